@@ -7,9 +7,12 @@
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/stage/council_scene.h"
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_manager.h"
+#include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/scenes/user_match_window.h"
@@ -57,7 +60,53 @@ public:
         return RpcEndUserMatch(message);
     }
 
+    uint32_t GetOpponentUserId() override
+    {
+        OnlineUserStore* store = GetQorvuNet().Store();
+        UserMatchData data;
+        return store != nullptr && ReadUserMatchData(store->matchResult, &data) != 0 ? data.opponentId : 0;
+    }
+    int SendCouncilChoice(int plan, uint8_t* notice) override
+    {
+        uint8_t block[8];
+        host::WriteLE32(block, GetOpponentUserId());
+        host::WriteLE32(block + 4, uint32_t(plan));
+        if (RpcStartUserMatch(block) == 0) {
+            return 0;
+        }
+        TakeStartNotice(notice);
+        return 1;
+    }
+    int PollCouncilConfirm(uint8_t* notice) override
+    {
+        if (RpcStartUserMatchConfirm() == 0) {
+            return 0;
+        }
+        TakeStartNotice(notice);
+        return 1;
+    }
+    int IsMatchStanding() override { return RpcReadyUserMatch(); }
+    int ReportDisconnect(int reason) override
+    {
+        uint8_t block[8] = {};
+        host::WriteLE32(block, GetOpponentUserId());
+        host::WriteLE16(block + 4, uint16_t(reason));
+        return RpcReportDisconnect(block);
+    }
+
 private:
+    // The council takes the start notice over and clears it in the store.
+    static void TakeStartNotice(uint8_t* notice)
+    {
+        OnlineUserStore* store = GetQorvuNet().Store();
+        std::memset(notice, 0, kCouncilNoticeBytes);
+        if (store != nullptr) {
+            static_assert(sizeof(store->matchStart) == kCouncilNoticeBytes);
+            std::memcpy(notice, store->matchStart, kCouncilNoticeBytes);
+            std::memset(store->matchStart, 0, kCouncilNoticeBytes);
+        }
+    }
+
     char m_name[kUserNameBytes + 1] = {};
 };
 
@@ -92,6 +141,16 @@ int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlo
     return 1;
 }
 
+// Before the battle: the service asked whether the match still stands.
+int ConfirmUserMatchStart()
+{
+    CUserMatchOnline online;
+    InstallBattleOnline(&online);
+    const int stands = ConfirmOnlineMatchStart();
+    InstallBattleOnline(nullptr);
+    return stands;
+}
+
 int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
 {
     CUserMatchOnline online;
@@ -111,4 +170,5 @@ void InstallOnlineMatchLink()
     UserMatchBattleHooks& hooks = GetUserMatchBattleHooks();
     hooks.fillSetup = &FillSetupFromPlan;
     hooks.runBattle = &RunUserMatchBattle;
+    hooks.confirmStart = &ConfirmUserMatchStart;
 }

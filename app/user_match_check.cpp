@@ -1,7 +1,8 @@
 // user_match_check: a user match between two programs under the real engine over the default data,
 // on the headless host. The first program (the host) starts the reference service and the match
 // server, then runs itself again as the second player (the guest). Both log in, ask for a user
-// match, are matched through the service, punch through to each other over the match server and
+// match, are matched through the service, punch through to each other over the match server, hold
+// the war council (each confirms his preset plan, which reaches the other through the service) and
 // fight the match's battle in lockstep over the match socket, each commanding its own side and
 // handing its armies to the computer, whose orders cross the socket with every turn's checksum.
 // The battle runs to its time limit, cut short here to a minute. Each program writes the match
@@ -24,6 +25,7 @@
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/units_tick.h"
@@ -39,6 +41,7 @@
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/tests/service_certificate.h"
 #include "online/service/qorvu_rpc_document.h"
@@ -211,6 +214,17 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     SetParam(407, 600);
     SetParam(408, 600);
     SetParam(515, 600);
+    // Nobody clicks in the war council: its choice time-out confirms each player's preset plan
+    // soon, and the opponent's answer is awaited for long enough on a loaded machine.
+    SetParam(404, 3);
+    SetParam(405, 60);
+    // A broken match is printed and ended; nobody is there to answer its question.
+    static constexpr BrokenMatchUi kPrintedBreak{[](int messageId) {
+                                                     std::printf("%s: message %d\n", s_role.c_str(), messageId);
+                                                     std::fflush(stdout);
+                                                 },
+                                                 [] { return 1; }};
+    SetBrokenMatchUi(&kPrintedBreak);
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
     host::headless::SetPresentObserver(&WatchFrames);
@@ -228,6 +242,10 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
     std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
+    // What the council settled: the own side, both sides' plans and the own preset plan.
+    std::ofstream plans(s_folder + "/" + s_role + ".plans");
+    plans << GetViewingSide(s) << " " << s->secretPlan[0] << " " << s->secretPlan[1] << " "
+          << int32_t(GetUserPresetPlan()) << "\n";
     GetQorvuNet().Disconnect();
 }
 
@@ -300,6 +318,21 @@ void RunHost()
             const uint32_t first = host::ReadLE32(b + kUserIdAt), second = host::ReadLE32(b + kSideBytes + kUserIdAt);
             Check(first != 0 && second != 0 && first != second, "the record names both users");
             Check(own == theirs, "both programs fought the same battle to the same result");
+        }
+        int side[2] = {-1, -1}, plan0[2] = {}, plan1[2] = {}, preset[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            std::istringstream in(ReadFile(s_folder + (k == 0 ? "/host.plans" : "/guest.plans")));
+            in >> side[k] >> plan0[k] >> plan1[k] >> preset[k];
+        }
+        std::printf("plans: host side %d %d/%d preset %d, guest side %d %d/%d preset %d\n", side[0], plan0[0],
+                    plan1[0], preset[0], side[1], plan0[1], plan1[1], preset[1]);
+        Check(side[0] >= 0 && side[1] == 1 - side[0], "the two programs fought on opposite sides");
+        Check(plan0[0] == plan0[1] && plan1[0] == plan1[1], "both programs' councils settled the same plans");
+        if (side[0] >= 0 && side[1] >= 0) {
+            const int* byHost = side[0] == 0 ? plan0 : plan1;
+            const int* byGuest = side[1] == 0 ? plan0 : plan1;
+            Check(byHost[0] == preset[0] && byGuest[1] == preset[1] && preset[0] != preset[1],
+                  "each side fights with its own player's plan, sent to the other through the service");
         }
     }
     host::StopProcess(matchPid);

@@ -9,9 +9,45 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/ring_string_buffer.h"
+#include "sound/sound_front.h"
+#include "ui/message/world_messages.h"
+#include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 
 namespace {
+
+// The messages of a broken match and the question whether to play on against the computer.
+enum : int {
+    kMsgOutOfSync = 6126,
+    kMsgCouncilValueEnd = 6127,
+    kMsgPeerSilent = 6128,
+    kMsgNoReply = 6129,
+    kMsgCannotPlayOn = 6182,
+    kMsgConnectionLost = 6275,
+    kMsgPlayOnQuestion = 6276,
+    kMsgPlayOnChoice = 6277,
+    kMsgEndChoice = 6278,
+};
+constexpr int kFailSound = 17;
+constexpr int kBrokenLineMs = 3000;
+
+const char* MessageText(int id)
+{
+    const char* text = GetWorldMessageText(id);
+    return text != nullptr ? text : "";
+}
+
+void ShowBrokenMatchLine(int messageId)
+{
+    GetMessageWindow()->ShowText(0, MessageText(messageId), nullptr, kBrokenLineMs, 0);
+}
+
+int AskPlayOnOnMessageWindow()
+{
+    return AskTwoChoices(MessageText(kMsgPlayOnQuestion), MessageText(kMsgPlayOnChoice), MessageText(kMsgEndChoice));
+}
+
+BrokenMatchUi s_brokenUi = {&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow};
 
 enum : int {
     kParamStartWaitSeconds = 406,
@@ -117,6 +153,63 @@ const uint8_t* IBattleOnline::GetNameBlock()
 
 int IBattleOnline::SendBattleResult(const uint8_t*, int)
 {
+    return 0;
+}
+
+uint32_t IBattleOnline::GetOpponentUserId()
+{
+    return 0;
+}
+
+int IBattleOnline::SendCouncilChoice(int, uint8_t*)
+{
+    return 0;
+}
+
+int IBattleOnline::PollCouncilConfirm(uint8_t*)
+{
+    return 0;
+}
+
+int IBattleOnline::IsMatchStanding()
+{
+    return 0;
+}
+
+int IBattleOnline::ReportDisconnect(int)
+{
+    return 0;
+}
+
+int IBattleOnline::CanPlayOnAgainstComputer()
+{
+    return 0;
+}
+
+void SetBrokenMatchUi(const BrokenMatchUi* ui)
+{
+    s_brokenUi = ui != nullptr ? *ui : BrokenMatchUi{&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow};
+}
+
+int OfferPlayOnAfterBreak(BattleState* s, int offer)
+{
+    if (s->councilValue != 0) {
+        s_brokenUi.show(kMsgCouncilValueEnd);
+        return 0;
+    }
+    if (offer == 0) {
+        return 0;
+    }
+    s_brokenUi.show(kMsgConnectionLost);
+    if (s_brokenUi.askPlayOn() != 0) {
+        return 0; // the second choice: the match ends
+    }
+    if (s_online->CanPlayOnAgainstComputer() != 0) {
+        LogLine("battle: the broken match goes on against the computer\n");
+        s->mode = kBattleModeOnlineVsCpu;
+        return 1;
+    }
+    s_brokenUi.show(kMsgCannotPlayOn);
     return 0;
 }
 
@@ -411,7 +504,23 @@ void WaitForPeer(BattleState* s)
     if (s_stall.total > Seconds(kParamTotalStallSeconds)) {
         EndOnlineBattleOnError(2);
     } else if (now - s_stall.start > Seconds(kParamStallSeconds)) {
-        EndOnlineBattleOnError(0);
+        if (s_stall.peerAlive != 0) {
+            EndOnlineBattleOnError(0);
+            return;
+        }
+        // The peer's machine is silent too: nothing to report it to but the end.
+        LogLine("battle: the online peer is silent\n");
+        PlaySoundById(kFailSound);
+        if (s->councilValue != 0) {
+            s_brokenUi.show(kMsgOutOfSync);
+            s_brokenUi.show(kMsgCouncilValueEnd);
+        } else {
+            s_brokenUi.show(kMsgPeerSilent);
+        }
+        s->flags |= kBattleEnded;
+        s->flagsCopy = s->flags;
+        s->resultCode = 0;
+        ResetBattleClocks(s);
     }
 }
 
@@ -433,6 +542,18 @@ void EndOnlineBattleOnError(int kind)
 {
     BattleState* s = GetBattleState();
     LogLine(FormatScratchString(GetScratchRing(), "battle: the online match broke off (%d)\n", kind));
+    PlaySoundById(kFailSound);
+    const int reason = kind == 1 ? kDisconnectInvalidData : kind == 2 ? kDisconnectWaitedTooLong : kDisconnectNoAnswer;
+    // A report the service did not take shows nothing more; the battle still ends.
+    if (s_online->ReportDisconnect(reason) != 0) {
+        s_brokenUi.show(kind == 1 ? kMsgOutOfSync : kMsgNoReply);
+        if (OfferPlayOnAfterBreak(s, 1) != 0) {
+            s_stall = PeerStall();
+            return; // the battle goes on against the computer
+        }
+    } else {
+        LogLine("battle: the broken match could not be reported\n");
+    }
     s->flags |= kBattleEnded;
     s->flagsCopy = s->flags;
     s->resultCode = kind;

@@ -33,7 +33,29 @@ public:
     // The 296-byte result message of a match: sent to the service, or in a match against the
     // computer handed over to it; 1 on success.
     virtual int SendBattleResult(const uint8_t* message, int size);
+
+    // The war council of a user match and its service calls. The match's opponent (0: none).
+    virtual uint32_t GetOpponentUserId();
+    // Sends the council's plan to the opponent through the service; the 8-byte start notice the
+    // answer left goes to notice (byte 0 non-zero once the opponent has confirmed). 1 on success.
+    virtual int SendCouncilChoice(int plan, uint8_t* notice);
+    // Asks the service for the opponent's confirmation, the notice as above; 1 on success.
+    virtual int PollCouncilConfirm(uint8_t* notice);
+    // Asks the service whether the match still stands (its answer brings the user's secret plans).
+    virtual int IsMatchStanding();
+    // Reports the broken match for the opponent's user (1 invalid data, 2 no answer, 4 waited too
+    // long); 0 when the report failed.
+    virtual int ReportDisconnect(int reason);
+    // Whether a broken match may go on against the computer.
+    virtual int CanPlayOnAgainstComputer();
 };
+
+// The 8-byte start notice of the council: the opponent's confirmation, the preset flag and the
+// opponent's plan.
+constexpr int kCouncilNoticeBytes = 8;
+constexpr int kNoticeArrivedAt = 0, kNoticePresetAt = 1, kNoticePlanAt = 4;
+// The reasons a broken match is reported with.
+constexpr int kDisconnectInvalidData = 1, kDisconnectNoAnswer = 2, kDisconnectWaitedTooLong = 4;
 
 // Never none: the default when nothing is installed.
 IBattleOnline* GetBattleOnline();
@@ -70,8 +92,20 @@ int RunLockstepExchange(BattleState* state);
 void WaitForPeer(BattleState* state);
 // Waits (running frames) until the peer's records of the turn are in; 0 when the match ended.
 int WaitForPeerTurn(BattleState* state, int turn);
-// Kind 0 no reply, 1 out of sync, 2 waited too long: the battle ends with that result code.
+// Kind 0 no reply, 1 out of sync, 2 waited too long: the broken match is reported and the player
+// told; unless he plays on against the computer (the mode becomes 3) the battle ends with the kind
+// as its result code.
 void EndOnlineBattleOnError(int kind);
+// After a broken match: with the council value set its message and no offer; otherwise, with
+// offer, the question whether to play on against the computer. 1 when the battle goes on.
+int OfferPlayOnAfterBreak(BattleState* state, int offer);
+// The messages and the question of a broken match (tests answer them); none puts the message
+// window back. askPlayOn returns 0 for playing on, 1 for the end.
+struct BrokenMatchUi {
+    void (*show)(int messageId);
+    int (*askPlayOn)();
+};
+void SetBrokenMatchUi(const BrokenMatchUi* ui);
 // Before the war council of an online match: the peers exchange the start token; 1 when it came
 // back. Other modes succeed at once.
 int WaitForPeerStart(BattleState* state);

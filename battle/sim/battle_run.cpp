@@ -644,26 +644,6 @@ bool IsUsablePlan(int plan)
     return h != nullptr && h->IsValid() && !h->IsFlagged();
 }
 
-// The user's usable plans in list order; the count.
-int CollectUsablePlans(int* out, int capacity)
-{
-    CNetUserHisakuElement* list = GetNetUserHisakuTable();
-    int n = 0;
-    for (int i = 0; i < list->GetCount() && n < capacity; ++i) {
-        CNetUserHisaku* entry = list->GetNetUserHisaku(i);
-        if (entry == nullptr) {
-            continue;
-        }
-        // Low 7 bits of the first 16-bit field, signed.
-        const int raw = int(host::ReadLE16(entry->GetRecord()) & 0x7Fu);
-        const int plan = raw >= 64 ? raw - 128 : raw;
-        if (IsUsablePlan(plan)) {
-            out[n++] = plan;
-        }
-    }
-    return n;
-}
-
 // The result message of an online match: the winner's value, 4 zero bytes and the record.
 int ReportOnlineBattleResult(uint8_t* record)
 {
@@ -683,6 +663,25 @@ int ReportOnlineBattleResult(uint8_t* record)
 
 } // namespace
 
+int CollectUserBattlePlans(int* out, int capacity)
+{
+    CNetUserHisakuElement* list = GetNetUserHisakuTable();
+    int n = 0;
+    for (int i = 0; i < list->GetCount() && n < capacity; ++i) {
+        CNetUserHisaku* entry = list->GetNetUserHisaku(i);
+        if (entry == nullptr) {
+            continue;
+        }
+        // Low 7 bits of the first 16-bit field, signed.
+        const int raw = int(host::ReadLE16(entry->GetRecord()) & 0x7Fu);
+        const int plan = raw >= 64 ? raw - 128 : raw;
+        if (IsUsablePlan(plan)) {
+            out[n++] = plan;
+        }
+    }
+    return n;
+}
+
 int FillCpuMatchSetup(BattleSetup* setup)
 {
     IBattleOnline* online = GetBattleOnline();
@@ -700,7 +699,7 @@ int FillCpuMatchSetup(BattleSetup* setup)
         }
     }
     int plans[256];
-    const int planCount = CollectUsablePlans(plans, 256);
+    const int planCount = CollectUserBattlePlans(plans, 256);
     if (row == nullptr || planCount == 0) {
         LogLine("battle: no opponent or no usable secret plan for the match\n");
         return 0;

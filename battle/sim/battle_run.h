@@ -58,6 +58,8 @@ int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord);
 int RunCpuMatchBattle();
 // Its setup (no run): 0 when the match cannot be built.
 int FillCpuMatchSetup(BattleSetup* setup);
+// The online user's secret plans that a battle can offer, in list order; the count.
+int CollectUserBattlePlans(int* out, int capacity);
 // The game flow's call: armies 0-9 attack, 10-19 defend; settings are the sides' secret plans;
 // mode flag 1 (result only) runs it without display. 1 when the player left for the title.
 int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag);

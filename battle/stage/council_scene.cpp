@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/sim/battle_online.h"
+#include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
@@ -10,9 +12,14 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "game/system_data.h"
 #include "host/bytes.h"
+#include "host/clock.h"
+#include "info/hisaku_columns.h"
+#include "info/list_column.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
@@ -27,11 +34,13 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 
@@ -48,6 +57,16 @@ constexpr int kNotYoursNarration = 5259;
 constexpr int kCancelQuestion = 6444;
 constexpr int kCpuMatchCancelQuestion = 6204;
 constexpr int kArmyNameBytes = 12;
+// The online exchange: the choice's and the wait's limits in seconds, the messages and sound.
+constexpr int kChoiceSecondsParam = 404, kWaitSecondsParam = 405;
+constexpr int kWaitingMessage = 6130, kTimedOutMessage = 6120;
+constexpr int kFailSound = 17;
+constexpr int kTimedOutShowMs = 3000;
+constexpr int32_t kPlanListType = 58, kPlanListFrame = 2, kPlanReadingColumn = 1;
+constexpr uint32_t kPlanListLayer = 0x58000;
+constexpr int kCountdownMarkers = 11;
+constexpr Rect kCountdownText{470, 6, 84, 30};
+constexpr Rect kCountdownMarks{430, 36, 165, 8};
 
 // The preference lists of the computer's pick, by side.
 constexpr int kAttackerPreference[] = {14, 15, 17, 10, 12, 18, 19, 16, 15, 11};
@@ -67,6 +86,17 @@ constexpr Rect kMapArea{354, 46, 312, 316};
 constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
+
+bool IsOnlineMode(const BattleState* s)
+{
+    return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+}
+
+uint32_t SecondsParamMs(int param)
+{
+    const int v = GetAdjustParamValue(param);
+    return v > 0 ? uint32_t(v) * 1000u : 0u;
+}
 
 bool IsAdviceMode(const BattleState* s)
 {
@@ -357,20 +387,111 @@ int CCouncilSceneManager::SideTroops(int side, int army)
 void CCouncilSceneManager::Open()
 {
     const BattleState* s = GetBattleState();
-    m_dialogOptions = kFirstButton | kSecondButton;
+    m_online = IsOnlineMode(s) ? 1 : 0;
+    // Cancel only where the council may be left: an advice battle or the online mode's own
+    // battles against the computer; elsewhere a right click still asks.
+    m_dialogOptions = kFirstButton;
+    if (IsAdviceMode(s) || (s->mode >= kBattleModeOnlineVsCpu && s->mode <= kBattleModeCpuMatch)) {
+        m_dialogOptions |= kSecondButton;
+    }
     BuildFrame();
     CollectBattleHisaku(SideCommanderForce(s, m_side), m_offered);
     const int force = SideCommanderForce(s, m_side);
     m_playerCommands = s->playerArmy != -1 && IsPlayersForce(force) ? 1 : 0;
-    const int keep = s->mode == kBattleModeArmy && m_playerCommands == 0 ? 1 : 0;
-    m_plan = ChooseCouncilStartPlan(m_plan, m_offered, IsAdviceMode(s) ? 1 : 0, keep);
+    if (m_online != 0) {
+        OpenOnline();
+    } else {
+        const int keep = s->mode == kBattleModeArmy && m_playerCommands == 0 ? 1 : 0;
+        m_plan = ChooseCouncilStartPlan(m_plan, m_offered, IsAdviceMode(s) ? 1 : 0, keep);
+    }
     CreateButtons();
     CQorvuDialog::Open();
     UpdateContents();
+    if (m_online != 0) {
+        const uint32_t choice = SecondsParamMs(kChoiceSecondsParam);
+        m_choiceDue = host::TimeGetTime() + choice;
+        SetTimer(kChoiceTimer, int32_t(choice));
+    }
+}
+
+void CCouncilSceneManager::OpenOnline()
+{
+    m_onlineState = kExchangeOpen;
+    m_sent = 0;
+    m_polling = 0;
+    m_opponentPlan = -1;
+    m_presetFlag = 0;
+    m_userPlanCount = CollectUserBattlePlans(m_userPlans, kUserPlansMost);
+    // The user's preset plan, else his first plan a battle can offer.
+    const CNetUserHisakuElement* list = GetNetUserHisakuTable();
+    const uint32_t preset = list != nullptr ? list->GetValue() : uint32_t(-1);
+    m_plan = preset < uint32_t(kPlanCount) ? int32_t(preset) : (m_userPlanCount > 0 ? m_userPlans[0] : -1);
+}
+
+void CCouncilSceneManager::SetTimer(int32_t id, int32_t intervalMs)
+{
+    if (CQorvuDisplayManager* d = GetDisplayManager()) {
+        // A running timer would only take the new interval: this one starts again from now.
+        d->KillViewTimer(this, id);
+        d->SetViewTimer(this, id, intervalMs);
+    }
+}
+
+void CCouncilSceneManager::KillTimer(int32_t id)
+{
+    if (CQorvuDisplayManager* d = GetDisplayManager()) {
+        d->KillViewTimer(this, id);
+    }
+}
+
+int CCouncilSceneManager::CountdownSeconds() const
+{
+    const int32_t left = int32_t(m_choiceDue - host::TimeGetTime());
+    return left > 0 ? left / 1000 : 0;
+}
+
+int CCouncilSceneManager::CountdownMarker() const
+{
+    const int32_t left = int32_t(m_choiceDue - host::TimeGetTime());
+    const int ms = left > 0 ? left % 1000 : 0;
+    return ms / 90 < 10 ? ms / 90 : 10;
+}
+
+void CCouncilSceneManager::Animate(float seconds)
+{
+    CQorvuDialog::Animate(seconds);
+    if (m_online != 0) {
+        DrawCountdown();
+    }
+}
+
+void CCouncilSceneManager::DrawCountdown()
+{
+    CQorvuSurface* c = m_canvas != nullptr ? m_canvas->Surface() : nullptr;
+    if (c == nullptr) {
+        return;
+    }
+    c->FillRect(kCountdownText, 0, 0xE0281C12);
+    c->FillRect(kCountdownMarks, 0, 0);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
+    PutCanvasText(c, kCountdownText, text, 1, m_setup.allocator);
+    const int lit = CountdownMarker();
+    const int step = kCountdownMarks.w / kCountdownMarkers;
+    for (int k = 0; k < kCountdownMarkers; ++k) {
+        if (k == lit) {
+            c->FillRect(Rect{kCountdownMarks.x + k * step, kCountdownMarks.y, step - 3, kCountdownMarks.h}, 0,
+                        0xFFE8C060);
+        }
+    }
 }
 
 void CCouncilSceneManager::Close()
 {
+    if (CQorvuDisplayManager* d = GetDisplayManager()) {
+        d->KillViewTimers(this);
+    }
+    EndWaitingLook();
     for (int side = 0; side < 2; ++side) {
         for (CCouncilPersonView*& v : m_views[side]) {
             FreeChild(m_contentView, v, m_setup.allocator);
@@ -516,6 +637,8 @@ void CCouncilSceneManager::UpdateContents()
     if (CQorvuStrNarButton* plan = m_controls[kPlanButton]) {
         if (IsAdviceMode(s)) {
             EnableWithNarration(plan, false, MessageNarration(kAdviceNarration));
+        } else if (m_online != 0) {
+            EnableWithNarration(plan, m_sent == 0, MessageNarration(kPlanNarration));
         } else if (m_playerCommands == 0) {
             EnableWithNarration(plan, false, MessageNarration(kNotYoursNarration));
         } else {
@@ -593,7 +716,11 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
     const int control = event.id - m_setup.idBase;
     switch (control) {
     case kPlanButton:
-        m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
+        if (m_online != 0) {
+            PickOnlinePlan();
+        } else {
+            m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
+        }
         Draw();
         return;
     case kMineMain:
@@ -617,6 +744,10 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
 
 void CCouncilSceneManager::EndOk()
 {
+    if (m_online != 0) {
+        ConfirmOnline();
+        return;
+    }
     BattleState* s = GetBattleState();
     if (CQorvuStrNarButton* b = m_controls[kCommentary]; b != nullptr && IsAdviceMode(s)) {
         const int on = (b->m_flags & ViewFlags::kLatched) != 0 ? 1 : 0;
@@ -636,21 +767,215 @@ void CCouncilSceneManager::EndCancel()
     if (text != nullptr && text[0] != '\0' && AskYesNo(text) == 0) {
         return;
     }
+    StopBgm(); // the council's music: no battle follows
     CQorvuDialog::EndCancel();
+}
+
+// ---- The online exchange.
+
+void CCouncilSceneManager::PickOnlinePlan()
+{
+    CHisakuElement* table = GetHisakuTable();
+    PickItem items[kUserPlansMost];
+    int n = 0;
+    for (int k = 0; k < m_userPlanCount; ++k) {
+        CHisaku* h = table != nullptr ? table->GetHisaku(m_userPlans[k]) : nullptr;
+        if (h == nullptr) {
+            continue;
+        }
+        InitPickItem(items[n]);
+        items[n].object = h;
+        items[n].selected = m_userPlans[k] == m_plan ? 1 : 0;
+        ++n;
+    }
+    if (n == 0) {
+        return;
+    }
+    SortListRows(items, n, GetHisakuListColumn(kPlanReadingColumn), 1);
+    PickState state;
+    ResetPickState(state);
+    ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    if (RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
+                         GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0) < 0) {
+        return; // left without a pick: the plan stays
+    }
+    for (int i = 0; i < n; ++i) {
+        if (items[i].selected == 0) {
+            continue;
+        }
+        for (int k = 0; k < m_userPlanCount; ++k) {
+            if (table->GetHisaku(m_userPlans[k]) == items[i].object) {
+                m_plan = m_userPlans[k];
+                return;
+            }
+        }
+    }
+}
+
+int CCouncilSceneManager::TakeNotice(uint8_t* notice)
+{
+    if (notice[kNoticeArrivedAt] == 0) {
+        return 0;
+    }
+    m_presetFlag = notice[kNoticePresetAt] != 0 ? 1 : 0;
+    // Both programs must fight the same battle: the opponent's side takes the plan he sent.
+    m_opponentPlan = int32_t(host::ReadLE32(notice + kNoticePlanAt));
+    std::memset(notice, 0, kCouncilNoticeBytes);
+    return 1;
+}
+
+void CCouncilSceneManager::ConfirmOnline()
+{
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]) {
+        EnableWithNarration(ok, false);
+    }
+    if (CQorvuStrNarButton* plan = m_controls[kPlanButton]) {
+        EnableWithNarration(plan, false, MessageNarration(kPlanNarration));
+    }
+    IBattleOnline* online = GetBattleOnline();
+    uint8_t notice[kCouncilNoticeBytes] = {};
+    if (m_sent == 0) {
+        // Marked first: the call steps frames, and a timer must not send it a second time.
+        m_sent = 1;
+        if (m_matchRecord == nullptr || online->GetOpponentUserId() == 0 ||
+            online->SendCouncilChoice(m_plan, notice) == 0) {
+            LogLine("council: the plan could not be sent to the service\n");
+            FailOnline(kSendFailed);
+            return;
+        }
+    }
+    if (TakeNotice(notice) != 0) {
+        CQorvuDialog::EndOk();
+        return;
+    }
+    if (m_polling == 0) {
+        m_polling = 1;
+        SetTimer(kPollTimer, kPollIntervalMs);
+        const char* text = GetWorldMessageText(kWaitingMessage);
+        CMesWin* messages = GetMessageWindow();
+        const int32_t noSteps = messages->m_noFrameSteps;
+        messages->m_noFrameSteps = 1;
+        messages->ShowText(0, text != nullptr ? text : "", nullptr, 0, 0);
+        messages->m_noFrameSteps = noSteps;
+        m_waitingShown = 1;
+    }
+}
+
+void CCouncilSceneManager::OnTimer(int id, uint32_t periods)
+{
+    if (m_online == 0) {
+        CQorvuDialog::OnTimer(id, periods);
+        return;
+    }
+    switch (id) {
+    case kChoiceTimer:
+        OnChoiceTimeOut();
+        return;
+    case kPollTimer:
+        OnPoll();
+        return;
+    case kWaitTimer:
+        OnWaitTimeOut();
+        return;
+    default:
+        CQorvuDialog::OnTimer(id, periods);
+        return;
+    }
+}
+
+void CCouncilSceneManager::OnChoiceTimeOut()
+{
+    KillTimer(kChoiceTimer);
+    const CQorvuNarButton* ok = m_buttons[kButtonFirst];
+    const bool okEnabled = ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0 && m_sent == 0;
+    if (okEnabled) {
+        const CQorvuDisplayManager* d = GetDisplayManager();
+        if (d != nullptr && d->GetActiveWindow() != this) {
+            SetTimer(kChoiceTimer, kRetryIntervalMs); // a window over the council: once it is gone
+            return;
+        }
+        // The player never confirmed: his plan as it stands.
+        if (m_polling == 0) {
+            ConfirmOnline();
+        }
+    }
+    if (m_onlineState == kExchangeOpen) {
+        SetTimer(kWaitTimer, int32_t(SecondsParamMs(kWaitSecondsParam)));
+    }
+}
+
+void CCouncilSceneManager::OnPoll()
+{
+    KillTimer(kPollTimer);
+    uint8_t notice[kCouncilNoticeBytes] = {};
+    if (GetBattleOnline()->PollCouncilConfirm(notice) == 0) {
+        LogLine("council: the service did not answer the poll\n");
+        FailOnline(kPeerGone);
+        return;
+    }
+    if (TakeNotice(notice) != 0) {
+        KillTimer(kWaitTimer);
+        EndWaitingLook();
+        CQorvuDialog::EndOk();
+        return;
+    }
+    SetTimer(kPollTimer, kPollIntervalMs);
+}
+
+void CCouncilSceneManager::OnWaitTimeOut()
+{
+    KillTimer(kWaitTimer);
+    KillTimer(kPollTimer);
+    LogLine("council: no confirmation came from the opponent\n");
+    PlaySoundById(kFailSound);
+    const char* text = GetWorldMessageText(kTimedOutMessage);
+    GetMessageWindow()->ShowText(0, text != nullptr ? text : "", nullptr, kTimedOutShowMs, 0);
+    m_waitingShown = 1;
+    FailOnline(kPeerGone);
+}
+
+void CCouncilSceneManager::FailOnline(int state)
+{
+    m_onlineState = state;
+    KillTimer(kChoiceTimer);
+    KillTimer(kPollTimer);
+    KillTimer(kWaitTimer);
+    EndWaitingLook();
+    EndModalLoop();
+}
+
+void CCouncilSceneManager::EndWaitingLook()
+{
+    if (m_waitingShown != 0) {
+        m_waitingShown = 0;
+        CMesWin* messages = GetMessageWindow();
+        if (messages->IsMessageOpen()) {
+            messages->EndMessage();
+        }
+    }
+}
+
+int ConfirmOnlineMatchStart()
+{
+    ShowLoadingScreen();
+    IBattleOnline* online = GetBattleOnline();
+    const int stands = online->IsMatchStanding() != 0 ? 1 : 0;
+    if (stands == 0) {
+        LogLine("council: the online match no longer stands\n");
+        online->ReportDisconnect(kDisconnectNoAnswer);
+    }
+    HideLoadingScreen();
+    return stands;
 }
 
 int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag)
 {
     (void)parent;
-    (void)matchRecord;
     if (presetFlag != nullptr) {
         *presetFlag = 0;
     }
     BattleState* s = GetBattleState();
-    if (s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) {
-        // The online confirmation runs through the service; the match goes ahead with its plans.
-        return 1;
-    }
+    const bool online = IsOnlineMode(s);
     const int side = GetViewingSide(s) & 1;
     CCouncilSceneManager council;
     DialogSetup setup;
@@ -661,6 +986,7 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     setup.dialogId = CCouncilSceneManager::kDialogId;
     council.Setup(setup);
     council.Init(side, plans[side]);
+    council.SetMatchRecord(matchRecord);
     PlayBgm(kCouncilBgm);
     int result = 0;
     if (s_script != nullptr) {
@@ -671,10 +997,28 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     } else {
         result = council.DoModal();
     }
+    if (online && council.GetOnlineState() >= CCouncilSceneManager::kPeerGone &&
+        council.GetOnlineState() <= CCouncilSceneManager::kSendFailed) {
+        LogLine("council: the online match broke off before the battle\n");
+        GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
+        return 0;
+    }
     if (result == 0) {
         return 0;
     }
     plans[side] = council.GetPlan();
+    if (online) {
+        const int other = council.GetOpponentPlan();
+        if (other >= 0 && other < kPlanCount) {
+            plans[1 - side] = other;
+        }
+        if (presetFlag != nullptr) {
+            *presetFlag = council.GetPresetFlag();
+        }
+        if (GetMessageWindow()->IsMessageOpen()) {
+            GetMessageWindow()->Close();
+        }
+    }
     FrameStep();
     FrameStep();
     return 1;

@@ -71,10 +71,19 @@ public:
         kLookAtField = 9,
     };
 
+    // The online exchange: open, the opponent gone or the wait timed out, the choice not sent.
+    enum OnlineState : int32_t { kExchangeOpen = -1, kPeerGone = 0, kSendFailed = 3 };
+    static constexpr int32_t kChoiceTimer = 0x10120, kPollTimer = 0x10121, kWaitTimer = 0x10122;
+    static constexpr int32_t kPollIntervalMs = 1000, kRetryIntervalMs = 100;
+
     CCouncilSceneManager() = default;
     ~CCouncilSceneManager() override;
 
     void Init(int playerSide, int plan);
+    // Online: the match record handed to the council (none: the choice cannot be sent).
+    void SetMatchRecord(void* record) { m_matchRecord = record; }
+    void Animate(float seconds) override;
+    void OnTimer(int id, uint32_t periods) override;
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
@@ -88,6 +97,18 @@ public:
     void EndCancel() override;
 
     int GetPlan() const { return m_plan; }
+    int IsOnline() const { return m_online; }
+    int GetOnlineState() const { return m_onlineState; }
+    int GetOpponentPlan() const { return m_opponentPlan; }
+    int GetPresetFlag() const { return m_presetFlag; }
+    int IsChoiceSent() const { return m_sent; }
+    // Whole seconds left of the online choice, and the tenth-second marker shown (0-10).
+    int CountdownSeconds() const;
+    int CountdownMarker() const;
+    // Online: the user's plans a battle can offer, in list order, at most kUserPlansMost.
+    static constexpr int kUserPlansMost = 20;
+    int UserPlanCount() const { return m_userPlanCount; }
+    int UserPlan(int k) const { return unsigned(k) < unsigned(m_userPlanCount) ? m_userPlans[k] : -1; }
     int GetOffered(int k) const { return unsigned(k) < 3u ? m_offered[k] : -1; }
     int GetTab(int side) const { return m_tab[side & 1]; }
     void SetTab(int side, int tab);
@@ -102,6 +123,19 @@ private:
     int32_t Id(int control) const { return m_setup.idBase + control; }
     void FillOfficers(int side);
     void Draw();
+    void DrawCountdown();
+    void OpenOnline();
+    void PickOnlinePlan();
+    // The notice of the opponent's confirmation: 1 when it has arrived (taken over and cleared).
+    int TakeNotice(uint8_t* notice);
+    void ConfirmOnline();
+    void OnChoiceTimeOut();
+    void OnPoll();
+    void OnWaitTimeOut();
+    void FailOnline(int state);
+    void EndWaitingLook();
+    void SetTimer(int32_t id, int32_t intervalMs);
+    void KillTimer(int32_t id);
 
     int32_t m_plan = -1;
     int32_t m_offered[3] = {-1, -1, -1};
@@ -111,6 +145,18 @@ private:
     CStageCanvas* m_canvas = nullptr;
     CCouncilPersonView* m_views[2][kOfficerViews] = {};
     CQorvuStrNarButton* m_controls[10] = {};
+    // Online.
+    int32_t m_online = 0;
+    void* m_matchRecord = nullptr;
+    int32_t m_onlineState = kExchangeOpen;
+    int32_t m_sent = 0;
+    int32_t m_opponentPlan = -1;
+    int32_t m_presetFlag = 0;
+    int32_t m_polling = 0;
+    int32_t m_waitingShown = 0;
+    uint32_t m_choiceDue = 0;
+    int32_t m_userPlans[kUserPlansMost] = {};
+    int32_t m_userPlanCount = 0;
 };
 
 // Before an attended battle with a player army: 1 when the battle goes ahead (the player's side's
@@ -118,3 +164,6 @@ private:
 int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag);
 // Tests: the council's modal loop replaced by a call with the open council, which ends it.
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council));
+// Before an online match's battle: 1 when the service says the match still stands; otherwise the
+// broken match is reported and 0.
+int ConfirmOnlineMatchStart();

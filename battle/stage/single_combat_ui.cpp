@@ -730,6 +730,7 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
     }
     ovgl::IMemoryAllocator* heap = s->thirdHeap != nullptr ? s->thirdHeap : GetBattleHeap();
     int code = -1;
+    int peerGone = 0;
     {
         CBtlSingleCombatUI duel;
         s_running = &duel;
@@ -738,6 +739,8 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         code = duel.RunDuel();
         duel.ReleaseSprite();
         duel.GetDuelResult(result);
+        // No answer, not even to the probes: the peer's machine is gone.
+        peerGone = code == 0 && duel.Duel().peerAlive == 0 ? 1 : 0;
         s_running = nullptr;
     }
     SetSingleCombatMarker(1);
@@ -759,7 +762,12 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         ResetBattleClocks(s);
         return -1;
     }
-    // A broken online duel ends the battle with the duel's code.
+    // A broken online duel ends the battle with the duel's code, unless the player plays on
+    // against the computer.
+    if (OfferPlayOnAfterBreak(s, peerGone) != 0) {
+        ResetBattleClocks(s);
+        return code;
+    }
     s->flags |= kBattleEnded;
     s->resultCode = code;
     ResetBattleClocks(s);

@@ -57,7 +57,28 @@ public:
     uint32_t GetProgressValue() override { return progress; }
     int GetChosenSecretPlan() override { return chosenPlan; }
     const char* GetPlayerName() override { return "とても長いプレイヤーの名前です"; }
+    int reportOk = 1, playOnAllowed = 0;
+    std::vector<int> reports;
+    int ReportDisconnect(int reason) override
+    {
+        reports.push_back(reason);
+        return reportOk;
+    }
+    int CanPlayOnAgainstComputer() override { return playOnAllowed; }
 };
+
+std::vector<int> s_shown;
+int s_choice = 1;
+
+void RecordLine(int messageId)
+{
+    s_shown.push_back(messageId);
+}
+
+int Choose()
+{
+    return s_choice;
+}
 
 BattleOrder ReadRecord(const std::vector<uint8_t>& bytes, int i)
 {
@@ -106,12 +127,18 @@ protected:
         ResetBattleOnline();
         InstallBattleOnline(&online);
         state = GetBattleState();
+        // A broken match's messages are noted and its question answered with the end.
+        s_shown.clear();
+        s_choice = 1;
+        SetBrokenMatchUi(&kRecordingUi);
     }
     void TearDown() override
     {
+        SetBrokenMatchUi(nullptr);
         ReleaseBattleScene();
         ResetBattleOnline();
     }
+    static constexpr BrokenMatchUi kRecordingUi{&RecordLine, &Choose};
     // An online match (mode 1) seen from side 0; two units a side.
     void StartMatch()
     {
@@ -362,4 +389,44 @@ TEST_F(BattleOnlineTest, NoMatchAgainstTheComputerWithoutUserDataOrAUsablePlan)
     online.loaded = 1;
     ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
     EXPECT_EQ(setup.GetSecretPlan(1), 1);
+}
+
+TEST_F(BattleOnlineTest, ABrokenMatchIsReportedAndThePlayerToldBeforeItEndsOrGoesOnAgainstTheComputer)
+{
+    StartMatch();
+    struct Case {
+        const char* what;
+        int kind, reportOk, councilValue, choice, allowed;
+        int reason;
+        std::vector<int> shown;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no reply, the end chosen", 0, 1, 0, 1, 1, kDisconnectNoAnswer, {6129, 6275}, true},
+        {"out of sync, playing on not possible", 1, 1, 0, 0, 0, kDisconnectInvalidData, {6126, 6275, 6182}, true},
+        {"waited too long, the council's flag set", 2, 1, 1, 0, 1, kDisconnectWaitedTooLong, {6129, 6127}, true},
+        {"the report refused", 0, 0, 0, 0, 1, kDisconnectNoAnswer, {}, true},
+        {"playing on", 0, 1, 0, 0, 1, kDisconnectNoAnswer, {6129, 6275}, false},
+    };
+    for (const Case& c : cases) {
+        state->mode = kBattleModeOnline1;
+        state->flags &= ~kBattleEnded;
+        state->resultCode = -1;
+        state->councilValue = c.councilValue;
+        online.reportOk = c.reportOk;
+        online.playOnAllowed = c.allowed;
+        online.reports.clear();
+        s_shown.clear();
+        s_choice = c.choice;
+        EndOnlineBattleOnError(c.kind);
+        EXPECT_EQ(online.reports, std::vector<int>{c.reason}) << c.what;
+        EXPECT_EQ(s_shown, c.shown) << c.what;
+        EXPECT_EQ((state->flags & kBattleEnded) != 0, c.ends) << c.what;
+        if (c.ends) {
+            EXPECT_EQ(state->resultCode, c.kind) << c.what;
+        } else {
+            EXPECT_EQ(state->mode, kBattleModeOnlineVsCpu) << c.what;
+            EXPECT_EQ(state->resultCode, -1) << c.what;
+        }
+    }
 }

@@ -101,6 +101,12 @@ bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value)
     return data != nullptr && static_cast<CNetUserHisakuElement&>(*data).Load(entries, count, value);
 }
 
+uint32_t GetUserPresetPlan()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? static_cast<CNetUserHisakuElement&>(*data).GetValue() : uint32_t(-1);
+}
+
 bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries)
 {
     CGameData* data = GetGameData();

@@ -31,6 +31,8 @@ void ClearNetUser2Id();
 // False (the table unchanged) when the count is above the table's capacity or negative.
 bool LoadOnlineWorldTable(OnlineWorldTable table, const uint8_t* entries, int count);
 bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value);
+// The user's preset secret plan, kept with his plan list (20 and above: none).
+uint32_t GetUserPresetPlan();
 bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries);
 // Readers for the online views: the user record's bytes (null without a world), a table's count.
 const uint8_t* GetNetUserBytes();

@@ -975,12 +975,16 @@ int RunUserMatchRound(OnlineBattleResult* result)
         UserMatchPlan plan;
         int32_t side = 0;
         if (RunUserMatchWindow(&plan, &side, result) != 0) {
-            // Matched, connected and the battle prepared: the two players are shown, then they fight.
-            PlayMatchingAnime();
-            if (s_battleHooks.runBattle != nullptr) {
-                fought = s_battleHooks.runBattle(side, result);
+            if (s_battleHooks.confirmStart != nullptr && s_battleHooks.confirmStart() == 0) {
+                Log("online: the match no longer stood before its battle\n");
             } else {
-                Log("online: no battle for the user match\n");
+                // Matched, connected and the battle prepared: the two players are shown, then they fight.
+                PlayMatchingAnime();
+                if (s_battleHooks.runBattle != nullptr) {
+                    fought = s_battleHooks.runBattle(side, result);
+                } else {
+                    Log("online: no battle for the user match\n");
+                }
             }
         }
         manager.CloseSocket();

@@ -72,6 +72,8 @@ struct UserMatchBattleHooks {
     int (*fillSetup)(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots]) = nullptr;
     // Fights the prepared match over the match socket; the result record is filled. 1 when fought.
     int (*runBattle)(int ownSide, OnlineBattleResult* result) = nullptr;
+    // Before the battle: 1 when the service says the match still stands (null: it is not asked).
+    int (*confirmStart)() = nullptr;
 };
 UserMatchBattleHooks& GetUserMatchBattleHooks();
 

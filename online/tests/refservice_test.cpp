@@ -229,6 +229,7 @@ struct MethodCase {
 };
 
 uint8_t s_block[1024];
+constexpr int kReadyUserMatchCode = 62;
 
 int CallCompose(CQorvuRPCDocument& doc)
 {
@@ -329,8 +330,12 @@ TEST_F(RefServiceTest, EveryMethodOfTheTableAnswersWithItsRecord)
         auto call = FindCall(m.code);
         int sent = call != nullptr ? call(m_doc) : m_doc.SendPlainCall(m.code);
         ASSERT_EQ(sent, 0) << m.fullName;
-        CNetRecord* r = WaitResult(m.kind, 1);
-        if (m.record == NetRecordKind::kNone) {
+        // Whether a match still stands is asked only of a made match: here none is made.
+        const bool refused = m.code == kReadyUserMatchCode;
+        CNetRecord* r = WaitResult(m.kind, refused ? 0 : 1);
+        if (refused) {
+            EXPECT_NE(dynamic_cast<CNetFaultData*>(r), nullptr) << m.fullName;
+        } else if (m.record == NetRecordKind::kNone) {
             EXPECT_EQ(r, nullptr) << m.fullName;
         } else {
             EXPECT_NE(r, nullptr) << m.fullName << ": the answer did not fit its record";
@@ -629,9 +634,47 @@ TEST_F(RefServiceTest, UserMatchPairsTwoClientsAndHandsBothTheKeys)
         return answer;
     };
     EXPECT_EQ(exists(m_doc, rivalId), 1);
+
+    // The war council: the match still stands for both; each sends his plan and learns the other's
+    // once both have sent.
+    auto ready = [&](CQorvuRPCDocument& doc, int answered) {
+        EXPECT_EQ(doc.ReadyUserMatch(), 0);
+        CNetRecord* r = WaitResult(57, answered);
+        const bool plans = dynamic_cast<CQorvuNetUserSecretPlan*>(r) != nullptr;
+        delete r;
+        return plans;
+    };
+    EXPECT_TRUE(ready(m_doc, 1)) << "the answer brings the user's plans";
+    EXPECT_TRUE(ready(m_rival, 1));
+    auto start = [&](CQorvuRPCDocument& doc, int32_t opponent, int32_t plan, bool confirm) {
+        uint8_t choice[8];
+        host::WriteLE32(choice, uint32_t(opponent));
+        host::WriteLE32(choice + 4, uint32_t(plan));
+        EXPECT_EQ(confirm ? doc.StartUserMatchConfirm() : doc.StartUserMatch(choice), 0);
+        CNetRecord* r = WaitResult(confirm ? 59 : 58, 1);
+        auto* n = dynamic_cast<CQorvuNetStartUserMatchResult*>(r);
+        std::array<uint8_t, 8> notice{};
+        EXPECT_NE(n, nullptr);
+        if (n != nullptr) {
+            std::memcpy(notice.data(), n->m_block.data(), 8);
+        }
+        delete r;
+        return notice;
+    };
+    std::array<uint8_t, 8> ownFirst = start(m_doc, rivalId, 13, false);
+    EXPECT_EQ(ownFirst[0], 0) << "the rival has not sent his plan yet";
+    EXPECT_EQ(start(m_doc, rivalId, 11, true)[0], 0);
+    std::array<uint8_t, 8> rivalSees = start(m_rival, ownId, -1, false);
+    EXPECT_EQ(rivalSees[0], 1);
+    EXPECT_EQ(int32_t(host::ReadLE32(rivalSees.data() + 4)), 13) << "the plan the first side sent";
+    std::array<uint8_t, 8> ownSees = start(m_doc, rivalId, 0, true);
+    EXPECT_EQ(ownSees[0], 1);
+    EXPECT_EQ(int32_t(host::ReadLE32(ownSees.data() + 4)), -1) << "the rival fights without a plan";
+
     ASSERT_EQ(m_rival.CancelUserMatch(), 0);
     delete WaitResult(62, 1);
     EXPECT_EQ(exists(m_doc, rivalId), 0);
+    EXPECT_FALSE(ready(m_doc, 0)) << "a cancelled match no longer stands";
 
     // A fresh request after the cancel waits again instead of reusing the old match.
     ASSERT_EQ(m_doc.MakeUserMatch(block), 0);

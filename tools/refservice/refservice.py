@@ -50,6 +50,8 @@ REQUEST_BLOCKS = {
     "getUserRanking": 152, "UploadConnectInfo": 384, "ReportDisconnect": 8,
 }
 MATCH_BLOCK = 488
+# The secret plans every user holds (battle plans of the plan table).
+USER_PLANS = (11, 13, 15)
 # Handed over with a made match: the 16-byte cipher key, then the 8-byte MAC key.
 MATCH_KEY_BYTES = 24
 NO_ANSWER = {"createUserData", "changeUserCustomize", "deleteActMatchFlag", "removeUserCard", "editUserDeck",
@@ -345,6 +347,9 @@ class Service:
         if record:
             self.store.execute("UPDATE users SET profile = ?, %s = %s + 1 WHERE id = ?" % (column, column),
                                (bytes(profile), uid))
+            # The match is over for this side: its next request waits for a new opponent.
+            with self.pairing:
+                self.matches.pop(uid, None)
         b = bytearray(376)
         b[0:160] = profile[:160]
         struct.pack_into("<ii", b, 344, max(0, fame + change), fame)
@@ -404,11 +409,41 @@ class Service:
         return self.entries([struct.pack("<II", r[0], r[1]) for r in rows])
 
     def m_getUserSecretPlan(self, uid, arg):
-        r = self.entries([struct.pack("<II", 1, 2), struct.pack("<II", 3, 4)])
-        r["po"] = 5
+        # Every user holds the same three battle plans; the preset one differs by user.
+        r = self.entries([struct.pack("<II", plan, 0) for plan in USER_PLANS])
+        r["po"] = USER_PLANS[1 + uid % 2]
         return r
 
-    m_readyUserMatch = m_getUserSecretPlan
+    def m_readyUserMatch(self, uid, arg):
+        """Whether the made match still stands; its answer brings the user's secret plans."""
+        with self.pairing:
+            stands = uid in self.matches
+        if not stands:
+            raise Fault(4, "対戦相手との対戦は成立していません")
+        return self.m_getUserSecretPlan(uid, arg)
+
+    # ---- the war council before a user match: each side sends its plan, then learns the other's ----
+    def start_notice(self, uid):
+        """The 8-byte start notice: byte 0 set once the opponent has sent his plan, byte 1 the preset
+        flag, bytes 4-7 the opponent's plan."""
+        b = bytearray(8)
+        match = self.matches.get(uid)
+        if match is not None and match["peer"] in match["plans"]:
+            b[0] = 1
+            struct.pack_into("<i", b, 4, match["plans"][match["peer"]])
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
+
+    def m_startUserMatch(self, uid, arg):
+        opponent, plan = struct.unpack("<Ii", arg["dt"].data)
+        with self.pairing:
+            match = self.matches.get(uid)
+            if match is not None and match["peer"] == opponent:
+                match["plans"].setdefault(uid, plan)  # the first choice sent is the one fought with
+            return self.start_notice(uid)
+
+    def m_startUserMatchConfirm(self, uid, arg):
+        with self.pairing:
+            return self.start_notice(uid)
 
     def m_getUserParts(self, uid, arg):
         # Every user owns all the parts but the silver plate; the master entry's index at byte 4.
@@ -545,8 +580,11 @@ class Service:
                     token = secrets.token_bytes(16)
                     keys = secrets.token_bytes(MATCH_KEY_BYTES)
                     stage = secrets.randbelow(3)  # the three special fields
-                    self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage}
-                    self.matches[uid] = {"peer": waiting, "host": False, "token": token, "keys": keys, "stage": stage}
+                    plans = {}  # user id -> the plan sent from the war council, shared by both sides
+                    self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage,
+                                             "plans": plans}
+                    self.matches[uid] = {"peer": waiting, "host": False, "token": token, "keys": keys, "stage": stage,
+                                         "plans": plans}
             return self.match_answer(uid)
 
     def m_makeUserMatchConfirm(self, uid, arg):
