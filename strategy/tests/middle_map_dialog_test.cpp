@@ -560,8 +560,7 @@ TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndA
     ViewEvent click;
     click.code = kEventClick;
     click.id = second->m_id;
-    second->OnEvent(click); // the card turns its item on
-    dialog->OnEvent(click); // and the dialog hears of the click
+    DispatchViewEvent(second, click);
     EXPECT_EQ(dialog->m_targetCityIndex, dialog->m_cities[1]);
     EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, dialog->m_cities[1]));
     EXPECT_EQ(dialog->m_cityItems[1].selected, 1);
