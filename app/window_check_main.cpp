@@ -55,9 +55,9 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu" starts a new game for the first force and
-// opens that command's dialog for the player's first city (a workshop, talent office or two research
-// facilities put there when it has none); OK or a right click ends it and prints the result.
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou" starts a new
+// game for the first force and opens that command's dialog for the player's first city (a workshop, talent office or
+// two research facilities put there when it has none); OK or a right click ends it and prints the result.
 //
 // "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
 // seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
@@ -71,9 +71,9 @@
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
 // battle's result when it ends (F10 opens the function menu, which can end it). The war council
-// comes first ("./ui_window_check sample": the same battle with the sample battle's guidance). "./ui_window_check duel" sets the same battle up and has its first two leaders
-// fight a single combat, the player choosing for side 0; "./ui_window_check afterbattle" shows the
-// after-battle report of such a battle (OK or a right click ends it).
+// comes first ("./ui_window_check sample": the same battle with the sample battle's guidance). "./ui_window_check duel"
+// sets the same battle up and has its first two leaders fight a single combat, the player choosing for side 0;
+// "./ui_window_check afterbattle" shows the after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
@@ -120,10 +120,10 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "info/details_city.h"
-#include "info/help_dialog.h"
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "info/help_dialog.h"
 #include "online/scenes/user_match_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -141,6 +141,7 @@
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu_dialog.h"
+#include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
@@ -517,6 +518,9 @@ void RunCommandCheck()
         result = 0;
     } else if (name == "shobatsu") {
         result = RunShobatsuCommand(nullptr, allocator, city);
+    } else if (name == "idou") {
+        RunIdou(allocator, nullptr, city);
+        result = 0;
     } else if (name == "gaikou") {
         result = RunGaikou(allocator, city, nullptr);
     } else if (name == "negotiation") {

@@ -26,6 +26,8 @@ namespace {
 constexpr int kPlateFrameFirst = 642;
 constexpr int kHouseDesignPictureFirst = 1403;
 constexpr int kCityPictures[5] = {1398, 1400, 1399, 1401, 1402};
+// The design and city pictures lie in image set 97.
+constexpr int kPictureSet = 97;
 constexpr int kItemFaceKind = 4;
 constexpr int kStyleDesign = 82;
 constexpr int kStyleDisabled = 4;
@@ -50,6 +52,17 @@ CQorvuSurface* ImagePicture(ovgl::IMemoryAllocator* allocator, int image, int w,
     CQorvuSurface* surface = PictureSurface(allocator, w, h);
     if (surface != nullptr) {
         BlitImageToRect(Rect{0, 0, w, h}, image, surface, BlitOp::Copy, BlitFilter::Bilinear);
+    }
+    return surface;
+}
+
+// The same from an image set the list itself does not hold: a reference is taken for the copy.
+CQorvuSurface* SetImagePicture(ovgl::IMemoryAllocator* allocator, int set, int image, int w, int h)
+{
+    const int held = LoadImageSet(set);
+    CQorvuSurface* surface = ImagePicture(allocator, image, w, h);
+    if (held != 0) {
+        ReleaseImageSet(set);
     }
     return surface;
 }
@@ -99,9 +112,9 @@ void DrawPlate(CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, const 
 CQorvuSurface* CImageListHouseDesignBtn::GetPicture()
 {
     const auto* design = dynamic_cast<const CHouseDesign*>(m_item->object);
-    return design != nullptr
-               ? ImagePicture(m_buttonAllocator, kHouseDesignPictureFirst + (design->GetKind() & 31), 88, 88)
-               : nullptr;
+    return design != nullptr ? SetImagePicture(m_buttonAllocator, kPictureSet,
+                                               kHouseDesignPictureFirst + (design->GetKind() & 31), 88, 88)
+                             : nullptr;
 }
 
 void CImageListHouseDesignBtn::DrawOverlay(CQorvuSurface* surface)
@@ -131,7 +144,8 @@ CQorvuSurface* CImageListCityBtn::GetPicture()
         return nullptr;
     }
     const int kind = city->GetCityType();
-    return kind >= 0 && kind < 5 ? ImagePicture(m_buttonAllocator, kCityPictures[kind], 96, 96) : nullptr;
+    return kind >= 0 && kind < 5 ? SetImagePicture(m_buttonAllocator, kPictureSet, kCityPictures[kind], 96, 96)
+                                 : nullptr;
 }
 
 void CImageListCityBtn::DrawOverlay(CQorvuSurface* surface)

@@ -488,7 +488,7 @@ int RunNewOfficerRegistration(CView* owner, int fromLaterStep)
     for (;;) {
         const int action = s_hooks.runManageDialog(owner);
         if (action < 0) {
-            if (AnyNewOfficerRegistered() == 0 || Ask(5153, -1) != 0) {
+            if (AnyNewOfficerRegistered() == 0 || AskWithOwnerHidden(owner, 5153) != 0) {
                 ResetRegistration();
                 return 0;
             }
@@ -501,7 +501,7 @@ int RunNewOfficerRegistration(CView* owner, int fromLaterStep)
         } else if (action == 3) {
             UnplaceNewOfficers(owner);
         } else if (action == 4) {
-            if (Ask(5187, -1) != 0) {
+            if (AskWithOwnerHidden(owner, 5187) != 0) {
                 ResetRegistration();
             }
         } else if (action != 1) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "info/list_source.h"
 #include "info/list_window.h"
 #include "ovgl/system.h"
+#include "ui/view/view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -166,6 +168,44 @@ TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
 
     NewOfficer(0, "東", "風", 0, 160, GetGameData()->GetStartYear());
     EXPECT_EQ(CountRegistrableNewOfficers(), 0) << "dead by the start year";
+}
+
+// The registration dialog's questions (undo everything, leave with registrations) are asked with the
+// owner window hidden and show it again whatever the answer.
+TEST_F(RegistrationTest, TheRegistrationsQuestionsHideTheOwnerWhileTheyAreAsked)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    NewOfficer(0, "東", "風", 0, 160, 330);
+    ASSERT_EQ(WriteMakeData(), 1);
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    static CView* owner;
+    static std::vector<int> actions;
+    static std::vector<std::pair<int, bool>> asked; // message, owner visible when asked
+    CView window;
+    window.SetVisible(1);
+    owner = &window;
+    asked.clear();
+    // Take part, undo all (yes), take part again, then leave and decline, then leave and accept.
+    actions = {0, 4, 0, -1, -1};
+    GetRegistrationHooks().runManageDialog = [](CView*) {
+        const int action = actions.empty() ? 5 : actions.front();
+        if (!actions.empty()) {
+            actions.erase(actions.begin());
+        }
+        return action;
+    };
+    GetRegistrationHooks().askYesNo = [](int messageId, int) {
+        asked.emplace_back(messageId, owner->IsVisible());
+        return messageId == 5153 && asked.size() < 3 ? 0 : 1;
+    };
+    EXPECT_EQ(RunNewOfficerRegistration(&window, 0), 0);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], (std::pair<int, bool>{5187, false}));
+    EXPECT_EQ(asked[1], (std::pair<int, bool>{5153, false}));
+    EXPECT_EQ(asked[2], (std::pair<int, bool>{5153, false}));
+    EXPECT_TRUE(window.IsVisible()) << "shown again";
+    EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
+    GetRegistrationHooks().runManageDialog = nullptr;
 }
 
 // The confirm checks the editor's lists run with the list window: taking part needs a change, a

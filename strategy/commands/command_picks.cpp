@@ -73,6 +73,16 @@ CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, in
         });
 }
 
+CImageListCtrl* MakeCityImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
+                                  int balloonKind)
+{
+    return PlaceImageList<CCityImageListCtrl>(
+        dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
+            return new (block)
+                CCityImageListCtrl(priority, at, count, items, kNameColumn, ImageListColumnSpec{}, parent, allocator);
+        });
+}
+
 int GetOfficerPageForAbility(int abilityKind)
 {
     return abilityKind >= 0 && abilityKind <= 3 ? kOfficerPageLeadership + abilityKind : kOfficerPageMain;

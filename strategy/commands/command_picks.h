@@ -92,6 +92,9 @@ CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at,
                                      PickItem* items, int selectionMode, int visibleCount, int balloonKind);
 CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
                                   int selectionMode, int visibleCount, int balloonKind);
+// The same for cities, each shown by its type's picture; one is picked at a time.
+CImageListCtrl* MakeCityImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
+                                  int balloonKind);
 
 // One labelled panel in parent at at, with the dialog's id and priority for panels; null without a
 // parent or memory. Freed with FreeChild from parent.

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_options.h"
+#include "game/system_data.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/travel_actions.h"
 #include "ui/draw/draw_utils.h"
@@ -161,6 +162,7 @@ void UnlockSpecialOfficersOnce()
     for (int id : kSpecialOfficers) {
         options->UnlockSpecialPerson(id);
     }
+    SaveSystemData(); // the unlock outlasts the game
     PlayCommandSound(kSoundDone);
     CCommandMessage(kMessageSpecialOfficers)
         .PersonId(0, kSpecialOfficers[0])

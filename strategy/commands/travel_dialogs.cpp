@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "info/image_list.h"
 #include "info/list_context.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -65,6 +66,8 @@ void CIdouCmdDialog::Init(int city)
     for (int i = 0; i < m_candidateCount; ++i) {
         m_officerEnabled[i] = 1;
         m_officerSelected[i] = 0;
+        InitPickItem(m_officerItems[i]);
+        m_officerItems[i].object = GetPerson(m_candidates[i]);
     }
     for (int c = 0; c < kCityCount; ++c) {
         if (c != city && GetTravelRouteDistance(city, c) > 0) {
@@ -76,6 +79,11 @@ void CIdouCmdDialog::Init(int city)
         const int keys[2] = {26, 0};
         const int orders[2] = {1, 1};
         SortCityIndexes(m_cityCount, m_cities, keys, orders, 2);
+    }
+    for (int i = 0; i < m_cityCount; ++i) {
+        InitPickItem(m_cityItems[i]);
+        m_cityItems[i].object = GetCity(m_cities[i]);
+        m_citySelected[i] = 0;
     }
 }
 
@@ -93,17 +101,32 @@ void CIdouCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_narrowButtons[0] != nullptr) {
         return;
     }
+    // The panels above the destinations' cards, the picks between them and the officers' faces.
     static const char* const kCaptions[3] = {"目標都市", "都市一覧", "実行武将"};
     for (int n = 0; n < 3; ++n) {
         m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kCityMapId + n, m_setup.priority + 4, m_contentView,
-                                            Rect{24 + 150 * n, 200, 140, 36}, kCaptions[n]);
+                                            Rect{24 + 150 * n, 194, 140, 36}, kCaptions[n]);
     }
     static const char* const kLabels[kPanelCount] = {"目標都市", "武将", "実行期間", "実行武将"};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 8);
+    constexpr int kCityBalloon = 7;
+    constexpr int kOfficerBalloon = 0;
+    constexpr int kVisibleCards = 9;
+    constexpr int kSeveral = 2;
+    if (m_cityCount > 0) {
+        m_cityList = MakeCityImageList(*this, FieldPoint{0, 50}, m_cityCount, m_cityItems, kCityBalloon);
+    }
+    if (m_candidateCount > 0) {
+        m_officerList = MakeOfficerImageList(*this, FieldPoint{0, 233}, m_candidateCount, kIdouRequestCapacity,
+                                             m_officerItems, kSeveral, kVisibleCards, kOfficerBalloon);
+    }
+    ShowChoiceOnCards();
 }
 
 void CIdouCmdDialog::DestroyButtons()
 {
+    FreeChild(m_contentView, m_cityList, m_setup.allocator);
+    FreeChild(m_contentView, m_officerList, m_setup.allocator);
     for (CQorvuStrNarButton*& button : m_narrowButtons) {
         FreeNarrow(m_contentView, button, m_setup.allocator);
     }
@@ -175,6 +198,34 @@ void CIdouCmdDialog::UpdateControls()
     } else {
         EnableWithNarration(ok, true);
     }
+    ShowChoiceOnCards();
+}
+
+void CIdouCmdDialog::ShowChoiceOnCards()
+{
+    for (int i = 0; i < m_cityCount; ++i) {
+        m_cityItems[i].selected = m_citySelected[i] != 0 ? 1 : 0;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerItems[i].enabled = m_officerEnabled[i];
+        m_officerItems[i].selected = m_officerSelected[i] != 0 ? 1 : 0;
+    }
+    for (CImageListCtrl* list : {m_cityList, m_officerList}) {
+        if (list != nullptr) {
+            list->RefreshButtons();
+        }
+    }
+}
+
+void CIdouCmdDialog::TakeChoiceFromCards()
+{
+    // The items mirror the flags from Init on, so they are right with or without their lists.
+    for (int i = 0; i < m_cityCount; ++i) {
+        m_citySelected[i] = m_cityItems[i].selected;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerSelected[i] = m_officerItems[i].selected;
+    }
 }
 
 void CIdouCmdDialog::PickTarget(int mode)
@@ -195,6 +246,8 @@ void CIdouCmdDialog::PickOfficers()
 
 void CIdouCmdDialog::OnEvent(ViewEvent& event)
 {
+    // A click, or the end of a swipe over a list (its id holds the gesture's flags).
+    constexpr int32_t kSwipe = 0x11;
     if (event.code == kEventClick) {
         switch (event.id) {
         case kCityMapId:
@@ -209,6 +262,11 @@ void CIdouCmdDialog::OnEvent(ViewEvent& event)
         default:
             break;
         }
+    }
+    if (event.code == kEventClick || (event.code == kSwipe && (event.id & kGestureEnd) != 0)) {
+        // A card of either list has turned itself on or off.
+        TakeChoiceFromCards();
+        UpdateControls();
     }
     CStrategyBaseCmdDialog2::OnEvent(event);
 }

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/travel_orders.h"
 #include "world/city.h"
 
 class CAbacusInput;
 class CDistrict;
+class CImageListCtrl;
 class CParamView2;
 class CQorvuStrNarButton;
 
@@ -35,6 +37,9 @@ public:
     // The flows behind the buttons (mode: the selection flow's start mode).
     void PickTarget(int mode);
     void PickOfficers();
+    // The cards of the two lists take the choice the flags hold, and give back what was clicked.
+    void ShowChoiceOnCards();
+    void TakeChoiceFromCards();
 
     IdouRequest m_request;
     int32_t m_sourceCityIndex = -1;
@@ -56,6 +61,11 @@ public:
     int32_t m_cities[kCityCount] = {};
     int32_t m_cityCount = 0;
     int32_t m_citySelected[kCityCount] = {};
+    // The destinations' cards and the candidates' faces, over the same order as the lists above.
+    PickItem m_cityItems[kCityCount];
+    PickItem m_officerItems[kTravelCandidateCap];
+    CImageListCtrl* m_cityList = nullptr;
+    CImageListCtrl* m_officerList = nullptr;
 };
 
 // Summon: officers at hand in the reachable cities called to this one.

@@ -871,6 +871,12 @@ TEST_F(CityPictureTest, EachSlotShowsItsLotsBuildingWhereThePictureIsCentred)
     EXPECT_EQ(screen->GetFacilityObject(1), 40 + 3);
     EXPECT_TRUE(IsMapObjectShown(43));
     EXPECT_EQ(m_objects->m_recordSprites[43]->m_desc.source, m_objects->m_buildingSurfaces[3]);
+    // Drawn, not only marked shown: each lot's sprite is made when its picture is chosen.
+    for (int g : {0, 43}) {
+        ASSERT_NE(m_objects->m_recordSprites[g], nullptr) << g;
+        EXPECT_TRUE(m_objects->m_recordSprites[g]->IsVisible()) << g;
+        EXPECT_NE(m_objects->m_recordSprites[g]->GetManager(), nullptr) << g;
+    }
     // The button stands under its building's square.
     FieldPoint a{}, b{};
     ASSERT_EQ(screen->GetFacilityLabelArea(1, &a, &b), 1);
@@ -1137,6 +1143,11 @@ TEST_F(CityPictureTest, APointerClickOnADesignCardBuildsOnTheEmptyLot)
     const int site = screen->GetFacilityObject(0);
     EXPECT_EQ(site, 1);
     EXPECT_TRUE(IsMapObjectShown(site));
+    // Its sprite is new (no site stood there before) and must be drawn at once, the window open.
+    ASSERT_NE(m_objects->m_recordSprites[site], nullptr);
+    EXPECT_TRUE(m_objects->m_recordSprites[site]->IsVisible());
+    EXPECT_NE(m_objects->m_recordSprites[site]->GetManager(), nullptr);
+    EXPECT_FALSE(m_objects->m_recordSprites[0]->IsVisible()) << "the empty lot's look is gone";
 }
 
 // The action button's four faces: the kind's picture on the card ground, brighter when hovered

@@ -2,6 +2,7 @@
 // small world fixture. The player's announcements wait for a click, so the cases that would show
 // one hand the player's force to the computer first.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/game_paths.h"
+#include "game/system_data.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
@@ -20,6 +24,7 @@
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_actions.h"
 #include "strategy/commands/travel_orders.h"
+#include "ui/ui_hooks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -218,6 +223,60 @@ TEST_F(ForceCommandsTest, AComputerForceWithThreeStrategiesGainsNothingFromADeve
     EXPECT_TRUE(record->IsFree());
     EXPECT_FALSE(force->HasHisaku(5));
     EXPECT_EQ(force->CountHisaku(), 3);
+}
+
+// The player's development of the last of the twenty strategies unlocks special officers 1159-1161
+// once, with sound 15, and the unlock is kept in the system data; a later development adds nothing.
+TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecialOfficersOnceAndKeepsIt)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("qv_special_" + std::to_string(std::hash<std::string>{}(std::filesystem::current_path().string())));
+    std::filesystem::create_directories(folder);
+    SetSaveFolderOverride(folder.string().c_str());
+    GetGameOptions() = GameOptionsRecord();
+    ResetSystemDataImage();
+    static std::vector<int> sounds;
+    sounds.clear();
+    GetUiHooks().playSoundById = [](int id) { sounds.push_back(id); };
+    GetHisakuTable()->SetCount(20);
+    for (int h = 0; h < 20; ++h) {
+        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
+    }
+    CForce* force = GetForce(kPlayer);
+    force->SetPlayer(true);
+    for (int h = 0; h < 18; ++h) {
+        GetGameOptions().MarkHisakuDeveloped(h);
+    }
+    struct Step {
+        int hisaku;
+        bool unlocked; // 1159-1161 after it
+        int unlockSounds;
+    };
+    // The nineteenth is not enough; the twentieth unlocks; developing one again shows nothing more.
+    for (const Step& step : {Step{18, false, 0}, Step{19, true, 1}, Step{19, true, 0}}) {
+        sounds.clear();
+        force->RemoveHisaku(step.hisaku);
+        CActionUnit* record = Record(kActionHisakuDevelopment, 3, 0, 1, step.hisaku, 1);
+        Work(kPlayer);
+        ASSERT_TRUE(record->IsFree()) << step.hisaku;
+        EXPECT_TRUE(GetGameOptions().IsHisakuDeveloped(step.hisaku));
+        for (int id : {1159, 1160, 1161}) {
+            EXPECT_EQ(GetGameOptions().IsSpecialPersonUnlocked(id) != 0, step.unlocked) << id;
+        }
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 15), step.unlockSounds) << step.hisaku;
+        EXPECT_EQ(GetGameOptions().IsSpecialPersonUnlocked(1162), 0) << "another group's rule";
+    }
+    // Saved: the system data's image holds the unlock (the file is written from it).
+    GameOptionsRecord saved;
+    CopyImageToOptions(saved);
+    EXPECT_EQ(saved.IsSpecialPersonUnlocked(1160), 1);
+    force->SetPlayer(false);
+    ResetUiHooks();
+    GetGameOptions() = GameOptionsRecord();
+    ResetSystemDataImage();
+    SetSaveFolderOverride(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ForceCommandsTest, MoveAndSummonChecksFollowTheRoutesAndTheCorps)

@@ -5,14 +5,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
+#include "info/image_list.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
@@ -20,6 +23,7 @@
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
@@ -33,6 +37,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -483,6 +488,82 @@ TEST_F(MiddleMapDialogTest, TheTalentOfficesChosenPolicyWearsTheMarkerPicture)
     EXPECT_EQ(modes[2]->m_marker, nullptr) << "the marker moves with the choice";
     ASSERT_NE(modes[0]->m_marker, nullptr);
     EXPECT_EQ(modes[0]->m_markerDestination.x, 20);
+    dialog->Close();
+    dialog->DestroyButtons();
+}
+
+// The move dialog's destinations over the default pictures: each card shows its city type's picture
+// (image set 97, which the list does not hold itself), and a click on a card is the destination.
+TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndAClickPicksOne)
+{
+    RefreshCityHopTables();
+    for (int c = 0; c < kCityCount; ++c) {
+        GetCity(c)->SetCityType(c % 5);
+    }
+    auto dialog = std::make_unique<CIdouCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 976, 406, 9);
+    dialog->Init(1);
+    ASSERT_GE(dialog->m_cityCount, 2);
+    ASSERT_EQ(dialog->m_candidateCount, 2);
+    dialog->Open();
+    CImageListCtrl* cities = dialog->m_cityList;
+    CImageListCtrl* officers = dialog->m_officerList;
+    ASSERT_NE(cities, nullptr);
+    ASSERT_NE(officers, nullptr);
+    EXPECT_EQ(cities->GetRect().x, 0);
+    EXPECT_EQ(cities->GetRect().y, 50);
+    EXPECT_EQ(officers->GetRect().y, 233);
+
+    std::map<int, std::vector<uint32_t>> pictureOfType;
+    CImageListBtn* second = nullptr;
+    for (int i = 0; i < cities->m_buttonCount; ++i) {
+        CImageListBtn* button = cities->GetButton(i);
+        if (button == nullptr || !button->IsVisible() || button->GetItem() == nullptr) {
+            continue;
+        }
+        const auto* city = static_cast<const CCity*>(button->GetItem()->object);
+        second = city == GetCity(dialog->m_cities[1]) ? button : second;
+        CQorvuSurface* picture = button->GetPicture();
+        const CQorvuSurface* card = button->GetStateSurface(0);
+        ASSERT_NE(picture, nullptr) << city->GetIndex();
+        ASSERT_NE(card, nullptr);
+        // Drawn whole and opaque, and shown on the card above its name plate.
+        int opaque = 0, wrong = 0;
+        std::vector<uint32_t> rows;
+        for (int y = 4; y < 66; ++y) {
+            for (int x = 4; x < 92; ++x) {
+                const uint32_t p = picture->Pixels()[y * picture->Pitch() + x];
+                const uint32_t c = card->Pixels()[y * card->Pitch() + x];
+                opaque += (p >> 24) == 0xFF ? 1 : 0;
+                // Added onto the card's dark ground, a few steps up.
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = int((c >> shift) & 0xFF) - int((p >> shift) & 0xFF);
+                    wrong += d < 0 || d > 8 ? 1 : 0;
+                }
+                rows.push_back(p);
+            }
+        }
+        DeleteSurface(picture);
+        EXPECT_EQ(opaque, 88 * 62) << "city " << city->GetIndex();
+        EXPECT_EQ(wrong, 0) << "city " << city->GetIndex();
+        pictureOfType[city->GetCityType()] = rows;
+    }
+    ASSERT_GE(pictureOfType.size(), 2u);
+    for (auto a = pictureOfType.begin(); a != pictureOfType.end(); ++a) {
+        for (auto b = std::next(a); b != pictureOfType.end(); ++b) {
+            EXPECT_NE(a->second, b->second) << "types " << a->first << " and " << b->first << " look alike";
+        }
+    }
+
+    // A click on the second destination's card chooses it; the months follow it.
+    ASSERT_NE(second, nullptr);
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = second->m_id;
+    DispatchViewEvent(second, click);
+    EXPECT_EQ(dialog->m_targetCityIndex, dialog->m_cities[1]);
+    EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, dialog->m_cities[1]));
+    EXPECT_EQ(dialog->m_cityItems[1].selected, 1);
     dialog->Close();
     dialog->DestroyButtons();
 }

@@ -1590,6 +1590,121 @@ Gt4vImage DrawFacilityKindPicture(int kind, const std::string& fontPath)
     return image;
 }
 
+// A city type's picture (96 x 96), the city as the city screen shows it seen from high above: grass
+// lots between sandy roads, filled as the type is; the name plate covers the lowest 27 rows.
+Gt4vImage DrawCityKindPicture(int kind)
+{
+    constexpr uint32_t kGrass = 0xFF73AA52, kRoad = 0xFFB5A27B, kRoadEdge = 0xFF8C7A58, kWater = 0xFF2E5986;
+    constexpr uint32_t kShadow = 0x60101008, kWall = 0xFF9A958C, kTree = 0xFF3E6E30;
+    Gt4vImage image(96, 96, kGrass);
+    const auto fill = [&image](int x0, int y0, int w, int h, uint32_t c) {
+        for (int y = std::max(y0, 0); y < std::min(y0 + h, 96); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x0 + w, 96); ++x) {
+                image.At(x, y) = (c >> 24) == 0xFF ? c : Blend(image.At(x, y), c);
+            }
+        }
+    };
+    // A roof seen from above: its two slopes, the ridge between them, a shadow to the lower right.
+    const auto house = [&fill](int x, int y, int w, int h, uint32_t roof) {
+        fill(x + 2, y + 2, w, h, kShadow);
+        fill(x, y, w, h, roof);
+        const uint32_t dark = 0xFF000000u | ((roof & 0xFEFEFE) >> 1);
+        fill(x, y + h / 2, w, h - h / 2, Blend(roof, 0x50000000u | (dark & 0xFFFFFF)));
+        fill(x, y + h / 2 - 1, w, 1, dark);
+    };
+    const auto tree = [&image](int cx, int cy, int r) {
+        for (int y = cy - r; y <= cy + r; ++y) {
+            for (int x = cx - r; x <= cx + r; ++x) {
+                if (x >= 0 && x < 96 && y >= 0 && y < 96 && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+                    image.At(x, y) = (x - cx) + (y - cy) < 0 ? 0xFF5A8C40 : kTree;
+                }
+            }
+        }
+    };
+    if (kind == 2) {
+        // The trading town's harbour along its southern side, a boat at the quay.
+        fill(0, 74, 96, 22, kWater);
+        fill(0, 72, 96, 2, kRoadEdge);
+        fill(58, 80, 18, 6, 0xFF6A4A2A);
+        fill(64, 76, 2, 5, 0xFFE8E0C8);
+    }
+    const int roadsY = kind == 2 ? 1 : 2;
+    for (int k = 0; k < 2; ++k) {
+        const int at = 28 + 36 * k;
+        fill(at, 0, 6, kind == 2 ? 72 : 96, kRoad);
+        fill(at - 1, 0, 1, kind == 2 ? 72 : 96, kRoadEdge);
+        if (k < roadsY) {
+            fill(0, at, 96, 6, kRoad);
+            fill(0, at + 6, 96, 1, kRoadEdge);
+        }
+    }
+    // The blocks between the roads: x 0-27, 34-63, 70-95; y the same.
+    switch (kind) {
+    case 0: // the great city: a walled keep in the middle, close-set roofs all round
+        fill(36, 36, 26, 26, kWall);
+        fill(38, 38, 22, 22, 0xFFE8E4DA);
+        house(42, 41, 14, 16, 0xFF3A3C48);
+        for (int bx : {2, 14, 72, 84}) {
+            for (int by : {3, 15, 40, 52, 72, 84}) {
+                house(bx, by, 10, 8, (bx + by) % 3 == 0 ? 0xFF984030 : 0xFF6A6460);
+            }
+        }
+        for (int bx : {36, 50}) {
+            for (int by : {3, 15, 72, 84}) {
+                house(bx, by, 11, 8, by % 2 == 0 ? 0xFF984030 : 0xFF7A5A40);
+            }
+        }
+        break;
+    case 1: // the farming town: striped fields in every block, farmhouses between them
+        for (int bx : {0, 35, 71}) {
+            for (int by : {0, 35, 71}) {
+                for (int row = 0; row < 26; row += 4) {
+                    fill(bx + 2, by + 2 + row, 22, 2, (row / 4 + bx / 35) % 2 == 0 ? 0xFFC8B45A : 0xFF8CA848);
+                }
+            }
+        }
+        house(40, 40, 12, 9, 0xFFA08050);
+        house(8, 44, 10, 8, 0xFFA08050);
+        house(76, 8, 10, 8, 0xFFA08050);
+        break;
+    case 2: // the trading town: stalls under coloured awnings along its roads, warehouses at the quay
+        for (int bx : {2, 38, 74}) {
+            for (int by : {2, 14}) {
+                house(bx, by, 8, 8, 0xFFC04030);
+                house(bx + 11, by, 8, 8, 0xFF3070A8);
+            }
+        }
+        for (int bx : {2, 38, 74}) {
+            house(bx, 40, 18, 10, 0xFF7A5A40);
+            house(bx, 54, 18, 10, 0xFF6A6460);
+        }
+        break;
+    case 3: // the seat of learning: a great hall with its court, a tower, trees about it
+        fill(36, 36, 26, 26, 0xFFD8D0B8);
+        house(38, 38, 22, 14, 0xFF2E4E78);
+        house(6, 6, 14, 14, 0xFF2E4E78);
+        fill(10, 10, 6, 6, 0xFFE0C060); // the tower's bell
+        for (int t = 0; t < 6; ++t) {
+            tree(76 + (t % 3) * 7, 6 + (t / 3) * 9, 3);
+            tree(8 + (t % 3) * 7, 42 + (t / 3) * 9, 3);
+        }
+        house(74, 40, 16, 10, 0xFF6A6460);
+        house(40, 72, 18, 9, 0xFF6A6460);
+        break;
+    default: // a plain town: a few houses among green lots
+        house(6, 6, 12, 9, 0xFF984030);
+        house(40, 10, 12, 9, 0xFF6A6460);
+        house(76, 42, 12, 9, 0xFF984030);
+        house(42, 44, 12, 9, 0xFF7A5A40);
+        house(8, 76, 12, 9, 0xFF6A6460);
+        tree(20, 46, 4);
+        tree(82, 12, 4);
+        tree(54, 80, 4);
+        break;
+    }
+    return image;
+}
+
 void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath)
 {
     // The facility kinds' pictures: the construction window's action buttons (set 0, 208 unused) and
@@ -1598,6 +1713,11 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
     for (int kind = 0; kind < 8; ++kind) {
         drawn.emplace(kKindPictures[kind], DrawFacilityKindPicture(kind, fontPath));
         drawn.emplace(1403 + kind, DrawFacilityKindPicture(kind, fontPath));
+    }
+    // The city types' pictures of the city lists (set 97): types 0-4 are 1398, 1400, 1399, 1401, 1402.
+    constexpr int kCityKindPictures[5] = {1398, 1400, 1399, 1401, 1402};
+    for (int kind = 0; kind < 5; ++kind) {
+        drawn.emplace(kCityKindPictures[kind], DrawCityKindPicture(kind));
     }
     // The construction window's socket behind the action button (set 153).
     DrawBarPieces(drawn, 2545, 112, 0xC0100A06, 0xFFB08A50);

@@ -959,9 +959,10 @@ void PlaceTownBuildingImage(int building, int record)
     }
     // Otherwise the sprite shows the shared picture itself: twelve lots never need copies of their own.
     if (sprite->m_desc.source != picture) {
-        const bool visible = sprite->IsVisible();
+        // A sprite made here is born hidden; whether the lot shows is the record's shown flag, which
+        // may have been set before its picture was chosen.
         sprite->SetSurface(picture, uint32_t(m->m_spritePriority), nullptr, int32_t(BlitOp::Blend));
-        sprite->SetVisible(visible ? 1 : 0);
+        sprite->SetVisible(m->m_recordShown[record] != 0 ? 1 : 0);
         sprite->m_desc.tint = m->m_recordTints[record] != 0 ? m->m_recordTints[record] : m->m_normalTint;
     }
     sprite->SetSourceRect(Rect{0, 0, picture->Width(), picture->Height()});

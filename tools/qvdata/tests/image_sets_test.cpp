@@ -161,6 +161,11 @@ TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
         EXPECT_EQ(RectOf(s, skills, index)[2], 32u) << index;
         EXPECT_EQ(RectOf(s, skills, index)[3], 16u) << index;
     }
+    // The city types' pictures of the city lists share the set.
+    for (int index = 1398; index <= 1402; ++index) {
+        EXPECT_EQ(RectOf(s, skills, index)[2], 96u) << index;
+        EXPECT_EQ(RectOf(s, skills, index)[3], 96u) << index;
+    }
 }
 
 // The unit label's pieces: the selection frame, the face frame, the troop plate strip whose last 20

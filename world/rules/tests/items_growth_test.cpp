@@ -1,5 +1,8 @@
 #include "world/rules/items_growth.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "world/rules/tests/rules_fixture.h"
 
 namespace {
@@ -20,6 +23,44 @@ TEST_F(WorldRulesTest, GrowthNeverLiftsAnAbilityAboveTheCap)
     GrowPersonAbility(0, 0, 2, -1, 12, 0, 0);
     EXPECT_TRUE(p->HasOwnSkill(12));
     EXPECT_TRUE(s_notices.empty());
+}
+
+// The chronicle's total unlocks special officers 1162-1164 once it reaches balance parameter 424;
+// counter 19 is not in the total, and a later point shows nothing more.
+TEST_F(WorldRulesTest, TheAchievementTotalUnlocksTheLastThreeSpecialOfficersOnceAndSavesIt)
+{
+    static bool unlocked[15];
+    static int saves;
+    std::fill(std::begin(unlocked), std::end(unlocked), false);
+    saves = 0;
+    WorldHooks& hooks = GetWorldHooks();
+    hooks.unlockSpecialOfficer = [](int id) { unlocked[id - 1150] = true; };
+    hooks.isSpecialOfficerUnlocked = [](int id) { return id >= 1150 && id <= 1164 && unlocked[id - 1150]; };
+    hooks.getBestAchievement = [](int) { return 100; };
+    hooks.getBestAchievementTotal = [] { return 2000; };
+    hooks.saveSystemData = [] { ++saves; };
+    SetParam(424, 3);
+    const int player = GetPlayerForce()->GetIndex();
+    for (int k = 0; k < 5; ++k) {
+        AddAchievementPoint(player, 19); // never counted
+    }
+    AddAchievementPoint(fixture::kForceB, 0); // not the player's
+    AddAchievementPoint(player, 0);
+    AddAchievementPoint(player, 4);
+    EXPECT_FALSE(unlocked[1162 - 1150]) << "a total of 2";
+    EXPECT_FALSE(Has(s_notices, 5028));
+    AddAchievementPoint(player, 4);
+    for (int id : {1162, 1163, 1164}) {
+        EXPECT_TRUE(unlocked[id - 1150]) << id;
+    }
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(std::count(s_notices.begin(), s_notices.end(), 5028), 1);
+    for (int id = 1150; id < 1162; ++id) {
+        EXPECT_FALSE(unlocked[id - 1150]) << id << " is another group's";
+    }
+    AddAchievementPoint(player, 7);
+    EXPECT_EQ(std::count(s_notices.begin(), s_notices.end(), 5028), 1) << "once";
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(WorldRulesTest, ADroppedItemLandsInTheSameSeededCityWithinAMonth)
