@@ -171,10 +171,20 @@ TEST_F(P2PTest, ReadsNeverTakeWhatDoesNotFitOrIsNotTheirs)
     ASSERT_EQ(SocketBind(a, nullptr, Net16(0xC201)), 0);
     ASSERT_EQ(SocketBind(b, nullptr, Net16(0xC202)), 0);
     OvolNetAddress to = Self();
+    const auto queuedNow = [] {
+        SharedSocket().lock.Enter();
+        const int n = SharedSocket().queuedPackets;
+        SharedSocket().lock.Leave();
+        return n;
+    };
+    const int before = queuedNow();
     std::string big(100, 'x');
     ASSERT_EQ(SocketSendTo(a, big.data(), 100, &to, Net16(0xC202)), 100);
     ASSERT_EQ(SocketSendTo(a, "z", 1, &to, Net16(0x1234)), 1); // nobody reads that port id
-    host::Sleep(50);
+    // The receive thread queues what arrives: wait for it, not for a fixed time, on a loaded machine.
+    for (uint32_t start = host::GetTickCountMs(); queuedNow() == before && host::GetTickCountMs() - start < 5000;) {
+        host::Sleep(2);
+    }
     char small[50];
     EXPECT_EQ(SocketRecvFrom(b, small, sizeof(small), nullptr, nullptr), 0) << "header included, 108 > 50";
     EXPECT_EQ(SocketRecvFrom(b, small, sizeof(small), nullptr, nullptr), 0) << "it stays first in line";
