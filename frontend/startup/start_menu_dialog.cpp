@@ -38,7 +38,6 @@ constexpr int kStartMenuHelpTopic = 451;
 constexpr int kMenuImageSets[2] = {83, 88};
 constexpr int kResultNone = 8;
 constexpr int32_t kStartupContextType = 18;
-constexpr int32_t kForceStepDialogId = 55;
 
 StartMenuSteps s_steps;
 
@@ -65,10 +64,8 @@ int ChooseForceOnMap(ovgl::IMemoryAllocator* allocator, int)
     SelectionContext& context = GetSelectionContext();
     context.contextObject = reinterpret_cast<CObject*>(uintptr_t(1));
     context.contextTypeCode = kStartupContextType;
-    PushDialogId(kForceStepDialogId); // the force list and map pages take their frames by it
     const int32_t index = RunSelectionFlow(nullptr, state, kPickModeForceMap, kPickTypeForces, items, count, 0, 1, 0,
                                            nullptr, 1, 2, allocator, allocator, -1, 0, nullptr, 0);
-    RemoveDialogId(kForceStepDialogId);
     context.contextObject = nullptr;
     context.contextTypeCode = -1;
     if (index < 0) {

@@ -317,24 +317,6 @@ TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
     EXPECT_EQ(view.m_backdrop, nullptr);
 }
 
-std::vector<int32_t> s_topDialogIds;
-
-TEST_F(NewGameRoadTest, TheForceStepRunsUnderItsDialogId)
-{
-    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-    s_topDialogIds.clear();
-    // The page's cancel sound tells which dialog id was on top while it ran.
-    GetUiHooks().playSoundById = [](int) { s_topDialogIds.push_back(GetTopDialogId()); };
-    ResetStartMenuSteps();
-    const uint32_t t0 = host::TimeGetTime();
-    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, t0 + 600);
-    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, t0 + 602);
-    EXPECT_EQ(GetStartMenuSteps().chooseForce(ovgl::GetRootAllocator(), 1), -1) << "left with a right click";
-    ASSERT_FALSE(s_topDialogIds.empty());
-    EXPECT_EQ(s_topDialogIds.back(), 55);
-    EXPECT_EQ(GetTopDialogId(), -1) << "taken off again";
-}
-
 int s_placementCity = -1;
 int s_listPicks = 0, s_mapPicks = 0;
 
