@@ -613,6 +613,7 @@ void FillUiHooks()
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
     GetSelectionPresenters().details = &OpenDetailsForPick;
+    GetSelectionPresenters().setRankColumnsForce = &SetRankListForce;
     // strategy/commands/: cities, corps and forces picked on the region map.
     GetSelectionPresenters().map = &RunMapPick;
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {

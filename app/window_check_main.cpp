@@ -109,6 +109,7 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/scenario_selection_dialog.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/screen_resolution.h"
 #include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/tie_in_pages.h"
@@ -397,7 +398,7 @@ bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
-const char* s_detailsKind = nullptr; // "details force|techniques|officer|results"
+const char* s_detailsKind = nullptr; // "details force|techniques|officer|results|selection"
 
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
@@ -623,6 +624,19 @@ void RunDetailsCheck()
         // The help browser on the index's topic of provincial capitals, whose text links on.
         OpenHelpDialog(nullptr, 409, nullptr, 0);
         std::printf("help closed\n");
+    } else if (kind == "selection") {
+        // The forces through the selection flow in its details style: a click opens a force's
+        // details, whose actions open its sub-lists.
+        for (int i = 0; i < kForceCount; ++i) {
+            if (GetForce(i) != nullptr && GetForce(i)->IsValid()) {
+                items[count++] = PickItem{GetForce(i), 1, 0};
+            }
+        }
+        PickState state;
+        ResetPickState(state);
+        const int32_t chosen = RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeForces, items, uint32_t(count),
+                                                1, 1, 3, nullptr, 0x58000, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+        std::printf("selection: %d\n", int(chosen));
     } else if (kind == "results") {
         int city = -1;
         for (int i = 0; i < kCityCount && city < 0; ++i) {

@@ -223,10 +223,7 @@ void CPersonMenuDialog::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick && !IsFading() && GetUiHooks().playSoundById != nullptr) {
         GetUiHooks().playSoundById(3);
     }
-    if (event.code == kEventClick && IsFading()) {
-        return; // clicks during a fade are ignored
-    }
-    CStartupBaseDialog::OnEvent(event);
+    CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
 
 int CPersonMenuDialog::AttachSprites()

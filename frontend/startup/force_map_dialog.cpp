@@ -3,6 +3,8 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_anime_view.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -120,6 +122,14 @@ void CStartupSovereignView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
     } else {
         DeleteInto(m_allocator, m_panel);
     }
+    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
+    m_backdrop = NewFrom<CImageSprite>(m_allocator);
+    if (m_backdrop != nullptr &&
+        m_backdrop->Create(m_allocator, FieldPoint{area.x, area.y}, priority + 288, Size{area.w, area.h}, this, 1) != 0) {
+        PaintStartupSidePiecesAtSideB(m_backdrop->GetOwnSurface(), m_allocator);
+    } else {
+        DeleteInto(m_allocator, m_backdrop);
+    }
     const Rect face = Placed(kFaceRect);
     m_face = NewFrom<CImageSprite>(m_allocator);
     if (m_face == nullptr ||
@@ -186,7 +196,7 @@ void CStartupSovereignView::ShowCityForce(int city)
 
 void CStartupSovereignView::SetSovereignAlpha(uint8_t alpha)
 {
-    for (CImageSprite* sprite : {m_panel, m_face}) {
+    for (CImageSprite* sprite : {m_panel, m_backdrop, m_face}) {
         if (sprite != nullptr) {
             sprite->SetAlpha(alpha);
         }
@@ -209,7 +219,7 @@ void CStartupSovereignView::ReleaseSprite()
             DeleteInto(m_allocator, row);
         }
     }
-    for (CImageSprite** sprite : {&m_panel, &m_face}) {
+    for (CImageSprite** sprite : {&m_panel, &m_backdrop, &m_face}) {
         if (*sprite != nullptr) {
             (*sprite)->Release();
             DeleteInto(m_allocator, *sprite);
@@ -220,7 +230,7 @@ void CStartupSovereignView::ReleaseSprite()
 
 void CStartupSovereignView::SetVisible(int flag)
 {
-    for (CImageSprite* sprite : {m_panel, m_face}) {
+    for (CImageSprite* sprite : {m_panel, m_backdrop, m_face}) {
         if (sprite != nullptr) {
             sprite->SetVisible(flag);
         }
@@ -230,7 +240,7 @@ void CStartupSovereignView::SetVisible(int flag)
 
 int CStartupSovereignView::AttachSprites()
 {
-    for (CImageSprite* sprite : {m_panel, m_face}) {
+    for (CImageSprite* sprite : {m_panel, m_backdrop, m_face}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr) {
             AddSpriteToTopScreen(sprite);
         }

@@ -30,6 +30,7 @@ public:
     int AttachSprites() override;
 
     CImageSprite* m_panel = nullptr;
+    CImageSprite* m_backdrop = nullptr; // the start menu's side pieces where the force step leaves them
     CImageSprite* m_face = nullptr;
     CParamView2* m_rows[kRowCount] = {};
 };

@@ -281,15 +281,7 @@ void CNewBushouManageDlg::Open()
         if (m_map->Create(placement, allocator, 1) == 0) {
             DeleteViewObject(allocator, m_map);
         } else {
-            int32_t colours[kCityCount];
-            for (int c = 0; c < kCityCount; ++c) {
-                const CCity* city = GetCity(c);
-                const CForce* force = city != nullptr && city->IsValid() ? ValidForce(city->GetForceIndex()) : nullptr;
-                colours[c] = force != nullptr ? force->GetColorIndex() : -1;
-            }
-            m_map->ClearCityButtonImages();
-            m_map->ColourCityButtons(colours);
-            m_map->SetInputEnabled(0); // a picture here
+            m_map->SetInputEnabled(0); // a picture here, in the present holders' colours
             m_map->m_parent = nullptr;
         }
     }
@@ -395,10 +387,8 @@ void CNewBushouManageDlg::OnEvent(ViewEvent& event)
     if (event.code == kEventDeactivated) {
         return;
     }
-    if (event.code == kEventClick) {
-        if (IsFading()) {
-            return; // the actions wait for the fade-in
-        }
+    // The actions wait for the fade-in; the frame buttons do not.
+    if (event.code == kEventClick && !IsFading()) {
         for (int i = 0; i < kActionCount; ++i) {
             if (m_buttons[i] != nullptr && event.id == m_buttons[i]->m_id &&
                 (m_buttons[i]->m_flags & ViewFlags::kEnabled) != 0) {

@@ -207,6 +207,7 @@ void CStartupOptionView::ReleaseSprite()
 CStartupOptionDialog::CStartupOptionDialog()
 {
     m_helpTopic = kHelpTopic;
+    m_startupFlags |= kBandSprite; // hidden at once when a card is chosen, while the cards fade out
 }
 
 void CStartupOptionDialog::Open()
@@ -256,6 +257,9 @@ void CStartupOptionDialog::OnEvent(ViewEvent& event)
         for (const OptionMenuEntry& entry : kOptionEntries) {
             if (event.id == m_setup.idBase + kOptionFirstEntryId + entry.index) {
                 m_optionView->StartOptionFadeOut();
+                if (m_bandSprite != nullptr) {
+                    m_bandSprite->SetVisible(0);
+                }
                 m_chosenEntry = entry.index;
                 break;
             }

@@ -282,6 +282,16 @@ int32_t GetPickDepth()
     return s_context.active != nullptr ? s_context.active->depth : 0;
 }
 
+PickButtonHook GetPickButtonHook()
+{
+    return s_context.active != nullptr ? s_context.active->buttonHook : nullptr;
+}
+
+void* GetPickButtonHookArg()
+{
+    return s_context.active != nullptr ? s_context.active->buttonHookArg : nullptr;
+}
+
 const char* GetPickListText()
 {
     return s_context.active != nullptr ? s_context.active->texts[2] : "";

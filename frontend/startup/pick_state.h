@@ -91,7 +91,7 @@ struct PickState {
     int32_t panelValue2 = 0;
     char texts[3][kPickTextBytes] = {};
     int (*summaryCallbacks[3])(void* listWindow) = {};
-    void (*buttonHook)(void* argument, void* button) = nullptr;
+    void (*buttonHook)(void* argument, void* button) = nullptr; // PickButtonHook
     void* buttonHookArg = nullptr;
 };
 
@@ -153,6 +153,10 @@ int32_t GetPickTypeCode();         // -1 (level 1's while the depth is below 1)
 int32_t GetPickPresetIndex();      // 0
 void SetPickPresetIndex(int32_t index);
 int32_t GetPickDepth();        // 0
+// The hook a diplomacy list calls as it makes a line's button, and its argument: null, null.
+using PickButtonHook = void (*)(void* argument, void* button);
+PickButtonHook GetPickButtonHook();
+void* GetPickButtonHookArg();
 const char* GetPickListText(); // ""
 // The list window's decide, close and extra buttons ask these (with the list) whether they are
 // enabled; null: no say (summary callbacks 0-2).

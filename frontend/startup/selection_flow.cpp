@@ -12,7 +12,14 @@
 
 namespace {
 
-SelectionPresenters s_presenters;
+SelectionPresenters MakeDefaultPresenters()
+{
+    SelectionPresenters presenters;
+    presenters.fillSubList = &FillSubList;
+    return presenters;
+}
+
+SelectionPresenters s_presenters = MakeDefaultPresenters();
 
 PickItem* NewItems(ovgl::IMemoryAllocator* allocator, uint32_t count)
 {
@@ -40,7 +47,10 @@ bool InRange(int32_t index, uint32_t count)
 int32_t ShowOfficerDictionaryStep(PickState& state, int32_t cursor, CView* owner, int32_t detailsOption, uint32_t count,
                                   PickItem* items)
 {
-    if (items == nullptr || !InRange(cursor, count) || items[cursor].object == nullptr) {
+    if (!InRange(cursor, count)) {
+        return -1; // as any details step: no line there ends the run
+    }
+    if (items == nullptr || items[cursor].object == nullptr) {
         LogLine("selection: no officer for the dictionary\n");
         SetPickResult(kPickResultBackFromDetails);
         return -1;
@@ -93,7 +103,7 @@ SelectionPresenters& GetSelectionPresenters()
 
 void ResetSelectionPresenters()
 {
-    s_presenters = SelectionPresenters();
+    s_presenters = MakeDefaultPresenters();
 }
 
 int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int32_t typeCode, PickItem* items,
@@ -173,9 +183,11 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             currentType = state.typeCodes[d];
             currentCount = levelCounts[d];
         } else if (lastCode == kPickResultBackFromDetails) {
-            currentColumns = d == 1 || s_presenters.defaultColumns == nullptr
-                                 ? columnViews
-                                 : s_presenters.defaultColumns(currentType);
+            if (d == 1) {
+                currentColumns = columnViews;
+            } else if (s_presenters.defaultColumns != nullptr && s_presenters.defaultColumns(currentType) != nullptr) {
+                currentColumns = s_presenters.defaultColumns(currentType);
+            }
         } else if (lastCode != kPickResultShowDetails && levelItems[d] == nullptr && currentCount > 0) {
             levelItems[d] = NewItems(itemAllocator, currentCount);
             if (levelItems[d] == nullptr) {

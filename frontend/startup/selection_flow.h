@@ -22,9 +22,17 @@ struct SelectionPresenters {
     uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,
                             PickItem** out) = nullptr;
     const void* (*defaultColumns)(int32_t typeCode) = nullptr;
+    // The force whose ranks the rank columns relate to.
+    void (*setRankColumnsForce)(int32_t force) = nullptr;
 };
 SelectionPresenters& GetSelectionPresenters();
+// Every presentation empty but the sub-lists, which are FillSubList's.
 void ResetSelectionPresenters();
+
+// The sub-list of a details window's object: a force's corps, cities, officers, ranks or items, a
+// corps' cities or officers, a city's officers, an officer's items, each sorted as the lists show
+// them, as fresh items from the state's item allocator. 0 (and no array) for none or another pair.
+uint32_t FillSubList(PickState& state, CObject* parent, int32_t parentType, int32_t childType, PickItem** out);
 
 // The one selection engine: runs the presentations over the caller's candidates until one confirms
 // (the index into the caller's array, the flags written back) or the player leaves (-1). The copy-back

@@ -961,3 +961,16 @@ void CStartupAnimeView::ReleaseSprite()
     m_partsAllocator = nullptr;
     CView::ReleaseSprite();
 }
+
+void PaintStartupSidePiecesAtSideB(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator)
+{
+    if (target == nullptr) {
+        return;
+    }
+    const int k = GetStartupSizeClass();
+    for (int i = 0; i < CStartupAnimeView::kSideCount; ++i) {
+        const Rect home = PickStartupLayoutRow(kSidePieces[i].row, 0);
+        PaintStartupPictureAt(target, allocator, kSidePieces[i].picture, Rect{kSideB[k][i].x, kSideB[k][i].y, home.w, home.h},
+                              GetStartupLayoutPictureSize(kSidePieces[i].row), BlitFilter::Bilinear);
+    }
+}

@@ -98,3 +98,11 @@ private:
 // kEntryStates[n] when clicked.
 inline constexpr int32_t kStartupEntryPanels[CStartupAnimeView::kEntryCount] = {0, 1, 3, 2, 4, -1};
 inline constexpr int32_t kStartupEntryStates[CStartupAnimeView::kEntryCount] = {16, 0, 18, 17, 19, 20};
+
+class CQorvuSurface;
+namespace ovgl {
+class IMemoryAllocator;
+}
+// The ten side pieces painted into a design-area surface where the start menu leaves them for the
+// force step (their side-B places), so the force page stands in the same frame.
+void PaintStartupSidePiecesAtSideB(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator);

@@ -6,6 +6,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/widget/city_select_map.h"
 #include "world/city.h"
+#include "world/force.h"
 #include "world/force_colors.h"
 
 namespace {
@@ -95,8 +96,20 @@ int CStartupMap::Create(const StartupMapPlacement& placement, ovgl::IMemoryAlloc
         }
         button.Refresh();
     }
+    int32_t colours[kCityCount];
+    CollectCityForceColours(colours);
+    ColourCityButtons(colours);
     m_created = 1;
     return 1;
+}
+
+void CollectCityForceColours(int32_t colours[kCityCount])
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        const CForce* force = city != nullptr && city->IsValid() ? GetForce(city->GetForceIndex()) : nullptr;
+        colours[c] = force != nullptr && force->IsValid() ? force->GetColorIndex() : -1;
+    }
 }
 
 void CStartupMap::ClearCityButtonImages()
@@ -170,9 +183,10 @@ void CStartupMap::OnEvent(ViewEvent& event)
         for (int c = 0; c < kCityCount; ++c) {
             const CCity* other = GetCity(c);
             CQorvuButton& button = m_cityButtons[c];
-            button.m_flags &= ~kHoverAndPress;
             if (down && other != nullptr && other->GetForceIndex() == force) {
-                button.m_flags |= ViewFlags::kLatched;
+                button.m_flags |= ViewFlags::kLatched; // the force's cities stay lit; the hover stays where it is
+            } else {
+                button.m_flags &= ~kHoverAndPress;
             }
             button.Refresh();
         }

@@ -49,5 +49,7 @@ private:
     CQorvuSurface* m_mapSurface = nullptr;
 };
 
+// Each city's force colour index as the map shows the present holders (-1: no force).
+void CollectCityForceColours(int32_t colours[kCityCount]);
 // The tint of a city drawn in force colour index colour (-1: none).
 uint32_t GetStartupMapTint(int32_t colour);

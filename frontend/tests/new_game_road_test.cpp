@@ -40,6 +40,7 @@
 #include "platform/resources/resource_streams.h"
 #include "platform/shell_display.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -293,6 +294,27 @@ TEST_F(NewGameRoadTest, TheMenuBackdropIsDecodedOnceAndEveryPageCopiesTheSamePix
     EXPECT_EQ(GetTitleBackdropPicture(), nullptr) << "the last hold frees it";
     DeleteSurface(direct);
     DeleteSurface(copied);
+}
+
+TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
+{
+    CView owner;
+    owner.m_flags = ViewFlags::kNewView;
+    CStartupSovereignView view;
+    view.Create(ovgl::GetRootAllocator(), 1, 0x100, Rect{0, 0, 1280, 800}, &owner);
+    ASSERT_NE(view.m_backdrop, nullptr);
+    const CQorvuSurface* s = view.m_backdrop->GetOwnSurface();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Width(), 1280) << "over the 1280 x 800 design area";
+    const auto alphaAt = [s](int x, int y) { return s->Pixels()[y * s->Pitch() + x] >> 24; };
+    // The top beam left at (61, -54) 579 x 150, the left post at (-67, -54) 129 wide, the
+    // bottom-left piece at (0, 686) 128 x 78; the middle stays clear for the panel's rows and map.
+    EXPECT_NE(alphaAt(300, 40), 0u) << "the top beam";
+    EXPECT_NE(alphaAt(20, 300), 0u) << "the left post";
+    EXPECT_NE(alphaAt(60, 720), 0u) << "the bottom-left piece";
+    EXPECT_EQ(alphaAt(640, 400), 0u) << "the middle";
+    view.ReleaseSprite();
+    EXPECT_EQ(view.m_backdrop, nullptr);
 }
 
 int s_placementCity = -1;

@@ -14,6 +14,7 @@
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/officer_menus.h"
+#include "frontend/startup/achievement_menu_dialog.h"
 #include "frontend/tests/editor_fixture.h"
 #include "game/game.h"
 #include "host/clock.h"
@@ -1205,6 +1206,24 @@ TEST_F(OfficerMenuTest, AChoiceCountsOnlyAfterTheFadeInAndEndsThePageAfterTheFad
     }
     EXPECT_EQ(menu.m_closing, 0);
     EXPECT_EQ(menu.m_result, 1) << "ended with OK after the fade-out";
+    menu.Close();
+}
+
+TEST_F(OfficerMenuTest, TheBackButtonLeavesTheAchievementsMenuEvenDuringTheFadeIn)
+{
+    CAchievementMenuDlg menu;
+    OpenMenu(menu);
+    menu.SetVisible(1);
+    ASSERT_NE(menu.m_button[1], nullptr);
+    ASSERT_TRUE(menu.IsFading());
+    GetModalLoopState().modalEndFlag = 0;
+    const Rect back = menu.m_button[1]->GetAbsoluteRect();
+    host::headless::PushClick(back.x + back.w / 2, back.y + back.h / 2, host::TimeGetTime() + 5);
+    Steps(20);
+    EXPECT_EQ(GetModalLoopState().modalEndFlag, 1) << "only the choices wait for the fade";
+    EXPECT_EQ(menu.m_choice, CPersonMenuDialog::kNoChoice);
+    EXPECT_EQ(menu.m_result, 0);
+    GetModalLoopState().modalEndFlag = 0;
     menu.Close();
 }
 

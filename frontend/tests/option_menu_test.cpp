@@ -4,6 +4,7 @@
 
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/tests/startup_game_fixture.h"
+#include "ui/sprite/image_sprite.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -92,6 +93,34 @@ TEST_F(OptionMenuTest, ANewScreenModeReopensTheSettingsAtOnceThenThePage)
     s_settingsAnswers[0] = 5;
     ClickCentre(CStartupOptionView::GetCardRect(4), Later(400));
     EXPECT_EQ(RunOptionMenu(-1), kOptionSettingsEntry) << "the caller rebuilds the page";
+}
+
+TEST_F(OptionMenuTest, TheBottomBandIsASpriteOfItsOwnHiddenWhenACardIsChosen)
+{
+    CStartupOptionDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.priority = 16;
+    setup.width = 1280;
+    setup.height = 800;
+    setup.idBase = 0x10000;
+    setup.dialogId = -1;
+    dialog.Setup(setup);
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    dialog.SetVisible(1);
+    ASSERT_NE(dialog.m_bandSprite, nullptr);
+    EXPECT_TRUE(dialog.m_bandSprite->IsVisible());
+    host::headless::AdvanceClock(400);
+    dialog.Animate(0.4f); // the cards' fade-in has ended
+    dialog.Animate(0.0f);
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = setup.idBase + kOptionFirstEntryId + 2;
+    dialog.OnEvent(click);
+    EXPECT_EQ(dialog.m_chosenEntry, 2);
+    EXPECT_FALSE(dialog.m_bandSprite->IsVisible());
+    dialog.Close();
 }
 
 TEST_F(OptionMenuTest, EntriesOutsideTheTableEndTheMenu)

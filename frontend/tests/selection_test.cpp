@@ -81,6 +81,19 @@ TEST_F(SelectionTest, GettersOutsideARunGiveTheirDefaults)
     EXPECT_EQ(GetPickDepth(), 0);
     EXPECT_STREQ(GetPickListText(), "");
     EXPECT_EQ(IsMapPickAvailable(), 0);
+    EXPECT_EQ(GetPickButtonHook(), nullptr);
+    EXPECT_EQ(GetPickButtonHookArg(), nullptr);
+    // Inside a run they read the state; a reset keeps the hook's argument.
+    static int s_argument = 0;
+    PickState state;
+    state.buttonHook = [](void*, void*) {};
+    state.buttonHookArg = &s_argument;
+    ResetPickState(state);
+    GetSelectionContext().active = &state;
+    EXPECT_EQ(GetPickButtonHook(), nullptr);
+    EXPECT_EQ(GetPickButtonHookArg(), &s_argument);
+    EXPECT_EQ(GetPickBackdropId(), 300);
+    GetSelectionContext().active = nullptr;
 }
 
 TEST_F(SelectionTest, MapPickIsOnlyForCitiesCorpsAndForces)
