@@ -546,11 +546,9 @@ TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsW
         int front1, front0;
     };
     const FrontCase kCases[] = {
-        {{}, 2, 2},
-        {{4}, 1, 1},     // the ground before the west fort taken: the forts' ring is the front
-        {{1}, 0, 2},     // a fort taken: back to the camp; the attacker still has ground to take
-        {{4, 5}, 1, 1},
-        {{1, 4, 5}, 0, 0},
+        {{}, 2, 2},     {{4}, 1, 1}, // the ground before the west fort taken: the forts' ring is the front
+        {{1}, 0, 2},                 // a fort taken: back to the camp; the attacker still has ground to take
+        {{4, 5}, 1, 1}, {{1, 4, 5}, 0, 0},
     };
     GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
     GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
@@ -624,6 +622,44 @@ TEST_F(BattleAITest, ADefendersGroupAdvancesOnlyShootingFromAnUncontestedPointOf
             EXPECT_EQ(GetUnitAI(16 + k).goal, c.advances ? goal : nullptr) << 16 + k;
         }
     }
+}
+
+// Every default field: its ways out of the defender's camp take their routes, its open points lie
+// on ground a unit can stand on, and its points 0 and 9 are the two camps.
+TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
+{
+    std::vector<bool> seen(30, false);
+    int fields = 0;
+    for (int mapId = 0; mapId <= 47; ++mapId) {
+        const int record = GetAIMapRecordIndex(mapId);
+        if (record < 0 || seen[size_t(record)]) {
+            continue;
+        }
+        seen[size_t(record)] = true;
+        SCOPED_TRACE("map id " + std::to_string(mapId) + ", record " + std::to_string(record));
+        StartBattle(mapId, kSmallArmies, 1000, 1000);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        ASSERT_NE(info, nullptr);
+        EXPECT_GE(info->lineCount, 1);
+        EXPECT_EQ(info->points[0].object, GetSideHeadquarters(1));
+        EXPECT_EQ(info->points[9].object, GetSideHeadquarters(0));
+        for (int k = 0; k < info->lineCount; ++k) {
+            const AiLine& way = info->GetLine(1, k);
+            ASSERT_GE(way.count, 2) << "way " << k;
+            EXPECT_EQ(way.points[0], 0) << "way " << k << " leaves the camp";
+            EXPECT_EQ(LineRouteKey(info, 1, k), k + 1) << "way " << k << " has its route";
+        }
+        for (int i = 0; i < kAiRoutePoints; ++i) {
+            if (info->points[i].object == &info->pointObjects[i]) {
+                const AiRoutePoint& p = info->points[i];
+                EXPECT_EQ(IsImpassableAt({p.cellX, p.cellY}, *GetBattleGrid()), 0) << "point " << i;
+            }
+        }
+        ReleaseBattleScene();
+        Prepare();
+        ++fields;
+    }
+    EXPECT_EQ(fields, 30);
 }
 
 TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
@@ -1353,9 +1389,7 @@ TEST_F(BattleAITest, AWalledDefenderTakesTheBarrierOnlyWhenEveryLineWithPointsHa
     const LineCase kCases[] = {
         {{{3, 0}, {2, 1}, {2, 0}}, false}, // the castle's own: the keep's ring goes round the gates
         {{{0, 0}, {2, 1}, {0, 0}}, true},  // the only line with points has the pass gate
-        {{{2, 1}, {3, 1}}, true},
-        {{}, true},
-        {{{0, 0}, {0, 0}, {1, 0}}, false},
+        {{{2, 1}, {3, 1}}, true},          {{}, true}, {{{0, 0}, {0, 0}, {1, 0}}, false},
     };
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
@@ -1404,8 +1438,7 @@ TEST_F(BattleAITest, AnOuterGateUnderPressureOrNearlyBrokenShutsTheDefenderIn)
         GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
         GetBattleAIRecord()->counterStarted = 0;
         ReviseDefenceStrategy(GetBattleAIRecord(), 1);
-        EXPECT_EQ(GetBattleAIRecord()->strategy[1],
-                  c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
     }
 }
 
@@ -1559,7 +1592,7 @@ TEST_F(BattleAITest, ADefenderFallsBackToItsPointsFallBackPointWhileTheAttackerH
     };
     constexpr FallCase kCases[] = {
         {0, 0, true, 1},
-        {kPointNoFallBack, 0, true, 0},          // held to the last
+        {kPointNoFallBack, 0, true, 0},               // held to the last
         {kPointNoFallBack | kPointHeld0, 0, true, 1}, // taken already: it may go
         {0, kPointHeld0, true, 2},
         {0, kPointHeld0, false, 3},
@@ -1599,11 +1632,10 @@ TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasi
         bool chases;
     };
     constexpr HoldCase kCases[] = {
-        {1, 3, 300, false}, // at its standing gate
-        {1, 3, 0, true},    // the gate is down
-        {1, 0, 300, false}, // at the camp while the front is out
-        {1, 5, 300, true},
-        {0, 3, 300, true}, // the front at the camp: everyone fights
+        {1, 3, 300, false},                    // at its standing gate
+        {1, 3, 0, true},                       // the gate is down
+        {1, 0, 300, false},                    // at the camp while the front is out
+        {1, 5, 300, true},  {0, 3, 300, true}, // the front at the camp: everyone fights
     };
     for (const HoldCase& c : kCases) {
         SCOPED_TRACE(c.point * 10 + c.front);

@@ -61,6 +61,19 @@ bool ReadInt(std::istringstream& cells, long long& out)
     return used == cell.size();
 }
 
+// A row of exactly n whole numbers.
+template <size_t n> bool ReadInts(const std::string& text, long long (&out)[n])
+{
+    std::istringstream cells(text);
+    for (long long& v : out) {
+        if (!ReadInt(cells, v)) {
+            return false;
+        }
+    }
+    std::string rest;
+    return !(cells >> rest);
+}
+
 // Record index of a field name: 1..27, or s1..s3; -1 for anything else.
 int FieldRecord(const std::string& field)
 {
@@ -139,8 +152,8 @@ bool CheckWays(const std::string& name, const std::string& sourceDir, const std:
                 }
                 firstRow = firstRow == 0 ? rows[at] : firstRow;
                 if (place > kRoutePoints) {
-                    error = name + ":" + std::to_string(rows[at]) + ": way " + std::to_string(way + 1) +
-                            " of field " + field->second.number + " has more places than points";
+                    error = name + ":" + std::to_string(rows[at]) + ": way " + std::to_string(way + 1) + " of field " +
+                            field->second.number + " has more places than points";
                     return false;
                 }
                 if (order[size_t(place)] >= 0) {
@@ -287,13 +300,10 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
     std::vector<uint8_t> tactics(size_t(kTactics) * 8, 0);
     std::vector<bool> given(kTactics, false);
     for (const auto& [line, text] : rows) {
-        std::istringstream cells(text);
-        long long id = 0;
-        long long bonus = 0;
-        long long check = 0;
-        std::string rest;
-        if (!ReadInt(cells, id) || !ReadInt(cells, bonus) || !ReadInt(cells, check) || (cells >> rest) || id < 0 ||
-            id >= kTactics || bonus < -1000 || bonus > 1000 || check < 0 || check >= kTacticChecks) {
+        long long v[3] = {};
+        const bool read = ReadInts(text, v);
+        const long long id = v[0], bonus = v[1], check = v[2];
+        if (!read || id < 0 || id >= kTactics || bonus < -1000 || bonus > 1000 || check < 0 || check >= kTacticChecks) {
             error = tacticsName + ":" + std::to_string(line) + ": a tactic (0-68), its bonus and its check (0-23)";
             return false;
         }
@@ -313,13 +323,10 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
     std::vector<uint8_t> pairs(size_t(kTactics) * kTactics * 4, 0);
     std::vector<bool> paired(size_t(kTactics) * kTactics, false);
     for (const auto& [line, text] : rows) {
-        std::istringstream cells(text);
-        long long first = 0;
-        long long next = 0;
-        long long value = 0;
-        std::string rest;
-        if (!ReadInt(cells, first) || !ReadInt(cells, next) || !ReadInt(cells, value) || (cells >> rest) ||
-            first < 0 || first >= kTactics || next < 0 || next >= kTactics || value < -100 || value > 100) {
+        long long v[3] = {};
+        const bool read = ReadInts(text, v);
+        const long long first = v[0], next = v[1], value = v[2];
+        if (!read || first < 0 || first >= kTactics || next < 0 || next >= kTactics || value < -100 || value > 100) {
             error = pairsName + ":" + std::to_string(line) + ": two tactics (0-68) and a value (-100-100)";
             return false;
         }

@@ -977,8 +977,7 @@ int AttackerSlot(const BattleMapSource& source, bool reversed)
     return reversed ? 1 - slot : slot;
 }
 
-bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields,
-                            std::string& error)
+bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields, std::string& error)
 {
     // fields.txt: one line per field (1..27) and special field (s1..s3): number and map source.
     const fs::path folder = fs::path(sourceDir) / "battle";

@@ -51,8 +51,7 @@ struct BattleFieldSource {
 };
 // Every field of data/battle/fields.txt by slot (1..27, then 28..30 the special fields); false with a
 // message naming the file and line.
-bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields,
-                            std::string& error);
+bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields, std::string& error);
 // Which of the source's two headquarters (load order) is the attacker's.
 int AttackerSlot(const BattleMapSource& source, bool reversed);
 

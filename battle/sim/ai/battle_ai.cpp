@@ -26,9 +26,9 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/rules/negotiation.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/rules/negotiation.h"
 
 namespace {
 
