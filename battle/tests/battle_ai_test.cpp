@@ -568,7 +568,7 @@ TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsW
 
 // A defender's group advances on the attacker's camp only from a point of its front ring that is
 // not contested, and only when every unit of it is shooting; units at the attacker's camp's point
-// (9) or at none (255) do not hold it back.
+// (9), at none (255) or at a point the field does not have do not hold it back.
 TEST_F(BattleAITest, ADefendersGroupAdvancesOnlyShootingFromAnUncontestedPointOfItsFront)
 {
     StartBattle(kPlainField, kSmallArmies, 1000, 1000);
@@ -594,6 +594,7 @@ TEST_F(BattleAITest, ADefendersGroupAdvancesOnlyShootingFromAnUncontestedPointOf
         {"at the camp, the front the camp's", 0, 0, 0, true, true, false, false, true},
         {"at the attacker's camp and at none", 2, 9, 255, false, false, false, false, true},
         {"a sample battle", 2, 4, 4, true, true, false, true, false},
+        {"at a point the field does not have", 2, 7, 7, false, false, false, false, true},
     };
     for (const AdvanceCase& c : kCases) {
         SCOPED_TRACE(c.what);
