@@ -268,6 +268,22 @@ TEST_F(BattleAITest, TheDefaultProgramsAreLoadedAtBattleStart)
     EXPECT_EQ(Strategy(kStrategyOffenceWait).functionSet, sets->GetSet(1));
 }
 
+TEST_F(BattleAITest, TheTacticPairTableIsReadAtBattleStart)
+{
+    EXPECT_EQ(GetTacticPairValue(3, 9), 0) << "nothing before the battle";
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    struct PairCase {
+        int first, next, value;
+    };
+    constexpr PairCase kCases[] = {{3, 9, 40}, {9, 3, 0}, {11, 11, -40}, {0, 0, 0}, {-1, 9, 0}, {3, 69, 0}, {69, 3, 0}};
+    for (const PairCase& c : kCases) {
+        EXPECT_EQ(GetTacticPairValue(c.first, c.next), c.value) << c.first << " " << c.next;
+    }
+    ReleaseBattleScene();
+    ResetBattleAI();
+    EXPECT_EQ(GetTacticPairValue(3, 9), 0);
+}
+
 TEST_F(BattleAITest, StrategiesAreChosenByTheMapAndTheBattle)
 {
     for (int mapId : {45, 46, 47}) {
@@ -455,7 +471,7 @@ TEST_F(BattleAITest, AHopelessAttackerWithdrawsInAnArmyBattleAfterTickOneThousan
     }
 }
 
-TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
+TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfTheKeep)
 {
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
@@ -472,25 +488,26 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
         EXPECT_EQ(info->points[i].object, nullptr) << "not given: off the grid";
         EXPECT_NE(info->points[i].flags & kPointOnNoLine, 0u);
     }
-    EXPECT_EQ(info->totalLineCount, 3);
-    EXPECT_EQ(info->frontLimit, 1) << "line 2 is the first with more than gates";
+    EXPECT_EQ(info->totalLineCount, 3) << "three rings: the keep, the gates, the ground before them";
+    EXPECT_EQ(info->frontLimit, 1) << "ring 2 is the first with more than gates";
     EXPECT_EQ(info->waitLine, 2);
     EXPECT_EQ(info->linePointCount, 2);
-    ASSERT_EQ(info->lineCount, 3);
-    // Rings from the keep outward, each west to east; the attacker walks them the other way.
-    const std::vector<std::vector<int>> kRings = {{1, 0, 2}, {3, 4}, {5, 6}};
-    for (int k = 0; k < 3; ++k) {
-        const AiLine& ring = info->GetLine(1, k);
-        ASSERT_EQ(ring.count, int(kRings[k].size())) << k;
-        EXPECT_EQ((std::vector<int>(ring.points, ring.points + ring.count)), kRings[k]);
+    ASSERT_EQ(info->lineCount, 2);
+    // Two ways out of the keep, by a fort and through a gate to the ground before it; the
+    // attacker walks them the other way in.
+    const std::vector<std::vector<int>> kWays = {{0, 1, 3, 5}, {0, 2, 4, 6}};
+    for (int k = 0; k < 2; ++k) {
+        const AiLine& way = info->GetLine(1, k);
+        ASSERT_EQ(way.count, int(kWays[k].size())) << k;
+        EXPECT_EQ((std::vector<int>(way.points, way.points + way.count)), kWays[k]);
         const AiLine& inward = info->GetLine(0, k);
         EXPECT_EQ((std::vector<int>(inward.points, inward.points + inward.count)),
-                  (std::vector<int>(kRings[k].rbegin(), kRings[k].rend())));
-        EXPECT_EQ(ring.passGate, k == 1 ? 1 : 0) << "the east gate is the castle's pass gate";
-        EXPECT_EQ(inward.passGate, ring.passGate);
+                  (std::vector<int>(kWays[k].rbegin(), kWays[k].rend())));
+        EXPECT_EQ(way.passGate, k == 1 ? 1 : 0) << "the east gate is the castle's pass gate";
+        EXPECT_EQ(inward.passGate, way.passGate);
     }
     EXPECT_EQ(info->gateOnLine, 1);
-    EXPECT_EQ(PickDefenceLine(info, 1, 1), 2) << "the first line from 1 on without a pass gate";
+    EXPECT_EQ(PickDefenceLine(info, 1, 1), 0) << "the first way from 1 on without a pass gate";
     // Besieged, the walls hold the front while the gates stand.
     GetBattleAIRecord()->strategy[1] = kStrategyDefenceBesieged;
     info->UpdatePointOwnership();
@@ -508,23 +525,142 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
     }
 }
 
-TEST_F(BattleAITest, ThePlainFieldsLinesAreRingsFromTheCampAsItsWeightsRankThem)
+TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsWeightsLay)
 {
     StartBattle(kPlainField, kSmallArmies, 1000, 1000);
-    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->lineCount, 3);
     EXPECT_EQ(info->totalLineCount, 3);
-    const std::vector<std::vector<int>> kRings = {{0}, {1, 2, 3}, {4, 5}};
+    const std::vector<std::vector<int>> kWays = {{0, 1, 4}, {0, 2}, {0, 3, 5}};
     for (int k = 0; k < 3; ++k) {
-        const AiLine& ring = info->GetLine(1, k);
-        EXPECT_EQ((std::vector<int>(ring.points, ring.points + ring.count)), kRings[k]) << k;
-        for (int i : kRings[k]) {
-            EXPECT_NE(info->points[i].weight[k], 0) << "ring " << k << " is weight line " << k;
-        }
+        const AiLine& way = info->GetLine(1, k);
+        EXPECT_EQ((std::vector<int>(way.points, way.points + way.count)), kWays[k]) << k;
+        EXPECT_EQ(LineRouteKey(info, 1, k), k + 1) << "every way has its route";
     }
     EXPECT_EQ(info->gateOnLine, 0);
     EXPECT_EQ(info->frontLimit, 1);
+    // The fronts are the rings: the camp, the forts and the knoll, the ground before the forts.
+    struct FrontCase {
+        std::vector<int> heldBy0;
+        int front1, front0;
+    };
+    const FrontCase kCases[] = {
+        {{}, 2, 2},     {{4}, 1, 1}, // the ground before the west fort taken: the forts' ring is the front
+        {{1}, 0, 2},                 // a fort taken: back to the camp; the attacker still has ground to take
+        {{4, 5}, 1, 1}, {{1, 4, 5}, 0, 0},
+    };
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
+    GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
+    for (const FrontCase& c : kCases) {
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointHeld;
+        }
+        for (int i : c.heldBy0) {
+            info->points[i].flags |= kPointHeld0;
+        }
+        info->UpdateCurrentLines(1);
+        info->UpdateCurrentLines(0);
+        EXPECT_EQ(info->currentLine[1], c.front1) << c.heldBy0.size();
+        EXPECT_EQ(info->currentLine[0], c.front0) << c.heldBy0.size();
+    }
+}
+
+// A defender's group advances on the attacker's camp only from a point of its front ring that is
+// not contested, and only when every unit of it is shooting; units at the attacker's camp's point
+// (9), at none (255) or at a point the field does not have do not hold it back.
+TEST_F(BattleAITest, ADefendersGroupAdvancesOnlyShootingFromAnUncontestedPointOfItsFront)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    IBtlFocusableObj* goal = GetSideHeadquarters(0);
+    struct AdvanceCase {
+        const char* what;
+        int front;
+        int point16, point17;
+        bool shooting16, shooting17;
+        bool contested;
+        bool sample;
+        bool advances;
+    };
+    constexpr AdvanceCase kCases[] = {
+        {"both shooting at the front's ground", 2, 4, 4, true, true, false, false, true},
+        {"one not shooting", 2, 4, 4, true, false, false, false, false},
+        {"the point contested", 2, 4, 4, true, true, true, false, false},
+        {"a point behind the front", 2, 1, 4, true, true, false, false, false},
+        {"at the camp, the front out", 2, 0, 0, true, true, false, false, false},
+        {"at the camp, the front the camp's", 0, 0, 0, true, true, false, false, true},
+        {"at the attacker's camp and at none", 2, 9, 255, false, false, false, false, true},
+        {"a sample battle", 2, 4, 4, true, true, false, true, false},
+        {"at a point the field does not have", 2, 7, 7, false, false, false, false, true},
+    };
+    for (const AdvanceCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        GetBattleState()->sampleFlag = c.sample ? 1 : 0;
+        info->currentLine[1] = c.front;
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointContested;
+        }
+        if (c.contested) {
+            info->points[c.point16].flags |= kPointContested;
+        }
+        AiUnitList list;
+        const int points[2] = {c.point16, c.point17};
+        const bool shooting[2] = {c.shooting16, c.shooting17};
+        for (int k = 0; k < 2; ++k) {
+            CUnitFormation& u = Unit(16 + k);
+            GetUnitAI(u.slot) = BattleUnitAI();
+            GetUnitAI(u.slot).routePoint = points[k];
+            GetUnitAI(u.slot).groupMask = 0x3u << 16; // one group
+            u.flags = shooting[k] ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
+            list.Add(&u, 0);
+        }
+        s.GroupAdvance(1, list, goal, 0);
+        EXPECT_EQ(list.count, c.advances ? 0 : 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(GetUnitAI(16 + k).goal, c.advances ? goal : nullptr) << 16 + k;
+        }
+    }
+}
+
+// Every default field: its ways out of the defender's camp take their routes, its open points lie
+// on ground a unit can stand on, and its points 0 and 9 are the two camps.
+TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
+{
+    std::vector<bool> seen(30, false);
+    int fields = 0;
+    for (int mapId = 0; mapId <= 47; ++mapId) {
+        const int record = GetAIMapRecordIndex(mapId);
+        if (record < 0 || seen[size_t(record)]) {
+            continue;
+        }
+        seen[size_t(record)] = true;
+        SCOPED_TRACE("map id " + std::to_string(mapId) + ", record " + std::to_string(record));
+        StartBattle(mapId, kSmallArmies, 1000, 1000);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        ASSERT_NE(info, nullptr);
+        EXPECT_GE(info->lineCount, 1);
+        EXPECT_EQ(info->points[0].object, GetSideHeadquarters(1));
+        EXPECT_EQ(info->points[9].object, GetSideHeadquarters(0));
+        for (int k = 0; k < info->lineCount; ++k) {
+            const AiLine& way = info->GetLine(1, k);
+            ASSERT_GE(way.count, 2) << "way " << k;
+            EXPECT_EQ(way.points[0], 0) << "way " << k << " leaves the camp";
+            EXPECT_EQ(LineRouteKey(info, 1, k), k + 1) << "way " << k << " has its route";
+        }
+        for (int i = 0; i < kAiRoutePoints; ++i) {
+            if (info->points[i].object == &info->pointObjects[i]) {
+                const AiRoutePoint& p = info->points[i];
+                EXPECT_EQ(IsImpassableAt({p.cellX, p.cellY}, *GetBattleGrid()), 0) << "point " << i;
+            }
+        }
+        ReleaseBattleScene();
+        Prepare();
+        ++fields;
+    }
+    EXPECT_EQ(fields, 30);
 }
 
 TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
@@ -578,11 +714,11 @@ TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
     // An attacker in sight at the west gate has reached the gates' line.
     CUnitFormation* u = static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
     u->flags |= kUnitInSight;
-    GetUnitAI(u->slot).pointObject = info->points[3].object;
-    EXPECT_EQ(FindReachedLine(info, 1), 1);
+    GetUnitAI(u->slot).pointObject = info->points[4].object;
+    EXPECT_EQ(FindReachedLine(info, 1), 1) << "at the east gate: the east way";
     GetUnitAI(u->slot).pointObject = nullptr;
     info->points[1].flags |= kPointContested;
-    EXPECT_EQ(FindReachedLine(info, 1), 0) << "a contested fort of the keep's line";
+    EXPECT_EQ(FindReachedLine(info, 1), 0) << "a contested fort of the west way";
     u->flags &= ~kUnitInSight;
     EXPECT_EQ(FindReachedLine(info, 1), -1) << "only units in sight count";
 }
@@ -1257,9 +1393,7 @@ TEST_F(BattleAITest, AWalledDefenderTakesTheBarrierOnlyWhenEveryLineWithPointsHa
     const LineCase kCases[] = {
         {{{3, 0}, {2, 1}, {2, 0}}, false}, // the castle's own: the keep's ring goes round the gates
         {{{0, 0}, {2, 1}, {0, 0}}, true},  // the only line with points has the pass gate
-        {{{2, 1}, {3, 1}}, true},
-        {{}, true},
-        {{{0, 0}, {0, 0}, {1, 0}}, false},
+        {{{2, 1}, {3, 1}}, true},          {{}, true}, {{{0, 0}, {0, 0}, {1, 0}}, false},
     };
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
@@ -1308,8 +1442,7 @@ TEST_F(BattleAITest, AnOuterGateUnderPressureOrNearlyBrokenShutsTheDefenderIn)
         GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
         GetBattleAIRecord()->counterStarted = 0;
         ReviseDefenceStrategy(GetBattleAIRecord(), 1);
-        EXPECT_EQ(GetBattleAIRecord()->strategy[1],
-                  c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
     }
 }
 
@@ -1398,7 +1531,6 @@ TEST_F(BattleAITest, TheCounterSendsTwoThirdsOfItsBestLedUnitsAlongTheirAssigned
 {
     StartBattle(kPlainField, kEvenArmies, 1000, 1000);
     auto& counter = static_cast<CBtlAlgoDefenceCounter&>(Strategy(kStrategyDefenceCounter));
-    EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 0), 0) << "the camp's ring of one point: no route";
     EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 1), 2);
     // The lines dealt at the start, weakest first, in turn.
     EXPECT_EQ(counter.assignedLine[17], 1);
@@ -1464,7 +1596,7 @@ TEST_F(BattleAITest, ADefenderFallsBackToItsPointsFallBackPointWhileTheAttackerH
     };
     constexpr FallCase kCases[] = {
         {0, 0, true, 1},
-        {kPointNoFallBack, 0, true, 0},          // held to the last
+        {kPointNoFallBack, 0, true, 0},               // held to the last
         {kPointNoFallBack | kPointHeld0, 0, true, 1}, // taken already: it may go
         {0, kPointHeld0, true, 2},
         {0, kPointHeld0, false, 3},
@@ -1504,11 +1636,10 @@ TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasi
         bool chases;
     };
     constexpr HoldCase kCases[] = {
-        {1, 3, 300, false}, // at its standing gate
-        {1, 3, 0, true},    // the gate is down
-        {1, 0, 300, false}, // at the camp while the front is out
-        {1, 5, 300, true},
-        {0, 3, 300, true}, // the front at the camp: everyone fights
+        {1, 3, 300, false},                    // at its standing gate
+        {1, 3, 0, true},                       // the gate is down
+        {1, 0, 300, false},                    // at the camp while the front is out
+        {1, 5, 300, true},  {0, 3, 300, true}, // the front at the camp: everyone fights
     };
     for (const HoldCase& c : kCases) {
         SCOPED_TRACE(c.point * 10 + c.front);

@@ -1,10 +1,12 @@
 #include "tools/qvdata/battle_ai_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "host/bytes.h"
+#include "tools/qvdata/battle_maps.h"
 
 namespace qvtool {
 
@@ -59,6 +61,19 @@ bool ReadInt(std::istringstream& cells, long long& out)
     return used == cell.size();
 }
 
+// A row of exactly n whole numbers.
+template <size_t n> bool ReadInts(const std::string& text, long long (&out)[n])
+{
+    std::istringstream cells(text);
+    for (long long& v : out) {
+        if (!ReadInt(cells, v)) {
+            return false;
+        }
+    }
+    std::string rest;
+    return !(cells >> rest);
+}
+
 // Record index of a field name: 1..27, or s1..s3; -1 for anything else.
 int FieldRecord(const std::string& field)
 {
@@ -95,6 +110,92 @@ bool ReadBytes8(std::istringstream& cells, uint8_t* out)
     return n == 8;
 }
 
+constexpr int kCampNear = 6; // cells from a camp's centre that count as at the camp
+
+struct Cell {
+    int x = 0, y = 0;
+};
+
+int Distance2(Cell a, Cell b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+// The defender walks each way of a field out of its camp, the attacker the other way in: a way must
+// start at the defender's camp and lead ever farther from it, ending nearer the attacker's camp
+// than it starts. rows holds the source line of each point given (0 none).
+bool CheckWays(const std::string& name, const std::string& sourceDir, const std::vector<uint8_t>& points,
+               const std::vector<int>& rows, std::string& error)
+{
+    std::map<int, BattleFieldSource> fields;
+    if (!ReadBattleFieldSources(sourceDir, fields, error)) {
+        return false;
+    }
+    for (int record = 0; record < kFieldRecords; ++record) {
+        const auto field = fields.find(record + 1);
+        if (field == fields.end()) {
+            continue;
+        }
+        const BattleMapSource& map = field->second.source;
+        const int attacker = AttackerSlot(map, field->second.reversed);
+        const Cell camp[2] = {{map.hq[1 - attacker][0] + 4, map.hq[1 - attacker][1] + 4},
+                              {map.hq[attacker][0] + 4, map.hq[attacker][1] + 4}};
+        for (int way = 0; way < 8; ++way) {
+            std::vector<int> order(kRoutePoints + 1, -1);
+            int count = 0;
+            int firstRow = 0;
+            for (int i = 0; i < kRoutePoints; ++i) {
+                const size_t at = size_t(record) * kRoutePoints + size_t(i);
+                const int place = points[at * kRoutePointBytes + 32 + size_t(way)];
+                if (place == 0 || rows[at] == 0) {
+                    continue;
+                }
+                firstRow = firstRow == 0 ? rows[at] : firstRow;
+                if (place > kRoutePoints) {
+                    error = name + ":" + std::to_string(rows[at]) + ": way " + std::to_string(way + 1) + " of field " +
+                            field->second.number + " has more places than points";
+                    return false;
+                }
+                if (order[size_t(place)] >= 0) {
+                    error = name + ":" + std::to_string(rows[at]) + ": place " + std::to_string(place) + " of way " +
+                            std::to_string(way + 1) + " of field " + field->second.number + " is given twice";
+                    return false;
+                }
+                order[size_t(place)] = i;
+                ++count;
+            }
+            if (count == 0) {
+                continue;
+            }
+            const std::string where = name + ":" + std::to_string(firstRow) + ": way " + std::to_string(way + 1) +
+                                      " of field " + field->second.number;
+            std::vector<Cell> cells;
+            for (int place = 1; place <= count; ++place) {
+                const int i = order[size_t(place)];
+                if (i < 0) {
+                    error = where + " has no place " + std::to_string(place);
+                    return false;
+                }
+                const uint8_t* p = points.data() + (size_t(record) * kRoutePoints + size_t(i)) * kRoutePointBytes;
+                cells.push_back({int(host::ReadLE32(p)), int(host::ReadLE32(p + 4))});
+                if (place > 1 && Distance2(cells.back(), camp[0]) <= Distance2(cells[cells.size() - 2], camp[0])) {
+                    error = where + " turns back toward the defender's camp at point " + std::to_string(i);
+                    return false;
+                }
+            }
+            if (std::abs(cells[0].x - camp[0].x) > kCampNear || std::abs(cells[0].y - camp[0].y) > kCampNear) {
+                error = where + " does not start at the defender's camp";
+                return false;
+            }
+            if (count > 1 && Distance2(cells.back(), camp[1]) >= Distance2(cells[0], camp[1])) {
+                error = where + " does not lead toward the attacker's camp";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool MakeRoutePoints(const std::string& sourceDir, std::vector<uint8_t>& points, std::string& error)
 {
     const std::string name = "data/battle/route_points.txt";
@@ -109,7 +210,7 @@ bool MakeRoutePoints(const std::string& sourceDir, std::vector<uint8_t>& points,
         host::WriteLE32(p + 44, kNoPoint);
         host::WriteLE32(p + 48, kNoPoint);
     }
-    std::vector<bool> seen(size_t(kFieldRecords) * kRoutePoints, false);
+    std::vector<int> givenAt(size_t(kFieldRecords) * kRoutePoints, 0); // source line of each point
     for (const auto& [line, text] : rows) {
         std::istringstream cells(text);
         std::string field;
@@ -136,12 +237,12 @@ bool MakeRoutePoints(const std::string& sourceDir, std::vector<uint8_t>& points,
             return false;
         }
         const size_t at = size_t(record) * kRoutePoints + size_t(v[0]);
-        if (seen[at]) {
+        if (givenAt[at] != 0) {
             error = name + ":" + std::to_string(line) + ": point " + std::to_string(v[0]) + " of field " + field +
                     " is given twice";
             return false;
         }
-        seen[at] = true;
+        givenAt[at] = line;
         uint8_t* p = points.data() + at * kRoutePointBytes;
         host::WriteLE32(p, uint32_t(v[1]));
         host::WriteLE32(p + 4, uint32_t(v[2]));
@@ -151,7 +252,7 @@ bool MakeRoutePoints(const std::string& sourceDir, std::vector<uint8_t>& points,
         host::WriteLE32(p + 48, uint32_t(v[5]));
         host::WriteLE32(p + 52, uint32_t(v[6]));
     }
-    return true;
+    return CheckWays(name, sourceDir, points, givenAt, error);
 }
 
 } // namespace
@@ -199,13 +300,10 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
     std::vector<uint8_t> tactics(size_t(kTactics) * 8, 0);
     std::vector<bool> given(kTactics, false);
     for (const auto& [line, text] : rows) {
-        std::istringstream cells(text);
-        long long id = 0;
-        long long bonus = 0;
-        long long check = 0;
-        std::string rest;
-        if (!ReadInt(cells, id) || !ReadInt(cells, bonus) || !ReadInt(cells, check) || (cells >> rest) || id < 0 ||
-            id >= kTactics || bonus < -1000 || bonus > 1000 || check < 0 || check >= kTacticChecks) {
+        long long v[3] = {};
+        const bool read = ReadInts(text, v);
+        const long long id = v[0], bonus = v[1], check = v[2];
+        if (!read || id < 0 || id >= kTactics || bonus < -1000 || bonus > 1000 || check < 0 || check >= kTacticChecks) {
             error = tacticsName + ":" + std::to_string(line) + ": a tactic (0-68), its bonus and its check (0-23)";
             return false;
         }
@@ -217,6 +315,30 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
         host::WriteLE32(tactics.data() + 8 * size_t(id), uint32_t(int32_t(bonus)));
         host::WriteLE32(tactics.data() + 8 * size_t(id) + 4, uint32_t(check));
     }
+    const std::string pairsName = "data/battle/tactic_pairs.txt";
+    rows.clear();
+    if (!ReadRows(sourceDir + "/battle/tactic_pairs.txt", pairsName, rows, error)) {
+        return false;
+    }
+    std::vector<uint8_t> pairs(size_t(kTactics) * kTactics * 4, 0);
+    std::vector<bool> paired(size_t(kTactics) * kTactics, false);
+    for (const auto& [line, text] : rows) {
+        long long v[3] = {};
+        const bool read = ReadInts(text, v);
+        const long long first = v[0], next = v[1], value = v[2];
+        if (!read || first < 0 || first >= kTactics || next < 0 || next >= kTactics || value < -100 || value > 100) {
+            error = pairsName + ":" + std::to_string(line) + ": two tactics (0-68) and a value (-100-100)";
+            return false;
+        }
+        const size_t at = size_t(first) * kTactics + size_t(next);
+        if (paired[at]) {
+            error = pairsName + ":" + std::to_string(line) + ": the pair " + std::to_string(first) + " " +
+                    std::to_string(next) + " is given twice";
+            return false;
+        }
+        paired[at] = true;
+        host::WriteLE32(pairs.data() + 4 * at, uint32_t(int32_t(value)));
+    }
     std::vector<uint8_t> points;
     if (!MakeRoutePoints(sourceDir, points, error)) {
         return false;
@@ -224,6 +346,7 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
     stored[kAiMapFlagsResourceId] = std::move(maps);
     stored[kAiRoutePointsResourceId] = std::move(points);
     stored[kTacticAIResourceId] = std::move(tactics);
+    stored[kTacticPairResourceId] = std::move(pairs);
     return true;
 }
 

@@ -101,8 +101,7 @@ void PaintLine(BattleMapLayout& layout, int type, int width, int x0, int y0, int
 // Side 0's headquarters in load order: the lower one on the picture attacks.
 int AttackerSlot(const BattleMapLayout& layout)
 {
-    const int slot = layout.source.hq[0][1] < layout.source.hq[1][1] ? 1 : 0;
-    return layout.reversed ? 1 - slot : slot;
+    return AttackerSlot(layout.source, layout.reversed);
 }
 
 // Picture y of a corner at a level: the ground's height and the level lift it.
@@ -972,8 +971,13 @@ std::vector<uint8_t> MakeHeadquartersFacings(const std::vector<BattleMapLayout*>
     return out;
 }
 
-bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
-                            std::map<int, std::vector<uint8_t>>& compressed, std::string& error, bool withPictures)
+int AttackerSlot(const BattleMapSource& source, bool reversed)
+{
+    const int slot = source.hq[0][1] < source.hq[1][1] ? 1 : 0;
+    return reversed ? 1 - slot : slot;
+}
+
+bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields, std::string& error)
 {
     // fields.txt: one line per field (1..27) and special field (s1..s3): number and map source.
     const fs::path folder = fs::path(sourceDir) / "battle";
@@ -982,8 +986,6 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
         error = (folder / "fields.txt").string() + ": missing";
         return false;
     }
-    std::map<int, std::unique_ptr<BattleMapLayout>> layouts;    // 1..27 fields, 28..30 special fields
-    std::string key = withPictures ? "pictures\n" : "layers\n"; // every source, for the cache below
     std::string line;
     int lineNo = 0;
     while (std::getline(list, line)) {
@@ -1000,7 +1002,7 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
         const bool special = !number.empty() && number[0] == 's';
         const int n = std::atoi(number.c_str() + (special ? 1 : 0));
         const int slot = special ? kFieldCount + n : n;
-        if (n < 1 || (special ? n > kSpecialFieldCount : n > kFieldCount) || file.empty() || layouts.count(slot)) {
+        if (n < 1 || (special ? n > kSpecialFieldCount : n > kFieldCount) || file.empty() || fields.count(slot)) {
             error = (folder / "fields.txt").string() + ":" + std::to_string(lineNo) + ": bad or repeated field";
             return false;
         }
@@ -1011,21 +1013,38 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
         }
         std::stringstream text;
         text << in.rdbuf();
-        key += number + "\n" + text.str() + "\n";
-        BattleMapSource source;
-        if (!ParseBattleMapSource(text.str(), (folder / file).string(), source, error)) {
+        BattleFieldSource& field = fields[slot];
+        field.number = number;
+        field.text = text.str();
+        if (!ParseBattleMapSource(field.text, (folder / file).string(), field.source, error)) {
             return false;
         }
-        auto layout = std::make_unique<BattleMapLayout>();
-        layout->reversed = !special && n == GetFieldNumber(36);
-        PaintBattleMap(source, *layout);
-        layouts[slot] = std::move(layout);
+        field.reversed = !special && n == GetFieldNumber(36);
     }
     for (int slot = 1; slot <= kFieldCount + kSpecialFieldCount; ++slot) {
-        if (!layouts.count(slot)) {
+        if (!fields.count(slot)) {
             error = (folder / "fields.txt").string() + ": field " + std::to_string(slot) + " has no map";
             return false;
         }
+    }
+    return true;
+}
+
+bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
+                            std::map<int, std::vector<uint8_t>>& compressed, std::string& error, bool withPictures)
+{
+    std::map<int, BattleFieldSource> fields;
+    if (!ReadBattleFieldSources(sourceDir, fields, error)) {
+        return false;
+    }
+    std::map<int, std::unique_ptr<BattleMapLayout>> layouts;    // 1..27 fields, 28..30 special fields
+    std::string key = withPictures ? "pictures\n" : "layers\n"; // every source, for the cache below
+    for (const auto& [slot, field] : fields) {
+        key += field.number + "\n" + field.text + "\n";
+        auto layout = std::make_unique<BattleMapLayout>();
+        layout->reversed = field.reversed;
+        PaintBattleMap(field.source, *layout);
+        layouts[slot] = std::move(layout);
     }
     std::vector<BattleMapLayout*> facingOrder;
     for (int slot = 1; slot <= kFieldCount + kSpecialFieldCount; ++slot) {

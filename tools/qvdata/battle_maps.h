@@ -42,6 +42,19 @@ struct BattleMapLayout {
     bool reversed = false; // headquarters sides reversed (the one map that asks it)
 };
 
+// One battlefield of data/battle/fields.txt: its source, parsed and as written.
+struct BattleFieldSource {
+    std::string number; // 1..27, s1..s3
+    std::string text;
+    BattleMapSource source;
+    bool reversed = false; // headquarters sides reversed (the one map that asks it)
+};
+// Every field of data/battle/fields.txt by slot (1..27, then 28..30 the special fields); false with a
+// message naming the file and line.
+bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFieldSource>& fields, std::string& error);
+// Which of the source's two headquarters (load order) is the attacker's.
+int AttackerSlot(const BattleMapSource& source, bool reversed);
+
 void PaintBattleMap(const BattleMapSource& source, BattleMapLayout& layout);
 
 // The stored resources of one battlefield.

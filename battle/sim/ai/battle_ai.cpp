@@ -1,6 +1,7 @@
 #include "battle/sim/ai/battle_ai.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "battle/sim/ai/btl_ai_helpers.h"
@@ -25,15 +26,16 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/rules/negotiation.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/rules/negotiation.h"
 
 namespace {
 
 BattleAIRecord s_record;
 BattleUnitAI s_unitAI[kBattleUnitSlots];
 TacticAIParams s_tacticAI[kTacticAIEntries];
+uint8_t s_tacticPairs[kTacticPairBytes];
 
 enum : int {
     kParamLevel0 = 235,
@@ -94,6 +96,21 @@ void ReadTacticAITable()
             s_tacticAI[t].bonus = int32_t(host::ReadLE32(bytes + 8 * t));
             s_tacticAI[t].check = int32_t(host::ReadLE32(bytes + 8 * t + 4));
         }
+    }
+    stream.Close();
+}
+
+// Read whole or not at all: a short resource leaves the table zero.
+void ReadTacticPairTable()
+{
+    std::fill(std::begin(s_tacticPairs), std::end(s_tacticPairs), uint8_t(0));
+    CResManFileInputStream stream;
+    if (!stream.Open(kTacticPairResource)) {
+        return;
+    }
+    if (stream.ReadWithWait(s_tacticPairs, 0, kTacticPairBytes, 1) != kTacticPairBytes) {
+        LogLine("battle ai: the tactic pair table is cut short\n");
+        std::fill(std::begin(s_tacticPairs), std::end(s_tacticPairs), uint8_t(0));
     }
     stream.Close();
 }
@@ -285,6 +302,14 @@ const TacticAIParams& GetTacticAIParams(int tactic)
     return unsigned(tactic) < unsigned(kTacticAIEntries) ? s_tacticAI[tactic] : kNone;
 }
 
+int32_t GetTacticPairValue(int first, int next)
+{
+    if (unsigned(first) >= unsigned(kTacticAIEntries) || unsigned(next) >= unsigned(kTacticAIEntries)) {
+        return 0;
+    }
+    return int32_t(host::ReadLE32(s_tacticPairs + 4 * (size_t(first) * kTacticAIEntries + size_t(next))));
+}
+
 void ResetBattleAI()
 {
     ReleaseBattleAI();
@@ -295,6 +320,7 @@ void ResetBattleAI()
     for (TacticAIParams& p : s_tacticAI) {
         p = TacticAIParams();
     }
+    std::fill(std::begin(s_tacticPairs), std::end(s_tacticPairs), uint8_t(0));
 }
 
 int GetAILevelParam(int level)
@@ -352,6 +378,7 @@ int InitBattleAI(int mapId)
         }
     }
     ReadTacticAITable();
+    ReadTacticPairTable();
     return 1;
 }
 

@@ -27,6 +27,9 @@ enum BattleStrategy : int {
 constexpr int kTacticAIEntries = 69;
 constexpr int kTacticAIBytes = 552;
 constexpr int kTacticAIResource = 48;
+// The table of tactic pairs: 69 x 69 signed 32-bit values, the row of the tactic used first.
+constexpr int kTacticPairResource = 49;
+constexpr int kTacticPairBytes = kTacticAIEntries * kTacticAIEntries * 4; // 19,044
 constexpr int kThinkInterval = 10;
 
 // One per program run; its per-battle objects come from the battle heap.
@@ -79,6 +82,8 @@ struct BattleUnitAI {
 BattleAIRecord* GetBattleAIRecord();
 BattleUnitAI& GetUnitAI(int slot);
 const TacticAIParams& GetTacticAIParams(int tactic);
+// The pair table as the battle read it (0 for tactics out of range, and all 0 without the resource).
+int32_t GetTacticPairValue(int first, int next);
 void ResetBattleAI(); // tests
 
 int GetAILevelParam(int level);

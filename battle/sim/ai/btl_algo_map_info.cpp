@@ -671,10 +671,12 @@ void CBtlAlgoMapInfo::UpdateCurrentLines(int side)
 {
     const BattleAIRecord* record = GetBattleAIRecord();
     const int strategy = record != nullptr ? record->strategy[side & 1] : 0;
-    const auto heldBy0 = [this](const AiLine& line, bool skipNotTaken) {
-        for (int n = 0; n < line.count; ++n) {
-            const AiRoutePoint& p = points[line.points[n]];
-            if ((p.flags & kPointHeld0) != 0 && !(skipNotTaken && (p.flags & kPointNotTaken) != 0)) {
+    // The current lines are the rings the weights lay round the camp (a point is on ring k while its
+    // weight there is not 0), not the ways out of it.
+    const auto onRing = [this](const AiRoutePoint& p, int k) { return p.object != nullptr && p.weight[k] != 0; };
+    const auto heldBy0 = [&](int k, bool skipNotTaken) {
+        for (const AiRoutePoint& p : points) {
+            if (onRing(p, k) && (p.flags & kPointHeld0) != 0 && !(skipNotTaken && (p.flags & kPointNotTaken) != 0)) {
                 return true;
             }
         }
@@ -684,17 +686,23 @@ void CBtlAlgoMapInfo::UpdateCurrentLines(int side)
         currentLine[0] = totalLineCount - 1;
         int start = 0;
         if (strategy == kStrategyOffenceWait) {
-            const AiLine& wait = lines[1][waitLine & (kAiLines - 1)];
-            bool passed = wait.count > 0;
-            for (int n = 0; n < wait.count; ++n) {
-                const AiRoutePoint& p = points[wait.points[n]];
+            const int wait = waitLine & (kAiLines - 1);
+            bool passed = false;
+            bool any = false;
+            for (const AiRoutePoint& p : points) {
+                if (!onRing(p, wait)) {
+                    continue;
+                }
                 const int kind = KindOf(p.object);
+                any = true;
+                passed = true;
                 if (kind != kBtlObjHeadquarters && kind != kBtlObjGate &&
                     (p.flags & (kPointAttacked | kPointNoLines)) != (kPointAttacked | kPointNoLines)) {
                     passed = false;
+                    break;
                 }
             }
-            if (passed) {
+            if (any && passed) {
                 waitLine = MinInt(waitLine + 1, totalLineCount - 1);
             }
             waitLine = MaxInt(waitLine, MinInt(frontLimit + 1, totalLineCount - 1));
@@ -703,13 +711,12 @@ void CBtlAlgoMapInfo::UpdateCurrentLines(int side)
             }
             start = waitLine + 1;
         }
-        for (int k = MinInt(lineCount, kAiLines) - 1; k >= start; --k) {
-            const AiLine& line = lines[1][k];
+        for (int k = MinInt(totalLineCount, kAiLines) - 1; k >= start; --k) {
             bool open = false;
-            for (int n = 0; n < line.count; ++n) {
-                open = open || (points[line.points[n]].flags & kPointNoLines) == 0;
+            for (const AiRoutePoint& p : points) {
+                open = open || (onRing(p, k) && (p.flags & kPointNoLines) == 0);
             }
-            if (open && !heldBy0(line, false)) {
+            if (open && !heldBy0(k, false)) {
                 currentLine[0] = k;
                 break;
             }
@@ -720,11 +727,14 @@ void CBtlAlgoMapInfo::UpdateCurrentLines(int side)
     const bool near = strategy == kStrategyDefenceBesieged || strategy == kStrategyDefenceSuicide;
     const int n = MinInt(near ? frontLimit + 1 : totalLineCount, kAiLines);
     for (int k = 0; k < n; ++k) {
-        const AiLine& line = lines[1][k];
-        if (line.count == 0) {
+        bool any = false;
+        for (const AiRoutePoint& p : points) {
+            any = any || onRing(p, k);
+        }
+        if (!any) {
             continue;
         }
-        if (heldBy0(line, true)) {
+        if (heldBy0(k, true)) {
             break;
         }
         front = k;
