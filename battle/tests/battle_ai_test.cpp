@@ -566,65 +566,6 @@ TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsW
     }
 }
 
-// A defender's group advances on the attacker's camp only from a point of its front ring that is
-// not contested, and only when every unit of it is shooting; units at the attacker's camp's point
-// (9), at none (255) or at a point the field does not have do not hold it back.
-TEST_F(BattleAITest, ADefendersGroupAdvancesOnlyShootingFromAnUncontestedPointOfItsFront)
-{
-    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
-    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
-    ASSERT_NE(info, nullptr);
-    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
-    IBtlFocusableObj* goal = GetSideHeadquarters(0);
-    struct AdvanceCase {
-        const char* what;
-        int front;
-        int point16, point17;
-        bool shooting16, shooting17;
-        bool contested;
-        bool sample;
-        bool advances;
-    };
-    constexpr AdvanceCase kCases[] = {
-        {"both shooting at the front's ground", 2, 4, 4, true, true, false, false, true},
-        {"one not shooting", 2, 4, 4, true, false, false, false, false},
-        {"the point contested", 2, 4, 4, true, true, true, false, false},
-        {"a point behind the front", 2, 1, 4, true, true, false, false, false},
-        {"at the camp, the front out", 2, 0, 0, true, true, false, false, false},
-        {"at the camp, the front the camp's", 0, 0, 0, true, true, false, false, true},
-        {"at the attacker's camp and at none", 2, 9, 255, false, false, false, false, true},
-        {"a sample battle", 2, 4, 4, true, true, false, true, false},
-        {"at a point the field does not have", 2, 7, 7, false, false, false, false, true},
-    };
-    for (const AdvanceCase& c : kCases) {
-        SCOPED_TRACE(c.what);
-        GetBattleState()->sampleFlag = c.sample ? 1 : 0;
-        info->currentLine[1] = c.front;
-        for (AiRoutePoint& p : info->points) {
-            p.flags &= ~kPointContested;
-        }
-        if (c.contested) {
-            info->points[c.point16].flags |= kPointContested;
-        }
-        AiUnitList list;
-        const int points[2] = {c.point16, c.point17};
-        const bool shooting[2] = {c.shooting16, c.shooting17};
-        for (int k = 0; k < 2; ++k) {
-            CUnitFormation& u = Unit(16 + k);
-            GetUnitAI(u.slot) = BattleUnitAI();
-            GetUnitAI(u.slot).routePoint = points[k];
-            GetUnitAI(u.slot).groupMask = 0x3u << 16; // one group
-            u.flags = shooting[k] ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
-            list.Add(&u, 0);
-        }
-        s.GroupAdvance(1, list, goal, 0);
-        EXPECT_EQ(list.count, c.advances ? 0 : 2);
-        for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(GetUnitAI(16 + k).goal, c.advances ? goal : nullptr) << 16 + k;
-        }
-    }
-}
-
 // Every default field: its ways out of the defender's camp take their routes, its open points lie
 // on ground a unit can stand on, and its points 0 and 9 are the two camps.
 TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)

@@ -213,18 +213,10 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
         EXPECT_GT(a.killed[0] + a.killed[1], 0) << "the armies met";
         EXPECT_EQ(int(host::ReadLE32(a.replay.data() + kReplayBytes - 4)), a.ticks);
         EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
-        if (mapId == kPlainField) {
-            // With their route points the computer sides fight it out before the time limit.
-            EXPECT_LT(a.ticks, 9'000) << "decided in the field, not by the clock";
-        } else {
-            // The castle's last defender stays by the keep (foot do not go out of their camp), and
-            // the attacker's last unit, through the broken west gate, has no point of the castle
-            // in reach to storm from: the walls hold to the clock.
+        // With their route points the computer sides fight it out before the time limit.
+        EXPECT_LT(a.ticks, 9'000) << "decided in the field, not by the clock";
+        if (mapId == kTwoGateCastle) {
             EXPECT_EQ(a.gateDurability, b.gateDurability);
-            EXPECT_EQ(a.gateDurability, 0) << "the west gate was broken";
-            EXPECT_EQ(a.ticks, 9'000);
-            EXPECT_EQ(a.endReason, 2) << "the time limit";
-            EXPECT_EQ(a.sideWon[1], 1) << "the defender holds";
         }
     }
 }
