@@ -487,10 +487,26 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     EXPECT_STREQ(dialog.GetOwnerName(), GetPerson(held->GetHolderId())->GetFullName());
     EXPECT_EQ(dialog.GetActionButton(0), nullptr);
     ExpectTabs(dialog, {"基本"}, 0);
+    // The title plate, the item's picture and the owner's portrait, each at its size (the test's
+    // data draws no pictures into them).
+    const struct {
+        int n;
+        int w, h;
+    } kPictures[] = {{CDetailsInfoItem::kTitlePlate, 204, 32}, {CDetailsInfoItem::kItemPicture, 246, 246},
+                     {CDetailsInfoItem::kOwnerPortrait, 96, 122}};
+    for (const auto& p : kPictures) {
+        const CImageSprite* sprite = dialog.GetPicture(p.n);
+        ASSERT_NE(sprite, nullptr) << p.n;
+        ASSERT_NE(sprite->GetOwnSurface(), nullptr) << p.n;
+        EXPECT_EQ(sprite->GetOwnSurface()->Width(), p.w) << p.n;
+        EXPECT_EQ(sprite->GetOwnSurface()->Height(), p.h) << p.n;
+    }
+    EXPECT_TRUE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible());
 
     dialog.ChooseRow(1);
     EXPECT_EQ(dialog.GetCurrentObject(), loose);
     EXPECT_STREQ(dialog.GetOwnerName(), "") << "no holder, no name";
+    EXPECT_FALSE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible()) << "nor a portrait";
     EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);
