@@ -41,6 +41,7 @@
 #include "info/details_base.h"
 #include "info/force_columns.h"
 #include "info/help_dialog.h"
+#include "info/info_window.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/message_rows.h"
@@ -616,6 +617,8 @@ void FillUiHooks()
     GetSelectionPresenters().setRankColumnsForce = &SetRankListForce;
     // strategy/commands/: cities, corps and forces picked on the region map.
     GetSelectionPresenters().map = &RunMapPick;
+    // strategy/commands/: the information menu's diplomacy on the region map.
+    GetInfoHooks().showForceMapDialog = &ShowDiplomacyOnRegionMap;
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
         OpenHelpDialog(allocator, topic, owner, backgroundKind);
     };

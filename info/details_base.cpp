@@ -973,12 +973,12 @@ namespace {
 constexpr int32_t kPickTypeItems = 61;
 constexpr int32_t kPickTypeResults = 82;
 constexpr int32_t kPickTypeUserCards = 76;
+constexpr int32_t kDetailsForceTechniques = 1; // a force's details opened on its techniques
 } // namespace
 
 int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
                            uint32_t count, PickItem* items)
 {
-    (void)detailsOption;
     if (items == nullptr || cursor < 0 || uint32_t(cursor) >= count || items[cursor].object == nullptr) {
         char line[80];
         std::snprintf(line, sizeof line, "details: no object on row %d of %u\n", int(cursor), unsigned(count));
@@ -1006,6 +1006,13 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
                                 &action);
         break;
     case kPickTypeForces:
+        if (detailsOption == kDetailsForceTechniques) {
+            // The techniques are only looked at: closing them ends the selection.
+            OpenForceTechniques(state.itemAllocator, items, int(count), owner,
+                                static_cast<const CForce*>(items[cursor].object)->GetIndex(), state.overOwner);
+            SetPickResult(kPickResultCancel);
+            return cursor;
+        }
         row = OpenForceDetails(state.itemAllocator, items, int(count), owner,
                                static_cast<const CForce*>(items[cursor].object)->GetIndex(), state.overOwner,
                                &cancelled, &action);

@@ -6,8 +6,12 @@
 #include "info/details_minimap_view.h"
 #include "info/list_column.h"
 #include "ovgl/system.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/view/view_objects.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 
@@ -25,6 +29,12 @@ constexpr ParamViewStyle kFigure{10, 40, 2, 70, 80, 1, 0};
 constexpr ParamViewStyle kPurse{10, 80, 2, 110, 80, 1, 0};
 constexpr ParamViewStyle kPolicy{10, 80, 2, 110, 80, 0, 0};
 constexpr ParamViewStyle kOrder{10, 80, 2, 110, 80, 2, 0};
+
+constexpr Rect kPictures[CDetailsInfoDistrict::kSpriteCount] = {
+    {0, 10, 162, 32}, {206, 51, 96, 122}, {201, 17, 20, 20}, {199, 15, 24, 24}};
+constexpr uint32_t kPicturePriority[CDetailsInfoDistrict::kSpriteCount] = {3, 1, 3, 2};
+constexpr int kPlateSet = 74, kPlateFirst = 753, kPlateLast = 755;
+constexpr int kMarkSet = 85, kColourMarkImage = 1096, kMarkFrameImage = 1097;
 
 const DetailsValueSpec kValues[CDetailsInfoDistrict::kValueCount] = {
     {{191, 9, 260, 36}, kNameStyle, -1, nullptr, true},
@@ -125,10 +135,44 @@ void CDetailsInfoDistrict::DrawCurrentObject()
             SetValueText(n, "");
         }
     }
+    DrawDetailsPortrait(m_sprites[kPortrait], commander, m_setup.allocator);
+    if (m_sprites[kPortrait] != nullptr && IsVisible()) {
+        m_sprites[kPortrait]->SetVisible(commander != nullptr ? 1 : 0);
+    }
+    const CForce* force = GetForce(corps->GetForceIndex());
+    if (force != nullptr && m_sprites[kForceMark] != nullptr) {
+        m_sprites[kForceMark]->m_desc.tint = MakeForceMarkerTint(force->GetColorIndex());
+    }
     if (m_minimap != nullptr) {
         m_minimap->SetFocusCorps(m_corps);
     }
     ShowCurrentPage();
+}
+
+CDetailsInfoDistrict::~CDetailsInfoDistrict()
+{
+    FreeParts();
+}
+
+void CDetailsInfoDistrict::FreeParts()
+{
+    for (CImageSprite*& sprite : m_sprites) {
+        FreeContentSprite(sprite);
+    }
+    FreeTitleSprite(m_title);
+}
+
+void CDetailsInfoDistrict::SetVisible(int flag)
+{
+    CDetailsInfoBase::SetVisible(flag);
+    ShowContentSprites(m_sprites, kSpriteCount, m_title, flag);
+    ShowCurrentPage();
+}
+
+int CDetailsInfoDistrict::AttachSprites()
+{
+    const int ok = LinkContentSprites(m_sprites, kSpriteCount, m_title);
+    return CDetailsInfoBase::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 
 void CDetailsInfoDistrict::Open()
@@ -136,6 +180,26 @@ void CDetailsInfoDistrict::Open()
     BuildFrame();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetCorpsColumn);
+    for (int i = 0; i < kSpriteCount; ++i) {
+        m_sprites[i] = MakeContentSprite(kPictures[i], kPicturePriority[i]);
+    }
+    const auto frame = [&](int n, int first, int last) {
+        CQorvuSurface* surface = m_sprites[n] != nullptr ? m_sprites[n]->GetOwnSurface() : nullptr;
+        if (surface != nullptr) {
+            DrawImageFrame(first, last, &surface, Rect{0, 0, kPictures[n].w, kPictures[n].h}, 0, m_setup.allocator,
+                           BlitOp::Blend);
+        }
+    };
+    if (LoadImageSet(kPlateSet) != 0) {
+        frame(kTitlePlate, kPlateFirst, kPlateLast);
+        ReleaseImageSet(kPlateSet);
+    }
+    if (LoadImageSet(kMarkSet) != 0) {
+        frame(kForceMark, kColourMarkImage, kColourMarkImage);
+        frame(kForceMarkFrame, kMarkFrameImage, kMarkFrameImage);
+        ReleaseImageSet(kMarkSet);
+    }
+    m_title = MakeTitleSprite("軍団");
     MakeBasicPageTab();
     BuildMinimap(kMinimapId);
     MakeActionButton(kCitiesAction, "都市");
@@ -150,6 +214,7 @@ int CDetailsInfoDistrict::DetachSprites()
     DestroyObjectList();
     FreeActionButtons();
     FreeMinimap();
+    FreeParts();
     FreeValueViews();
     FreePageTabs();
     DestroyButtons();

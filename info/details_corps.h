@@ -23,8 +23,15 @@ public:
     static constexpr int kOfficersAction = 2;
     static constexpr int kMinimapId = 0x1D;
 
+    // The title plate, the commander's portrait, the force's colour mark and its frame.
+    enum { kTitlePlate, kPortrait, kForceMark, kForceMarkFrame, kSpriteCount };
+
+    ~CDetailsInfoDistrict() override;
+    void SetVisible(int flag) override;
+    int AttachSprites() override;
     int DetachSprites() override;
     void Open() override;
+    CImageSprite* GetSprite(int n) const { return n >= 0 && n < kSpriteCount ? m_sprites[n] : nullptr; }
 
     void DrawCurrentObject() override;
     int GetPageCount() const override { return 1; }
@@ -36,6 +43,10 @@ public:
     void SetCurrentCorps(int corpsId);
 
 private:
+    void FreeParts();
+
+    CImageSprite* m_sprites[kSpriteCount] = {};
+    CFontSprite* m_title = nullptr;
     int32_t m_corpsId = -1;
     CDistrict* m_corps = nullptr;
 };

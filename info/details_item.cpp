@@ -1,5 +1,6 @@
 #include "info/details_item.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "blit/surface.h"
@@ -8,7 +9,9 @@
 #include "info/list_column.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/image_sprite.h"
@@ -51,6 +54,13 @@ constexpr TextLayout kTextLayouts[] = {
 };
 constexpr Rect kDescriptionPanel{540, 209, 420, 60};
 constexpr int kPanelSet = 69, kPanelFirst = 726, kPanelLast = 734;
+constexpr Rect kPictures[CDetailsInfoItem::kPictureCount] = {{0, 10, 204, 32}, {249, 51, 246, 246}, {877, 81, 96, 122}};
+constexpr uint32_t kPicturePriority[CDetailsInfoItem::kPictureCount] = {3, 1, 1};
+constexpr int kPlateSet = 74, kPlateFirst = 753, kPlateLast = 755;
+constexpr int kNamePlateSet = 52, kNamePlateFirst = 642, kNamePlateLast = 650;
+constexpr Rect kNamePlate{0, 91, 96, 24};
+constexpr int kItemPictureKind = 4; // the face cache's item pictures
+constexpr int32_t kPictureInset = 3;
 
 } // namespace
 
@@ -141,12 +151,66 @@ void CDetailsInfoItem::DrawCurrentObject()
     const CPerson* owner = GetPerson(item->GetHolderId());
     std::snprintf(m_ownerName, sizeof m_ownerName, "%s", owner != nullptr ? owner->GetFullName() : "");
     DrawSpriteText(kOwnerName, m_ownerName, 1);
+    DrawItemPicture(item);
+    DrawOwnerPortrait(owner);
     ShowCurrentPage();
+}
+
+void CDetailsInfoItem::DrawItemPicture(const CItem* item)
+{
+    CQorvuSurface* surface = m_pictures[kItemPicture] != nullptr ? m_pictures[kItemPicture]->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    if (GetFaceImage(item->GetPictureId(), kItemPictureKind, GetFaceCache(), &sheet, &sheetNumber, &place) == 0 &&
+        sheet != nullptr) {
+        // Held inside the plate: a picture larger than the sprite is cut, not left out.
+        const int32_t w = std::min(place.right - place.left, surface->Width() - 2 * kPictureInset);
+        const int32_t h = std::min(place.bottom - place.top, surface->Height() - 2 * kPictureInset);
+        if (w > 0 && h > 0) {
+            BlitRectAlpha(Rect{kPictureInset, kPictureInset, w, h}, Rect{place.left, place.top, w, h}, surface, sheet,
+                          255, BlitFilter::None, BlitOp::Blend);
+        }
+    }
+    DrawButtonStateFrame(surface, m_setup.allocator, 0, 1, Rect{0, 0, surface->Width(), surface->Height()});
+}
+
+void CDetailsInfoItem::DrawOwnerPortrait(const CPerson* owner)
+{
+    CImageSprite* portrait = m_pictures[kOwnerPortrait];
+    DrawDetailsPortrait(portrait, owner, m_setup.allocator);
+    CQorvuSurface* surface = portrait != nullptr ? portrait->GetOwnSurface() : nullptr;
+    if (owner == nullptr || surface == nullptr || LoadImageSet(kNamePlateSet) == 0) {
+        return;
+    }
+    DrawImageFrame(kNamePlateFirst, kNamePlateLast, &surface, kNamePlate, 0, m_setup.allocator, BlitOp::Blend);
+    ReleaseImageSet(kNamePlateSet);
+}
+
+void CDetailsInfoItem::ShowCurrentPage()
+{
+    CDetailsInfoBase::ShowCurrentPage();
+    if (!IsVisible()) {
+        return;
+    }
+    // No owner: the 所有 label stands over an empty place.
+    const int owned = m_item != nullptr && GetPerson(m_item->GetHolderId()) != nullptr ? 1 : 0;
+    if (m_pictures[kOwnerPortrait] != nullptr) {
+        m_pictures[kOwnerPortrait]->SetVisible(owned);
+    }
+    if (m_texts[kOwnerName] != nullptr) {
+        m_texts[kOwnerName]->SetVisible(owned);
+    }
 }
 
 void CDetailsInfoItem::SetVisible(int flag)
 {
     CDetailsInfoBase::SetVisible(flag);
+    ShowContentSprites(m_pictures, kPictureCount, nullptr, flag);
     if (m_descriptionPanel != nullptr) {
         m_descriptionPanel->HideTemporarily(flag != 0 ? 1 : 0);
     }
@@ -184,6 +248,15 @@ void CDetailsInfoItem::Open()
         }
     }
     DrawSpriteText(kTitle, "名品", 1);
+    for (int i = 0; i < kPictureCount; ++i) {
+        m_pictures[i] = MakeContentSprite(kPictures[i], kPicturePriority[i]);
+    }
+    CQorvuSurface* plate = m_pictures[kTitlePlate] != nullptr ? m_pictures[kTitlePlate]->GetOwnSurface() : nullptr;
+    if (plate != nullptr && LoadImageSet(kPlateSet) != 0) {
+        DrawImageFrame(kPlateFirst, kPlateLast, &plate, Rect{0, 0, kPictures[kTitlePlate].w, kPictures[kTitlePlate].h},
+                       0, allocator, BlitOp::Blend);
+        ReleaseImageSet(kPlateSet);
+    }
     MakeBasicPageTab();
     BuildObjectList(kListRect, kRow, m_item);
     CDetailsInfoBase::Open();
@@ -192,7 +265,7 @@ void CDetailsInfoItem::Open()
 
 int CDetailsInfoItem::AttachSprites()
 {
-    int ok = 1;
+    int ok = LinkContentSprites(m_pictures, kPictureCount, nullptr);
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(m_descriptionPanel), static_cast<CQorvuSprite*>(m_texts[kTitle]),
           static_cast<CQorvuSprite*>(m_texts[kDescriptionText]), static_cast<CQorvuSprite*>(m_texts[kOwnerName])}) {
@@ -216,6 +289,9 @@ void CDetailsInfoItem::FreeSprites()
         m_descriptionPanel->Release();
     }
     DeleteViewObject(allocator, m_descriptionPanel);
+    for (CImageSprite*& picture : m_pictures) {
+        FreeContentSprite(picture);
+    }
 }
 
 int CDetailsInfoItem::DetachSprites()

@@ -6,6 +6,7 @@
 
 class CFontSprite;
 class CItem;
+class CPerson;
 struct PickItem;
 
 class CRenderItem : public CRenderScrollSpriteDIBase {
@@ -29,6 +30,8 @@ public:
     void Open() override;
 
     void DrawCurrentObject() override;
+    // The owner's portrait and name only while the item has an owner.
+    void ShowCurrentPage() override;
     int GetPageCount() const override { return 1; }
     CRenderScrollSpriteDIBase* CreateRenderer() override;
     bool SetCurrentObject(CObject* object) override;
@@ -42,8 +45,17 @@ public:
 private:
     enum { kTitle, kDescriptionText, kOwnerName, kTextSpriteCount };
     void FreeSprites();
+    void DrawItemPicture(const CItem* item);
+    void DrawOwnerPortrait(const CPerson* owner);
     void DrawSpriteText(int index, const char* text, int alignment);
 
+public:
+    // The title plate, the item's picture and the owner's portrait with his name plate.
+    enum { kTitlePlate, kItemPicture, kOwnerPortrait, kPictureCount };
+    CImageSprite* GetPicture(int n) const { return n >= 0 && n < kPictureCount ? m_pictures[n] : nullptr; }
+
+private:
+    CImageSprite* m_pictures[kPictureCount] = {};
     CImageSprite* m_descriptionPanel = nullptr;
     CFontSprite* m_texts[kTextSpriteCount] = {};
     int32_t m_itemId = -1;

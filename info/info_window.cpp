@@ -1,9 +1,11 @@
 #include "info/info_window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -117,8 +119,22 @@ constexpr ButtonSpec kButtons[CInfoWin::kButtonCount] = {
 };
 // clang-format on
 
+// How each category runs: the kind the selection flow shows (-1: not through the flow) and the
+// dialog id pushed while its list runs.
+struct CategoryRun {
+    int32_t typeCode;
+    int32_t dialogId;
+};
+constexpr CategoryRun kCategoryRuns[CInfoWin::kCategoryCount] = {
+    {-1, 27}, {43, 28}, {28, 30}, {78, 31}, {61, 32}, {81, 33}, {52, 34}, {92, 35},
+    {82, 26}, {35, 29}, {28, 30}, {78, 31}, {61, 32}, {81, 33}, {-1, 36}, {43, 28},
+};
+constexpr int kCloseStyle = 1;
+constexpr int kForceTechniquesOption = 1; // the flow's details open the force's techniques
+
 // Every category keeps its own flow state from one opening to the next.
 PickState s_pickStates[CInfoWin::kCategoryCount];
+InfoHooks s_infoHooks;
 
 void PresetPickStates()
 {
@@ -180,6 +196,11 @@ bool IsListedOfficer(const CPerson* p)
 }
 
 } // namespace
+
+InfoHooks& GetInfoHooks()
+{
+    return s_infoHooks;
+}
 
 void ResetInfoWindowStates()
 {
@@ -343,6 +364,13 @@ void CInfoWin::RunCategory(int index)
     ListOpener open = nullptr;
     int buttonMode = kCategoryListMode;
     switch (index) {
+    case kInfoDiplomacy:
+        // The region map over the 40 forces by index, the player's own chosen.
+        for (int f = 0; f < kForceCount; ++f) {
+            CForce* force = GetForce(f);
+            items.push_back(PickItem{force, 1, force != nullptr && force->IsPlayer() ? 1 : 0});
+        }
+        break;
     case kInfoOfficers:
         for (int id = 0; id < kListedPersons; ++id) {
             CPerson* p = GetPerson(id);
@@ -506,7 +534,7 @@ void CInfoWin::RunCategory(int index)
     default:
         break;
     }
-    if (pages == nullptr) {
+    if (pages == nullptr && index != kInfoDiplomacy) {
         // The column tables of the other categories come with their own lists.
         LogLine(FormatScratchString(GetScratchRing(), "information window: the %s list has no columns yet\n",
                                     kButtons[index].caption));
@@ -525,12 +553,48 @@ void CInfoWin::RunCategory(int index)
     m_lastCategory = index;
     m_lastRowCount = rows;
     m_lastColumns = columns;
+    m_lastTypeCode = kCategoryRuns[index].typeCode;
+    m_lastDialogId = kCategoryRuns[index].dialogId;
     SetVisible(0);
-    PickState* const previous = GetSelectionContext().active;
-    GetSelectionContext().active = &s_pickStates[index];
-    s_pickStates[index].depth = 1;
-    open(pages, items.data(), uint32_t(rows), 0, 1, buttonMode, this, m_layer + kListLayerStep, 1, m_allocator1);
-    GetSelectionContext().active = previous;
+    PushDialogId(kCategoryRuns[index].dialogId);
+    PickState& state = s_pickStates[index];
+    const int layer = m_layer + kListLayerStep;
+    if (index == kInfoDiplomacy) {
+        if (GetInfoHooks().showForceMapDialog != nullptr) {
+            GetInfoHooks().showForceMapDialog(m_allocator1, items.data(), this);
+        } else {
+            LogLine("information window: no region map to show the forces on\n");
+        }
+    } else if (kCategoryRuns[index].typeCode < 0) {
+        // The secret strategies' status list opens directly, over the window.
+        PickState* const previous = GetSelectionContext().active;
+        GetSelectionContext().active = &state;
+        state.depth = 1;
+        open(pages, items.data(), uint32_t(rows), 0, 1, buttonMode, this, layer, kCloseStyle, m_allocator1);
+        GetSelectionContext().active = previous;
+    } else {
+        int32_t start = state.mode == kPickModeMap ? kPickModeMap : kPickModeList;
+        int32_t cursor = -1;
+        int32_t option = 0;
+        if (index == kInfoTechniques) {
+            // Straight to the details, on the player's force, opened on its techniques.
+            start = kPickModeDetails;
+            option = kForceTechniquesOption;
+            for (int r = 0; r < rows && cursor < 0; ++r) {
+                const auto* force = static_cast<const CForce*>(items[size_t(r)].object);
+                cursor = force != nullptr && force->IsPlayer() ? r : -1;
+            }
+            cursor = std::max(cursor, 0);
+        }
+        RunSelectionFlow(this, state, start, kCategoryRuns[index].typeCode, items.data(), uint32_t(rows), 0, 1,
+                         buttonMode, pages, uint32_t(layer), kCloseStyle, m_allocator1, m_allocator2, cursor, option,
+                         nullptr, GetSelectionContext().lastTab);
+        // The next opening starts where this one was left: on the map or in the list.
+        if (state.mapPickAllowed != 0 && (state.shownMode == kPickModeMap || state.shownMode == kPickModeList)) {
+            state.mode = state.shownMode;
+        }
+    }
+    RemoveDialogId(kCategoryRuns[index].dialogId);
     SetVisible(1);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->ActivateWindow(this);

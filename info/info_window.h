@@ -13,6 +13,15 @@ class CDistrict;
 class CForce;
 class CQorvuStrNarButton;
 class CQorvuSurface;
+struct PickItem;
+
+// What the information views reach in other subsystems; the application fills them in.
+struct InfoHooks {
+    // The region map's diplomacy view over 40 force items by id: the first selected index, 40 for
+    // none, -1 when it could not run.
+    int32_t (*showForceMapDialog)(ovgl::IMemoryAllocator* allocator, PickItem* items, CView* owner) = nullptr;
+};
+InfoHooks& GetInfoHooks();
 
 // What the opener hands CInfoWin::Setup.
 struct InfoWinSetup {
@@ -70,6 +79,8 @@ public:
     int32_t m_lastCategory = -1;
     int32_t m_lastRowCount = 0;
     ListColumnGetter m_lastColumns = nullptr;
+    int32_t m_lastTypeCode = -1;
+    int32_t m_lastDialogId = -1; // the dialog id the category pushed while its list ran
 };
 
 // The main screen's information command: the menu for the city where the player's ruler stands.

@@ -18,18 +18,16 @@ constexpr uint32_t kMarkedRowArgb = 0xFF0818A0u;
 
 } // namespace
 
-namespace {
-int32_t s_lastListPage = 0;
-} // namespace
-
+// The page a list closed on is the selection's last tab: the flow hands it in as the tab to open
+// on and reads it back as the tab the list was left on.
 int32_t GetLastListPage()
 {
-    return s_lastListPage;
+    return GetSelectionContext().lastTab;
 }
 
 void SetLastListPage(int32_t page)
 {
-    s_lastListPage = page;
+    GetSelectionContext().lastTab = page;
 }
 
 // ---- ListSource

@@ -54,6 +54,9 @@ constexpr int kTabButtonGroup = 879;
 constexpr int kTabImageSet = 83;
 constexpr int kMarkImageSet = 83;       // the row check marks and the sort marks
 constexpr int kCheckTitleImageSet = 85; // the check column's title picture
+// The header holds its sets from Build to ReleaseSprite: the lit and pressed title plates (31,
+// 32), its two blocks (54, 55), the marks and the check title.
+constexpr int kHeaderImageSets[] = {31, 32, 54, 55, kMarkImageSet, kCheckTitleImageSet};
 constexpr int kImageCheckEnabled = 820;
 constexpr int kImageCheckSelected = 821;
 constexpr int kImageCheckDisabled = 822;
@@ -84,8 +87,6 @@ constexpr Size kTabSize{104, 48};
 constexpr int kTabSound = 2;
 constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
-constexpr uint32_t kHeaderColour = 0xFF4A3622u;
-constexpr uint32_t kHoverColour = 0x60F0C060u;
 constexpr uint32_t kSelectedColour = 0x4060A0E0u;
 constexpr uint32_t kLineColour = 0x80A08050u;
 // Text colours of the header titles.
@@ -245,8 +246,9 @@ void CListHeaderView::Build(CDrawListLine* drawer, uint32_t priority, const Rect
     }
     ShowSurface(this, m_surface, rect);
     if (m_heldSets == 0) {
-        LoadImageSet(kMarkImageSet);
-        LoadImageSet(kCheckTitleImageSet);
+        for (int set : kHeaderImageSets) {
+            LoadImageSet(set);
+        }
         m_heldSets = 1;
     }
     Draw();
@@ -264,8 +266,9 @@ void CListHeaderView::ReleaseSprite()
         part = nullptr;
     }
     if (m_heldSets != 0) {
-        ReleaseImageSet(kCheckTitleImageSet);
-        ReleaseImageSet(kMarkImageSet);
+        for (int set : kHeaderImageSets) {
+            ReleaseImageSet(set);
+        }
         m_heldSets = 0;
     }
     CView::ReleaseSprite();
@@ -278,8 +281,12 @@ namespace {
 constexpr uint32_t kHeaderTitleArgb = 0xFFF8F0E0u;
 constexpr int kHeaderTitleLit = 35;
 constexpr int kHeaderTitlePressed = 36;
-constexpr uint32_t kHeaderLitPlate = 0xE8E8D8B0u;
-constexpr uint32_t kHeaderPressedPlate = 0xF0C8B888u;
+// The header's pictures: the first column's block, the other titles' block, the lit title's plate
+// and the pressed one (three pieces each).
+constexpr int kImageHeaderLeftBlock = 660;
+constexpr int kImageHeaderRightBlock = 663;
+constexpr int kImageHeaderHover = 491;
+constexpr int kImageHeaderPressed = 494;
 
 } // namespace
 
@@ -294,11 +301,15 @@ void CListHeaderView::Draw()
     m_leftWidth = B - kHeaderFirstTitle;
     CQorvuSurface* base = m_parts[0] != nullptr ? m_parts[0] : m_surface;
     base->Clear();
-    base->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
-    base->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
+    CQorvuSurface* plates = base;
+    DrawImageFrame(kImageHeaderLeftBlock, kImageHeaderLeftBlock + 2, &plates, Rect{0, 0, B, kHeight}, 0, nullptr,
+                   BlitOp::Blend);
+    DrawImageFrame(kImageHeaderRightBlock, kImageHeaderRightBlock + 2, &plates, Rect{B, 0, w - B, kHeight}, 0,
+                   nullptr, BlitOp::Blend);
     const bool lit = m_inputDisabled == 0 && m_hoverColumn != -1;
     if (lit) {
-        base->FillRect(m_hoverRect, 0, m_hoverPressed != 0 ? kHeaderPressedPlate : kHeaderLitPlate);
+        const int plate = m_hoverPressed != 0 ? kImageHeaderPressed : kImageHeaderHover;
+        DrawImageFrame(plate, plate + 2, &plates, m_hoverRect, 0, nullptr, BlitOp::BlendMaxAlpha);
     }
     // Titles of a page; the right block's go to their part (part 0 alone when there are no parts).
     const auto titles = [&](int part, int page, CQorvuSurface* right) {
@@ -341,12 +352,11 @@ void CListHeaderView::Draw()
     }
     if (check != 0) {
         const unsigned n = m_drawer->GetColumnCount(0);
-        CQorvuSurface* holder = base;
-        DrawImageFrame(kImageCheckTitle, kImageCheckTitle, &holder, Rect{kHeaderFirstTitle, 6, 20, 20}, 0, nullptr,
+        DrawImageFrame(kImageCheckTitle, kImageCheckTitle, &plates, Rect{kHeaderFirstTitle, 6, 20, 20}, 0, nullptr,
                        BlitOp::Blend);
         if (m_sortColumn == int(n)) {
             const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
-            DrawImageFrame(mark, mark, &holder, Rect{77, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
+            DrawImageFrame(mark, mark, &plates, Rect{77, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
         }
     }
     // A running slide composes its own frames.
@@ -491,7 +501,7 @@ int CListHeaderView::HitColumn(const FieldPoint& point, Rect* out) const
 void CListArea::OnLButtonDown(const InputMessage& message)
 {
     if (m_owner != nullptr) {
-        m_owner->m_pressed = 1;
+        m_owner->SetPressed(1);
     }
     CView::OnLButtonDown(message);
 }
@@ -499,7 +509,7 @@ void CListArea::OnLButtonDown(const InputMessage& message)
 void CListArea::OnLButtonUp(const InputMessage& message)
 {
     if (m_owner != nullptr) {
-        m_owner->m_pressed = 0;
+        m_owner->SetPressed(0);
     }
     CView::OnLButtonUp(message);
 }
@@ -507,9 +517,148 @@ void CListArea::OnLButtonUp(const InputMessage& message)
 void CListArea::OnMouseLeave()
 {
     if (m_owner != nullptr && IsKeyDown(VK_LBUTTON) == 0) {
-        m_owner->m_pressed = 0;
+        m_owner->SetPressed(0);
     }
     CView::OnMouseLeave();
+}
+
+void CListArea::SetVisible(int flag)
+{
+    CView::SetVisible(flag);
+    // Shown with the window only while it stands on a row.
+    if (m_highlight != nullptr && (flag == 0 || m_highlightRow < 0)) {
+        m_highlight->SetVisible(0);
+    }
+}
+
+void CListArea::BuildHighlight(uint32_t priority, ovgl::IMemoryAllocator* allocator)
+{
+    if (m_owner == nullptr || m_owner->m_highlights[0] == nullptr) {
+        return;
+    }
+    m_highlight = NewViewObject<CView>(allocator);
+    if (m_highlight == nullptr) {
+        return;
+    }
+    const CQorvuSurface* frame = m_owner->m_highlights[0];
+    PlaceView(m_highlight, allocator, 0, priority, this,
+              Rect{0, -kHighlightMargin, frame->Width(), frame->Height()});
+    m_highlight->CreateSprite(Rect{0, 0, frame->Width(), frame->Height()});
+    m_highlight->SetInputEnabled(0);
+    AddChild(m_highlight);
+    m_look = kNoLook;
+    SetHighlightLook(0);
+    HideRowHighlight();
+}
+
+void CListArea::ReleaseSprite()
+{
+    if (m_highlight != nullptr) {
+        if (m_highlight->m_sprite != nullptr) {
+            m_highlight->m_sprite->m_desc.source = nullptr;
+        }
+        RemoveChild(m_highlight);
+        DeleteViewObject(m_allocator, m_highlight);
+        m_highlight = nullptr;
+    }
+    m_look = kNoLook;
+    m_highlightRow = -1;
+    CView::ReleaseSprite();
+}
+
+void CListArea::ShowRowHighlight(int row)
+{
+    m_highlightRow = row;
+    if (m_highlight == nullptr || m_highlightEnabled == 0 || m_owner == nullptr) {
+        return;
+    }
+    m_highlight->Place(
+        Rect{0, m_owner->m_rowHeight * row - kHighlightMargin, m_highlight->m_w, m_highlight->m_h});
+    m_highlight->SetVisible(IsVisible() ? 1 : 0);
+    m_highlight->Refresh();
+}
+
+void CListArea::HideRowHighlight()
+{
+    m_highlightRow = -1;
+    if (m_highlight != nullptr) {
+        m_highlight->SetVisible(0);
+    }
+}
+
+void CListArea::SetHighlightLook(int look)
+{
+    if (look < 0 || look >= kNoLook || look == m_look || m_owner == nullptr || m_highlight == nullptr ||
+        m_highlight->m_sprite == nullptr || m_owner->m_highlights[look] == nullptr) {
+        return;
+    }
+    m_look = look;
+    CQorvuSurface* frame = m_owner->m_highlights[look];
+    m_highlight->m_sprite->m_desc.source = frame;
+    m_highlight->SetSpriteSourceRect(Rect{0, 0, frame->Width(), frame->Height()});
+    m_highlight->Refresh();
+}
+
+int CListArea::RowUnderHighlight() const
+{
+    if (m_highlight == nullptr || !m_highlight->IsVisible() || m_owner == nullptr) {
+        return -1;
+    }
+    const FieldPoint at = m_highlight->GetAbsolutePosition();
+    return m_owner->HitRow(FieldPoint{at.x, at.y + kHighlightMargin});
+}
+
+// ---- CSelArea
+
+void CSelArea::Build(uint32_t priority, const Rect& rect, CView* parent, ovgl::IMemoryAllocator* allocator)
+{
+    PlaceView(this, allocator, kListRowAreaId, priority, parent, rect);
+    m_surface = NewCleared(allocator, rect.w, rect.h);
+    ShowSurface(this, m_surface, rect);
+    SetInputEnabled(0);
+}
+
+void CSelArea::ReleaseSprite()
+{
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DeleteSurface(m_surface);
+    m_surface = nullptr;
+    CView::ReleaseSprite();
+}
+
+void CSelArea::Clear()
+{
+    if (m_surface != nullptr) {
+        m_surface->Clear();
+        Refresh();
+    }
+}
+
+void CSelArea::DrawFrame(const CQorvuSurface* frame, int row, int32_t rowHeight)
+{
+    if (m_surface == nullptr || frame == nullptr || row < 0) {
+        return;
+    }
+    BlitSurface(Rect{0, row * rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
+                Rect{0, 0, frame->Width(), frame->Height()}, m_surface, const_cast<CQorvuSurface*>(frame), 255,
+                0x40404040, BlitFilter::None, BlitOp::Blend);
+    Refresh();
+}
+
+void CSelArea::ClearBand(int row, int32_t rowHeight)
+{
+    if (m_surface == nullptr || row < 0) {
+        return;
+    }
+    // The band with the frame's reach above and below it.
+    const int32_t y = std::max(row * rowHeight - kHighlightMargin, 0);
+    const int32_t end = std::min(row * rowHeight + rowHeight + kHighlightMargin, m_surface->Height());
+    if (end > y) {
+        m_surface->FillRect(Rect{0, y, m_surface->Width(), end - y}, 0, 0);
+        Refresh();
+    }
 }
 
 // ---- CListWindow
@@ -538,6 +687,10 @@ void CListWindow::ReleaseSprite()
         }
         RemoveChild(m_rowArea);
         DeleteViewObject(m_listAllocator, m_rowArea);
+    }
+    if (m_selArea != nullptr) {
+        RemoveChild(m_selArea);
+        DeleteViewObject(m_listAllocator, m_selArea);
     }
     if (m_sprite != nullptr) {
         m_sprite->m_desc.source = nullptr;
@@ -613,6 +766,19 @@ int CListWindow::IsCursorOffRows() const
         return 0;
     }
     return m_imagePanel != nullptr && m_imagePanel->IsVisible() && m_imagePanel->ContainsPoint(cursor) != 0 ? 0 : 1;
+}
+
+void CListWindow::SetPressed(int on)
+{
+    const int32_t pressed = on != 0 ? 1 : 0;
+    if (pressed == m_pressed) {
+        return;
+    }
+    m_pressed = pressed;
+    if (m_rowArea != nullptr) {
+        m_rowArea->SetHighlightLook(pressed != 0 ? 1 : 0);
+    }
+    Redraw(0);
 }
 
 void CListWindow::HideRowHighlight()
@@ -817,38 +983,7 @@ void CListCtrlWin::Redraw(int force)
             m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         }
     }
-    // A marked row shows the marked frame while the hover's frame is elsewhere.
-    if (m_selectionEnabled != 0 && m_highlights[2] != nullptr) {
-        CQorvuSurface* frame = m_highlights[2];
-        for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
-            if (v != m_hover && IsRowMarked(int(m_topRow) + v) != 0) {
-                BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
-                            Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
-                            BlitFilter::None, BlitOp::Blend);
-            }
-        }
-    }
-    // The rows between two resting fingers wear the hover's frame.
-    if (m_rangeMode != 0 && m_rangeFirst >= 0 && m_selectionEnabled != 0 && m_highlights[0] != nullptr) {
-        CQorvuSurface* frame = m_highlights[0];
-        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
-            BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
-                        Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
-                        BlitFilter::None, BlitOp::Blend);
-        }
-    }
-    // The hovered row's frame over its texts: the pressed look while the button is held on it.
-    if (m_hover >= 0 && m_selectionEnabled != 0 && m_topRow + uint32_t(m_hover) < m_rowCount) {
-        CQorvuSurface* frame = m_highlights[m_pressed != 0 ? 1 : 0];
-        const int32_t y = m_hover * m_rowHeight;
-        if (frame != nullptr) {
-            BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
-                        Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
-                        BlitFilter::None, BlitOp::Blend);
-        } else {
-            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kHoverColour);
-        }
-    }
+    DrawHighlights();
     if (m_slide.m_kind != CListCallback::kNone) {
         ComposeSlide(L);
         if (m_header != nullptr) {
@@ -857,6 +992,36 @@ void CListCtrlWin::Redraw(int force)
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
+    }
+}
+
+void CListCtrlWin::DrawHighlights()
+{
+    const int shown = int(std::clamp<int64_t>(int64_t(m_rowCount) - int64_t(m_topRow), 0, m_visibleRows));
+    const bool hovering = m_hover >= 0 && m_hover < shown && m_selectionEnabled != 0;
+    if (m_selArea != nullptr) {
+        m_selArea->Clear();
+        if (m_selectionEnabled != 0) {
+            // A marked row shows the marked frame while the hover's frame is elsewhere.
+            for (int v = 0; v < shown; ++v) {
+                if (v != m_hover && IsRowMarked(int(m_topRow) + v) != 0) {
+                    m_selArea->DrawFrame(m_highlights[2], v, m_rowHeight);
+                }
+            }
+            // The rows between two resting fingers wear the hover's frame.
+            for (int v = m_rangeFirst; m_rangeMode != 0 && v >= 0 && v <= m_rangeLast && v < shown; ++v) {
+                m_selArea->DrawFrame(m_highlights[0], v, m_rowHeight);
+            }
+        }
+    }
+    // The hovered row's frame over its texts: the pressed look while the button is held on it.
+    if (m_rowArea != nullptr) {
+        if (hovering) {
+            m_rowArea->SetHighlightLook(m_pressed != 0 ? 1 : 0);
+            m_rowArea->ShowRowHighlight(m_hover);
+        } else {
+            m_rowArea->HideRowHighlight();
+        }
     }
 }
 
@@ -875,11 +1040,11 @@ void CListCtrlWin::RedrawCursorRow(int row, int state)
     const Rect band{0, y, m_rowSurface->Width(), std::min(m_rowHeight, m_rowSurface->Height() - y)};
     m_rowSurface->FillRect(band, 0, 0);
     m_drawer->DrawRowSimple(row, int(m_firstColumn), CountColumnsFit(m_firstColumn, 0), m_rowSurface, band, state);
-    if (state == 0 && m_selectionEnabled != 0 && IsRowMarked(row) != 0 && m_highlights[2] != nullptr) {
-        CQorvuSurface* frame = m_highlights[2];
-        BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
-                    Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040, BlitFilter::None,
-                    BlitOp::Blend);
+    if (m_selArea != nullptr) {
+        m_selArea->ClearBand(int(row - top), m_rowHeight);
+        if (state == 0 && m_selectionEnabled != 0 && IsRowMarked(row) != 0) {
+            m_selArea->DrawFrame(m_highlights[2], int(row - top), m_rowHeight);
+        }
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
@@ -1642,6 +1807,14 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_rowSurface = NewCleared(m_listAllocator, areaW, areaH);
         ShowSurface(m_rowArea, m_rowSurface, Rect{0, 0, areaW, areaH});
         AddChild(m_rowArea);
+        m_rowArea->m_highlightEnabled = m_selectionEnabled;
+        m_rowArea->BuildHighlight(priority + 2, m_listAllocator);
+    }
+    // Over the rows: the marked and range frames, in a layer of their own.
+    m_selArea = NewViewObject<CSelArea>(m_listAllocator);
+    if (m_selArea != nullptr) {
+        m_selArea->Build(priority + 1, Rect{list.x, list.y, areaW, areaH}, this, m_listAllocator);
+        AddChild(m_selArea);
     }
     // The scroll bar right of the rows; a list whose rows all fit has none to use.
     m_scrollBar = NewWidgetPart<CVScrollBar>(m_listAllocator);

@@ -88,14 +88,46 @@ public:
 class CListWindow;
 
 // The row area: its clicks reach the list with id 0x1001; it tells the list while the left button
-// is held on it (the drag selection).
+// is held on it (the drag selection). It carries the hover's frame as a picture of its own, moved
+// from row to row, so a hover never draws into the rows.
 class CListArea : public CView {
 public:
+    static constexpr int kNoLook = 3;
+    ~CListArea() override { CListArea::ReleaseSprite(); }
+    void SetVisible(int flag) override;
     void OnLButtonDown(const InputMessage& message) override;
     void OnLButtonUp(const InputMessage& message) override;
     void OnMouseLeave() override;
+    void ReleaseSprite() override;
+    // The frame view over visible row r's band (6 pixels above and below), in the look set last.
+    void BuildHighlight(uint32_t priority, ovgl::IMemoryAllocator* allocator);
+    void ShowRowHighlight(int row);
+    void HideRowHighlight();
+    // 0 hover, 1 pressed, 2 marked; another value or the look shown changes nothing.
+    void SetHighlightLook(int look);
+    // The visible row the frame stands on, or -1 while it is hidden.
+    int RowUnderHighlight() const;
 
     CListWindow* m_owner = nullptr;
+    CView* m_highlight = nullptr;
+    int32_t m_look = kNoLook;
+    int32_t m_highlightRow = -1;
+    int32_t m_highlightEnabled = 1;
+};
+
+// The highlight layer: a clear picture over the rows that holds the marked rows' frames and the
+// frames of a two-finger range. It takes no pointer input: clicks fall through to the rows.
+class CSelArea : public CView {
+public:
+    ~CSelArea() override { CSelArea::ReleaseSprite(); }
+    void Build(uint32_t priority, const Rect& rect, CView* parent, ovgl::IMemoryAllocator* allocator);
+    void ReleaseSprite() override;
+    void Clear();
+    // One frame over visible row r of the given height.
+    void DrawFrame(const CQorvuSurface* frame, int row, int32_t rowHeight);
+    void ClearBand(int row, int32_t rowHeight);
+
+    CQorvuSurface* m_surface = nullptr;
 };
 
 // The modal list: rows under the header, wheel scrolling, hover, the row click with its selection
@@ -116,6 +148,9 @@ public:
     // 1 when the cursor is over no row and not over the card stack (always while a pan moves).
     int IsCursorOffRows() const;
     void HideRowHighlight();
+    // The left button held on the rows or let go: the hover's frame takes the pressed look or the
+    // plain one.
+    void SetPressed(int on);
     void Cancel();
     virtual void Redraw(int force);
     // The row drawn again alone in one line (state 2 in the marked colour); the list control draws it.
@@ -132,6 +167,7 @@ public:
     }
 
     CListArea* m_rowArea = nullptr;
+    CSelArea* m_selArea = nullptr;
     CVScrollBar* m_scrollBar = nullptr;
     CQorvuSurface* m_frame = nullptr;
     int32_t m_backgroundSlot = -1; // the shared background held, -1 none
@@ -264,6 +300,8 @@ public:
 
 protected:
     void DrawRows(int force);
+    // The marked and range frames into the highlight layer, the hover's frame onto its row.
+    void DrawHighlights();
     void DrawSlot(int slot, int row);
 
 public:

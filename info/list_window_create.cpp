@@ -14,6 +14,7 @@
 #include "info/technique_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "ui/image/face_cache.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
@@ -41,7 +42,7 @@ constexpr int kTwoLineRowHeight = 64;
 } // namespace
 
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
-                void (*opened)(CListBase& list), int dimScreen)
+                void (*opened)(CListBase& list), int dimScreen, int ownLayer)
 {
     const bool stretched = IsPickOverOwner() != 0;
     // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
@@ -53,9 +54,18 @@ int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, L
     if (hideParent) {
         parent->SetVisible(0);
     }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    // The dimmed screen reaches the back buffer before the list shows (and before a layer of the
+    // list's own freezes it).
+    if (display != nullptr) {
+        display->DrawTopScreenSprites();
+    }
+    const bool layerOpened = ownLayer != 0 && display != nullptr && display->GetAddedScreenCount() < 2;
+    if (layerOpened) {
+        display->OpenScreenLayer();
+    }
     int32_t result = -1;
     if (build(list, context) != 0) {
-        CQorvuDisplayManager* display = GetDisplayManager();
         CView* savedRoot = display != nullptr ? display->GetInputRoot() : nullptr;
         if (display != nullptr) {
             display->SetInputRoot(&list);
@@ -73,6 +83,9 @@ int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, L
         LogLine("list window: the list cannot be built\n");
     }
     list.ReleaseSprite();
+    if (layerOpened) {
+        display->CloseScreenLayer();
+    }
     if (dim != nullptr) {
         dim->End(kUndimMs, 0);
     }
@@ -99,6 +112,8 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
         LogLine("list window: no columns, pages or items\n");
         return -1;
     }
+    // The portraits of a new list are taken afresh, not from the slots the last list left.
+    FlushFaceCache(GetFaceCache());
     ListSource source;
     InitListSource(&source, items, count, minimum, maximum, buttonMode, maximum > 1 || buttonMode == 1 ? 1 : 0,
                    getColumn, pages);
@@ -130,6 +145,13 @@ int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_
 {
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetPersonColumn,
                             kOfficerImageKind, layer, closeStyle, allocator, kRowHeight, disabledNarration);
+}
+
+int CreatePersonInfoListWindow(PickItem* items, uint32_t count, CView* parent, int layer,
+                               ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(GetPersonPages(PersonPageSet::kInfo), items, count, 1, 1, 4, parent, GetPersonColumn,
+                            kOfficerImageKind, layer, 2, allocator, kRowHeight, nullptr);
 }
 
 int CreateCityListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,

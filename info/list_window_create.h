@@ -22,14 +22,19 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
 // list, the list as the input root through its modal loop, then the result from the source's items
 // (as CreateListWindow's). build makes the list (1 when built); opened runs once it is open.
 using ListBuild = int (*)(CListBase& list, void* context);
-// dim 0: the screen behind stays as it is.
+// dim 0: the screen behind stays as it is; ownLayer 1: the list runs on a screen layer of its own
+// over a still of the screen, unless one is open already.
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
-                void (*opened)(CListBase& list), int dim = 1);
+                void (*opened)(CListBase& list), int dim = 1, int ownLayer = 0);
 
 // The officer list: the officer columns, 32-pixel rows.
 int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
                            const char* disabledNarration);
+
+// An officer's relations and tactics, to look at only: one row, no narration, the second close look.
+int CreatePersonInfoListWindow(PickItem* items, uint32_t count, CView* parent, int layer,
+                               ovgl::IMemoryAllocator* allocator);
 
 // The city, force, item, rank, tactics and corps lists: their own columns, 32-pixel rows; the
 // forces and items with their image panels, the others without.

@@ -140,7 +140,7 @@ int RunSpecialListBase(const char* what, const ListColumnPage* pages, PickItem* 
             return static_cast<Base&>(l).Create(x.allocator, x.minimum, x.maximum, x.mode, uint32_t(x.layer),
                                                 x.closeStyle);
         },
-        &b, opened, dim);
+        &b, opened, dim, 1);
 }
 
 } // namespace
@@ -227,11 +227,12 @@ int CreatePersonJissekiListBaseWindow(const ListColumnPage* pages, PickItem* ite
             if (s_hintShown) {
                 return;
             }
-            // The list takes no input while the hint waits for its click.
-            l.m_flags &= ~ViewFlags::kTakesInput;
+            // The list takes no input while the hint waits for its click (a gesture it holds goes
+            // with it).
+            l.SetInputEnabled(0);
             ShowMessage(GetWorldHooks().getMessageText(kHintMessage), nullptr, 1, 0);
             s_hintShown = true;
-            l.m_flags |= ViewFlags::kTakesInput;
+            l.SetInputEnabled(1);
         });
 }
 

@@ -37,6 +37,7 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/game_data.h"
 #include "world/house.h"
 #include "world/online_tables.h"
@@ -440,6 +441,20 @@ TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
         EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kOfficersAction), nullptr);
         if (i == 0) {
             ExpectTabs(dialog, {"基本"}, 0);
+            // The title plate, the commander's portrait and the force's colour mark in its frame.
+            const Size kSizes[CDetailsInfoDistrict::kSpriteCount] = {{162, 32}, {96, 122}, {20, 20}, {24, 24}};
+            for (int n = 0; n < CDetailsInfoDistrict::kSpriteCount; ++n) {
+                const CImageSprite* sprite = dialog.GetSprite(n);
+                ASSERT_NE(sprite, nullptr) << n;
+                ASSERT_NE(sprite->GetOwnSurface(), nullptr) << n;
+                EXPECT_EQ(sprite->GetOwnSurface()->Width(), kSizes[n].w) << n;
+                EXPECT_EQ(sprite->GetOwnSurface()->Height(), kSizes[n].h) << n;
+            }
+            const CForce* force = GetForce(d->GetForceIndex());
+            ASSERT_NE(force, nullptr);
+            EXPECT_EQ(dialog.GetSprite(CDetailsInfoDistrict::kForceMark)->m_desc.tint,
+                      MakeForceMarkerTint(force->GetColorIndex()))
+                << "the mark in the force's colour";
         }
         dialog.Close();
         dialog.DetachSprites();
@@ -487,10 +502,26 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     EXPECT_STREQ(dialog.GetOwnerName(), GetPerson(held->GetHolderId())->GetFullName());
     EXPECT_EQ(dialog.GetActionButton(0), nullptr);
     ExpectTabs(dialog, {"基本"}, 0);
+    // The title plate, the item's picture and the owner's portrait, each at its size (the test's
+    // data draws no pictures into them).
+    const struct {
+        int n;
+        int w, h;
+    } kPictures[] = {{CDetailsInfoItem::kTitlePlate, 204, 32}, {CDetailsInfoItem::kItemPicture, 246, 246},
+                     {CDetailsInfoItem::kOwnerPortrait, 96, 122}};
+    for (const auto& p : kPictures) {
+        const CImageSprite* sprite = dialog.GetPicture(p.n);
+        ASSERT_NE(sprite, nullptr) << p.n;
+        ASSERT_NE(sprite->GetOwnSurface(), nullptr) << p.n;
+        EXPECT_EQ(sprite->GetOwnSurface()->Width(), p.w) << p.n;
+        EXPECT_EQ(sprite->GetOwnSurface()->Height(), p.h) << p.n;
+    }
+    EXPECT_TRUE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible());
 
     dialog.ChooseRow(1);
     EXPECT_EQ(dialog.GetCurrentObject(), loose);
     EXPECT_STREQ(dialog.GetOwnerName(), "") << "no holder, no name";
+    EXPECT_FALSE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible()) << "nor a portrait";
     EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);

@@ -2,15 +2,21 @@
 // states, and the world officer list opened from it by mouse and closed again.
 #include "info/info_window.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
+#include "info/details_base.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/heika_columns.h"
 #include "info/hisaku_columns.h"
 #include "info/item_columns.h"
+#include "info/pick_list.h"
 #include "info/rank_columns.h"
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
@@ -29,11 +35,48 @@ constexpr int kResults = 8;
 constexpr int kOwnCities = 10;
 constexpr int kOwnOfficers = 11;
 
+// What the flow showed: the kind, the dialog id on top of the stack and the presentation.
+struct Shown {
+    int32_t typeCode, dialogId;
+    char how; // 'l' list, 'm' map, 'd' details
+};
+std::vector<Shown> s_shown;
+
+int32_t RecordList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
+                   int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
+                   const void* columnViews, CView* owner)
+{
+    s_shown.push_back({typeCode, GetTopDialogId(), 'l'});
+    return RunListPick(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
+                       columnViews, owner);
+}
+
+// The map is another subsystem's: here it asks for the list at once.
+int32_t MapToList(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t, ovgl::IMemoryAllocator*)
+{
+    s_shown.push_back({typeCode, GetTopDialogId(), 'm'});
+    SetPickResult(kPickResultShowList);
+    return -1;
+}
+
+int32_t RecordDetails(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t option,
+                      uint32_t count, PickItem* items)
+{
+    s_shown.push_back({typeCode, GetTopDialogId(), 'd'});
+    return OpenDetailsForPick(state, cursor, typeCode, owner, option, count, items);
+}
+
 class InfoWindowTest : public InfoDataTest {
 protected:
     void SetUp() override
     {
         InfoDataTest::SetUp();
+        ResetInfoWindowStates();
+        ResetSelectionPresenters();
+        GetSelectionPresenters().list = &RecordList;
+        GetSelectionPresenters().map = &MapToList;
+        GetSelectionPresenters().details = &RecordDetails;
+        s_shown.clear();
         MakeDisplay();
         for (int f = 0; f < kForceCount; ++f) {
             if (GetForce(f)->IsValid()) {
@@ -47,6 +90,13 @@ protected:
     // A screen point of a menu button of the centred 292 x 484 window.
     static int ButtonX(int x) { return (1280 - 292) / 2 + x + 55; }
     static int ButtonY(int y) { return (800 - 484) / 2 + y + 18; }
+
+    void TearDown() override
+    {
+        ResetSelectionPresenters();
+        ResetInfoWindowStates();
+        InfoDataTest::TearDown();
+    }
 
     CForce* m_player = nullptr;
 };
@@ -97,6 +147,10 @@ TEST_F(InfoWindowTest, TheWorldOfficerListOpensFromTheMenuAndTheMenuComesBack)
     EXPECT_EQ(window.DoModal(), 0);
     EXPECT_EQ(window.m_lastCategory, kOfficers);
     EXPECT_EQ(window.m_lastRowCount, int(m_items.size())) << "every listed officer, none of 1300 and up";
+    ASSERT_EQ(s_shown.size(), 1u) << "the list through the selection flow";
+    EXPECT_EQ(s_shown[0].typeCode, 78);
+    EXPECT_EQ(s_shown[0].dialogId, 31) << "the officers' dialog id while the list runs";
+    EXPECT_EQ(GetTopDialogId(), -1) << "and taken off again";
     window.ReleaseSprite();
 }
 
@@ -138,6 +192,43 @@ TEST_F(InfoWindowTest, EveryCategoryListOpensWithItsOwnColumns)
         } else {
             EXPECT_GT(window.m_lastRowCount, 0) << c.category;
         }
+    }
+    window.Close();
+    window.ReleaseSprite();
+}
+
+// The categories run through the selection flow as their kinds: forces, cities and corps start on
+// the map (and the next opening starts where the last was left), the techniques open the player's
+// force's details, and each pushes its dialog id while it runs.
+TEST_F(InfoWindowTest, TheCategoriesRunThroughTheSelectionFlowOnTheirKinds)
+{
+    CInfoWin window;
+    window.Setup(InfoWinSetup{});
+    window.SetCity(GetPlayerRulerCityIndex());
+    window.Open();
+    struct FlowCase {
+        int category;
+        std::vector<Shown> shown;
+    };
+    const FlowCase cases[] = {
+        {1, {{43, 28, 'm'}, {43, 28, 'l'}}}, // the map, switched to the list
+        {1, {{43, 28, 'l'}}},                // left in the list: opens on the list
+        {2, {{28, 30, 'm'}, {28, 30, 'l'}}}, {9, {{35, 29, 'm'}, {35, 29, 'l'}}},
+        {4, {{61, 32, 'l'}}},                {5, {{81, 33, 'l'}}},
+        {6, {{52, 34, 'l'}}},                {7, {{92, 35, 'l'}}},
+        {15, {{43, 28, 'd'}}},               // the techniques, straight away
+    };
+    for (const FlowCase& c : cases) {
+        s_shown.clear();
+        ClickAt(640, 400, host::TimeGetTime() + 500, true);
+        window.RunCategory(c.category);
+        ASSERT_EQ(s_shown.size(), c.shown.size()) << c.category;
+        for (size_t k = 0; k < c.shown.size(); ++k) {
+            EXPECT_EQ(s_shown[k].typeCode, c.shown[k].typeCode) << c.category;
+            EXPECT_EQ(s_shown[k].dialogId, c.shown[k].dialogId) << c.category;
+            EXPECT_EQ(s_shown[k].how, c.shown[k].how) << c.category << " " << k;
+        }
+        EXPECT_EQ(GetTopDialogId(), -1) << c.category;
     }
     window.Close();
     window.ReleaseSprite();

@@ -8,7 +8,24 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
+#include "info/army_columns.h"
+#include "info/battle_unit_columns.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/facility_columns.h"
+#include "info/force_columns.h"
+#include "info/heika_columns.h"
+#include "info/hisaku_columns.h"
+#include "info/item_columns.h"
+#include "info/kingdom_columns.h"
+#include "info/online_card_columns.h"
 #include "info/person_columns.h"
+#include "info/petition_columns.h"
+#include "info/rank_columns.h"
+#include "info/result_columns.h"
+#include "info/skill_columns.h"
+#include "info/tactics_columns.h"
+#include "info/technique_columns.h"
 #include "info/tests/info_fixture.h"
 #include "world/person.h"
 
@@ -151,3 +168,41 @@ TEST_F(ListSourceTest, ColumnRulesAndTexts)
 }
 
 } // namespace
+
+// Every column table holds its kind's columns, each with a title and a width, and ends with the
+// terminator right after them (width -1, empty title, no functions), which no page lists.
+TEST(ColumnTableTest, EveryTableHoldsItsColumnsThenItsTerminator)
+{
+    struct TableCase {
+        const char* what;
+        ListColumnGetter getter;
+        int columns;
+    };
+    const TableCase kTables[] = {
+        {"battle units", GetBattleUnitColumn, 46}, {"cities", GetCityColumn, 51},
+        {"selection", GetSelectionColumn, 2},      {"corps", GetCorpsColumn, 40},
+        {"forces", GetForceColumn, 70},            {"armies", GetArmyColumn, 12},
+        {"troop types", GetHeikaColumn, 13},       {"secret strategies", GetHisakuListColumn, 38},
+        {"facility types", GetFacilityColumn, 13}, {"items", GetItemColumn, 14},
+        {"kingdoms", GetKingdomColumn, 6},         {"online cards", GetCardMasterColumn, 11},
+        {"match history", GetHistoryColumn, 3},    {"ranking", GetRankingColumn, 8},
+        {"card officers", GetCardColumn, 24},      {"officers", GetPersonColumn, 153},
+        {"petitions", GetPetitionColumn, 8},       {"ranks", GetRankColumn, 15},
+        {"results", GetResultColumn, 13},          {"skills", GetSkillColumn, 6},
+        {"tactics", GetTacticsColumn, 23},         {"techniques", GetTechniqueColumn, 13},
+    };
+    for (const TableCase& t : kTables) {
+        for (int c = 0; c < t.columns; ++c) {
+            const ListColumnDef* d = t.getter(c);
+            ASSERT_NE(d, nullptr) << t.what << " " << c;
+            EXPECT_GE(d->width, 0) << t.what << " column " << c << " ends the table early";
+            EXPECT_LE(d->align, 2) << t.what << " " << c;
+        }
+        const ListColumnDef* end = t.getter(t.columns);
+        EXPECT_EQ(end->width, -1) << t.what << ": the terminator follows column " << t.columns - 1;
+        EXPECT_TRUE(end->title == nullptr || end->title[0] == '\0') << t.what;
+        EXPECT_EQ(end->getText, nullptr) << t.what;
+        EXPECT_EQ(end->compare, nullptr) << t.what;
+        EXPECT_EQ(end->getValue, nullptr) << t.what;
+    }
+}

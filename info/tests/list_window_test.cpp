@@ -632,6 +632,38 @@ TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
     EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 2), 1) << "the tab's sound, not a second one";
 }
 
+// The selection flow hands its level's tab in and reads back the tab the list was left on: a list
+// asked to restore its page opens on the handed tab; every list gives back the page it closed on.
+TEST_F(ListWindowTest, TheSelectionFlowsTabOpensTheListAndIsHandedBackOnClose)
+{
+    PickState state;
+    ResetPickState(state);
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    const int tabY = m_layout.window.y + m_layout.list.y - 76 + 24;
+    struct TabCase {
+        int restored, handedTab, clickedTab, leftOn;
+    };
+    constexpr TabCase kCases[] = {
+        {1, 1, -1, 1}, // opened on the handed tab and left there
+        {1, 1, 2, 2},  // the page the player turned to comes back
+        {0, 1, -1, 0}, // not restored: the first page, and that is the tab handed back
+    };
+    for (const TabCase& c : kCases) {
+        state.tabRestored = c.restored;
+        const uint32_t t = host::TimeGetTime();
+        if (c.clickedTab >= 0) {
+            ClickAt(m_layout.list.x + c.clickedTab * 94 + 50, tabY, t + 100);
+        }
+        ClickDecide(t + 400);
+        RunListPick(state, kPickTypeOfficers, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, c.handedTab,
+                    0x60000, GetTestPersonPages(), nullptr);
+        EXPECT_EQ(GetSelectionContext().lastTab, c.leftOn) << c.restored << " " << c.clickedTab;
+    }
+    GetSelectionContext().active = previous;
+    SetLastListPage(0);
+}
+
 // The scrolled part of the columns moves by the columns that fit, within 0 and its limit; the
 // lists keep the limit at 0, so the commands leave them as they are.
 TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
@@ -1221,19 +1253,29 @@ TEST_F(ListPictureTest, TheHeaderLightsItsTitlesAndSlidesThemWithThePage)
     move.message = WM_MOUSEMOVE;
     move.x = at.x + x1 + 20;
     move.y = at.y + 16;
+    const CQorvuSurface* shown = header->m_surface;
+    const auto pixel = [&](int32_t x, int32_t y) { return shown->Pixels()[y * shown->Pitch() + x]; };
+    // The blocks' pictures (660-665): a dark plate with a gilt rim, its foot line dark.
+    const uint32_t unlit = pixel(x1 - 8, 4);
+    const auto bright = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); };
+    EXPECT_GE(unlit >> 24, 0xF0u) << "the right block's plate is drawn";
+    EXPECT_LT(bright(unlit), 3 * 0x60) << std::hex << unlit;
+    EXPECT_GE(pixel(4, 4) >> 24, 0xF0u) << "the left block's plate is drawn";
     header->OnMouseMove(move);
     EXPECT_EQ(header->m_hoverColumn, 1);
     EXPECT_EQ(header->m_hoverPressed, 0);
-    const CQorvuSurface* shown = header->m_surface;
-    const auto pixel = [&](int32_t x, int32_t y) { return shown->Pixels()[y * shown->Pitch() + x]; };
-    EXPECT_EQ(pixel(x1 - 8, 2), 0xE8E8D8B0u) << "the lit title's plate reaches 10 pixels before it";
-    EXPECT_NE(pixel(x1 - 12, 2), 0xE8E8D8B0u);
+    const uint32_t lit = pixel(x1 - 8, 4);
+    EXPECT_GT(bright(lit), 3 * 0xC0) << "the lit title's plate (491-493) reaches 10 pixels before it " << std::hex
+                                     << lit;
+    EXPECT_EQ(pixel(x1 - 12, 4), unlit);
     header->OnLButtonDown(move);
     EXPECT_EQ(header->m_hoverPressed, 1);
-    EXPECT_EQ(pixel(x1 - 8, 2), 0xF0C8B888u) << "pressed";
+    const uint32_t pressed = pixel(x1 - 8, 4);
+    EXPECT_NE(pressed, lit) << "pressed (494-496)";
+    EXPECT_GT(bright(pressed), bright(unlit));
     header->OnMouseLeave();
     EXPECT_EQ(header->m_hoverColumn, -1);
-    EXPECT_NE(pixel(x1 - 8, 2), 0xF0C8B888u);
+    EXPECT_EQ(pixel(x1 - 8, 4), unlit);
 
     host::headless::SetClock(20'000);
     ViewEvent tab{kEventClick, kListFirstTabId + 1};
@@ -1287,17 +1329,65 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
     CMarkingList list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
-    const CQorvuSurface* rows = list.m_rowSurface;
+    ASSERT_NE(list.m_selArea, nullptr);
+    ASSERT_NE(list.m_rowArea, nullptr);
+    const CQorvuSurface* layer = list.m_selArea->m_surface;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(list.m_selArea->TakesInput(), false) << "clicks fall through the layer to the rows";
+    EXPECT_EQ(list.m_selArea->m_id, int32_t(kListRowAreaId));
     // The frame's top line runs one pixel above the row's top to one below it.
-    // The marked frame is pale blue, the hover's pale gold.
-    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    // The marked frame is pale blue.
+    const auto topLine = [&](const CQorvuSurface* s, int row) {
+        return s->Pixels()[(32 * row) * s->Pitch() + s->Width() / 2];
+    };
     const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
-    const auto gold = [](uint32_t p) { return (p >> 24) > 0xF0 && ((p >> 16) & 0xFF) > (p & 0xFF) + 0x40; };
-    EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
-    EXPECT_FALSE(blue(topLine(3))) << "an unmarked row";
+    EXPECT_TRUE(blue(topLine(layer, 1))) << std::hex << topLine(layer, 1);
+    EXPECT_FALSE(blue(topLine(layer, 3))) << "an unmarked row";
+    EXPECT_FALSE(blue(topLine(list.m_rowSurface, 1))) << "the frames are not drawn into the rows";
+    CView* frame = list.m_rowArea->m_highlight;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsVisible()) << "no hover, no frame";
+    EXPECT_EQ(list.m_rowArea->RowUnderHighlight(), -1);
+
+    const CQorvuSurface* rows = list.m_rowSurface;
+    const std::vector<uint32_t> before(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
     list.m_hover = 1;
     list.Redraw(0);
-    EXPECT_TRUE(gold(topLine(1))) << "the hover's frame " << std::hex << topLine(1);
+    EXPECT_FALSE(blue(topLine(layer, 1))) << "the hover's frame takes the marked row";
+    EXPECT_TRUE(frame->IsVisible());
+    EXPECT_EQ(frame->m_y, 32 - 6) << "the hover frame reaches 6 pixels above its row";
+    ASSERT_NE(frame->m_sprite, nullptr);
+    EXPECT_EQ(frame->m_sprite->m_desc.source, list.m_highlights[0]);
+    EXPECT_EQ(list.m_rowArea->RowUnderHighlight(), 1);
+    EXPECT_EQ(std::memcmp(before.data(), rows->Pixels(), before.size() * 4), 0)
+        << "the rows' pictures are not drawn for a frame";
+    list.SetPressed(1);
+    EXPECT_EQ(frame->m_sprite->m_desc.source, list.m_highlights[1]) << "pictures 473-481 while held";
+    list.SetPressed(0);
+    EXPECT_EQ(frame->m_sprite->m_desc.source, list.m_highlights[0]);
+    list.m_hover = 3;
+    list.Redraw(0);
+    EXPECT_EQ(frame->m_y, 3 * 32 - 6) << "the frame moves with the hover";
+    EXPECT_TRUE(blue(topLine(layer, 1))) << "the marked row has its frame back";
+    list.HideRowHighlight();
+    EXPECT_FALSE(frame->IsVisible());
+    list.SetVisible(1);
+    EXPECT_FALSE(frame->IsVisible()) << "showing the list does not show a frame that stands on no row";
+    list.ReleaseSprite();
+}
+
+// A list without selection never shows the hover's frame.
+TEST_F(ListPictureTest, AViewOnlyListShowsNoHoverFrame)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 4, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_rowArea, nullptr);
+    ASSERT_NE(list.m_rowArea->m_highlight, nullptr);
+    list.m_hover = 2;
+    list.Redraw(0);
+    EXPECT_FALSE(list.m_rowArea->m_highlight->IsVisible());
     list.ReleaseSprite();
 }
 
@@ -1339,9 +1429,11 @@ TEST_F(ListPictureTest, ARowRedrawnAloneTakesItsStatesColourInItsOwnBand)
     list.RedrawCursorRow(3, 1);
     EXPECT_EQ(count(3, marked), 0) << "cleared first, then in the row's colour";
     EXPECT_GT(count(3, inked), 20);
-    // The marked row's frame: its top line runs at the band's top.
+    // The marked row's frame, in the highlight layer: its top line runs at the band's top.
+    ASSERT_NE(list.m_selArea, nullptr);
+    const CQorvuSurface* layer = list.m_selArea->m_surface;
     const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
-    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    const auto topLine = [&](int row) { return layer->Pixels()[(32 * row) * layer->Pitch() + layer->Width() / 2]; };
     list.RedrawCursorRow(1, 0);
     EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
     list.RedrawCursorRow(1, 1);

@@ -3,6 +3,7 @@
 // against its limit and the secret strategies' record bars.
 #include "info/special_list_bases.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "info/online_card_columns.h"
 #include "info/person_columns.h"
 #include "info/result_columns.h"
+#include "info/list_window_create.h"
 #include "info/tests/info_fixture.h"
+#include "platform/callback_list.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/param_view.h"
 #include "world/adjust_param.h"
 #include "world/district.h"
@@ -102,6 +106,48 @@ TEST_F(PersonJissekiTest, TheBandSitsAboveLoweredRowsAndTheHintComesOnce)
     EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
                                                 nullptr, 0x60000, 1, nullptr),
               -1);
+}
+
+// Counts the screen layers once per frame while a list runs.
+class LayerWatch : public CCallbackBase {
+public:
+    void OnFrame() override
+    {
+        if (CQorvuDisplayManager* display = GetDisplayManager()) {
+            most = std::max(most, display->GetAddedScreenCount());
+        }
+    }
+    int most = 0;
+};
+
+// The lists with a band run over a still of the screen on a layer of their own, which goes when
+// they close; a plain list stays on the screen's layer.
+TEST_F(PersonJissekiTest, TheBandListsRunOnALayerOfTheirOwn)
+{
+    MakeDisplay();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    CreateCallbackList();
+    LayerWatch watch;
+    RegisterCallback(GetCallbackList(), &watch);
+    const int before = display->GetAddedScreenCount();
+    ASSERT_LT(before, 2);
+    ResetPersonJissekiHint();
+    ClickAt(640, 400, host::TimeGetTime() + 100);       // the hint
+    ClickAt(640, 400, host::TimeGetTime() + 600, true); // the list
+    EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
+                                                nullptr, 0x60000, 1, nullptr),
+              -1);
+    EXPECT_EQ(watch.most, before + 1) << "a layer of its own while it ran";
+    EXPECT_EQ(display->GetAddedScreenCount(), before) << "and gone with it";
+    watch.most = 0;
+    ClickAt(640, 400, host::TimeGetTime() + 100, true);
+    EXPECT_EQ(CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0, nullptr,
+                                     0x60000, 1, nullptr, nullptr),
+              -1);
+    EXPECT_EQ(watch.most, before) << "the plain list opens no layer";
+    UnregisterCallback(&watch, GetCallbackList());
+    ResetCallbackList();
 }
 
 // A pick state made active for one list, as the selection flow does.

@@ -1273,6 +1273,57 @@ void DrawHighlightPieces(DrawnPictures& drawn, int first, uint32_t colour)
     }
 }
 
+// A portrait for a post without a commander: a dark ground under a faded head-and-shoulders shape.
+Gt4vImage DrawNoCommanderPortrait()
+{
+    constexpr int kW = 90, kH = 128;
+    Gt4vImage image(kW, kH, 0xFF1C1814);
+    const auto inEllipse = [](int x, int y, double cx, double cy, double rx, double ry) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool head = inEllipse(x, y, 45, 46, 19, 24);
+            const bool shoulders = y >= 76 && inEllipse(x, y, 45, 122, 40, 44);
+            if (head || shoulders) {
+                // Lighter towards the top, so the shape reads as lit from above.
+                const uint32_t v = uint32_t(0x58 - y / 6);
+                image.At(x, y) = 0xFF000000u | v << 16 | v << 8 | (v - 4);
+            }
+            if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) {
+                image.At(x, y) = 0xFF604830;
+            }
+        }
+    }
+    return image;
+}
+
+// A header bar of three pieces (6, 8 and 6 wide, 32 high): a ground darkening downwards under a
+// light top line, a rim at both ends and a dark foot line.
+void DrawHeaderBarPieces(DrawnPictures& drawn, int first, uint32_t top, uint32_t foot, uint32_t rim)
+{
+    const auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    for (int k = 0; k < 3; ++k) {
+        const int w = k == 1 ? 8 : 6;
+        Gt4vImage piece(w, 32, 0);
+        for (int y = 0; y < 32; ++y) {
+            uint32_t ground = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int v = channel(top, shift) + (channel(foot, shift) - channel(top, shift)) * y / 31;
+                ground |= uint32_t(v) << shift;
+            }
+            for (int x = 0; x < w; ++x) {
+                const bool end = (k == 0 && x < 2) || (k == 2 && x >= w - 2);
+                const bool line = y == 1 || y == 30;
+                const bool corner = end && (y == 0 || y == 31);
+                piece.At(x, y) = corner ? 0 : (end || line ? rim : (y == 31 ? 0xFF100A06u : ground));
+            }
+        }
+        drawn.emplace(first + k, std::move(piece));
+    }
+}
+
 // The lists' check boxes (empty for an enabled row, ticked for a selected one, greyed for a disabled
 // one), the check column's title (a ticked box) and the sort marks, a triangle down and one up.
 void DrawListMarks(DrawnPictures& drawn)
@@ -1927,6 +1978,23 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         // The online log-in form's cancel button.
         drawn.emplace(kImageCertifyCancel + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
     }
+    // Lettered marks: the emperor's badge on the region map, a battle won and one lost. Without the
+    // font they stay plain plates.
+    struct Mark {
+        int index;
+        const char32_t* text;
+        int w, h, size;
+        uint32_t face, light, dark, ink;
+    };
+    for (const Mark& m : {Mark{kImageEmperorBadge, U"皇帝", 48, 28, 16, 0xFF6A1810, 0xFFE8C060, 0xFF2A0804, 0xFFFFE8A0},
+                          Mark{kImageBattleWonMark, U"勝利", 64, 40, 24, 0xF0502010, 0xFFFFD070, 0xFF200804, 0xFFFFE080},
+                          Mark{kImageBattleLostMark, U"敗北", 64, 40, 24, 0xF0242830, 0xFF8890A0, 0xFF080A10,
+                               0xFFB8C0D0}}) {
+        Gt4vImage mark = DrawPlate(m.w, m.h, m.face, m.light, m.dark);
+        DrawCentredLettering(mark, fontPath, m.text, m.size, m.ink & 0xFFFFFF);
+        drawn.emplace(m.index, std::move(mark));
+    }
+    drawn.emplace(kImageNoCommander, DrawNoCommanderPortrait());
     // The online log-in form: its board, and the save check box unticked and ticked.
     drawn.emplace(kImageCertifyPlate, DrawPlate(512, 568, 0xF0201812, 0xFFB08A50, 0xFF100A06));
     for (int ticked = 0; ticked < 2; ++ticked) {
@@ -2010,6 +2078,11 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
     DrawHighlightPieces(drawn, kImageRowHighlightMarked, 0xFF88D0F0);
     DrawListMarks(drawn);
+    DrawHeaderBarPieces(drawn, kImageListHeaderLeftBlock, 0xFF5A4430, 0xFF2E2014, 0xFFB08C50);
+    DrawHeaderBarPieces(drawn, kImageListHeaderRightBlock, 0xFF4A3622, 0xFF241810, 0xFF806040);
+    // The lit titles' plates are pale, so the titles' lit colours read on them.
+    DrawHeaderBarPieces(drawn, kImageListHeaderHover, 0xF0F0E4C0, 0xE8D8C498, 0xFFFFE8A0);
+    DrawHeaderBarPieces(drawn, kImageListHeaderPressed, 0xF0D8C090, 0xF0B89860, 0xFFE0A030);
     // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
     // sub-menu frame.
     struct MainButtonGroup {
@@ -2269,6 +2342,25 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         archives[set.resourceId] = MakeArchive(set, placed, sheet);
     }
     return true;
+}
+
+std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t>& a, const ImageSetRow& set)
+{
+    std::vector<std::array<uint32_t, 5>> rects;
+    const uint32_t n = uint32_t(set.last - set.first + 1);
+    if (a.size() < 32 || std::string(a.begin(), a.begin() + 4) != "LINK" || host::ReadLE32(a.data() + 12) < n) {
+        return rects;
+    }
+    size_t r = host::ReadLE32(a.data() + 16) + 12 * size_t(host::ReadLE32(a.data() + 12) - n);
+    if (r + 12 * size_t(n) > a.size()) {
+        return rects;
+    }
+    for (uint32_t k = 0; k < n; ++k, r += 12) {
+        const uint8_t* p = a.data() + r;
+        rects.push_back({host::ReadLE16(p), host::ReadLE16(p + 2), host::ReadLE16(p + 4), host::ReadLE16(p + 6),
+                         host::ReadLE32(p + 8)});
+    }
+    return rects;
 }
 
 } // namespace qvtool

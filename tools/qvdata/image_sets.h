@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,11 @@ inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 // fontPath letters the pictures that carry words (left plain without it).
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
                    const std::string& fontPath = {});
+
+// The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
+// image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a
+// set of that range.
+std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t>& archive, const ImageSetRow& set);
 
 // Global image indices of the pictures drawn here.
 constexpr int kImageCityMap = 118;
@@ -113,6 +119,18 @@ constexpr int kImageSliderTrack = 756;         // three pieces in a row
 constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
 constexpr int kImageRowHighlightMarked = 464;  // nine frame pieces: a row its list marks
+// The region map's emperor badge (48 x 28), the portrait shown for a missing commander (90 x 128),
+// and the after-battle dialog's won and lost marks (64 x 40).
+constexpr int kImageEmperorBadge = 1086;
+constexpr int kImageNoCommander = 1530;
+constexpr int kImageBattleWonMark = 1600;
+constexpr int kImageBattleLostMark = 1601;
+// The lists' column header: the first column's block and the other titles' block (three pieces in
+// a row each, 32 high), and the plate of the title under the pointer and of a pressed one.
+constexpr int kImageListHeaderLeftBlock = 660;
+constexpr int kImageListHeaderRightBlock = 663;
+constexpr int kImageListHeaderHover = 491;
+constexpr int kImageListHeaderPressed = 494;
 // The lists' check marks (enabled, selected, disabled), the check column's title picture and the
 // header's sort marks (direction 0 and 1).
 constexpr int kImageListCheckFirst = 820;

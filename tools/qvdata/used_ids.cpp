@@ -18,7 +18,12 @@ struct CallRule {
     const char* name;
     IdKind kind;
     int argument;
+    int lastArgument = -1; // the ids run over the arguments argument..lastArgument
+    bool range = false;    // the two arguments are a first and a last id: every id between counts
 };
+
+// A frame's pieces are consecutive pictures; a wider span is no frame but a misread.
+constexpr long long kMaxFrameSpan = 64;
 
 // Calls whose argument names an id of the default data.
 constexpr CallRule kCalls[] = {
@@ -33,6 +38,8 @@ constexpr CallRule kCalls[] = {
     {"DrawFramePicture", IdKind::Resource, 2},       {"DecodePictureToSharedSurface", IdKind::Resource, 2},
     {"LoadImageSet", IdKind::ImageSet, 0},           {"ReleaseImageSet", IdKind::ImageSet, 0},
     {"MessageNarration", IdKind::Message, 0},
+    {"DrawImageFrame", IdKind::Picture, 0, 1, true}, {"FindImageRect", IdKind::Picture, 0},
+    {"SetButtonStateImages", IdKind::Picture, 1, 6}, {"SetButtonStateImagesN", IdKind::Picture, 2, 7},
 };
 
 // The message helpers MakeMessageTwoObjects, MakeObjectNumbersMessage ... all take the id first.
@@ -735,7 +742,10 @@ bool OpensResourceStream(const std::string& text, size_t at)
 
 std::map<int, std::vector<IdUse>>& UsedIds::Of(IdKind kind)
 {
-    return kind == IdKind::Message ? messages : kind == IdKind::Resource ? resources : imageSets;
+    return kind == IdKind::Message    ? messages
+           : kind == IdKind::Resource ? resources
+           : kind == IdKind::ImageSet ? imageSets
+                                      : pictures;
 }
 
 std::string BlankCommentsAndLiterals(const std::string& in)
@@ -823,24 +833,54 @@ UsedIds ScanUsedIds(const std::vector<SourceText>& sources)
             if (!SplitArguments(text, open, args) || int(args.size()) <= rule->argument) {
                 continue;
             }
-            const std::vector<Token> tokens = Tokenize(args[size_t(rule->argument)]);
             const IdUse use{sources[f].path + ":" + std::to_string(LineOf(text, size_t(it->position(0)))), (*it)[1]};
-            if (tokens.empty() || IsParameterDeclaration(tokens)) {
-                continue;
-            }
-            auto values = Evaluator(constants, sources[f].path, size_t(it->position(0)), 0).Run(tokens);
-            if (!values) {
-                values = ResolveTableField(constants, sources[f].path, text, tokens);
-            }
-            if (!values) {
-                used.dynamic.push_back(use);
-                continue;
-            }
-            for (long long v : *values) {
-                if (v < 0) {
-                    continue; // -1 and below: "none", nothing to load
+            const int last = std::min(std::max(rule->lastArgument, rule->argument), int(args.size()) - 1);
+            std::vector<std::optional<std::set<long long>>> found;
+            bool declaration = false;
+            for (int a = rule->argument; a <= last && !declaration; ++a) {
+                const std::vector<Token> tokens = Tokenize(args[size_t(a)]);
+                if (tokens.empty() || IsParameterDeclaration(tokens)) {
+                    declaration = !tokens.empty();
+                    found.emplace_back(std::set<long long>{});
+                    continue;
                 }
-                used.Of(rule->kind)[int(v)].push_back(use);
+                auto values = Evaluator(constants, sources[f].path, size_t(it->position(0)), 0).Run(tokens);
+                if (!values) {
+                    values = ResolveTableField(constants, sources[f].path, text, tokens);
+                }
+                found.push_back(std::move(values));
+            }
+            if (declaration) {
+                continue;
+            }
+            // A frame named by one first and one last id stands for every piece between them.
+            if (rule->range && found.size() == 2 && found[0] && found[1] && found[0]->size() == 1 &&
+                found[1]->size() == 1) {
+                const long long from = *found[0]->begin(), to = *found[1]->begin();
+                if (from >= 0 && to >= from && to - from < kMaxFrameSpan) {
+                    for (long long v = from + 1; v < to; ++v) {
+                        found[0]->insert(v);
+                    }
+                }
+            }
+            bool followed = false;
+            for (const auto& values : found) {
+                if (!values) {
+                    continue;
+                }
+                followed = true;
+                for (long long v : *values) {
+                    if (v < 0) {
+                        continue; // -1 and below: "none", nothing to load
+                    }
+                    auto& uses = used.Of(rule->kind)[int(v)];
+                    if (uses.empty() || uses.back().where != use.where) {
+                        uses.push_back(use);
+                    }
+                }
+            }
+            if (!followed || std::any_of(found.begin(), found.end(), [](const auto& v) { return !v.has_value(); })) {
+                used.dynamic.push_back(use);
             }
         }
     }

@@ -13,7 +13,9 @@ namespace qvtool {
 // a named integer constant or enumerator, an element of a constant array (every element counts),
 // a sum or product of those, or either branch of a conditional. Arguments that depend on run-time
 // values are left out: they are listed in `dynamic` so a reader sees what the scan could not follow.
-enum class IdKind { Message, Resource, ImageSet };
+// Pictures are global image indices: the frame pieces of DrawImageFrame (every index from its first
+// to its last), the looks of SetButtonStateImages and the rectangles asked of FindImageRect.
+enum class IdKind { Message, Resource, ImageSet, Picture };
 
 struct IdUse {
     std::string where; // "world/succession.cpp:459"
@@ -24,6 +26,7 @@ struct UsedIds {
     std::map<int, std::vector<IdUse>> messages;
     std::map<int, std::vector<IdUse>> resources;
     std::map<int, std::vector<IdUse>> imageSets;
+    std::map<int, std::vector<IdUse>> pictures;
     std::vector<IdUse> dynamic;
 
     std::map<int, std::vector<IdUse>>& Of(IdKind kind);

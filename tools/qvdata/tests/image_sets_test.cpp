@@ -23,11 +23,6 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
     return host::ReadLE32(b.data() + at);
 }
 
-uint32_t Le16(const std::vector<uint8_t>& b, size_t at)
-{
-    return host::ReadLE16(b.data() + at);
-}
-
 struct SetView {
     bool ok = false;
     int sheetWidth = 0, sheetHeight = 0;
@@ -39,15 +34,11 @@ struct SetView {
 SetView ReadSet(const std::vector<uint8_t>& a, const ImageSetRow& set)
 {
     SetView v;
-    const uint32_t n = uint32_t(set.last - set.first + 1);
-    if (a.size() < 32 || std::string(a.begin(), a.begin() + 4) != "LINK" || Le32(a, 12) < n) {
+    v.rects = ReadImageSetRects(a, set);
+    if (v.rects.empty()) {
         return v;
     }
     const size_t gt4v = Le32(a, Le32(a, 8));
-    size_t r = Le32(a, 16) + 12 * size_t(Le32(a, 12) - n);
-    for (uint32_t k = 0; k < n; ++k, r += 12) {
-        v.rects.push_back({Le16(a, r), Le16(a, r + 2), Le16(a, r + 4), Le16(a, r + 6), Le32(a, r + 8)});
-    }
     if (gt4v + 28 > a.size() || std::string(a.begin() + long(gt4v), a.begin() + long(gt4v) + 4) != "GT4V" ||
         Le32(a, gt4v + 16) < 1) {
         return v;

@@ -127,6 +127,21 @@ TEST(UsedIdsScanTest, AFieldOfATableOfRowsGivesTheFieldOfEveryRow)
     EXPECT_EQ(used.dynamic.size(), 1u); // a row passed in: nothing to follow
 }
 
+// A frame's first and last piece name every piece between them; a button's looks each name one.
+TEST(UsedIdsScanTest, PicturesAreTheFramesPiecesAndTheButtonsLooks)
+{
+    const UsedIds used =
+        ScanUsedIds({{"a.cpp", "constexpr int kFrame = 660; void F(CQorvuSurface** s, int look) {"
+                               " DrawImageFrame(kFrame, kFrame + 2, s, r, 0, nullptr, BlitOp::Blend);"
+                               " DrawImageFrame(1099, 1099, s, r, 0, nullptr, BlitOp::Blend);"
+                               " DrawImageFrame(10, 900, s, r, 0, nullptr, BlitOp::Blend);"
+                               " SetButtonStateImages(b, 828, 829, 830, 830, 831, -1);"
+                               " FindImageRect(look, &out); }"}});
+    EXPECT_EQ(Ids(used.pictures), (std::vector<int>{10, 660, 661, 662, 828, 829, 830, 831, 900, 1099}))
+        << "a span too wide for a frame keeps its two ends only";
+    EXPECT_EQ(used.dynamic.size(), 1u) << "the look asked at run time";
+}
+
 TEST(UsedIdsScanTest, NamesTheFileAndLineOfEachUse)
 {
     const UsedIds used = ScanUsedIds({{"world/x.cpp", "\n\nvoid F()\n{\n    ShowRuleNotice(5073, {c});\n}\n"}});
@@ -335,6 +350,42 @@ TEST_F(DefaultDataIdsTest, EveryResourceAndImageSetTheProgramLoadsIsInThePacks)
         }
     }
     ClosePacks();
+    EXPECT_TRUE(missing.str().empty()) << "the default data lacks:" << missing.str();
+}
+
+// Every picture the program draws from an image set has a rectangle there: a piece left out of a
+// set draws nothing, so a frame or a button would be missing without a word.
+TEST_F(DefaultDataIdsTest, EveryPictureTheProgramDrawsIsInItsImageSet)
+{
+    OpenPacks();
+    std::map<int, std::vector<std::array<uint32_t, 5>>> rects; // by set
+    std::ostringstream missing;
+    for (const auto& [index, uses] : s_used->pictures) {
+        int set = -1;
+        for (int s = 0; s < int(std::size(kImageSets)); ++s) {
+            if (index >= kImageSets[s].first && index <= kImageSets[s].last) {
+                set = s;
+            }
+        }
+        if (set < 0) {
+            missing << "\n  picture " << index << " (in no image set): " << Places(uses);
+            continue;
+        }
+        if (!rects.count(set)) {
+            std::vector<uint8_t> archive(GetResourceSize(kImageSets[set].resourceId));
+            if (LoadResource(kImageSets[set].resourceId, archive.data()) != int(archive.size())) {
+                archive.clear();
+            }
+            rects[set] = ReadImageSetRects(archive, kImageSets[set]);
+        }
+        const auto& r = rects[set];
+        const size_t at = size_t(index - kImageSets[set].first);
+        if (at >= r.size() || r[at][2] == 0 || r[at][3] == 0) {
+            missing << "\n  picture " << index << " (set " << set << "): " << Places(uses);
+        }
+    }
+    ClosePacks();
+    EXPECT_FALSE(s_used->pictures.empty());
     EXPECT_TRUE(missing.str().empty()) << "the default data lacks:" << missing.str();
 }
 
