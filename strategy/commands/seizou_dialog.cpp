@@ -45,6 +45,9 @@ constexpr int kMessageCannotManufacture = 10406;
 constexpr int kMessageResearching = 10453;
 constexpr int kMessageDeveloping = 10455;
 constexpr int kMessageManufacturing = 10456;
+constexpr int kMessageResearchStops = 10458;
+constexpr int kMessageDevelopmentStops = 10460;
+constexpr int kMessageManufactureStops = 10461;
 constexpr int kWorkTextBytes = 128;
 
 const char* const kWeaponNames[2] = {"衝車", "投石"};
@@ -71,32 +74,64 @@ bool IsLongWorkCommandType(int type)
     return type == kTypeManufacture || type == kTypeDevelopment || type == kTypeResearch;
 }
 
-char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record)
+namespace {
+
+// The long work's message by record type: the officer doing it (person slot 0), or the city where
+// it stops (city slot 0); ids for development, research and manufacture.
+struct WorkMessages {
+    int development, research, manufacture;
+};
+
+char* MakeWorkText(const WorkMessages& ids, bool byOfficer, int who, char* out, const CActionUnit* record)
 {
     if (out == nullptr || record == nullptr) {
         return out;
     }
-    CPerson* person = GetPerson(officer);
     const int target = record->GetTarget();
-    const char* text = nullptr;
+    int id = -1;
     switch (record->GetType()) {
     case kTypeDevelopment:
-        text = CCommandMessage(kMessageDeveloping).Person(0, person).Hisaku(0, target).GetText();
+        id = ids.development;
         break;
     case kTypeResearch:
-        text = CCommandMessage(kMessageResearching).Person(0, person).Technology(0, target).GetText();
+        id = ids.research;
         break;
     case kTypeManufacture:
-        text = CCommandMessage(kMessageManufacturing)
-                   .Person(0, person)
-                   .Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1])
-                   .GetText();
+        id = ids.manufacture;
         break;
     default:
         return out;
     }
+    CCommandMessage message(id);
+    if (byOfficer) {
+        message.Person(0, GetPerson(who));
+    } else {
+        message.City(0, who);
+    }
+    if (record->GetType() == kTypeDevelopment) {
+        message.Hisaku(0, target);
+    } else if (record->GetType() == kTypeResearch) {
+        message.Technology(0, target);
+    } else {
+        message.Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1]);
+    }
+    const char* text = message.GetText();
     CopySjisText(text != nullptr ? text : "", out, kWorkTextBytes - 1);
     return out;
+}
+
+} // namespace
+
+char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record)
+{
+    return MakeWorkText(WorkMessages{kMessageDeveloping, kMessageResearching, kMessageManufacturing}, true, officer,
+                        out, record);
+}
+
+char* MakeWorkInterruptedText(int city, char* out, const CActionUnit* record)
+{
+    return MakeWorkText(WorkMessages{kMessageDevelopmentStops, kMessageResearchStops, kMessageManufactureStops}, false,
+                        city, out, record);
 }
 
 const CommandReasonText* GetSeizouReason()

@@ -20,6 +20,8 @@ bool IsLongWorkCommandType(int type);
 // The officer's long work as he would put it (manufacture, development or research); at most
 // 127 bytes, never a split character. Other records leave out untouched. Returns out.
 char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record);
+// The same work announced as stopping in the city.
+char* MakeWorkInterruptedText(int city, char* out, const CActionUnit* record);
 
 // A finished workshop whose city has an officer at hand and which can make a ram or a catapult;
 // with a command running there, whether it is a manufacture (no reason).
