@@ -1214,7 +1214,6 @@ void CShutsujinCmdDialog::CreatePanels()
     if (m_contentView == nullptr) {
         return;
     }
-    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
     int kindRow = 0;
     int totalsRow = 0;
     for (int n = 0; n < kPanelCount; ++n) {
@@ -1223,19 +1222,18 @@ void CShutsujinCmdDialog::CreatePanels()
             continue;
         }
         Rect at{};
-        ParamViewStyle look = style;
         if (mine) {
             at = Rect{64 + (kindRow % 4) * 240, 64 + (kindRow / 4) * 36, 236, 36};
             ++kindRow;
             if (HasNarrowButton(n)) {
-                // Its narrow button takes the panel's right end.
-                at.w -= kNarrowButtonWidth + 4;
-                look = ViewStyleForWidth(at.w, true);
+                at.w -= kNarrowButtonWidth + 4; // its narrow button takes the panel's right end
             }
         } else {
             at = Rect{64 + totalsRow * 196, 410, 192, 36};
             ++totalsRow;
         }
+        // Each value stays inside its panel: a wider one ran into the next panel's label.
+        const ParamViewStyle look = ViewStyleForWidth(at.w, kPanels[n].label[0] != '\0' || n == kTotalsPanel + 1);
         CParamView2* panel = MakeView<CParamView2>(m_setup.allocator);
         if (panel == nullptr) {
             continue;
