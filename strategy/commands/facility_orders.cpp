@@ -46,16 +46,6 @@ constexpr KindReport kKindReports[] = {
     {kKindSchemes, 8, 9, 18}, {kKindInspection, 14, 14, -1},
 };
 
-int ReportCode(int kind, const CPerson* officer)
-{
-    for (const KindReport& r : kKindReports) {
-        if (r.kind == kind) {
-            return r.skill >= 0 && officer->HasSkill(r.skill) ? r.skilled : r.plain;
-        }
-    }
-    return -1;
-}
-
 void ShowPlainText(const char* text)
 {
     ShowMessage(text, nullptr, 1, 0);
@@ -123,6 +113,17 @@ CHouse* ReleaseForPosting(int houseIndex, int officer, bool tell)
 }
 
 } // namespace
+
+int GetPostingReportCode(int kind, int person)
+{
+    const CPerson* officer = GetPerson(person);
+    for (const KindReport& r : kKindReports) {
+        if (r.kind == kind) {
+            return r.skill >= 0 && officer != nullptr && officer->HasSkill(r.skill) ? r.skilled : r.plain;
+        }
+    }
+    return -1;
+}
 
 bool TellsPlayerOfPosting(int houseIndex, int notify)
 {
@@ -197,7 +198,7 @@ void IssueHaizoku(const HaizokuOrder& order)
     }
     // Reported even when no free record was left: the officer was released all the same.
     if (tell) {
-        ShowAssignmentReport(order.officer, -1, ReportCode(house->GetKind(), GetPerson(order.officer)), nullptr);
+        ShowAssignmentReport(order.officer, -1, GetPostingReportCode(house->GetKind(), order.officer), nullptr);
     }
 }
 

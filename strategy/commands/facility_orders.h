@@ -34,6 +34,9 @@ MessageRequest* MakeAssignmentReportMessage(MessageRequest* request, CPerson* of
 MessageRequest* MakePersonStringMessage(int messageId, MessageRequest* request, CPerson* person, const char* text);
 // The officer's voice, then the report in his window; no report for an officer without a ruler.
 void ShowAssignmentReport(int officer, int other, int code, const char* text);
+// The report code of a plain posting at a facility of the kind (-1 for the kinds with commands of
+// their own): its skill's second wording when the officer has the kind's skill.
+int GetPostingReportCode(int kind, int person);
 // Whether a posting at the house tells the player (his ruler's corps, the order asking for it).
 bool TellsPlayerOfPosting(int house, int notify);
 

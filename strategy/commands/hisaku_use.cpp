@@ -337,7 +337,7 @@ void AnnounceHisakuEffect(int forceIndex, int hisaku)
 int GetForeignHisakuSound(int hisaku, int forceIndex)
 {
     const CForce* force = GetForce(forceIndex);
-    if (force == nullptr) {
+    if (force == nullptr || !force->IsValid()) {
         return -1;
     }
     if (force->IsPlayer()) {
@@ -354,7 +354,7 @@ void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int forceIndex)
 {
     CHisaku* strategy = GetHisakuTable()->GetHisaku(hisaku);
     CForce* force = GetForce(forceIndex);
-    if (screen == nullptr || strategy == nullptr || force == nullptr) {
+    if (screen == nullptr || strategy == nullptr || force == nullptr || !force->IsValid()) {
         return;
     }
     const int index = strategy->GetIndex();

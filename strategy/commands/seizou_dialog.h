@@ -6,6 +6,8 @@
 #include "strategy/commands/facility_orders.h"
 
 class CActionUnit;
+class CGroupButton;
+class CQorvuNarButton;
 class CHouse;
 class CParamView2;
 class CQorvuStrNarButton;
@@ -74,8 +76,9 @@ public:
     int32_t m_candidateCount = 0;
     int32_t m_chosen = -1;
 
+    CGroupButton* m_weaponGroup = nullptr;
     CQorvuStrNarButton* m_weaponButtons[2] = {};
-    CQorvuStrNarButton* m_selectButton = nullptr;
+    CQorvuNarButton* m_selectButton = nullptr;
     CParamView2* m_views[kViewCount] = {};
 
 private:

@@ -55,6 +55,8 @@ constexpr int kReportDesignated = 13;
 const char* const kCaptions[3] = {"任意登用", "武将登用", "探索"};
 constexpr int kModeGroups[3] = {374, 386, 398};
 constexpr int kPolicyMarkerImage = 1004;
+constexpr int kSelectButtonImages = 832; // the standard pick-from-a-list button
+constexpr int kHelpTopic = 336;
 // The posting card's plate (image set 65) and the facility kinds' marks (set 97).
 constexpr int kCardFrameSet = 65;
 constexpr int kCardFrameFirst = 699;
@@ -381,7 +383,8 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
         m_contentView->AddChild(button);
     }
     HoldImageSets10To21(0);
-    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, "選択");
+    m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36},
+                                       kSelectButtonImages);
     auto add = [&](const Rect& rect, int32_t id, const char* label) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view != nullptr) {
@@ -650,6 +653,7 @@ int RunZinzai(CView* owner, ovgl::IMemoryAllocator* allocator, int slot)
     dialog->Setup(setup);
     dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     dialog->Init(slot);
+    dialog->m_helpTopic = kHelpTopic;
     const int result = dialog->DoModalOver(owner);
     dialog->DestroyButtons();
     if (result != 1) {

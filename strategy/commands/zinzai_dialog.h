@@ -6,6 +6,7 @@
 #include "ui/sprite/image_sprite.h"
 
 class CActionUnit;
+class CQorvuNarButton;
 class CMarkerView;
 class CParamView2;
 class CQorvuMarkerNarButton;
@@ -82,7 +83,7 @@ public:
     int32_t m_candidateCount = 0;
 
     CQorvuMarkerNarButton* m_modeButtons[3] = {};
-    CQorvuStrNarButton* m_selectButton = nullptr;
+    CQorvuNarButton* m_selectButton = nullptr;
     CParamView2* m_officerView = nullptr;
     CParamView2* m_policyView = nullptr;
     CParamView2* m_note = nullptr;
