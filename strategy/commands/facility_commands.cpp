@@ -1,7 +1,5 @@
 #include "strategy/commands/facility_commands.h"
 
-#include "strategy/commands/house_upgrade_command.h"
-
 #include <algorithm>
 #include <vector>
 

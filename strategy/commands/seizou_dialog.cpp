@@ -313,13 +313,13 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
     HoldImageSets10To21(1);
     m_weaponGroup = MakeButtonGroup(allocator, priority, m_contentView, Rect{129, 40, 200, 36}, 2);
     for (int w = 0; w < 2; ++w) {
-        m_weaponButtons[w] = AddGroupTextButton(m_weaponGroup, allocator, w == kRam ? kRamId : kCatapultId,
-                                                priority + 1, Rect{100 * w, 0, 100, 36}, kWeaponNames[w],
-                                                kWeaponButtonGroups[w]);
+        m_weaponButtons[w] =
+            AddGroupTextButton(m_weaponGroup, allocator, w == kRam ? kRamId : kCatapultId, priority + 1,
+                               Rect{100 * w, 0, 100, 36}, kWeaponNames[w], kWeaponButtonGroups[w]);
     }
     HoldImageSets10To21(0);
-    m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36},
-                                       kSelectButtonImages);
+    m_selectButton =
+        MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36}, kSelectButtonImages);
     const Rect rects[kViewCount] = {{24, 40, 130, 36}, {334, 40, 290, 36}, {614, 40, 190, 36},
                                     {24, 86, 250, 36}, {274, 86, 330, 36}, {604, 86, 150, 36}};
     for (int n = 0; n < kViewCount; ++n) {

@@ -383,8 +383,8 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
         m_contentView->AddChild(button);
     }
     HoldImageSets10To21(0);
-    m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36},
-                                       kSelectButtonImages);
+    m_selectButton =
+        MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, kSelectButtonImages);
     auto add = [&](const Rect& rect, int32_t id, const char* label) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view != nullptr) {

@@ -227,7 +227,8 @@ TEST_F(PostingReportTest, EachKindReportsItsOwnWordingAndTheSkilledOneWithItsSki
     struct Case {
         int kind, skill, plain, skilled;
     };
-    for (const Case& c : {Case{0, 0, 1, 2}, Case{1, 1, 3, 4}, Case{2, 4, 5, 6}, Case{4, 18, 8, 9}, Case{7, 0, 14, 14}}) {
+    for (const Case& c :
+         {Case{0, 0, 1, 2}, Case{1, 1, 3, 4}, Case{2, 4, 5, 6}, Case{4, 18, 8, 9}, Case{7, 0, 14, 14}}) {
         for (int s = 0; s < 20; ++s) {
             GetPerson(2)->SetSkill(0, s);
         }

@@ -8,20 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
+#include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/marker_view.h"
-#include "blit/surface.h"
-#include "ovgl/system.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/house.h"
