@@ -55,9 +55,10 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou" starts a new
-// game for the first force and opens that command's dialog for the player's first city (a workshop, talent office or
-// two research facilities put there when it has none); OK or a right click ends it and prints the result.
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin" starts
+// a new game for the first force and opens that command's dialog for the player's first city (a
+// workshop, talent office or two research facilities put there when it has none); OK or a right
+// click ends it and prints the result.
 //
 // "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
 // seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
@@ -142,6 +143,7 @@
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu_dialog.h"
+#include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/invasion_effect.h"
@@ -169,6 +171,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
 #include "world/world_hooks.h"
@@ -514,6 +517,30 @@ void RunCommandCheck()
         request.envoy = player != nullptr ? player->GetRulerId() : -1;
         int value = 0;
         result = RunAmountPicker(request, player != nullptr ? player->GetIndex() : -1, target, nullptr, &value);
+    } else if (name == "shutsujin") {
+        // The sortie dialog over an attack on the city's first target, two officers seated (the
+        // second posted at a talent office, so his slot shows the busy mark).
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = city;
+        order.kind = kSortieAttack;
+        int32_t targets[kCityCount] = {};
+        order.targetCity = CollectSortieTargets(city, targets) > 0 ? targets[0] : -1;
+        int32_t candidates[1500] = {};
+        const int count = CollectSortieCandidates(city, kSortieAttack, candidates);
+        if (count > 1) {
+            ZinzaiOrder posting;
+            posting.house = PutFacility(city, 0, 6);
+            posting.officer = candidates[1];
+            posting.mode = kZinzaiSearch;
+            posting.notify = 0;
+            IssueZinzai(posting);
+        }
+        for (int slot = 0; slot < 2 && slot < count; ++slot) {
+            const CPerson* officer = GetPerson(candidates[slot]);
+            order.slots[slot] = SortieSlot{candidates[slot], officer->GetHeikaIndex(), 1000 + 500 * slot, 0};
+        }
+        result = RunShutsujinDialog(&order, allocator, nullptr, 0, 4);
     } else if (name == "shinsetsu") {
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
         result = 0;

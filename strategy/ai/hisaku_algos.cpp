@@ -119,13 +119,13 @@ int ChooseHisakuToUse(const CStrategyBaseAlgo* algo, const int* list, int count)
     return -1;
 }
 
-void UseChosenHisaku(int hisaku, const CForce* force)
+void UseChosenHisaku(int hisaku, const CForce* force, MainScreenHolder* screen)
 {
     HisakuUseSelection selection;
     selection.hisaku = hisaku;
     selection.force = force->GetIndex();
     selection.reserved1 = -1;
-    CarryOutHisaku(selection);
+    CarryOutHisaku(selection, screen);
 }
 
 // ---- Development.
@@ -391,7 +391,7 @@ int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
     if (chosen == -1) {
         return 0;
     }
-    UseChosenHisaku(chosen, GetForce());
+    UseChosenHisaku(chosen, GetForce(), GetScreen());
     return 1;
 }
 

@@ -467,14 +467,14 @@ void EndActiveHisaku(CForce* force)
     }
 }
 
-void SwitchOnHisaku(CForce* force, int hisaku)
+void SwitchOnHisaku(CForce* force, int hisaku, MainScreenHolder* screen)
 {
     EndActiveHisaku(force);
     HisakuUseSelection selection;
     selection.hisaku = hisaku;
     selection.force = force->GetIndex();
     selection.reserved1 = -1;
-    CarryOutHisaku(selection);
+    CarryOutHisaku(selection, screen);
 }
 
 // Strategy 6 from a scheme city beside the target cuts its reinforcements; strategy 3 puts a
@@ -490,7 +490,7 @@ void UsePreWarHisaku(const SortieContext& ctx, const CCity* source, const CCity*
         for (int s = 0; s < kNeighbourSlots; ++s) {
             const CCity* n = GetCity(target->GetAdjacentId(s));
             if (n != nullptr && n->GetForceIndex() == force->GetIndex() && HasFinishedSchemeHouse(n)) {
-                SwitchOnHisaku(force, kCutOffHisaku);
+                SwitchOnHisaku(force, kCutOffHisaku, ctx.algo != nullptr ? ctx.algo->GetScreen() : nullptr);
                 break;
             }
         }
@@ -498,7 +498,7 @@ void UsePreWarHisaku(const SortieContext& ctx, const CCity* source, const CCity*
     const int active = force->GetActiveHisaku();
     if (force->HasHisaku(kSpareTroopsHisaku) && active != kCutOffHisaku && active != kSpareTroopsHisaku &&
         HasSpareTroops(source)) {
-        SwitchOnHisaku(force, kSpareTroopsHisaku);
+        SwitchOnHisaku(force, kSpareTroopsHisaku, ctx.algo != nullptr ? ctx.algo->GetScreen() : nullptr);
     }
 }
 

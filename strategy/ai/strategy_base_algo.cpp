@@ -106,6 +106,7 @@ int CStrategyBaseAlgo::SetManager(CStrategyAlgoManager* manager)
 int CStrategyBaseAlgo::RunForDistrict(CDistrict* district, MainScreenHolder* screen)
 {
     m_district = district;
+    m_screen = screen;
     return Run(screen);
 }
 
@@ -229,7 +230,7 @@ void CStrategyBaseAlgo::TryUseHisaku(int strategy) const
         selection.hisaku = hisaku->GetIndex();
         selection.force = force->GetIndex();
         selection.reserved1 = -1;
-        CarryOutHisaku(selection);
+        CarryOutHisaku(selection, m_screen);
     }
 }
 

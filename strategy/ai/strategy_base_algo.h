@@ -25,6 +25,8 @@ public:
     CDistrict* GetDistrict() const { return m_district; }
     void SetDistrict(CDistrict* district) { m_district = district; }
     CForce* GetForce() const;
+    // The screen of the run under way (none in the computer's quiet runs and in tests).
+    MainScreenHolder* GetScreen() const { return m_screen; }
 
     // Gates.
     int HasElapsedScaledMonths(int months) const;
@@ -49,6 +51,7 @@ public:
 private:
     CStrategyAlgoManager* m_manager = nullptr;
     CDistrict* m_district = nullptr;
+    MainScreenHolder* m_screen = nullptr;
 };
 
 // Delegation groups of a player's corps, in the order of its eight permission words.

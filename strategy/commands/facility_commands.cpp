@@ -1,7 +1,5 @@
 #include "strategy/commands/facility_commands.h"
 
-#include "strategy/commands/house_upgrade_command.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -69,7 +67,11 @@ int CheckHaizokuSlot(int slot)
 {
     const CHouse* house = GetHouse(slot);
     SetCommandReason("", &s_haizokuReason);
-    if (house == nullptr || house->IsEmpty()) {
+    // A slot that no force holds, or whose city is gone, is no slot to post at: no reason.
+    if (house == nullptr || house->GetForceIndex() == -1 || GetCity(house->GetCityIndex()) == nullptr) {
+        return 0;
+    }
+    if (house->IsEmpty()) {
         return Refuse(kMessageHaizokuEmpty, &s_haizokuReason);
     }
     if (house->GetState() == 0) {

@@ -26,6 +26,12 @@
 namespace {
 
 constexpr int kMessageBattleOnly = 10413;
+// The discard choice: asked by the development command and in negotiations, and when a
+// development completes.
+constexpr int kDiscardDialogId = 11;
+constexpr int kDiscardDialogHeight = 390;
+constexpr int kCompletionDiscardDialogId = 46;
+constexpr int kCompletionDialogHeight = 360;
 constexpr int kMessageNoneInReach = 10414;
 constexpr int kMessageNoneChosen = 10248;
 constexpr int kMessageGiveUpFor = 10250;
@@ -346,6 +352,11 @@ int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CVie
 
 int ChooseHisakuToDiscard(int force, int incoming)
 {
+    return ChooseHisakuToDiscardIn(force, incoming, kDiscardDialogId, kDiscardDialogHeight);
+}
+
+int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height)
+{
     CForce* f = GetForce(force);
     if (f == nullptr) {
         return -1;
@@ -355,8 +366,8 @@ int ChooseHisakuToDiscard(int force, int incoming)
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetRootAllocator();
     setup.width = 1024;
-    setup.height = 390;
-    setup.dialogId = 11;
+    setup.height = height;
+    setup.dialogId = dialogId;
     dialog.Setup(setup);
     dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     dialog.SetForce(f);
@@ -376,7 +387,10 @@ int ChooseHisakuToDiscard(int force, int incoming)
 int SwapInDevelopedHisaku(int newHisaku, int force)
 {
     CForce* f = GetForce(force);
-    const int chosen = f != nullptr ? ChooseHisakuToDiscard(force, newHisaku) : -1;
+    // A development that completes asks under its own title.
+    const int chosen =
+        f != nullptr ? ChooseHisakuToDiscardIn(force, newHisaku, kCompletionDiscardDialogId, kCompletionDialogHeight)
+                     : -1;
     if (chosen < 0) {
         LogLine(FormatScratchString(GetScratchRing(), "secret strategy: %d declined, three are kept\n", newHisaku));
         return 1;

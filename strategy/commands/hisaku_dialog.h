@@ -80,6 +80,8 @@ int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CVie
 // The player's choice of a held strategy to give up for the incoming one (the dialog in mode 3):
 // the one chosen, or -1 when he keeps his three.
 int ChooseHisakuToDiscard(int force, int incoming);
+// The same under the given dialog id and height (the development's completion asks under 46).
+int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height);
 // A developed strategy for a force holding three: swapped for the one the player gives up, or
 // declined. Always 1: the choice is made once, whatever the dialog's end.
 int SwapInDevelopedHisaku(int newHisaku, int force);

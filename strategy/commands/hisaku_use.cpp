@@ -1,11 +1,19 @@
 #include "strategy/commands/hisaku_use.h"
 
+#include <algorithm>
+
 #include "game/main_screen_control.h"
+#include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/screen/main_screen_window.h"
+#include "ui/draw/hisaku_card.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -28,6 +36,12 @@ constexpr int kActionIdou = 12;
 constexpr int kForceKeyIndex = 0;
 constexpr int kForceKeyTotalTroops = 3;
 constexpr int kForceKeyCustomValue = 4;
+
+constexpr int kSoundForeignPlayer = 15;
+constexpr int kSoundForeignInReach = 17;
+constexpr int kSoundForeignOther = 13;
+constexpr int kMessageForeignHisaku = 10412;
+constexpr uint32_t kForeignCardPriority = 0x10000000;
 
 CommandReasonText s_reason;
 HisakuMoviePlayer s_moviePlayer = &RunHisakuGateWindow;
@@ -320,7 +334,56 @@ void AnnounceHisakuEffect(int forceIndex, int hisaku)
     SpeakAndShow(advisor, request);
 }
 
-void CarryOutHisaku(const HisakuUseSelection& selection)
+int GetForeignHisakuSound(int hisaku, int forceIndex)
+{
+    const CForce* force = GetForce(forceIndex);
+    if (force == nullptr || !force->IsValid()) {
+        return -1;
+    }
+    if (force->IsPlayer()) {
+        return kSoundForeignPlayer;
+    }
+    if (!IsAreaHisaku(hisaku)) {
+        return kSoundForeignOther;
+    }
+    int marks[kCityCount];
+    return MarkEnemyCitiesInReach(forceIndex, marks) > 0 ? kSoundForeignInReach : -1;
+}
+
+void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int forceIndex)
+{
+    CHisaku* strategy = GetHisakuTable()->GetHisaku(hisaku);
+    CForce* force = GetForce(forceIndex);
+    if (screen == nullptr || strategy == nullptr || force == nullptr || !force->IsValid()) {
+        return;
+    }
+    const int index = strategy->GetIndex();
+    // The card stands in the middle of the screen while the message is read.
+    CImageSprite card;
+    const int w = kHisakuCardWidth, h = kHisakuCardHeight;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int x = display != nullptr ? (display->GetScreenWidth() - w) / 2 : 0;
+    const int y = display != nullptr ? (display->GetScreenHeight() - h) / 2 - 80 : 0;
+    if (card.Create(ovgl::GetRootAllocator(), FieldPoint{x, std::max(y, 0)}, kForeignCardPriority, Size{w, h}, nullptr,
+                    1) != 0) {
+        DrawHisakuCard(index, card.GetOwnSurface(), w, h);
+        AddSpriteToTopScreen(&card);
+    }
+    ShowMainScreenForceBar(screen, forceIndex);
+    const int sound = GetForeignHisakuSound(index, forceIndex);
+    if (sound >= 0) {
+        PlaySoundById(sound);
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageForeignHisaku, &request);
+    SetMessagePersonArg(&request, 0, GetPerson(force->GetRulerId()));
+    SetMessageHisakuArg(&request, 0, strategy);
+    SetMessageNumberArg(&request, 0, HisakuMessageVariant(index));
+    ShowMessage(GetMessageText(&request), nullptr, 1, 0);
+    card.Release();
+}
+
+void CarryOutHisaku(const HisakuUseSelection& selection, MainScreenHolder* screen)
 {
     CForce* force = GetForce(selection.force);
     CHisaku* hisaku = GetHisakuTable()->GetHisaku(selection.hisaku);
@@ -352,5 +415,8 @@ void CarryOutHisaku(const HisakuUseSelection& selection)
         }
     }
     force->RemoveHisaku(index);
+    if (screen != nullptr && !force->IsPlayer()) {
+        AnnounceForeignHisaku(screen, index, force->GetIndex());
+    }
     AddAchievementPoint(force->GetIndex(), index);
 }

@@ -4,6 +4,7 @@
 
 struct CommandReasonText;
 struct HisakuGateParams;
+struct MainScreenHolder;
 
 constexpr int kHisakuMarkOwn = 0x401e2939;
 constexpr int kHisakuMarkEnemy = 0x40301810;
@@ -29,9 +30,16 @@ int FillHisakuArea(int hisaku, int force, int* marks);
 int HisakuMessageVariant(int hisaku);
 
 void AnnounceHisakuEffect(int force, int hisaku);
+// A computer force's use shown on the screen: the strategy's card, its sound, the force's bar and
+// message 10412. Nothing without a screen or a strategy.
+void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int force);
+// The sound of that announcement (-1 none): 15 for the player's force, for an area strategy 17
+// while hostile cities are in reach (none otherwise), 13 for the others.
+int GetForeignHisakuSound(int hisaku, int force);
 // Activates the strategy for its months (at most 12), takes it out of the force's slots and
-// announces it; the player's use plays the strategy's movie first.
-void CarryOutHisaku(const HisakuUseSelection& selection);
+// announces it; the player's use plays the strategy's movie first, a computer force's use is shown
+// on the screen when one is given.
+void CarryOutHisaku(const HisakuUseSelection& selection, MainScreenHolder* screen = nullptr);
 
 // The movie of the player's use; tests put a counter in its place. Null restores the window.
 using HisakuMoviePlayer = bool (*)(const HisakuGateParams& params);

@@ -31,6 +31,7 @@ namespace {
 constexpr int kKindResearch = 5;
 constexpr int kParamThreshold = 34;
 constexpr int kMessageStop = 10212;
+constexpr int kHelpTopic = 331;
 constexpr int kMessageCodeFirst = 10840; // codes 2..5: 10840..10843
 constexpr int kMessageHint = 10844;
 constexpr int kMessageFixedPair = 10845;
@@ -582,6 +583,7 @@ int RunKenkyuu(CView* owner, ovgl::IMemoryAllocator* allocator, int city)
             technologies->Setup(setup);
             technologies->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
             technologies->Init(city);
+            technologies->m_helpTopic = kHelpTopic;
             const int result = technologies->DoModalOver(owner);
             technologies->DestroyButtons();
             if (result != 1 || technologies->GetOrder(&order) == 0) {
@@ -599,6 +601,7 @@ int RunKenkyuu(CView* owner, ovgl::IMemoryAllocator* allocator, int city)
         officers->Setup(setup);
         officers->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
         officers->Init(city, order.technology);
+        officers->m_helpTopic = kHelpTopic;
         const int result = officers->DoModalOver(owner);
         officers->DestroyButtons();
         if (result != 1) {

@@ -13,6 +13,9 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -45,7 +48,13 @@ constexpr int kMessageCannotManufacture = 10406;
 constexpr int kMessageResearching = 10453;
 constexpr int kMessageDeveloping = 10455;
 constexpr int kMessageManufacturing = 10456;
+constexpr int kMessageResearchStops = 10458;
+constexpr int kMessageDevelopmentStops = 10460;
+constexpr int kMessageManufactureStops = 10461;
 constexpr int kWorkTextBytes = 128;
+constexpr int kWeaponButtonGroups[2] = {374, 398};
+constexpr int kSelectButtonImages = 832; // the standard pick-from-a-list button
+constexpr int kHelpTopic = 454;
 
 const char* const kWeaponNames[2] = {"衝車", "投石"};
 const char* const kViewLabels[CHaizokuSeizouCmdDialog::kViewCount] = {"製造兵器", "費用", "金残り",
@@ -71,32 +80,64 @@ bool IsLongWorkCommandType(int type)
     return type == kTypeManufacture || type == kTypeDevelopment || type == kTypeResearch;
 }
 
-char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record)
+namespace {
+
+// The long work's message by record type: the officer doing it (person slot 0), or the city where
+// it stops (city slot 0); ids for development, research and manufacture.
+struct WorkMessages {
+    int development, research, manufacture;
+};
+
+char* MakeWorkText(const WorkMessages& ids, bool byOfficer, int who, char* out, const CActionUnit* record)
 {
     if (out == nullptr || record == nullptr) {
         return out;
     }
-    CPerson* person = GetPerson(officer);
     const int target = record->GetTarget();
-    const char* text = nullptr;
+    int id = -1;
     switch (record->GetType()) {
     case kTypeDevelopment:
-        text = CCommandMessage(kMessageDeveloping).Person(0, person).Hisaku(0, target).GetText();
+        id = ids.development;
         break;
     case kTypeResearch:
-        text = CCommandMessage(kMessageResearching).Person(0, person).Technology(0, target).GetText();
+        id = ids.research;
         break;
     case kTypeManufacture:
-        text = CCommandMessage(kMessageManufacturing)
-                   .Person(0, person)
-                   .Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1])
-                   .GetText();
+        id = ids.manufacture;
         break;
     default:
         return out;
     }
+    CCommandMessage message(id);
+    if (byOfficer) {
+        message.Person(0, GetPerson(who));
+    } else {
+        message.City(0, who);
+    }
+    if (record->GetType() == kTypeDevelopment) {
+        message.Hisaku(0, target);
+    } else if (record->GetType() == kTypeResearch) {
+        message.Technology(0, target);
+    } else {
+        message.Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1]);
+    }
+    const char* text = message.GetText();
     CopySjisText(text != nullptr ? text : "", out, kWorkTextBytes - 1);
     return out;
+}
+
+} // namespace
+
+char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record)
+{
+    return MakeWorkText(WorkMessages{kMessageDeveloping, kMessageResearching, kMessageManufacturing}, true, officer,
+                        out, record);
+}
+
+char* MakeWorkInterruptedText(int city, char* out, const CActionUnit* record)
+{
+    return MakeWorkText(WorkMessages{kMessageDevelopmentStops, kMessageResearchStops, kMessageManufactureStops}, false,
+                        city, out, record);
 }
 
 const CommandReasonText* GetSeizouReason()
@@ -268,11 +309,17 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
     const CHeldButtonImageSets held;
-    m_weaponButtons[0] =
-        MakeTextButton(allocator, kRamId, priority, m_contentView, Rect{129, 40, 100, 36}, kWeaponNames[0]);
-    m_weaponButtons[1] =
-        MakeTextButton(allocator, kCatapultId, priority, m_contentView, Rect{229, 40, 100, 36}, kWeaponNames[1]);
-    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36}, "選択");
+    // The two weapons are one choice; their choice pictures live in sets 10 to 21.
+    HoldImageSets10To21(1);
+    m_weaponGroup = MakeButtonGroup(allocator, priority, m_contentView, Rect{129, 40, 200, 36}, 2);
+    for (int w = 0; w < 2; ++w) {
+        m_weaponButtons[w] =
+            AddGroupTextButton(m_weaponGroup, allocator, w == kRam ? kRamId : kCatapultId, priority + 1,
+                               Rect{100 * w, 0, 100, 36}, kWeaponNames[w], kWeaponButtonGroups[w]);
+    }
+    HoldImageSets10To21(0);
+    m_selectButton =
+        MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36}, kSelectButtonImages);
     const Rect rects[kViewCount] = {{24, 40, 130, 36}, {334, 40, 290, 36}, {614, 40, 190, 36},
                                     {24, 86, 250, 36}, {274, 86, 330, 36}, {604, 86, 150, 36}};
     for (int n = 0; n < kViewCount; ++n) {
@@ -292,8 +339,9 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
 void CHaizokuSeizouCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& button : m_weaponButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
+        FreeGroupMember(m_weaponGroup, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_weaponGroup, m_setup.allocator);
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
@@ -359,9 +407,8 @@ void CHaizokuSeizouCmdDialog::UpdateControls()
                                        : CCommandMessage(kMessageCannotMake).Text(0, kWeaponNames[w]).GetText();
         }
         EnableWithNarration(button, can, FormatScratchString(GetScratchRing(), "%s", narration));
-        button->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_weapon == w ? "●" : "", kWeaponNames[w]),
-                        nullptr, 2);
     }
+    ShowGroupChoice(m_weaponGroup, m_weaponButtons[m_weapon == kRam ? 0 : 1]);
     if (m_selectButton != nullptr) {
         m_selectButton->SetEnabled(m_candidateCount > 0 ? 1 : 0);
     }
@@ -451,6 +498,7 @@ int RunSeizou(CView* owner, ovgl::IMemoryAllocator* allocator, int slot)
     dialog->Setup(setup);
     dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     dialog->Init(slot);
+    dialog->m_helpTopic = kHelpTopic;
     const int result = dialog->DoModalOver(owner);
     dialog->DestroyButtons();
     if (result != 1) {

@@ -6,6 +6,8 @@
 #include "strategy/commands/facility_orders.h"
 
 class CActionUnit;
+class CGroupButton;
+class CQorvuNarButton;
 class CHouse;
 class CParamView2;
 class CQorvuStrNarButton;
@@ -20,6 +22,8 @@ bool IsLongWorkCommandType(int type);
 // The officer's long work as he would put it (manufacture, development or research); at most
 // 127 bytes, never a split character. Other records leave out untouched. Returns out.
 char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record);
+// The same work announced as stopping in the city.
+char* MakeWorkInterruptedText(int city, char* out, const CActionUnit* record);
 
 // A finished workshop whose city has an officer at hand and which can make a ram or a catapult;
 // with a command running there, whether it is a manufacture (no reason).
@@ -72,8 +76,9 @@ public:
     int32_t m_candidateCount = 0;
     int32_t m_chosen = -1;
 
+    CGroupButton* m_weaponGroup = nullptr;
     CQorvuStrNarButton* m_weaponButtons[2] = {};
-    CQorvuStrNarButton* m_selectButton = nullptr;
+    CQorvuNarButton* m_selectButton = nullptr;
     CParamView2* m_views[kViewCount] = {};
 
 private:

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
 #include "ovgl/system.h"
@@ -15,18 +16,24 @@
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/abacus_input.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/gunzei.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -91,6 +98,18 @@ constexpr PanelLabel kPanels[CShutsujinCmdDialog::kPanelCount] = {
 // clang-format on
 
 constexpr int kTotalsPanel = 24;
+
+// The pictures the dialog's buttons keep showing: the remove buttons' looks, and the slot and
+// narrow buttons' (type buttons and marks, the reinforcement pick).
+constexpr int kButtonImageSets[] = {83, 97};
+// The band under the panels and the box behind the officer slots, drawn into the dialog's picture.
+constexpr int kBandImageSet = 50;
+constexpr int kBandFirst = 636;
+constexpr int kBandLast = 638;
+constexpr int kBoxImageSet = 65;
+constexpr int kBoxFirst = 699;
+constexpr int kBoxLast = 707;
+constexpr int kFrameWidth = 976;
 
 int ArmyTroops(const CGunzei* army)
 {
@@ -183,9 +202,56 @@ bool HasNarrowButton(int panel)
 
 // ---- The officer slot view ----------------------------------------------------------------------
 
+void CShutsujinFaceButton::OnMouseEnter()
+{
+    CQorvuNarButton::OnMouseEnter();
+    if (m_view != nullptr) {
+        m_view->ShowOfficerBalloon();
+    }
+}
+
+void CShutsujinFaceButton::OnMouseLeave()
+{
+    HideBalloonTooltip();
+    CQorvuNarButton::OnMouseLeave();
+}
+
 CShutsujinPersonView::~CShutsujinPersonView()
 {
     CShutsujinPersonView::ReleaseSprite();
+}
+
+int CShutsujinPersonView::GetTypeMark(int button, int ownType)
+{
+    switch (button) {
+    case 0:
+        return ownType >= 0 && ownType < kTroopTypeRam ? kOwnTypeMarks + ownType : -1;
+    case 1:
+        return kRamMark;
+    case 2:
+        return kCatapultMark;
+    default:
+        return -1;
+    }
+}
+
+int CShutsujinPersonView::GetBusyMark(int person)
+{
+    const CPerson* officer = GetPerson(person);
+    const CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
+    if (record == nullptr || record->GetType() < 0) {
+        return -1;
+    }
+    int houses[kHouseSlotsPerCity] = {};
+    const int count = std::min(record->GetWorkHouses(houses), kHouseSlotsPerCity);
+    for (int i = 0; i < count; ++i) {
+        const CHouse* house = GetHouse(houses[i]);
+        const int kind = house != nullptr ? house->GetKind() : -1;
+        if (kind >= 0 && kind < 8) {
+            return kBusyMarks + kind;
+        }
+    }
+    return -1;
 }
 
 void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint32_t priority, CView* parent,
@@ -195,14 +261,64 @@ void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint3
     m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
     PlaceView(this, m_viewAllocator, id, priority, parent, rect);
     const int32_t base = id * 16;
-    m_faceButton = MakeTextButton(m_viewAllocator, base + kFaceId, priority + 1, this, Rect{4, 0, 132, 144}, "");
-    m_removeButton = MakeTextButton(m_viewAllocator, base + kRemoveId, priority + 2, this, Rect{108, 0, 28, 28}, "×");
-    static const char* const kTypeCaptions[3] = {"兵科", "衝車", "投石"};
+    if (m_plate.Create(m_viewAllocator, FieldPoint{kPlateRect.x, kPlateRect.y}, priority,
+                       Size{kPlateRect.w, kPlateRect.h}, this, 1) != 0) {
+        DrawPlateFrame(m_plate.GetOwnSurface(), 1, Rect{0, 0, kPlateRect.w, kPlateRect.h});
+        AddSpriteToTopScreen(&m_plate);
+    }
+    m_faceButton = MakeView<CShutsujinFaceButton>(m_viewAllocator);
+    if (m_faceButton != nullptr) {
+        m_faceButton->m_view = this;
+        PlaceView(m_faceButton, m_viewAllocator, base + kFaceId, priority + 1, this, kFaceRect);
+        for (CQorvuSurface*& surface : m_faceSurfaces) {
+            surface = NewSurface(m_viewAllocator);
+            if (surface != nullptr && !surface->Create(kFaceRect.w, kFaceRect.h, m_viewAllocator)) {
+                DeleteSurface(surface);
+                surface = nullptr;
+            }
+        }
+        m_faceButton->m_parent = nullptr;
+        AddChild(m_faceButton);
+    }
+    if (m_name.Create(m_viewAllocator, FieldPoint{kFaceRect.x + 4, kFaceRect.y + kFaceRect.h - 28}, priority + 2,
+                      Size{kFaceRect.w - 8, 24}, this) != 0) {
+        AddSpriteToTopScreen(&m_name);
+    }
+    if (m_busyMarker.Create(m_viewAllocator, FieldPoint{kFaceRect.x + 6, kFaceRect.y + 6}, priority + 2, Size{44, 22},
+                            this, 1) != 0) {
+        m_busyMarker.SetVisible(0);
+        AddSpriteToTopScreen(&m_busyMarker);
+    }
+    m_removeButton = MakePictureButton(m_viewAllocator, base + kRemoveId, priority + 3, this,
+                                       Rect{kFaceRect.x + kFaceRect.w - 28, 0, 28, 28}, kRemoveImages);
+    m_typeGroup = MakeButtonGroup(m_viewAllocator, priority + 1, this, kPlateRect, 3);
     static const int kTypeX[3] = {0, 48, 90};
     static const int kTypeW[3] = {48, 42, 48};
-    for (int n = 0; n < 3; ++n) {
-        m_typeButtons[n] = MakeTextButton(m_viewAllocator, base + kOwnTypeId + n, priority + 1, this,
-                                          Rect{kTypeX[n], 144, kTypeW[n], 36}, kTypeCaptions[n]);
+    for (int n = 0; m_typeGroup != nullptr && n < 3; ++n) {
+        CQorvuNarButton* button = MakeView<CQorvuNarButton>(m_viewAllocator);
+        if (button == nullptr) {
+            continue;
+        }
+        PlaceView(button, m_viewAllocator, base + kOwnTypeId + n, priority + 2, m_typeGroup,
+                  Rect{kTypeX[n], 0, kTypeW[n], 36});
+        for (CQorvuSurface*& surface : m_typeSurfaces[n]) {
+            surface = NewSurface(m_viewAllocator);
+            if (surface != nullptr && !surface->Create(kTypeW[n], 36, m_viewAllocator)) {
+                DeleteSurface(surface);
+                surface = nullptr;
+            }
+            if (surface != nullptr) {
+                surface->Clear();
+            }
+        }
+        for (int state = 0; state < 6; ++state) {
+            if (m_typeSurfaces[n][state] != nullptr) {
+                SetButtonStateSurface(button, state, m_typeSurfaces[n][state], nullptr);
+            }
+        }
+        button->m_parent = nullptr;
+        m_typeGroup->AddButton(button);
+        m_typeButtons[n] = button;
     }
     m_troopsInput = MakeView<CAbacusInput>(m_viewAllocator);
     if (m_troopsInput != nullptr) {
@@ -215,12 +331,44 @@ void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint3
 
 void CShutsujinPersonView::ReleaseSprite()
 {
+    if (m_faceButton != nullptr) {
+        for (CQorvuSurface*& state : m_faceButton->m_stateSurfaces) {
+            state = nullptr; // the view's surfaces: freed below
+        }
+        m_faceButton->m_shownSurface = nullptr;
+    }
     FreeChild(this, m_faceButton, m_viewAllocator);
     FreeChild(this, m_removeButton, m_viewAllocator);
-    for (CQorvuStrNarButton*& button : m_typeButtons) {
-        FreeChild(this, button, m_viewAllocator);
+    for (CQorvuNarButton*& button : m_typeButtons) {
+        if (button == nullptr) {
+            continue;
+        }
+        for (CQorvuSurface*& state : button->m_stateSurfaces) {
+            state = nullptr;
+        }
+        button->m_shownSurface = nullptr;
+        if (m_typeGroup != nullptr) {
+            m_typeGroup->RemoveButton(button);
+        }
+        FreeChild(m_typeGroup, button, m_viewAllocator);
     }
+    FreeChild(this, m_typeGroup, m_viewAllocator);
     FreeChild(this, m_troopsInput, m_viewAllocator);
+    for (CQorvuSurface*& surface : m_faceSurfaces) {
+        DeleteSurface(surface);
+        surface = nullptr;
+    }
+    for (auto& surfaces : m_typeSurfaces) {
+        for (CQorvuSurface*& surface : surfaces) {
+            DeleteSurface(surface);
+            surface = nullptr;
+        }
+    }
+    m_plate.Release();
+    m_busyMarker.Release();
+    m_name.Release();
+    m_shownFace = m_shownOwnType = m_shownBusyMark = -2;
+    m_shownOfficer = nullptr;
     CView::ReleaseSprite();
 }
 
@@ -236,9 +384,91 @@ void CShutsujinPersonView::SetSlot(SortieSlot* slot)
 void CShutsujinPersonView::SetVisible(int flag)
 {
     CView::SetVisible(flag);
+    m_plate.SetVisible(flag);
+    m_name.SetVisible(flag);
+    m_busyMarker.SetVisible(flag != 0 && m_shownBusyMark >= 0 ? 1 : 0);
     if (flag != 0) {
         Redraw();
+    } else {
+        HideBalloonTooltip();
     }
+}
+
+void CShutsujinPersonView::DrawFace(const CPerson* officer)
+{
+    const int face = officer != nullptr ? officer->GetFaceId() : -1;
+    if (m_faceButton != nullptr && (face != m_shownFace || officer != m_shownOfficer)) {
+        m_shownFace = face;
+        m_shownOfficer = officer;
+        if (m_faceSurfaces[0] != nullptr) {
+            for (CQorvuSurface* surface : m_faceSurfaces) {
+                if (surface != nullptr) {
+                    surface->Clear();
+                }
+            }
+            // An empty slot shows the empty face the pictures keep for it.
+            DrawFaceButtonSurfaces(face, Rect{0, 0, kFaceRect.w, kFaceRect.h},
+                                   Rect{4, 4, kFaceRect.w - 8, kFaceRect.h - 8}, m_faceSurfaces, m_viewAllocator);
+            for (int state = 0; state < 6; ++state) {
+                if (m_faceSurfaces[state] != nullptr) {
+                    SetButtonStateSurface(m_faceButton, state, m_faceSurfaces[state], nullptr);
+                }
+            }
+        }
+        m_faceButton->ApplyStateLook(0);
+        SpriteTextSpec spec;
+        spec.text = officer != nullptr ? officer->GetFullName() : "";
+        spec.alignment = 2;
+        spec.effects = 1; // a shadow so the name reads over the face
+        DrawSpriteTextInRect(&m_name, spec, Rect{0, 0, kFaceRect.w - 8, 24});
+    }
+}
+
+void CShutsujinPersonView::DrawTypeButtons(int ownType)
+{
+    if (ownType == m_shownOwnType) {
+        return;
+    }
+    m_shownOwnType = ownType;
+    for (int n = 0; n < 3; ++n) {
+        int images[6] = {};
+        if (m_typeButtons[n] == nullptr || GetButtonImageGroup(kTypeButtonImages[n], images) == 0) {
+            continue;
+        }
+        const int mark = GetTypeMark(n, ownType);
+        for (int state = 0; state < 6; ++state) {
+            CQorvuSurface* surface = m_typeSurfaces[n][state];
+            if (surface == nullptr) {
+                continue;
+            }
+            const Rect whole{0, 0, surface->Width(), surface->Height()};
+            surface->Clear();
+            BlitImageToRect(whole, images[state], surface, BlitOp::Copy, BlitFilter::None);
+            if (mark >= 0) {
+                const int shift = state == 2 || state == 3 ? 1 : 0; // pressed: the mark sinks with the plate
+                BlitImageToRect(Rect{(whole.w - 28) / 2 + shift, 4 + shift, 28, 28}, mark, surface, BlitOp::Blend,
+                                BlitFilter::None);
+            }
+        }
+        m_typeButtons[n]->ApplyStateLook(m_typeButtons[n]->IsDown());
+    }
+}
+
+void CShutsujinPersonView::DrawBusyMarker(int mark)
+{
+    if (mark == m_shownBusyMark) {
+        return;
+    }
+    m_shownBusyMark = mark;
+    CQorvuSurface* surface = m_busyMarker.GetOwnSurface();
+    if (surface != nullptr) {
+        surface->Clear();
+        if (mark >= 0) {
+            BlitImageToRect(Rect{0, 0, surface->Width(), surface->Height()}, mark, surface, BlitOp::Copy,
+                            BlitFilter::None);
+        }
+    }
+    m_busyMarker.SetVisible(mark >= 0 && IsVisible() ? 1 : 0);
 }
 
 void CShutsujinPersonView::Redraw()
@@ -248,26 +478,46 @@ void CShutsujinPersonView::Redraw()
     }
     const CPerson* officer = GetPerson(m_slot->officer);
     const int slot = int(m_slot - m_dialog->m_order.slots);
-    if (m_faceButton != nullptr) {
-        m_faceButton->SetText(officer != nullptr ? officer->GetFullName() : "", nullptr, 2);
-    }
+    DrawFace(officer);
+    DrawBusyMarker(officer != nullptr ? GetBusyMark(m_slot->officer) : -1);
     if (m_removeButton != nullptr) {
-        m_removeButton->SetVisible(officer != nullptr ? 1 : 0);
+        m_removeButton->SetVisible(officer != nullptr && IsVisible() ? 1 : 0);
         m_removeButton->SetEnabled(officer != nullptr ? 1 : 0);
     }
-    const int types[3] = {officer != nullptr ? officer->GetHeikaIndex() : -1, kTroopTypeRam, kTroopTypeCatapult};
+    const int ownType = officer != nullptr ? officer->GetHeikaIndex() : -1;
+    DrawTypeButtons(ownType);
+    const int types[3] = {ownType, kTroopTypeRam, kTroopTypeCatapult};
+    CButton* chosen = nullptr;
     for (int n = 0; n < 3; ++n) {
         if (m_typeButtons[n] == nullptr) {
             continue;
         }
         const bool allowed = officer != nullptr && m_dialog->IsTroopTypeAllowed(slot, types[n]);
         m_typeButtons[n]->SetEnabled(allowed ? 1 : 0);
-        m_typeButtons[n]->SetText(m_slot->troopType == types[n] && officer != nullptr ? "●" : nullptr, nullptr, 2);
+        if (officer != nullptr && m_slot->troopType == types[n]) {
+            chosen = m_typeButtons[n];
+        }
     }
+    ShowGroupChoice(m_typeGroup, chosen);
     if (m_troopsInput != nullptr) {
         m_troopsInput->SetEnabled(officer != nullptr ? 1 : 0);
         m_troopsInput->ShowValue(m_slot->troops);
     }
+}
+
+void CShutsujinPersonView::ShowOfficerBalloon()
+{
+    const CPerson* officer = m_slot != nullptr ? GetPerson(m_slot->officer) : nullptr;
+    CBalloonInfo* balloon = officer != nullptr && m_active != 0 ? GetBalloonTooltip() : nullptr;
+    if (balloon == nullptr) {
+        return;
+    }
+    balloon->SetKind(kBalloonPerson);
+    balloon->SetData(0, officer);
+    balloon->m_side = kBalloonAbove;
+    balloon->m_anchor = GetAbsoluteRect();
+    balloon->Refresh();
+    balloon->SetVisible(1);
 }
 
 void CShutsujinPersonView::ShowNarration(const char* text)
@@ -912,9 +1162,27 @@ bool CShutsujinCmdDialog::Ask(int messageId, int number)
     return AskYesNo(MessageNarration(messageId, number)) != 0;
 }
 
+void CShutsujinCmdDialog::DrawFrames()
+{
+    CQorvuSurface* surface = m_backgroundSurface;
+    if (surface == nullptr) {
+        return;
+    }
+    const int x = m_dialogRect.x + (m_dialogRect.w - kFrameWidth) / 2;
+    HoldImageSet(kBandImageSet, 1);
+    DrawImageFrame(kBandFirst, kBandLast, &surface, Rect{x, m_dialogRect.y + 51, kFrameWidth, 10}, 1, m_setup.allocator,
+                   BlitOp::Blend);
+    HoldImageSet(kBandImageSet, 0);
+    HoldImageSet(kBoxImageSet, 1);
+    DrawImageFrame(kBoxFirst, kBoxLast, &surface, Rect{x, m_dialogRect.y + 181, kFrameWidth, 230}, 1, m_setup.allocator,
+                   BlitOp::Blend);
+    HoldImageSet(kBoxImageSet, 0);
+}
+
 void CShutsujinCmdDialog::Open()
 {
     BuildFrame();
+    DrawFrames();
     LookUpOrder();
     CreatePanels();
     CreateButtons();
@@ -946,7 +1214,6 @@ void CShutsujinCmdDialog::CreatePanels()
     if (m_contentView == nullptr) {
         return;
     }
-    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
     int kindRow = 0;
     int totalsRow = 0;
     for (int n = 0; n < kPanelCount; ++n) {
@@ -955,19 +1222,18 @@ void CShutsujinCmdDialog::CreatePanels()
             continue;
         }
         Rect at{};
-        ParamViewStyle look = style;
         if (mine) {
             at = Rect{64 + (kindRow % 4) * 240, 64 + (kindRow / 4) * 36, 236, 36};
             ++kindRow;
             if (HasNarrowButton(n)) {
-                // Its narrow button takes the panel's right end.
-                at.w -= kNarrowButtonWidth + 4;
-                look = ViewStyleForWidth(at.w, true);
+                at.w -= kNarrowButtonWidth + 4; // its narrow button takes the panel's right end
             }
         } else {
             at = Rect{64 + totalsRow * 196, 410, 192, 36};
             ++totalsRow;
         }
+        // Each value stays inside its panel: a wider one ran into the next panel's label.
+        const ParamViewStyle look = ViewStyleForWidth(at.w, kPanels[n].label[0] != '\0' || n == kTotalsPanel + 1);
         CParamView2* panel = MakeView<CParamView2>(m_setup.allocator);
         if (panel == nullptr) {
             continue;
@@ -987,6 +1253,12 @@ void CShutsujinCmdDialog::CreateButtons()
         return;
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    if (!m_holdsImageSets) {
+        for (int set : kButtonImageSets) {
+            LoadImageSet(set);
+        }
+        m_holdsImageSets = true;
+    }
     for (int slot = 0; slot < kSortieSlots; ++slot) {
         CShutsujinPersonView* view = MakeView<CShutsujinPersonView>(allocator);
         m_personViews[slot] = view;
@@ -1105,6 +1377,12 @@ void CShutsujinCmdDialog::DestroyButtons()
         FreeChild(m_contentView, panel, m_setup.allocator);
     }
     FreeChild(m_contentView, m_reserveInput, m_setup.allocator);
+    if (m_holdsImageSets) {
+        for (int set : kButtonImageSets) {
+            ReleaseImageSet(set);
+        }
+        m_holdsImageSets = false;
+    }
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 

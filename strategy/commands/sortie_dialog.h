@@ -4,26 +4,47 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/sortie.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
+#include "ui/widget/image_button.h"
 
 class CAbacusInput;
 class CCity;
 class CDistrict;
 class CForce;
+class CGroupButton;
 class CGunzei;
+class CPerson;
+class CQorvuSurface;
 class CParamView2;
-class CQorvuNarButton;
 class CQorvuStrNarButton;
 class CShutsujinCmdDialog;
+class CShutsujinPersonView;
 
-// One officer slot of the sortie dialog: the officer (his name on the face button), his troop type
-// and his troops.
+// The face button of a slot: its hover shows the slot's officer in the balloon.
+class CShutsujinFaceButton : public CQorvuNarButton {
+public:
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+
+    CShutsujinPersonView* m_view = nullptr;
+};
+
+// One officer slot of the sortie dialog: the officer's face, his troop type and his troops.
 class CShutsujinPersonView : public CView {
 public:
     static constexpr int kWidth = 140;
     static constexpr int kHeight = 212;
     // Child ids inside the view.
     enum : int32_t { kFaceId = 1, kRemoveId = 2, kOwnTypeId = 3, kRamId = 4, kCatapultId = 5, kTroopsId = 6 };
+    static constexpr Rect kFaceRect{4, 0, 132, 144};
+    static constexpr Rect kPlateRect{1, 141, 138, 36};
+    static constexpr int kRemoveImages = 996;
+    static constexpr int kTypeButtonImages[3] = {1413, 1417, 1421};
+    static constexpr int kOwnTypeMarks = 1433; // + the officer's troop type
+    static constexpr int kRamMark = 1436;
+    static constexpr int kCatapultMark = 1437;
+    static constexpr int kBusyMarks = 1483; // + the kind of the facility's design
 
     CShutsujinPersonView() = default;
     ~CShutsujinPersonView() override;
@@ -33,20 +54,43 @@ public:
     // Binds the view to a slot of the dialog's order and redraws it (nothing when bound already).
     void SetSlot(SortieSlot* slot);
     void Redraw();
+    // The mark of a type button: the officer's own type's, the ram's or the catapult's (-1 none).
+    static int GetTypeMark(int button, int ownType);
+    // The busy mark of an officer in a running command at a facility (-1 when he is not).
+    static int GetBusyMark(int person);
+    // The face the button shows (-1 the empty face) and the busy mark shown (-1 hidden).
+    int GetShownFace() const { return m_shownFace; }
+    int GetShownBusyMark() const { return m_shownBusyMark; }
+    void ShowOfficerBalloon();
 
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     void ShowNarration(const char* text) override;
 
-    CQorvuStrNarButton* m_faceButton = nullptr;
-    CQorvuStrNarButton* m_removeButton = nullptr;
-    CQorvuStrNarButton* m_typeButtons[3] = {};
+    CQorvuSurface* m_faceSurfaces[6] = {};
+    CShutsujinFaceButton* m_faceButton = nullptr;
+    CQorvuNarButton* m_removeButton = nullptr;
+    CGroupButton* m_typeGroup = nullptr;
+    CQorvuNarButton* m_typeButtons[3] = {};
+    CQorvuSurface* m_typeSurfaces[3][6] = {};
     CAbacusInput* m_troopsInput = nullptr;
+    CImageSprite m_plate;
+    CImageSprite m_busyMarker;
+    CFontSprite m_name;
     ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
     SortieSlot* m_slot = nullptr;
     CShutsujinCmdDialog* m_dialog = nullptr;
     int32_t m_active = 1;
+
+private:
+    void DrawFace(const CPerson* officer);
+    void DrawTypeButtons(int ownType);
+    void DrawBusyMarker(int mark);
+    int32_t m_shownFace = -2;
+    int32_t m_shownOwnType = -2;
+    int32_t m_shownBusyMark = -2;
+    const CPerson* m_shownOfficer = nullptr;
 };
 
 // The dialog in which the player organises one sortie of any kind; it edits a copy of the order
@@ -155,8 +199,10 @@ public:
     CParamView2* m_panels[kPanelCount] = {};
     CShutsujinPersonView* m_personViews[kSortieSlots] = {};
     CAbacusInput* m_reserveInput = nullptr;
+    bool m_holdsImageSets = false; // the slot and narrow buttons' pictures, while they live
 
 private:
+    void DrawFrames();
     bool IsDefenceKind() const;
     bool Ask(int messageId, int number);
     void CreatePanels();

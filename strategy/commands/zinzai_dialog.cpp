@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "blit/surface.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
 #include "ovgl/system.h"
@@ -16,10 +17,14 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/scheme_action.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_area.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -27,6 +32,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/rules/recruitment.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -39,10 +45,23 @@ constexpr int kMessageNoPolicy = 10399;
 constexpr int kMessageOutOfReach = 10400;
 constexpr int kMessageNoOfficer = 10401;
 constexpr int kMessageLongWork = 10456;
+// The posting report's wording by policy: search, free recruitment (wide with skill 6), a
+// designated person.
+constexpr int kReportSearch = 10;
+constexpr int kReportFree = 11;
+constexpr int kReportFreeWide = 12;
+constexpr int kReportDesignated = 13;
 
 const char* const kCaptions[3] = {"任意登用", "武将登用", "探索"};
 constexpr int kModeGroups[3] = {374, 386, 398};
 constexpr int kPolicyMarkerImage = 1004;
+constexpr int kSelectButtonImages = 832; // the standard pick-from-a-list button
+constexpr int kHelpTopic = 336;
+// The posting card's plate (image set 65) and the facility kinds' marks (set 97).
+constexpr int kCardFrameSet = 65;
+constexpr int kCardFrameFirst = 699;
+constexpr int kCardFrameLast = 707;
+constexpr int kKindMarkSet = 97;
 
 // The chosen policy's button carries the marker, left of its caption (the short "探索" further in).
 void ShowPolicyMarker(CQorvuMarkerNarButton* button, bool chosen, bool shortCaption)
@@ -111,6 +130,13 @@ void IssueZinzai(const ZinzaiOrder& order)
         return;
     }
     const int target = order.mode == kZinzaiDesignated ? order.target : -1;
+    if (TellsPlayerOfPosting(order.house, order.notify)) {
+        const int code = order.mode == kZinzaiSearch       ? kReportSearch
+                         : order.mode == kZinzaiDesignated ? kReportDesignated
+                         : HasConnections(order.officer)   ? kReportFreeWide
+                                                           : kReportFree;
+        ShowAssignmentReport(order.officer, target, code, "");
+    }
     CActionUnit* record = CreateTalentRecord(order.mode == kZinzaiSearch ? kTypeSearch : kTypeRecruit, order.officer,
                                              target, order.house);
     if (record != nullptr && order.mode == kZinzaiDesignated) {
@@ -247,12 +273,86 @@ bool CHaizokuZinzaiCmdDialog::CanConfirm() const
     return m_order.mode != kZinzaiNone && !ChangesNothing();
 }
 
+int CHaizokuZinzaiCmdDialog::GetSkillMarkerStyle(int person, int skill)
+{
+    const CPerson* p = GetPerson(person);
+    return p != nullptr && p->HasSkill(skill) ? kMarkerWithSkill : kMarkerWithoutSkill;
+}
+
 void CHaizokuZinzaiCmdDialog::Open()
 {
     BuildFrame();
     CreateButtons();
+    CreatePostingCard();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+}
+
+void CHaizokuZinzaiCmdDialog::CreatePostingCard()
+{
+    const CPerson* posted = GetPerson(m_posted);
+    const CHouse* house = GetHouse(m_slot);
+    if (m_contentView == nullptr || posted == nullptr || m_card.GetOwnSurface() != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    if (m_card.Create(allocator, FieldPoint{kCardRect.x, kCardRect.y}, priority, Size{kCardRect.w, kCardRect.h},
+                      m_contentView, 1) != 0) {
+        CQorvuSurface* surface = m_card.GetOwnSurface();
+        HoldImageSet(kCardFrameSet, 1);
+        DrawImageFrame(kCardFrameFirst, kCardFrameLast, &surface, Rect{0, 0, kCardRect.w, kCardRect.h}, 1, allocator,
+                       BlitOp::Blend);
+        HoldImageSet(kCardFrameSet, 0);
+        CopyFaceIntoRect(posted->GetFaceId(), allocator, surface, 1, Rect{6, 6, 82, kCardRect.h - 12});
+        const int kind = house != nullptr ? house->GetKind() : -1;
+        if (kind >= 0 && kind < 8) {
+            HoldImageSet(kKindMarkSet, 1);
+            BlitImageToRect(Rect{96, 36, 44, 22}, kKindMarks + kind, surface, BlitOp::Blend, BlitFilter::None);
+            HoldImageSet(kKindMarkSet, 0);
+        }
+        const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
+        const int ability = design != nullptr ? design->GetAbilityKind() : -1;
+        CTextArea area(surface);
+        DrawTextAt(&area, 96, 10, posted->GetFullName());
+        if (ability >= 0) {
+            DrawTextAt(&area, 96, 70,
+                       FormatScratchString(GetScratchRing(), "%s%4d", GetParamNameText(ability),
+                                           RateOfficerAtOwnFacility(posted->GetId())));
+        }
+        AddSpriteToTopScreen(&m_card);
+    }
+    if (m_postedLabel.Create(allocator, FieldPoint{90, 202}, priority, Size{60, 20}, m_contentView) != 0) {
+        SpriteTextSpec spec;
+        spec.text = "現配属";
+        spec.alignment = 2;
+        DrawSpriteTextInRect(&m_postedLabel, spec, Rect{0, 0, 60, 20});
+        AddSpriteToTopScreen(&m_postedLabel);
+    }
+    static const char* const kMarkerTexts[2] = {"収集", "人脈"};
+    for (int m = 0; m < 2; ++m) {
+        CMarkerView* marker = MakeView<CMarkerView>(allocator);
+        m_skillMarkers[m] = marker;
+        if (marker == nullptr) {
+            continue;
+        }
+        marker->Create(Rect{kCardRect.x + kCardRect.w + 8, kCardRect.y + 8 + 36 * m, 64, 28}, allocator,
+                       m_setup.idBase + 0x210 + m, priority, GetSkillMarkerStyle(m_posted, kMarkerSkills[m]),
+                       m_contentView);
+        marker->SetText(kMarkerTexts[m]);
+        marker->SetBalloonSkill(kMarkerSkills[m]);
+        marker->m_parent = nullptr;
+        m_contentView->AddChild(marker);
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::DestroyPostingCard()
+{
+    for (CMarkerView*& marker : m_skillMarkers) {
+        FreeChild(m_contentView, marker, m_setup.allocator);
+    }
+    m_postedLabel.Release();
+    m_card.Release();
 }
 
 void CHaizokuZinzaiCmdDialog::CreateButtons()
@@ -283,7 +383,8 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
         m_contentView->AddChild(button);
     }
     HoldImageSets10To21(0);
-    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, "選択");
+    m_selectButton =
+        MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, kSelectButtonImages);
     auto add = [&](const Rect& rect, int32_t id, const char* label) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view != nullptr) {
@@ -305,6 +406,7 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
 
 void CHaizokuZinzaiCmdDialog::DestroyButtons()
 {
+    DestroyPostingCard();
     for (CQorvuMarkerNarButton*& button : m_modeButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
@@ -335,6 +437,13 @@ int CHaizokuZinzaiCmdDialog::DetachSprites()
 void CHaizokuZinzaiCmdDialog::SetVisible(int flag)
 {
     CStrategyBaseCmdDialog2::SetVisible(flag);
+    m_card.SetVisible(flag);
+    m_postedLabel.SetVisible(flag);
+    for (CMarkerView* marker : m_skillMarkers) {
+        if (marker != nullptr) {
+            marker->SetVisible(flag != 0 && GetPerson(m_posted) != nullptr ? 1 : 0);
+        }
+    }
 }
 
 void CHaizokuZinzaiCmdDialog::UpdateControls()
@@ -544,6 +653,7 @@ int RunZinzai(CView* owner, ovgl::IMemoryAllocator* allocator, int slot)
     dialog->Setup(setup);
     dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     dialog->Init(slot);
+    dialog->m_helpTopic = kHelpTopic;
     const int result = dialog->DoModalOver(owner);
     dialog->DestroyButtons();
     if (result != 1) {

@@ -3,8 +3,11 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "ui/sprite/image_sprite.h"
 
 class CActionUnit;
+class CQorvuNarButton;
+class CMarkerView;
 class CParamView2;
 class CQorvuMarkerNarButton;
 class CQorvuStrNarButton;
@@ -38,6 +41,12 @@ class CHaizokuZinzaiCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kCandidateCap = 1300;
     enum : int32_t { kFirstModeId = 0x40, kSelectId = 0x44 };
+    static constexpr Rect kCardRect{24, 74, 192, 124};
+    static constexpr int kKindMarks = 1483; // + the facility kind
+    // The skills the two markers stand for, and their looks with the skill and without.
+    static constexpr int kMarkerSkills[2] = {5, 6};
+    static constexpr int kMarkerWithSkill = 38;
+    static constexpr int kMarkerWithoutSkill = 42;
 
     CHaizokuZinzaiCmdDialog() = default;
     ~CHaizokuZinzaiCmdDialog() override;
@@ -53,6 +62,8 @@ public:
     // The order would change nothing: the posted officer already works under the same policy.
     bool ChangesNothing() const;
     bool CanConfirm() const;
+    // The look of a skill marker for the posted officer.
+    static int GetSkillMarkerStyle(int person, int skill);
 
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
@@ -72,12 +83,18 @@ public:
     int32_t m_candidateCount = 0;
 
     CQorvuMarkerNarButton* m_modeButtons[3] = {};
-    CQorvuStrNarButton* m_selectButton = nullptr;
+    CQorvuNarButton* m_selectButton = nullptr;
     CParamView2* m_officerView = nullptr;
     CParamView2* m_policyView = nullptr;
     CParamView2* m_note = nullptr;
+    // The card of the officer posted now: his portrait, the facility's kind, his name and rating.
+    CImageSprite m_card;
+    CFontSprite m_postedLabel;
+    CMarkerView* m_skillMarkers[2] = {};
 
 private:
+    void CreatePostingCard();
+    void DestroyPostingCard();
     void PickOfficer();
     void PickTarget();
     // After a new officer without skill 6: a target only the skill reaches is asked about.

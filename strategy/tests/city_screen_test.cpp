@@ -18,6 +18,7 @@
 #include "game/game_hooks.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
+#include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/image_list_types.h"
 #include "ovgl/memory_allocator.h"
@@ -196,6 +197,8 @@ protected:
         GetCity(kCity)->SetHouseSlotCount(4);
         GetDistrict(0)->SetGold(10'000);
         MakeDisplay();
+        // A posting's report and the notices of stopped work wait for a click; a quit ends each wait.
+        host::PostQuitMessage(0);
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 // questions about work of months, and the stop of a running manufacture.
 #include "strategy/commands/seizou_dialog.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,11 +12,18 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "host/process.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/commands/facility_orders.h"
+#include "ui/message/message_file.h"
+#include "ui/message/message_file_access.h"
+#include "ui/message/message_interpreter.h"
+#include "ui/message/message_request.h"
+#include "ui/message/message_world_source.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -183,3 +192,110 @@ TEST_F(SeizouDialogTest, ARunningManufactureIsAskedAboutAndStopped)
 }
 
 } // namespace
+
+// ---- The postings' reports and the notices of work that stops, over the default message file.
+
+class PostingReportTest : public SeizouDialogTest {
+protected:
+    void SetUp() override
+    {
+        SeizouDialogTest::SetUp();
+        const std::string file = (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data" /
+                                  "Msg" / "QVUMSG02.QVU")
+                                     .string();
+        ASSERT_EQ(m_access.Init(), 1);
+        CMessageFile* slot = m_manager->GetFileSlot(0);
+        ASSERT_EQ(slot->Load(2, file.c_str(), &m_access), 1) << file;
+        m_access.Shutdown();
+        m_manager->AppendMessageFile(slot);
+        ASSERT_EQ(InitializeMessageManager(m_manager.get()), 1);
+        SetMessageManagerForTest(m_manager.get());
+        InstallWorldMessageSource();
+    }
+    void TearDown() override
+    {
+        SetMessageManagerForTest(nullptr);
+        m_manager.reset();
+        SeizouDialogTest::TearDown();
+    }
+    CQorvuMessageFileAccess m_access;
+    std::unique_ptr<CQorvuMessageManager> m_manager = std::make_unique<CQorvuMessageManager>();
+};
+
+TEST_F(PostingReportTest, EachKindReportsItsOwnWordingAndTheSkilledOneWithItsSkill)
+{
+    struct Case {
+        int kind, skill, plain, skilled;
+    };
+    for (const Case& c :
+         {Case{0, 0, 1, 2}, Case{1, 1, 3, 4}, Case{2, 4, 5, 6}, Case{4, 18, 8, 9}, Case{7, 0, 14, 14}}) {
+        for (int s = 0; s < 20; ++s) {
+            GetPerson(2)->SetSkill(0, s);
+        }
+        EXPECT_EQ(GetPostingReportCode(c.kind, 2), c.plain) << c.kind;
+        GetPerson(2)->SetSkill(1, c.skill);
+        EXPECT_EQ(GetPostingReportCode(c.kind, 2), c.skilled) << c.kind;
+    }
+    for (int kind : {3, 5, 6, 8, -1}) {
+        EXPECT_EQ(GetPostingReportCode(kind, 2), -1) << "their own commands report: " << kind;
+    }
+    // The report binds the officer, his ruler, the other person, the code and the text, and words
+    // itself by the code.
+    MessageRequest request;
+    MakeAssignmentReportMessage(&request, GetPerson(2), GetPerson(0), GetPerson(3), 13, "");
+    EXPECT_EQ(request.messageId, 10463);
+    EXPECT_EQ(GetMessagePersonArg(&request, 0), GetPerson(2));
+    EXPECT_EQ(GetMessagePersonArg(&request, 1), GetPerson(0));
+    EXPECT_EQ(GetMessagePersonArg(&request, 4), GetPerson(3));
+    EXPECT_EQ(GetMessageNumberArg(&request, 0), 13);
+    const std::string designated = GetMessageText(&request);
+    EXPECT_NE(designated.find(GetPerson(3)->GetFullName()), std::string::npos) << designated;
+    MakeAssignmentReportMessage(&request, GetPerson(2), GetPerson(0), GetPerson(2), 7, "衝車");
+    const std::string made = GetMessageText(&request);
+    EXPECT_NE(made.find("衝車"), std::string::npos) << made;
+    EXPECT_EQ(made.find(GetPerson(3)->GetFullName()), std::string::npos) << "one wording only: " << made;
+}
+
+TEST_F(PostingReportTest, AStoppedLongWorkIsAnnouncedForItsCity)
+{
+    CActionUnit* record = CreateSeizouRecord(2, 3, kWorkshop);
+    ASSERT_NE(record, nullptr);
+    record->SetTarget(3);
+    char text[128] = {};
+    MakeWorkInterruptedText(1, text, record);
+    const std::string stopped = text;
+    EXPECT_NE(stopped.find(GetCity(1)->GetName()), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find("衝車"), std::string::npos) << stopped;
+    MakeWorkInProgressText(2, text, record);
+    EXPECT_NE(std::string(text).find(GetPerson(2)->GetFullName()), std::string::npos) << text;
+    // Other work leaves the text alone.
+    std::strcpy(text, "unchanged");
+    CActionUnit* plain = CreateMoneyRecord(PostRequest{3, kWorkshop + 1});
+    ASSERT_NE(plain, nullptr);
+    MakeWorkInterruptedText(1, text, plain);
+    EXPECT_STREQ(text, "unchanged");
+
+    // Told to the player, a vacated workshop stops the manufacture and leaves the slot empty.
+    GetHouse(kWorkshop)->SetPostedPersonId(2);
+    GetPerson(2)->SetWorkHouseIndex(kWorkshop);
+    ASSERT_TRUE(TellsPlayerOfPosting(kWorkshop, 1));
+    EXPECT_FALSE(TellsPlayerOfPosting(kWorkshop, 0));
+    EXPECT_FALSE(TellsPlayerOfPosting(4 * kHouseSlotsPerCity, 1)) << "a computer corps' slot";
+    HaizokuOrder vacate;
+    vacate.house = kWorkshop;
+    vacate.notify = 1;
+    IssueHaizoku(vacate);
+    EXPECT_EQ(GetPerson(2)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetHouse(kWorkshop)->GetPostedPersonId(), -1);
+}
+
+TEST_F(PostingReportTest, APostingCheckGivesNoReasonForASlotNoForceHolds)
+{
+    EXPECT_EQ(CheckHaizokuSlot(5 * kHouseSlotsPerCity), 0) << "city 5 belongs to no force";
+    EXPECT_STREQ(GetHaizokuReason()->text, "");
+    EXPECT_EQ(CheckHaizokuSlot(9999), 0);
+    EXPECT_STREQ(GetHaizokuReason()->text, "");
+    EXPECT_EQ(CheckHaizokuSlot(kWorkshop + 1), 0) << "an empty slot of the player's city";
+    EXPECT_STRNE(GetHaizokuReason()->text, "");
+    EXPECT_EQ(CheckHaizokuSlot(kWorkshop), 1);
+}

@@ -282,6 +282,28 @@ TEST_F(StatecraftTest, TheAreaInReachIsTheHostileNeighboursOfSchemeFacilityCitie
     EXPECT_EQ(marks[4], kHisakuMarkNone);
 }
 
+TEST_F(StatecraftTest, AComputerForcesUseIsShownWithTheSoundOfWhatItReaches)
+{
+    // Force 1 (a computer force) has no scheme facility yet: its area strategies reach nobody.
+    EXPECT_EQ(GetForeignHisakuSound(1, 1), -1);
+    EXPECT_EQ(GetForeignHisakuSound(3, 1), 13) << "a strategy without an area";
+    EXPECT_EQ(GetForeignHisakuSound(3, 0), 15) << "the player's own force";
+    EXPECT_EQ(GetForeignHisakuSound(3, 7), -1) << "no such force";
+    GetHouse(3 * kHouseSlotsPerCity)->SetDesign(20); // kind 4 in city 3: cities 2 and 4 in reach
+    for (int hisaku : {1, 2, 6, 8}) {
+        EXPECT_EQ(GetForeignHisakuSound(hisaku, 1), 17) << hisaku;
+    }
+    // With a screen the use is shown and the strategy still switched on and given up; the card
+    // leaves nothing behind.
+    MainScreenHolder screen;
+    GetForce(1)->AddHisaku(6);
+    CarryOutHisaku({6, -1, 1, 0}, &screen);
+    EXPECT_EQ(GetForce(1)->GetActiveHisaku(), 6);
+    EXPECT_FALSE(GetForce(1)->HasHisaku(6));
+    AnnounceForeignHisaku(nullptr, 6, 1);  // no screen: nothing
+    AnnounceForeignHisaku(&screen, 25, 1); // no such strategy: nothing
+}
+
 TEST_F(StatecraftTest, TheMessageVariantFollowsTheStrategy)
 {
     constexpr int kVariants[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}, {9, 9}, {10, 0}, {-1, 0}};

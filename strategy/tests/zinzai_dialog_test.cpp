@@ -8,17 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
+#include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/widget/marker_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/house.h"
@@ -207,4 +210,50 @@ TEST_F(ZinzaiDialogTest, TheOfficerListsOpenOnTheSearchAndProspectPages)
         EXPECT_EQ(TakeOfficerPickPages(), nullptr) << "the page never outlives its pick";
     }
     EXPECT_EQ(GetRecruitListRecruiter(), -1) << "the prospect column is empty once the dialog is gone";
+}
+
+TEST_F(ZinzaiDialogTest, ThePostedOfficersCardAndSkillMarkersFollowHisSkills)
+{
+    {
+        auto vacant = std::make_unique<CHaizokuZinzaiCmdDialog>();
+        SetUpCommandDialog(*vacant, ovgl::GetRootAllocator(), 1024, 386, 1);
+        vacant->Init(kOffice);
+        vacant->Open();
+        EXPECT_EQ(vacant->m_card.GetOwnSurface(), nullptr) << "nobody posted: no card";
+        EXPECT_EQ(vacant->m_skillMarkers[0], nullptr);
+        vacant->Close();
+        vacant->DestroyButtons();
+    }
+    GetPerson(2)->SetSkill(1, 5); // 収集 but not 人脈
+    GetPerson(2)->SetSkill(0, 6);
+    IssueZinzai(ZinzaiOrder{kOffice, 2, kZinzaiSearch, -1, 0});
+    EXPECT_EQ(CHaizokuZinzaiCmdDialog::GetSkillMarkerStyle(2, 5), CHaizokuZinzaiCmdDialog::kMarkerWithSkill);
+    EXPECT_EQ(CHaizokuZinzaiCmdDialog::GetSkillMarkerStyle(2, 6), CHaizokuZinzaiCmdDialog::kMarkerWithoutSkill);
+    EXPECT_EQ(CHaizokuZinzaiCmdDialog::GetSkillMarkerStyle(1700, 5), CHaizokuZinzaiCmdDialog::kMarkerWithoutSkill);
+
+    auto dialog = std::make_unique<CHaizokuZinzaiCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 386, 1);
+    dialog->Init(kOffice);
+    dialog->Open();
+    const CQorvuSurface* card = dialog->m_card.GetOwnSurface();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Width(), CHaizokuZinzaiCmdDialog::kCardRect.w);
+    EXPECT_EQ(card->Height(), CHaizokuZinzaiCmdDialog::kCardRect.h);
+    ASSERT_NE(dialog->m_skillMarkers[0], nullptr);
+    ASSERT_NE(dialog->m_skillMarkers[1], nullptr);
+    EXPECT_STREQ(dialog->m_skillMarkers[0]->m_text, "収集");
+    EXPECT_STREQ(dialog->m_skillMarkers[1]->m_text, "人脈");
+    // Only the look without the skill writes in the dark text colour.
+    EXPECT_NE(dialog->m_skillMarkers[0]->m_textColor, MarkStyleTextColor(kDarkTextMarkStyle));
+    EXPECT_EQ(dialog->m_skillMarkers[1]->m_textColor, MarkStyleTextColor(kDarkTextMarkStyle));
+    dialog->SetVisible(0);
+    EXPECT_FALSE(dialog->m_card.IsVisible());
+    EXPECT_FALSE(dialog->m_skillMarkers[0]->IsVisible());
+    dialog->SetVisible(1);
+    EXPECT_TRUE(dialog->m_card.IsVisible());
+    EXPECT_TRUE(dialog->m_skillMarkers[1]->IsVisible());
+    dialog->Close();
+    dialog->DestroyButtons();
+    EXPECT_EQ(dialog->m_card.GetOwnSurface(), nullptr);
+    EXPECT_EQ(dialog->m_skillMarkers[0], nullptr);
 }

@@ -1865,6 +1865,43 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
     }
 }
 
+// The sortie dialog's officer slot (set 97): the three troop-type buttons in four looks (the
+// officer's own type 48 x 36, ram 42 x 36, catapult 48 x 36), the type marks laid on them, and the
+// marks of an officer busy at a facility, one per facility kind.
+void DrawSortieSlotPictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    constexpr int kTypeButtons[3] = {1413, 1417, 1421};
+    constexpr int kTypeButtonWidths[3] = {48, 42, 48};
+    for (int b = 0; b < 3; ++b) {
+        for (int k = 0; k < 4; ++k) {
+            const ButtonLook& look = kButtonLooks[k];
+            drawn.emplace(kTypeButtons[b] + k, DrawPlate(kTypeButtonWidths[b], 36, look.face, look.light, look.dark));
+        }
+    }
+    // 1433-1435 the own types (foot, horse, bow), 1436 the ram, 1437 the catapult.
+    const char32_t* kTypeMarks[5] = {U"歩", U"騎", U"弓", U"衝", U"投"};
+    const uint32_t kTypeColours[5] = {0xF0E4C8, 0xFFD890, 0xC8F0B0, 0xF0B090, 0xB0D0F0};
+    for (int t = 0; t < 5; ++t) {
+        Gt4vImage mark(28, 28);
+        for (int y = 0; y < 28; ++y) {
+            for (int x = 0; x < 28; ++x) {
+                const int dx = 2 * x - 27, dy = 2 * y - 27;
+                if (dx * dx + dy * dy <= 27 * 27) {
+                    mark.At(x, y) = 0xA0180E06u; // a dark disc so the mark reads on every look
+                }
+            }
+        }
+        DrawCentredLettering(mark, fontPath, kTypeMarks[t], 20, kTypeColours[t]);
+        drawn.emplace(1433 + t, std::move(mark));
+    }
+    const char32_t* kKindNames[8] = {U"市場", U"農園", U"兵舎", U"工房", U"密偵", U"学舎", U"人材", U"祭殿"};
+    for (int kind = 0; kind < 8; ++kind) {
+        Gt4vImage badge = DrawPlate(44, 22, 0xE0601810, 0xFFE0A060, 0xFF200804);
+        DrawCentredLettering(badge, fontPath, kKindNames[kind], 16, 0xFFF0D8);
+        drawn.emplace(1483 + kind, std::move(badge));
+    }
+}
+
 } // namespace
 
 // The event scene's own pictures: the map's label plate, its nine-frame marker strip and city
@@ -1939,6 +1976,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageLoadingBandGlow, DrawLoadingBandGlow());
     DrawPlateFramePieces(drawn, kImagePlateFrameFirst);
     DrawFacilityPanelPictures(drawn, fontPath);
+    DrawSortieSlotPictures(drawn, fontPath);
     DrawStratagemFramePieces(drawn, kImageStratagemFrame);
     const uint32_t frameColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
     for (int k = 0; k < 4; ++k) {

@@ -1,0 +1,288 @@
+// The sortie dialog's officer slot over the default data's pictures: the face it shows, the type
+// buttons and their marks, the remove button and the mark of an officer busy at a facility.
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+#include "platform/resources/resource_streams.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/sortie_dialog.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/image_button.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20, 16u << 20};
+constexpr int kSlotSet = 97;
+
+bool Enabled(const CView* view)
+{
+    return (view->m_flags & ViewFlags::kEnabled) != 0;
+}
+
+int OpaquePixels(const CQorvuSurface* s, const Rect& r)
+{
+    int n = 0;
+    for (int y = r.y; s != nullptr && y < r.y + r.h && y < s->Height(); ++y) {
+        for (int x = r.x; x < r.x + r.w && x < s->Width(); ++x) {
+            n += (s->Pixels()[y * s->Pitch() + x] >> 24) != 0 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+int DifferentPixels(const CQorvuSurface* a, const CQorvuSurface* b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a->Height(), b->Height()); ++y) {
+        for (int x = 0; x < std::min(a->Width(), b->Width()); ++x) {
+            n += a->Pixels()[y * a->Pitch() + x] != b->Pixels()[y * b->Pitch() + x] ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+std::vector<uint32_t> Copy(const CQorvuSurface* s)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->Height(); ++y) {
+        out.insert(out.end(), s->Pixels() + y * s->Pitch(), s->Pixels() + y * s->Pitch() + s->Width());
+    }
+    return out;
+}
+
+class SortieSlotViewTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        MakeDisplay();
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
+            << "build the data set first";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_NE(CreateFaceCache(), nullptr);
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        SetParam(31, 1000);
+        SetParam(53, 6);
+        GetCity(1)->SetTroops(50'000);
+        GetCity(1)->SetRams(1);
+        GetCity(1)->SetCatapults(0);
+        GetDistrict(0)->SetFood(1'000'000);
+        GetPerson(2)->SetFaceId(3);
+        GetPerson(2)->SetHeikaIndex(1);
+        GetPerson(3)->SetFaceId(4);
+        GetPerson(3)->SetHeikaIndex(2);
+        for (int set : {83, kSlotSet}) {
+            ASSERT_EQ(LoadImageSet(set), 1) << set;
+        }
+        m_parent = std::make_unique<CView>();
+        m_parent->m_allocator = ovgl::GetRootAllocator();
+        m_parent->Place(Rect{0, 0, 400, 300});
+        m_dialog = std::make_unique<CShutsujinCmdDialog>();
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = 1;
+        order.targetCity = 5;
+        order.kind = kSortieAttack;
+        m_dialog->SetOrder(order);
+        m_dialog->LookUpOrder();
+        m_view = MakeView<CShutsujinPersonView>(nullptr);
+        ASSERT_NE(m_view, nullptr);
+        m_view->Create(m_dialog.get(), 0x100, 0x50010, m_parent.get(),
+                       Rect{10, 10, CShutsujinPersonView::kWidth, CShutsujinPersonView::kHeight}, nullptr);
+        m_view->SetVisible(1);
+        m_view->SetSlot(&m_dialog->m_order.slots[0]);
+    }
+    void TearDown() override
+    {
+        FreeChild(m_parent.get(), m_view, nullptr);
+        m_dialog.reset();
+        m_parent.reset();
+        for (int set : {kSlotSet, 83}) {
+            ReleaseImageSet(set);
+        }
+        ResetFaceCache();
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        ResetWorldHooks();
+        ResetGameHooks();
+        DisplayTest::TearDown();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
+    }
+
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    std::string m_folder = std::string(QV_DATA_DIR) + "/";
+    ImageSetCache m_cache;
+    std::unique_ptr<CView> m_parent;
+    std::unique_ptr<CShutsujinCmdDialog> m_dialog;
+    CShutsujinPersonView* m_view = nullptr;
+};
+
+TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
+{
+    struct Case {
+        int first, count, w, h;
+    };
+    for (const Case& c : {Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36}, Case{1421, 4, 48, 36}, Case{1433, 5, 28, 28},
+                          Case{1483, 8, 44, 22}}) {
+        for (int image = c.first; image < c.first + c.count; ++image) {
+            Rect r{};
+            CQorvuSurface* sheet = FindImageRect(image, &r);
+            ASSERT_NE(sheet, nullptr) << image;
+            EXPECT_EQ(r.w, c.w) << image;
+            EXPECT_EQ(r.h, c.h) << image;
+            EXPECT_GT(OpaquePixels(sheet, r), 0) << image;
+        }
+    }
+    // The marks: the own type's by troop type, the ram's and the catapult's whatever the officer.
+    EXPECT_EQ(CShutsujinPersonView::GetTypeMark(0, 0), 1433);
+    EXPECT_EQ(CShutsujinPersonView::GetTypeMark(0, 2), 1435);
+    EXPECT_EQ(CShutsujinPersonView::GetTypeMark(0, -1), -1) << "no officer, no mark";
+    EXPECT_EQ(CShutsujinPersonView::GetTypeMark(1, 2), 1436);
+    EXPECT_EQ(CShutsujinPersonView::GetTypeMark(2, 0), 1437);
+}
+
+TEST_F(SortieSlotViewTest, AnEmptySlotShowsTheEmptyFaceAndOffersNothing)
+{
+    EXPECT_EQ(m_view->GetShownFace(), -1);
+    ASSERT_NE(m_view->m_faceSurfaces[0], nullptr);
+    EXPECT_GT(OpaquePixels(m_view->m_faceSurfaces[0], Rect{0, 0, 132, 144}), 132 * 144 / 2)
+        << "the empty face fills the button";
+    EXPECT_EQ(m_view->m_faceButton->m_stateSurfaces[0], m_view->m_faceSurfaces[0]);
+    EXPECT_FALSE(m_view->m_removeButton->IsVisible());
+    for (CQorvuNarButton* button : m_view->m_typeButtons) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(Enabled(button));
+    }
+    EXPECT_EQ(m_view->m_typeGroup->GetCurrent(), nullptr);
+    EXPECT_FALSE(Enabled(m_view->m_troopsInput));
+    EXPECT_EQ(m_view->GetShownBusyMark(), -1);
+    EXPECT_FALSE(m_view->m_busyMarker.IsVisible());
+    EXPECT_GT(OpaquePixels(m_view->m_plate.GetOwnSurface(), Rect{0, 0, 138, 36}), 0) << "the plate under the types";
+}
+
+TEST_F(SortieSlotViewTest, AnOfficersFaceTypesAndChoiceAreDrawn)
+{
+    const std::vector<uint32_t> empty = Copy(m_view->m_faceSurfaces[0]);
+    m_dialog->SetSlotOfficer(0, 2);
+    m_view->Redraw();
+    EXPECT_EQ(m_view->GetShownFace(), 3);
+    const std::vector<uint32_t> first = Copy(m_view->m_faceSurfaces[0]);
+    EXPECT_NE(first, empty) << "his face, not the empty one";
+    EXPECT_NE(Copy(m_view->m_faceSurfaces[1]), first) << "hovered it lightens";
+    EXPECT_TRUE(m_view->m_removeButton->IsVisible());
+    // Horseman with one ram in the city and no catapult: his type and the ram, not the catapult.
+    EXPECT_TRUE(Enabled(m_view->m_typeButtons[0]));
+    EXPECT_TRUE(Enabled(m_view->m_typeButtons[1]));
+    EXPECT_FALSE(Enabled(m_view->m_typeButtons[2]));
+    EXPECT_EQ(m_view->m_typeGroup->GetCurrent(), m_view->m_typeButtons[0]);
+    EXPECT_TRUE(Enabled(m_view->m_troopsInput));
+
+    // The own type's button carries the horse mark laid on the plain plate.
+    CQorvuSurface* own = m_view->m_typeSurfaces[0][0];
+    ASSERT_NE(own, nullptr);
+    CQorvuSurface* plain = NewSurface(ovgl::GetRootAllocator());
+    ASSERT_TRUE(plain->Create(48, 36, ovgl::GetRootAllocator()));
+    plain->Clear();
+    BlitImageToRect(Rect{0, 0, 48, 36}, 1413, plain, BlitOp::Copy, BlitFilter::None);
+    EXPECT_GT(DifferentPixels(own, plain), 50) << "a mark on the plate";
+    const std::vector<uint32_t> horse = Copy(own);
+
+    // Another officer of another type: his face and his type's mark; the ram chosen stays chosen.
+    m_dialog->SetSlotOfficer(0, 3);
+    m_dialog->SetSlotTroopType(0, 3);
+    m_view->Redraw();
+    EXPECT_EQ(m_view->GetShownFace(), 4);
+    EXPECT_NE(Copy(m_view->m_faceSurfaces[0]), first);
+    EXPECT_NE(Copy(own), horse) << "the bow's mark replaces the horse's";
+    EXPECT_EQ(m_view->m_typeGroup->GetCurrent(), m_view->m_typeButtons[1]);
+
+    // Cleared: the empty face again and nothing chosen.
+    m_dialog->ClearSlot(0);
+    m_view->Redraw();
+    EXPECT_EQ(Copy(m_view->m_faceSurfaces[0]), empty);
+    EXPECT_EQ(m_view->m_typeGroup->GetCurrent(), nullptr);
+    EXPECT_FALSE(m_view->m_removeButton->IsVisible());
+    DeleteSurface(plain);
+}
+
+TEST_F(SortieSlotViewTest, AnOfficerAtWorkInAFacilityShowsItsKindsMark)
+{
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        GetHouseDesign(d)->SetKind(d / 5);
+        GetHouseDesign(d)->SetLevel(d % 5 + 1);
+    }
+    GetCity(1)->SetHouseSlotCount(4);
+    const int workshop = 1 * kHouseSlotsPerCity + 2;
+    GetHouse(workshop)->SetDesign(15); // kind 3
+    GetHouse(workshop)->SetState(1);
+    GetHouse(workshop)->SetPostedPersonId(2);
+    GetPerson(2)->SetWorkHouseIndex(workshop);
+    CActionUnit* record = TakeFreeActionUnit();
+    ASSERT_NE(record, nullptr);
+    const int members[5] = {2, -1, -1, -1, -1};
+    record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
+    ASSERT_EQ(GetPerson(2)->GetActionUnit(), record);
+    EXPECT_EQ(CShutsujinPersonView::GetBusyMark(2), 1483 + 3);
+    EXPECT_EQ(CShutsujinPersonView::GetBusyMark(3), -1) << "at leisure";
+
+    m_dialog->SetSlotOfficer(0, 2);
+    m_view->Redraw();
+    EXPECT_EQ(m_view->GetShownBusyMark(), 1486);
+    EXPECT_TRUE(m_view->m_busyMarker.IsVisible());
+    EXPECT_GT(OpaquePixels(m_view->m_busyMarker.GetOwnSurface(), Rect{0, 0, 44, 22}), 44 * 22 / 2);
+    // Hidden with the view, and gone for an officer who is not at work.
+    m_view->SetVisible(0);
+    EXPECT_FALSE(m_view->m_busyMarker.IsVisible());
+    m_view->SetVisible(1);
+    EXPECT_TRUE(m_view->m_busyMarker.IsVisible());
+    m_dialog->SetSlotOfficer(0, 3);
+    m_view->Redraw();
+    EXPECT_EQ(m_view->GetShownBusyMark(), -1);
+    EXPECT_FALSE(m_view->m_busyMarker.IsVisible());
+}
+
+} // namespace
