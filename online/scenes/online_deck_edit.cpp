@@ -392,6 +392,16 @@ void CDeckEditPersonView::OnMouseLeave()
     CView::OnMouseLeave();
 }
 
+void CDeckEditPersonView::ShowNarration(const char* text)
+{
+    // The card button's reason goes to the scene, wherever the slot sits in the view tree.
+    if (m_owner != nullptr) {
+        m_owner->ShowNarration(text);
+        return;
+    }
+    CView::ShowNarration(text);
+}
+
 namespace {
 
 bool CardHasSkill(const CNetUserCard* card)
