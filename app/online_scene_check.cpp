@@ -10,7 +10,9 @@
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
-// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker).
+// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
+// deck (deck edit's six slots), ranking (a page of twenty ranks around the player).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +33,7 @@
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_matching_anime.h"
+#include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
@@ -240,6 +243,34 @@ public:
     }
 };
 
+// A page of twenty ranks from 121, the player at 128, as the service would answer it.
+class CCheckRanking : public COnlineSceneRankingView {
+public:
+    int RequestRanking(const uint8_t*) override
+    {
+        constexpr int kRows = 20, kFirst = 121;
+        uint8_t head[64] = {};
+        host::WriteLE32(head, kRows);
+        host::WriteLE32(head + 4, 128 - kFirst);
+        host::WriteLE32(head + 16, 2480);
+        const char updated[] = "2026-12-20 06:00:00";
+        std::memcpy(head + 20, updated, sizeof(updated));
+        std::vector<uint8_t> rows(size_t(kRows) * 176, 0);
+        for (int k = 0; k < kRows; ++k) {
+            const int rank = kFirst + k;
+            char name[24];
+            std::snprintf(name, sizeof(name), "%s%s", kSurnames[k % 10], k < 10 ? "党" : "衆");
+            const std::vector<uint8_t> plate =
+                rank == 128 ? MakePlate("蒼天の軍師", 4620, rank) : MakePlate(name, 5200 - 40 * k, rank);
+            std::memcpy(rows.data() + 176 * size_t(k), plate.data(), 160);
+            host::WriteLE32(rows.data() + 176 * size_t(k) + 160, uint32_t(rank));
+            host::WriteLE32(rows.data() + 176 * size_t(k) + 164, uint32_t(rank == 128 ? 77 : 300 + k));
+        }
+        return LoadOnlineRanking(head, rows.data()) ? 1 : 0;
+    }
+    int IsCallPending() override { return 0; }
+};
+
 // The driver frame with one scene in it.
 class CCheckDriver : public COnlineMainManager {
 public:
@@ -344,6 +375,29 @@ public:
             }
             driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
             CCheckDeckEdit view;
+            driver.Run(view);
+        } else if (s_scene == "deck") {
+            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+            driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
+            struct Deck : COnlineSceneDeckEdit {
+                int LoadDeckFromService() override { return 1; }
+                void Open() override
+                {
+                    COnlineSceneDeckEdit::Open();
+                    const int32_t cards[kDeckSlotCount] = {0, 3, 5, 8, -1, -1};
+                    std::copy(std::begin(cards), std::end(cards), m_scene.slotCards);
+                    m_owned = GetOnlineWorldTableCount(OnlineWorldTable::kUserCard);
+                    Redraw();
+                }
+            } deck;
+            deck.SetEntryMode(1);
+            driver.Run(deck);
+        } else if (s_scene == "ranking") {
+            ResetRankingPosition();
+            driver.PushScene(MakeSceneEntry(kSceneRanking));
+            CCheckRanking view;
             driver.Run(view);
         } else if (s_scene == "collection") {
             driver.PushScene(MakeSceneEntry(kSceneCollection));

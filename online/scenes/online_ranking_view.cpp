@@ -43,7 +43,7 @@ constexpr int kButtonGroups[COnlineSceneRankingView::kButtons] = {1614, 1626, 16
 constexpr Rect kPageRect{812, 424, 140, 36};
 constexpr ParamViewStyle kPageStyle{0, 0, 2, 0, 140, 2, 8};
 constexpr Rect kUpdateRect{818, 472, 200, 20};
-// Dark letters: the time sits on the light bar below the scene.
+// Dark letters: the time stands on the backdrop below the scene, not on its panel.
 constexpr int kUpdateTextStyle = 10;
 
 int32_t s_focusRank = -1;
@@ -167,6 +167,7 @@ void COnlineSceneRankingView::DrawUpdateText()
     char text[64];
     FormatTextBounded(text, int(sizeof(text)), "最終更新 %s", table != nullptr ? table->GetUpdateTimeText() : "");
     DrawSceneText(m_updateText, 0, text, kUpdateTextStyle);
+    ShowSceneSprite(m_updateText, IsVisible() ? 1 : 0);
 }
 
 void COnlineSceneRankingView::MakeList()
@@ -232,7 +233,7 @@ void COnlineSceneRankingView::Open()
                 s_listPosition = 0;
                 m_list->SetScrollValue(0);
             } else {
-                m_list->ScrollToItem(std::min(HeaderWord(1), kMaxFocusRow));
+                m_list->SetScrollValue(std::min(HeaderWord(1), kMaxFocusRow));
             }
             m_list->SetVisible(1);
         }
@@ -389,7 +390,7 @@ void COnlineSceneRankingView::SearchByName()
                 CollectRows();
                 if (m_list != nullptr) {
                     m_list->SetItems(int(m_rowCount), m_items);
-                    m_list->ScrollToItem(std::min(HeaderWord(1), kMaxFocusRow));
+                    m_list->SetScrollValue(std::min(HeaderWord(1), kMaxFocusRow));
                 }
             }
         }

@@ -591,6 +591,18 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
         DrawCentredLettering(slot, fontPath, U"未選択", 22, 0xB09870);
         pictures[1610] = slot;
     }
+    // The deck slot that cannot be filled: every owned card is in the deck already.
+    {
+        Gt4vImage slot(144, 220);
+        for (int y = 0; y < 220; ++y) {
+            for (int x = 0; x < 144; ++x) {
+                const int d = std::min({x, y, 143 - x, 219 - y});
+                slot.At(x, y) = d < 2 ? Argb(255, 0x504840) : Argb(200, 0x100C0A);
+            }
+        }
+        DrawCentredLettering(slot, fontPath, U"空きなし", 22, 0x706860);
+        pictures[1611] = slot;
+    }
     // The frame left where the materials lay while they fly onto the card.
     {
         Gt4vImage frame(144, 220);

@@ -464,6 +464,37 @@ TEST_F(ComposeViewTest, TheScenesPanelsAndPicturesFollowItsFadeAndItsVisibility)
     EXPECT_FALSE(m_view.m_centre[COnlineSceneComposeView::kFusionResult]->IsVisible()) << "hidden by the scene";
 }
 
+// A deck slot's card picture in the font of the digits: only where the card's texts fall matters.
+class DeckSlotPictureTest : public DeckBalloonTest {
+protected:
+    void SetUp() override
+    {
+        DeckBalloonTest::SetUp();
+        ASSERT_TRUE(m_font.Up());
+    }
+    void TearDown() override
+    {
+        m_font.Down();
+        DeckBalloonTest::TearDown();
+    }
+    BlockFont m_font;
+};
+
+TEST_F(DeckSlotPictureTest, TheSlotShowsTheWholeCardFaceAtItsPlaceInTheButton)
+{
+    m_view.Refresh(1);
+    const CQorvuSurface* normal = m_view.m_states[0];
+    ASSERT_NE(normal, nullptr);
+    // The card's troops are lettered at (65, 4, 50, 20) of the 144 x 220 face, which stands at (12, 10).
+    int lettered = 0;
+    for (int y = 10 + 4; y < 10 + 24; ++y) {
+        for (int x = 12 + 65; x < 12 + 115; ++x) {
+            lettered += (normal->Pixels()[y * normal->Pitch() + x] >> 24) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lettered, 0) << "the troops of card 2 (900) at the face's top";
+}
+
 TEST_F(DeckRulesTest, TheSavedDeckCarriesEachCardsKeyWordsAndZerosForEmptySlots)
 {
     COnlineSceneDeckEdit deck;
@@ -644,6 +675,43 @@ TEST_F(RankingFrameTest, TheLastUpdateIsWrittenInTheDarkLettersOfTheBarBelowTheS
     }
     EXPECT_GT(dark, 0) << "12/20 15:13 in text style 10";
     EXPECT_EQ(light, 0);
+    EXPECT_TRUE(m_view.m_updateText->IsVisible());
+}
+
+TEST_F(RankingFrameTest, APageOpensAndASearchLandsOnTheFocusRow)
+{
+    // Twenty ranks from 121; the focus row of the page is the header's, 7 (rank 128) and then 12.
+    struct FullRanking : COnlineSceneRankingView {
+        int RequestRanking(const uint8_t*) override
+        {
+            uint8_t head[64] = {};
+            host::WriteLE32(head, 20);
+            host::WriteLE32(head + 4, uint32_t(focusRow));
+            host::WriteLE32(head + 12, 2);
+            host::WriteLE32(head + 16, 500);
+            std::vector<uint8_t> rows(20 * 176, 0);
+            for (int k = 0; k < 20; ++k) {
+                host::WriteLE32(rows.data() + 176 * k + 160, uint32_t(121 + k));
+            }
+            return LoadOnlineRanking(head, rows.data()) ? 1 : 0;
+        }
+        int IsCallPending() override { return 0; }
+        int focusRow = 7;
+    } view;
+    m_view.Close();
+    ResetRankingPosition();
+    view.Attach(m_driver.m_setup.allocator, &m_driver, m_driver.TopScene());
+    m_driver.m_currentScene = &view;
+    view.Open();
+    ASSERT_NE(view.m_list, nullptr);
+    EXPECT_EQ(GetRankingFocusRank(), 128);
+    EXPECT_EQ(view.m_list->GetScrollValue(), 7);
+    view.focusRow = 12;
+    std::strcpy(view.m_name, "鷹野");
+    view.SearchByName();
+    EXPECT_EQ(view.m_list->GetScrollValue(), 12);
+    view.Close();
+    m_driver.m_currentScene = &m_view;
 }
 
 TEST(RecordCardTest, TheMedalFollowsTheRankComparedUnsigned)
