@@ -11,7 +11,8 @@
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
 // download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
-// deck (deck edit's six slots), ranking (a page of twenty ranks around the player).
+// deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
+// user plate's parts).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
@@ -271,6 +273,49 @@ public:
     int IsCallPending() override { return 0; }
 };
 
+// The parts the player owns, filled here: backgrounds of four colours, avatars of three kinds and
+// two plates.
+class CCheckCustomize : public COnlineSceneCustomizeView {
+public:
+    int LoadParts() override
+    {
+        struct Part {
+            const char* name;
+            int kind, category;
+        };
+        const Part parts[] = {{"若草の野", 2, 0}, {"春霞の丘", 2, 0}, {"蒼天の湖", 2, 1}, {"山吹の里", 2, 2},
+                              {"夕映えの城", 2, 5}, {"若武者", 3, 0}, {"老将", 3, 0}, {"白狐", 3, 1},
+                              {"名刀", 3, 2}, {"銅の札", 1, 0}, {"銀の札", 1, 0}};
+        constexpr int kCount = int(std::size(parts));
+        std::vector<uint8_t> masters(size_t(kCount) * 41, 0), owned(size_t(kCount) * 16, 0);
+        for (int k = 0; k < kCount; ++k) {
+            uint8_t* r = masters.data() + 41 * k;
+            host::WriteLE32(r, uint32_t(k)); // the part id is its place in the master table
+            Put(masters, 41 * size_t(k) + 4, parts[k].name, 32);
+            r[37] = uint8_t(parts[k].kind);
+            r[38] = uint8_t(parts[k].category);
+            host::WriteLE16(owned.data() + 16 * k + 4, uint16_t(k));
+        }
+        return LoadOnlineWorldTable(OnlineWorldTable::kPartsMaster, masters.data(), kCount) &&
+                       LoadOnlineWorldTable(OnlineWorldTable::kUserParts, owned.data(), kCount)
+                   ? 1
+                   : 0;
+    }
+    int SendCustomize(const uint8_t*) override { return 1; }
+    void Open() override
+    {
+        // In use: the spring hills (colour 0), the white fox and the silver plate.
+        if (const uint8_t* bytes = GetNetUserBytes()) {
+            std::vector<uint8_t> user(bytes, bytes + 264);
+            host::WriteLE16(user.data() + kPlateField, 10);
+            host::WriteLE16(user.data() + kBackgroundField, 1);
+            host::WriteLE16(user.data() + kAvatarField, 7);
+            CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+        }
+        COnlineSceneCustomizeView::Open();
+    }
+};
+
 // The driver frame with one scene in it.
 class CCheckDriver : public COnlineMainManager {
 public:
@@ -394,6 +439,13 @@ public:
             } deck;
             deck.SetEntryMode(1);
             driver.Run(deck);
+        } else if (s_scene == "customize") {
+            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+            driver.PushScene(MakeSceneEntry(kSceneCustomize));
+            CCheckCustomize view;
+            driver.Run(view);
         } else if (s_scene == "ranking") {
             ResetRankingPosition();
             driver.PushScene(MakeSceneEntry(kSceneRanking));

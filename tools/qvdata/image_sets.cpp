@@ -1276,10 +1276,17 @@ void DrawOnlineSmallButtons(DrawnPictures& drawn, const std::string& fontPath)
         drawn.emplace(kImageOnlineLastPage + k, DrawPageArrow(kButtonLooks[k], true, true, shift));
         drawn.emplace(kImageOnlinePreviousPage + k, DrawPageArrow(kButtonLooks[k], false, false, shift));
         drawn.emplace(kImageOnlineNextPage + k, DrawPageArrow(kButtonLooks[k], true, false, shift));
-        for (int colour = 0; colour < 8; ++colour) {
-            drawn.emplace(kImageOnlineColourButtons[colour] + k,
-                          DrawColourSwatch(kButtonLooks[k], kSwatches[colour], k == 3, shift));
-        }
+    }
+    // A colour button is a text button whose states draw three consecutive pictures as a frame, the
+    // last one over the others: state s of group n shows n + s + 2 whole, with n + s + 4 as a strip
+    // at its right edge. So n + 2 and n + 3 are the plain and hovered swatches, and n and n + 1 the
+    // narrow strips the group before shows beside its own swatch when chosen (gold) or disabled.
+    for (int colour = 0; colour < 8; ++colour) {
+        const int n = kImageOnlineColourButtons[colour];
+        drawn.emplace(n + 2, DrawColourSwatch(kButtonLooks[0], kSwatches[colour], false, 0));
+        drawn.emplace(n + 3, DrawColourSwatch(kButtonLooks[1], kSwatches[colour], false, 0));
+        drawn.emplace(n, DrawPlate(kColourStripWidth, 44, 0xFFE8C050, 0xFFFFF0A0, 0xFF8A6A20));
+        drawn.emplace(n + 1, DrawPlate(kColourStripWidth, 44, 0xFF6C6864, 0xFF8C8884, 0xFF302C28));
     }
 }
 

@@ -237,8 +237,10 @@ TEST_F(ImageSetsTest, TheOnlineCardScenesButtonsHaveEveryLookAtTheirSize)
     std::vector<Want> wants = {{kImageOnlineSearchButton, 90, 36, 4}, {kImageOnlineFirstPage, 40, 36, 4},
                                {kImageOnlineLastPage, 40, 36, 4},     {kImageOnlinePreviousPage, 40, 36, 4},
                                {kImageOnlineNextPage, 40, 36, 4},     {1611, 144, 220, 1}};
+    // The colour buttons: the two swatches a button shows, after the two strips of the one before.
     for (int first : kImageOnlineColourButtons) {
-        wants.push_back({first, 44, 44, 4});
+        wants.push_back({first, kColourStripWidth, 44, 2});
+        wants.push_back({first + 2, 44, 44, 2});
     }
     for (const Want& want : wants) {
         for (int index = want.first; index < want.first + want.looks; ++index) {
