@@ -32,7 +32,7 @@ constexpr CallRule kCalls[] = {
     {"GetFramePictureLayout", IdKind::Resource, 1},  {"DrawNineSlicePicture", IdKind::Resource, 1},
     {"DrawFramePicture", IdKind::Resource, 2},       {"DecodePictureToSharedSurface", IdKind::Resource, 2},
     {"LoadImageSet", IdKind::ImageSet, 0},           {"ReleaseImageSet", IdKind::ImageSet, 0},
-    {"MessageNarration", IdKind::Message, 0},
+    {"MessageNarration", IdKind::Message, 0},        {"SceneMessageText", IdKind::Message, 0},
 };
 
 // The message helpers MakeMessageTwoObjects, MakeObjectNumbersMessage ... all take the id first.
