@@ -12,7 +12,7 @@
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
 // download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
 // deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
-// user plate's parts).
+// user plate's parts), guide (customize with its one-time guide).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +199,14 @@ void FillOnlineRecords()
     }
 }
 
+// The one-time guides as seen (they wait for a click).
+void SeeAllGuides()
+{
+    for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+        GetGameOptions().SetDeckEditFlag(topic);
+    }
+}
+
 // The album over the records filled here, not the service's.
 class CCheckCollection : public COnlineSceneCollectionView {
 public:
@@ -372,9 +380,7 @@ public:
         driver.ShowDriverFrame(0);
         if (s_scene == "home" || s_scene == "rival") {
             // The practice question was answered and the one-time guides seen (they wait for a click).
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
             entry.words[kSceneEntryUserWord] = s_scene == "rival" ? 91 : 0;
             driver.ReplaceTopScene(entry);
@@ -405,9 +411,7 @@ public:
         } else if (s_scene == "compose" || s_scene == "fusion") {
             // Base card 0 (level 2) takes cards 5 and 9 as materials: the preview climbs a level. With
             // card 1 alone the compose table names a fusion into master 59.
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             driver.PushScene(MakeSceneEntry(kSceneCompose));
             COnlineSceneComposeView view;
             view.m_choice.base = 0;
@@ -415,16 +419,12 @@ public:
             view.m_choice.materials[1] = s_scene == "fusion" ? -1 : 9;
             driver.Run(view);
         } else if (s_scene == "picker") {
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
             CCheckDeckEdit view;
             driver.Run(view);
         } else if (s_scene == "deck") {
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
             struct Deck : COnlineSceneDeckEdit {
                 int LoadDeckFromService() override { return 1; }
@@ -439,9 +439,9 @@ public:
             } deck;
             deck.SetEntryMode(1);
             driver.Run(deck);
-        } else if (s_scene == "customize") {
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
+        } else if (s_scene == "customize" || s_scene == "guide") {
+            if (s_scene == "customize") {
+                SeeAllGuides();
             }
             driver.PushScene(MakeSceneEntry(kSceneCustomize));
             CCheckCustomize view;
