@@ -10,7 +10,10 @@
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
-// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker).
+// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
+// deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
+// user plate's parts), guide (customize with its one-time guide).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +26,7 @@
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
@@ -31,6 +35,7 @@
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_matching_anime.h"
+#include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
@@ -194,6 +199,14 @@ void FillOnlineRecords()
     }
 }
 
+// The one-time guides as seen (they wait for a click).
+void SeeAllGuides()
+{
+    for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+        GetGameOptions().SetDeckEditFlag(topic);
+    }
+}
+
 // The album over the records filled here, not the service's.
 class CCheckCollection : public COnlineSceneCollectionView {
 public:
@@ -237,6 +250,77 @@ public:
         if (m_slotViews[2] != nullptr) {
             OpenSlotPicker(m_slotViews[2]);
         }
+    }
+};
+
+// A page of twenty ranks from 121, the player at 128, as the service would answer it.
+class CCheckRanking : public COnlineSceneRankingView {
+public:
+    int RequestRanking(const uint8_t*) override
+    {
+        constexpr int kRows = 20, kFirst = 121;
+        uint8_t head[64] = {};
+        host::WriteLE32(head, kRows);
+        host::WriteLE32(head + 4, 128 - kFirst);
+        host::WriteLE32(head + 16, 2480);
+        const char updated[] = "2026-12-20 06:00:00";
+        std::memcpy(head + 20, updated, sizeof(updated));
+        std::vector<uint8_t> rows(size_t(kRows) * 176, 0);
+        for (int k = 0; k < kRows; ++k) {
+            const int rank = kFirst + k;
+            char name[24];
+            std::snprintf(name, sizeof(name), "%s%s", kSurnames[k % 10], k < 10 ? "党" : "衆");
+            const std::vector<uint8_t> plate =
+                rank == 128 ? MakePlate("蒼天の軍師", 4620, rank) : MakePlate(name, 5200 - 40 * k, rank);
+            std::memcpy(rows.data() + 176 * size_t(k), plate.data(), 160);
+            host::WriteLE32(rows.data() + 176 * size_t(k) + 160, uint32_t(rank));
+            host::WriteLE32(rows.data() + 176 * size_t(k) + 164, uint32_t(rank == 128 ? 77 : 300 + k));
+        }
+        return LoadOnlineRanking(head, rows.data()) ? 1 : 0;
+    }
+    int IsCallPending() override { return 0; }
+};
+
+// The parts the player owns, filled here: backgrounds of four colours, avatars of three kinds and
+// two plates.
+class CCheckCustomize : public COnlineSceneCustomizeView {
+public:
+    int LoadParts() override
+    {
+        struct Part {
+            const char* name;
+            int kind, category;
+        };
+        const Part parts[] = {{"若草の野", 2, 0}, {"春霞の丘", 2, 0}, {"蒼天の湖", 2, 1}, {"山吹の里", 2, 2},
+                              {"夕映えの城", 2, 5}, {"若武者", 3, 0}, {"老将", 3, 0}, {"白狐", 3, 1},
+                              {"名刀", 3, 2}, {"銅の札", 1, 0}, {"銀の札", 1, 0}};
+        constexpr int kCount = int(std::size(parts));
+        std::vector<uint8_t> masters(size_t(kCount) * 41, 0), owned(size_t(kCount) * 16, 0);
+        for (int k = 0; k < kCount; ++k) {
+            uint8_t* r = masters.data() + 41 * k;
+            host::WriteLE32(r, uint32_t(k)); // the part id is its place in the master table
+            Put(masters, 41 * size_t(k) + 4, parts[k].name, 32);
+            r[37] = uint8_t(parts[k].kind);
+            r[38] = uint8_t(parts[k].category);
+            host::WriteLE16(owned.data() + 16 * k + 4, uint16_t(k));
+        }
+        return LoadOnlineWorldTable(OnlineWorldTable::kPartsMaster, masters.data(), kCount) &&
+                       LoadOnlineWorldTable(OnlineWorldTable::kUserParts, owned.data(), kCount)
+                   ? 1
+                   : 0;
+    }
+    int SendCustomize(const uint8_t*) override { return 1; }
+    void Open() override
+    {
+        // In use: the spring hills (colour 0), the white fox and the silver plate.
+        if (const uint8_t* bytes = GetNetUserBytes()) {
+            std::vector<uint8_t> user(bytes, bytes + 264);
+            host::WriteLE16(user.data() + kPlateField, 10);
+            host::WriteLE16(user.data() + kBackgroundField, 1);
+            host::WriteLE16(user.data() + kAvatarField, 7);
+            CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+        }
+        COnlineSceneCustomizeView::Open();
     }
 };
 
@@ -296,9 +380,7 @@ public:
         driver.ShowDriverFrame(0);
         if (s_scene == "home" || s_scene == "rival") {
             // The practice question was answered and the one-time guides seen (they wait for a click).
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
             entry.words[kSceneEntryUserWord] = s_scene == "rival" ? 91 : 0;
             driver.ReplaceTopScene(entry);
@@ -329,9 +411,7 @@ public:
         } else if (s_scene == "compose" || s_scene == "fusion") {
             // Base card 0 (level 2) takes cards 5 and 9 as materials: the preview climbs a level. With
             // card 1 alone the compose table names a fusion into master 59.
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             driver.PushScene(MakeSceneEntry(kSceneCompose));
             COnlineSceneComposeView view;
             view.m_choice.base = 0;
@@ -339,11 +419,37 @@ public:
             view.m_choice.materials[1] = s_scene == "fusion" ? -1 : 9;
             driver.Run(view);
         } else if (s_scene == "picker") {
-            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
-                GetGameOptions().SetDeckEditFlag(topic);
-            }
+            SeeAllGuides();
             driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
             CCheckDeckEdit view;
+            driver.Run(view);
+        } else if (s_scene == "deck") {
+            SeeAllGuides();
+            driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
+            struct Deck : COnlineSceneDeckEdit {
+                int LoadDeckFromService() override { return 1; }
+                void Open() override
+                {
+                    COnlineSceneDeckEdit::Open();
+                    const int32_t cards[kDeckSlotCount] = {0, 3, 5, 8, -1, -1};
+                    std::copy(std::begin(cards), std::end(cards), m_scene.slotCards);
+                    m_owned = GetOnlineWorldTableCount(OnlineWorldTable::kUserCard);
+                    Redraw();
+                }
+            } deck;
+            deck.SetEntryMode(1);
+            driver.Run(deck);
+        } else if (s_scene == "customize" || s_scene == "guide") {
+            if (s_scene == "customize") {
+                SeeAllGuides();
+            }
+            driver.PushScene(MakeSceneEntry(kSceneCustomize));
+            CCheckCustomize view;
+            driver.Run(view);
+        } else if (s_scene == "ranking") {
+            ResetRankingPosition();
+            driver.PushScene(MakeSceneEntry(kSceneRanking));
+            CCheckRanking view;
             driver.Run(view);
         } else if (s_scene == "collection") {
             driver.PushScene(MakeSceneEntry(kSceneCollection));

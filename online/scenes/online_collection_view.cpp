@@ -22,6 +22,7 @@
 #include "ui/widget/net_card.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
+#include "world/rules/city_distance.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr int kTitle = 13;
 constexpr Rect kCountRect{1, 15, 180, 36};
 constexpr ParamViewStyle kCountStyle{10, 70, 0, 80, 90, 1, 0};
 constexpr char kCountLabel[] = "取得済";
+constexpr int kCountDialog = 0xFF00;
 constexpr Rect kFrameRect{107, 62, 810, 36};
 constexpr Rect kGroupRect{112, 62, 810, 36};
 constexpr Size kTabSize{100, 36};
@@ -117,7 +119,8 @@ void COnlineSceneCollectionView::Open()
     ovgl::IMemoryAllocator* allocator = m_allocator;
     m_count = NewViewObject<CParamView2>(allocator);
     if (m_count != nullptr) {
-        m_count->Create(Shifted(kCountRect), allocator, 0, m_priority + 1, kCountStyle, m_container);
+        m_count->Create(Shifted(kCountRect), allocator, int32_t(MakeControlId(kCountDialog, 0)), m_priority + 1,
+                        kCountStyle, m_container);
         m_count->SetLabelText(kCountLabel);
         char text[32];
         FormatTextBounded(text, int(sizeof(text)), "%d/%d", GetOnlineWorldTableCount(OnlineWorldTable::kUserCardGet),

@@ -881,12 +881,46 @@ void COnlineSceneComposeView::OnEvent(ViewEvent& event)
     }
 }
 
+template <class Fn> void COnlineSceneComposeView::ForEachOwnSprite(Fn fn)
+{
+    for (int s = 0; s < 2; ++s) {
+        fn(m_panels[s]);
+        fn(m_headers[s]);
+        for (CImageSprite* gauge : m_gauges[s]) {
+            fn(gauge);
+        }
+        fn(m_expTexts[s]);
+    }
+    for (CImageSprite* picture : m_centre) {
+        fn(picture);
+    }
+    fn(m_resultName);
+}
+
 void COnlineSceneComposeView::SetVisible(int flag)
 {
+    // The sprites are not children of the view: they follow it here, and what the scene had hidden
+    // stays hidden when it is shown again.
+    ForEachOwnSprite([flag](CQorvuSprite* sprite) {
+        if (sprite != nullptr) {
+            sprite->HideTemporarily(flag);
+        }
+    });
     CView::SetVisible(flag);
     if (flag != 0) {
         UpdateView();
     }
+}
+
+void COnlineSceneComposeView::SetAlpha(uint8_t alpha)
+{
+    // The fusion fades the whole scene, its panels and pictures with its widgets.
+    ForEachOwnSprite([alpha](CQorvuSprite* sprite) {
+        if (sprite != nullptr) {
+            sprite->SetAlpha(alpha);
+        }
+    });
+    CView::SetAlpha(alpha);
 }
 
 int COnlineSceneComposeView::AttachSprites()

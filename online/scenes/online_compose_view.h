@@ -29,6 +29,7 @@ public:
     void Close() override;
     void OnEvent(ViewEvent& event) override;
     void SetVisible(int flag) override;
+    void SetAlpha(uint8_t alpha) override;
     int AttachSprites() override;
     int DetachSprites() override;
 
@@ -66,6 +67,7 @@ public:
     PickItem m_pickItems[kComposePickCapacity];
 
 private:
+    template <class Fn> void ForEachOwnSprite(Fn fn);
     void BuildParts();
     void DrawSlot(int slot, int32_t card, int multi);
     void ShowParams(int first, int last, int flag);

@@ -214,7 +214,7 @@ void CDeckEditPersonView::SetCardPicture(int32_t card)
     LoadImageSet(kFaceSet);
     LoadImageSet(kFrameSet);
     if (card >= 0) {
-        DrawNetUserCard(work, card, allocator);
+        DrawNetUserCardInPlace(work, card, allocator); // the 144 x 220 face of the work surface
     } else {
         DrawImageFrame(kEmptyFrameFirst, kEmptyFrameLast, &work, Rect{0, 0, face.w, face.h}, 0, allocator,
                        BlitOp::Copy);
@@ -390,6 +390,16 @@ void CDeckEditPersonView::OnMouseLeave()
 {
     HideBalloonTooltip();
     CView::OnMouseLeave();
+}
+
+void CDeckEditPersonView::ShowNarration(const char* text)
+{
+    // The card button's reason goes to the scene, wherever the slot sits in the view tree.
+    if (m_owner != nullptr) {
+        m_owner->ShowNarration(text);
+        return;
+    }
+    CView::ShowNarration(text);
 }
 
 namespace {

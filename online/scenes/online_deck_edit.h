@@ -31,6 +31,7 @@ public:
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     void OnMouseLeave() override;
+    void ShowNarration(const char* text) override;
     int AttachSprites() override;
     int DetachSprites() override;
     // The card's skills beside the picture and its tactic above the label, for the cursor given; a

@@ -43,6 +43,8 @@ constexpr int kButtonGroups[COnlineSceneRankingView::kButtons] = {1614, 1626, 16
 constexpr Rect kPageRect{812, 424, 140, 36};
 constexpr ParamViewStyle kPageStyle{0, 0, 2, 0, 140, 2, 8};
 constexpr Rect kUpdateRect{818, 472, 200, 20};
+// Dark letters: the time stands on the backdrop below the scene, not on its panel.
+constexpr int kUpdateTextStyle = 10;
 
 int32_t s_focusRank = -1;
 int32_t s_listPosition = -1;
@@ -164,7 +166,8 @@ void COnlineSceneRankingView::DrawUpdateText()
     CNetRankingElement* table = Ranking();
     char text[64];
     FormatTextBounded(text, int(sizeof(text)), "最終更新 %s", table != nullptr ? table->GetUpdateTimeText() : "");
-    DrawSceneText(m_updateText, 0, text);
+    DrawSceneText(m_updateText, 0, text, kUpdateTextStyle);
+    ShowSceneSprite(m_updateText, IsVisible() ? 1 : 0);
 }
 
 void COnlineSceneRankingView::MakeList()
@@ -230,7 +233,7 @@ void COnlineSceneRankingView::Open()
                 s_listPosition = 0;
                 m_list->SetScrollValue(0);
             } else {
-                m_list->ScrollToItem(std::min(HeaderWord(1), kMaxFocusRow));
+                m_list->SetScrollValue(std::min(HeaderWord(1), kMaxFocusRow));
             }
             m_list->SetVisible(1);
         }
@@ -298,11 +301,12 @@ void COnlineSceneRankingView::UpdateButtons()
         if (m_driver->m_button[1] != nullptr) {
             m_driver->m_button[1]->SetEnabled(pending == 0 && m_driver->HasPreviousScene() ? 1 : 0);
         }
+        // Nothing of the frame acts while a page is on its way.
         if (m_driver->m_button[0] != nullptr) {
-            m_driver->m_button[0]->SetEnabled(1);
+            m_driver->m_button[0]->SetEnabled(pending == 0 ? 1 : 0);
         }
         if (m_driver->m_helpButton != nullptr) {
-            m_driver->m_helpButton->SetEnabled(1);
+            m_driver->m_helpButton->SetEnabled(pending == 0 ? 1 : 0);
         }
     }
 }
@@ -386,7 +390,7 @@ void COnlineSceneRankingView::SearchByName()
                 CollectRows();
                 if (m_list != nullptr) {
                     m_list->SetItems(int(m_rowCount), m_items);
-                    m_list->ScrollToItem(std::min(HeaderWord(1), kMaxFocusRow));
+                    m_list->SetScrollValue(std::min(HeaderWord(1), kMaxFocusRow));
                 }
             }
         }

@@ -42,7 +42,7 @@ constexpr Rect kContainerRect{246, 46, 778, 324};
 constexpr int kOwnHelpId = 399, kOtherHelpId = 512;
 constexpr int kOwnTitle = 0, kOtherTitle = 1;
 constexpr int kDecideKind = 6, kBackKind = 0;
-constexpr int kMenuImageGroup = 362;
+constexpr int kMenuImageGroup = 362, kMenuImageSet = 80;
 constexpr int kCoverFadeMs = 500;
 constexpr int kPracticeGuideFlag = 1;
 constexpr int kMsgHistoryLocked = 6260, kMsgRewardPending = 6268, kMsgRankingLocked = 6270;
@@ -166,7 +166,11 @@ void ReadHomeUserValues(const uint8_t* record, int own, HomeUserValues* out)
 
 int32_t HomeGaugeWidth(int32_t current, int32_t maximum)
 {
-    return int32_t(int64_t(kGaugeWidth) * current / std::max(maximum, 1));
+    // No maximum is no gauge; points over the maximum fill it and no more.
+    if (maximum <= 0 || current <= 0) {
+        return 0;
+    }
+    return int32_t(int64_t(kGaugeWidth) * std::min(current, maximum) / maximum);
 }
 
 HomeDeckCheck CheckHomeDeck(const int32_t (&deck)[kHomeDeckSlots])
@@ -336,6 +340,7 @@ void COnlineSceneUserView::CreateHomeDeckViews()
 void COnlineSceneUserView::CreateHomeMenuButtons()
 {
     HoldImageSets6To9(1);
+    LoadImageSet(kMenuImageSet);
     for (int k = 0; k < kMenuCount; ++k) {
         auto* button = NewViewObject<CPullDownButton>(m_allocator);
         if (button == nullptr) {
@@ -349,6 +354,7 @@ void COnlineSceneUserView::CreateHomeMenuButtons()
         ShowView(button, 0);
         m_menu[k] = button;
     }
+    ReleaseImageSet(kMenuImageSet);
     HoldImageSets6To9(0);
 }
 
@@ -474,8 +480,7 @@ void COnlineSceneUserView::DrawHomeProfile()
         const FrameRow& gauge = kFrameRows[kFrameGauge];
         DrawScenePictureFrame(m_frames[kFrameGauge], gauge.set, gauge.first, gauge.last, m_allocator);
         if (CImageSprite* sprite = m_frames[kFrameGauge]) {
-            const int32_t w = std::clamp(HomeGaugeWidth(m_values.actionPoints, m_values.maxActionPoints), 0,
-                                         kGaugeWidth);
+            const int32_t w = HomeGaugeWidth(m_values.actionPoints, m_values.maxActionPoints);
             sprite->Resize(Size{w, kGaugeHeight});
             sprite->SetSourceRect(Rect{0, 0, w, kGaugeHeight});
         }
@@ -696,14 +701,14 @@ void COnlineSceneUserView::OpenHomeMenu(int k)
         return;
     }
     case kMenuRanking: {
+        // The ranking opens at the own entry again, not where it was last left.
+        ResetRankingPosition();
         PullDownItem item;
         item.text = "勢力";
         item.enabled = m_values.rankingFlag != 0 ? 1 : 0;
         FormatTextBounded(item.disabledNarration, int(sizeof(item.disabledNarration)), "%s",
                           SceneMessageText(kMsgRankingLocked));
         if (ChooseMenuRecord(k, &item, 1) == 0 && item.enabled != 0 && m_driver != nullptr) {
-            // The ranking opens at the own entry again, not where it was last left.
-            ResetRankingPosition();
             OnlineSceneEntry entry = MakeSceneEntry(kSceneRanking);
             entry.words[kSceneEntryUserWord] = m_entry.UserId();
             m_driver->PushScene(entry);

@@ -65,7 +65,7 @@ void DrawScenePictureFrame(CImageSprite* sprite, int set, int first, int last, o
     ReleaseImageSet(set);
 }
 
-void DrawSceneText(CFontSprite* sprite, int alignment, const char* text)
+void DrawSceneText(CFontSprite* sprite, int alignment, const char* text, int textStyle)
 {
     if (sprite == nullptr || sprite->GetOwnSurface() == nullptr) {
         return;
@@ -76,7 +76,7 @@ void DrawSceneText(CFontSprite* sprite, int alignment, const char* text)
         return;
     }
     CTextArea area(surface);
-    ApplyTextStyle(0, &area);
+    ApplyTextStyle(textStyle, &area);
     area.m_area = Rect{0, 0, surface->Width(), surface->Height()};
     area.DrawStringAligned(nullptr, alignment, text);
 }

@@ -29,7 +29,7 @@ CFontSprite* MakeSceneText(ovgl::IMemoryAllocator* allocator, const Rect& r, uin
 // Clears the sprite's surface and draws images first..last of the set as a frame over all of it.
 void DrawScenePictureFrame(CImageSprite* sprite, int set, int first, int last, ovgl::IMemoryAllocator* allocator);
 // Clears the text sprite's surface and draws the text in the online look (0 left, 1 right, 2 centred).
-void DrawSceneText(CFontSprite* sprite, int alignment, const char* text);
+void DrawSceneText(CFontSprite* sprite, int alignment, const char* text, int textStyle = 0);
 // A sprite into or out of the current screen; null is skipped. Attaching answers 0 when it failed.
 int AttachSceneSprite(CQorvuSprite* sprite);
 void DetachSceneSprite(CQorvuSprite* sprite);

@@ -1215,6 +1215,81 @@ Gt4vImage DrawIconButton(const ButtonLook& look, bool cross, int shift)
     return image;
 }
 
+// A page arrow, 40 x 36: one triangle (a page) or two (to the end), pointing left or right; pressed
+// looks one pixel lower and to the right.
+Gt4vImage DrawPageArrow(const ButtonLook& look, bool right, bool toTheEnd, int shift)
+{
+    constexpr int kW = 40, kH = 36;
+    Gt4vImage image = DrawPlate(kW, kH, look.face, look.light, look.dark);
+    const int count = toTheEnd ? 2 : 1;
+    const int span = 9; // the triangle's depth
+    const int startX = (kW - count * span - (count - 1) * 2) / 2 + shift;
+    for (int t = 0; t < count; ++t) {
+        for (int a = 0; a < span; ++a) { // from the base to the tip
+            const int x = startX + t * (span + 2) + (right ? a : span - 1 - a);
+            const int half = (span - 1 - a) * 11 / (span - 1);
+            for (int b = -half; b <= half; ++b) {
+                image.At(x, kH / 2 + shift + b) = look.mark;
+            }
+        }
+    }
+    return image;
+}
+
+// The customize scene's colour swatch, 44 x 44: the plate with a disk of the colour; the disabled
+// look greys the colour.
+Gt4vImage DrawColourSwatch(const ButtonLook& look, uint32_t colour, bool disabled, int shift)
+{
+    constexpr int kSize = 44;
+    Gt4vImage image = DrawPlate(kSize, kSize, look.face, look.light, look.dark);
+    uint32_t fill = colour & 0xFFFFFF;
+    if (disabled) {
+        const uint32_t grey = (((fill >> 16) & 255) + ((fill >> 8) & 255) + (fill & 255)) / 3;
+        fill = grey << 16 | grey << 8 | grey;
+    }
+    const double c = (kSize - 1) / 2.0 + shift;
+    for (int y = 2; y < kSize - 2; ++y) {
+        for (int x = 2; x < kSize - 2; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d < 13.0) {
+                image.At(x, y) = 0xFF000000u | fill;
+            } else if (d < 15.0) {
+                image.At(x, y) = look.mark;
+            }
+        }
+    }
+    return image;
+}
+
+void DrawOnlineSmallButtons(DrawnPictures& drawn, const std::string& fontPath)
+{
+    // 若草, 空, 山吹, 白, 墨, 夕映え, 藤, 土: the colours the backgrounds are sorted by.
+    constexpr uint32_t kSwatches[8] = {0x6AB048, 0x4A8AD8, 0xE0B030, 0xF0ECE0, 0x383430, 0xE06030, 0x9A60C0, 0x8A6A40};
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k == 2 ? 1 : 0;
+        Gt4vImage search = DrawPlate(90, 36, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+        if (!DrawCentredLettering(search, fontPath, U"検索", 20, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+            search = DrawMarkedButton(90, 36, kButtonLooks[k], ButtonMark::Ring, shift);
+        }
+        drawn.emplace(kImageOnlineSearchButton + k, std::move(search));
+        drawn.emplace(kImageOnlineFirstPage + k, DrawPageArrow(kButtonLooks[k], false, true, shift));
+        drawn.emplace(kImageOnlineLastPage + k, DrawPageArrow(kButtonLooks[k], true, true, shift));
+        drawn.emplace(kImageOnlinePreviousPage + k, DrawPageArrow(kButtonLooks[k], false, false, shift));
+        drawn.emplace(kImageOnlineNextPage + k, DrawPageArrow(kButtonLooks[k], true, false, shift));
+    }
+    // A colour button is a text button whose states draw three consecutive pictures as a frame, the
+    // last one over the others: state s of group n shows n + s + 2 whole, with n + s + 4 as a strip
+    // at its right edge. So n + 2 and n + 3 are the plain and hovered swatches, and n and n + 1 the
+    // narrow strips the group before shows beside its own swatch when chosen (gold) or disabled.
+    for (int colour = 0; colour < 8; ++colour) {
+        const int n = kImageOnlineColourButtons[colour];
+        drawn.emplace(n + 2, DrawColourSwatch(kButtonLooks[0], kSwatches[colour], false, 0));
+        drawn.emplace(n + 3, DrawColourSwatch(kButtonLooks[1], kSwatches[colour], false, 0));
+        drawn.emplace(n, DrawPlate(kColourStripWidth, 44, 0xFFE8C050, 0xFFFFF0A0, 0xFF8A6A20));
+        drawn.emplace(n + 1, DrawPlate(kColourStripWidth, 44, 0xFF6C6864, 0xFF8C8884, 0xFF302C28));
+    }
+}
+
 // A scroll arrow, 16 x 16: the plate with a triangle pointing up (0), down (1), left (2) or right (3).
 Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
 {
@@ -2189,6 +2264,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     for (auto& [index, picture] : DrawOnlineScenePictures(fontPath)) {
         drawn.emplace(index, std::move(picture));
     }
+    DrawOnlineSmallButtons(drawn, fontPath);
     for (auto& [index, picture] : DrawStartMenuImages(fontPath)) {
         drawn.emplace(index, std::move(picture));
     }

@@ -90,6 +90,15 @@ constexpr int kImageHelpButton = 825;
 constexpr int kImageCertifyPlate = 1721;
 constexpr int kImageCertifySaveBox = 823;
 constexpr int kImageCertifyCancel = 921;
+// The online card scenes' small buttons, four looks each: the ranking's name search, the page
+// arrows of the ranking and the album (first, last, previous, next), and the customize scene's
+// eight colour buttons (colour 0 at 1662, 1 at 1642, 2 at 1670, 3 at 1646, 4 at 1650, 5 at 1658,
+// 6 at 1654, 7 at 1666), drawn for the text buttons' frame of three consecutive pictures.
+constexpr int kImageOnlineSearchButton = 1614;
+constexpr int kImageOnlineFirstPage = 1618, kImageOnlineLastPage = 1622;
+constexpr int kImageOnlinePreviousPage = 1626, kImageOnlineNextPage = 1630;
+constexpr int kImageOnlineColourButtons[8] = {1662, 1642, 1670, 1646, 1650, 1658, 1654, 1666};
+constexpr int kColourStripWidth = 6; // the chosen and disabled strips beside a swatch
 // The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
 // (four looks) and the notice plate.
 constexpr int kImageNoButton = 905;

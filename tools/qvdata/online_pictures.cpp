@@ -419,6 +419,21 @@ Gt4vImage DrawEmblem(int w, int h, const std::string& fontPath)
     return image;
 }
 
+// An empty card slot, 144 x 220: a thin rim round a dark ground, and its word.
+Gt4vImage DrawEmptySlot(uint32_t rim, uint32_t ground, const std::u32string& text, uint32_t letters,
+                        const std::string& fontPath)
+{
+    Gt4vImage slot(144, 220);
+    for (int y = 0; y < 220; ++y) {
+        for (int x = 0; x < 144; ++x) {
+            const int d = std::min({x, y, 143 - x, 219 - y});
+            slot.At(x, y) = d < 2 ? Argb(255, rim) : Argb(200, ground);
+        }
+    }
+    DrawCentredLettering(slot, fontPath, text, 22, letters);
+    return slot;
+}
+
 // One frame of the connecting picture: twelve beads round a ring, the lit one moving on by one a
 // frame with a fading tail, and the words in the middle.
 Gt4vImage DrawConnectFrame(int frame, const std::string& fontPath)
@@ -580,17 +595,9 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     pictures[1715] = DrawSideArrow(64, 120, false, 0xB0509A);
     pictures[1716] = DrawSideArrow(64, 120, true, 0xB0509A);
     pictures[1613] = DrawCardBack(90, 128, fontPath);
-    {
-        Gt4vImage slot(144, 220);
-        for (int y = 0; y < 220; ++y) {
-            for (int x = 0; x < 144; ++x) {
-                const int d = std::min({x, y, 143 - x, 219 - y});
-                slot.At(x, y) = d < 2 ? Argb(255, 0x806040) : Argb(200, 0x181008);
-            }
-        }
-        DrawCentredLettering(slot, fontPath, U"未選択", 22, 0xB09870);
-        pictures[1610] = slot;
-    }
+    pictures[1610] = DrawEmptySlot(0x806040, 0x181008, U"未選択", 0xB09870, fontPath);
+    // The deck slot that cannot be filled: every owned card is in the deck already.
+    pictures[1611] = DrawEmptySlot(0x504840, 0x100C0A, U"空きなし", 0x706860, fontPath);
     // The frame left where the materials lay while they fly onto the card.
     {
         Gt4vImage frame(144, 220);

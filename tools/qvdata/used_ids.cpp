@@ -37,7 +37,7 @@ constexpr CallRule kCalls[] = {
     {"GetFramePictureLayout", IdKind::Resource, 1},  {"DrawNineSlicePicture", IdKind::Resource, 1},
     {"DrawFramePicture", IdKind::Resource, 2},       {"DecodePictureToSharedSurface", IdKind::Resource, 2},
     {"LoadImageSet", IdKind::ImageSet, 0},           {"ReleaseImageSet", IdKind::ImageSet, 0},
-    {"MessageNarration", IdKind::Message, 0},
+    {"MessageNarration", IdKind::Message, 0},        {"SceneMessageText", IdKind::Message, 0},
     {"DrawImageFrame", IdKind::Picture, 0, 1, true}, {"FindImageRect", IdKind::Picture, 0},
     {"SetButtonStateImages", IdKind::Picture, 1, 6}, {"SetButtonStateImagesN", IdKind::Picture, 2, 7},
 };

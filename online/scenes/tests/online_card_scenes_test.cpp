@@ -239,6 +239,21 @@ TEST_F(DeckBalloonTest, TheTacticLabelShowsTheTacticAboveItAndNothingForAnEmptyS
     EXPECT_FALSE(balloon->IsVisible());
 }
 
+TEST_F(DeckBalloonTest, ASlotsNarrationGoesToItsSceneEvenWhileTheSlotTakesNoInput)
+{
+    struct NarratedDeck : COnlineSceneDeckEdit {
+        void ShowNarration(const char* text) override { heard = text != nullptr ? text : ""; }
+        std::string heard = "-";
+    } deck;
+    m_view.ShowNarration("残りのカードがありません");
+    EXPECT_EQ(deck.heard, "-");
+    m_view.BindSlot(&m_slot, &deck);
+    m_view.SetInputEnabled(0);
+    m_view.ShowNarration("残りのカードがありません");
+    EXPECT_EQ(deck.heard, "残りのカードがありません");
+    m_view.BindSlot(&m_slot, nullptr);
+}
+
 TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
 {
     CBalloonInfo* balloon = GetBalloonTooltip();
@@ -284,6 +299,29 @@ TEST_F(DeckBalloonTest, ThePickersSortPullDownAndItsFilterPullDownsHaveTheirOwnC
     picker.ReleaseSprite();
 }
 
+// A font whose digits and slash are full blocks: only the colours and places matter.
+struct BlockFont {
+    bool Up()
+    {
+        image.assign(GlyphFontImageSize(1), 0);
+        image[0] = 1;
+        for (char c : std::string("0123456789/")) {
+            std::memset(&image[GlyphAreaOffset(1, 0, false) + size_t(c - 32) * 100], 0xFF, 100);
+        }
+        if (!SetGlyphFontImage(image.data(), image.size())) {
+            return false;
+        }
+        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator());
+        return true;
+    }
+    void Down()
+    {
+        ReleaseGlyphWorkSurfaces();
+        ResetGlyphFontState();
+    }
+    std::vector<uint8_t> image;
+};
+
 // The compose scene opened in the driver's frame over the cards of the deck tests.
 class ComposeViewTest : public DeckRulesTest {
 protected:
@@ -294,14 +332,7 @@ protected:
         ResetModalLoops();
         ResetUiHooks();
         ASSERT_NE(m_display.Make(), nullptr);
-        // A font whose digits and slash are full blocks: only the colours and places matter.
-        m_font.assign(GlyphFontImageSize(1), 0);
-        m_font[0] = 1;
-        for (char c : std::string("0123456789/")) {
-            std::memset(&m_font[GlyphAreaOffset(1, 0, false) + size_t(c - 32) * 100], 0xFF, 100);
-        }
-        ASSERT_TRUE(SetGlyphFontImage(m_font.data(), m_font.size()));
-        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator());
+        ASSERT_TRUE(m_font.Up());
         GetGameOptions().SetDeckEditFlag(6); // the screen's guide was seen
         // Card 0 (master 1, the lowest rarity) at level 2 takes card 1 (master 3) at level 4:
         // 4 x 80 x 50 % = 160 more, 150 -> 310, level 3.
@@ -322,8 +353,7 @@ protected:
         m_driver.Close();
         ResetUiHooks();
         ResetModalLoops();
-        ReleaseGlyphWorkSurfaces();
-        ResetGlyphFontState();
+        m_font.Down();
         m_display.Down();
         DeckRulesTest::TearDown();
     }
@@ -351,7 +381,7 @@ protected:
     }
     static constexpr uint32_t kNormal = 0xEFDFCE, kHighlight = 0xB6F2FF;
     SceneDisplay m_display;
-    std::vector<uint8_t> m_font;
+    BlockFont m_font;
     COnlineMainManager m_driver;
     COnlineSceneComposeView m_view;
 };
@@ -404,6 +434,65 @@ TEST_F(ComposeViewTest, TheReinforcementHighlightsTheFiguresOnceTheyClimbAboveTh
     for (int k : {0, 1, 2, 4}) {
         EXPECT_EQ(m_view.m_params[k]->m_partTextColor[CParamView2::kValue], 0) << k;
     }
+}
+
+TEST_F(ComposeViewTest, TheScenesPanelsAndPicturesFollowItsFadeAndItsVisibility)
+{
+    Choose(0, 1);
+    ASSERT_NE(m_view.m_panels[0], nullptr);
+    ASSERT_NE(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture], nullptr);
+    ASSERT_NE(m_view.m_centre[COnlineSceneComposeView::kFusionResult], nullptr);
+    m_view.SetAlpha(100);
+    for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_view.m_panels[0]),
+                                 static_cast<CQorvuSprite*>(m_view.m_panels[1]),
+                                 static_cast<CQorvuSprite*>(m_view.m_gauges[0][COnlineSceneComposeView::kGaugeBack]),
+                                 static_cast<CQorvuSprite*>(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]),
+                                 static_cast<CQorvuSprite*>(m_view.m_expTexts[0])}) {
+        EXPECT_EQ(sprite->m_desc.alpha & 0xFFu, 100u);
+    }
+    m_view.SetAlpha(255);
+    EXPECT_EQ(m_view.m_panels[0]->m_desc.alpha & 0xFFu, 255u);
+
+    EXPECT_TRUE(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]->IsVisible());
+    EXPECT_FALSE(m_view.m_centre[COnlineSceneComposeView::kFusionResult]->IsVisible());
+    m_view.SetVisible(0);
+    EXPECT_FALSE(m_view.m_panels[0]->IsVisible());
+    EXPECT_FALSE(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]->IsVisible());
+    m_view.SetVisible(1);
+    EXPECT_TRUE(m_view.m_panels[0]->IsVisible());
+    EXPECT_TRUE(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]->IsVisible());
+    EXPECT_FALSE(m_view.m_centre[COnlineSceneComposeView::kFusionResult]->IsVisible()) << "hidden by the scene";
+}
+
+// A deck slot's card picture in the font of the digits: only where the card's texts fall matters.
+class DeckSlotPictureTest : public DeckBalloonTest {
+protected:
+    void SetUp() override
+    {
+        DeckBalloonTest::SetUp();
+        ASSERT_TRUE(m_font.Up());
+    }
+    void TearDown() override
+    {
+        m_font.Down();
+        DeckBalloonTest::TearDown();
+    }
+    BlockFont m_font;
+};
+
+TEST_F(DeckSlotPictureTest, TheSlotShowsTheWholeCardFaceAtItsPlaceInTheButton)
+{
+    m_view.Refresh(1);
+    const CQorvuSurface* normal = m_view.m_states[0];
+    ASSERT_NE(normal, nullptr);
+    // The card's troops are lettered at (65, 4, 50, 20) of the 144 x 220 face, which stands at (12, 10).
+    int lettered = 0;
+    for (int y = 10 + 4; y < 10 + 24; ++y) {
+        for (int x = 12 + 65; x < 12 + 115; ++x) {
+            lettered += (normal->Pixels()[y * normal->Pitch() + x] >> 24) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lettered, 0) << "the troops of card 2 (900) at the face's top";
 }
 
 TEST_F(DeckRulesTest, TheSavedDeckCarriesEachCardsKeyWordsAndZerosForEmptySlots)
@@ -460,11 +549,13 @@ public:
         uint8_t head[64] = {};
         host::WriteLE32(head + 4, uint32_t(rank));
         host::WriteLE32(head + 16, total);
+        std::memcpy(head + 20, updated.c_str(), std::min<size_t>(updated.size(), 43));
         LoadOnlineRanking(head, nullptr);
         return 1;
     }
     int IsCallPending() override { return 0; }
     uint32_t total = 0;
+    std::string updated;
     std::vector<int32_t> asked;
 };
 
@@ -504,6 +595,123 @@ TEST(RankingPagesTest, NoRankedUserMeansPageZeroOfZeroAndNoNextPage)
     ResetRankingPosition();
     EXPECT_EQ(GetRankingFocusRank(), -1);
     EXPECT_EQ(GetRankingListPosition(), -1);
+}
+
+// The ranking in the driver's frame, its service call held pending or answered at will.
+class RankingFrameTest : public ::testing::Test {
+protected:
+    struct PendingRanking : PagedRanking {
+        int IsCallPending() override { return pending; }
+        int pending = 0;
+    };
+    void SetUp() override
+    {
+        m_display.Up();
+        ResetModalLoops();
+        ResetUiHooks();
+        ASSERT_NE(m_display.Make(), nullptr);
+        ASSERT_TRUE(m_font.Up());
+        m_driver.Setup(MakeOnlineDriverSetup());
+        m_driver.Open();
+        m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+        m_driver.PushScene(MakeSceneEntry(kSceneRanking));
+        m_view.total = 300;
+        m_view.updated = "2026-12-20 15:13:00";
+        m_view.Attach(m_driver.m_setup.allocator, &m_driver, m_driver.TopScene());
+        m_driver.m_currentScene = &m_view;
+        m_view.Open();
+        ASSERT_NE(m_view.m_container, nullptr);
+        ASSERT_NE(m_driver.m_helpButton, nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.Close();
+        m_driver.m_currentScene = nullptr;
+        m_driver.Close();
+        LoadOnlineRanking(std::vector<uint8_t>(64, 0).data(), nullptr);
+        ResetRankingPosition();
+        ResetUiHooks();
+        ResetModalLoops();
+        m_font.Down();
+        m_display.Down();
+    }
+    SceneDisplay m_display;
+    BlockFont m_font;
+    COnlineMainManager m_driver;
+    PendingRanking m_view;
+};
+
+TEST_F(RankingFrameTest, WhileAPageIsOnItsWayNoButtonOfTheFrameActs)
+{
+    m_view.pending = 1;
+    m_view.UpdateButtons();
+    EXPECT_FALSE(m_driver.m_helpButton->HasFlags(ViewFlags::kEnabled));
+    if (m_driver.m_button[1] != nullptr) {
+        EXPECT_FALSE(m_driver.m_button[1]->HasFlags(ViewFlags::kEnabled));
+    }
+    for (int n = 0; n < COnlineSceneRankingView::kButtons; ++n) {
+        EXPECT_FALSE(m_view.m_buttons[n]->HasFlags(ViewFlags::kEnabled)) << n;
+    }
+    m_view.pending = 0;
+    m_view.UpdateButtons();
+    EXPECT_TRUE(m_driver.m_helpButton->HasFlags(ViewFlags::kEnabled));
+    EXPECT_TRUE(m_view.m_buttons[COnlineSceneRankingView::kNext]->HasFlags(ViewFlags::kEnabled));
+}
+
+TEST_F(RankingFrameTest, TheLastUpdateIsWrittenInTheDarkLettersOfTheBarBelowTheScene)
+{
+    ASSERT_NE(m_view.m_updateText, nullptr);
+    const CQorvuSurface* text = m_view.m_updateText->GetOwnSurface();
+    ASSERT_NE(text, nullptr);
+    int dark = 0, light = 0;
+    for (int y = 0; y < text->Height(); ++y) {
+        for (int x = 0; x < text->Width(); ++x) {
+            const uint32_t p = text->Pixels()[y * text->Pitch() + x];
+            if ((p >> 24) != 0) {
+                dark += (p & 0xFFFFFF) == 0x2B101E ? 1 : 0;
+                light += (p & 0xFFFFFF) == 0xEFDFCE ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(dark, 0) << "12/20 15:13 in text style 10";
+    EXPECT_EQ(light, 0);
+    EXPECT_TRUE(m_view.m_updateText->IsVisible());
+}
+
+TEST_F(RankingFrameTest, APageOpensAndASearchLandsOnTheFocusRow)
+{
+    // Twenty ranks from 121; the focus row of the page is the header's, 7 (rank 128) and then 12.
+    struct FullRanking : COnlineSceneRankingView {
+        int RequestRanking(const uint8_t*) override
+        {
+            uint8_t head[64] = {};
+            host::WriteLE32(head, 20);
+            host::WriteLE32(head + 4, uint32_t(focusRow));
+            host::WriteLE32(head + 12, 2);
+            host::WriteLE32(head + 16, 500);
+            std::vector<uint8_t> rows(20 * 176, 0);
+            for (int k = 0; k < 20; ++k) {
+                host::WriteLE32(rows.data() + 176 * k + 160, uint32_t(121 + k));
+            }
+            return LoadOnlineRanking(head, rows.data()) ? 1 : 0;
+        }
+        int IsCallPending() override { return 0; }
+        int focusRow = 7;
+    } view;
+    m_view.Close();
+    ResetRankingPosition();
+    view.Attach(m_driver.m_setup.allocator, &m_driver, m_driver.TopScene());
+    m_driver.m_currentScene = &view;
+    view.Open();
+    ASSERT_NE(view.m_list, nullptr);
+    EXPECT_EQ(GetRankingFocusRank(), 128);
+    EXPECT_EQ(view.m_list->GetScrollValue(), 7);
+    view.focusRow = 12;
+    std::strcpy(view.m_name, "鷹野");
+    view.SearchByName();
+    EXPECT_EQ(view.m_list->GetScrollValue(), 12);
+    view.Close();
+    m_driver.m_currentScene = &m_view;
 }
 
 TEST(RecordCardTest, TheMedalFollowsTheRankComparedUnsigned)

@@ -16,7 +16,9 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
+#include "world/rules/city_distance.h"
 
 namespace {
 
@@ -93,6 +95,8 @@ TEST_F(CollectionTest, ObtainedCardsShowTheirPlateAndOthersAreBlankAndCannotBeCl
     Open(view, 40);
     EXPECT_EQ(m_driver.GetTitlePicture(), 97 + 13);
     EXPECT_EQ(view.m_helpId, 590);
+    ASSERT_NE(view.m_count, nullptr);
+    EXPECT_EQ(uint32_t(view.m_count->m_id), MakeControlId(0xFF00, 0)) << "the count keeps out of the card ids";
     ASSERT_NE(view.m_cards[1], nullptr);
     EXPECT_TRUE(view.m_cards[1]->HasFlags(ViewFlags::kEnabled));
     EXPECT_TRUE(view.m_plates[1]->IsVisible());

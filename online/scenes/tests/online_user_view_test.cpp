@@ -14,6 +14,7 @@
 #include "online/scenes/online_guide.h"
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_deck_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -53,10 +54,16 @@ public:
         return answer;
     }
     void ShowMessageText(const char* text) override { shown.emplace_back(text != nullptr ? text : ""); }
+    // The guide's lines wait for a click: the test takes them as heard, and the guide is remembered.
+    void ShowGuideOnce(int topic) override
+    {
+        guides.push_back(topic);
+        GetGameOptions().SetDeckEditFlag(topic);
+    }
     int requestAnswer = 1;
     int row = -1;
     int answer = 0;
-    std::vector<int> opened;
+    std::vector<int> opened, guides;
     std::vector<const char*> lastTexts;
     std::vector<PullDownItem> lastItems;
     std::vector<std::string> asked, shown;
@@ -227,10 +234,12 @@ TEST_F(HomeSceneTest, TheDeckDecidesWhetherTheMatchMenuCanBeOpened)
         EXPECT_FALSE(view->IsVisible());
     }
     CloseHome(home);
-    // The gauge never divides by 0.
-    EXPECT_EQ(HomeGaugeWidth(1, 0), 276);
-    EXPECT_EQ(HomeGaugeWidth(1, 1), 276);
-    EXPECT_EQ(HomeGaugeWidth(0, 30), 0);
+    // A maximum of 0 is an empty gauge, never a division by 0 nor a bar past its frame.
+    const int32_t gauges[][3] = {{1, 0, 0}, {30, 0, 0}, {1, 1, 276}, {0, 30, 0}, {15, 30, 138}, {40, 30, 276},
+                                 {-3, 30, 0}};
+    for (const auto& g : gauges) {
+        EXPECT_EQ(HomeGaugeWidth(g[0], g[1]), g[2]) << g[0] << "/" << g[1];
+    }
 }
 
 TEST_F(HomeSceneTest, EachMenuRowPushesItsSceneWithTheViewedUser)
@@ -281,6 +290,23 @@ TEST_F(HomeSceneTest, EachMenuRowPushesItsSceneWithTheViewedUser)
     home.OpenHomeMenu(COnlineSceneUserView::kMenuFunctions);
     EXPECT_EQ(home.m_practiceRequested, 1);
     EXPECT_EQ(m_driver.GetTop(), top);
+    CloseHome(home);
+}
+
+TEST_F(HomeSceneTest, OpeningTheRankingMenuForgetsThePageLastLookedAtEvenWithoutAChoice)
+{
+    struct AnsweredRanking : COnlineSceneRankingView {
+        int RequestRanking(const uint8_t*) override { return 1; }
+        int IsCallPending() override { return 0; }
+    } ranking;
+    ASSERT_EQ(ranking.LoadRankingPage(250), 1);
+    ASSERT_NE(GetRankingFocusRank(), -1);
+    OfflineHome home;
+    OpenHome(home);
+    home.row = -1;
+    home.OpenHomeMenu(COnlineSceneUserView::kMenuRanking);
+    EXPECT_EQ(GetRankingFocusRank(), -1);
+    EXPECT_EQ(GetRankingListPosition(), -1);
     CloseHome(home);
 }
 
@@ -340,6 +366,7 @@ TEST_F(HomeSceneTest, TheFirstDecideAsksAboutPracticeAndTheSecondOpensTheMatchMe
     again.answer = 1;
     again.OnDecide();
     EXPECT_EQ(again.m_practiceRequested, 1);
+    EXPECT_EQ(again.guides, std::vector<int>{1}) << "the practice battle's guide";
     EXPECT_EQ(GetGameOptions().IsDeckEditFlagSet(1), 1) << "the guide remembers the question";
     // Back leaves the home's entry.
     again.OnBack();

@@ -1,5 +1,8 @@
 #include "tools/qvdata/image_sets.h"
 
+#include <array>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "frontend/startup/startup_titles.h"
@@ -212,6 +215,31 @@ TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
                              Want{kImageListMapButton, 64, 36}, Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
                              Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
         for (int index = want.first; index < want.first + 4; ++index) {
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
+            EXPECT_EQ(r[2], uint32_t(want.w)) << index;
+            EXPECT_EQ(r[3], uint32_t(want.h)) << index;
+        }
+    }
+}
+
+// The online card scenes' page arrows, name search and colour swatches were missing, which left
+// those buttons invisible: every look at the size the scenes place them at.
+TEST_F(ImageSetsTest, TheOnlineCardScenesButtonsHaveEveryLookAtTheirSize)
+{
+    struct Want {
+        int first, w, h, looks;
+    };
+    std::vector<Want> wants = {{kImageOnlineSearchButton, 90, 36, 4}, {kImageOnlineFirstPage, 40, 36, 4},
+                               {kImageOnlineLastPage, 40, 36, 4},     {kImageOnlinePreviousPage, 40, 36, 4},
+                               {kImageOnlineNextPage, 40, 36, 4},     {1611, 144, 220, 1}};
+    // The colour buttons: the two swatches a button shows, after the two strips of the one before.
+    for (int first : kImageOnlineColourButtons) {
+        wants.push_back({first, kColourStripWidth, 44, 2});
+        wants.push_back({first + 2, 44, 44, 2});
+    }
+    for (const Want& want : wants) {
+        for (int index = want.first; index < want.first + want.looks; ++index) {
             std::array<uint32_t, 5> r{};
             ASSERT_TRUE(RectOfIndex(index, &r)) << index;
             EXPECT_EQ(r[2], uint32_t(want.w)) << index;

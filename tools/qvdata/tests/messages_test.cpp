@@ -130,9 +130,13 @@ TEST_F(MessagesTest, TheCardSkillBalloonsTextsAreWritten)
     ASSERT_TRUE(MakeMessageFiles(SourceDir(), m_world, files, error)) << error.Text();
     CMessageFile notices;
     ASSERT_TRUE(LoadTable(files.at("QVUMSG01.QVU"), 1, notices));
-    // Missing ids share one empty message: 6314 and 6315 are unused.
-    const uint32_t empty = EntryOffset(notices, 6315 - 5000);
-    ASSERT_EQ(EntryOffset(notices, 6314 - 5000), empty);
+    // Missing ids share one empty message: 6308 and 6312 are unused (6305-6307, 6311 and 6313-6315
+    // are the online guides').
+    const uint32_t empty = EntryOffset(notices, 6312 - 5000);
+    ASSERT_EQ(EntryOffset(notices, 6308 - 5000), empty);
+    for (int id : {6305, 6306, 6307, 6311, 6313, 6314, 6315}) {
+        EXPECT_NE(EntryOffset(notices, id - 5000), empty) << id << ": a guide's line";
+    }
     // Skills 10-15 and 17-19 of an online card: their balloon line reads "name:text".
     for (int id = 6317; id <= 6325; ++id) {
         EXPECT_NE(EntryOffset(notices, id - 5000), empty) << id;
