@@ -852,16 +852,17 @@ int GetAnnouncementResourceId(int pictureNumber)
 
 void FadeSpriteIn(CQorvuSprite* sprite)
 {
+    // The last pass is the one in which the whole fade time was reached: it draws the full tint.
     uint32_t start = host::TimeGetTime();
     for (;;) {
-        uint32_t t = host::TimeGetTime() - start;
-        if (t >= kFadeMilliseconds) {
-            break;
-        }
-        uint32_t left = kFadeMilliseconds - t;
+        uint32_t e = std::min(host::TimeGetTime() - start, kFadeMilliseconds);
+        uint32_t left = kFadeMilliseconds - e;
         uint32_t factor = ((250000u - left * left) * 64u) / 250000u;
         sprite->m_desc.tint = kAddColoursTint | factor << 24;
         FrameStep();
+        if (e >= kFadeMilliseconds) {
+            break;
+        }
     }
     sprite->m_desc.tint = kNeutralTint;
     FrameStep();
