@@ -67,8 +67,9 @@ int Bravery(const CUnitFormation& u)
 
 bool Targets(const CUnitFormation& u, const CUnitFormation& other)
 {
-    // An order's target, or the unit it is locked in melee with when it has no order target.
-    return u.target == &other || (u.target == nullptr && u.GetFoughtObject() == &other);
+    // Only a unit sent against the other challenges or answers: one that meets it on its way
+    // elsewhere, or on a move, fights on without a duel.
+    return u.target == &other;
 }
 
 int CompareDuelCards(const void*, const void* left, const void* right)

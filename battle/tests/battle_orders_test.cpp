@@ -6,7 +6,9 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/battle_withdrawal.h"
@@ -18,6 +20,7 @@
 #include "world/game_data.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 
@@ -252,6 +255,69 @@ TEST_F(BattleOrdersTest, OrdersOfTheWrongSideOrTargetOrderNobody)
     IssueBattleOrder(kOrderDuelResult, duel, 3, 0, 1);
     Ticks(2);
     EXPECT_EQ(Unit(16).GetPendingStrike()->attackerSlot, -1);
+}
+
+// Two bold leaders' units meet in melee. When each was sent against the other the strike step
+// challenges, the duel is fought (unattended: by the computer for both) and its result comes
+// back as an order; when one of them only marched onto the other's ground there is no duel.
+TEST_F(BattleOrdersTest, TwoLeadersSentAgainstEachOtherFightADuel)
+{
+    struct Term {
+        int index, value;
+    };
+    // The acceptance terms of the default data.
+    constexpr Term kTerms[] = {{251, 30}, {252, 100}, {253, 20}, {254, 30}, {255, 50}, {256, 99}, {257, 30}};
+    for (const Term& t : kTerms) {
+        SetParam(t.index, t.value);
+    }
+    SetParam(179, 400'000); // light blows: the melee lasts long enough for the rolls
+    setup.Entry(1).SetBravery(3);
+    setup.Entry(60).SetBravery(3);
+    struct Case {
+        const char* what;
+        bool firstMoves; // unit 1 gets a move order onto unit 16's ground instead of an attack
+        int duels;
+    };
+    constexpr Case kCases[] = {
+        {"both sent against each other", false, 1},
+        {"one only marches onto the other", true, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Start(1);
+        // The computer keeps its hands off: only the two orders below move anyone.
+        GetBattleAIRecord()->strategy[0] = GetBattleAIRecord()->strategy[1] = 10;
+        const BattlePoint ground = Unit(16).Position();
+        const int32_t at16[2] = {1 << 1, 16};
+        const int32_t onto16[3] = {1 << 1, ground.x, ground.y};
+        const int32_t at1[2] = {1 << 16, 1};
+        if (c.firstMoves) {
+            IssueBattleOrder(kOrderAiMove, onto16, 3, 0, 1);
+        } else {
+            IssueBattleOrder(kOrderAiAttack, at16, 2, 0, 1);
+        }
+        IssueBattleOrder(kOrderAiAttack, at1, 2, 1, 1);
+        const BattleOrderQueue* immediate = GetBattleUnitManager()->immediateQueue;
+        auto duelResults = [immediate] {
+            int n = 0;
+            for (int ring = 0; ring < 2; ++ring) {
+                for (int i = 0; i < immediate->writeIndex[ring]; ++i) {
+                    n += immediate->rings[ring][i].kind == kOrderDuelResult ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        for (int i = 0; i < 1500 && duelResults() == 0 && (state->flags & kBattleEnded) == 0; ++i) {
+            RunOneUnattendedTick(state);
+        }
+        EXPECT_LT(Unit(1).troops, 5000) << "the two met";
+        EXPECT_EQ(duelResults(), c.duels);
+        EXPECT_EQ(state->duelGateFlag, c.duels) << "one duel a battle";
+        if (c.duels != 0) {
+            EXPECT_EQ(GetSingleCombatMarker(), 1);
+        }
+        ReleaseBattleScene();
+    }
 }
 
 TEST_F(BattleOrdersTest, TacticSlotsExtendAndFillUp)
