@@ -223,7 +223,7 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
                                                      std::printf("%s: message %d\n", s_role.c_str(), messageId);
                                                      std::fflush(stdout);
                                                  },
-                                                 [] { return 1; }};
+                                                 [](int) { return 1; }};
     SetBrokenMatchUi(&kPrintedBreak);
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
