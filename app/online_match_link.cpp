@@ -40,6 +40,14 @@ public:
         const int n = size < 0 ? -1 : GetOnlineManager().NetReceive(buffer, uint32_t(size));
         return n;
     }
+    int SendProbe(const uint8_t* data, int size) override
+    {
+        return size < 0 ? -1 : GetOnlineManager().SendProbe(data, uint32_t(size));
+    }
+    int ReceiveProbe(uint8_t* buffer, int size) override
+    {
+        return size < 0 ? 0 : GetOnlineManager().ReceiveProbe(buffer, uint32_t(size));
+    }
     int IsUserDataLoaded() override
     {
         const uint8_t* user = GetNetUserBytes();
@@ -182,9 +190,16 @@ int ConfirmUserMatchStart()
 int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
 {
     CUserMatchOnline online;
+    // Both peers probe on the library's port id; without the object a stall just finds no answer.
+    const uint16_t probePortId = uint16_t((kP2PUdpPort >> 8) | (kP2PUdpPort << 8));
+    COnlineManager& manager = GetOnlineManager();
+    if (manager.OpenProbes(probePortId, probePortId) == 0) {
+        LogLine("online: the match's peer cannot be probed\n");
+    }
     InstallBattleOnline(&online);
     const int fought = RunOnlineMatchBattle(&s_setup, ownSide, result->bytes);
     InstallBattleOnline(nullptr);
+    manager.CloseProbes();
     if (fought == 0) {
         LogLine("online: the user match's battle did not end normally\n");
     }

@@ -334,7 +334,8 @@ class Service:
         """The 376-byte match end: the own plate after the match, the fame before and after, the cards held."""
         dt = arg.get("dt")
         dt = dt.data if isinstance(dt, xmlrpc.client.Binary) else b""
-        winner = struct.unpack_from("<I", dt, 256)[0] if record and len(dt) >= 260 else 0
+        # The message: the winner's user id, 4 zero bytes, then the 288-byte result record.
+        winner = struct.unpack_from("<I", dt, 0)[0] if record and len(dt) >= 4 else 0
         row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
         fame = struct.unpack_from("<i", row, 140)[0]
         change = FAME_WIN if winner == uid else (-FAME_LOSS if winner != 0 else 0)
