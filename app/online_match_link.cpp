@@ -23,6 +23,8 @@ namespace {
 constexpr int kEntriesPerSide = 60;
 constexpr int kEndMatchBytes = 296;
 constexpr int kUserIdOffset = 160, kUserNameBytes = 20;
+// The match end's marks: the service recorded the end, and refused the two sides' results.
+constexpr int kEndRecordedAt = 369, kEndRefusedAt = 371;
 
 BattleSetup s_setup;
 
@@ -37,6 +39,14 @@ public:
     {
         const int n = size < 0 ? -1 : GetOnlineManager().NetReceive(buffer, uint32_t(size));
         return n;
+    }
+    int SendProbe(const uint8_t* data, int size) override
+    {
+        return size < 0 ? -1 : GetOnlineManager().SendProbe(data, uint32_t(size));
+    }
+    int ReceiveProbe(uint8_t* buffer, int size) override
+    {
+        return size < 0 ? 0 : GetOnlineManager().ReceiveProbe(buffer, uint32_t(size));
     }
     int IsUserDataLoaded() override
     {
@@ -85,6 +95,31 @@ public:
         TakeStartNotice(notice);
         return 1;
     }
+    int CheckResultReply(int poll) override
+    {
+        if (poll != 0 && RpcEndUserMatchConfirm() == 0) {
+            return -1;
+        }
+        OnlineUserStore* store = GetQorvuNet().Store();
+        if (store == nullptr || store->matchEnd[kEndRecordedAt] == 0) {
+            return kResultReplyNone;
+        }
+        return store->matchEnd[kEndRefusedAt] != 0 ? kResultReplyRefused : kResultReplyRecorded;
+    }
+    // Playing on opens a match against the computer at the service; its end is handed over there.
+    int CanPlayOnAgainstComputer() override
+    {
+        if (m_inComputerMatch == 0 && IsUserDataLoaded() != 0 && RpcStartCpuMatch() != 0) {
+            m_inComputerMatch = 1;
+        }
+        return m_inComputerMatch;
+    }
+    int IsInComputerMatch() override { return m_inComputerMatch; }
+    int HandOverComputerMatch() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        return user != nullptr && RpcEndCpuMatch(int32_t(host::ReadLE32(user + kUserIdOffset))) != 0 ? 1 : 0;
+    }
     int IsMatchStanding() override { return RpcReadyUserMatch(); }
     int ReportDisconnect(int reason) override
     {
@@ -108,6 +143,7 @@ private:
     }
 
     char m_name[kUserNameBytes + 1] = {};
+    int m_inComputerMatch = 0;
 };
 
 int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
@@ -154,9 +190,16 @@ int ConfirmUserMatchStart()
 int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
 {
     CUserMatchOnline online;
+    // Both peers probe on the library's port id; without the object a stall just finds no answer.
+    const uint16_t probePortId = uint16_t((kP2PUdpPort >> 8) | (kP2PUdpPort << 8));
+    COnlineManager& manager = GetOnlineManager();
+    if (manager.OpenProbes(probePortId, probePortId) == 0) {
+        LogLine("online: the match's peer cannot be probed\n");
+    }
     InstallBattleOnline(&online);
     const int fought = RunOnlineMatchBattle(&s_setup, ownSide, result->bytes);
     InstallBattleOnline(nullptr);
+    manager.CloseProbes();
     if (fought == 0) {
         LogLine("online: the user match's battle did not end normally\n");
     }

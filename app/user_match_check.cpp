@@ -223,7 +223,7 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
                                                      std::printf("%s: message %d\n", s_role.c_str(), messageId);
                                                      std::fflush(stdout);
                                                  },
-                                                 [] { return 1; }};
+                                                 [](int) { return 1; }};
     SetBrokenMatchUi(&kPrintedBreak);
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
@@ -232,6 +232,10 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
     host::headless::SetPresentObserver(nullptr);
     Check(mode == kEnterAfterUserMatch, "the match was made, connected and fought to its end");
+    // Whichever program sent its result first waited until the other had sent the same.
+    const OnlineUserStore* store = GetQorvuNet().Store();
+    Check(store != nullptr && store->matchEnd[369] != 0 && store->matchEnd[371] == 0,
+          "the service recorded the match's end from both results");
     const BattleState* s = GetBattleState();
     std::printf("%s: %d ticks, result code %d, end reason %d, troops %d and %d, time left %d\n", s_role.c_str(),
                 s->tickCount, s->resultCode, s->endReason, s->totalTroops[0], s->totalTroops[1], s->timeLeft);

@@ -4,6 +4,9 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "game/system_data.h"
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
@@ -25,10 +28,14 @@ enum : int {
     kMsgCannotPlayOn = 6182,
     kMsgConnectionLost = 6275,
     kMsgPlayOnQuestion = 6276,
-    kMsgPlayOnChoice = 6277,
-    kMsgEndChoice = 6278,
+    kMsgResultNoReply = 6125,
+    kMsgFirstMatchDone = 5079,
+    kMsgAwaitingResult = 6134,
+    kMsgResultPlayOnQuestion = 6279,
 };
-constexpr int kFailSound = 17;
+constexpr int kFailSound = 17, kFirstMatchSound = 15;
+constexpr int kSeenFirstMatch = 2;
+constexpr uint32_t kResultWaitMs = 60000, kResultPollMs = 3000;
 constexpr int kBrokenLineMs = 3000;
 
 const char* MessageText(int id)
@@ -42,12 +49,25 @@ void ShowBrokenMatchLine(int messageId)
     GetMessageWindow()->ShowText(0, MessageText(messageId), nullptr, kBrokenLineMs, 0);
 }
 
-int AskPlayOnOnMessageWindow()
+// The question's two choices are the next two messages.
+int AskPlayOnOnMessageWindow(int questionId)
 {
-    return AskTwoChoices(MessageText(kMsgPlayOnQuestion), MessageText(kMsgPlayOnChoice), MessageText(kMsgEndChoice));
+    return AskTwoChoices(MessageText(questionId), MessageText(questionId + 1), MessageText(questionId + 2));
 }
 
-BrokenMatchUi s_brokenUi = {&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow};
+void ShowWaitingLine(int messageId)
+{
+    GetMessageWindow()->ShowText(0, MessageText(messageId), nullptr, 0, 0);
+}
+
+void CloseWaitingLine()
+{
+    GetMessageWindow()->Close();
+}
+
+const BrokenMatchUi kMessageWindowUi = {&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow, &ShowWaitingLine,
+                                        &CloseWaitingLine};
+BrokenMatchUi s_brokenUi = kMessageWindowUi;
 
 enum : int {
     kParamStartWaitSeconds = 406,
@@ -156,6 +176,21 @@ int IBattleOnline::SendBattleResult(const uint8_t*, int)
     return 0;
 }
 
+int IBattleOnline::CheckResultReply(int)
+{
+    return -1;
+}
+
+int IBattleOnline::IsInComputerMatch()
+{
+    return 0;
+}
+
+int IBattleOnline::HandOverComputerMatch()
+{
+    return 0;
+}
+
 uint32_t IBattleOnline::GetOpponentUserId()
 {
     return 0;
@@ -188,7 +223,11 @@ int IBattleOnline::CanPlayOnAgainstComputer()
 
 void SetBrokenMatchUi(const BrokenMatchUi* ui)
 {
-    s_brokenUi = ui != nullptr ? *ui : BrokenMatchUi{&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow};
+    s_brokenUi = ui != nullptr ? *ui : kMessageWindowUi;
+    if (s_brokenUi.showWaiting == nullptr || s_brokenUi.closeWaiting == nullptr) {
+        s_brokenUi.showWaiting = &ShowWaitingLine;
+        s_brokenUi.closeWaiting = &CloseWaitingLine;
+    }
 }
 
 int OfferPlayOnAfterBreak(BattleState* s, int offer)
@@ -201,7 +240,7 @@ int OfferPlayOnAfterBreak(BattleState* s, int offer)
         return 0;
     }
     s_brokenUi.show(kMsgConnectionLost);
-    if (s_brokenUi.askPlayOn() != 0) {
+    if (s_brokenUi.askPlayOn(kMsgPlayOnQuestion) != 0) {
         return 0; // the second choice: the match ends
     }
     if (s_online->CanPlayOnAgainstComputer() != 0) {
@@ -211,6 +250,86 @@ int OfferPlayOnAfterBreak(BattleState* s, int offer)
     }
     s_brokenUi.show(kMsgCannotPlayOn);
     return 0;
+}
+
+namespace {
+
+// A result the service did not record: the council's end, or the offer to play on against the
+// computer, whose result then goes to the service as that match's.
+int OfferPlayOnAfterResult(BattleState* s)
+{
+    if (s->councilValue != 0) {
+        s_brokenUi.show(kMsgCouncilValueEnd);
+        return 0;
+    }
+    if (s_brokenUi.askPlayOn(kMsgResultPlayOnQuestion) != 0) {
+        return 0;
+    }
+    if (s_online->CanPlayOnAgainstComputer() != 0) {
+        s->mode = kBattleModeOnlineVsCpu;
+        if (s_online->IsInComputerMatch() != 0 && s_online->HandOverComputerMatch() != 0) {
+            LogLine("battle: the unrecorded match went to the service as one against the computer\n");
+            return 1;
+        }
+    }
+    s_brokenUi.show(kMsgCannotPlayOn);
+    return 0;
+}
+
+} // namespace
+
+int AwaitOnlineResultReply(BattleState* s)
+{
+    int reply = s_online->CheckResultReply(0);
+    if (reply == kResultReplyNone) {
+        s_brokenUi.showWaiting(kMsgAwaitingResult);
+        const uint32_t begin = host::TimeGetTime();
+        uint32_t lastLook = begin;
+        for (;;) {
+            const uint32_t now = host::TimeGetTime();
+            if (now - begin > kResultWaitMs) {
+                break;
+            }
+            if (now - lastLook >= kResultPollMs) {
+                lastLook = now;
+                reply = s_online->CheckResultReply(1);
+                if (reply != kResultReplyNone) {
+                    break;
+                }
+            }
+            if (FrameStep() != 0) {
+                reply = -1; // the program is closing
+                break;
+            }
+            PacedWait();
+        }
+        s_brokenUi.closeWaiting();
+        if (reply < 0) {
+            LogLine("battle: asking the service for the match result failed\n");
+            return 0;
+        }
+        if (reply == kResultReplyNone) {
+            LogLine("battle: the service did not confirm the match result in time\n");
+            s_online->ReportDisconnect(kDisconnectNoAnswer);
+            PlaySoundById(kFailSound);
+            s_brokenUi.show(kMsgResultNoReply);
+            return OfferPlayOnAfterResult(s);
+        }
+    }
+    if (reply != kResultReplyRecorded) {
+        LogLine("battle: the service refused the match result\n");
+        PlaySoundById(kFailSound);
+        s_brokenUi.show(kMsgOutOfSync);
+        return OfferPlayOnAfterResult(s);
+    }
+    GameOptionsRecord& options = GetGameOptions();
+    if (options.IsSeenOnce(kSeenFirstMatch) == 0) {
+        PlaySoundById(kFirstMatchSound);
+        s_brokenUi.show(kMsgFirstMatchDone);
+        options.MarkSeenOnce(kSeenFirstMatch);
+        SaveSystemData();
+    }
+    return 1;
 }
 
 IBattleOnline* GetBattleOnline()

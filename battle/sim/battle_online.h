@@ -30,9 +30,15 @@ public:
     virtual const char* GetPlayerName();
     // The 64-byte name block of the online user record, or none.
     virtual const uint8_t* GetNameBlock();
-    // The 296-byte result message of a match: sent to the service, or in a match against the
-    // computer handed over to it; 1 on success.
+    // The 296-byte result message of a match, sent to the service; 1 on success.
     virtual int SendBattleResult(const uint8_t* message, int size);
+    // The service's reply to the result: with poll it is asked again first. kResultReply*, or -1
+    // when the poll failed.
+    virtual int CheckResultReply(int poll);
+    // The match against the computer the user plays on in, and its result handed over to the
+    // service instead of a match result; 1 on success.
+    virtual int IsInComputerMatch();
+    virtual int HandOverComputerMatch();
 
     // The war council of a user match and its service calls. The match's opponent (0: none).
     virtual uint32_t GetOpponentUserId();
@@ -56,6 +62,8 @@ constexpr int kCouncilNoticeBytes = 8;
 constexpr int kNoticeArrivedAt = 0, kNoticePresetAt = 1, kNoticePlanAt = 4;
 // The reasons a broken match is reported with.
 constexpr int kDisconnectInvalidData = 1, kDisconnectNoAnswer = 2, kDisconnectWaitedTooLong = 4;
+// The service's reply to a match result: none yet, recorded, or refused (the two results differ).
+constexpr int kResultReplyNone = 0, kResultReplyRecorded = 1, kResultReplyRefused = 2;
 
 // Never none: the default when nothing is installed.
 IBattleOnline* GetBattleOnline();
@@ -99,12 +107,20 @@ void EndOnlineBattleOnError(int kind);
 // After a broken match: with the council value set its message and no offer; otherwise, with
 // offer, the question whether to play on against the computer. 1 when the battle goes on.
 int OfferPlayOnAfterBreak(BattleState* state, int offer);
-// The messages and the question of a broken match (tests answer them); none puts the message
-// window back. askPlayOn returns 0 for playing on, 1 for the end.
+// The messages and the questions of a broken match and of the result's wait (tests answer them);
+// none puts the message window back. askPlayOn asks the question with its two choices (the next
+// two message ids) and returns 0 for playing on, 1 for the end. showWaiting opens a message that
+// stays up until closeWaiting; unset, the message window does both.
 struct BrokenMatchUi {
     void (*show)(int messageId);
-    int (*askPlayOn)();
+    int (*askPlayOn)(int questionId);
+    void (*showWaiting)(int messageId) = nullptr;
+    void (*closeWaiting)() = nullptr;
 };
+// After the result of an online match went to the service: waits for its reply (message 6134, a
+// poll every 3 s, at most 60 s), tells the player how it ended and, when the service did not
+// record it, offers to play on against the computer. 1 when the result was recorded or handed over.
+int AwaitOnlineResultReply(BattleState* state);
 void SetBrokenMatchUi(const BrokenMatchUi* ui);
 // Before the war council of an online match: the peers exchange the start token; 1 when it came
 // back. Other modes succeed at once.

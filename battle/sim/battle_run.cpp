@@ -644,21 +644,28 @@ bool IsUsablePlan(int plan)
     return h != nullptr && h->IsValid() && !h->IsFlagged();
 }
 
-// The result message of an online match: the winner's value, 4 zero bytes and the record.
+// The result message of an online match: the winner's value, 4 zero bytes and the record; then
+// the service's reply is awaited. 1 when the result was recorded or handed over.
 int ReportOnlineBattleResult(uint8_t* record)
 {
-    if (GetBattleState()->mode == kBattleModeArmy || record == nullptr) {
+    BattleState* state = GetBattleState();
+    if (state->mode == kBattleModeArmy || record == nullptr) {
         return 0;
     }
     FillOnlineBattleResult(record);
+    IBattleOnline* online = GetBattleOnline();
+    // A match that went on against the computer ends as that match, not as the user match.
+    if (state->mode >= kBattleModeOnlineVsCpu && online->IsInComputerMatch() != 0) {
+        return online->HandOverComputerMatch() != 0 ? 1 : 0;
+    }
     uint8_t message[8 + kOnlineResultBytes] = {};
     std::memcpy(message, record + 256, 4);
     std::memcpy(message + 8, record, kOnlineResultBytes);
-    if (GetBattleOnline()->SendBattleResult(message, int(sizeof(message))) == 0) {
+    if (online->SendBattleResult(message, int(sizeof(message))) == 0) {
         LogLine("battle: the match result could not be reported\n");
         return 0;
     }
-    return 1;
+    return AwaitOnlineResultReply(state);
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/bytes.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
+#include "host/headless/headless.h"
 #include "world/adjust_param.h"
 #include "world/online_tables.h"
 #include "world/record_bits.h"
@@ -65,18 +68,50 @@ public:
         return reportOk;
     }
     int CanPlayOnAgainstComputer() override { return playOnAllowed; }
+    // The service's reply to the result: what the send's answer left, then one per poll.
+    int firstReply = kResultReplyNone;
+    std::deque<int> replies;
+    std::vector<uint32_t> pollTimes;
+    int CheckResultReply(int poll) override
+    {
+        if (poll == 0) {
+            return firstReply;
+        }
+        pollTimes.push_back(host::TimeGetTime());
+        if (replies.empty()) {
+            return kResultReplyNone;
+        }
+        const int r = replies.front();
+        replies.pop_front();
+        return r;
+    }
+    int handOverOk = 1, handOvers = 0;
+    int IsInComputerMatch() override { return playOnAllowed; }
+    int HandOverComputerMatch() override
+    {
+        ++handOvers;
+        return handOverOk;
+    }
 };
 
 std::vector<int> s_shown;
+std::vector<int> s_asked;
 int s_choice = 1;
+constexpr int kClosed = -1;
 
 void RecordLine(int messageId)
 {
     s_shown.push_back(messageId);
 }
 
-int Choose()
+void RecordClose()
 {
+    s_shown.push_back(kClosed);
+}
+
+int Choose(int questionId)
+{
+    s_asked.push_back(questionId);
     return s_choice;
 }
 
@@ -129,6 +164,7 @@ protected:
         state = GetBattleState();
         // A broken match's messages are noted and its question answered with the end.
         s_shown.clear();
+        s_asked.clear();
         s_choice = 1;
         SetBrokenMatchUi(&kRecordingUi);
     }
@@ -138,7 +174,7 @@ protected:
         ReleaseBattleScene();
         ResetBattleOnline();
     }
-    static constexpr BrokenMatchUi kRecordingUi{&RecordLine, &Choose};
+    static constexpr BrokenMatchUi kRecordingUi{&RecordLine, &Choose, &RecordLine, &RecordClose};
     // An online match (mode 1) seen from side 0; two units a side.
     void StartMatch()
     {
@@ -429,4 +465,68 @@ TEST_F(BattleOnlineTest, ABrokenMatchIsReportedAndThePlayerToldBeforeItEndsOrGoe
             EXPECT_EQ(state->resultCode, -1) << c.what;
         }
     }
+}
+
+TEST_F(BattleOnlineTest, AfterTheMatchTheServicesReplyIsAwaitedAndAnUnrecordedResultOffersTheComputer)
+{
+    StartMatch();
+    host::headless::SetIdleClockStep(250);
+    GameOptionsRecord& options = GetGameOptions();
+    struct Case {
+        const char* what;
+        int firstReply;
+        std::vector<int> replies;
+        int councilValue, choice, allowed, handOverOk;
+        bool seenBefore;
+        int result;
+        std::vector<int> shown, asked, reports;
+        int mode, handOvers;
+    };
+    const int none = kResultReplyNone, recorded = kResultReplyRecorded, refused = kResultReplyRefused;
+    const Case cases[] = {
+        {"recorded with the send, the first match", recorded, {}, 0, 1, 0, 1, false, 1, {5079}, {}, {}, 1, 0},
+        {"recorded with the send, once more", recorded, {}, 0, 1, 0, 1, true, 1, {}, {}, {}, 1, 0},
+        {"recorded at the second poll", none, {none, recorded}, 0, 1, 0, 1, true, 1, {6134, kClosed}, {}, {}, 1, 0},
+        {"a failed poll ends the report", none, {-1}, 0, 1, 0, 1, true, 0, {6134, kClosed}, {}, {}, 1, 0},
+        {"refused, the end chosen", none, {refused}, 0, 1, 1, 1, true, 0, {6134, kClosed, 6126}, {6279}, {}, 1, 0},
+        {"refused, the council's flag", refused, {}, 1, 0, 1, 1, true, 0, {6126, 6127}, {}, {}, 1, 0},
+        {"refused, kept as a match against the computer", refused, {}, 0, 0, 1, 1, true, 1, {6126}, {6279}, {}, 3, 1},
+        {"refused, the computer not allowed", refused, {}, 0, 0, 0, 1, true, 0, {6126, 6182}, {6279}, {}, 1, 0},
+        {"refused, the hand-over failed", refused, {}, 0, 0, 1, 0, true, 0, {6126, 6182}, {6279}, {}, 3, 1},
+        {"no reply in time", none, {}, 0, 1, 1, 1, true, 0, {6134, kClosed, 6125}, {6279}, {kDisconnectNoAnswer},
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        state->mode = kBattleModeOnline1;
+        state->councilValue = c.councilValue;
+        options.SetInt(kOptSeenOnce + 4 * 2, c.seenBefore ? 1 : 0);
+        online.firstReply = c.firstReply;
+        online.replies.assign(c.replies.begin(), c.replies.end());
+        online.pollTimes.clear();
+        online.playOnAllowed = c.allowed;
+        online.handOverOk = c.handOverOk;
+        online.handOvers = 0;
+        online.reports.clear();
+        s_shown.clear();
+        s_asked.clear();
+        s_choice = c.choice;
+        const uint32_t begin = host::TimeGetTime();
+        EXPECT_EQ(AwaitOnlineResultReply(state), c.result) << c.what;
+        EXPECT_EQ(s_shown, c.shown) << c.what;
+        EXPECT_EQ(s_asked, c.asked) << c.what;
+        EXPECT_EQ(online.reports, c.reports) << c.what;
+        EXPECT_EQ(state->mode, c.mode) << c.what;
+        EXPECT_EQ(online.handOvers, c.handOvers) << c.what;
+        EXPECT_EQ(options.IsSeenOnce(2), 1) << c.what;
+        // Polls every 3 s, the first 3 s after the send; the wait gives up after 60 s.
+        for (size_t i = 0; i < online.pollTimes.size(); ++i) {
+            EXPECT_GE(online.pollTimes[i] - (i == 0 ? begin : online.pollTimes[i - 1]), 3000u) << c.what;
+        }
+        if (c.firstReply == none && c.replies.empty()) {
+            EXPECT_GT(host::TimeGetTime() - begin, 60000u) << c.what;
+            EXPECT_GE(online.pollTimes.size(), 19u) << c.what;
+            EXPECT_LE(online.pollTimes.size(), 20u) << c.what;
+        }
+    }
+    host::headless::SetIdleClockStep(1);
 }

@@ -1,5 +1,7 @@
 #include "online/scenes/online_manager.h"
 
+#include <cstring>
+
 #include "online/ovol/ovol_core.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
@@ -9,7 +11,9 @@ namespace {
 
 // The fourteenth arena: the library's worker threads allocate and free through it while it runs.
 constexpr int kOnlineMemoryArena = 13;
-constexpr int kMatchObjectCount = 3;
+// The listener, the match socket, the probes of a stalled match, and room for objects still
+// closing beside them (the match window's datagram object, a socket opened again).
+constexpr int kMatchObjectCount = 6;
 constexpr int kMatchThreadPriority = -1;
 constexpr ovgl::AllocationRecord kOnlineRecord{ovgl::kTagProgram, 0, 0};
 
@@ -100,6 +104,7 @@ void COnlineManager::Stop()
         return;
     }
     ClearStartedStep(kOnlineStepDone);
+    m_probesOpen = false; // the library's cleanup frees every object
     if ((m_startedSteps & kOnlineStepNetModule) != 0) {
         ovolNetCleanup();
         ClearStartedStep(kOnlineStepNetModule);
@@ -199,7 +204,85 @@ int COnlineManager::NetSend(const void* data, uint32_t size)
 
 int COnlineManager::NetReceive(void* buffer, uint32_t size)
 {
+    // The peer's probes are answered whenever the match is read, stalled or not.
+    ServiceProbes();
     return ovolNetRecv(m_matchSocket, buffer, size, kNetMessageOrdinary);
+}
+
+int COnlineManager::OpenProbes(uint16_t ownPortId, uint16_t peerPortId)
+{
+    CloseProbes();
+    OvolNetOpenParams params;
+    params.portId = ownPortId;
+    params.typeFlags = kSocketTypeP2PDatagram;
+    params.largestPayload = 64;
+    params.receiveSize = 256;
+    if (ovolNetOpen(&params, &m_probes) != 0) {
+        Log("net probe open error\n");
+        return 0;
+    }
+    m_probePeerPortId = peerPortId;
+    m_probesOpen = true;
+    m_hasProbeAnswer = false;
+    return 1;
+}
+
+void COnlineManager::CloseProbes()
+{
+    if (m_probesOpen) {
+        ovolNetClose(m_probes);
+        m_probesOpen = false;
+    }
+}
+
+int COnlineManager::SendProbe(const void* data, uint32_t size)
+{
+    OvolNetAddress peer;
+    uint16_t unused = 0;
+    if (!m_probesOpen || m_socketOpen == 0 || ovolNetGetPeerAddress(m_matchSocket, &peer, &unused) != 0) {
+        return -1;
+    }
+    return ovolNetSendTo(m_probes, data, size, kNetMessageOrdinary, peer, m_probePeerPortId);
+}
+
+void COnlineManager::ServiceProbes()
+{
+    OvolNetAddress peer;
+    uint16_t unused = 0;
+    if (!m_probesOpen || m_socketOpen == 0 || ovolNetGetPeerAddress(m_matchSocket, &peer, &unused) != 0) {
+        return;
+    }
+    uint8_t packet[64];
+    OvolNetAddress from;
+    uint16_t fromPortId = 0;
+    while (ovolNetRecvFrom(m_probes, packet, sizeof(packet), kNetMessageOrdinary, &from, &fromPortId) ==
+           kMatchProbeBytes) {
+        // Only the match's peer is answered or heard.
+        const bool fromPeer = (from.publicAddress == peer.publicAddress && from.publicPort == peer.publicPort) ||
+                              (peer.privateAddress != 0 && from.publicAddress == peer.privateAddress &&
+                               from.publicPort == peer.privatePort);
+        if (!fromPeer) {
+            continue;
+        }
+        if (packet[kMatchProbeAnswerAt] != 0) {
+            std::memcpy(m_probeAnswer, packet, kMatchProbeBytes);
+            m_hasProbeAnswer = true;
+            continue;
+        }
+        packet[kMatchProbeAnswerAt] = 1;
+        ovolNetSendTo(m_probes, packet, kMatchProbeBytes, kNetMessageOrdinary, from, fromPortId);
+    }
+}
+
+int COnlineManager::ReceiveProbe(void* buffer, uint32_t size)
+{
+    ServiceProbes();
+    if (!m_hasProbeAnswer || size < uint32_t(kMatchProbeBytes)) {
+        return 0;
+    }
+    std::memcpy(buffer, m_probeAnswer, kMatchProbeBytes);
+    m_hasProbeAnswer = false;
+    return kMatchProbeBytes;
 }
 
 int COnlineManager::DeviceCallback(uint32_t eventType, uint32_t argument, uint32_t)

@@ -26,6 +26,17 @@ public:
     int NetSend(const void* data, uint32_t size);
     int NetReceive(void* buffer, uint32_t size);
 
+    // The 16-byte probes of a stalled match: datagrams of their own beside the match socket, to
+    // the probe object of the match's peer (port id peerPortId on its machine). Probes from the
+    // peer are answered with byte 1 set whenever the match is read (NetReceive, ReceiveProbe), so
+    // a peer that is stalled too still hears back; ReceiveProbe hands over the last answer, only
+    // from the match socket's peer (0 when none came).
+    int OpenProbes(uint16_t ownPortId, uint16_t peerPortId);
+    void CloseProbes();
+    int SendProbe(const void* data, uint32_t size);
+    int ReceiveProbe(void* buffer, uint32_t size);
+    void ServiceProbes();
+
     void SetPeer(const OvolNetAddress& address, uint16_t portId);
     OvolNetHandle GetMatchSocket() const { return m_matchSocket; }
     bool IsSocketOpen() const { return m_socketOpen == 1; }
@@ -54,7 +65,14 @@ private:
     OvolNetOpenParams m_openParams;
     int m_socketOpen = 0;
     bool m_listening = false;
+    OvolNetHandle m_probes;
+    uint16_t m_probePeerPortId = 0;
+    bool m_probesOpen = false;
+    bool m_hasProbeAnswer = false;
+    uint8_t m_probeAnswer[16] = {};
 };
+
+constexpr int kMatchProbeBytes = 16, kMatchProbeAnswerAt = 1;
 
 constexpr uint32_t kOnlineEventConnected = 4, kOnlineEventAccepted = 8, kOnlineEventConnectFailed = 16;
 constexpr uint32_t kOnlineStepLibrary = 1, kOnlineStepDeviceModule = 2, kOnlineStepDeviceOpen = 4,

@@ -680,3 +680,69 @@ TEST_F(RefServiceTest, UserMatchPairsTwoClientsAndHandsBothTheKeys)
     ASSERT_EQ(m_doc.MakeUserMatch(block), 0);
     EXPECT_EQ(take(55).opponent, 0);
 }
+
+// The end of a user match: the service records it only once both sides have sent their results,
+// and refuses two results that name different winners; the side that sent first learns of the
+// record by asking again.
+TEST_F(RefServiceTest, AMatchEndIsRecordedOnceBothSidesSentTheSameWinner)
+{
+    StartService({"--add-user", kRivalId, kRivalPassword});
+    m_useRival = true;
+    int32_t ownId = 0, rivalId = 0;
+    LogInAs(m_doc, kCitizenId, kPassword, &ownId);
+    LogInAs(m_rival, kRivalId, kRivalPassword, &rivalId);
+    uint8_t block[72] = {};
+    auto match = [&] {
+        ASSERT_EQ(m_doc.MakeUserMatch(block), 0);
+        delete WaitResult(55, 1);
+        ASSERT_EQ(m_rival.MakeUserMatch(block), 0);
+        delete WaitResult(55, 1);
+    };
+    struct End {
+        int recorded = -1, refused = -1;
+        std::array<uint8_t, 20> name{};
+    };
+    auto end = [&](CQorvuRPCDocument& doc, int kind, int32_t winner) {
+        uint8_t message[296] = {};
+        host::WriteLE32(message, uint32_t(winner));
+        host::WriteLE32(message + 8 + 256, uint32_t(winner));
+        EXPECT_EQ(kind == 60 ? doc.EndUserMatch(message) : kind == 61 ? doc.EndUserMatchConfirm()
+                                                                       : doc.EndCpuMatch(ownId),
+                  0);
+        CNetRecord* r = WaitResult(kind, 1);
+        auto* e = dynamic_cast<CQorvuNetEndUserMatchResult*>(r);
+        End v;
+        EXPECT_NE(e, nullptr);
+        if (e != nullptr) {
+            v.recorded = e->m_block[369];
+            v.refused = e->m_block[371];
+            std::memcpy(v.name.data(), e->m_block.data(), v.name.size());
+        }
+        delete r;
+        return v;
+    };
+
+    match();
+    EXPECT_EQ(end(m_doc, 60, ownId).recorded, 0) << "the rival has not sent his result yet";
+    EXPECT_EQ(end(m_doc, 61, 0).recorded, 0);
+    End rivalEnd = end(m_rival, 60, ownId);
+    EXPECT_EQ(rivalEnd.recorded, 1);
+    EXPECT_EQ(rivalEnd.refused, 0);
+    End ownEnd = end(m_doc, 61, 0);
+    EXPECT_EQ(ownEnd.recorded, 1) << "asked again, the first side learns of the record";
+    EXPECT_EQ(ownEnd.refused, 0);
+
+    match();
+    EXPECT_EQ(end(m_doc, 60, ownId).recorded, 0) << "a new match starts unrecorded";
+    End disputed = end(m_rival, 60, rivalId);
+    EXPECT_EQ(disputed.recorded, 1);
+    EXPECT_EQ(disputed.refused, 1) << "the two results name different winners";
+    EXPECT_EQ(end(m_doc, 61, 0).refused, 1);
+
+    // A match against the computer ends with the user's own plate, as a user match does.
+    ASSERT_EQ(m_doc.StartCpuMatch(), 0);
+    delete WaitResult(66, 1);
+    End cpu = end(m_doc, 67, 0);
+    EXPECT_EQ(cpu.recorded, 1);
+    EXPECT_EQ(cpu.name, ownEnd.name);
+}

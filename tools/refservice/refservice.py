@@ -222,7 +222,8 @@ class Service:
         self.files = None
         self.pairing = threading.Lock()
         self.waiting = None  # the user id asking for a user match with nobody to meet yet
-        self.matches = {}  # user id -> {"peer", "host", "token", "keys", "stage"}
+        self.matches = {}  # user id -> {"peer", "host", "token", "keys", "stage", "plans", "results"}
+        self.ended = {}  # user id -> the last match whose result the user sent
 
     # ---- presence ----
     def presence(self, call, token, params):
@@ -333,7 +334,8 @@ class Service:
         """The 376-byte match end: the own plate after the match, the fame before and after, the cards held."""
         dt = arg.get("dt")
         dt = dt.data if isinstance(dt, xmlrpc.client.Binary) else b""
-        winner = struct.unpack_from("<I", dt, 256)[0] if record and len(dt) >= 260 else 0
+        # The message: the winner's user id, 4 zero bytes, then the 288-byte result record.
+        winner = struct.unpack_from("<I", dt, 0)[0] if record and len(dt) >= 4 else 0
         row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
         fame = struct.unpack_from("<i", row, 140)[0]
         change = FAME_WIN if winner == uid else (-FAME_LOSS if winner != 0 else 0)
@@ -347,13 +349,24 @@ class Service:
         if record:
             self.store.execute("UPDATE users SET profile = ?, %s = %s + 1 WHERE id = ?" % (column, column),
                                (bytes(profile), uid))
-            # The match is over for this side: its next request waits for a new opponent.
+            # The match is over for this side: its next request waits for a new opponent. Its
+            # result waits beside the match until the other side has sent his.
             with self.pairing:
-                self.matches.pop(uid, None)
+                match = self.matches.pop(uid, None)
+                if match is not None:
+                    match["results"][uid] = winner
+                    self.ended[uid] = match
         b = bytearray(376)
         b[0:160] = profile[:160]
         struct.pack_into("<ii", b, 344, max(0, fame + change), fame)
         struct.pack_into("<H", b, 360, len(self.card_entries(uid)))
+        # The end is recorded once both sides have sent theirs; two results that differ are refused.
+        with self.pairing:
+            match = self.ended.get(uid)
+            results = match["results"] if match is not None else {}
+            if uid in results and match["peer"] in results:
+                b[369] = 1
+                b[371] = 1 if results[uid] != results[match["peer"]] else 0
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
 
     def m_endUserMatchConfirm(self, uid, arg):
@@ -494,7 +507,15 @@ class Service:
                            (int(time.time()), uid))
         self.store.execute("UPDATE users SET wins = wins + 1 WHERE id = ?", (uid,))
         self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
-        return {"rt": 0, "dt": xmlrpc.client.Binary(fill(376, uid))}
+        # The same block as a user match's end: it goes over the head of the user's own record.
+        profile = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
+        fame = struct.unpack_from("<i", profile, 140)[0]
+        b = bytearray(376)
+        b[0:160] = profile[:160]
+        struct.pack_into("<ii", b, 344, fame, fame)
+        struct.pack_into("<H", b, 360, len(self.card_entries(uid)))
+        b[369] = 1
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
 
     def ranking_record(self, rank, user_id, score):
         row = self.store.query("SELECT name, customize, wins, losses, draws FROM users WHERE id = ?", (user_id,))
@@ -581,10 +602,11 @@ class Service:
                     keys = secrets.token_bytes(MATCH_KEY_BYTES)
                     stage = secrets.randbelow(3)  # the three special fields
                     plans = {}  # user id -> the plan sent from the war council, shared by both sides
+                    results = {}  # user id -> the winner his result names
                     self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage,
-                                             "plans": plans}
+                                             "plans": plans, "results": results}
                     self.matches[uid] = {"peer": waiting, "host": False, "token": token, "keys": keys, "stage": stage,
-                                         "plans": plans}
+                                         "plans": plans, "results": results}
             return self.match_answer(uid)
 
     def m_makeUserMatchConfirm(self, uid, arg):

@@ -1,6 +1,7 @@
 #include "online/scenes/online_manager.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ protected:
             host::Sleep(1);
         }
         return true;
+    }
+
+    // The manager listens; the other side connects on the same shared socket.
+    static void ConnectMatchSocket(COnlineManager& m, OvolNetHandle* other)
+    {
+        ASSERT_EQ(m.Start(), 1);
+        m.CloseSocket(); // nothing open: nothing happens
+        ASSERT_EQ(m.OpenSocket(1), 1);
+        EXPECT_TRUE(m.IsSocketOpen());
+        EXPECT_EQ(m.NetSend("x", 1), -1) << "the listening object cannot send";
+        EXPECT_EQ(ovolGetError(), kOvolErrNetListening);
+
+        OvolNetOpenParams peer;
+        peer.address.publicAddress = 0x0100007Fu;
+        peer.address.publicPort = Net16(P2PGetBoundUdpPort());
+        peer.portId = Net16(kP2PUdpPort);
+        peer.typeFlags = kSocketTypeP2PStream | kNetFraming;
+        peer.largestPayload = 1024;
+        peer.receiveSize = 2048;
+        peer.workBufferSize = 0x6000;
+        peer.securityFlags = kNetSecMac | kNetSecEncrypt;
+        ASSERT_EQ(ovolNetOpen(&peer, other), 0u);
+        ASSERT_TRUE(UpdateUntil([&] { return m.TestEventBit(kOnlineEventAccepted) && ovolNetIsConnected(*other); }));
+        EXPECT_FALSE(m.TestEventBit(kOnlineEventConnected)) << "the listener's own ready is no connection";
+        EXPECT_NE(m.GetMatchSocket().serial, 0);
+        ASSERT_TRUE(UpdateUntil([&] { return ovolNetIsConnected(m.GetMatchSocket()); }));
     }
 
     std::vector<uint8_t> m_block;
@@ -116,29 +143,11 @@ TEST_F(OnlineManagerTest, AFailedStartLeavesOnlineOffAndCanBeRetried)
 TEST_F(OnlineManagerTest, MatchSocketCarriesWholeMessagesBothWays)
 {
     COnlineManager& m = GetOnlineManager();
-    ASSERT_EQ(m.Start(), 1);
-    m.CloseSocket(); // nothing open: nothing happens
-    ASSERT_EQ(m.OpenSocket(1), 1);
-    EXPECT_TRUE(m.IsSocketOpen());
-    EXPECT_EQ(m.NetSend("x", 1), -1) << "the listening object cannot send";
-    EXPECT_EQ(ovolGetError(), kOvolErrNetListening);
-
-    // The other side, on the same shared socket.
-    OvolNetOpenParams peer;
-    peer.address.publicAddress = 0x0100007Fu;
-    peer.address.publicPort = Net16(P2PGetBoundUdpPort());
-    peer.portId = Net16(kP2PUdpPort);
-    peer.typeFlags = kSocketTypeP2PStream | kNetFraming;
-    peer.largestPayload = 1024;
-    peer.receiveSize = 2048;
-    peer.workBufferSize = 0x6000;
-    peer.securityFlags = kNetSecMac | kNetSecEncrypt;
     OvolNetHandle other;
-    ASSERT_EQ(ovolNetOpen(&peer, &other), 0u);
-    ASSERT_TRUE(UpdateUntil([&] { return m.TestEventBit(kOnlineEventAccepted) && ovolNetIsConnected(other); }));
-    EXPECT_FALSE(m.TestEventBit(kOnlineEventConnected)) << "the listener's own ready is no connection";
-    EXPECT_NE(m.GetMatchSocket().serial, 0);
-    ASSERT_TRUE(UpdateUntil([&] { return ovolNetIsConnected(m.GetMatchSocket()); }));
+    ConnectMatchSocket(m, &other);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     const std::string order = "move the third column east";
     ASSERT_EQ(ovolNetSend(other, order.data(), uint32_t(order.size()), 1), int(order.size()));
@@ -159,6 +168,80 @@ TEST_F(OnlineManagerTest, MatchSocketCarriesWholeMessagesBothWays)
     EXPECT_FALSE(m.IsSocketOpen());
     EXPECT_EQ(m.NetSend("late", 4), -1);
     m.Stop(); // the listening object and the other side end with the library
+}
+
+// The probes of a stalled match go as datagrams of their own to the peer's probe object; a
+// probe from the peer is answered at once, and only answers are handed over.
+TEST_F(OnlineManagerTest, ProbesReachThePeerAndItsProbesAreAnswered)
+{
+    COnlineManager& m = GetOnlineManager();
+    OvolNetHandle other;
+    ConnectMatchSocket(m, &other);
+    if (HasFatalFailure()) {
+        return;
+    }
+    uint8_t probe[kMatchProbeBytes] = {160};
+    EXPECT_EQ(m.SendProbe(probe, sizeof(probe)), -1) << "no probe object yet";
+    const uint16_t ownPortId = Net16(0x5101), peerPortId = Net16(0x5102);
+    ASSERT_EQ(m.OpenProbes(ownPortId, peerPortId), 1);
+    // The peer's probe object, on the same shared socket.
+    OvolNetOpenParams params;
+    params.portId = peerPortId;
+    params.typeFlags = kSocketTypeP2PDatagram;
+    params.largestPayload = 64;
+    params.receiveSize = 256;
+    OvolNetHandle peerProbes;
+    ASSERT_EQ(ovolNetOpen(&params, &peerProbes), 0u);
+    ASSERT_TRUE(UpdateUntil([&] { return ovolNetIsConnected(peerProbes); }));
+    // The manager's machine as the peer sees it: loopback and the shared socket's port.
+    OvolNetAddress self;
+    self.publicAddress = 0x0100007Fu;
+    self.publicPort = Net16(P2PGetBoundUdpPort());
+
+    probe[8] = 77;
+    ASSERT_TRUE(UpdateUntil([&] { return m.SendProbe(probe, sizeof(probe)) == kMatchProbeBytes; }));
+    uint8_t got[64] = {};
+    OvolNetAddress from;
+    uint16_t fromPortId = 0;
+    int n = 0;
+    ASSERT_TRUE(UpdateUntil([&] {
+        return (n = ovolNetRecvFrom(peerProbes, got, sizeof(got), 1, &from, &fromPortId)) != 0;
+    }));
+    EXPECT_EQ(n, kMatchProbeBytes);
+    EXPECT_EQ(got[0], 160);
+    EXPECT_EQ(got[8], 77);
+    EXPECT_EQ(fromPortId, ownPortId) << "sent from the manager's probe object";
+
+    // The peer's own probe is answered with the mark while the match is read, stalled or not;
+    // nothing is handed over for it.
+    uint8_t theirs[kMatchProbeBytes] = {160};
+    theirs[8] = 99;
+    ASSERT_EQ(ovolNetSendTo(peerProbes, theirs, sizeof(theirs), 1, self, ownPortId), kMatchProbeBytes);
+    ASSERT_TRUE(UpdateUntil([&] {
+        EXPECT_EQ(m.NetReceive(got, sizeof(got)), 0);
+        return (n = ovolNetRecvFrom(peerProbes, got, sizeof(got), 1, nullptr, nullptr)) != 0;
+    }));
+    EXPECT_EQ(n, kMatchProbeBytes);
+    EXPECT_EQ(got[kMatchProbeAnswerAt], 1);
+    EXPECT_EQ(got[8], 99);
+    EXPECT_EQ(m.ReceiveProbe(got, sizeof(got)), 0);
+
+    // An answer of the wrong size is dropped; an answer of ours is handed over.
+    uint8_t answer[kMatchProbeBytes] = {160, 1};
+    answer[8] = 77;
+    ASSERT_EQ(ovolNetSendTo(peerProbes, answer, 8, 1, self, ownPortId), 8);
+    ASSERT_EQ(ovolNetSendTo(peerProbes, answer, sizeof(answer), 1, self, ownPortId), kMatchProbeBytes);
+    std::memset(got, 0, sizeof(got));
+    ASSERT_TRUE(UpdateUntil([&] { return (n = m.ReceiveProbe(got, sizeof(got))) != 0; }));
+    EXPECT_EQ(n, kMatchProbeBytes);
+    EXPECT_EQ(got[8], 77);
+    EXPECT_EQ(m.ReceiveProbe(got, sizeof(got)), 0);
+
+    m.CloseProbes();
+    EXPECT_EQ(m.SendProbe(probe, sizeof(probe)), -1);
+    EXPECT_EQ(m.ReceiveProbe(got, sizeof(got)), 0);
+    ovolNetClose(peerProbes);
+    m.Stop();
 }
 
 } // namespace
