@@ -254,7 +254,7 @@ void CImageListRecordCardBtn::DrawOverlay(CQorvuSurface* surface)
         area.m_style |= kTextOutline1;
     }
     area.m_area = box;
-    area.DrawFormatAnchored(box.w / 2, 1, 0, "%s", text);
+    area.DrawFormatAnchored(box.w / 2, 2, 0, "%s", text); // centred in its box
 }
 
 void CImageListRecordCardBtn::SetTint(uint32_t tint)

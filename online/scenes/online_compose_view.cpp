@@ -442,12 +442,12 @@ void COnlineSceneComposeView::Close()
     ReleaseSprite();
 }
 
-void COnlineSceneComposeView::DrawSlot(int slot, int32_t card, int multi)
+bool COnlineSceneComposeView::DrawSlot(int slot, int32_t card, int multi)
 {
     ovgl::IMemoryAllocator* allocator = m_allocator;
     CQorvuSurface* picture = NewClearSurface(allocator, kSlotSize.w, kSlotSize.h);
     if (picture == nullptr) {
-        return;
+        return false;
     }
     const Rect whole{0, 0, kSlotSize.w, kSlotSize.h};
     if (multi != 0) {
@@ -488,6 +488,7 @@ void COnlineSceneComposeView::DrawSlot(int slot, int32_t card, int multi)
         button->SetVisible(1);
         button->Refresh();
     }
+    return true;
 }
 
 void COnlineSceneComposeView::ShowParams(int first, int last, int flag)
@@ -733,9 +734,11 @@ void COnlineSceneComposeView::UpdateView()
     const int n = m_choice.MaterialCount();
     const int multi = n >= 2 ? 1 : 0;
     LoadImageSet(kFaceSet);
-    DrawSlot(0, m_choice.base, 0);
-    DrawSlot(1, m_choice.materials[0], multi);
+    const bool drawn = DrawSlot(0, m_choice.base, 0) && DrawSlot(1, m_choice.materials[0], multi);
     ReleaseImageSet(kFaceSet);
+    if (!drawn) {
+        return; // a temporary surface could not be made: nothing further is drawn
+    }
     ShowBasePanel();
     ShowMaterialPanel(n);
     ShowButtons(n);

@@ -69,7 +69,8 @@ public:
 private:
     template <class Fn> void ForEachOwnSprite(Fn fn);
     void BuildParts();
-    void DrawSlot(int slot, int32_t card, int multi);
+    // False when its picture could not be made: the update ends there.
+    bool DrawSlot(int slot, int32_t card, int multi);
     void ShowParams(int first, int last, int flag);
     void ShowSkills(int side, int32_t card);
     void ShowBasePanel();
