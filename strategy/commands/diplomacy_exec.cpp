@@ -74,7 +74,7 @@ int AskToReceive(CPerson* envoy)
     return AskPersonYesNo(aide, GetMessageText(&request));
 }
 
-int DeclineHisaku(int, int)
+int DeclineHisaku(int, int, int)
 {
     return -1;
 }
@@ -375,7 +375,7 @@ bool MakeRoomForHisaku(CForce* taker, int incoming, bool offered)
             SetMessageHisakuArg(&request, 0, GetHisakuTable()->GetHisaku(incoming));
             ShowMessage(GetMessageText(&request), nullptr, 1, 0);
         }
-        const int chosen = s_player.chooseHisakuToDiscard(taker->GetIndex(), incoming);
+        const int chosen = s_player.chooseHisakuToDiscard(taker->GetIndex(), incoming, offered ? 15 : 11);
         if (chosen == -1 || !taker->HasHisaku(chosen)) {
             return false; // declined: nobody loses a strategy
         }

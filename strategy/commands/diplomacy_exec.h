@@ -45,7 +45,8 @@ struct DiplomacyPlayerSide {
     NegotiationProposal (*propose)(int targetForce, CPerson* envoy, int attemptsLeft);
     int (*answer)(int sourceForce, CPerson* envoy, const NegotiationProposal& proposal, int attemptsLeft);
     int (*receiveEnvoy)(CPerson* envoy);
-    int (*chooseHisakuToDiscard)(int force, int incoming);
+    // dialogId: 11 when the strategy was asked for, 15 when it is offered.
+    int (*chooseHisakuToDiscard)(int force, int incoming, int dialogId);
 };
 DiplomacyPlayerSide& GetDiplomacyPlayerSide();
 

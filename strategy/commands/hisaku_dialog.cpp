@@ -350,9 +350,9 @@ int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CVie
     return RunRegionMapDialog(OrRootAllocator(allocator), owner, setup);
 }
 
-int ChooseHisakuToDiscard(int force, int incoming)
+int ChooseHisakuToDiscard(int force, int incoming, int dialogId)
 {
-    return ChooseHisakuToDiscardIn(force, incoming, kDiscardDialogId, kDiscardDialogHeight);
+    return ChooseHisakuToDiscardIn(force, incoming, dialogId, kDiscardDialogHeight);
 }
 
 int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height)

@@ -78,8 +78,9 @@ int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CView* owner);
 
 // The player's choice of a held strategy to give up for the incoming one (the dialog in mode 3):
-// the one chosen, or -1 when he keeps his three.
-int ChooseHisakuToDiscard(int force, int incoming);
+// the one chosen, or -1 when he keeps his three. The development command asks under dialog id 11,
+// a negotiation under 11 for a strategy asked for and 15 for one offered.
+int ChooseHisakuToDiscard(int force, int incoming, int dialogId);
 // The same under the given dialog id and height (the development's completion asks under 46).
 int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height);
 // A developed strategy for a force holding three: swapped for the one the player gives up, or

@@ -283,7 +283,7 @@ TEST_F(HisakuKaihatsuTest, ADevelopedStrategyForAFullForceIsDeclinedWhenNoneIsGi
     EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
     EXPECT_TRUE(GetForce(0)->HasHisaku(7));
     EXPECT_FALSE(GetForce(0)->HasHisaku(kPlan));
-    EXPECT_EQ(ChooseHisakuToDiscard(7, kPlan), -1) << "no such force";
+    EXPECT_EQ(ChooseHisakuToDiscard(7, kPlan, 11), -1) << "no such force";
 }
 
 int s_picks = 0;

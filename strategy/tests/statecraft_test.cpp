@@ -408,11 +408,13 @@ TEST_F(StatecraftTest, AFullComputerForceGivesUpAStrategyForTheOneItTakes)
 
 int s_discardAsked = 0;
 int s_discardAnswer = -1;
+int s_discardDialog = 0;
 
 TEST_F(StatecraftTest, DecliningToGiveUpAStrategyLosesNoneForEitherSide)
 {
-    GetDiplomacyPlayerSide().chooseHisakuToDiscard = [](int, int) {
+    GetDiplomacyPlayerSide().chooseHisakuToDiscard = [](int, int, int dialogId) {
         ++s_discardAsked;
+        s_discardDialog = dialogId;
         return s_discardAnswer;
     };
     for (int h : {1, 2, 3}) {
@@ -425,6 +427,7 @@ TEST_F(StatecraftTest, DecliningToGiveUpAStrategyLosesNoneForEitherSide)
     s_discardAnswer = -1;
     EXPECT_EQ(ApplyNegotiationTerms(record, 500, 1, kNegoHisaku, 6, kNegoGold), 0);
     EXPECT_EQ(s_discardAsked, 1);
+    EXPECT_EQ(s_discardDialog, 11) << "a strategy asked for";
     EXPECT_TRUE(GetForce(1)->HasHisaku(6));
     EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold); // nor is the offer paid
