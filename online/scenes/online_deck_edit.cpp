@@ -55,7 +55,7 @@ constexpr int kCancelSound = 3;
 constexpr int kDeckListDialog = 99;
 constexpr int kCardListKind = 76;
 constexpr uint32_t kOnlineListFlags = 0x400000;
-constexpr uint32_t kRedValue = 0xFFFF4040;
+constexpr int32_t kRedValue = 1; // the text colour of a value over its bound
 
 // ---- the slot view ----
 constexpr Size kCardButton{168, 240};
@@ -916,7 +916,7 @@ void COnlineSceneDeckEdit::ShowTotalCost(int total, CParamView2* view) const
     char text[32];
     const int32_t limit = CostLimit();
     FormatTextBounded(text, int(sizeof(text)), "%d/%d", total, limit);
-    view->m_partTextColor[1] = total > limit ? int32_t(kRedValue) : 0;
+    view->m_partTextColor[CParamView2::kValue] = total > limit ? kRedValue : 0;
     view->SetValueText(text);
 }
 

@@ -110,6 +110,18 @@ TEST_F(DeckRulesTest, TheCardListsShowTheTickedCardsOrTheDecksCostAgainstTheLimi
     }
 }
 
+TEST_F(DeckRulesTest, ATotalCostAboveTheLimitIsShownInRed)
+{
+    COnlineSceneDeckEdit deck;
+    CParamView2 view;
+    host::WriteLE32(GetNetConfig()->GetRecord(), 18);
+    for (const auto& [total, colour] : {std::pair{19, 1}, std::pair{18, 0}, std::pair{0, 0}}) {
+        deck.ShowTotalCost(total, &view);
+        EXPECT_EQ(view.m_partTextColor[CParamView2::kValue], colour) << total << " against 18";
+        EXPECT_EQ(view.m_partTextColor[CParamView2::kLabel], 0) << "the label keeps its colour";
+    }
+}
+
 // The headless display for fixtures that hold the card tables as well.
 struct SceneDisplay : DisplayTest {
     void TestBody() override {}
