@@ -98,6 +98,7 @@ constexpr PanelLabel kPanels[CShutsujinCmdDialog::kPanelCount] = {
 // clang-format on
 
 constexpr int kTotalsPanel = 24;
+constexpr int32_t kRedTextColour = 1;
 
 // The pictures the dialog's buttons keep showing: the remove buttons' looks, and the slot and
 // narrow buttons' (type buttons and marks, the reinforcement pick).
@@ -1472,18 +1473,25 @@ void CShutsujinCmdDialog::FillPanels()
             m_panels[n]->SetValueText(value);
         }
     };
+    // What is left below 1000 is drawn in the red text colour.
+    auto setLeft = [this, &set](int n, int left) {
+        if (m_panels[n] != nullptr) {
+            m_panels[n]->m_partTextColor[CParamView2::kValue] = left < kMinSlotTroops ? kRedTextColour : 0;
+        }
+        set(n, Number(left));
+    };
     const int assigned = CalcAssignedTroops();
     set(kTotalsPanel, Number(m_reserve));
     if (m_panels[kTotalsPanel + 1] != nullptr && m_sourceCity != nullptr) {
         m_panels[kTotalsPanel + 1]->SetLabelText(m_sourceCity->GetName());
-        set(kTotalsPanel + 1, Number(m_sourceCity->GetTroops() - assigned - m_reserve));
+        setLeft(kTotalsPanel + 1, m_sourceCity->GetTroops() - assigned - m_reserve);
     }
     const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
     const int upkeep =
         m_sourceDistrict != nullptr
             ? CalcFoodUpkeep(true, assigned + m_reserve, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0)
             : 0;
-    set(kTotalsPanel + 2, Number(food - upkeep));
+    setLeft(kTotalsPanel + 2, food - upkeep);
     set(kTotalsPanel + 3, Number(CountOccupiedSlots()));
     set(kTotalsPanel + 4, Number(assigned + m_reserve));
     switch (m_order.kind) {

@@ -12,6 +12,7 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/sortie_responses.h"
+#include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -65,6 +66,32 @@ protected:
         dialog.LookUpOrder();
     }
 };
+
+// The totals show the troops and food the city keeps; below 1000 they are drawn in red.
+TEST_F(SortieDialogTest, TroopsAndFoodLeftBelowAThousandAreRed)
+{
+    struct LeftCase {
+        int troops;
+        int food;
+        int troopsColour;
+        int foodColour;
+    };
+    for (const LeftCase& c : {LeftCase{50'000, 1'000'000, 0, 0}, LeftCase{999, 1'000'000, 1, 0},
+                              LeftCase{1'000, 999, 0, 1}, LeftCase{0, 0, 1, 1}}) {
+        GetCity(1)->SetTroops(c.troops);
+        GetDistrict(0)->SetFood(c.food);
+        CShutsujinCmdDialog dialog;
+        Prepare(dialog);
+        CParamView2 troopsLeft, foodLeft;
+        dialog.m_panels[25] = &troopsLeft;
+        dialog.m_panels[26] = &foodLeft;
+        dialog.UpdateControls();
+        EXPECT_EQ(troopsLeft.m_partTextColor[CParamView2::kValue], c.troopsColour) << c.troops;
+        EXPECT_EQ(foodLeft.m_partTextColor[CParamView2::kValue], c.foodColour) << c.food;
+        dialog.m_panels[25] = nullptr;
+        dialog.m_panels[26] = nullptr;
+    }
+}
 
 TEST_F(SortieDialogTest, OfficerSlotsFollowTheParameterButNeverPassSix)
 {
