@@ -3,7 +3,6 @@
 #include "info/details_force.h"
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "blit/blit_types.h"
-#include "host/process.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_minimap_view.h"
@@ -28,6 +26,7 @@
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/tests/built_messages.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -439,22 +438,11 @@ protected:
     void SetUp() override
     {
         DetailsForceTest::SetUp();
-        const std::string file = (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data" /
-                                  "Msg" / "QVUMSG02.QVU")
-                                     .string();
-        ASSERT_EQ(m_access.Init(), 1);
-        CMessageFile* slot = m_manager->GetFileSlot(0);
-        ASSERT_EQ(slot->Load(2, file.c_str(), &m_access), 1) << file;
-        m_access.Shutdown();
-        m_manager->AppendMessageFile(slot);
-        ASSERT_EQ(InitializeMessageManager(m_manager.get()), 1);
-        SetMessageManagerForTest(m_manager.get());
-        InstallWorldMessageSource(); // the name rows of persons and cities
+        ASSERT_TRUE(m_messages.Install());
     }
     void TearDown() override
     {
-        SetMessageManagerForTest(nullptr);
-        m_manager.reset();
+        m_messages.Uninstall();
         DetailsForceTest::TearDown();
     }
     CCity* CityWithSlots(int slots)
@@ -473,8 +461,7 @@ protected:
         }
         return nullptr;
     }
-    CQorvuMessageFileAccess m_access;
-    std::unique_ptr<CQorvuMessageManager> m_manager = std::make_unique<CQorvuMessageManager>();
+    BuiltOutcomeMessages m_messages;
     static void Open(CDetailsInfoResult& dialog, int city)
     {
         DialogSetup setup;

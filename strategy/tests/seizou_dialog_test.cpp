@@ -3,7 +3,6 @@
 #include "strategy/commands/seizou_dialog.h"
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
-#include "host/process.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
@@ -24,6 +22,7 @@
 #include "ui/message/message_interpreter.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
+#include "ui/tests/built_messages.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -200,26 +199,14 @@ protected:
     void SetUp() override
     {
         SeizouDialogTest::SetUp();
-        const std::string file = (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data" /
-                                  "Msg" / "QVUMSG02.QVU")
-                                     .string();
-        ASSERT_EQ(m_access.Init(), 1);
-        CMessageFile* slot = m_manager->GetFileSlot(0);
-        ASSERT_EQ(slot->Load(2, file.c_str(), &m_access), 1) << file;
-        m_access.Shutdown();
-        m_manager->AppendMessageFile(slot);
-        ASSERT_EQ(InitializeMessageManager(m_manager.get()), 1);
-        SetMessageManagerForTest(m_manager.get());
-        InstallWorldMessageSource();
+        ASSERT_TRUE(m_messages.Install());
     }
     void TearDown() override
     {
-        SetMessageManagerForTest(nullptr);
-        m_manager.reset();
+        m_messages.Uninstall();
         SeizouDialogTest::TearDown();
     }
-    CQorvuMessageFileAccess m_access;
-    std::unique_ptr<CQorvuMessageManager> m_manager = std::make_unique<CQorvuMessageManager>();
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(PostingReportTest, EachKindReportsItsOwnWordingAndTheSkilledOneWithItsSkill)
