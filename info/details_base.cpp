@@ -921,26 +921,6 @@ ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given)
     return GetStartupPageAllocator();
 }
 
-int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType)
-{
-    struct Jump {
-        int32_t kind, action, next;
-    };
-    static constexpr Jump kJumps[] = {
-        {28, 2, 78}, {35, 1, 28}, {35, 2, 78}, {43, 0, 35}, {43, 1, 28},
-        {43, 2, 78}, {43, 3, 81}, {43, 4, 61}, {78, 4, 61},
-    };
-    for (const Jump& jump : kJumps) {
-        if (jump.kind == typeCode && jump.action == exitAction) {
-            if (nextType != nullptr) {
-                *nextType = jump.next;
-            }
-            return kPickResultSubList;
-        }
-    }
-    return cancelled != 0 ? kPickResultBackFromDetails : kPickResultConfirm;
-}
-
 int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
                          int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled, int32_t* exitAction)
 {
@@ -970,52 +950,49 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
 }
 
 namespace {
-constexpr int32_t kPickTypeItems = 61;
-constexpr int32_t kPickTypeResults = 82;
-constexpr int32_t kPickTypeUserCards = 76;
 constexpr int32_t kDetailsForceTechniques = 1; // a force's details opened on its techniques
 } // namespace
 
-int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
-                           uint32_t count, PickItem* items)
+DetailsOutcome OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner,
+                                  int32_t detailsOption, uint32_t count, PickItem* items)
 {
+    DetailsOutcome outcome;
     if (items == nullptr || cursor < 0 || uint32_t(cursor) >= count || items[cursor].object == nullptr) {
         char line[80];
         std::snprintf(line, sizeof line, "details: no object on row %d of %u\n", int(cursor), unsigned(count));
         LogLine(line);
-        SetPickResult(kPickResultBackFromDetails);
-        return -1;
+        return outcome;
     }
     int32_t cancelled = 0;
-    int32_t action = CDetailsInfoBase::kNoAction;
     int32_t row = -1;
+    outcome.opened = 1;
     switch (typeCode) {
     case kPickTypeCities:
         row = OpenCityDetails(state.itemAllocator, items, int(count), owner,
                               static_cast<const CCity*>(items[cursor].object)->GetIndex(), state.overOwner, &cancelled,
-                              &action);
+                              &outcome.action);
         break;
     case kPickTypeCorps:
         row = OpenCorpsDetails(state.itemAllocator, items, int(count), owner,
                                static_cast<const CDistrict*>(items[cursor].object)->GetIndex(), state.overOwner,
-                               &cancelled, &action);
+                               &cancelled, &outcome.action);
         break;
     case kPickTypeOfficers:
         row = OpenPersonDetails(state.itemAllocator, items, int(count), owner,
                                 static_cast<const CPerson*>(items[cursor].object)->GetId(), state.overOwner, &cancelled,
-                                &action);
+                                &outcome.action);
         break;
     case kPickTypeForces:
         if (detailsOption == kDetailsForceTechniques) {
-            // The techniques are only looked at: closing them ends the selection.
+            // Only looked at: no action and no leaving.
             OpenForceTechniques(state.itemAllocator, items, int(count), owner,
                                 static_cast<const CForce*>(items[cursor].object)->GetIndex(), state.overOwner);
-            SetPickResult(kPickResultCancel);
-            return cursor;
+            row = cursor;
+            break;
         }
         row = OpenForceDetails(state.itemAllocator, items, int(count), owner,
                                static_cast<const CForce*>(items[cursor].object)->GetIndex(), state.overOwner,
-                               &cancelled, &action);
+                               &cancelled, &outcome.action);
         break;
     case kPickTypeResults:
         // The per-city summary row names the city first; the results have no object list of their own.
@@ -1028,8 +1005,7 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
                               static_cast<const CItem*>(items[cursor].object)->GetIndex(), owner, state.overOwner,
                               &cancelled);
         break;
-    case kPickTypeUserCards:
-        // Neither cancelled nor an action comes back: the flow goes on as after a kept dialog.
+    case kPickTypeCardOfficers:
         if (const auto* card = dynamic_cast<const CNetUserCard*>(items[cursor].object)) {
             row = OpenNetUserCardDetails(state.itemAllocator, items, int(count), owner, card->GetTableIndex());
         } else {
@@ -1037,23 +1013,16 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
             row = cursor;
         }
         break;
-    default:
-        // Kinds whose dialog is not there yet go back to their list.
+    default: {
         char line[64];
         std::snprintf(line, sizeof line, "details: no details dialog for kind %d\n", int(typeCode));
         LogLine(line);
-        SetPickResult(kPickResultBackFromDetails);
-        return cursor;
+        outcome.opened = 0;
+        return outcome;
     }
-    int32_t next = -1;
-    const int32_t step = GetDetailsNextStep(typeCode, cancelled, action, &next);
-    if (step == kPickResultSubList) {
-        state.nextTypeCode = next;
     }
-    row = row >= 0 && uint32_t(row) < count ? row : cursor;
-    if (step == kPickResultConfirm) {
-        items[row].selected = 1; // Close cleared the flags: the confirmed object is marked again
-    }
-    SetPickResult(step);
-    return row;
+    // Going back (button 2 or a right click without button 1) leaves the whole selection.
+    outcome.leave = cancelled != 0 ? 1 : 0;
+    outcome.row = row >= 0 && uint32_t(row) < count ? row : cursor;
+    return outcome;
 }

@@ -245,11 +245,8 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
                          int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled,
                          int32_t* exitAction);
 
-// The selection flow's details presentation: the dialog of the kind on the chosen row, then the
-// flow's next step reported through SetPickResult (back to the list, done, or the related list of
-// the action taken). The row selected at the end; -1 for a kind without a dialog.
-int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
-                           uint32_t count, PickItem* items);
-// The flow's next step after a details dialog of the kind closed: the result code, and in nextType
-// the list kind an action leads to.
-int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType);
+// The selection flow's details presentation: the dialog of the kind on the chosen row; what it
+// ended on, the action taken and whether the player left (the flow decides the next step). Not
+// opened for a row without an object or a kind without a dialog.
+DetailsOutcome OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner,
+                                  int32_t detailsOption, uint32_t count, PickItem* items);

@@ -1475,18 +1475,18 @@ void CListBox::UpdateButtons()
     }
     const int sel = m_drawer->GetSelectedCount();
     // The pick state may hold each command back; the limits always hold the decide button back.
-    auto allowed = [this](PickButtonPredicate predicate) { return predicate == nullptr || predicate(this) != 0; };
+    auto allowed = [this](PickSummaryCallback callback) { return callback == nullptr || callback(this) != 0; };
     if (m_decide != nullptr) {
         const bool inLimits = sel >= m_drawer->GetMinSelect() && sel <= m_drawer->GetMaxSelect();
-        m_decide->SetEnabled(inLimits && allowed(GetPickDecidePredicate()) ? 1 : 0);
+        m_decide->SetEnabled(inLimits && allowed(GetPickSummaryCallbackA()) ? 1 : 0);
         m_decide->Refresh();
     }
     if (m_close != nullptr) {
-        m_close->SetEnabled(allowed(GetPickClosePredicate()) ? 1 : 0);
+        m_close->SetEnabled(allowed(GetPickSummaryCallbackB()) ? 1 : 0);
         m_close->Refresh();
     }
     if (m_extra != nullptr) {
-        m_extra->SetEnabled(allowed(GetPickExtraPredicate()) ? 1 : 0);
+        m_extra->SetEnabled(allowed(GetPickSummaryCallbackC()) ? 1 : 0);
         m_extra->Refresh();
     }
 }

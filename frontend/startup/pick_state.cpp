@@ -297,17 +297,17 @@ const char* GetPickListText()
     return s_context.active != nullptr ? s_context.active->texts[2] : "";
 }
 
-PickButtonPredicate GetPickDecidePredicate()
+PickSummaryCallback GetPickSummaryCallbackA()
 {
     return s_context.active != nullptr ? s_context.active->summaryCallbacks[0] : nullptr;
 }
 
-PickButtonPredicate GetPickClosePredicate()
+PickSummaryCallback GetPickSummaryCallbackB()
 {
     return s_context.active != nullptr ? s_context.active->summaryCallbacks[1] : nullptr;
 }
 
-PickButtonPredicate GetPickExtraPredicate()
+PickSummaryCallback GetPickSummaryCallbackC()
 {
     return s_context.active != nullptr ? s_context.active->summaryCallbacks[2] : nullptr;
 }

@@ -44,7 +44,18 @@ enum PickResult : int32_t {
 };
 
 // Type codes of the kinds a selection knows.
-constexpr int kPickTypeCities = 28, kPickTypeCorps = 35, kPickTypeForces = 43, kPickTypeOfficers = 78;
+constexpr int kPickTypeCities = 28, kPickTypeCorps = 35, kPickTypeForces = 43, kPickTypeItems = 61,
+              kPickTypeCardOfficers = 76, kPickTypeOfficers = 78, kPickTypeRanks = 81, kPickTypeResults = 82;
+
+// What a details window hands back to the selection when it closes; the selection decides the
+// next step from it.
+constexpr int32_t kDetailsNoAction = 5;
+struct DetailsOutcome {
+    int32_t opened = 0;                 // 0: no window (no object on the row, or a kind without one)
+    int32_t row = -1;                   // the row it ended on
+    int32_t action = kDetailsNoAction;  // 0-4: the action button that closed it
+    int32_t leave = 0;                  // 1: the player left the whole selection
+};
 
 // The caller's state of a selection run: per-level tables, the mode, the result and the option words.
 struct PickState {
@@ -158,9 +169,9 @@ using PickButtonHook = void (*)(void* argument, void* button);
 PickButtonHook GetPickButtonHook();
 void* GetPickButtonHookArg();
 const char* GetPickListText(); // ""
-// The list window's decide, close and extra buttons ask these (with the list) whether they are
-// enabled; null: no say (summary callbacks 0-2).
-using PickButtonPredicate = int (*)(void* listWindow);
-PickButtonPredicate GetPickDecidePredicate();
-PickButtonPredicate GetPickClosePredicate();
-PickButtonPredicate GetPickExtraPredicate();
+// The three summary callbacks: the list window's decide, close and extra buttons ask them (with the
+// list) whether they are enabled; null: no say.
+using PickSummaryCallback = int (*)(void* listWindow);
+PickSummaryCallback GetPickSummaryCallbackA();
+PickSummaryCallback GetPickSummaryCallbackB();
+PickSummaryCallback GetPickSummaryCallbackC();

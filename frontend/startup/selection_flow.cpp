@@ -43,24 +43,47 @@ bool InRange(int32_t index, uint32_t count)
 }
 
 // With the mask on, an officer's details are his dictionary page: officers the player has not met
-// stay masked there too. Leaves with the back-from-details result (or cancel with option 1).
-int32_t ShowOfficerDictionaryStep(PickState& state, int32_t cursor, CView* owner, int32_t detailsOption, uint32_t count,
-                                  PickItem* items)
+// stay masked there too.
+DetailsOutcome ShowOfficerDictionary(PickState& state, int32_t cursor, CView* owner, uint32_t count, PickItem* items)
 {
-    if (!InRange(cursor, count)) {
-        return -1; // as any details step: no line there ends the run
-    }
+    DetailsOutcome outcome;
     if (items == nullptr || items[cursor].object == nullptr) {
         LogLine("selection: no officer for the dictionary\n");
-        SetPickResult(kPickResultBackFromDetails);
-        return -1;
+        return outcome;
     }
     const CPerson* person = static_cast<const CPerson*>(items[cursor].object);
     const int baseDataMode = GetGameData() != nullptr && GetGameData()->GetScenarioNumber() == 0 ? 1 : 0;
     const int32_t row =
         RunPersonDictionary(state.itemAllocator, items, int(count), person->GetId(), owner, baseDataMode);
-    SetPickResult(detailsOption == 1 ? kPickResultCancel : kPickResultBackFromDetails);
-    return InRange(row, count) ? row : cursor;
+    outcome.opened = 1;
+    outcome.row = InRange(row, count) ? row : cursor;
+    return outcome;
+}
+
+// The details presentation: the window of the kind on the level's cursor, then the next step it
+// leads to. A cursor past the list ends the run, as nothing is reported.
+int32_t RunDetailsPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
+                       uint32_t count, PickItem* items)
+{
+    if (!InRange(cursor, count)) {
+        return -1;
+    }
+    const int dictionary = state.mask != 0 && typeCode == kPickTypeOfficers ? 1 : 0;
+    DetailsOutcome outcome;
+    if (dictionary != 0) {
+        outcome = ShowOfficerDictionary(state, cursor, owner, count, items);
+    } else if (s_presenters.details != nullptr) {
+        outcome = s_presenters.details(state, cursor, typeCode, owner, detailsOption, count, items);
+    }
+    int32_t next = -1;
+    const int32_t result = GetDetailsStepResult(typeCode, detailsOption, outcome, dictionary, &next);
+    if (result == kPickResultSubList) {
+        state.nextTypeCode = next;
+    }
+    if (result != kPickResultNone) {
+        SetPickResult(result);
+    }
+    return outcome.opened != 0 && typeCode != kPickTypeResults ? outcome.row : -1;
 }
 
 // Confirmation: the caller's flags from the shown level, over no more than the caller's count.
@@ -95,6 +118,67 @@ int32_t CopyBack(const PickState& state, PickItem* callerItems, uint32_t callerC
 }
 
 } // namespace
+
+int32_t GetDetailsStepResult(int32_t typeCode, int32_t detailsOption, const DetailsOutcome& outcome, int dictionary,
+                             int32_t* nextType)
+{
+    // The sub-list each action of a kind's details asks for; -1 where the kind has no such action.
+    struct Actions {
+        int32_t kind;
+        int32_t next[kDetailsNoAction];
+    };
+    static constexpr Actions kActions[] = {
+        {kPickTypeForces, {kPickTypeCorps, kPickTypeCities, kPickTypeOfficers, kPickTypeRanks, kPickTypeItems}},
+        {kPickTypeCorps, {-1, kPickTypeCities, kPickTypeOfficers, -1, -1}},
+        {kPickTypeCities, {-1, -1, kPickTypeOfficers, -1, -1}},
+        {kPickTypeOfficers, {-1, -1, -1, -1, kPickTypeItems}},
+    };
+    if (nextType != nullptr) {
+        *nextType = -1;
+    }
+    if (outcome.opened == 0) {
+        return typeCode == kPickTypeItems ? kPickResultBackFromDetails : kPickResultNone;
+    }
+    const int32_t leaveOr = outcome.leave != 0 ? kPickResultCancel : kPickResultBackFromDetails;
+    switch (typeCode) {
+    case kPickTypeItems:
+        return leaveOr;
+    case kPickTypeCardOfficers:
+    case kPickTypeResults:
+        return kPickResultBackFromDetails;
+    case kPickTypeForces:
+        if (detailsOption == 1) {
+            return kPickResultCancel; // the plain force view takes no action: closing it ends the run
+        }
+        break;
+    case kPickTypeOfficers:
+        if (dictionary != 0) {
+            return kPickResultBackFromDetails;
+        }
+        break;
+    case kPickTypeCorps:
+    case kPickTypeCities:
+        break;
+    default:
+        return kPickResultNone;
+    }
+    if (outcome.action == kDetailsNoAction) {
+        return leaveOr;
+    }
+    for (const Actions& entry : kActions) {
+        if (entry.kind != typeCode) {
+            continue;
+        }
+        if (outcome.action >= 0 && outcome.action < kDetailsNoAction && nextType != nullptr) {
+            *nextType = entry.next[outcome.action];
+        }
+        // A force's details know only their five actions; the others open a sub-list on any.
+        return typeCode == kPickTypeForces && (outcome.action < 0 || outcome.action >= kDetailsNoAction)
+                   ? kPickResultNone
+                   : kPickResultSubList;
+    }
+    return kPickResultNone;
+}
 
 SelectionPresenters& GetSelectionPresenters()
 {
@@ -230,15 +314,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             state.shownAsList[level] = 0;
             break;
         case kPickModeDetails:
-            if (state.mask != 0 && currentType == kPickTypeOfficers) {
-                returned = ShowOfficerDictionaryStep(state, state.cursors[level], owner, state.detailsOptions[level],
-                                                     currentCount, shown);
-                break;
-            }
-            returned = s_presenters.details != nullptr && InRange(state.cursors[level], currentCount)
-                           ? s_presenters.details(state, state.cursors[level], currentType, owner,
-                                                  state.detailsOptions[level], currentCount, shown)
-                           : -1;
+            returned = RunDetailsPick(state, state.cursors[level], currentType, owner, state.detailsOptions[level],
+                                      currentCount, shown);
             break;
         default:
             returned = -1;

@@ -15,8 +15,10 @@ struct SelectionPresenters {
                     const void* columnViews, CView* owner) = nullptr;
     int32_t (*map)(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                    int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) = nullptr;
-    int32_t (*details)(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
-                       uint32_t count, PickItem* items) = nullptr;
+    // The details window of the kind on row cursor; what it reports when it closes (the flow takes
+    // the next step from it: GetDetailsStepResult).
+    DetailsOutcome (*details)(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
+                              uint32_t count, PickItem* items) = nullptr;
     // The sub-list of parent (of parentType) as childType items allocated from the state's item
     // allocator; the count (0 and no array when there is none).
     uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,
@@ -33,6 +35,13 @@ void ResetSelectionPresenters();
 // corps' cities or officers, a city's officers, an officer's items, each sorted as the lists show
 // them, as fresh items from the state's item allocator. 0 (and no array) for none or another pair.
 uint32_t FillSubList(PickState& state, CObject* parent, int32_t parentType, int32_t childType, PickItem** out);
+
+// The run's next step after the details window of a kind closed: the result code, and in nextType
+// the sub-list an action asks for (-1 none). dictionary: an officer's details were shown as his
+// dictionary page, which takes no action and never leaves. A window that was not opened ends the
+// run (-1), but for an item, which goes back from the details.
+int32_t GetDetailsStepResult(int32_t typeCode, int32_t detailsOption, const DetailsOutcome& outcome, int dictionary,
+                             int32_t* nextType);
 
 // The one selection engine: runs the presentations over the caller's candidates until one confirms
 // (the index into the caller's array, the flags written back) or the player leaves (-1). The copy-back

@@ -2,6 +2,7 @@
 
 #include "blit/surface.h"
 #include "ovgl/system.h"
+#include "platform/resources/frame_picture.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/widget/city_select_map.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kMapImageSet = 0;
 constexpr int kMapImage = 118;
+constexpr int kRawMapPicture = 310;
+constexpr Size kRawMapSize{308, 400};
 constexpr int kFirstCityShape = 229;
 constexpr int kMarkerImage = 156;
 constexpr int32_t kMarkerSize = 8;
@@ -43,7 +46,7 @@ CStartupMap::~CStartupMap()
     CStartupMap::ReleaseSprite();
 }
 
-int CStartupMap::Create(const StartupMapPlacement& placement, ovgl::IMemoryAllocator* allocator, int)
+int CStartupMap::Create(const StartupMapPlacement& placement, ovgl::IMemoryAllocator* allocator, int useRawPicture)
 {
     if (m_created != 0 || placement.owner == nullptr) {
         return 0;
@@ -52,17 +55,30 @@ int CStartupMap::Create(const StartupMapPlacement& placement, ovgl::IMemoryAlloc
     m_placement = placement;
     m_selectedForce = -1;
     LoadImageSet(kMapImageSet);
-    Rect src;
-    CQorvuSurface* sheet = FindImageRect(kMapImage, &src);
+    Rect src{0, 0, 0, 0};
+    CQorvuSurface* sheet = nullptr;
+    CQorvuSurface* raw = nullptr;
+    if (useRawPicture != 0) {
+        // The stored picture is padded clear to powers of two, the map in its top left corner.
+        if (LoadPictureResource(kRawMapPicture, &raw, m_mapAllocator) != 0 && raw != nullptr &&
+            raw->Width() >= kRawMapSize.w && raw->Height() >= kRawMapSize.h) {
+            sheet = raw;
+            src = Rect{0, 0, kRawMapSize.w, kRawMapSize.h};
+        }
+    } else {
+        sheet = FindImageRect(kMapImage, &src);
+    }
     m_mapSurface = sheet != nullptr ? NewSurface(m_mapAllocator) : nullptr;
     if (m_mapSurface == nullptr || !m_mapSurface->Create(src.w, src.h, m_mapAllocator)) {
         DeleteSurface(m_mapSurface);
         m_mapSurface = nullptr;
+        ReleasePicture(&raw);
         ReleaseImageSet(kMapImageSet);
         return 0;
     }
     m_mapSurface->Clear();
     BlitRectAlpha(Rect{0, 0, src.w, src.h}, src, m_mapSurface, sheet, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    ReleasePicture(&raw);
     PlaceWithSprite(m_mapAllocator, 0x7FFF, placement.ownerPriority + 1, placement.owner,
                     Rect{placement.x, placement.y, src.w, src.h});
     if (m_sprite != nullptr) {

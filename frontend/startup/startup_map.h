@@ -29,7 +29,8 @@ public:
     CStartupMap();
     ~CStartupMap() override;
 
-    // 0 when created already, without an owner, or without the map picture.
+    // 0 when created already, without an owner, or without the map picture: the 308 x 400 picture
+    // resource with useRawPicture, else picture 118 of image set 0.
     int Create(const StartupMapPlacement& placement, ovgl::IMemoryAllocator* allocator, int useRawPicture);
     void ClearCityButtonImages();
     // Callers clear first; colour -1 draws a city without a force colour.
@@ -44,6 +45,7 @@ public:
     CQorvuButton m_cityButtons[kCityCount];
     int32_t m_created = 0;
     ovgl::IMemoryAllocator* m_mapAllocator = nullptr;
+    const CQorvuSurface* GetMapPicture() const { return m_mapSurface; }
 
 private:
     CQorvuSurface* m_mapSurface = nullptr;

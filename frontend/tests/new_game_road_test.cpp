@@ -13,6 +13,7 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/startup_map.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "frontend/startup/startup_list_page.h"
@@ -315,6 +316,34 @@ TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
     EXPECT_EQ(alphaAt(640, 400), 0u) << "the middle";
     view.ReleaseSprite();
     EXPECT_EQ(view.m_backdrop, nullptr);
+}
+
+// The start-up map of the scenario and placement pages draws its own 308 x 400 picture resource,
+// with the city shapes lying on its land; picture 118 stays the other map's.
+TEST_F(NewGameRoadTest, TheStartupMapShowsItsOwnPictureAndItsCitiesOnItsLand)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    CView owner;
+    owner.m_flags = ViewFlags::kNewView;
+    for (const int raw : {1, 0}) {
+        CStartupMap map;
+        StartupMapPlacement placement;
+        placement.owner = &owner;
+        placement.ownerPriority = 0x100;
+        ASSERT_EQ(map.Create(placement, ovgl::GetRootAllocator(), raw), 1) << raw;
+        const CQorvuSurface* picture = map.GetMapPicture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), raw != 0 ? 308 : 320) << raw;
+        EXPECT_EQ(picture->Height(), raw != 0 ? 400 : 320) << raw;
+        const auto at = [picture](int x, int y) { return picture->Pixels()[y * picture->Pitch() + x]; };
+        int land = 0;
+        for (int c = 0; c < kCityCount; ++c) {
+            const FieldPoint site = GetCitySite(c);
+            land += at(site.x, site.y) >> 24 == 0xFF && at(site.x, site.y) != at(2, picture->Height() - 3) ? 1 : 0;
+        }
+        EXPECT_EQ(land, kCityCount) << "every city's site on land, not the sea of the corner: " << raw;
+        map.ReleaseSprite();
+    }
 }
 
 int s_placementCity = -1;

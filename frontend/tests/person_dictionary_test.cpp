@@ -289,8 +289,7 @@ TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDi
     ResetSelectionPresenters();
     GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t, PickItem*) {
         ++s_details;
-        SetPickResult(kPickResultBackFromDetails);
-        return cursor;
+        return DetailsOutcome{1, cursor, kDetailsNoAction, 0};
     };
     // Started in the details, the run goes back to the map presentation, as it was never a list.
     GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,

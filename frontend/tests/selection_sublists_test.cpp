@@ -179,17 +179,12 @@ int32_t WalkList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, 
     }
 }
 
-int32_t WalkDetails(PickState& state, int32_t cursor, int32_t typeCode, CView*, int32_t, uint32_t, PickItem*)
+DetailsOutcome WalkDetails(PickState&, int32_t cursor, int32_t typeCode, CView*, int32_t, uint32_t, PickItem*)
 {
     s_walk.depths.push_back(GetPickDepth());
     EXPECT_EQ(typeCode, kPickTypeForces);
-    if (s_walk.detailsCalls++ == 0) {
-        state.nextTypeCode = kPickTypeCities;
-        SetPickResult(kPickResultSubList);
-    } else {
-        SetPickResult(kPickResultBackFromDetails);
-    }
-    return cursor;
+    constexpr int32_t kCitiesAction = 1;
+    return DetailsOutcome{1, cursor, s_walk.detailsCalls++ == 0 ? kCitiesAction : kDetailsNoAction, 0};
 }
 
 TEST_F(SelectionSubListTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)

@@ -258,6 +258,101 @@ TEST_F(SelectionTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
     EXPECT_EQ(guard.selected, 7);
 }
 
+// What a details window reports, and where the selection goes next.
+TEST(DetailsStepTest, AWindowsOutcomeLeadsToItsNextStep)
+{
+    constexpr int kNone = kDetailsNoAction;
+    struct Case {
+        int32_t kind, option, opened, action, leave, dictionary;
+        int32_t result, next;
+    };
+    const Case cases[] = {
+        // Forces: the five actions open their lists; the plain view (option 1) always ends the run.
+        {43, 0, 1, 0, 0, 0, kPickResultSubList, 35},
+        {43, 0, 1, 1, 0, 0, kPickResultSubList, 28},
+        {43, 0, 1, 2, 0, 0, kPickResultSubList, 78},
+        {43, 0, 1, 3, 0, 0, kPickResultSubList, 81},
+        {43, 0, 1, 4, 0, 0, kPickResultSubList, 61},
+        {43, 0, 1, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        {43, 0, 1, kNone, 1, 0, kPickResultCancel, -1},
+        {43, 1, 1, kNone, 0, 0, kPickResultCancel, -1},
+        {43, 0, 1, 9, 0, 0, kPickResultNone, -1},
+        // Corps and cities: their actions, back or leave; any other action still opens a sub-list.
+        {35, 0, 1, 1, 0, 0, kPickResultSubList, 28},
+        {35, 0, 1, 2, 0, 0, kPickResultSubList, 78},
+        {35, 0, 1, 0, 0, 0, kPickResultSubList, -1},
+        {35, 1, 1, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        {35, 0, 1, kNone, 1, 0, kPickResultCancel, -1},
+        {28, 0, 1, 2, 0, 0, kPickResultSubList, 78},
+        {28, 0, 1, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        {28, 0, 1, kNone, 1, 0, kPickResultCancel, -1},
+        // Officers: the items action; the dictionary page never leaves nor opens a list.
+        {78, 0, 1, 4, 0, 0, kPickResultSubList, 61},
+        {78, 0, 1, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        {78, 1, 1, kNone, 1, 0, kPickResultCancel, -1},
+        {78, 0, 1, kNone, 1, 1, kPickResultBackFromDetails, -1},
+        // Items leave or go back; a row without an item goes back too.
+        {61, 0, 1, kNone, 1, 0, kPickResultCancel, -1},
+        {61, 0, 1, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        {61, 0, 0, kNone, 0, 0, kPickResultBackFromDetails, -1},
+        // Online cards and results always go back.
+        {76, 0, 1, kNone, 1, 0, kPickResultBackFromDetails, -1},
+        {82, 0, 1, kNone, 1, 0, kPickResultBackFromDetails, -1},
+        // No window, or a kind without details: nothing is reported and the run ends.
+        {28, 0, 0, kNone, 0, 0, kPickResultNone, -1},
+        {92, 0, 1, kNone, 0, 0, kPickResultNone, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t next = 7;
+        const DetailsOutcome outcome{c.opened, 0, c.action, c.leave};
+        EXPECT_EQ(GetDetailsStepResult(c.kind, c.option, outcome, c.dictionary, &next), c.result)
+            << c.kind << " option " << c.option << " action " << c.action << " leave " << c.leave;
+        EXPECT_EQ(next, c.next) << c.kind << " action " << c.action;
+    }
+}
+
+// Details opened from a list: going back shows the list again with the shown line's mark taken
+// off; leaving ends the run at once; a results row hands back no index.
+int s_detailsLists = 0;
+DetailsOutcome s_outcome;
+int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                        uint32_t, const void*, CView*)
+{
+    if (s_detailsLists++ > 0) {
+        EXPECT_EQ(items[2].selected, 0) << "back from the details takes the line's mark off";
+        SetPickResult(kPickResultCancel);
+        return -1;
+    }
+    items[2].selected = 1;
+    SetPickResult(kPickResultShowDetails);
+    return 2;
+}
+
+TEST_F(SelectionTest, BackFromTheDetailsShowsTheListAgainAndLeavingEndsTheRun)
+{
+    GetSelectionPresenters().list = &ListThenDetails;
+    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t,
+                                          PickItem*) {
+        EXPECT_EQ(cursor, 2);
+        return s_outcome;
+    };
+    struct Case {
+        int32_t type, leave, lists;
+    };
+    for (const Case c : {Case{28, 0, 2}, Case{28, 1, 1}, Case{82, 0, 2}, Case{92, 0, 1}}) {
+        PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+        PickState state;
+        ResetPickState(state);
+        s_detailsLists = 0;
+        s_outcome = DetailsOutcome{1, 2, kDetailsNoAction, c.leave};
+        EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, c.type, items, 3, 1, 1, 3, nullptr, 0, 2, s_heap,
+                                   s_heap, -1, -1, nullptr, -1),
+                  -1);
+        EXPECT_EQ(s_detailsLists, c.lists) << c.type << " leave " << c.leave;
+        EXPECT_EQ(items[2].selected, 0) << c.type;
+    }
+}
+
 TEST(StartupAnimeTest, ATweenEndsWithTheEndValueTwiceAndAZeroTweenNeverRuns)
 {
     host::headless::Reset();

@@ -65,7 +65,7 @@ protected:
         placement.ownerPriority = 100;
         placement.x = 40;
         placement.y = 30;
-        return m_map.Create(placement, ovgl::GetRootAllocator(), 1);
+        return m_map.Create(placement, ovgl::GetRootAllocator(), 0); // picture 118 of the set installed
     }
     static std::vector<uint32_t> Pixels(const CQorvuSurface* s)
     {

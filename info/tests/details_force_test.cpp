@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/blit_types.h"
+#include "frontend/startup/selection_flow.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_minimap_view.h"
@@ -211,7 +212,8 @@ TEST_F(DetailsForceTest, TheButtonsFollowCorpsRankAndItems)
     }());
     EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoForce::kItemsAction);
     int32_t next = -1;
-    EXPECT_EQ(GetDetailsNextStep(kPickTypeForces, 0, dialog.GetExitAction(), &next), kPickResultSubList);
+    EXPECT_EQ(GetDetailsStepResult(kPickTypeForces, 0, DetailsOutcome{1, 0, dialog.GetExitAction(), 0}, 0, &next),
+              kPickResultSubList);
     EXPECT_EQ(next, 61);
     dialog.Close();
     dialog.DetachSprites();

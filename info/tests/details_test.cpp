@@ -339,49 +339,64 @@ TEST_F(DetailsTest, TheCityMarksAndTheEmperorsBadge)
     dialog.DetachSprites();
 }
 
-// Through the selection flow from a list row: a right click confirms the city shown, the 武将 button
-// sends the flow on to the officers of that city.
+// Through the selection flow from a list row: button 1 (or a right click) goes back to where the
+// level was last shown, button 2 leaves the whole selection, the 武将 button sends the flow on to
+// the officers of that city.
 TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
 {
     FieldPoint button{0, 0};
+    FieldPoint back{0, 0};
     {
         CDetailsInfoCity probe;
         OpenOn(probe, 10, 3);
         ASSERT_NE(probe.GetActionButton(CDetailsInfoCity::kOfficersAction), nullptr);
+        ASSERT_NE(probe.m_buttons[CQorvuDialog::kButtonSecond], nullptr);
         button = probe.GetActionButton(CDetailsInfoCity::kOfficersAction)->GetAbsolutePosition();
+        back = probe.m_buttons[CQorvuDialog::kButtonSecond]->GetAbsolutePosition();
         probe.Close();
         probe.DetachSprites();
     }
     ResetModalLoops();
     ResetSelectionPresenters();
     GetSelectionPresenters().details = &OpenDetailsForPick;
-    static int s_listType = -1;
+    static std::string s_shown;
     static CObject* s_listParent = nullptr;
-    s_listType = -1;
     GetSelectionPresenters().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t,
                                        int32_t, int32_t, int32_t, uint32_t, const void*, CView*) {
-        s_listType = typeCode;
+        s_shown += "list " + std::to_string(typeCode) + ";";
         s_listParent = state.parentObjects[state.depth - 1];
         SetPickResult(kPickResultCancel);
         return -1;
     };
+    GetSelectionPresenters().map = [](int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                                      ovgl::IMemoryAllocator*) {
+        s_shown += "map " + std::to_string(typeCode) + ";";
+        SetPickResult(kPickResultCancel);
+        return -1;
+    };
     const auto run = [&] {
+        s_shown.clear();
         PickState state;
         ResetPickState(state);
         return RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeCities, m_cities.data(),
                                 uint32_t(m_cities.size()), 1, 1, 0, nullptr, 0x60000, 1, ovgl::GetRootAllocator(),
                                 nullptr, 3, 0, nullptr, 0);
     };
+    // Started in the details, the level was never a list: back from them is the map.
     ClickAt(640, 400, host::TimeGetTime() + 100, true);
-    EXPECT_EQ(run(), 3);
-    EXPECT_EQ(m_cities[3].selected, 1);
-    EXPECT_EQ(s_listType, -1);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(s_shown, "map 28;");
+    EXPECT_EQ(m_cities[3].selected, 0);
 
-    m_cities[3].selected = 0;
-    ClickAt(button.x + 10, button.y + 10, host::TimeGetTime() + 100);
+    ClickAt(back.x + 10, back.y + 10, host::TimeGetTime() + 100);
     ClickAt(640, 400, host::TimeGetTime() + 3000, true); // ends the run should the button be missed
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(s_shown, "") << "button 2 leaves the selection: " << back.x << "," << back.y;
+
+    ClickAt(button.x + 10, button.y + 10, host::TimeGetTime() + 100);
+    ClickAt(640, 400, host::TimeGetTime() + 3000, true);
     EXPECT_EQ(run(), -1) << button.x << "," << button.y;
-    EXPECT_EQ(s_listType, kPickTypeOfficers);
+    EXPECT_EQ(s_shown, "list 78;");
     EXPECT_EQ(s_listParent, m_cities[3].object);
     ResetSelectionPresenters();
 }
@@ -752,25 +767,6 @@ TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
     }
     FormatItemNameLine("青龍偃月刀", "せいりゅう", line, sizeof line);
     EXPECT_EQ(std::string(line), std::string("青龍偃月刀") + "  " + "  " + "せいりゅう" + std::string(14, ' '));
-}
-
-TEST(DetailsNextStepTest, ActionsLeadToTheirListsAndOtherwiseBackOrDone)
-{
-    struct Case {
-        int kind, cancelled, action, step, next;
-    };
-    const Case cases[] = {
-        {28, 0, 2, kPickResultSubList, 78}, {28, 1, 5, kPickResultBackFromDetails, -1},
-        {28, 0, 5, kPickResultConfirm, -1}, {35, 0, 1, kPickResultSubList, 28},
-        {43, 0, 0, kPickResultSubList, 35}, {43, 0, 3, kPickResultSubList, 81},
-        {43, 0, 4, kPickResultSubList, 61}, {78, 0, 4, kPickResultSubList, 61},
-        {78, 0, 2, kPickResultConfirm, -1}, {61, 1, 5, kPickResultBackFromDetails, -1},
-    };
-    for (const Case& c : cases) {
-        int32_t next = -1;
-        EXPECT_EQ(GetDetailsNextStep(c.kind, c.cancelled, c.action, &next), c.step) << c.kind << " " << c.action;
-        EXPECT_EQ(next, c.next) << c.kind << " " << c.action;
-    }
 }
 
 } // namespace

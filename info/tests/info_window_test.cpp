@@ -59,8 +59,8 @@ int32_t MapToList(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32
     return -1;
 }
 
-int32_t RecordDetails(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t option,
-                      uint32_t count, PickItem* items)
+DetailsOutcome RecordDetails(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t option,
+                             uint32_t count, PickItem* items)
 {
     s_shown.push_back({typeCode, GetTopDialogId(), 'd'});
     return OpenDetailsForPick(state, cursor, typeCode, owner, option, count, items);

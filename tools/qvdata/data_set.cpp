@@ -232,6 +232,11 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);
+    if (stored.count(kStartupMapPictureResource) != 0) {
+        error = "the start-up map's picture: resource " + std::to_string(kStartupMapPictureResource) + " is taken";
+        return false;
+    }
+    stored[kStartupMapPictureResource] = MakeStartupMapPicture(world);
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
         return false;
     }

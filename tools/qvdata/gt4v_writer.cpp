@@ -39,6 +39,17 @@ int NextPowerOfTwo(int n)
     return p;
 }
 
+Gt4vImage PaddedToPowersOfTwo(const Gt4vImage& picture)
+{
+    Gt4vImage out(NextPowerOfTwo(picture.width), NextPowerOfTwo(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            out.At(x, y) = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+        }
+    }
+    return out;
+}
+
 std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLayout& layout)
 {
     const uint32_t headerBytes = (HasHeaderExtension(layout) ? 28 : 20) + layout.extraHeaderBytes;

@@ -19,6 +19,9 @@ struct Gt4vImage {
 
 // The smallest power of two not below n (1 for n <= 1).
 int NextPowerOfTwo(int n);
+// The picture on a clear sheet with power-of-two sides, in its top left corner (how the picture
+// resources are stored).
+Gt4vImage PaddedToPowersOfTwo(const Gt4vImage& picture);
 
 // How a container is laid out beyond its pictures; the defaults are what the data set ships.
 struct Gt4vLayout {

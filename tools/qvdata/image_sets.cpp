@@ -57,9 +57,10 @@ uint32_t Blend(uint32_t under, uint32_t over)
     return out;
 }
 
-Gt4vImage DrawCityMap(const WorldSources& w)
+// The cities at their sites over land and sea; a sheet larger than the sites only adds sea.
+Gt4vImage DrawCityMap(const WorldSources& w, int width, int height)
 {
-    Gt4vImage map(kMapSize, kMapSize);
+    Gt4vImage map(width, height);
     struct Site {
         int x, y;
     };
@@ -67,8 +68,8 @@ Gt4vImage DrawCityMap(const WorldSources& w)
     for (const SourceRow& row : w.cities.rows) {
         sites.push_back({int(w.cities.Int(row, "x")), int(w.cities.Int(row, "y"))});
     }
-    for (int y = 0; y < kMapSize; ++y) {
-        for (int x = 0; x < kMapSize; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             int nearest = 1 << 30;
             for (const Site& s : sites) {
                 nearest = std::min(nearest, (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y));
@@ -99,7 +100,7 @@ Gt4vImage DrawCityMap(const WorldSources& w)
             for (int k = 0; k <= steps; ++k) {
                 const int x = ax + (bx - ax) * k / std::max(steps, 1);
                 const int y = ay + (by - ay) * k / std::max(steps, 1);
-                if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize) {
+                if (x >= 0 && y >= 0 && x < width && y < height) {
                     map.At(x, y) = Blend(map.At(x, y), 0xC0C8B078);
                 }
             }
@@ -110,7 +111,7 @@ Gt4vImage DrawCityMap(const WorldSources& w)
             for (int dx = -3; dx <= 3; ++dx) {
                 const int x = s.x + dx;
                 const int y = s.y + dy;
-                if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize && dx * dx + dy * dy <= 9) {
+                if (x >= 0 && y >= 0 && x < width && y < height && dx * dx + dy * dy <= 9) {
                     map.At(x, y) = dx * dx + dy * dy >= 7 ? 0xFF2A1E14 : 0xFFE8D8B0;
                 }
             }
@@ -2028,11 +2029,16 @@ void DrawEventScenePictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(1240, std::move(banner));
 }
 
+std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world)
+{
+    return MakeGt4v({PaddedToPowersOfTwo(DrawCityMap(world, kStartupMapPictureSize[0], kStartupMapPictureSize[1]))});
+}
+
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
                    const std::string& fontPath)
 {
     DrawnPictures drawn;
-    drawn.emplace(kImageCityMap, DrawCityMap(world));
+    drawn.emplace(kImageCityMap, DrawCityMap(world, kMapSize, kMapSize));
     drawn.emplace(kImageDotSheet, DrawOval(8, 8, 0xFFFFFF, 255));
     drawn.emplace(kImageCityHover, DrawRing(16, 6.5, 0xFFFFF6D0));
     for (int k = 0; k < 7; ++k) {

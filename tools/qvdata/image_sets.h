@@ -25,6 +25,12 @@ inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
                    const std::string& fontPath = {});
 
+// The start-up map's own picture resource: the city map of picture 118 on a 308 x 400 sheet, the
+// cities at the same places (the start-up map's city shapes lie on both), sea below.
+constexpr int kStartupMapPictureResource = 310;
+constexpr int kStartupMapPictureSize[2] = {308, 400};
+std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
+
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a
 // set of that range.

@@ -254,17 +254,6 @@ Gt4vImage DrawPreview(int w, int h, int kind, const std::string& fontPath)
     return image;
 }
 
-Gt4vImage Padded(const Gt4vImage& picture)
-{
-    Gt4vImage out(NextPowerOfTwo(picture.width), NextPowerOfTwo(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            out.At(x, y) = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-        }
-    }
-    return out;
-}
-
 struct EntryLook {
     uint32_t face, rim, letter;
     int shift, glow;
@@ -471,7 +460,7 @@ bool MakeStartMenuPictureResources(const std::string& fontPath, std::map<int, st
         }
     }
     for (const auto& [id, picture] : pictures) {
-        stored[id] = MakeGt4v({Padded(picture)});
+        stored[id] = MakeGt4v({PaddedToPowersOfTwo(picture)});
     }
     return true;
 }

@@ -183,18 +183,6 @@ Gt4vImage DrawBookBanner(const std::string& fontPath)
     return image;
 }
 
-// Padded clear to powers of two; the picture stands in the top left corner.
-Gt4vImage Padded(const Gt4vImage& picture)
-{
-    Gt4vImage out(NextPowerOfTwo(picture.width), NextPowerOfTwo(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            out.At(x, y) = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-        }
-    }
-    return out;
-}
-
 // A lacquered post or beam: dark red wood, gold edges and a band of cloud scrolls.
 Gt4vImage DrawTimber(int w, int h, uint32_t wood, int seed)
 {
@@ -316,7 +304,7 @@ bool MakeTieInPictureResources(const std::string& fontPath, std::map<int, std::v
         }
     }
     for (const auto& [id, picture] : pictures) {
-        stored[id] = MakeGt4v({Padded(picture)});
+        stored[id] = MakeGt4v({PaddedToPowersOfTwo(picture)});
     }
     return true;
 }
