@@ -210,13 +210,22 @@ TEST_F(InfoWindowTest, TheCategoriesRunThroughTheSelectionFlowOnTheirKinds)
         int category;
         std::vector<Shown> shown;
     };
+    // 外交 shows the forces on the region map and 秘策 its status list, both without the flow.
+    GetInfoHooks().showForceMapDialog = [](ovgl::IMemoryAllocator*, PickItem*, CView*) {
+        s_shown.push_back({-1, GetTopDialogId(), 'r'});
+        return int32_t(kForceCount);
+    };
     const FlowCase cases[] = {
         {1, {{43, 28, 'm'}, {43, 28, 'l'}}}, // the map, switched to the list
         {1, {{43, 28, 'l'}}},                // left in the list: opens on the list
         {2, {{28, 30, 'm'}, {28, 30, 'l'}}}, {9, {{35, 29, 'm'}, {35, 29, 'l'}}},
-        {4, {{61, 32, 'l'}}},                {5, {{81, 33, 'l'}}},
-        {6, {{52, 34, 'l'}}},                {7, {{92, 35, 'l'}}},
+        {10, {{28, 30, 'm'}, {28, 30, 'l'}}}, {3, {{78, 31, 'l'}}},
+        {11, {{78, 31, 'l'}}},               {4, {{61, 32, 'l'}}},
+        {12, {{61, 32, 'l'}}},               {5, {{81, 33, 'l'}}},
+        {13, {{81, 33, 'l'}}},               {6, {{52, 34, 'l'}}},
+        {7, {{92, 35, 'l'}}},                {8, {{82, 26, 'l'}}},
         {15, {{43, 28, 'd'}}},               // the techniques, straight away
+        {0, {{-1, 27, 'r'}}},                {14, {}},
     };
     for (const FlowCase& c : cases) {
         s_shown.clear();
@@ -230,6 +239,7 @@ TEST_F(InfoWindowTest, TheCategoriesRunThroughTheSelectionFlowOnTheirKinds)
         }
         EXPECT_EQ(GetTopDialogId(), -1) << c.category;
     }
+    GetInfoHooks().showForceMapDialog = nullptr;
     window.Close();
     window.ReleaseSprite();
 }
