@@ -586,6 +586,54 @@ void CStartupConfigurationView::ShowOptionHelp(int32_t relativeId)
             help = kSliderHelp[n];
         }
     }
+    ShowHelpMessage(help);
+}
+
+int CStartupConfigurationView::FindHelpAt(const FieldPoint& point) const
+{
+    const auto over = [&point](const CView* view, bool needInput) {
+        return view != nullptr && view->IsVisible() && (!needInput || view->TakesInput()) &&
+               view->ContainsPoint(point) != 0;
+    };
+    const auto overRow = [&](int r) {
+        bool hit = over(m_rows[r], m_currentTab == kTabBattle);
+        for (int k = 0; k < kRows[r].count && !hit; ++k) {
+            hit = over(m_choices[r][k], m_currentTab == kTabBattle);
+        }
+        return hit;
+    };
+    // The page's choice rows first, then their labels.
+    for (int r = 0; r < kRowCount; ++r) {
+        if (kRows[r].tab == m_currentTab && overRow(r)) {
+            return kRows[r].help;
+        }
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        if (kRows[r].tab == m_currentTab && over(m_labels[r], false)) {
+            return kRows[r].help;
+        }
+    }
+    if (m_currentTab != kTabSystem) {
+        return -1;
+    }
+    if (over(m_labels[kRowCount + kSliderCount], false)) {
+        return kRowScreenModeHelp;
+    }
+    for (int n = 0; n < kSliderCount; ++n) {
+        if (over(m_labels[kRowCount + n], false)) {
+            return kSliderHelp[n];
+        }
+    }
+    for (int n = 0; n < kSliderCount; ++n) {
+        if (over(m_sliders[n], false) || over(m_volumeLabels[n], false)) {
+            return kSliderHelp[n];
+        }
+    }
+    return over(m_change, false) ? kRowScreenModeHelp : -1;
+}
+
+void CStartupConfigurationView::ShowHelpMessage(int help)
+{
     if (help == m_helpShown) {
         return;
     }
@@ -681,7 +729,9 @@ void CStartupConfigurationView::OnEvent(ViewEvent& event)
         }
         return;
     }
-    if (event.code == kEventMouseEnter) {
+    if (event.code == kEventMouseMove) {
+        ShowHelpMessage(FindHelpAt(FieldPoint{event.x, event.y}));
+    } else if (event.code == kEventMouseEnter) {
         ShowOptionHelp(relative);
     } else if (event.code == kEventMouseLeave) {
         ShowOptionHelp(-1);

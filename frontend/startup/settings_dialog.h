@@ -65,7 +65,13 @@ public:
     // The selected choice of each row to the record (a row without one leaves its field), the
     // slider values to the volumes.
     void CollectChoices(CConfigEditManager& record) const;
+    // The help of the control with the id (relative to the view's), or none.
     void ShowOptionHelp(int32_t relativeId);
+    // The help of what lies under a screen point on the current page: its rows, then their labels;
+    // on the system page also the volume labels, sliders and the screen mode's button. -1 for none.
+    int FindHelpAt(const FieldPoint& point) const;
+    // The message into the current page's help box (every box emptied for -1).
+    void ShowHelpMessage(int help);
     int GetShownHelp() const { return m_helpShown; }
     void RefreshScreenModeLabel();
     void RefreshVolumeLabels();

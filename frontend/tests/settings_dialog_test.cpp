@@ -17,6 +17,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
@@ -304,6 +305,40 @@ TEST_F(SettingsDialogTest, HelpFollowsThePointerAndEmptiesOverNothing)
     EXPECT_EQ(dialog.m_view->GetShownHelp(), 5175);
     dialog.m_view->ShowOptionHelp(-1);
     EXPECT_EQ(dialog.m_view->GetShownHelp(), -1);
+    dialog.Close();
+}
+
+// A move over the page finds what lies under the pointer: a row's choices or its label give the
+// row's help, the system page's volume labels and sliders theirs, the page's empty parts none.
+TEST_F(SettingsDialogTest, AMoveOverARowOrItsLabelShowsTheRowsHelp)
+{
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    CStartupConfigurationView* view = dialog.m_view;
+    ASSERT_NE(view, nullptr);
+    const auto moveOver = [view](const CView* part, int dx = 0) {
+        ViewEvent event;
+        event.code = kEventMouseMove;
+        event.id = view->m_id;
+        const Rect r = part != nullptr ? part->GetAbsoluteRect() : Rect{0, 0, 0, 0};
+        event.x = r.x + r.w / 2 + dx;
+        event.y = r.y + r.h / 2;
+        view->OnEvent(event);
+        return view->GetShownHelp();
+    };
+    constexpr int kLifespan = 1, kGoldIncome = 7;
+    EXPECT_EQ(moveOver(view->m_labels[kLifespan]), 5159) << "the lifespan label";
+    EXPECT_EQ(moveOver(view->GetChoiceButton(kLifespan, 2)), 5159) << "a lifespan choice";
+    EXPECT_EQ(moveOver(view->m_labels[kGoldIncome]), 5156) << "the shown page's row there, not the hidden one's";
+    EXPECT_EQ(moveOver(view->m_labels[kLifespan], -200), -1) << "left of the labels: nothing";
+    view->SetCurrentTab(3);
+    view->Animate(0.3f);
+    view->Animate(0.3f);
+    EXPECT_EQ(moveOver(view->m_labels[CStartupConfigurationView::kRowCount + 2]), 5175) << "the voice label";
+    EXPECT_EQ(moveOver(view->GetSlider(0)), 5173) << "the BGM slider";
+    EXPECT_EQ(moveOver(view->m_change), 5170);
+    EXPECT_EQ(moveOver(view->m_labels[CStartupConfigurationView::kRowCount + view->kSliderCount]), 5170)
+        << "the screen mode's label";
     dialog.Close();
 }
 
