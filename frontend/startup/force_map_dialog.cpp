@@ -8,13 +8,13 @@
 #include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "strategy/screen/middle_map.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_objects.h"
-#include "ui/widget/city_select_map.h"
 #include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -23,10 +23,8 @@
 namespace {
 
 constexpr int kHelpTopic = 459;
-constexpr int kRegionMapImageSet = 0;
 constexpr int kPanelFrameSet = 44;
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
-constexpr Size kMapPictureSize{308, 400};
 constexpr Size kFaceSize{240, 342};
 constexpr int kFadeMs = 250;
 constexpr int kNoForceMessage = 5152;
@@ -267,10 +265,18 @@ CTelOpeningMiddleMapSelectDialog::CTelOpeningMiddleMapSelectDialog()
 
 Rect GetForceMapRect()
 {
-    const Rect area = Placed(kMapRect);
-    return Rect{area.x + (area.w - kMapPictureSize.w) / 2, area.y + (area.h - kMapPictureSize.h) / 2, kMapPictureSize.w,
-                kMapPictureSize.h};
+    return Placed(kMapRect);
 }
+
+FieldPoint GetForceMapCityPoint(int city)
+{
+    const Rect at = GetForceMapRect();
+    const FieldPoint mark = city >= 0 && city < kCityCount ? kRegionMapCityLayout[city].mark : FieldPoint{0, 0};
+    return FieldPoint{at.x + mark.x, at.y + mark.y};
+}
+
+static_assert(sizeof(PickItem) == sizeof(RegionPickRecord) && alignof(PickItem) == alignof(RegionPickRecord),
+              "the map reads the page's items as its pick records");
 
 void CTelOpeningMiddleMapSelectDialog::Open()
 {
@@ -283,18 +289,13 @@ void CTelOpeningMiddleMapSelectDialog::Open()
                             Rect{0, 0, ScreenWidth(), ScreenHeight()}, this);
         m_sovereign->m_parent = nullptr; // AttachSprites links it
     }
-    LoadImageSet(kRegionMapImageSet);
-    m_map = NewFrom<CCitySelectMap>(allocator);
+    m_map = m_items != nullptr ? NewFrom<CMiddleMap>(allocator) : nullptr;
     if (m_map != nullptr) {
-        CitySelectMapSetup setup;
-        setup.rect = GetForceMapRect();
-        setup.priority = m_setup.priority + 368;
-        setup.parent = this;
-        if (m_map->Create(setup, this, allocator) == 0) {
-            DeleteInto(allocator, m_map);
-        } else {
-            m_map->m_parent = nullptr;
-        }
+        // Its city buttons become children of the page, which hands their events on to the map.
+        const Rect at = GetForceMapRect();
+        m_map->Create(allocator, at.x, at.y, at.w, at.h, m_setup.priority + 368, this, kRegionMapForces,
+                      reinterpret_cast<RegionPickRecord*>(m_items), kForceCount, -1, -1, 0, -1);
+        m_map->m_parent = nullptr; // AttachSprites links it
     }
     m_itemCount = m_map != nullptr ? kForceCount : 0;
     DrawStartupDialogTitle(this, startup_title::kForce);
@@ -310,7 +311,6 @@ void CTelOpeningMiddleMapSelectDialog::Close()
         return;
     }
     CStartupBaseDialog::Close();
-    ReleaseImageSet(kRegionMapImageSet);
 }
 
 int CTelOpeningMiddleMapSelectDialog::AttachSprites()
@@ -348,7 +348,6 @@ void CTelOpeningMiddleMapSelectDialog::SetVisible(int flag)
 {
     if (m_map != nullptr) {
         m_map->SetVisible(flag);
-        m_map->m_marker.SetVisible(0); // no city is marked on this map
     }
     if (m_sovereign != nullptr) {
         m_sovereign->SetVisible(flag);
@@ -361,10 +360,7 @@ void CTelOpeningMiddleMapSelectDialog::Animate(float seconds)
     if (m_fade.Update() != 0) {
         const uint8_t alpha = uint8_t(m_fade.m_current < 0 ? 0 : m_fade.m_current > 255 ? 255 : m_fade.m_current);
         if (m_map != nullptr) {
-            m_map->SetAlpha(alpha);
-            for (CQorvuNarButton& button : m_map->m_cityButtons) {
-                button.SetAlpha(alpha);
-            }
+            m_map->SetMapAlpha(alpha);
         }
         if (m_sovereign != nullptr) {
             m_sovereign->SetSovereignAlpha(alpha);
@@ -373,58 +369,38 @@ void CTelOpeningMiddleMapSelectDialog::Animate(float seconds)
     CStartupBaseDialog::Animate(seconds);
 }
 
-bool CTelOpeningMiddleMapSelectDialog::PickCity(int city)
-{
-    const CForce* force = ForceOfCity(city);
-    if (force == nullptr || m_items == nullptr) {
-        return false;
-    }
-    const int id = force->GetIndex();
-    if (id < 0 || id >= kForceCount || m_items[id].object == nullptr || m_items[id].enabled == 0) {
-        return false;
-    }
-    for (int f = 0; f < kForceCount; ++f) {
-        m_items[f].selected = f == id ? 1 : 0;
-    }
-    m_pickedCity = city;
-    return true;
-}
-
 void CTelOpeningMiddleMapSelectDialog::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventDeactivated) {
         return;
     }
-    const int city = event.id - CCitySelectMap::kFirstCityButtonId;
-    if (m_map != nullptr && city >= 0 && city < kCityCount) {
-        if (event.code == kEventMouseEnter) {
-            // The map's hover notice: the panel follows the city under the mouse.
-            if (city != m_shownCity) {
-                m_shownCity = city;
-                if (m_sovereign != nullptr) {
-                    m_sovereign->ShowCityForce(city);
-                }
-            }
-            return;
+    // A city the map reports picked (it marked its force's entry) ends the page, before and after
+    // the map has seen the click.
+    const auto endOnPick = [this] {
+        if (m_map != nullptr && m_map->m_clickedCity != -1 && m_pickedCity == -1) {
+            m_pickedCity = m_map->m_clickedCity;
+            UpdateForceOkButton();
+            EndOk();
         }
-        m_map->OnEvent(event);
-        if (event.code == kEventClick && m_map->m_chosenCity != -1) {
-            if (PickCity(m_map->m_chosenCity)) {
-                UpdateForceOkButton();
-                EndOk();
-                return;
-            }
-            m_map->m_chosenCity = -1; // a force the items do not offer
-        }
-        return;
+    };
+    const bool click = event.code == kEventClick;
+    if (click) {
+        endOnPick();
     }
-    if (event.code == kEventMouseLeave && m_shownCity != m_pickedCity) {
-        m_shownCity = m_pickedCity;
-        if (m_sovereign != nullptr) {
-            m_sovereign->ShowCityForce(m_pickedCity);
+    if (m_map != nullptr) {
+        m_map->OnEvent(event);
+        const int shown = m_map->m_hoveredCity != -1 ? m_map->m_hoveredCity : m_map->m_clickedCity;
+        if (shown != m_shownCity) {
+            m_shownCity = shown;
+            if (m_sovereign != nullptr) {
+                m_sovereign->ShowCityForce(shown);
+            }
         }
     }
     CStartupBaseDialog::OnEvent(event);
+    if (click) {
+        endOnPick();
+    }
 }
 
 void CTelOpeningMiddleMapSelectDialog::CreateParts()
@@ -461,10 +437,8 @@ int32_t CTelOpeningMiddleMapSelectDialog::Run()
 
 Rect CTelOpeningMiddleMapSelectDialog::GetCityRect(int city) const
 {
-    if (m_map == nullptr || city < 0 || city >= kCityCount) {
-        return Rect{0, 0, 0, 0};
-    }
-    return m_map->m_cityButtons[city].GetAbsoluteRect();
+    const CQorvuNarButton* button = m_map != nullptr ? m_map->GetCityButton(city) : nullptr;
+    return button != nullptr ? button->GetAbsoluteRect() : Rect{0, 0, 0, 0};
 }
 
 int32_t RunForceMapDialog(ovgl::IMemoryAllocator* allocator, PickItem* table)

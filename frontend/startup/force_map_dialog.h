@@ -7,7 +7,7 @@
 #include "frontend/startup/startup_base_dialog.h"
 #include "world/table_counts.h"
 
-class CCitySelectMap;
+class CMiddleMap;
 class CParamView2;
 class CImageSprite;
 
@@ -36,7 +36,7 @@ public:
 };
 
 // The force step of a new game: the regional map of the loaded scenario; a click on a city of a
-// force the items offer picks that force and ends the page.
+// force the items offer picks that force (the map marks its entry) and ends the page.
 class CTelOpeningMiddleMapSelectDialog : public CStartupBaseDialog {
 public:
     CTelOpeningMiddleMapSelectDialog();
@@ -56,12 +56,10 @@ public:
     int32_t Run();
 
     void UpdateForceOkButton();
-    // Marks the table's entry of the city's force selected; false when the force is not offered.
-    bool PickCity(int city);
     // The screen rectangle of a city's button on the map (tests click it).
     Rect GetCityRect(int city) const;
 
-    CCitySelectMap* m_map = nullptr;
+    CMiddleMap* m_map = nullptr; // the regional map in its force pick mode over m_items
     int32_t m_shownCity = -1;
     int32_t m_pickedCity = -1;
     PickItem* m_items = nullptr; // kForceCount entries by force id
@@ -75,5 +73,7 @@ public:
 // (count when none).
 int32_t PickForceOnMap(ovgl::IMemoryAllocator* allocator, PickItem* items, uint32_t count);
 int32_t RunForceMapDialog(ovgl::IMemoryAllocator* allocator, PickItem* table);
-// Where the regional map stands on a screen of the current size (tests click its cities).
+// Where the regional map stands on a screen of the current size, and the screen point of a city's
+// mark on it (on the city's land; tests click there).
 Rect GetForceMapRect();
+FieldPoint GetForceMapCityPoint(int city);

@@ -217,9 +217,8 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
     // The scenario: the first card, 164 x 116 from (174, 513) of the 1280 x 800 area.
     ClickAt(174 + 82, 513 + 58, t0 + 5000);
-    const Rect map = GetForceMapRect();
-    const FieldPoint site = GetCitySite(city);
-    ClickAt(map.x + site.x + 2, map.y + site.y + 2, t0 + 6000); // on the city's mark
+    const FieldPoint site = GetForceMapCityPoint(city);
+    ClickAt(site.x, site.y, t0 + 6000); // on the city's mark
     // The confirmation's 1024 x 425 content, centred on the screen.
     const Rect confirmation{128, 187, 1024, 425};
     const Rect plate = GetStartupFrameRect(1, &confirmation);
@@ -344,6 +343,49 @@ TEST_F(NewGameRoadTest, TheStartupMapShowsItsOwnPictureAndItsCitiesOnItsLand)
         EXPECT_EQ(land, kCityCount) << "every city's site on land, not the sea of the corner: " << raw;
         map.ReleaseSprite();
     }
+}
+
+// The force page over the regional map: the items come back in force-id order with the clicked
+// city's force alone selected; the back button (a right click) leaves without a pick.
+TEST_F(NewGameRoadTest, TheForcePageReturnsTheClickedCitysForceInForceIdOrder)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    std::vector<PickItem> items;
+    for (int f = kForceCount - 1; f >= 0; --f) {
+        if (GetForce(f)->IsValid()) {
+            items.push_back(PickItem{GetForce(f), 1, 0}); // the highest id first
+        }
+    }
+    ASSERT_GE(items.size(), 3u);
+    const CForce* wanted = static_cast<const CForce*>(items[1].object);
+    int city = -1;
+    for (int c = 0; c < kCityCount && city == -1; ++c) {
+        city = GetCity(c)->GetForceIndex() == wanted->GetIndex() ? c : -1;
+    }
+    ASSERT_NE(city, -1);
+    const uint32_t t0 = host::TimeGetTime();
+    const FieldPoint site = GetForceMapCityPoint(city);
+    ClickAt(site.x, site.y, t0 + 600); // after the fade-in
+    const int32_t picked = PickForceOnMap(ovgl::GetRootAllocator(), items.data(), uint32_t(items.size()));
+    ASSERT_GE(picked, 0);
+    ASSERT_LT(picked, int32_t(items.size()));
+    EXPECT_EQ(items[size_t(picked)].object, wanted);
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].selected, int32_t(i) == picked ? 1 : 0) << i;
+        if (i > 0) {
+            EXPECT_LT(static_cast<const CForce*>(items[i - 1].object)->GetIndex(),
+                      static_cast<const CForce*>(items[i].object)->GetIndex())
+                << "force-id order";
+        }
+    }
+
+    for (PickItem& item : items) {
+        item.selected = 0;
+    }
+    host::headless::PushMouse(WM_RBUTTONDOWN, 640, 400, 0, host::TimeGetTime() + 600);
+    host::headless::PushMouse(WM_RBUTTONUP, 640, 400, 0, host::TimeGetTime() + 602);
+    EXPECT_EQ(PickForceOnMap(ovgl::GetRootAllocator(), items.data(), uint32_t(items.size())), -1);
+    EXPECT_EQ(FindFirstSelectedItem(uint32_t(items.size()), items.data()), nullptr);
 }
 
 int s_placementCity = -1;
@@ -478,9 +520,8 @@ TEST_F(NewOfficerRoadTest, NewOfficersPlacedOnTheRegistrationPageServeTheChosenF
     ClickAt(actionCentre(2).x, actionCentre(2).y, t0 + 8000); // place
     const Rect plate = GetStartupFrameRect(1, &screen);
     ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 9500); // done
-    const Rect map = GetForceMapRect();
-    const FieldPoint site = GetCitySite(s_placementCity);
-    ClickAt(map.x + site.x + 2, map.y + site.y + 2, t0 + 11000);
+    const FieldPoint site = GetForceMapCityPoint(s_placementCity);
+    ClickAt(site.x, site.y, t0 + 11000);
     const Rect confirmation{128, 187, 1024, 425};
     const Rect confirmPlate = GetStartupFrameRect(1, &confirmation);
     ClickAt(confirmPlate.x + 107 + 38, confirmPlate.y + 7 + 28, t0 + 12500); // OK of the confirmation
