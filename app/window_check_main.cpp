@@ -104,6 +104,7 @@
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
@@ -934,6 +935,16 @@ void RunMainScreenCheck()
             result = RunAchievementsMenu();
         } else if (s_startupPage == "scenario") {
             result = RunScenarioSelection(nullptr, 250);
+        } else if (s_startupPage == "forcepage") {
+            // The new game's force step over the base scenario's forces.
+            static PickItem forces[kForceCount];
+            uint32_t count = 0;
+            for (int f = 0; f < kForceCount; ++f) {
+                if (GetForce(f) != nullptr && GetForce(f)->IsValid()) {
+                    forces[count++] = PickItem{GetForce(f), 1, 0};
+                }
+            }
+            result = PickForceOnMap(nullptr, forces, count);
         } else if (s_startupPage == "confirm") {
             // The base scenario's first force, as the new game's last step shows it.
             int force = 0;
@@ -1134,7 +1145,7 @@ int main(int argc, char** argv)
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
-                             "newforce", "forcecolour", "achievements", "scenario", "confirm"}) {
+                             "newforce", "forcecolour", "achievements", "scenario", "confirm", "forcepage"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
             s_startupPage = page;
         }
