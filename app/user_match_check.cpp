@@ -8,6 +8,8 @@
 // The battle runs to its time limit, cut short here to a minute. Each program writes the match
 // record its battle left; the host checks that both report the same battle and result. With
 // QV_MATCH_TRACE set, both print every turn's checksum and figures.
+// With QV_MATCH_CASE=cpu it plays instead, alone, a match against the computer from the match menu
+// and checks that the service opened it and was handed its end.
 // CTest runs it from the build folder; it prints each step and exits 1 at the first that fails.
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/council_scene.h"
 #include "game/game.h"
 #include "game/system_data.h"
 #include "host/bytes.h"
@@ -55,12 +58,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kRoleName[] = "QV_USER_MATCH_GUEST"; // the folder shared with the host
+constexpr char kCaseName[] = "QV_MATCH_CASE"; // "cpu": the match against the computer alone
 constexpr char kHostId[] = "QV-0042";
 constexpr char kHostPassword[] = "hidden-Pass-77";
 constexpr char kGuestId[] = "QV-0043";
 constexpr char kGuestPassword[] = "other-Pass-78";
 // A minute of battle: three hundred turns exchanged with the peer, and time for the armies to meet.
 constexpr int32_t kShortTimeLimitMs = 60'000;
+// The match against the computer: as long, for its armies to meet.
+constexpr int32_t kCpuMatchTimeLimitMs = 60'000;
+int32_t s_timeLimitMs = kShortTimeLimitMs;
 constexpr int kRecordBytes = 288;
 constexpr int kSideBytes = 128, kUnitBytes = 16, kUnitSlots = 6;
 constexpr int kWinnerAt = 256, kTimeLeftAt = 282, kUserIdAt = 96;
@@ -143,6 +150,11 @@ bool IsUserMatchBattle(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
+bool IsWatchedBattle(const BattleState* s)
+{
+    return IsUserMatchBattle(s) || s->mode == kBattleModeCpuMatch;
+}
+
 int32_t s_troopsAtStart = 0;
 
 // With QV_MATCH_TRACE set, each turn's checksum and the figures in it: the two programs' lines
@@ -168,11 +180,11 @@ void WatchFrames(host::WindowHandle)
 {
     KeepToRealTime();
     BattleState* s = GetBattleState();
-    if (!IsUserMatchBattle(s)) {
+    if (!IsWatchedBattle(s)) {
         return;
     }
     if (s->tickCount == 0) {
-        s->timeLeft = std::min(s->timeLeft, kShortTimeLimitMs);
+        s->timeLeft = std::min(s->timeLeft, s_timeLimitMs);
         return;
     }
     static bool s_delegated = false;
@@ -188,8 +200,8 @@ void WatchFrames(host::WindowHandle)
     }
 }
 
-// One player: log in, ask for a user match and fight it; the record goes to the shared folder.
-void PlayOneMatch(const char* id, const char* password, int servicePort, int matchPort)
+// As the start menu enters the online mode: the world, the stored log-in and the user's data.
+void LogIn(const char* id, const char* password, int servicePort, int matchPort)
 {
     // As the start menu enters the online mode: the base scenario's world and the system data.
     Check(InitGame() == 1 && LoadScenarioIntoWorld(0) == 1, "the base scenario's world loaded");
@@ -207,6 +219,12 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     CopyPasswordText(GetQorvuNet().Store(), password);
     Check(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices) == 1, "logged in");
     Check(RpcGetInitData() == 1 && EnsureOnlineUserData() == 1 && RpcGetUserData() == 1, "the user's data came");
+}
+
+// One player: log in, ask for a user match and fight it; the record goes to the shared folder.
+void PlayOneMatch(const char* id, const char* password, int servicePort, int matchPort)
+{
+    LogIn(id, password, servicePort, matchPort);
     if (s_failures != 0) {
         return;
     }
@@ -274,8 +292,14 @@ std::string Describe(const std::string& record)
     return text + line;
 }
 
-void RunHost()
+// The reference service and the match server, in the check's folder.
+struct Services {
+    int servicePid = -1, matchPid = -1, servicePort = 0, matchPort = 0;
+};
+
+Services StartServices()
 {
+    Services up;
     std::string cert = s_folder + "/cert.pem", key = s_folder + "/key.pem";
     std::string err;
     Check(MakeServiceCertificate(cert, key, &err), "a certificate for the service");
@@ -288,11 +312,70 @@ void RunHost()
                                  "--add-user", kHostId,        kHostPassword, "--add-user",   kGuestId,
                                  kGuestPassword, nullptr};
     const char* matchArgv[] = {"python3", matchServer.c_str(), "--port-file", matchPortFile.c_str(), nullptr};
-    const int servicePid = host::StartProcess(serviceArgv);
-    const int matchPid = host::StartProcess(matchArgv);
-    const int servicePort = WaitForPortFile(servicePortFile);
-    const int matchPort = WaitForPortFile(matchPortFile);
-    Check(servicePort > 0 && matchPort > 0, "the service and the match server are up");
+    up.servicePid = host::StartProcess(serviceArgv);
+    up.matchPid = host::StartProcess(matchArgv);
+    up.servicePort = WaitForPortFile(servicePortFile);
+    up.matchPort = WaitForPortFile(matchPortFile);
+    Check(up.servicePort > 0 && up.matchPort > 0, "the service and the match server are up");
+    return up;
+}
+
+void StopServices(const Services& up)
+{
+    host::StopProcess(up.matchPid);
+    host::StopProcess(up.servicePid);
+}
+
+// The match against the computer from the match menu: the player saves a deck of his first cards, nobody touches the council, the armies go to the computer; the service must see the
+// match opened and its end handed over.
+void RunCpuMatchCase()
+{
+    const Services up = StartServices();
+    if (s_failures == 0) {
+        LogIn(kHostId, kHostPassword, up.servicePort, up.matchPort);
+    }
+    if (s_failures == 0) {
+        const int owned = RpcGetUserDeckforEdit() == 1 ? GetOnlineWorldTableCount(OnlineWorldTable::kUserCard) : 0;
+        Check(owned > 0, "the user's cards came");
+        uint8_t deck[48] = {};
+        for (int slot = 0; slot < std::min(owned, 6); ++slot) {
+            if (const uint8_t* card = GetNetUserCardBytes(slot)) {
+                std::memcpy(deck + 8 * slot, card, 8); // the card's key towards the service
+            }
+        }
+        Check(RpcEditUserDeck(deck) == 1, "the deck was saved");
+        SetWarCouncilScript([](CCouncilSceneManager& council) { council.EndOk(); });
+        s_timeLimitMs = kCpuMatchTimeLimitMs;
+        host::headless::SetIdleClockStep(16);
+        host::headless::SetPresentObserver(&WatchFrames);
+        OnlineBattleResult result;
+        const int32_t mode = NextOnlineEntryMode(kStartCpuMatch, kEnterAfterOtherMatch, &result);
+        host::headless::SetPresentObserver(nullptr);
+        SetWarCouncilScript(nullptr);
+        Check(mode == kEnterAfterOtherMatch, "back to the match menu after the match");
+        const BattleState* s = GetBattleState();
+        std::printf("%s: %d ticks, mode %d, result code %d, troops %d and %d\n", s_role.c_str(), s->tickCount, s->mode,
+                    s->resultCode, s->totalTroops[0], s->totalTroops[1]);
+        Check(s->mode == kBattleModeCpuMatch && s->tickCount > 0, "the match against the computer was fought");
+        Check(s_troopsAtStart > 2 * GetAdjustParamValue(483) && s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart,
+              "both sides took the field and met");
+        const OnlineUserStore* store = GetQorvuNet().Store();
+        Check(store != nullptr && store->matchEnd[369] != 0, "the service answered the match's end");
+        // The service's history: the match it opened for the player is ended.
+        Check(RpcGetUserHistory() == 1 && GetOnlineWorldTableCount(OnlineWorldTable::kHistory) >= 1,
+              "the history came");
+        const uint8_t* r = GetNetHistoryBytes(0);
+        Check(r != nullptr && host::ReadLE32(r + 4) == 0 && host::ReadLE32(r + 12) != 0,
+              "the service recorded the match against the computer as ended");
+        GetQorvuNet().Disconnect();
+    }
+    StopServices(up);
+}
+
+void RunHost()
+{
+    const Services up = StartServices();
+    const int servicePort = up.servicePort, matchPort = up.matchPort;
     if (s_failures == 0) {
         // The other player: this program again, with folders of its own.
         const std::string self = host::ExecutablePath();
@@ -339,8 +422,7 @@ void RunHost()
                   "each side fights with its own player's plan, sent to the other through the service");
         }
     }
-    host::StopProcess(matchPid);
-    host::StopProcess(servicePid);
+    StopServices(up);
 }
 
 void RunGuest(const std::string& text)
@@ -369,7 +451,12 @@ void RunCheck()
             Check(false, "a folder for the match");
         } else {
             s_folder = tmpl;
-            RunHost();
+            const char* which = std::getenv(kCaseName);
+            if (which != nullptr && std::strcmp(which, "cpu") == 0) {
+                RunCpuMatchCase();
+            } else {
+                RunHost();
+            }
             fs::remove_all(s_folder);
         }
     }

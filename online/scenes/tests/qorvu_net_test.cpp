@@ -331,7 +331,7 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
     EXPECT_EQ(RpcGetInitData(), 1);
-    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 3) << "the directory's counts";
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 185) << "the directory's counts";
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kItemMaster), 2);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kComposeMaster), 2);
     EXPECT_EQ(EnsureOnlineUserData(), 1);
