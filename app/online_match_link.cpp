@@ -23,13 +23,75 @@ namespace {
 constexpr int kEntriesPerSide = 60;
 constexpr int kEndMatchBytes = 296;
 constexpr int kUserIdOffset = 160, kUserNameBytes = 20;
+constexpr int kPlanCount = 20;
 // The match end's marks: the service recorded the end, and refused the two sides' results.
 constexpr int kEndRecordedAt = 369, kEndRefusedAt = 371;
 
 BattleSetup s_setup;
 
+// What the battle reads of the online user: his record, his plans and the deck loaded for
+// editing, and the match against the computer he may be in at the service.
+class COnlineUserSide : public IBattleOnline {
+public:
+    int IsUserDataLoaded() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        return user != nullptr && host::ReadLE32(user + kUserIdOffset) != 0 ? 1 : 0;
+    }
+    const char* GetPlayerName() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        std::memset(m_name, 0, sizeof(m_name));
+        if (user != nullptr) {
+            std::memcpy(m_name, user, kUserNameBytes);
+        }
+        return m_name;
+    }
+    void LoadUserSecretPlans() override
+    {
+        if (RpcGetUserSecretPlan() == 0) {
+            LogLine("online: the user's secret plans did not come\n");
+        }
+    }
+    void LoadUserDeck() override
+    {
+        if (RpcGetUserDeckforEdit() == 0) {
+            LogLine("online: the user's deck did not come\n");
+        }
+    }
+    int64_t GetDeckSlot(int n) override
+    {
+        const OnlineUserStore* store = GetQorvuNet().Store();
+        return store != nullptr ? GetOwnDeckCard(store->deckEditHead, n) : -1;
+    }
+    uint32_t GetProgressValue() override { return GetOwnFame(); }
+    int GetChosenSecretPlan() override
+    {
+        const uint32_t preset = GetUserPresetPlan();
+        return preset < uint32_t(kPlanCount) ? int(preset) : -1;
+    }
+    int IsInComputerMatch() override { return m_inComputerMatch; }
+    int HandOverComputerMatch() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        return user != nullptr && RpcEndCpuMatch(int32_t(host::ReadLE32(user + kUserIdOffset))) != 0 ? 1 : 0;
+    }
+    // Opens the match against the computer at the service (once); 1 while the user is in it.
+    int StartComputerMatch()
+    {
+        if (m_inComputerMatch == 0 && IsUserDataLoaded() != 0 && RpcStartCpuMatch() != 0) {
+            m_inComputerMatch = 1;
+        }
+        return m_inComputerMatch;
+    }
+
+private:
+    char m_name[kUserNameBytes + 1] = {};
+    int m_inComputerMatch = 0;
+};
+
 // The battle's online side while a user match is fought.
-class CUserMatchOnline : public IBattleOnline {
+class CUserMatchOnline : public COnlineUserSide {
 public:
     int NetSend(const uint8_t* data, int size) override
     {
@@ -47,20 +109,6 @@ public:
     int ReceiveProbe(uint8_t* buffer, int size) override
     {
         return size < 0 ? 0 : GetOnlineManager().ReceiveProbe(buffer, uint32_t(size));
-    }
-    int IsUserDataLoaded() override
-    {
-        const uint8_t* user = GetNetUserBytes();
-        return user != nullptr && host::ReadLE32(user + kUserIdOffset) != 0 ? 1 : 0;
-    }
-    const char* GetPlayerName() override
-    {
-        const uint8_t* user = GetNetUserBytes();
-        std::memset(m_name, 0, sizeof(m_name));
-        if (user != nullptr) {
-            std::memcpy(m_name, user, kUserNameBytes);
-        }
-        return m_name;
     }
     int SendBattleResult(const uint8_t* message, int size) override
     {
@@ -107,19 +155,7 @@ public:
         return store->matchEnd[kEndRefusedAt] != 0 ? kResultReplyRefused : kResultReplyRecorded;
     }
     // Playing on opens a match against the computer at the service; its end is handed over there.
-    int CanPlayOnAgainstComputer() override
-    {
-        if (m_inComputerMatch == 0 && IsUserDataLoaded() != 0 && RpcStartCpuMatch() != 0) {
-            m_inComputerMatch = 1;
-        }
-        return m_inComputerMatch;
-    }
-    int IsInComputerMatch() override { return m_inComputerMatch; }
-    int HandOverComputerMatch() override
-    {
-        const uint8_t* user = GetNetUserBytes();
-        return user != nullptr && RpcEndCpuMatch(int32_t(host::ReadLE32(user + kUserIdOffset))) != 0 ? 1 : 0;
-    }
+    int CanPlayOnAgainstComputer() override { return StartComputerMatch(); }
     int IsMatchStanding() override { return RpcReadyUserMatch(); }
     int ReportDisconnect(int reason) override
     {
@@ -141,9 +177,6 @@ private:
             std::memset(store->matchStart, 0, kCouncilNoticeBytes);
         }
     }
-
-    char m_name[kUserNameBytes + 1] = {};
-    int m_inComputerMatch = 0;
 };
 
 int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
@@ -206,6 +239,21 @@ int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
     return fought;
 }
 
+// The match against the computer from the match menu: the user enters it at the service first,
+// so that the battle hands its end over there instead of sending a user match's result.
+int RunCpuMatchFromMenu()
+{
+    COnlineUserSide online;
+    if (online.IsUserDataLoaded() == 0 || online.StartComputerMatch() == 0) {
+        LogLine("online: the service did not open the match against the computer\n");
+        return 0;
+    }
+    InstallBattleOnline(&online);
+    const int fought = RunCpuMatchBattle();
+    InstallBattleOnline(nullptr);
+    return fought;
+}
+
 } // namespace
 
 void InstallOnlineMatchLink()
@@ -214,4 +262,5 @@ void InstallOnlineMatchLink()
     hooks.fillSetup = &FillSetupFromPlan;
     hooks.runBattle = &RunUserMatchBattle;
     hooks.confirmStart = &ConfirmUserMatchStart;
+    hooks.runCpuMatch = &RunCpuMatchFromMenu;
 }

@@ -8,6 +8,11 @@
 // The battle runs to its time limit, cut short here to a minute. Each program writes the match
 // record its battle left; the host checks that both report the same battle and result. With
 // QV_MATCH_TRACE set, both print every turn's checksum and figures.
+// With QV_MATCH_CASE=break the guest stops sending its turns early in the battle while it still
+// answers the host's probes: the host reports the break, goes on against the computer and hands
+// the end over to the service.
+// With QV_MATCH_CASE=cpu it plays instead, alone, a match against the computer from the match menu
+// and checks that the service opened it and was handed its end.
 // CTest runs it from the build folder; it prints each step and exits 1 at the first that fails.
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/council_scene.h"
 #include "game/game.h"
 #include "game/system_data.h"
 #include "host/bytes.h"
@@ -39,6 +45,7 @@
 #include "host/thread.h"
 #include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -55,18 +62,27 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kRoleName[] = "QV_USER_MATCH_GUEST"; // the folder shared with the host
+constexpr char kCaseName[] = "QV_MATCH_CASE"; // "cpu": the match against the computer alone
 constexpr char kHostId[] = "QV-0042";
 constexpr char kHostPassword[] = "hidden-Pass-77";
 constexpr char kGuestId[] = "QV-0043";
 constexpr char kGuestPassword[] = "other-Pass-78";
 // A minute of battle: three hundred turns exchanged with the peer, and time for the armies to meet.
 constexpr int32_t kShortTimeLimitMs = 60'000;
+// The match against the computer: as long, for its armies to meet.
+constexpr int32_t kCpuMatchTimeLimitMs = 60'000;
+int32_t s_timeLimitMs = kShortTimeLimitMs;
 constexpr int kRecordBytes = 288;
 constexpr int kSideBytes = 128, kUnitBytes = 16, kUnitSlots = 6;
 constexpr int kWinnerAt = 256, kTimeLeftAt = 282, kUserIdAt = 96;
 
 int s_failures = 0;
 bool s_ran = false;
+// QV_MATCH_CASE=break: the guest stops sending its turns a few seconds into the battle but goes on
+// answering the host's probes, until the host is done.
+bool s_breakCase = false;
+constexpr int kBreakTick = 50;
+std::vector<int> s_shownMessages;
 std::string s_role = "host";
 std::string s_folder;
 
@@ -143,6 +159,11 @@ bool IsUserMatchBattle(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
+bool IsWatchedBattle(const BattleState* s)
+{
+    return IsUserMatchBattle(s) || s->mode == kBattleModeOnlineVsCpu || s->mode == kBattleModeCpuMatch;
+}
+
 int32_t s_troopsAtStart = 0;
 
 // With QV_MATCH_TRACE set, each turn's checksum and the figures in it: the two programs' lines
@@ -161,6 +182,23 @@ void TraceTurn(const BattleState* s)
                 s->fieldTroops[1], s->fieldBonus[0], s->fieldBonus[1], s->activePlan[0], s->activePlan[1]);
 }
 
+// The guest of the break case, stalled in one frame: its turns stop, but the match is still read
+// (and so the host's probes answered) until the host has finished, then the program ends.
+void StopAnsweringTurns()
+{
+    std::printf("%s: stops sending its turns at tick %d\n", s_role.c_str(), GetBattleState()->tickCount);
+    std::fflush(stdout);
+    const uint32_t start = host::GetTickCountMs();
+    while (!fs::exists(s_folder + "/host.done") && host::GetTickCountMs() - start < 240'000) {
+        UpdateOnlineManager();
+        GetOnlineManager().ServiceProbes();
+        host::Sleep(10);
+    }
+    std::printf("%s: the host is done\n", s_role.c_str());
+    std::fflush(stdout);
+    host::QuickExit(s_failures == 0 ? 0 : 1);
+}
+
 // Every frame keeps to the real clock. Before the battle's first tick its time limit is cut short,
 // in both programs alike (their checksums must agree, so nothing else is changed); once its
 // windows stand, each player hands his armies to the computer, so that they march and fight.
@@ -168,12 +206,15 @@ void WatchFrames(host::WindowHandle)
 {
     KeepToRealTime();
     BattleState* s = GetBattleState();
-    if (!IsUserMatchBattle(s)) {
+    if (!IsWatchedBattle(s)) {
         return;
     }
     if (s->tickCount == 0) {
-        s->timeLeft = std::min(s->timeLeft, kShortTimeLimitMs);
+        s->timeLeft = std::min(s->timeLeft, s_timeLimitMs);
         return;
+    }
+    if (s_breakCase && s_role == "guest" && IsUserMatchBattle(s) && s->tickCount >= kBreakTick) {
+        StopAnsweringTurns();
     }
     static bool s_delegated = false;
     if (!s_delegated) {
@@ -188,8 +229,8 @@ void WatchFrames(host::WindowHandle)
     }
 }
 
-// One player: log in, ask for a user match and fight it; the record goes to the shared folder.
-void PlayOneMatch(const char* id, const char* password, int servicePort, int matchPort)
+// As the start menu enters the online mode: the world, the stored log-in and the user's data.
+void LogIn(const char* id, const char* password, int servicePort, int matchPort)
 {
     // As the start menu enters the online mode: the base scenario's world and the system data.
     Check(InitGame() == 1 && LoadScenarioIntoWorld(0) == 1, "the base scenario's world loaded");
@@ -207,6 +248,42 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     CopyPasswordText(GetQorvuNet().Store(), password);
     Check(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices) == 1, "logged in");
     Check(RpcGetInitData() == 1 && EnsureOnlineUserData() == 1 && RpcGetUserData() == 1, "the user's data came");
+}
+
+bool Shown(int messageId)
+{
+    return std::find(s_shownMessages.begin(), s_shownMessages.end(), messageId) != s_shownMessages.end();
+}
+
+// The host of the break case: its peer fell silent but answered the probes, so the match was
+// reported as broken for want of an answer, and went on against the computer, whose end the
+// service was handed.
+void CheckBrokenMatch(int32_t mode)
+{
+    const BattleState* s = GetBattleState();
+    std::printf("%s: %d ticks, mode %d, result code %d, end reason %d, troops %d and %d, time left %d\n",
+                s_role.c_str(), s->tickCount, s->mode, s->resultCode, s->endReason, s->totalTroops[0],
+                s->totalTroops[1], s->timeLeft);
+    std::printf("%s: side %d, won %d %d, reserves %d %d, flags %x\n", s_role.c_str(), GetViewingSide(s), s->sideWon[0],
+                s->sideWon[1], s->reserveTroops[0], s->reserveTroops[1], s->flags);
+    Check(Shown(6129) && !Shown(6128), "the silent peer answered the probes: the break was reported for no reply");
+    Check(Shown(6276), "the player was asked whether to play on against the computer");
+    Check(s->mode == kBattleModeOnlineVsCpu && s->tickCount > kBreakTick + 50,
+          "the battle went on against the computer");
+    Check(mode == kEnterAfterUserMatch, "the battle ended normally and its end was handed over");
+    const OnlineUserStore* store = GetQorvuNet().Store();
+    Check(store != nullptr && store->matchEnd[369] != 0, "the service answered the match's end");
+    const uint8_t* r = RpcGetUserHistory() == 1 ? GetNetHistoryBytes(0) : nullptr;
+    Check(r != nullptr && host::ReadLE32(r + 4) == 0 && host::ReadLE32(r + 12) != 0,
+          "the service opened the match against the computer and recorded its end");
+    std::ofstream(s_folder + "/host.done") << "done\n";
+    GetQorvuNet().Disconnect();
+}
+
+// One player: log in, ask for a user match and fight it; the record goes to the shared folder.
+void PlayOneMatch(const char* id, const char* password, int servicePort, int matchPort)
+{
+    LogIn(id, password, servicePort, matchPort);
     if (s_failures != 0) {
         return;
     }
@@ -218,19 +295,33 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     // soon, and the opponent's answer is awaited for long enough on a loaded machine.
     SetParam(404, 3);
     SetParam(405, 60);
-    // A broken match is printed and ended; nobody is there to answer its question.
+    // A broken match is printed and ended; nobody is there to answer its question. In the break
+    // case the host's player goes on against the computer, and the peer is probed a second into
+    // the stall and given up five seconds into it.
     static constexpr BrokenMatchUi kPrintedBreak{[](int messageId) {
                                                      std::printf("%s: message %d\n", s_role.c_str(), messageId);
                                                      std::fflush(stdout);
+                                                     s_shownMessages.push_back(messageId);
                                                  },
-                                                 [](int) { return 1; }};
+                                                 [](int messageId) {
+                                                     s_shownMessages.push_back(messageId);
+                                                     return s_breakCase ? 0 : 1;
+                                                 }};
     SetBrokenMatchUi(&kPrintedBreak);
+    if (s_breakCase) {
+        SetParam(515, 1);
+        SetParam(407, 5);
+    }
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
     host::headless::SetPresentObserver(&WatchFrames);
     OnlineBattleResult result;
     const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
     host::headless::SetPresentObserver(nullptr);
+    if (s_breakCase) {
+        CheckBrokenMatch(mode);
+        return;
+    }
     Check(mode == kEnterAfterUserMatch, "the match was made, connected and fought to its end");
     // Whichever program sent its result first waited until the other had sent the same.
     const OnlineUserStore* store = GetQorvuNet().Store();
@@ -274,8 +365,14 @@ std::string Describe(const std::string& record)
     return text + line;
 }
 
-void RunHost()
+// The reference service and the match server, in the check's folder.
+struct Services {
+    int servicePid = -1, matchPid = -1, servicePort = 0, matchPort = 0;
+};
+
+Services StartServices()
 {
+    Services up;
     std::string cert = s_folder + "/cert.pem", key = s_folder + "/key.pem";
     std::string err;
     Check(MakeServiceCertificate(cert, key, &err), "a certificate for the service");
@@ -288,11 +385,70 @@ void RunHost()
                                  "--add-user", kHostId,        kHostPassword, "--add-user",   kGuestId,
                                  kGuestPassword, nullptr};
     const char* matchArgv[] = {"python3", matchServer.c_str(), "--port-file", matchPortFile.c_str(), nullptr};
-    const int servicePid = host::StartProcess(serviceArgv);
-    const int matchPid = host::StartProcess(matchArgv);
-    const int servicePort = WaitForPortFile(servicePortFile);
-    const int matchPort = WaitForPortFile(matchPortFile);
-    Check(servicePort > 0 && matchPort > 0, "the service and the match server are up");
+    up.servicePid = host::StartProcess(serviceArgv);
+    up.matchPid = host::StartProcess(matchArgv);
+    up.servicePort = WaitForPortFile(servicePortFile);
+    up.matchPort = WaitForPortFile(matchPortFile);
+    Check(up.servicePort > 0 && up.matchPort > 0, "the service and the match server are up");
+    return up;
+}
+
+void StopServices(const Services& up)
+{
+    host::StopProcess(up.matchPid);
+    host::StopProcess(up.servicePid);
+}
+
+// The match against the computer from the match menu: the player saves a deck of his first cards, nobody touches the council, the armies go to the computer; the service must see the
+// match opened and its end handed over.
+void RunCpuMatchCase()
+{
+    const Services up = StartServices();
+    if (s_failures == 0) {
+        LogIn(kHostId, kHostPassword, up.servicePort, up.matchPort);
+    }
+    if (s_failures == 0) {
+        const int owned = RpcGetUserDeckforEdit() == 1 ? GetOnlineWorldTableCount(OnlineWorldTable::kUserCard) : 0;
+        Check(owned > 0, "the user's cards came");
+        uint8_t deck[48] = {};
+        for (int slot = 0; slot < std::min(owned, 6); ++slot) {
+            if (const uint8_t* card = GetNetUserCardBytes(slot)) {
+                std::memcpy(deck + 8 * slot, card, 8); // the card's key towards the service
+            }
+        }
+        Check(RpcEditUserDeck(deck) == 1, "the deck was saved");
+        SetWarCouncilScript([](CCouncilSceneManager& council) { council.EndOk(); });
+        s_timeLimitMs = kCpuMatchTimeLimitMs;
+        host::headless::SetIdleClockStep(16);
+        host::headless::SetPresentObserver(&WatchFrames);
+        OnlineBattleResult result;
+        const int32_t mode = NextOnlineEntryMode(kStartCpuMatch, kEnterAfterOtherMatch, &result);
+        host::headless::SetPresentObserver(nullptr);
+        SetWarCouncilScript(nullptr);
+        Check(mode == kEnterAfterOtherMatch, "back to the match menu after the match");
+        const BattleState* s = GetBattleState();
+        std::printf("%s: %d ticks, mode %d, result code %d, troops %d and %d\n", s_role.c_str(), s->tickCount, s->mode,
+                    s->resultCode, s->totalTroops[0], s->totalTroops[1]);
+        Check(s->mode == kBattleModeCpuMatch && s->tickCount > 0, "the match against the computer was fought");
+        Check(s_troopsAtStart > 2 * GetAdjustParamValue(483) && s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart,
+              "both sides took the field and met");
+        const OnlineUserStore* store = GetQorvuNet().Store();
+        Check(store != nullptr && store->matchEnd[369] != 0, "the service answered the match's end");
+        // The service's history: the match it opened for the player is ended.
+        Check(RpcGetUserHistory() == 1 && GetOnlineWorldTableCount(OnlineWorldTable::kHistory) >= 1,
+              "the history came");
+        const uint8_t* r = GetNetHistoryBytes(0);
+        Check(r != nullptr && host::ReadLE32(r + 4) == 0 && host::ReadLE32(r + 12) != 0,
+              "the service recorded the match against the computer as ended");
+        GetQorvuNet().Disconnect();
+    }
+    StopServices(up);
+}
+
+void RunHost()
+{
+    const Services up = StartServices();
+    const int servicePort = up.servicePort, matchPort = up.matchPort;
     if (s_failures == 0) {
         // The other player: this program again, with folders of its own.
         const std::string self = host::ExecutablePath();
@@ -303,15 +459,24 @@ void RunHost()
         const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
         fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
         const char* guestArgv[] = {self.c_str(), nullptr};
-        const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), nullptr};
+        const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : "");
+        const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), which.c_str(),
+                                  nullptr};
         int guestExit = -2;
         std::string guestErr;
         std::thread other([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
         PlayOneMatch(kHostId, kHostPassword, servicePort, matchPort);
+        if (s_breakCase) {
+            std::ofstream(s_folder + "/host.done") << "done\n"; // also when the host failed early
+        }
         other.join();
         Check(guestExit == 0, "the other player's program ended well");
         if (guestExit != 0) {
             std::printf("%s\n", guestErr.c_str());
+        }
+        if (s_breakCase) {
+            StopServices(up);
+            return;
         }
         const std::string own = ReadFile(s_folder + "/host.record");
         const std::string theirs = ReadFile(s_folder + "/guest.record");
@@ -339,8 +504,7 @@ void RunHost()
                   "each side fights with its own player's plan, sent to the other through the service");
         }
     }
-    host::StopProcess(matchPid);
-    host::StopProcess(servicePid);
+    StopServices(up);
 }
 
 void RunGuest(const std::string& text)
@@ -360,6 +524,8 @@ void RunGuest(const std::string& text)
 void RunCheck()
 {
     s_ran = true;
+    const char* which = std::getenv(kCaseName);
+    s_breakCase = which != nullptr && std::strcmp(which, "break") == 0;
     const char* role = std::getenv(kRoleName);
     if (role != nullptr) {
         RunGuest(role);
@@ -369,7 +535,11 @@ void RunCheck()
             Check(false, "a folder for the match");
         } else {
             s_folder = tmpl;
-            RunHost();
+            if (which != nullptr && std::strcmp(which, "cpu") == 0) {
+                RunCpuMatchCase();
+            } else {
+                RunHost();
+            }
             fs::remove_all(s_folder);
         }
     }

@@ -30,6 +30,8 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -62,6 +64,12 @@ constexpr int kChoiceSecondsParam = 404, kWaitSecondsParam = 405;
 constexpr int kWaitingMessage = 6130, kTimedOutMessage = 6120;
 constexpr int kFailSound = 17;
 constexpr int kTimedOutShowMs = 3000;
+// While the opponent's confirmation is awaited the council darkens under the message window; the
+// layer's first effect already holds the council's own dim, so the wait takes the second.
+constexpr int kWaitingEffect = 1;
+constexpr uint32_t kWaitingDimMs = 1000, kWaitingCloseMs = 500;
+constexpr uint32_t kWaitingDimPriority = 0x10000FFE;
+constexpr int32_t kWaitingDimLevel = 128;
 constexpr int32_t kPlanListType = 58, kPlanListFrame = 2, kPlanReadingColumn = 1;
 constexpr uint32_t kPlanListLayer = 0x58000;
 constexpr int kCountdownMarkers = 11;
@@ -858,7 +866,17 @@ void CCouncilSceneManager::ConfirmOnline()
         messages->ShowText(0, text != nullptr ? text : "", nullptr, 0, 0);
         messages->m_noFrameSteps = noSteps;
         m_waitingShown = 1;
+        if (CQorvuScreenEffect* dim = WaitingEffect()) {
+            dim->Begin(kWaitingDimMs, kWaitingDimPriority, kWaitingDimLevel, 0);
+            m_waitingDim = 1;
+        }
     }
+}
+
+CQorvuScreenEffect* CCouncilSceneManager::WaitingEffect()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(kWaitingEffect) : nullptr;
 }
 
 void CCouncilSceneManager::OnTimer(int id, uint32_t periods)
@@ -946,6 +964,12 @@ void CCouncilSceneManager::FailOnline(int state)
 
 void CCouncilSceneManager::EndWaitingLook()
 {
+    if (m_waitingDim != 0) {
+        m_waitingDim = 0;
+        if (CQorvuScreenEffect* dim = WaitingEffect()) {
+            dim->End(kWaitingCloseMs, 0);
+        }
+    }
     if (m_waitingShown != 0) {
         m_waitingShown = 0;
         CMesWin* messages = GetMessageWindow();

@@ -6,6 +6,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/dialog.h"
 
+class CQorvuScreenEffect;
 class CQorvuStrNarButton;
 class CUnitFormation;
 class CView;
@@ -102,6 +103,7 @@ public:
     int GetOpponentPlan() const { return m_opponentPlan; }
     int GetPresetFlag() const { return m_presetFlag; }
     int IsChoiceSent() const { return m_sent; }
+    int IsWaitingLookShown() const { return m_waitingDim; }
     // Whole seconds left of the online choice, and the tenth-second marker shown (0-10).
     int CountdownSeconds() const;
     int CountdownMarker() const;
@@ -133,7 +135,9 @@ private:
     void OnPoll();
     void OnWaitTimeOut();
     void FailOnline(int state);
+    // The waiting look: the message and the screen effect beneath it; its close returns in 500 ms.
     void EndWaitingLook();
+    static CQorvuScreenEffect* WaitingEffect();
     void SetTimer(int32_t id, int32_t intervalMs);
     void KillTimer(int32_t id);
 
@@ -154,6 +158,7 @@ private:
     int32_t m_presetFlag = 0;
     int32_t m_polling = 0;
     int32_t m_waitingShown = 0;
+    int32_t m_waitingDim = 0;
     uint32_t m_choiceDue = 0;
     int32_t m_userPlans[kUserPlansMost] = {};
     int32_t m_userPlanCount = 0;

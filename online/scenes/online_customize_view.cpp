@@ -48,6 +48,9 @@ constexpr Rect kOwnedRects[COnlineSceneCustomizeView::kTabs] = {
     {804, 12, 200, 36}, {764, 12, 240, 36}, {764, 12, 240, 36}};
 constexpr Rect kColourGroupRect{109, 15, 373, 44};
 constexpr int kColourGroups[COnlineSceneCustomizeView::kColours] = {1662, 1642, 1670, 1646, 1650, 1658, 1654, 1666};
+// A colour's chosen and disabled frames end on the first pictures of the group after it; after the
+// last group (1670) come the fusion button's, so its two looks take a run of their own.
+constexpr int kLastColourGroup = 1670, kLastColourRun = 1634;
 constexpr Rect kKindRect{106, 19, 130, 36};
 constexpr FieldPoint kListAt{20, 60};
 constexpr int kTabGroups[COnlineSceneCustomizeView::kTabs] = {374, 386, 398};
@@ -256,9 +259,14 @@ void COnlineSceneCustomizeView::BuildCustomizeTab(int tab)
             block.colours->Create(allocator, kColours, p + 2, kColourGroupRect, m_container);
             AdoptSceneWidget(m_container, block.colours);
             for (int c = 0; c < kColours; ++c) {
-                CQorvuStrButton* button =
-                    MakeTextButton(allocator, ColourButtonId(c), p + 2, block.colours, Rect{47 * c, 0, 44, 44},
-                                   kColourGroups[c], "");
+                const int group = kColourGroups[c];
+                CQorvuStrButton* button = MakeTextButton(allocator, ColourButtonId(c), p + 2, block.colours,
+                                                         Rect{47 * c, 0, 44, 44}, group, "");
+                if (button != nullptr && group == kLastColourGroup) {
+                    SetButtonStateImagesN(button, 3, group, group + 1, kLastColourRun, kLastColourRun,
+                                          kLastColourRun + 1, kLastColourRun + 1);
+                    button->SetText("", nullptr, 2);
+                }
                 if (button != nullptr) {
                     button->m_parent = nullptr;
                     block.colours->AddButton(button);

@@ -96,13 +96,14 @@ int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult
         // Not fought (cancelled, no opponent, no connection): back to the match menu.
         return kEnterAfterOtherMatch;
     case kStartCpuMatch:
-        if (mode != kEnterAfterOtherMatch) {
-            // The match against the computer is not part of the online mode yet: back to the menu once.
-            LogLine("online: the match against the computer cannot be fought yet\n");
-            return kEnterAfterOtherMatch;
+        // Fought or not, back to the match menu.
+        if (int (*run)() = GetUserMatchBattleHooks().runCpuMatch; run == nullptr || run() == 0) {
+            LogLine("online: the match against the computer was not fought\n");
         }
+        return kEnterAfterOtherMatch;
+    case kLeaveOnline:
         return -1;
     default:
-        return -1;
+        return mode; // the scenes run again as they were entered
     }
 }

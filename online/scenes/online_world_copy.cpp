@@ -238,6 +238,35 @@ const uint8_t* GetNetUserCardBytes(int index)
     return card != nullptr ? card->GetRecord() : nullptr;
 }
 
+const uint8_t* GetNetHistoryBytes(int index)
+{
+    CNetHistoryElement* table = GetNetHistoryTable();
+    const CNetHistory* entry = table != nullptr ? table->GetNetHistory(index) : nullptr;
+    return entry != nullptr ? entry->GetRecord() : nullptr;
+}
+
+int64_t GetOwnDeckCard(const uint8_t* deckEditHead, int n)
+{
+    constexpr int kSlots = 6, kExperienceAt = 12, kMasterAt = 16;
+    if (deckEditHead == nullptr || unsigned(n) >= unsigned(kSlots)) {
+        return -1;
+    }
+    const int32_t index = int32_t(host::ReadLE32(deckEditHead + 8 * n));
+    const uint8_t* card = index >= 0 ? GetNetUserCardBytes(index) : nullptr;
+    if (card == nullptr) {
+        return -1;
+    }
+    return int64_t(uint64_t(host::ReadLE16(card + kMasterAt)) | uint64_t(host::ReadLE32(card + kExperienceAt)) << 32);
+}
+
+uint32_t GetOwnFame()
+{
+    constexpr int kFameAt = 140;
+    const uint8_t* user = GetNetUserBytes();
+    const int32_t fame = user != nullptr ? int32_t(host::ReadLE32(user + kFameAt)) : 0;
+    return fame > 0 ? uint32_t(fame) : 0;
+}
+
 namespace {
 
 void PutPick(PickItem* items, int& n, CObject* object)

@@ -53,6 +53,15 @@ int GetNetCardCost(int cardId);
 const uint8_t* GetNetItemBytes(int number);
 // The 24-byte record of user card index n; null outside the table.
 const uint8_t* GetNetUserCardBytes(int index);
+// The 176-byte record of history entry n; null outside the table.
+const uint8_t* GetNetHistoryBytes(int index);
+// Slot n (0 to 5) of the deck loaded for editing (its head names user cards): the card's master
+// number in the low 32 bits, its experience in the high 32 bits; -1 for an empty slot, a slot
+// naming no loaded card or n outside 0 to 5.
+int64_t GetOwnDeckCard(const uint8_t* deckEditHead, int n);
+// The own user's fame (the user plate's), the measure a match against the computer is chosen by;
+// 0 without a world or below 0.
+uint32_t GetOwnFame();
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);

@@ -74,6 +74,9 @@ struct UserMatchBattleHooks {
     int (*runBattle)(int ownSide, OnlineBattleResult* result) = nullptr;
     // Before the battle: 1 when the service says the match still stands (null: it is not asked).
     int (*confirmStart)() = nullptr;
+    // The match against the computer chosen in the match menu, its result handed over to the
+    // service; 1 when fought (null: it cannot be fought).
+    int (*runCpuMatch)() = nullptr;
 };
 UserMatchBattleHooks& GetUserMatchBattleHooks();
 

@@ -297,10 +297,11 @@ void CheckRecordSizes(int code, CNetRecord* r)
 {
     if (auto* init = dynamic_cast<CQorvuNetInitData*>(r)) {
         ASSERT_GE(init->m_block.size(), kInitDataDirectoryOffset + 64u);
-        // Directory pairs are (count, offset): the card master's three cards of 79 bytes.
+        // Directory pairs are (count, offset): the card master's 185 cards of 79 bytes (the starting
+        // cards, then those the computer fields in a match against it).
         const uint8_t* pair = init->m_block.data() + kInitDataDirectoryOffset + 8;
-        EXPECT_EQ(host::ReadLE32(pair), 3u);
-        EXPECT_GE(init->m_block.size(), host::ReadLE32(pair + 4) + 3u * 79);
+        EXPECT_EQ(host::ReadLE32(pair), 185u);
+        EXPECT_GE(init->m_block.size(), host::ReadLE32(pair + 4) + 185u * 79);
     } else if (auto* cards = dynamic_cast<CQorvuNetUserCard*>(r)) {
         EXPECT_EQ(cards->m_count, 3) << "the three starting cards";
         EXPECT_EQ(cards->m_entries.size(), 3u * 24);

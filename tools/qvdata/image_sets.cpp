@@ -1288,6 +1288,13 @@ void DrawOnlineSmallButtons(DrawnPictures& drawn, const std::string& fontPath)
         drawn.emplace(n + 3, DrawColourSwatch(kButtonLooks[1], kSwatches[colour], false, 0));
         drawn.emplace(n, DrawPlate(kColourStripWidth, 44, 0xFFE8C050, 0xFFFFF0A0, 0xFF8A6A20));
         drawn.emplace(n + 1, DrawPlate(kColourStripWidth, 44, 0xFF6C6864, 0xFF8C8884, 0xFF302C28));
+        if (n == kImageOnlineColourButtons[2]) {
+            const int run = kImageOnlineLastColourRun;
+            drawn.emplace(run, DrawColourSwatch(kButtonLooks[0], kSwatches[colour], false, 0));
+            drawn.emplace(run + 1, DrawColourSwatch(kButtonLooks[1], kSwatches[colour], false, 0));
+            drawn.emplace(run + 2, DrawPlate(kColourStripWidth, 44, 0xFFE8C050, 0xFFFFF0A0, 0xFF8A6A20));
+            drawn.emplace(run + 3, DrawPlate(kColourStripWidth, 44, 0xFF6C6864, 0xFF8C8884, 0xFF302C28));
+        }
     }
 }
 

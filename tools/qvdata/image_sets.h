@@ -105,6 +105,9 @@ constexpr int kImageOnlineFirstPage = 1618, kImageOnlineLastPage = 1622;
 constexpr int kImageOnlinePreviousPage = 1626, kImageOnlineNextPage = 1630;
 constexpr int kImageOnlineColourButtons[8] = {1662, 1642, 1670, 1646, 1650, 1658, 1654, 1666};
 constexpr int kColourStripWidth = 6; // the chosen and disabled strips beside a swatch
+// The last colour group's frames would end on the fusion button's pictures (1674, 1675): its chosen
+// and disabled looks take a run of their own: swatch, hovered swatch, chosen strip, disabled strip.
+constexpr int kImageOnlineLastColourRun = 1634;
 // The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
 // (four looks) and the notice plate.
 constexpr int kImageNoButton = 905;

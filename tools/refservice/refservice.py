@@ -84,10 +84,30 @@ INIT_CARDS = [
     (303, "黒川", "隼人", "くろかわはやと", 4100, 5, 88, 90, 57, 1, 21, 2),
 ]
 
+# The rest of the card master, up to the highest card the computer's opponents in a match against the
+# computer field (card 184): fictional officers, their figures spread by their number.
+MASTER_CARD_COUNT = 185
+SURNAMES = [("朝霧", "あさぎり"), ("石動", "いするぎ"), ("卯月", "うづき"), ("榎本", "えのもと"), ("大庭", "おおば"),
+            ("柏木", "かしわぎ"), ("桐生", "きりゅう"), ("久遠", "くおん"), ("佐伯", "さえき"), ("篠原", "しのはら"),
+            ("高遠", "たかとお"), ("月岡", "つきおか"), ("遠野", "とおの"), ("鳴海", "なるみ"), ("萩原", "はぎわら")]
+GIVEN_NAMES = [("蒼真", "そうま"), ("一葉", "かずは"), ("紗月", "さつき"), ("玄", "げん"), ("壮馬", "そうま"),
+               ("千景", "ちかげ"), ("透", "とおる"), ("晴", "はる"), ("穂高", "ほだか"), ("睦", "むつみ"),
+               ("弥生", "やよい"), ("凪", "なぎ"), ("蓮", "れん")]
+
+
+def computer_card(k):
+    surname, s_reading = SURNAMES[k % len(SURNAMES)]
+    given, g_reading = GIVEN_NAMES[(k * 7) % len(GIVEN_NAMES)]
+    return (301 + k % 3, surname, given, s_reading + g_reading, 2000 + (k * 137) % 2500, 1 + k % 5,
+            40 + (k * 7) % 50, 40 + (k * 11) % 50, 40 + (k * 13) % 50, k % 3, (5, 12, 21)[k % 3], k % 4)
+
+
+MASTER_CARDS = INIT_CARDS + [computer_card(k) for k in range(len(INIT_CARDS), MASTER_CARD_COUNT)]
+
 
 def init_cards():
     out = bytearray()
-    for person, surname, given, reading, troops, cost, lead, war, intel, kind, tactic, rarity in INIT_CARDS:
+    for person, surname, given, reading, troops, cost, lead, war, intel, kind, tactic, rarity in MASTER_CARDS:
         r = bytearray(79)
         struct.pack_into("<H", r, 4, person)
         for at, text, room in ((8, surname, 4), (13, given, 9), (23, reading, 37)):

@@ -42,6 +42,7 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
@@ -1437,14 +1438,28 @@ TEST_F(OnlineCouncilTest, TheCouncilPollsUntilTheOpponentConfirmsAndAnUnanswered
                       EXPECT_NE(d->FindViewTimer(&c, CCouncilSceneManager::kPollTimer), nullptr);
                       EXPECT_EQ(c.m_buttons[CQorvuDialog::kButtonFirst]->m_flags & ViewFlags::kEnabled, 0u);
                       EXPECT_TRUE(GetMessageWindow()->IsMessageOpen()) << "the waiting message";
+                      // The council darkens beneath the message, not beneath itself.
+                      ASSERT_NE(GetTopScreen(), nullptr);
+                      const CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(1);
+                      EXPECT_EQ(c.IsWaitingLookShown(), 1);
+                      EXPECT_EQ(dim.m_nesting, 1);
+                      EXPECT_EQ(dim.m_kind, 0);
+                      EXPECT_GT(dim.m_targetLevel, 0);
+                      EXPECT_GT(dim.m_priority, c.m_setup.priority + 4) << "above the council's buttons";
+                      EXPECT_LT(dim.m_priority, CMesWin::kPriority) << "below the message";
                       c.OnTimer(CCouncilSceneManager::kPollTimer, 1);
                       EXPECT_EQ(c.m_dialogResult, 0) << "nothing arrived yet";
                       EXPECT_NE(d->FindViewTimer(&c, CCouncilSceneManager::kPollTimer), nullptr) << "re-armed";
                       c.EndOk();
                       EXPECT_EQ(s_service->sent.size(), 1u) << "never sent twice";
+                      EXPECT_EQ(dim.m_nesting, 1) << "one wait, one effect";
                       c.OnTimer(CCouncilSceneManager::kPollTimer, 1);
                       EXPECT_EQ(c.m_dialogResult, 1);
                       EXPECT_EQ(d->FindViewTimer(&c, CCouncilSceneManager::kWaitTimer), nullptr);
+                      EXPECT_EQ(c.IsWaitingLookShown(), 0);
+                      EXPECT_EQ(dim.m_nesting, 0) << "the effect closes with the wait";
+                      EXPECT_EQ(dim.m_targetLevel, 0);
+                      EXPECT_EQ(dim.m_duration, 500u);
                   },
                   plans, &preset),
               1);
@@ -1495,6 +1510,8 @@ TEST_F(OnlineCouncilTest, ABrokenExchangeCallsTheBattleOffAndReportsTheOpponent)
                       [](CCouncilSceneManager& c) {
                           s_steps(c);
                           s_state = c.GetOnlineState();
+                          EXPECT_EQ(c.IsWaitingLookShown(), 0) << "a broken wait closes its screen effect";
+                          EXPECT_EQ(GetTopScreen()->GetScreenEffect(1).m_nesting, 0);
                       },
                       plans, &preset),
                   0)

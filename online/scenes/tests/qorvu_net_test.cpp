@@ -258,6 +258,43 @@ std::string OnlineServiceSessionTest::s_certificateError;
 
 } // namespace
 
+// What the online loop does after the scenes: a match against the computer is fought through its
+// hook and the menu comes back whether it was or not; results it does not know run the scenes again.
+TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResultsKeepTheMode)
+{
+    static int s_runs;
+    static int s_answer;
+    struct Case {
+        const char* what;
+        int32_t loopResult, mode;
+        bool hooked;
+        int answer;
+        int32_t next;
+        int runs;
+    };
+    const Case cases[] = {
+        {"fought", kStartCpuMatch, kEnterFirst, true, 1, kEnterAfterOtherMatch, 1},
+        {"not fought", kStartCpuMatch, kEnterAfterOtherMatch, true, 0, kEnterAfterOtherMatch, 1},
+        {"no battle to fight it", kStartCpuMatch, kEnterFirst, false, 0, kEnterAfterOtherMatch, 0},
+        {"leave", kLeaveOnline, kEnterAfterPractice, true, 1, -1, 0},
+        {"practice", kStartPractice, kEnterFirst, true, 1, kEnterAfterPractice, 0},
+        {"unknown", 7, kEnterAfterPractice, true, 1, kEnterAfterPractice, 0},
+    };
+    for (const Case& k : cases) {
+        s_runs = 0;
+        s_answer = k.answer;
+        GetUserMatchBattleHooks().runCpuMatch = k.hooked ? +[] {
+            ++s_runs;
+            return s_answer;
+        }
+                                                         : nullptr;
+        OnlineBattleResult result;
+        EXPECT_EQ(NextOnlineEntryMode(k.loopResult, k.mode, &result), k.next) << k.what;
+        EXPECT_EQ(s_runs, k.runs) << k.what;
+    }
+    GetUserMatchBattleHooks() = UserMatchBattleHooks();
+}
+
 TEST_F(OnlineServiceSessionTest, LogsInThroughTheDialogReadsTheNoticesAndCallsThroughTheCallPath)
 {
     StartService();
@@ -331,7 +368,7 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
     EXPECT_EQ(RpcGetInitData(), 1);
-    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 3) << "the directory's counts";
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 185) << "the directory's counts";
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kItemMaster), 2);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kComposeMaster), 2);
     EXPECT_EQ(EnsureOnlineUserData(), 1);
