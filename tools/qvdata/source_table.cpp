@@ -352,8 +352,8 @@ bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, S
                     }
                     if (!target->second->HasId(v)) {
                         error = table->ErrorAt(row, column.name,
-                                               "unknown id " + std::to_string(v) + " (no such row in " +
-                                                   column.ref + ".tsv)");
+                                               "unknown id " + std::to_string(v) + " (no such row in " + column.ref +
+                                                   ".tsv)");
                         return false;
                     }
                 }

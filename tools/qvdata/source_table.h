@@ -50,7 +50,7 @@ struct SourceCell {
 
 struct SourceRow {
     int line = 0;
-    std::string path; // the file the row came from when not the table's own (a scenario's overlay)
+    std::string path;              // the file the row came from when not the table's own (a scenario's overlay)
     std::vector<SourceCell> cells; // in the table layout's column order
 };
 

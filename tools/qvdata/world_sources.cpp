@@ -279,8 +279,8 @@ bool LayOver(CSourceTable& table, const CSourceTable& over, const OverlaySlot& s
                 laid.cells[c] = base->cells[c];
             }
         }
-        *std::find_if(table.rows.begin(), table.rows.end(),
-                      [base](const SourceRow& r) { return &r == base; }) = std::move(laid);
+        *std::find_if(table.rows.begin(), table.rows.end(), [base](const SourceRow& r) { return &r == base; }) =
+            std::move(laid);
     }
     std::sort(table.rows.begin(), table.rows.end(),
               [](const SourceRow& a, const SourceRow& b) { return a.cells[0].value < b.cells[0].value; });

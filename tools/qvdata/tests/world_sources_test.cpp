@@ -365,7 +365,8 @@ TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWor
     ASSERT_TRUE(LoadScenarioWorld(SourceDir(), s_world, 1, first, error)) << error.Text();
     ASSERT_TRUE(LoadScenarioWorld(SourceDir(), s_world, 2, second, error)) << error.Text();
     EXPECT_EQ(first.cities.Int(*first.cities.Find(5), "district"), 6) << "scenario 1 is the shared world";
-    EXPECT_EQ(second.persons.Text(*second.persons.Find(5), "surname"), s_world.persons.Text(*s_world.persons.Find(5), "surname"))
+    EXPECT_EQ(second.persons.Text(*second.persons.Find(5), "surname"),
+              s_world.persons.Text(*s_world.persons.Find(5), "surname"))
         << "unlaid columns keep the shared cells";
 
     CMemoryChunkSource base(MakeScenarioChunks(s_world, 0));
