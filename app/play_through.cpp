@@ -10,9 +10,13 @@
 #include <typeinfo>
 
 #include "battle/sim/ai/btl_ai_helpers.h"
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/player_orders.h"
+#include "battle/sim/unit_formation.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/function_menu.h"
@@ -74,6 +78,17 @@ bool s_savedThisGame = false;
 bool s_inBattle = false;
 bool s_battleDelegated = false;
 bool s_duelSeen = false;
+// The player's bold officer sent against an enemy officer in a watched battle (unit slots).
+int s_boldUnit = -1;
+int s_boldTarget = -1;
+int s_boldOrders = 0;
+int s_boldTurns = 0; // the champion turned on an enemy officer who came at him
+// Ticks on which the champion aimed at his foe, the foe at him, both, and both in melee.
+int s_boldAimTicks[4] = {};
+int s_boldLastTick = -1;
+// What the foe aimed at meanwhile: nothing, a camp, another unit (ticks).
+int s_foeAims[3] = {};
+int s_battleLastTick = 0;
 // The sortie dialog last confirmed: when it still stands a frame later its order could not go.
 const CShutsujinCmdDialog* s_sortieConfirmed = nullptr;
 bool s_timeLimitArmed = false;
@@ -517,7 +532,8 @@ void MoveCalendarToTimeLimit()
 void CountedMonthStart()
 {
     RecordMonth("");
-    if (++s_monthsThisGame >= s_options.monthLimit) {
+    const int limit = s_nextScenario > 1 ? s_options.laterGameMonthLimit : s_options.monthLimit;
+    if (++s_monthsThisGame >= limit) {
         if (!s_options.endByTimeLimit || s_nextScenario != s_scenarios.size()) {
             RequestReturnToTitle();
             return;
@@ -548,6 +564,8 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
     s_inBattle = true;
     s_battleDelegated = false;
     s_duelSeen = false;
+    s_boldUnit = -1;
+    s_boldTarget = -1;
     s_lastBattleTick = -1;
     const int result = s_realHooks.flow.startArmyBattle != nullptr
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
@@ -561,6 +579,20 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
         }
     }
     s_record->battlesWithLosses += losses > 0 ? 1 : 0;
+    if (s_boldUnit >= 0) {
+        std::printf("battle: the champion was ordered %d time(s), turned on %d attacker(s); ticks he aimed at his "
+                    "foe %d, the foe at him %d, both %d, both in melee %d, of %d; the foe aimed at nothing %d, a "
+                    "camp %d, another unit %d; %s\n",
+                    s_boldOrders, s_boldTurns, s_boldAimTicks[0], s_boldAimTicks[1], s_boldAimTicks[2],
+                    s_boldAimTicks[3], s_battleLastTick, s_foeAims[0], s_foeAims[1], s_foeAims[2],
+                    s_duelSeen ? "a single combat was fought" : "no single combat came about");
+        std::fflush(stdout);
+    }
+    s_boldOrders = 0;
+    s_boldTurns = 0;
+    std::fill(std::begin(s_boldAimTicks), std::end(s_boldAimTicks), 0);
+    std::fill(std::begin(s_foeAims), std::end(s_foeAims), 0);
+    s_boldLastTick = -1;
     Progress();
     return result;
 }
@@ -618,6 +650,124 @@ bool ClickActiveWindowButton(uint32_t at)
     return true;
 }
 
+bool IsPlayersUnit(const BattleState* state, const CUnitFormation& u)
+{
+    return state->playerArmy != -1 && (u.armyNumber == state->playerArmy || u.armyNumber == state->secondPlayerArmy);
+}
+
+// A leader who may fight a single combat: bold enough, with troops enough.
+bool MayDuel(const CUnitFormation* u)
+{
+    return u != nullptr && u->IsActive() && !u->IsLeaderOnly() && u->entry.IsBound() && u->entry.GetBravery() >= 2 &&
+           u->troops >= 1000;
+}
+
+// A watched battle with an army of the player's: his boldest officer goes for the boldest enemy
+// officer, as a player sends his champion at the other side's. That army's moves stay the
+// player's own (the other armies and the tactics, plans and cards stay with the computer); its
+// other units go for the enemy camp.
+void ChooseBoldChallenge()
+{
+    s_boldUnit = -1;
+    s_boldTarget = -1;
+    const BattleState* state = GetBattleState();
+    BattleUnitManager* units = GetBattleUnitManager();
+    const CUnitFormation* bold = nullptr;
+    const CUnitFormation* foe = nullptr;
+    auto better = [](const CUnitFormation* u, const CUnitFormation* best) {
+        return best == nullptr || u->entry.GetBravery() > best->entry.GetBravery() ||
+               (u->entry.GetBravery() == best->entry.GetBravery() && u->GetWar() > best->GetWar());
+    };
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation* u = FindActiveBattleUnit(slot, units);
+        if (MayDuel(u) && IsPlayersUnit(state, *u) && better(u, bold)) {
+            bold = u;
+        }
+    }
+    for (int slot = 0; bold != nullptr && slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation* u = FindActiveBattleUnit(slot, units);
+        if (MayDuel(u) && u->side != bold->side && better(u, foe)) {
+            foe = u;
+        }
+    }
+    if (bold == nullptr || foe == nullptr) {
+        std::printf("battle: %s\n", bold == nullptr ? "no bold officer of the player's in the field"
+                                                    : "no bold enemy officer in the field");
+        std::fflush(stdout);
+        return;
+    }
+    s_boldUnit = bold->slot;
+    s_boldTarget = foe->slot;
+    CBtlIninMenu* menu = GetDelegationMenu();
+    const int page = menu->m_page;
+    menu->m_page = bold->armyNumber;
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CBtlIninMenu::kFirstButtonId + 4; // the moves group's second button: by hand
+    menu->OnEvent(click);
+    menu->m_page = page;
+    std::printf("battle: officer %d (bravery %d, war %d) of unit %d sent against officer %d (bravery %d, war %d) "
+                "of unit %d\n",
+                bold->entry.GetLeaderId(), bold->entry.GetBravery(), bold->GetWar(), bold->slot,
+                foe->entry.GetLeaderId(), foe->entry.GetBravery(), foe->GetWar(), foe->slot);
+    std::fflush(stdout);
+}
+
+// The player's orders for the army he kept, given as his clicks give them: the champion at the
+// enemy officer while both stand, every other unit (and the champion after) at the enemy camp.
+void OrderKeptArmy()
+{
+    const BattleState* state = GetBattleState();
+    BattleUnitManager* units = GetBattleUnitManager();
+    const CUnitFormation* bold = FindActiveBattleUnit(s_boldUnit, units);
+    CUnitFormation* foe = FindActiveBattleUnit(s_boldTarget, units);
+    s_battleLastTick = state != nullptr ? state->tickCount : s_battleLastTick;
+    if (state != nullptr && bold != nullptr && foe != nullptr && state->tickCount != s_boldLastTick) {
+        s_boldLastTick = state->tickCount;
+        const bool mine = bold->target == foe;
+        const bool theirs = foe->target == bold;
+        s_boldAimTicks[0] += mine ? 1 : 0;
+        s_boldAimTicks[1] += theirs ? 1 : 0;
+        s_boldAimTicks[2] += mine && theirs ? 1 : 0;
+        s_boldAimTicks[3] += mine && theirs && bold->meleeList.Find(foe) != nullptr ? 1 : 0;
+        if (!theirs) {
+            ++s_foeAims[foe->target == nullptr ? 0 : foe->target->GetKind() == kBtlObjHeadquarters ? 1 : 2];
+        }
+    }
+    if (state == nullptr || bold == nullptr || state->tickCount % 8 != 0) {
+        return;
+    }
+    // An enemy officer who comes at the champion himself is the one he turns on.
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation* u = FindActiveBattleUnit(slot, units);
+        if (u != nullptr && u != foe && u->side != bold->side && u->IsActive() && u->target == bold &&
+            u->entry.IsBound() && u->entry.GetBravery() >= 1 && u->troops >= 1000 &&
+            (foe == nullptr || foe->target != bold || u->GetWar() > foe->GetWar())) {
+            foe = u;
+            s_boldTarget = slot;
+            ++s_boldTurns;
+        }
+    }
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1 - bold->side);
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation* u = FindActiveBattleUnit(slot, units);
+        if (u == nullptr || !u->IsActive() || u->armyNumber != bold->armyNumber || u->IsLeaderOnly()) {
+            continue;
+        }
+        IBtlFocusableObj* goal = slot == s_boldUnit && foe != nullptr && foe->IsActive() ? foe : camp;
+        if (goal == nullptr || u->target == goal || !CanPlayerSelect(*u)) {
+            continue;
+        }
+        DeselectAllUnits();
+        SelectUnit(*u, 0, 0);
+        BattlePoint at;
+        goal->GetPosition(&at);
+        IssueOrderToSelected(units, at, goal, u->side, 0);
+        DeselectAllUnits();
+        s_boldOrders += slot == s_boldUnit ? 1 : 0;
+    }
+}
+
 // Once the attended battle's windows stand, every army of the player's is handed to the computer,
 // group by group, through the delegation menu's own "自動" buttons, as a player who watches does:
 // left without orders, his armies would stand until the battle's time ran out.
@@ -626,6 +776,7 @@ void DelegateBattle()
     if (!s_battleDelegated && HandPlayerArmiesToComputer() != 0) {
         s_battleDelegated = true;
         ++s_record->battlesDelegated;
+        ChooseBoldChallenge();
     }
 }
 
@@ -735,6 +886,7 @@ void WatchFrames(host::WindowHandle window)
             return;
         }
         DelegateBattle();
+        OrderKeptArmy();
     }
     // A sortie dialog the game opens by itself (the defence of an attacked city): the player goes
     // with the troops it proposes, or stays behind the walls when it proposes none. Blind clicks

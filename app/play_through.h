@@ -14,6 +14,8 @@ struct PlayThroughOptions {
     // The time limit of the rules lies at year 350, 150 years away: every game stops here instead,
     // the last one (with endByTimeLimit) by the time limit itself, its calendar moved up to it.
     int monthLimit = 12;
+    // The games after the first play fewer months: each scenario is met, the run stays short.
+    int laterGameMonthLimit = 5;
     bool endByTimeLimit = true;
     // The player's turn of this month of each game saves and loads the game again.
     int saveLoadMonth = 3;
@@ -40,10 +42,10 @@ struct PlayThroughRecord {
     int commands[kPlayCommandKinds] = {};
     int battles = 0;
     int battlesWatched = 0;
-    int battlesDelegated = 0; // attended battles handed to the computer
+    int battlesDelegated = 0;  // attended battles handed to the computer
     int battlesWithLosses = 0; // battles in which troops were lost on either side
-    int duels = 0; // single combats fought in watched battles
-    int councils = 0; // war councils gone through before a battle
+    int duels = 0;             // single combats fought in watched battles
+    int councils = 0;          // war councils gone through before a battle
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;

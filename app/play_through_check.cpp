@@ -116,14 +116,18 @@ void RunCheck()
         Check(false, failure);
     }
     Check(record.titleShown >= 1, "the title appeared");
-    Check(record.gamesStarted >= 1, std::to_string(record.gamesStarted) + " new game(s) started");
+    const size_t scenarios = ListDefaultScenarios().size();
+    Check(scenarios >= 2 && record.gamesStarted == int(scenarios),
+          std::to_string(record.gamesStarted) + " new game(s) started, one on each of the " +
+              std::to_string(scenarios) + " default scenarios");
     static const char* const kKinds[] = {"facility postings", "moves",        "transports", "envoys", "sorties",
                                          "secret strategies", "salary raises"};
     for (int k = 0; k < kPlayCommandKinds; ++k) {
         Check(record.commands[k] > 0, std::to_string(record.commands[k]) + " " + kKinds[k]);
     }
     Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
-    Check(record.battlesWithLosses > 0, std::to_string(record.battlesWithLosses) + " battle(s) in which the armies met");
+    Check(record.battlesWithLosses > 0,
+          std::to_string(record.battlesWithLosses) + " battle(s) in which the armies met");
     std::printf("%d battle(s) watched, %d of them with the player's own armies handed to the computer\n",
                 record.battlesWatched, record.battlesDelegated);
     std::printf("%d war council(s) held, %d single combat(s) fought\n", record.councils, record.duels);

@@ -328,7 +328,9 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     const int player = 2;
     ASSERT_EQ(StartNewGame(1, player), 1);
     ASSERT_TRUE(GetEventManager().IsStarted());
-    ASSERT_EQ(GetEventManager().GetTrigger(3).GetAdded(), 4u) << LogText();
+    // The shared file's four month-start events and the two of scenario 2's own file, which are read
+    // but belong to that scenario alone.
+    ASSERT_EQ(GetEventManager().GetTrigger(3).GetAdded(), 6u) << LogText();
     Rec().answers = {1}; // the player takes the volunteers in
     const int city = GetPerson(GetForce(player)->GetRulerId())->GetCityIndex();
     HeadlessRunScript script;
@@ -340,6 +342,7 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     RunStrategyLoop(1);
 
     EXPECT_EQ(Shown("群雄が覇を競う時代"), 1) << "the opening\n" << LogText();
+    EXPECT_EQ(Shown("降ったばかりの朱原"), 0) << "scenario 2's event of the second month stays there";
     // The opening shows the realm on the event map, then its ruler steps forward with a flourish.
     const std::vector<int> firstBackgrounds(Rec().backgrounds.begin(), Rec().backgrounds.begin() + 3);
     EXPECT_EQ(firstBackgrounds, (std::vector<int>{66, 88, 66}));

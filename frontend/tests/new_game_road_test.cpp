@@ -120,7 +120,8 @@ protected:
         s_turns.clear();
 
         const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
-        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "Scenario/Scenario2.dat",
+                                 "AdjustParam/AdjustParam.dat"}) {
             const std::vector<uint8_t> bytes = ReadBytes(data / name);
             ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
             WriteBytes(ModulePath(name), bytes);
@@ -166,6 +167,7 @@ protected:
         host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
     }
     static void ClickRect(const Rect& r, uint32_t at) { ClickAt(r.x + r.w / 2, r.y + r.h / 2, at); }
+    void PlayFromTheTitle(int card, int scenario);
 
     // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces. The
     // preloads and work buffers hold whole 1920x1200 pictures (the strategic map among them).
@@ -179,10 +181,12 @@ protected:
     ImageSetCache m_cache;
 };
 
-TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenarioAndForce)
+// From the title by mouse: the scenario card `card` of the selection page, a force on the map, the
+// confirmation, into the first month of that scenario as that force.
+void NewGameRoadTest::PlayFromTheTitle(int card, int scenario)
 {
-    // The forces of scenario 1, as the force page lists them.
-    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    // The forces of the scenario, as the force page lists them.
+    ASSERT_EQ(LoadScenarioIntoWorld(scenario), 1);
     std::vector<int> forces;
     for (int f = 0; f < kForceCount; ++f) {
         if (GetForce(f)->IsValid()) {
@@ -215,8 +219,8 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     // (111, 482) of the 1280 x 800 design area, 160 apart; the medallion is centred at (128, 88).
     const auto entryCentre = [](int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; };
     ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
-    // The scenario: the first card, 164 x 116 from (174, 513) of the 1280 x 800 area.
-    ClickAt(174 + 82, 513 + 58, t0 + 5000);
+    // The scenario's card: 164 x 116, the first from (174, 513) of the 1280 x 800 area, 130 apart.
+    ClickAt(174 + 130 * card + 82, 513 + 58, t0 + 5000);
     const FieldPoint site = GetForceMapCityPoint(city);
     ClickAt(site.x, site.y, t0 + 6000); // on the city's mark
     // The confirmation's 1024 x 425 content, centred on the screen.
@@ -228,10 +232,21 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
 
     EXPECT_EQ(RunGame(), 1);
     ASSERT_FALSE(s_turns.empty()) << LogText();
-    EXPECT_EQ(s_turns.front().scenario, 1);
+    EXPECT_EQ(s_turns.front().scenario, scenario);
     EXPECT_EQ(s_turns.front().playerForce, expectedForce);
     EXPECT_EQ(s_turns.front().elapsedMonth, 0) << "the first month";
     EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+}
+
+TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenarioAndForce)
+{
+    PlayFromTheTitle(0, 1);
+}
+
+// The selection page offers every default scenario: the second card starts the second one.
+TEST_F(NewGameRoadTest, TheSecondScenarioCardStartsTheSecondDefaultScenario)
+{
+    PlayFromTheTitle(1, 2);
 }
 
 // The title and the menu would show again after a quit; it ends the program instead.

@@ -182,6 +182,15 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         error = sourceError.Text();
         return false;
     }
+    // Each scenario's own world, checked before anything is drawn.
+    std::map<int, WorldSources> scenarioWorlds;
+    for (const SourceRow& row : world.scenarios.rows) {
+        const int number = int(world.scenarios.Int(row, "id"));
+        if (!LoadScenarioWorld(sourceDir, world, number, scenarioWorlds[number], sourceError)) {
+            error = sourceError.Text();
+            return false;
+        }
+    }
 
     std::vector<uint8_t> font;
     if (!RenderGlyphFont(options.fontPath, font, error)) {
@@ -247,10 +256,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }
-    for (const SourceRow& row : world.scenarios.rows) {
-        const int number = int(world.scenarios.Int(row, "id"));
+    for (const auto& [number, scenarioWorld] : scenarioWorlds) {
         std::map<uint32_t, std::vector<uint8_t>> chunks;
-        if (!MakeScenarioChunks(world, number, chunks, sourceError)) {
+        if (!MakeScenarioChunks(scenarioWorld, number, chunks, sourceError)) {
             error = sourceError.Text();
             return false;
         }

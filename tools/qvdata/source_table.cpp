@@ -195,11 +195,11 @@ const SourceRow* CSourceTable::Find(int64_t id) const
 
 SourceError CSourceTable::ErrorAt(const SourceRow& row, const std::string& field, const std::string& message) const
 {
-    return SourceError{path, row.line, field, message};
+    return SourceError{row.path.empty() ? path : row.path, row.line, field, message};
 }
 
 bool ParseSourceTable(const std::string& text, const std::string& path, const TableSchema& schema, CSourceTable& table,
-                      SourceError& error)
+                      SourceError& error, bool someColumns)
 {
     table = CSourceTable();
     table.schema = &schema;
@@ -250,8 +250,9 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
                          "the first column must be '" + schema.columns[0].name + "'"};
                 return false;
             }
+            table.named = seen;
             for (size_t i = 0; i < schema.columns.size(); ++i) {
-                if (!seen[i] && schema.columns[i].required) {
+                if (!seen[i] && schema.columns[i].required && !someColumns) {
                     error = {path, lineNo, schema.columns[i].name, "required column is missing"};
                     return false;
                 }
@@ -300,7 +301,7 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
     }
     std::sort(table.rows.begin(), table.rows.end(),
               [](const SourceRow& a, const SourceRow& b) { return a.cells[0].value < b.cells[0].value; });
-    if (schema.denseIds) {
+    if (schema.denseIds && !someColumns) {
         for (int64_t id = 0; id <= schema.maxId; ++id) {
             if (!ids.count(id)) {
                 error = {path, 0, schema.columns[0].name,
@@ -313,7 +314,8 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
     return true;
 }
 
-bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error)
+bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error,
+                     bool someColumns)
 {
     const std::string path = folder + "/" + schema.name + ".tsv";
     std::ifstream file(path, std::ios::binary);
@@ -323,7 +325,7 @@ bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSour
     }
     std::stringstream text;
     text << file.rdbuf();
-    return ParseSourceTable(text.str(), path, schema, table, error);
+    return ParseSourceTable(text.str(), path, schema, table, error, someColumns);
 }
 
 bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, SourceError& error)
@@ -349,8 +351,9 @@ bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, S
                         continue;
                     }
                     if (!target->second->HasId(v)) {
-                        error = {table->path, row.line, column.name,
-                                 "unknown id " + std::to_string(v) + " (no such row in " + column.ref + ".tsv)"};
+                        error = table->ErrorAt(row, column.name,
+                                               "unknown id " + std::to_string(v) + " (no such row in " + column.ref +
+                                                   ".tsv)");
                         return false;
                     }
                 }

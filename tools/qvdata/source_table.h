@@ -50,6 +50,7 @@ struct SourceCell {
 
 struct SourceRow {
     int line = 0;
+    std::string path;              // the file the row came from when not the table's own (a scenario's overlay)
     std::vector<SourceCell> cells; // in the table layout's column order
 };
 
@@ -58,6 +59,7 @@ public:
     const TableSchema* schema = nullptr;
     std::string path;
     std::vector<SourceRow> rows; // sorted by id
+    std::vector<bool> named;     // per schema column: the file's header names it
 
     int Column(const std::string& name) const; // -1 when the table layout has no such column
     int64_t Int(const SourceRow& row, const std::string& name) const;
@@ -69,12 +71,14 @@ public:
     SourceError ErrorAt(const SourceRow& row, const std::string& field, const std::string& message) const;
 };
 
-// Parses one table's text. `path` names the file in messages.
+// Parses one table's text. `path` names the file in messages. With someColumns the header may leave
+// out required columns (a table laid over another names only what it changes).
 bool ParseSourceTable(const std::string& text, const std::string& path, const TableSchema& schema, CSourceTable& table,
-                      SourceError& error);
+                      SourceError& error, bool someColumns = false);
 
 // Reads <folder>/<schema.name>.tsv and parses it.
-bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error);
+bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error,
+                     bool someColumns = false);
 
 // Checks every ref column against the ids of the named tables.
 bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, SourceError& error);

@@ -1,6 +1,7 @@
 #include "tools/qvdata/world_sources.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace qvtool {
@@ -216,19 +217,124 @@ bool CheckOffices(const WorldSources& w, SourceError& error)
     return true;
 }
 
-} // namespace
-
-bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceError& error)
+std::map<std::string, const CSourceTable*> TablesByName(const WorldSources& world)
 {
     std::map<std::string, const CSourceTable*> byName;
     for (const TableSlot& slot : kTables) {
-        CSourceTable& table = world.*slot.table;
-        if (!LoadSourceTable(folder, *FindWorldTableSchema(slot.name), table, error)) {
+        byName[slot.name] = &(world.*slot.table);
+    }
+    return byName;
+}
+
+// How a scenario's own table is laid over the shared one; the columns that stay shared.
+struct OverlaySlot {
+    const char* name;
+    bool replaces;
+    std::vector<std::string> shared;
+};
+
+const OverlaySlot* FindOverlaySlot(const std::string& name)
+{
+    static const OverlaySlot kOverlays[] = {
+        {"forces", true, {}},
+        {"districts", true, {}},
+        {"cities", false, {"name", "reading", "x", "y", "region", "links"}},
+        {"persons", false, {"surname", "given", "reading", "courtesy", "courtesy_reading", "sex", "face", "birth"}},
+        {"items", false, {"name", "reading"}},
+    };
+    for (const OverlaySlot& slot : kOverlays) {
+        if (name == slot.name) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+bool LayOver(CSourceTable& table, const CSourceTable& over, const OverlaySlot& slot, SourceError& error)
+{
+    const TableSchema& schema = *table.schema;
+    for (size_t c = 0; c < schema.columns.size(); ++c) {
+        const std::vector<std::string>& shared = slot.shared;
+        if (over.named[c] && std::find(shared.begin(), shared.end(), schema.columns[c].name) != shared.end()) {
+            error = {over.path, 0, schema.columns[c].name, "this column is shared by every scenario"};
             return false;
         }
-        byName[slot.name] = &table;
     }
-    return CheckReferences(byName, error) && CheckWorldRules(world, error);
+    for (const SourceRow& row : over.rows) {
+        SourceRow laid = row;
+        laid.path = over.path;
+        const SourceRow* base = table.Find(row.cells[0].value);
+        if (base == nullptr) {
+            for (size_t c = 0; c < schema.columns.size(); ++c) {
+                if (!over.named[c] && schema.columns[c].required) {
+                    return Fail(error, over, row, schema.columns[c].name.c_str(),
+                                "a row the shared table lacks needs every required column");
+                }
+            }
+            table.rows.push_back(std::move(laid));
+            continue;
+        }
+        for (size_t c = 0; c < schema.columns.size(); ++c) {
+            if (!over.named[c]) {
+                laid.cells[c] = base->cells[c];
+            }
+        }
+        *std::find_if(table.rows.begin(), table.rows.end(), [base](const SourceRow& r) { return &r == base; }) =
+            std::move(laid);
+    }
+    std::sort(table.rows.begin(), table.rows.end(),
+              [](const SourceRow& a, const SourceRow& b) { return a.cells[0].value < b.cells[0].value; });
+    return true;
+}
+
+} // namespace
+
+bool LoadScenarioWorld(const std::string& folder, const WorldSources& shared, int scenario, WorldSources& world,
+                       SourceError& error)
+{
+    namespace fs = std::filesystem;
+    world = shared;
+    const fs::path own = fs::path(folder) / ("scenario" + std::to_string(scenario));
+    std::error_code ec;
+    if (!fs::is_directory(own, ec)) {
+        return true;
+    }
+    for (const auto& entry : fs::directory_iterator(own, ec)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".tsv" && FindOverlaySlot(name) == nullptr) {
+            error = {entry.path().string(), 0, "", "table " + name + " is shared by every scenario"};
+            return false;
+        }
+    }
+    for (const TableSlot& slot : kTables) {
+        const OverlaySlot* overlay = FindOverlaySlot(slot.name);
+        if (overlay == nullptr || !fs::exists(own / (std::string(slot.name) + ".tsv"), ec)) {
+            continue;
+        }
+        CSourceTable& table = world.*slot.table;
+        if (overlay->replaces) {
+            if (!LoadSourceTable(own.string(), *table.schema, table, error)) {
+                return false;
+            }
+            continue;
+        }
+        CSourceTable over;
+        if (!LoadSourceTable(own.string(), *table.schema, over, error, true) ||
+            !LayOver(table, over, *overlay, error)) {
+            return false;
+        }
+    }
+    return CheckReferences(TablesByName(world), error) && CheckWorldRules(world, error);
+}
+
+bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceError& error)
+{
+    for (const TableSlot& slot : kTables) {
+        if (!LoadSourceTable(folder, *FindWorldTableSchema(slot.name), world.*slot.table, error)) {
+            return false;
+        }
+    }
+    return CheckReferences(TablesByName(world), error) && CheckWorldRules(world, error);
 }
 
 bool CheckWorldRules(const WorldSources& world, SourceError& error)

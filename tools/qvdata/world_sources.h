@@ -44,6 +44,15 @@ const TableSchema* FindWorldTableSchema(const std::string& name);
 bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceError& error);
 bool CheckWorldRules(const WorldSources& world, SourceError& error);
 
+// The world of one scenario: the shared tables with the scenario's own folder, <folder>/scenario<n>/,
+// laid over them, and checked as a whole like the shared world. There a forces or districts table
+// replaces the shared one; a cities, persons or items table names rows by id, and the columns its
+// header gives replace those cells of the shared row (a new id needs every required column). The
+// columns the shared pictures, faces and biographies are drawn from (names, map sites, links, faces)
+// are not laid over. Without a folder the scenario is the shared world.
+bool LoadScenarioWorld(const std::string& folder, const WorldSources& shared, int scenario, WorldSources& world,
+                       SourceError& error);
+
 CityLinks GetCityLinks(const WorldSources& world);
 
 // Scenario chunks by id, each the record block the game reads, written through the world's own

@@ -355,6 +355,126 @@ TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
     }
 }
 
+// The second default scenario is laid over the shared world: loaded over scenario 0 as the game
+// loads it, its own borders and rulers are what the world holds.
+TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWorld)
+{
+    WorldSources first;
+    WorldSources second;
+    SourceError error;
+    ASSERT_TRUE(LoadScenarioWorld(SourceDir(), s_world, 1, first, error)) << error.Text();
+    ASSERT_TRUE(LoadScenarioWorld(SourceDir(), s_world, 2, second, error)) << error.Text();
+    EXPECT_EQ(first.cities.Int(*first.cities.Find(5), "district"), 6) << "scenario 1 is the shared world";
+    EXPECT_EQ(second.persons.Text(*second.persons.Find(5), "surname"),
+              s_world.persons.Text(*s_world.persons.Find(5), "surname"))
+        << "unlaid columns keep the shared cells";
+
+    CMemoryChunkSource base(MakeScenarioChunks(s_world, 0));
+    ASSERT_EQ(LoadScenarioChunks(0, base), 1);
+    CMemoryChunkSource own(MakeScenarioChunks(second, 2));
+    const WorldHooks hooks = GetWorldHooks();
+    GetWorldHooks().isScenarioAvailable = [](int) { return true; };
+    const int loaded = LoadScenarioChunks(2, own);
+    GetWorldHooks() = hooks;
+    ASSERT_EQ(loaded, 1);
+    GetGameData()->Reset();
+    EXPECT_EQ(GetGameData()->GetStartYear(), 207);
+    EXPECT_FALSE(GetForce(6)->IsValid()) << "the house of city 5 has submitted";
+    EXPECT_EQ(GetCity(5)->GetForceIndex(), 0);
+    EXPECT_NE(GetForce(7)->GetRulerId(), first.forces.Int(*first.forces.Find(7), "ruler")) << "a new lord";
+    const CPerson* late = GetPersonTable()->GetPerson(int(first.forces.Int(*first.forces.Find(7), "ruler")));
+    EXPECT_EQ(late->GetStatus(), 5);
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        const int governor = city->GetGovernorId();
+        if (governor >= 0) {
+            EXPECT_EQ(GetPersonTable()->GetPerson(governor)->GetLocation(), c) << "city " << c;
+        }
+    }
+}
+
+class ScenarioOverlayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTempFolderName("qvdata_overlay");
+        fs::copy(SourceDir(), m_dir, fs::copy_options::recursive);
+        SourceError error;
+        ASSERT_TRUE(LoadWorldSources(m_dir.string(), m_shared, error)) << error.Text();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Write(const std::string& table, const std::string& text)
+    {
+        fs::create_directories(m_dir / "scenario2");
+        std::ofstream(m_dir / "scenario2" / (table + ".tsv"), std::ios::trunc) << text;
+    }
+
+    fs::path m_dir;
+    WorldSources m_shared;
+};
+
+TEST_F(ScenarioOverlayTest, RefusesOverlaysNamingTheFileLineAndField)
+{
+    struct Case {
+        const char* table;
+        const char* text;
+        int line;
+        const char* field;
+        const char* message;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {"cities", "id\tname\n3\t" "\xE9\x9B\xAA" "\n", 0, "name", "shared by every scenario"},
+        {"cities", "id\tdistrict\n3\t33\n", 2, "district", "unknown id 33"},
+        {"persons", "# a comment\nid\tcity\n5\t39\n", 3, "city", "is not in the officer's district"},
+        {"persons", "id\tstatus\n990\t2\n", 2, "surname", "needs every required column"},
+        {"skills", "id\tname\n0\tx\n", 0, "", "shared by every scenario"},
+    };
+    // clang-format on
+    for (const Case& c : kCases) {
+        fs::remove_all(m_dir / "scenario2");
+        Write(c.table, c.text);
+        WorldSources world;
+        SourceError error;
+        EXPECT_FALSE(LoadScenarioWorld(m_dir.string(), m_shared, 2, world, error)) << c.table << ": " << c.text;
+        EXPECT_EQ(fs::path(error.file).parent_path().filename().string(), "scenario2") << error.Text();
+        if (c.line > 0) {
+            EXPECT_EQ(error.line, c.line) << error.Text();
+        }
+        EXPECT_EQ(error.field, c.field) << error.Text();
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.Text();
+    }
+    // A replacing table is checked with the shared ones: a house without a corps is refused.
+    fs::remove_all(m_dir / "scenario2");
+    std::ifstream in(m_dir / "forces.tsv");
+    std::stringstream forces;
+    forces << in.rdbuf() << "8\t206\t0\t500\t8\t5\n";
+    Write("forces", forces.str());
+    WorldSources world;
+    SourceError error;
+    EXPECT_FALSE(LoadScenarioWorld(m_dir.string(), m_shared, 2, world, error));
+    EXPECT_EQ(fs::path(error.file).parent_path().filename().string(), "scenario2") << error.Text();
+    EXPECT_NE(error.message.find("1 to 4 districts"), std::string::npos) << error.Text();
+}
+
+TEST_F(ScenarioOverlayTest, LaidColumnsReplaceOnlyTheirCellsAndOtherScenariosKeepTheShared)
+{
+    fs::remove_all(m_dir / "scenario2");
+    Write("cities", "id\ttroops\n3\t12345\n");
+    WorldSources world;
+    SourceError error;
+    ASSERT_TRUE(LoadScenarioWorld(m_dir.string(), m_shared, 2, world, error)) << error.Text();
+    const SourceRow& laid = *world.cities.Find(3);
+    const SourceRow& shared = *m_shared.cities.Find(3);
+    EXPECT_EQ(world.cities.Int(laid, "troops"), 12345);
+    EXPECT_EQ(world.cities.Int(laid, "governor"), m_shared.cities.Int(shared, "governor"));
+    EXPECT_EQ(world.cities.List(laid, "links"), m_shared.cities.List(shared, "links"));
+    EXPECT_EQ(world.cities.rows.size(), m_shared.cities.rows.size());
+    ASSERT_TRUE(LoadScenarioWorld(m_dir.string(), m_shared, 1, world, error)) << error.Text();
+    EXPECT_EQ(world.cities.Int(*world.cities.Find(3), "troops"), m_shared.cities.Int(shared, "troops"));
+}
+
 // A copy of data/ with one cell changed.
 class BrokenWorldTest : public testing::Test {
 protected:
