@@ -428,3 +428,32 @@ TEST_F(ActionStatesTest, ComputerSidesAndGoneTargets)
     E().actionStates.Push(kActionWithdrawn);
     EXPECT_EQ(IsTargetGone(&E()), 1);
 }
+
+TEST_F(ActionStatesTest, AnObjectOrderWalksToTheGatesFaceOrTheCampsCentre)
+{
+    CUnitFormation& a = A();
+    CBtlObjDoor gate;
+    gate.Place({120, 100});
+    gate.m_durability = 50;
+    struct Case {
+        int orientation;
+        BattlePoint want; // the face the attacker comes to
+    };
+    for (const Case c : {Case{0, {120 * 51'200, 101 * 51'200}}, Case{2, {121 * 51'200, 102 * 51'200}}}) {
+        SCOPED_TRACE(c.orientation);
+        gate.m_orientation = c.orientation;
+        Calm(a);
+        a.target = &gate;
+        RestartActionStates(a);
+        ASSERT_EQ(Codes(a), (std::vector<int>{1, 4, 7}));
+        EXPECT_EQ(a.actionStates.Top()->point, c.want);
+        EXPECT_EQ(a.actionStates.Top()->pursued, &gate);
+    }
+    Calm(a);
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    a.target = camp;
+    RestartActionStates(a);
+    BattlePoint centre;
+    camp->GetPosition(&centre);
+    EXPECT_EQ(a.actionStates.Top()->point, centre);
+}
