@@ -926,19 +926,22 @@ void SendOutSoldiers(CUnitFormation& u, int n)
 
 void BringInSoldiers(CUnitFormation& u, int n)
 {
-    int brought = 0;
-    while (brought < n) {
-        PooledNode* m = u.spareSoldiers.First();
-        if (m == nullptr) {
+    // The leader comes first: the unit is where he stands, so a unit refilled without him would
+    // walk off while it is still seen, reached and struck in its camp.
+    CUnitSoldier* leader = u.leaderSoldier;
+    bool leaderFirst = leader != nullptr && u.spareSoldiers.Find(leader) != nullptr;
+    for (int brought = 0; brought < n; ++brought) {
+        PooledNode* m = leaderFirst ? nullptr : u.spareSoldiers.First();
+        if (!leaderFirst && m == nullptr) {
             break;
         }
-        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        CUnitSoldier& s = leaderFirst ? *leader : *static_cast<CUnitSoldier*>(m->object);
+        leaderFirst = false;
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
         s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden);
         s.position = s.previousPosition = u.position;
         u.activeSoldiers.Add(&s, s.order, true);
         ++u.activeSoldierCount;
-        ++brought;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
 #include "ovgl/memory_allocator.h"
 
@@ -456,4 +458,22 @@ TEST_F(ActionStatesTest, AnObjectOrderWalksToTheGatesFaceOrTheCampsCentre)
     BattlePoint centre;
     camp->GetPosition(&centre);
     EXPECT_EQ(a.actionStates.Top()->point, centre);
+}
+
+TEST_F(ActionStatesTest, AUnitBackFromItsCampBringsItsLeaderInFirst)
+{
+    CUnitFormation& a = A();
+    CUnitSoldier* leader = a.GetLeaderSoldier();
+    ASSERT_NE(leader, nullptr);
+    WithdrawToHeadquarters(a, 0);
+    ASSERT_EQ(a.activeSoldierCount, 0);
+    ASSERT_NE(a.spareSoldiers.Find(leader), nullptr);
+    ASSERT_NE(a.spareSoldiers.First()->object, leader) << "the leader waits behind his men";
+    BringInSoldiers(a, 3);
+    EXPECT_NE(a.activeSoldiers.Find(leader), nullptr) << "the unit stands where he does";
+    EXPECT_EQ(a.spareSoldiers.Find(leader), nullptr);
+    EXPECT_EQ(a.activeSoldierCount, 3);
+    EXPECT_EQ(a.activeSoldiers.GetCount(), 3);
+    BringInSoldiers(a, 2);
+    EXPECT_EQ(a.activeSoldiers.GetCount(), 5) << "then his men, the leader once";
 }
