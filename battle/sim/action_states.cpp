@@ -546,14 +546,11 @@ void StepRetreat(CUnitFormation& u, ActionState& a)
     }
     a.counter = kRetreatInterval;
     const BattlePoint home = PositionOf(GetBattleField().GetHeadquartersObject(u.side & 1));
-    if (HasRouteInProgress(u) && (u.flags & kUnitMoving) != 0) {
-        // Under way home the unit keeps its course until an enemy shows up on it, then goes round.
-        if (SeesEnemyOnRoute(u)) {
-            RequestRoute(u, u.Position(), home, kRouteRetreatOptions, 1);
-        }
+    // Under way home the unit keeps its course until an enemy shows up on it, then goes round.
+    if (HasRouteInProgress(u) && (u.flags & kUnitMoving) != 0 && !SeesEnemyOnRoute(u)) {
         return;
     }
-    RouteTo(u, home);
+    RequestRoute(u, u.Position(), home, kRouteRetreatOptions, 1);
 }
 
 void StepDefeatCountdown(CUnitFormation& u, ActionState&)

@@ -588,21 +588,21 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
     u.actionStates.RunStep(u);
     EXPECT_EQ(u.movePoint, home);
     EXPECT_NE(u.flags & kUnitMovePending, 0u);
-    // Under way home along a route the walk found.
-    ASSERT_EQ(RequestRoute(u, u.Position(), home, 0, 0), 1);
-    ASSERT_GT(u.route->cells.count, 2);
+    ASSERT_GT(u.route->cells.count, 2) << "searched home at once";
+    EXPECT_EQ(u.route->options & 0x182u, 0x182u) << "orthogonal, gates tested, cells near enemies dear";
     GridCell& ahead = *NodeAfter(FirstPathNode(u.route->cells), 2)->cell;
 
     BattleUnitManager* m = GetBattleUnitManager();
     struct Case {
         const char* name;
-        bool enemyThere, seen;
-        bool goesRound;
+        bool moving, enemyThere, seen;
+        bool searches;
     };
     const Case cases[] = {
-        {"nothing on the route", false, false, false},
-        {"an enemy unseen on the route", true, false, false},
-        {"an enemy seen on the route", true, true, true},
+        {"under way, nothing on the route", true, false, false, false},
+        {"under way, an enemy unseen on the route", true, true, false, false},
+        {"under way, an enemy seen on the route", true, true, true, true},
+        {"standing: it searches anew", false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,17 +611,14 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
             MarkCellOccupancy(ahead, 0, 16);
         }
         m->visibilityMasks[0] = c.seen ? (m->visibilityMasks[0] | (1u << 16)) : (m->visibilityMasks[0] & ~(1u << 16));
-        u.flags |= kUnitMoving;
+        u.flags = c.moving ? (u.flags | kUnitMoving) : (u.flags & ~kUnitMoving);
+        // A fresh search sets the route's options again; the next look comes 30 ticks after the last.
         u.route->options = 0;
-        // The next look comes 30 ticks after the last.
         for (int i = 0; i < 31; ++i) {
             u.actionStates.RunStep(u);
         }
         ASSERT_GT(u.route->cells.count, 0);
-        EXPECT_EQ(u.route->options != 0, c.goesRound);
-        if (c.goesRound) {
-            EXPECT_EQ(u.route->options & 0x182u, 0x182u) << "orthogonal, gates tested, enemies' cells dear";
-            EXPECT_EQ(u.movePoint, home);
-        }
+        EXPECT_EQ(u.route->options != 0, c.searches);
+        EXPECT_EQ(u.movePoint, home);
     }
 }
