@@ -11,11 +11,15 @@
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
 #include "ovgl/memory_allocator.h"
+#include "sound/person_voice.h"
+#include "world/person.h"
 
 namespace {
 
 constexpr int kSoundWithdrawn = 157;
+constexpr int kVoiceDefeated = 6;
 constexpr int kPlanHoldsHeadquarters = 19; // the enemy's plan that keeps a side from withdrawing
 constexpr uint32_t kCellNoReplan = 0x20;
 constexpr uint32_t kCellOnWall = 0x4000;
@@ -24,6 +28,10 @@ constexpr int32_t kApproachLastLegInterval = 40;
 constexpr int32_t kWalkReplanTicks = 20;
 constexpr int32_t kBlockerReplanTicks = 50;
 constexpr int32_t kRetreatInterval = 30;
+constexpr int kChaseNodes = 5;
+// Wide routes keep off cells near the target and near own units.
+constexpr uint32_t kRouteWideOptions = kRouteTargetNearSlow | kRouteOwnNearSlow;
+constexpr uint32_t kRouteRetreatOptions = kRouteGateTest | kRouteOrthogonal | kRouteEnemyNearSlow;
 
 using Decision = void (*)(CUnitFormation&, ActionState&);
 using Step = void (*)(CUnitFormation&, ActionState&);
@@ -207,6 +215,18 @@ void DecideAttackUnitOrder(CUnitFormation& u, ActionState& a)
     u.actionStates.Pop();
 }
 
+// Where a unit sent at an object walks: a gate is met at its marker point before its face.
+BattlePoint ApproachPoint(const CUnitFormation& u, const IBtlFocusableObj* t)
+{
+    if (t == nullptr) {
+        return u.position;
+    }
+    if (t->GetKind() == kBtlObjGate) {
+        return static_cast<const CBtlObjDoor*>(t)->GetMarkerPoint();
+    }
+    return PositionOf(t);
+}
+
 void DecideAttackObjectOrder(CUnitFormation& u, ActionState& a)
 {
     IBtlFocusableObj* t = a.pursued;
@@ -218,7 +238,7 @@ void DecideAttackObjectOrder(CUnitFormation& u, ActionState& a)
     } else if (u.IsInReach(t) != 0) {
         u.actionStates.Push(kActionStrikeInReach, nullptr, nullptr, t);
     } else {
-        const BattlePoint p = t != nullptr ? PositionOf(t) : u.position;
+        const BattlePoint p = ApproachPoint(u, t);
         u.actionStates.Push(kActionWalkToPoint, t, &p);
     }
 }
@@ -369,6 +389,13 @@ void DecideDefeated(CUnitFormation& u, ActionState&)
     }
     u.actionStates.Push(kActionWithdrawn);
     u.flags &= ~uint32_t(kUnitOutOfBattle);
+    const BattleState* state = GetBattleState();
+    if (state->unattendedNow == 0 && (u.interfaceFlags & kUiPlayerControlled) != 0 &&
+        state->reserveTroops[u.side & 1] > 0 && u.entry.IsBound()) {
+        if (const CPerson* leader = GetPerson(u.entry.GetLeaderId())) {
+            PlayPersonVoiceLine(kVoiceDefeated, leader);
+        }
+    }
     PlayUnitSound(u, kSoundWithdrawn, 1);
 }
 
@@ -419,6 +446,35 @@ void StepWalkToPoint(CUnitFormation& u, ActionState& a)
     ++a.counter;
 }
 
+uint32_t UnitRouteOptions(const CUnitFormation& u)
+{
+    return u.route != nullptr ? u.route->options : 0;
+}
+
+bool PlansWide(const CUnitFormation& u)
+{
+    return (u.flags & kUnitDetour) != 0;
+}
+
+// A retreating unit is cut off on its own way home: of the next nodes of its route, the first whose
+// cell the chaser's soldiers are already making for, else the last looked at.
+BattlePoint CutOffPoint(const CUnitFormation& chaser, const CUnitFormation& target)
+{
+    const UnitRoute* route = target.route;
+    if (route == nullptr || route->cells.count == 0) {
+        return PositionOf(&target);
+    }
+    const PathNode* n = route->current != nullptr ? route->current : FirstPathNode(route->cells);
+    const PathNode* aim = n;
+    for (int looked = 0; n != nullptr && looked < kChaseNodes; ++looked, n = n->next) {
+        aim = n;
+        if (TestCellOccupancy(*n->cell, 1, chaser.slot) != 0) {
+            break;
+        }
+    }
+    return CellCentrePosition(*aim->cell);
+}
+
 void StepApproach(CUnitFormation& u, ActionState& a)
 {
     if (a.counter > 0 && (u.flags & kUnitSideStepped) == 0) {
@@ -433,10 +489,20 @@ void StepApproach(CUnitFormation& u, ActionState& a)
     if (!HasRouteInProgress(u)) {
         RouteTo(u, PositionOf(t));
         a.counter = kApproachInterval;
-    } else if (RouteAtLastNode(u)) {
-        RouteTo(u, PositionOf(t));
-        a.counter = kApproachLastLegInterval;
+        return;
     }
+    if (!RouteAtLastNode(u)) {
+        return;
+    }
+    const CUnitFormation* fleeing = AsUnit(t);
+    if (PlansWide(u)) {
+        RequestRoute(u, u.Position(), PositionOf(t), UnitRouteOptions(u) | kRouteWideOptions, 1);
+    } else if (fleeing != nullptr && fleeing->IsLeaderOnly() && IsComputerSideOffline(u.side) != 0) {
+        RequestRoute(u, u.Position(), CutOffPoint(u, *fleeing), UnitRouteOptions(u) | kRouteEnemyNearSlow, 1);
+    } else {
+        RouteTo(u, PositionOf(t));
+    }
+    a.counter = kApproachLastLegInterval;
 }
 
 void StepStartCounter(CUnitFormation&, ActionState& a)
@@ -459,6 +525,19 @@ void StepClearBlocker(CUnitFormation& u, ActionState& a)
     ++a.counter;
 }
 
+// An enemy the unit's side sees on a cell of the route still ahead.
+bool SeesEnemyOnRoute(const CUnitFormation& u)
+{
+    const uint32_t seen = GetBattleUnitManager()->visibilityMasks[u.side & 1] & SideUnitBits(1 - (u.side & 1));
+    for (const PathNode* n = u.route->current != nullptr ? u.route->current : FirstPathNode(u.route->cells);
+         n != nullptr; n = n->next) {
+        if ((n->cell->occupancy->words[0] & seen) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void StepRetreat(CUnitFormation& u, ActionState& a)
 {
     if (a.counter > 0) {
@@ -466,10 +545,12 @@ void StepRetreat(CUnitFormation& u, ActionState& a)
         return;
     }
     a.counter = kRetreatInterval;
-    if (HasRouteInProgress(u) && (u.flags & kUnitMoving) != 0) {
+    const BattlePoint home = PositionOf(GetBattleField().GetHeadquartersObject(u.side & 1));
+    // Under way home the unit keeps its course until an enemy shows up on it, then goes round.
+    if (HasRouteInProgress(u) && (u.flags & kUnitMoving) != 0 && !SeesEnemyOnRoute(u)) {
         return;
     }
-    RouteTo(u, PositionOf(GetBattleField().GetHeadquartersObject(u.side & 1)));
+    RequestRoute(u, u.Position(), home, kRouteRetreatOptions, 1);
 }
 
 void StepDefeatCountdown(CUnitFormation& u, ActionState&)
@@ -662,7 +743,11 @@ void ReplanMoveTo(CUnitFormation& u, BattlePoint p)
     if (HasRouteInProgress(u) && !RouteAtLastNode(u)) {
         return;
     }
-    RouteTo(u, p);
+    if (PlansWide(u)) {
+        RequestRoute(u, u.Position(), p, UnitRouteOptions(u) | kRouteWideOptions, 1);
+    } else {
+        RouteTo(u, p);
+    }
 }
 
 int IsComputerSideOffline(int side)

@@ -146,7 +146,7 @@ int BattleField::CountOwnOnLine(BattlePoint, BattlePoint, int, const IBtlGridUni
     return 0;
 }
 
-int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint)
+int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint, uint32_t)
 {
     return 0;
 }
@@ -279,7 +279,7 @@ public:
     {
         return GetBattleGrid() == nullptr || HasLineOfFirePoints(from, to) != 0;
     }
-    int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to) override
+    int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options) override
     {
         if (unit.route == nullptr || GetBattleGrid() == nullptr) {
             return 0;
@@ -287,7 +287,7 @@ public:
         ClearUnitRoute(*unit.route);
         const PathList* via =
             unit.pendingWaypoints != nullptr && unit.pendingWaypoints->count > 0 ? unit.pendingWaypoints : nullptr;
-        return FindRouteVia(from, *unit.route, to, &unit, 0, via);
+        return FindRouteVia(from, *unit.route, to, &unit, options, via);
     }
 };
 

@@ -486,7 +486,7 @@ void FollowRoute(CUnitFormation& u)
     UnitRoute* route = u.route;
     BattlePoint next = StepToward(u.position, u.movePoint, a);
     if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
-        if (field.FindUnitRoute(u, u.position, u.movePoint) == 0 || route->cells.count == 0) {
+        if (field.FindUnitRoute(u, u.position, u.movePoint, 0) == 0 || route->cells.count == 0) {
             // No way into the goal (a camp, a gate): the unit closes up to it with shorter steps.
             int32_t step = a / 2;
             next = StepToward(u.position, u.movePoint, step);
@@ -744,6 +744,31 @@ int OrderMoveTo(CUnitFormation* u, uint32_t, BattlePoint goal)
     return 1;
 }
 
+int RequestRoute(CUnitFormation& u, BattlePoint from, BattlePoint to, uint32_t options, int slowFirst)
+{
+    BattleField& field = GetBattleField();
+    int found = 0;
+    if (slowFirst != 0 && (options & kRouteSlowBlocks) == 0) {
+        found = field.FindUnitRoute(u, from, to, options | kRouteSlowBlocks);
+    }
+    if (found == 0) {
+        found = field.FindUnitRoute(u, from, to, options);
+    }
+    if (found == 0 && options != 0) {
+        found = field.FindUnitRoute(u, from, to, 0);
+    }
+    u.movePoint = to;
+    u.flags |= kUnitMovePending;
+    if (u.route != nullptr) {
+        if (found != 0 && u.route->cells.count > 0) {
+            u.route->current = FirstPathNode(u.route->cells);
+        } else {
+            ClearUnitRoute(*u.route);
+        }
+    }
+    return found;
+}
+
 BattlePoint GetFormationSlotOffset(const CUnitFormation& u, BattlePoint h, int r, int c)
 {
     const int64_t s = GetRowSpacing(u.unitType, u.formationMode);
@@ -901,19 +926,22 @@ void SendOutSoldiers(CUnitFormation& u, int n)
 
 void BringInSoldiers(CUnitFormation& u, int n)
 {
-    int brought = 0;
-    while (brought < n) {
-        PooledNode* m = u.spareSoldiers.First();
-        if (m == nullptr) {
+    // The leader comes first: the unit is where he stands, so a unit refilled without him would
+    // walk off while it is still seen, reached and struck in its camp.
+    CUnitSoldier* leader = u.leaderSoldier;
+    bool leaderFirst = leader != nullptr && u.spareSoldiers.Find(leader) != nullptr;
+    for (int brought = 0; brought < n; ++brought) {
+        PooledNode* m = leaderFirst ? nullptr : u.spareSoldiers.First();
+        if (!leaderFirst && m == nullptr) {
             break;
         }
-        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        CUnitSoldier& s = leaderFirst ? *leader : *static_cast<CUnitSoldier*>(m->object);
+        leaderFirst = false;
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
         s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden);
         s.position = s.previousPosition = u.position;
         u.activeSoldiers.Add(&s, s.order, true);
         ++u.activeSoldierCount;
-        ++brought;
     }
 }
 

@@ -24,6 +24,11 @@ int PushBack(CUnitFormation& unit);
 // One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
 int SideStep(CUnitFormation& unit, int toggle);
 int OrderMoveTo(CUnitFormation* unit, uint32_t options, BattlePoint goal);
+// A route searched at once from `from` to `to` (through the pending waypoints): with slowFirst the
+// options with slow cells blocking are tried first, and options other than 0 that find nothing are
+// tried once more without any. 1 when a route was found; either way the unit makes for `to`, walking
+// straight where no route was found.
+int RequestRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options, int slowFirst);
 void PlaceUnit(CUnitFormation& unit, BattlePoint position, BattlePoint heading);
 void ResetRowsBehindLeader(CUnitFormation& unit);
 void LayOutFormation(int mode, CUnitFormation& unit, int bracket);

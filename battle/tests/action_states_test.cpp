@@ -7,7 +7,9 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
 #include "ovgl/memory_allocator.h"
 
@@ -427,4 +429,51 @@ TEST_F(ActionStatesTest, ComputerSidesAndGoneTargets)
     EXPECT_EQ(IsTargetGone(GetBattleField().GetHeadquartersObject(1)), 0);
     E().actionStates.Push(kActionWithdrawn);
     EXPECT_EQ(IsTargetGone(&E()), 1);
+}
+
+TEST_F(ActionStatesTest, AnObjectOrderWalksToTheGatesFaceOrTheCampsCentre)
+{
+    CUnitFormation& a = A();
+    CBtlObjDoor gate;
+    gate.Place({120, 100});
+    gate.m_durability = 50;
+    struct Case {
+        int orientation;
+        BattlePoint want; // the face the attacker comes to
+    };
+    for (const Case c : {Case{0, {120 * 51'200, 101 * 51'200}}, Case{2, {121 * 51'200, 102 * 51'200}}}) {
+        SCOPED_TRACE(c.orientation);
+        gate.m_orientation = c.orientation;
+        Calm(a);
+        a.target = &gate;
+        RestartActionStates(a);
+        ASSERT_EQ(Codes(a), (std::vector<int>{1, 4, 7}));
+        EXPECT_EQ(a.actionStates.Top()->point, c.want);
+        EXPECT_EQ(a.actionStates.Top()->pursued, &gate);
+    }
+    Calm(a);
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    a.target = camp;
+    RestartActionStates(a);
+    BattlePoint centre;
+    camp->GetPosition(&centre);
+    EXPECT_EQ(a.actionStates.Top()->point, centre);
+}
+
+TEST_F(ActionStatesTest, AUnitBackFromItsCampBringsItsLeaderInFirst)
+{
+    CUnitFormation& a = A();
+    CUnitSoldier* leader = a.GetLeaderSoldier();
+    ASSERT_NE(leader, nullptr);
+    WithdrawToHeadquarters(a, 0);
+    ASSERT_EQ(a.activeSoldierCount, 0);
+    ASSERT_NE(a.spareSoldiers.Find(leader), nullptr);
+    ASSERT_NE(a.spareSoldiers.First()->object, leader) << "the leader waits behind his men";
+    BringInSoldiers(a, 3);
+    EXPECT_NE(a.activeSoldiers.Find(leader), nullptr) << "the unit stands where he does";
+    EXPECT_EQ(a.spareSoldiers.Find(leader), nullptr);
+    EXPECT_EQ(a.activeSoldierCount, 3);
+    EXPECT_EQ(a.activeSoldiers.GetCount(), 3);
+    BringInSoldiers(a, 2);
+    EXPECT_EQ(a.activeSoldiers.GetCount(), 5) << "then his men, the leader once";
 }

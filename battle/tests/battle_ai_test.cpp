@@ -662,6 +662,15 @@ TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
     EXPECT_EQ(FindReachedLine(info, 1), 0) << "a contested fort of the west way";
     u->flags &= ~kUnitInSight;
     EXPECT_EQ(FindReachedLine(info, 1), -1) << "only units in sight count";
+    // The keep begins both ways: an enemy at it tells no way, contested or his objective.
+    u->flags |= kUnitInSight;
+    info->points[1].flags &= ~kPointContested;
+    ASSERT_EQ(info->GetLine(1, 0).points[0], 0);
+    ASSERT_EQ(info->GetLine(1, 1).points[0], 0);
+    info->points[0].flags |= kPointContested;
+    EXPECT_EQ(FindReachedLine(info, 1), -1) << "the contested keep";
+    GetUnitAI(u->slot).pointObject = info->points[0].object;
+    EXPECT_EQ(FindReachedLine(info, 1), -1) << "the keep his objective";
 }
 
 TEST_F(BattleAITest, TheGateBrokenSequenceComesOnceThroughAGateOfTheLines)

@@ -483,3 +483,142 @@ TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
         ClearUnitRoute(*u.route);
     }
 }
+
+namespace {
+
+PathNode* NodeAfter(PathNode* n, int steps)
+{
+    for (int i = 0; i < steps && n != nullptr && n->next != nullptr; ++i) {
+        n = n->next;
+    }
+    return n;
+}
+
+// The chaser's route has reached its last node: the approach looks again at once.
+void StartApproach(CUnitFormation& u, CUnitFormation& target)
+{
+    RestartActionStates(u);
+    u.target = &target;
+    RestartActionStates(u);
+    ASSERT_EQ(u.ActionCode(), kActionApproach);
+    ASSERT_EQ(RequestRoute(u, u.Position(), MapFixture::Centre(32, 60), 0, 0), 1);
+    u.route->current = u.route->cells.last;
+}
+
+} // namespace
+
+TEST_F(UnitRouteWalkTest, AComputerChaserCutsOffARetreatingUnitOnItsWayHome)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& t = GetBattleUnitManager()->units[16];
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    PlaceUnit(t, MapFixture::Centre(60, 60), {-32768, 0});
+    // The target flees north along its route.
+    ASSERT_EQ(RequestRoute(t, t.Position(), MapFixture::Centre(60, 20), 0, 0), 1);
+    t.flags |= kUnitLeaderOnly;
+    PathNode* fleeFrom = FirstPathNode(t.route->cells)->next;
+    t.route->current = fleeFrom;
+    state->mode = kBattleModeArmy;
+
+    struct Case {
+        const char* name;
+        unsigned playerSides;
+        int markedNode; // of the target's route, where the chaser's men make for; -1 none
+        bool wide;
+        int aimNode; // -1: the target's leader
+        uint32_t options;
+    };
+    const Case cases[] = {
+        {"the computer heads where its men already go", 2, 2, false, 2, kRouteEnemyNearSlow},
+        {"none there: the fifth node ahead", 2, -1, false, 4, kRouteEnemyNearSlow},
+        {"a mark past the fifth node is not seen", 2, 6, false, 4, kRouteEnemyNearSlow},
+        {"the player's unit chases the leader", 1, 2, false, -1, 0},
+        {"a wide route goes before the cut-off", 2, 2, true, -1, kRouteTargetNearSlow | kRouteOwnNearSlow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->playerSideMask = c.playerSides;
+        ClearOccupancy();
+        if (c.markedNode >= 0) {
+            MarkCellOccupancy(*NodeAfter(fleeFrom, c.markedNode)->cell, 1, u.slot);
+        }
+        u.flags = c.wide ? (u.flags | kUnitDetour) : (u.flags & ~kUnitDetour);
+        StartApproach(u, t);
+        u.actionStates.RunStep(u);
+        const BattlePoint aim =
+            c.aimNode < 0 ? t.Position() : CellCentrePosition(*NodeAfter(fleeFrom, c.aimNode)->cell);
+        EXPECT_EQ(u.movePoint, aim);
+        EXPECT_NE(u.flags & kUnitMovePending, 0u);
+        EXPECT_EQ(u.actionStates.Top()->counter, 40);
+        if (c.options != 0) {
+            ASSERT_GT(u.route->cells.count, 0) << "searched at once";
+            EXPECT_EQ(u.route->options & c.options, c.options);
+            EXPECT_NE(u.route->options & kRouteSlowBlocks, 0u) << "slow cells blocking, tried first, do";
+        }
+    }
+    // A wide walk re-plans with the wider options too.
+    u.flags |= kUnitDetour;
+    u.target = nullptr;
+    RestartActionStates(u);
+    ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(40, 80)), 1);
+    RestartActionStates(u);
+    ASSERT_EQ(u.ActionCode(), kActionWalkToPoint);
+    for (int i = 0; i <= 20; ++i) {
+        u.actionStates.RunStep(u);
+    }
+    ASSERT_GT(u.route->cells.count, 0);
+    EXPECT_EQ(u.route->options & (kRouteTargetNearSlow | kRouteOwnNearSlow), kRouteTargetNearSlow | kRouteOwnNearSlow);
+}
+
+TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnIt)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(u, MapFixture::Centre(60, 20), {32768, 0});
+    BattlePoint home;
+    GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
+    u.flags |= kUnitLeaderOnly;
+    RestartActionStates(u);
+    ASSERT_EQ(u.ActionCode(), kActionRetreat);
+    u.actionStates.RunStep(u);
+    EXPECT_EQ(u.movePoint, home);
+    EXPECT_NE(u.flags & kUnitMovePending, 0u);
+    ASSERT_GT(u.route->cells.count, 2) << "searched home at once";
+    EXPECT_EQ(u.route->options & 0x182u, 0x182u) << "orthogonal, gates tested, cells near enemies dear";
+    GridCell& ahead = *NodeAfter(FirstPathNode(u.route->cells), 2)->cell;
+
+    BattleUnitManager* m = GetBattleUnitManager();
+    struct Case {
+        const char* name;
+        bool moving, enemyThere, seen;
+        bool searches;
+    };
+    const Case cases[] = {
+        {"under way, nothing on the route", true, false, false, false},
+        {"under way, an enemy unseen on the route", true, true, false, false},
+        {"under way, an enemy seen on the route", true, true, true, true},
+        {"standing: it searches anew", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearOccupancy();
+        if (c.enemyThere) {
+            MarkCellOccupancy(ahead, 0, 16);
+        }
+        m->visibilityMasks[0] = c.seen ? (m->visibilityMasks[0] | (1u << 16)) : (m->visibilityMasks[0] & ~(1u << 16));
+        u.flags = c.moving ? (u.flags | kUnitMoving) : (u.flags & ~kUnitMoving);
+        // A fresh search sets the route's options again; the next look comes 30 ticks after the last.
+        u.route->options = 0;
+        for (int i = 0; i < 31; ++i) {
+            u.actionStates.RunStep(u);
+        }
+        ASSERT_GT(u.route->cells.count, 0);
+        EXPECT_EQ(u.route->options != 0, c.searches);
+        EXPECT_EQ(u.movePoint, home);
+    }
+}

@@ -849,6 +849,8 @@ int CountUnitsNearHeadquarters(const CBtlAlgoMapInfo* info, int side, int flag, 
     return strength + ScaledStrength(state->reserveTroops[side], leadership / n);
 }
 
+constexpr int kReachedLineFirstEntry = 1;
+
 int FindReachedLine(const CBtlAlgoMapInfo* info, int side)
 {
     if (info == nullptr || (side != 0 && side != 1)) {
@@ -862,7 +864,9 @@ int FindReachedLine(const CBtlAlgoMapInfo* info, int side)
                 continue;
             }
             const IBtlFocusableObj* own = GetUnitAI(u->slot).pointObject;
-            for (int n = 0; n < MinInt(line.count, 8); ++n) {
+            // Entry 0 is the defender's camp, common to every way: the way is told by the points
+            // after it.
+            for (int n = kReachedLineFirstEntry; n < MinInt(line.count, kReachedLineFirstEntry + 8); ++n) {
                 const AiRoutePoint& p = info->points[line.points[n]];
                 if ((p.flags & kPointContested) != 0 || (p.object != nullptr && p.object == own)) {
                     return k;

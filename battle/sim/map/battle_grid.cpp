@@ -50,18 +50,15 @@ constexpr TerrainClass kTerrainClasses[32] = {
 };
 // clang-format on
 
-constexpr uint32_t kSide0Half = 0x0000FFFFu;
-constexpr uint32_t kSide1Half = 0xFFFF0000u;
-
 uint32_t SideHalf(int side)
 {
-    return side == 0 ? kSide0Half : kSide1Half;
+    return SideUnitBits(side);
 }
 
 // The half-word of the side opposite to the unit's.
 uint32_t OppositeHalf(int side)
 {
-    return side == 0 ? kSide1Half : kSide0Half;
+    return SideUnitBits(side == 0 ? 1 : 0);
 }
 
 GridCell& CellAt(BattleGrid& grid, int x, int y)

@@ -126,7 +126,11 @@ int IsImpassableAt(CellPoint worldCell, const BattleGrid& grid);
 int IsZoneSubset(BattlePoint a, BattlePoint b);
 CBtlObjHeadQuarters* GetHeadquarters(int side);
 
-// Occupancy.
+// Occupancy. Unit bits: slots 0-15 are side 0's, 16-31 side 1's.
+constexpr uint32_t SideUnitBits(int side)
+{
+    return side == 0 ? 0x0000FFFFu : 0xFFFF0000u;
+}
 void MarkCellOccupancy(GridCell& cell, int word, int unit);
 int TestCellOccupancy(const GridCell& cell, int word, int unit);
 int TestCellSideOccupancy(const GridCell& cell, int word, int side);
