@@ -333,6 +333,8 @@ TEST_F(OfficerCareDecisionTest, SurrenderAdviceGoesToThePlayerOnlyWhileHeHasNotB
         if (c.envoys == 1) {
             ASSERT_NE(sent, nullptr);
             EXPECT_EQ(sent->GetTarget(), 0) << "the player's force";
+            RunAlgo(kAlgoKankoku, kComputerCorps);
+            EXPECT_EQ(CountEnvoysOf(1), 1) << "no second advice while the first envoy is on his way";
         }
     }
 }
