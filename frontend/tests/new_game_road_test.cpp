@@ -404,6 +404,7 @@ TEST_F(NewGameRoadTest, TheForcePageReturnsTheClickedCitysForceInForceIdOrder)
 }
 
 int s_placementCity = -1;
+int s_scenarioYear = 0;
 int s_listPicks = 0, s_mapPicks = 0;
 
 // The pickers of the registration page: every listed officer, and the city of s_placementCity.
@@ -460,6 +461,9 @@ protected:
             GetPerson(id)->SetId(id);
         }
         s_listPicks = s_mapPicks = 0;
+        // Scenario 1's start year, of which the new officers' ages are reckoned.
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+        s_scenarioYear = GetGameData()->GetYear();
     }
     void TearDown() override
     {
@@ -482,77 +486,123 @@ protected:
         p->SetDeathYearField(birth + 70);
     }
     fs::path m_documents;
+
+public:
+    // The new-game road from the title with the registration page, the new officers taking part
+    // and placed in a city of the third force; the clicks start at delay ms after the title.
+    void PlayNewGameRoad(uint32_t t0, uint32_t delay)
+    {
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+        std::vector<int> forces;
+        for (int f = 0; f < kForceCount; ++f) {
+            if (GetForce(f)->IsValid()) {
+                forces.push_back(f);
+            }
+        }
+        ASSERT_GE(forces.size(), 3u);
+        m_expectedForce = forces[2];
+        s_placementCity = -1;
+        for (int c = 0; c < kCityCount && s_placementCity == -1; ++c) {
+            if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == m_expectedForce) {
+                s_placementCity = c;
+            }
+        }
+        ASSERT_NE(s_placementCity, -1);
+        ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+
+        // The real registration page; its pickers answer at once.
+        InstallNewOfficerManageDialogs();
+        GetSelectionPresenters().list = &TakeEveryOfficer;
+        GetSelectionPresenters().map = &TakePlacementCity;
+
+        HeadlessRunScript script;
+        script.monthLimit = 1;
+        script.onPlayerTurn = &RecordTurn;
+        InstallHeadlessRun(script);
+        GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+        GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+
+        const Rect screen{0, 0, 1280, 800};
+        t0 += delay;
+        ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
+        ClickAt(174 + 82, 513 + 58, t0 + 5000); // scenario 1, the first card
+        // The registration page on the 1280 x 800 area: actions 164 x 116 from (264, 513), 150
+        // apart, clickable once their 250 ms fade has ended.
+        const auto actionCentre = [](int action) { return FieldPoint{264 + 150 * action + 82, 513 + 58}; };
+        ClickAt(actionCentre(0).x, actionCentre(0).y, t0 + 6500); // take part
+        ClickAt(actionCentre(2).x, actionCentre(2).y, t0 + 8000); // place
+        const Rect plate = GetStartupFrameRect(1, &screen);
+        ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 9500); // done
+        const FieldPoint site = GetForceMapCityPoint(s_placementCity);
+        ClickAt(site.x, site.y, t0 + 11000);
+        const Rect confirmation{128, 187, 1024, 425};
+        const Rect confirmPlate = GetStartupFrameRect(1, &confirmation);
+        ClickAt(confirmPlate.x + 107 + 38, confirmPlate.y + 7 + 28, t0 + 12500); // OK of the confirmation
+        ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 35000);
+    }
+
+    // The menu's entries: 256 x 168 from (111, 482) of the 1280 x 800 area, 160 apart.
+    static FieldPoint entryCentre(int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; }
+
+    void ExpectTheNewOfficersServeInTheFirstMonth()
+    {
+        EXPECT_EQ(s_listPicks, 3) << "the take-part list and the placement's officer list, placing and then confirming";
+        EXPECT_EQ(s_mapPicks, 1) << "the placement's city";
+        ASSERT_FALSE(s_turns.empty()) << LogText();
+        EXPECT_EQ(s_turns.front().scenario, 1);
+        EXPECT_EQ(s_turns.front().playerForce, m_expectedForce);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(s_turns.front().newOfficerForce[i], m_expectedForce) << 1000 + i;
+            EXPECT_EQ(s_turns.front().newOfficerCity[i], s_placementCity) << 1000 + i;
+        }
+        EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+    }
+
+    // Two grown officers made over scenario 0, as the officer editor stores them.
+    static void MakeTwoOfficers()
+    {
+        const int year = s_scenarioYear;
+        MakeOfficer(0, "霧", "岳", year - 30);
+        MakeOfficer(1, "霧", "嵐", year - 25);
+        ASSERT_EQ(WriteMakeData(), 1);
+    }
+
+    int m_expectedForce = -1;
 };
 
 TEST_F(NewOfficerRoadTest, NewOfficersPlacedOnTheRegistrationPageServeTheChosenForceInTheFirstMonth)
 {
-    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-    const int year = GetGameData()->GetYear();
-    std::vector<int> forces;
-    for (int f = 0; f < kForceCount; ++f) {
-        if (GetForce(f)->IsValid()) {
-            forces.push_back(f);
-        }
-    }
-    ASSERT_GE(forces.size(), 3u);
-    const int expectedForce = forces[2];
-    s_placementCity = -1;
-    for (int c = 0; c < kCityCount && s_placementCity == -1; ++c) {
-        if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == expectedForce) {
-            s_placementCity = c;
-        }
-    }
-    ASSERT_NE(s_placementCity, -1);
-
-    // Two grown officers made over scenario 0, as the officer editor stores them.
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
-    MakeOfficer(0, "霧", "岳", year - 30);
-    MakeOfficer(1, "霧", "嵐", year - 25);
-    ASSERT_EQ(WriteMakeData(), 1);
-
-    // The real registration page; its pickers answer at once.
-    InstallNewOfficerManageDialogs();
-    GetSelectionPresenters().list = &TakeEveryOfficer;
-    GetSelectionPresenters().map = &TakePlacementCity;
-
-    HeadlessRunScript script;
-    script.monthLimit = 1;
-    script.onPlayerTurn = &RecordTurn;
-    InstallHeadlessRun(script);
-    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
-    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
-
-    const Rect screen{0, 0, 1280, 800};
+    MakeTwoOfficers();
     const uint32_t t0 = host::TimeGetTime();
-    ClickAt(640, 400, t0 + 100);
-    const auto entryCentre = [](int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; };
-    ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
-    ClickAt(174 + 82, 513 + 58, t0 + 5000); // scenario 1, the first card
-    // The registration page on the 1280 x 800 area: actions 164 x 116 from (264, 513), 150 apart,
-    // clickable once their 250 ms fade has ended.
-    const auto actionCentre = [](int action) { return FieldPoint{264 + 150 * action + 82, 513 + 58}; };
-    ClickAt(actionCentre(0).x, actionCentre(0).y, t0 + 6500); // take part
-    ClickAt(actionCentre(2).x, actionCentre(2).y, t0 + 8000); // place
-    const Rect plate = GetStartupFrameRect(1, &screen);
-    ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 9500); // done
-    const FieldPoint site = GetForceMapCityPoint(s_placementCity);
-    ClickAt(site.x, site.y, t0 + 11000);
-    const Rect confirmation{128, 187, 1024, 425};
-    const Rect confirmPlate = GetStartupFrameRect(1, &confirmation);
-    ClickAt(confirmPlate.x + 107 + 38, confirmPlate.y + 7 + 28, t0 + 12500); // OK of the confirmation
-    ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 35000);
-
+    ClickAt(640, 400, t0 + 100); // the title
+    PlayNewGameRoad(t0, 0);
     EXPECT_EQ(RunGame(), 1);
-    EXPECT_EQ(s_listPicks, 3) << "the take-part list and the placement's officer list, placing and then confirming";
-    EXPECT_EQ(s_mapPicks, 1) << "the placement's city";
-    ASSERT_FALSE(s_turns.empty()) << LogText();
-    EXPECT_EQ(s_turns.front().scenario, 1);
-    EXPECT_EQ(s_turns.front().playerForce, expectedForce);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(s_turns.front().newOfficerForce[i], expectedForce) << 1000 + i;
-        EXPECT_EQ(s_turns.front().newOfficerCity[i], s_placementCity) << 1000 + i;
-    }
-    EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+    ExpectTheNewOfficersServeInTheFirstMonth();
+}
+
+int s_editorRuns = 0;
+
+// The officer editor as the start menu opens it: it stores the two officers in MakeData.
+void RunEditorMakingTwoOfficers()
+{
+    ++s_editorRuns;
+    NewOfficerRoadTest::MakeTwoOfficers();
+}
+
+// The menu's fourth entry opens the officer editor; what is made there takes part in the new game
+// begun from the menu it returns to.
+TEST_F(NewOfficerRoadTest, OfficersMadeInTheEditorOpenedFromTheStartMenuServeInTheNewGame)
+{
+    s_editorRuns = 0;
+    GetGameHooks().flow.runOfficerEditor = &RunEditorMakingTwoOfficers;
+    const uint32_t t0 = host::TimeGetTime();
+    ClickAt(640, 400, t0 + 100); // the title
+    ClickAt(entryCentre(3).x, entryCentre(3).y, t0 + 4000); // the officer editor
+    PlayNewGameRoad(t0, 4000);
+    EXPECT_EQ(RunGame(), 1);
+    EXPECT_EQ(s_editorRuns, 1);
+    ExpectTheNewOfficersServeInTheFirstMonth();
 }
 
 } // namespace

@@ -31,3 +31,9 @@ QV_DECISION_CLASS(CStrategyKensetsuAlgo);
 QV_DECISION_CLASS(CStrategyZouchikuAlgo);
 
 #undef QV_DECISION_CLASS
+
+class CForce;
+// Where the player's force stands among an alliance's targets: 0 not among them, 2 only the player
+// will do (the force is weaker than him and than every other enemy he borders), 3 never the player
+// above beginner, 1 at beginner.
+int JudgePlayerThreat(const CForce* force, const int* targets, int count);

@@ -33,7 +33,11 @@ constexpr int kMessageLowFood = 10426;
 constexpr int kParamLowFood = 439;
 constexpr int kParamTransportTroops = 378;
 
-void FreeNarrow(CView* parent, CQorvuStrNarButton*& button, ovgl::IMemoryAllocator* allocator)
+constexpr int kMapPickGroup = 839;
+constexpr int kListPickGroup = 832;
+
+template <class Button>
+void FreeNarrow(CView* parent, Button*& button, ovgl::IMemoryAllocator* allocator)
 {
     FreeChild(parent, button, allocator);
 }
@@ -101,11 +105,13 @@ void CIdouCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_narrowButtons[0] != nullptr) {
         return;
     }
-    // The panels above the destinations' cards, the picks between them and the officers' faces.
-    static const char* const kCaptions[3] = {"目標都市", "都市一覧", "実行武将"};
+    // The panels above the destinations' cards; between the two lists the destination's picks (on
+    // the map, from the list) at the left, the officers' pick at the right.
+    static constexpr int kGroups[3] = {kMapPickGroup, kListPickGroup, kListPickGroup};
+    static constexpr Rect kRects[3] = {{24, 194, 64, 36}, {92, 194, 64, 36}, {888, 194, 64, 36}};
     for (int n = 0; n < 3; ++n) {
-        m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kCityMapId + n, m_setup.priority + 4, m_contentView,
-                                            Rect{24 + 150 * n, 194, 140, 36}, kCaptions[n]);
+        m_narrowButtons[n] = MakePictureButton(m_setup.allocator, kCityMapId + n, m_setup.priority + 4, m_contentView,
+                                               kRects[n], kGroups[n]);
     }
     static const char* const kLabels[kPanelCount] = {"目標都市", "武将", "実行期間", "実行武将"};
     MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 8);
@@ -127,7 +133,7 @@ void CIdouCmdDialog::DestroyButtons()
 {
     FreeChild(m_contentView, m_cityList, m_setup.allocator);
     FreeChild(m_contentView, m_officerList, m_setup.allocator);
-    for (CQorvuStrNarButton*& button : m_narrowButtons) {
+    for (CQorvuNarButton*& button : m_narrowButtons) {
         FreeNarrow(m_contentView, button, m_setup.allocator);
     }
     for (CParamView2*& panel : m_panels) {
@@ -335,8 +341,8 @@ void CYobiyoseCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_narrowButton != nullptr) {
         return;
     }
-    m_narrowButton = MakeTextButton(m_setup.allocator, kOfficerListId, m_setup.priority + 4, m_contentView,
-                                    Rect{24, 132, 140, 36}, "実行武将");
+    m_narrowButton = MakePictureButton(m_setup.allocator, kOfficerListId, m_setup.priority + 4, m_contentView,
+                                       Rect{24, 132, 64, 36}, kListPickGroup);
     static const char* const kLabels[kPanelCount] = {"移動先", "武将", "実行武将"};
     MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
 }
@@ -455,7 +461,7 @@ void CYusouCmdDialog::CreateButtons()
     m_optionButtons[1] =
         MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, 300, 120, 36}, "入城");
     m_narrowButton =
-        MakeTextButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 140, 36}, "実行武将");
+        MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 64, 36}, kListPickGroup);
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
         CAbacusInput* input = MakeView<CAbacusInput>(allocator);
         m_amountInputs[kind] = input;

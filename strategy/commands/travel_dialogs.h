@@ -11,6 +11,7 @@ class CAbacusInput;
 class CDistrict;
 class CImageListCtrl;
 class CParamView2;
+class CQorvuNarButton;
 class CQorvuStrNarButton;
 
 constexpr int kTravelCandidateCap = 1300;
@@ -50,7 +51,8 @@ public:
     CDistrict* m_targetDistrict = nullptr;
     int32_t m_turns = 0;
     int32_t m_warned = 0;
-    CQorvuStrNarButton* m_narrowButtons[3] = {};
+    // The picks on the map and from the city list, and from the officer list (picture buttons).
+    CQorvuNarButton* m_narrowButtons[3] = {};
     CParamView2* m_panels[kPanelCount] = {};
     int32_t m_candidates[kTravelCandidateCap] = {};
     int32_t m_candidateCount = 0;
@@ -87,7 +89,7 @@ public:
     void PickOfficers();
     void GetRequest(YobiyoseRequest* request) const;
 
-    CQorvuStrNarButton* m_narrowButton = nullptr;
+    CQorvuNarButton* m_narrowButton = nullptr;
     CParamView2* m_panels[kPanelCount] = {};
     YobiyoseRequest m_request;
     int32_t m_cityIndex = -1;
@@ -125,7 +127,7 @@ public:
     int GetRequest(YusouRequest* request) const;
 
     CQorvuStrNarButton* m_optionButtons[2] = {};
-    CQorvuStrNarButton* m_narrowButton = nullptr;
+    CQorvuNarButton* m_narrowButton = nullptr;
     CAbacusInput* m_amountInputs[kGoodsKinds] = {};
     CParamView2* m_panels[kPanelCount] = {};
     YusouRequest m_request;

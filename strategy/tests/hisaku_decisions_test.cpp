@@ -19,6 +19,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/house.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -180,6 +181,25 @@ TEST_F(HisakuDecisionTest, TheFirstThreePassingCandidatesAreChosenAndSomeKindsNe
 
     candidates.fill(1); // every entry taken out
     EXPECT_TRUE(Chosen(candidates.data()).empty());
+}
+
+// Strategy 8 aims at a player city on the force's border within reach of a schemes facility; the
+// border table it reads was left empty once, so it could never be chosen.
+TEST_F(HisakuDecisionTest, TheSchemesPlanIsChosenOnceAFacilityReachesAPlayerCityOnTheBorder)
+{
+    std::array<int, kHisakuKinds> candidates{};
+    candidates.fill(1);
+    candidates[8] = 0;
+    SetPriorities(8, 1, 0);
+    RunAlgo(kAlgoHisakuKaihatsu);
+    EXPECT_TRUE(Chosen(candidates.data()).empty()) << "no schemes facility: no city in reach";
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        GetHouseDesign(d)->SetKind(d / 5); // five levels a kind
+    }
+    GetCity(kCity)->SetHouseSlotCount(4);
+    GetHouse(kCity * kHouseSlotsPerCity)->SetDesign(20); // kind 4 in city 3: cities 2 and 4 in reach
+    RunAlgo(kAlgoHisakuKaihatsu);
+    EXPECT_EQ(Chosen(candidates.data()), (std::vector<int>{8})) << "the player's city 2 borders city 3";
 }
 
 TEST_F(HisakuDecisionTest, TheTechnologyPlanComesInItsMonthOfTheCycleAndNeverWhileActive)

@@ -568,4 +568,74 @@ TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndA
     dialog->DestroyButtons();
 }
 
+// The travel dialogs' picks are the picture buttons of the map pick (839) and the list pick (832):
+// each shows its group's default picture, 64 x 36, inside the dialog and clear of the card lists.
+TEST_F(MiddleMapDialogTest, TheTravelDialogsPicksShowTheMapAndListPictures)
+{
+    RefreshCityHopTables();
+    auto move = std::make_unique<CIdouCmdDialog>();
+    SetUpCommandDialog(*move, ovgl::GetRootAllocator(), 976, 406, 9);
+    move->Init(1);
+    move->Open();
+    auto summon = std::make_unique<CYobiyoseCmdDialog>();
+    SetUpCommandDialog(*summon, ovgl::GetRootAllocator(), 976, 406, 10);
+    summon->Init(1);
+    summon->Open();
+    YusouRequest request;
+    request.sourceCity = 1;
+    request.targetCity = 2;
+    auto transport = std::make_unique<CYusouCmdDialog>();
+    SetUpCommandDialog(*transport, ovgl::GetRootAllocator(), 976, 406, 11);
+    transport->Init(request);
+    transport->Open();
+
+    struct Case {
+        const char* name;
+        CQorvuNarButton* button;
+        int32_t id;
+        int group;
+    };
+    const Case cases[] = {
+        {"move, on the map", move->m_narrowButtons[0], CIdouCmdDialog::kCityMapId, 839},
+        {"move, city list", move->m_narrowButtons[1], CIdouCmdDialog::kCityListId, 832},
+        {"move, officer list", move->m_narrowButtons[2], CIdouCmdDialog::kOfficerListId, 832},
+        {"summon, officer list", summon->m_narrowButton, CYobiyoseCmdDialog::kOfficerListId, 832},
+        {"transport, leader", transport->m_narrowButton, CYusouCmdDialog::kLeaderId, 832},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.button, nullptr) << c.name;
+        EXPECT_EQ(dynamic_cast<CQorvuStrNarButton*>(static_cast<CView*>(c.button)), nullptr)
+            << c.name << ": a picture button, not a text one";
+        EXPECT_EQ(c.button->m_id, c.id) << c.name;
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            // The group's four looks: up, up hovered, down, down hovered, disabled twice.
+            static constexpr int kLook[CQorvuButton::kStateCount] = {0, 1, 2, 2, 3, 3};
+            Rect expected{};
+            CQorvuSurface* picture = FindImageRect(c.group + kLook[state], &expected);
+            ASSERT_NE(picture, nullptr) << c.name << " picture " << c.group + kLook[state];
+            EXPECT_EQ(c.button->m_stateSurfaces[state], picture) << c.name << " state " << state;
+            EXPECT_EQ(c.button->m_stateRects[state].x, expected.x) << c.name << " state " << state;
+            EXPECT_EQ(c.button->m_stateRects[state].y, expected.y) << c.name << " state " << state;
+            EXPECT_EQ(expected.w, 64) << c.name;
+            EXPECT_EQ(expected.h, 36) << c.name;
+        }
+        const Rect at = c.button->GetRect();
+        EXPECT_EQ(at.w, 64) << c.name;
+        EXPECT_EQ(at.h, 36) << c.name;
+        EXPECT_GE(at.x, 0) << c.name;
+        EXPECT_LE(at.x + at.w, 976) << c.name;
+    }
+    // Between the destinations' cards (50..190) and the officers' faces (233..373).
+    for (CQorvuNarButton* button : move->m_narrowButtons) {
+        EXPECT_GE(button->GetRect().y, 190);
+        EXPECT_LE(button->GetRect().y + button->GetRect().h, 233);
+    }
+    for (CStrategyBaseCmdDialog2* dialog :
+         {static_cast<CStrategyBaseCmdDialog2*>(move.get()), static_cast<CStrategyBaseCmdDialog2*>(summon.get()),
+          static_cast<CStrategyBaseCmdDialog2*>(transport.get())}) {
+        dialog->Close();
+        dialog->DestroyButtons();
+    }
+}
+
 } // namespace

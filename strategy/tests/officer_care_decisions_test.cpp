@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,8 @@ TEST_F(OfficerCareDecisionTest, SurrenderAdviceGoesToThePlayerOnlyWhileHeHasNotB
         if (c.envoys == 1) {
             ASSERT_NE(sent, nullptr);
             EXPECT_EQ(sent->GetTarget(), 0) << "the player's force";
+            RunAlgo(kAlgoKankoku, kComputerCorps);
+            EXPECT_EQ(CountEnvoysOf(1), 1) << "no second advice while the first envoy is on his way";
         }
     }
 }
@@ -352,6 +355,47 @@ TEST_F(OfficerCareDecisionTest, AnAlliedForceSeeksNoSecondAlliance)
     GetForce(1)->SetAllianceMonths(2, 12);
     RunAlgo(kAlgoDoumei, kComputerCorps);
     EXPECT_EQ(CountEnvoysOf(1), 0);
+}
+
+// Force 1 (city 3) borders the player (city 2) and force 2 (city 4); the player borders only
+// force 1 unless city 2 is linked to city 4 as well.
+TEST_F(OfficerCareDecisionTest, ThePlayerIsTheOnlyAllyForTheWeakestAndNeverOneAboveBeginner)
+{
+    struct ThreatCase {
+        const char* name;
+        int own, player, other; // troops of force 1, the player and force 2
+        int difficulty;
+        bool playerBordersForce2;
+        std::vector<int> targets;
+        int threat;
+    };
+    const ThreatCase cases[] = {
+        {"weaker than the player, his only other enemy", 1000, 5000, 9000, 2, false, {0, 2}, 2},
+        {"weaker than the player and than force 2 beside him", 1000, 5000, 9000, 2, true, {0, 2}, 2},
+        {"weaker than the player, force 2 beside him weaker still", 3000, 5000, 2000, 2, true, {0, 2}, 3},
+        {"as strong as the player", 5000, 5000, 9000, 2, false, {0, 2}, 3},
+        {"as strong as the player, at beginner", 5000, 5000, 9000, 0, false, {2, 0}, 1},
+        {"weaker than the player, at beginner", 1000, 5000, 9000, 0, false, {2, 0}, 2},
+        {"the player not among the targets", 1000, 5000, 9000, 2, false, {2}, 0},
+        {"no targets", 1000, 5000, 9000, 2, false, {}, 0},
+        {"a missing target", 1000, 5000, 9000, 2, false, {-1, 0}, 0},
+    };
+    for (const ThreatCase& c : cases) {
+        Rebuild();
+        if (c.playerBordersForce2) {
+            FixtureLink(2, 4);
+            RebuildWorldLinks();
+        }
+        GetGameData()->Game().SetBits(0, 16, 3, uint32_t(c.difficulty));
+        for (int city = 0; city < 6; ++city) {
+            GetCity(city)->SetTroops(0);
+        }
+        GetCity(0)->SetTroops(c.player);
+        GetCity(kComputerCity)->SetTroops(c.own);
+        GetCity(4)->SetTroops(c.other);
+        ASSERT_EQ(GetForce(0)->GetTotalTroops(), c.player) << c.name;
+        EXPECT_EQ(JudgePlayerThreat(GetForce(1), c.targets.data(), int(c.targets.size())), c.threat) << c.name;
+    }
 }
 
 // ---- Goods negotiation.

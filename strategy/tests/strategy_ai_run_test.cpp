@@ -78,6 +78,10 @@ struct StatecraftOutcomes {
     int treatiesMade = 0;  // pairs of forces that came to an alliance or a ceasefire
     int treatiesEnded = 0; // pairs whose treaty ended or was cancelled
     int madeThenEnded = 0; // of those, treaties made during the run
+    // Ends with months still left: a countdown reaches 0 from 1, so anything above 1 was cut short
+    // (a side's fall cancels its treaties).
+    int treatiesBroken = 0;
+    int madeThenBroken = 0;
     int officersRecruited = 0;
     int researchStarted = 0; // forces that set about researching a technique
     int goodsEnvoys = 0;     // envoys sent to trade goods
@@ -119,6 +123,8 @@ void LookAtWorld()
                 s_outcomes.treatiesEnded += before > 0 && after == 0 ? 1 : 0;
                 bool& made = now.madeInRun[size_t(a)][size_t(b)];
                 s_outcomes.madeThenEnded += made && before > 0 && after == 0 ? 1 : 0;
+                s_outcomes.treatiesBroken += before > 1 && after == 0 ? 1 : 0;
+                s_outcomes.madeThenBroken += made && before > 1 && after == 0 ? 1 : 0;
                 made = (made || (before == 0 && after > 0)) && after > 0;
             }
         }
@@ -327,6 +333,7 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     RecordProperty("envoysSent", s_outcomes.envoysSent);
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
+    RecordProperty("treatiesBroken", s_outcomes.treatiesBroken);
     RecordProperty("researchStarted", s_outcomes.researchStarted);
     RecordProperty("goodsEnvoys", s_outcomes.goodsEnvoys);
     RecordProperty("officersRecruited", s_outcomes.officersRecruited);
@@ -347,16 +354,19 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     EXPECT_EQ(RunComputerGame(&again), first) << "two runs give the same world";
 }
 
-// An alliance holds for its 24 months and then ends; no force in the default world ends one
-// sooner (only a fall would), so a third year shows the first ones the computer made run out.
-TEST_F(StrategyAiRunTest, AlliancesMadeInTheFirstYearRunOutInTheThird)
+// An alliance holds for its 24 months and then ends, and the computer seeks no ceasefire; only a
+// side's fall ends an alliance sooner. A third year shows the first ones the computer made run
+// out, and one cut short when its partner fell.
+TEST_F(StrategyAiRunTest, AlliancesMadeInTheFirstYearRunOutInTheThirdOrBreakWhenAPartnerFalls)
 {
     std::array<int, kCityCount> before{};
     RunComputerGame(&before, 36);
     EXPECT_GT(s_outcomes.treatiesMade, 0);
     EXPECT_GT(s_outcomes.madeThenEnded, 0) << "treaties made in the run ended";
+    EXPECT_GT(s_outcomes.madeThenBroken, 0) << "a treaty made in the run was broken by a fall";
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
+    RecordProperty("treatiesBroken", s_outcomes.treatiesBroken);
 }
 
 } // namespace

@@ -462,6 +462,35 @@ TEST_F(StrategyDecisionTest, AnUndiscoveredPersonGetsTheAblestSearcherAndIdleOff
     EXPECT_EQ(GetPerson(11)->GetActionUnit(), nullptr) << "the searcher is called off";
 }
 
+// While a secret strategy is active, a city with at least parameter 150 serving officers recruits
+// and searches nothing, and its busy talent offices are vacated.
+TEST_F(StrategyDecisionTest, AnActiveStrategyWithACrowdedCitySuspendsTheTalentOffice)
+{
+    struct SuspendCase {
+        int active;       // the force's active strategy (-1 none)
+        int crowd;        // parameter 150
+        bool searches;    // the searcher stays at his work
+    };
+    for (const SuspendCase& c : {SuspendCase{-1, 2, true}, SuspendCase{3, 3, true}, SuspendCase{3, 2, false}}) {
+        TearDown();
+        SetUp();
+        GetHisakuTable()->SetCount(20);
+        SetParam(296, 1'000'000);
+        SetParam(150, c.crowd);
+        GetCity(3)->SetHouseSlotCount(2);
+        Build(3, 0, 30);
+        FixturePerson(41, "隠", "者", 1, -1, 3, 70); // not yet found, in city 3
+        RebuildWorldLinks();
+        RunAlgo(kAlgoTouyouTansaku, 2);
+        ASSERT_NE(GetHouse(kTalentOffice)->GetPostedPerson(), nullptr) << "a searcher is posted first";
+        ASSERT_EQ(GetCity(3)->GetPersonCount(0), 2);
+        GetForce(1)->SetActiveHisaku(c.active, c.active < 0 ? 0 : 6, false);
+        RunAlgo(kAlgoTouyouTansaku, 2);
+        EXPECT_EQ(GetHouse(kTalentOffice)->GetPostedPerson() != nullptr, c.searches)
+            << "active " << c.active << ", parameter 150 " << c.crowd;
+    }
+}
+
 TEST_F(StrategyDecisionTest, AJobInACityWithoutATalentOfficeBuildsOneWhenTheCorpsCanPay)
 {
     SetParam(296, 1'000'000);
