@@ -15,6 +15,9 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
+#include "game/game.h"
+#include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
@@ -28,6 +31,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/random.h"
 
 namespace {
 
@@ -51,6 +55,19 @@ constexpr int kNoMusicVolume = -10000; // no music player
 constexpr int kLineMs = 5000;
 constexpr int kEndMs = 5000;
 constexpr int kExchangeMs = 800;
+// The duel movie: its size, how long a chapter or its start may keep the window waiting, and
+// its chapters (3-5 the bouts' loop, 23 the exchange, 16/17 a share gone, 18-20 the result).
+constexpr int kMovieWidth = 1280;
+constexpr int kMovieHeight = 720;
+constexpr uint32_t kMovieWaitMs = 10000;
+constexpr int kMovieBoutChapter = 3;
+constexpr int kMovieExchangeChapter = 23;
+constexpr int kMovieMeOutChapter = 16;
+constexpr int kMovieOtherOutChapter = 17;
+constexpr int kMovieResultChapter[3] = {18, 19, 20}; // me wins, other wins, draw
+constexpr int kFirstOutcomeChapter[16] = {10, 8, 6, 11, 9, 7, 10, 11, 8, 6, 9, 7, 8, 6, 9, 7};
+constexpr int kSecondOutcomeChapter[16] = {15, 15, 15, 14, 14, 14, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12};
+constexpr int kSmallSum = 10;
 
 // Window layout (window pixels).
 constexpr Rect kMyCard(int k)
@@ -160,6 +177,46 @@ void SpeakLine(const uint8_t* entryBytes, int voiceKind, int messageId, int wait
 }
 
 } // namespace
+
+int GetDuelMovieKind(bool meMale, bool otherMale)
+{
+    return 9 + (meMale ? 0 : 2) + (otherMale ? 0 : 1);
+}
+
+int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond)
+{
+    const bool firstSpecial = first.special != kDuelEmpty;
+    const bool secondSpecial = second.special != kDuelEmpty;
+    const int firstSum = first.ValueSum();
+    const int secondSum = second.ValueSum();
+    if (changeFirst > changeSecond) {
+        return firstSpecial ? 0 : (firstSum < kSmallSum ? 2 : 1);
+    }
+    if (changeSecond > changeFirst) {
+        return secondSpecial ? 3 : (secondSum < kSmallSum ? 5 : 4);
+    }
+    if (firstSpecial) {
+        return 6;
+    }
+    if (secondSpecial) {
+        return 7;
+    }
+    int code = 0;
+    if (firstSum > secondSum) {
+        code = 8;
+    } else if (firstSum < secondSum) {
+        code = 10;
+    } else {
+        code = SeededRandom(1, changeFirst, changeSecond, 0, 0) != 0 ? 12 : 14;
+    }
+    return code + (secondSum < kSmallSum ? 1 : 0);
+}
+
+void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2])
+{
+    out[0] = kFirstOutcomeChapter[GetDuelOutcomeCode(mePlay, otherPlay, changes[0], changes[1])];
+    out[1] = kSecondOutcomeChapter[GetDuelOutcomeCode(otherPlay, mePlay, changes[1], changes[0])];
+}
 
 CBtlSingleCombatUI::CBtlSingleCombatUI()
     : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator())
@@ -387,6 +444,7 @@ void CBtlSingleCombatUI::ReleaseSprite()
             display->SetInputRoot(nullptr);
         }
     }
+    DropDuelMovie();
     m_canvas.Release();
     if (m_setHeld != 0) {
         ReleaseImageSet(m_imageSet);
@@ -514,12 +572,18 @@ int CBtlSingleCombatUI::ShowDuelOpening()
             autoMe = AskYesNo(text) != 0 ? 1 : 0;
         }
     }
+    StartDuelMovie();
     Redraw();
+    // The movie's opening chapters run into the bouts' loop.
+    WaitDuelChapter(-1, kMovieBoutChapter);
     return autoMe;
 }
 
 void CBtlSingleCombatUI::ShowDuelHands()
 {
+    if (m_duel.bout > 0) {
+        SeekDuelMovie(kMovieBoutChapter);
+    }
     m_shownPlays = 0;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
     Redraw();
@@ -569,27 +633,138 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     m_shownPlays = 1;
     m_lastChanges[0] = changes[0];
     m_lastChanges[1] = changes[1];
+    SeekDuelMovie(kMovieExchangeChapter);
     Redraw();
-    Wait(kExchangeMs);
+    if (HasDuelMovie() != 0) {
+        int chapters[2] = {};
+        GetDuelOutcomeChapters(mePlay, otherPlay, changes, chapters);
+        SeekDuelMovie(chapters[0]);
+        WaitDuelChapter(chapters[0]);
+        SeekDuelMovie(chapters[1]);
+    } else {
+        Wait(kExchangeMs);
+    }
     if (changes[0] != changes[1]) {
         PlaySound(127);
-        // No movie speaks for them: the duellist who gained says so.
-        PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
+        if (HasDuelMovie() == 0) {
+            // No movie speaks for them: the duellist who gained says so.
+            PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
+        }
     }
 }
 
 void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
 {
+    if (HasDuelMovie() != 0 && (shareMe < 0 || shareOther < 0)) {
+        const int out = shareMe < 0 ? kMovieMeOutChapter : kMovieOtherOutChapter;
+        SeekDuelMovie(out);
+        WaitDuelChapter(out);
+    }
     m_ended = shareMe > shareOther ? 1 : (shareMe < shareOther ? 2 : 3);
     m_shownPlays = 0;
+    SeekDuelMovie(kMovieResultChapter[m_ended - 1]);
     Redraw();
     if (shareMe > shareOther) {
         PlaySound(110);
+    }
+    if (HasDuelMovie() != 0) {
+        WaitDuelChapter(kMovieResultChapter[m_ended - 1]);
+        return;
     }
     if (shareMe != shareOther) {
         PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[shareMe > shareOther ? 0 : 1]), kDuelVoiceWon);
     }
     Wait(kEndMs);
+}
+
+void CBtlSingleCombatUI::StartDuelMovie()
+{
+    if (m_movie != nullptr || m_allocator == nullptr || IsMovieEnabled() == 0 || IsMainWindowMinimized() != 0) {
+        return;
+    }
+    const CPerson* a = LeaderOfEntry(m_entryBytes[0]);
+    const CPerson* b = LeaderOfEntry(m_entryBytes[1]);
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    const int x = (ScreenWidth() - kMovieWidth) / 2;
+    const int y = (ScreenHeight() - kMovieHeight) / 2;
+    // Behind the window's parts, which leave its pictures open where they draw nothing.
+    if (MakeOwnPart(m_movieSprite, FieldPoint{x, y}, kPriority - 1, Size{kMovieWidth, kMovieHeight}, nullptr,
+                    m_allocator) == 0) {
+        LogLine("single combat: no room for the movie; the duel goes on without it");
+        return;
+    }
+    m_movieSprite.m_desc.op = int32_t(BlitOp::Copy); // the decoder's pixels carry no alpha
+    MoviePlayParams params;
+    params.x = x;
+    params.y = y;
+    params.width = kMovieWidth;
+    params.height = kMovieHeight;
+    params.index = GetDuelMovieKind(a->IsMale(), b->IsMale());
+    params.count = 1;
+    params.persons[0] = a->GetId();
+    params.persons[1] = b->GetId();
+    m_movie = std::make_unique<CMoviePlayer>();
+    m_movie->SetParams(params);
+    m_movie->SetTargetSurface(m_movieSprite.GetOwnSurface());
+    if (!m_movie->Play()) {
+        DropDuelMovie();
+        return;
+    }
+    const uint32_t start = host::TimeGetTime();
+    while (DuelMovie() != nullptr && DuelMovie()->GetFramesDrawn() == 0) {
+        if (host::TimeGetTime() - start >= kMovieWaitMs || FrameStep() != 0) {
+            LogLine("single combat: the movie did not start; the duel goes on without it");
+            DropDuelMovie();
+            return;
+        }
+        PacedWait();
+    }
+}
+
+void CBtlSingleCombatUI::DropDuelMovie()
+{
+    m_movie.reset();
+    m_movieSprite.Release();
+}
+
+CSingleCombatMovieCallback* CBtlSingleCombatUI::DuelMovie() const
+{
+    return m_movie != nullptr ? dynamic_cast<CSingleCombatMovieCallback*>(m_movie->GetCallback()) : nullptr;
+}
+
+void CBtlSingleCombatUI::SeekDuelMovie(int chapter)
+{
+    if (CSingleCombatMovieCallback* movie = DuelMovie()) {
+        movie->SeekChapter(chapter);
+    }
+}
+
+void CBtlSingleCombatUI::WaitDuelChapter(int chapter, int until)
+{
+    const uint32_t start = host::TimeGetTime();
+    // A seek is seen at the movie's next frame: the chapter is entered before it can be left.
+    bool entered = until >= 0;
+    while (CSingleCombatMovieCallback* movie = DuelMovie()) {
+        if (movie->IsFinished()) {
+            DropDuelMovie();
+            return;
+        }
+        if (until >= 0 ? movie->GetChapter() >= until : entered && movie->HasLeftChapter(chapter)) {
+            return;
+        }
+        entered = entered || movie->GetChapter() == chapter;
+        if (host::TimeGetTime() - start >= kMovieWaitMs) {
+            LogLine("single combat: the movie fell behind; the duel goes on without it");
+            DropDuelMovie();
+            return;
+        }
+        if (FrameStep() != 0) {
+            return;
+        }
+        PacedWait();
+    }
 }
 
 void CBtlSingleCombatUI::Wait(uint32_t ms)
@@ -610,9 +785,13 @@ void CBtlSingleCombatUI::Redraw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_allocator;
-    // The field first, opaque enough for the blended text over it.
-    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
-    PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
+    // The field first, opaque enough for the blended text over it; the movie shows through.
+    if (m_movie != nullptr) {
+        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
+    } else {
+        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
+        PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
+    }
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
     char text[64];
