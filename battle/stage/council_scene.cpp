@@ -54,6 +54,7 @@ constexpr int kReinforcementNarration = 5255;
 constexpr int kPlanNarration = 5256;
 constexpr int kAdviceNarration = 5257;
 constexpr int kNotYoursNarration = 5259;
+constexpr int kCentred = 2; // the text alignment
 constexpr int kCancelQuestion = 6444;
 constexpr int kCpuMatchCancelQuestion = 6204;
 constexpr int kArmyNameBytes = 12;
@@ -346,7 +347,7 @@ void CCouncilPersonView::Draw()
         BlitSurface(Rect{3, 3, 84, 66}, src, c, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
     }
     const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
-    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, 1, m_allocator);
+    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, kCentred, m_allocator);
     char text[32];
     std::snprintf(text, sizeof(text), "%d", m_unit->troops);
     PutCanvasText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
@@ -701,10 +702,10 @@ void CCouncilSceneManager::Draw()
         const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
         terrain = city != nullptr ? city->GetName() : "";
     }
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, kCentred, a);
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
     std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, kCentred, a);
 }
 
 void CCouncilSceneManager::OnEvent(ViewEvent& event)

@@ -9,6 +9,7 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "host/clock.h"
@@ -68,6 +69,7 @@ constexpr int kMovieResultChapter[3] = {18, 19, 20}; // me wins, other wins, dra
 constexpr int kFirstOutcomeChapter[16] = {10, 8, 6, 11, 9, 7, 10, 11, 8, 6, 9, 7, 8, 6, 9, 7};
 constexpr int kSecondOutcomeChapter[16] = {15, 15, 15, 14, 14, 14, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12};
 constexpr int kSmallSum = 10;
+constexpr int kCentred = 2; // the text alignment
 
 // Window layout (window pixels).
 constexpr Rect kMyCard(int k)
@@ -428,6 +430,9 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->SetInputRoot(this);
     }
+    // The battle's own windows step aside while the duel is shown.
+    m_hudWasShown = IsBattleHudShown();
+    ShowBattleHud(0);
     GetBattleState()->singleCombatRunning = 1;
     Open();
     Redraw();
@@ -445,6 +450,7 @@ void CBtlSingleCombatUI::ReleaseSprite()
         }
     }
     DropDuelMovie();
+    ShowBattleHud(m_hudWasShown);
     m_canvas.Release();
     if (m_setHeld != 0) {
         ReleaseImageSet(m_imageSet);
@@ -801,9 +807,9 @@ void CBtlSingleCombatUI::Redraw()
         c->FillRect(kPortrait[panel], 0, kPanelColour);
         Frame(c, kPortrait[panel], 0xFFC8A050);
         const Rect& p = kPortrait[panel];
-        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
         std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, 1, a);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, kCentred, a);
         for (int k = 0; k < 2; ++k) {
             if (m_duel.special[s][k] == 0) {
                 continue;
@@ -812,7 +818,7 @@ void CBtlSingleCombatUI::Redraw()
             const bool chosen = panel == 0 && m_builtPlay.special == k;
             const int look = panel != 0 ? 4 : (chosen ? 2 : 0);
             if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030)) {
-                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a);
             }
         }
     }
@@ -825,7 +831,7 @@ void CBtlSingleCombatUI::Redraw()
     const int bout = ClampRange(m_duel.bout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
-        PutCanvasText(c, kBoutLabel, text, 1, a);
+        PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
     const int factor = CaptionFactor();
     for (int panel = 0; panel < 2; ++panel) {
@@ -840,15 +846,15 @@ void CBtlSingleCombatUI::Redraw()
             const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : 0;
             if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t])) {
                 Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], kCentred, a);
             }
             std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, kCentred, a);
         }
     }
     if (m_inputOpen != 0) {
         PutImageOr(c, kConfirm, 828, m_confirmEnabled != 0 ? 0xFFD0A030 : 0xFF605040);
-        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", 1, a);
+        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a);
     }
     if (m_shownPlays != 0) {
         for (int i = 0; i < 2; ++i) {
@@ -857,12 +863,12 @@ void CBtlSingleCombatUI::Redraw()
             PutImageOr(c, kPlayCard[i], kCardGroup[t] + 4, kCardColour[t]);
             Frame(c, kPlayCard[i], 0xFFFFFFFF);
             std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
-            PutCanvasText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, kCentred, a);
         }
     }
     if (m_ended != 0) {
         static const char* const kEnd[3] = {"勝利", "敗北", "引き分け"};
-        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], 1, a);
+        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], kCentred, a);
     }
     (void)kCardBackImage;
 }

@@ -112,6 +112,7 @@ private:
     int32_t m_ended = 0;
     std::unique_ptr<CMoviePlayer> m_movie;
     CImageSprite m_movieSprite;
+    int32_t m_hudWasShown = 1;
 };
 
 // Runs a duel between the two units (indexed by side) and fills the result record
