@@ -70,6 +70,13 @@ constexpr int kFirstOutcomeChapter[16] = {10, 8, 6, 11, 9, 7, 10, 11, 8, 6, 9, 7
 constexpr int kSecondOutcomeChapter[16] = {15, 15, 15, 14, 14, 14, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12};
 constexpr int kSmallSum = 10;
 constexpr int kCentred = 2; // the text alignment
+// The staging: the panels slide in one after the other from 200 pixels outside, the play cards
+// likewise; the balance bar moves in 500 ms and 5 ms a point, at most 750 ms.
+constexpr int kSlideDistance = 200;
+constexpr uint32_t kSlideMs = 300;
+constexpr uint32_t kBarMs = 500;
+constexpr uint32_t kBarMsPerPoint = 5;
+constexpr uint32_t kBarMaxMs = 750;
 
 // Window layout (window pixels).
 constexpr Rect kMyCard(int k)
@@ -569,6 +576,10 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     const BattleState* s = GetBattleState();
     const bool playerTakesPart = s->playerArmy != -1;
     const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
+    m_panelsIn = 0;
+    m_handsIn = 0;
+    m_barShare = m_duel.share[m_duel.me];
+    Redraw();
     SpeakLine(m_entryBytes[0], kDuelVoiceChallenge, kChallengeMessage, wait);
     SpeakLine(m_entryBytes[1], kDuelVoiceAnswer, kAnswerMessage, wait);
     int autoMe = m_duel.autoMe;
@@ -579,9 +590,19 @@ int CBtlSingleCombatUI::ShowDuelOpening()
         }
     }
     StartDuelMovie();
-    Redraw();
+    m_panelsIn = 1;
+    m_panelOffset[0] = -kSlideDistance;
+    m_panelOffset[1] = kSlideDistance;
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_panelOffset[0] = -kSlideDistance * (1000 - permille) / 1000;
+    });
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_panelOffset[1] = kSlideDistance * (1000 - permille) / 1000;
+    });
     // The movie's opening chapters run into the bouts' loop.
     WaitDuelChapter(-1, kMovieBoutChapter);
+    m_handsIn = 1;
+    Redraw();
     return autoMe;
 }
 
@@ -591,6 +612,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
         SeekDuelMovie(kMovieBoutChapter);
     }
     m_shownPlays = 0;
+    m_shownBout = m_duel.bout;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
     Redraw();
     FrameStep();
@@ -640,7 +662,10 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     m_lastChanges[0] = changes[0];
     m_lastChanges[1] = changes[1];
     SeekDuelMovie(kMovieExchangeChapter);
-    Redraw();
+    // The two plays come in from their sides.
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_playOffset = kSlideDistance * (1000 - permille) / 1000;
+    });
     if (HasDuelMovie() != 0) {
         int chapters[2] = {};
         GetDuelOutcomeChapters(mePlay, otherPlay, changes, chapters);
@@ -650,6 +675,13 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     } else {
         Wait(kExchangeMs);
     }
+    // The balance moves to the new shares.
+    m_barFrom = ClampRange(m_barShare, 0, kDuelShareTotal);
+    m_barTo = ClampRange(m_duel.share[m_duel.me], 0, kDuelShareTotal);
+    const uint32_t distance = uint32_t(m_barTo > m_barFrom ? m_barTo - m_barFrom : m_barFrom - m_barTo);
+    Animate(std::min(kBarMaxMs, kBarMs + kBarMsPerPoint * distance), [](CBtlSingleCombatUI& w, int permille) {
+        w.m_barShare = w.m_barFrom + (w.m_barTo - w.m_barFrom) * permille / 1000;
+    });
     if (changes[0] != changes[1]) {
         PlaySound(127);
         if (HasDuelMovie() == 0) {
@@ -773,6 +805,21 @@ void CBtlSingleCombatUI::WaitDuelChapter(int chapter, int until)
     }
 }
 
+void CBtlSingleCombatUI::Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille))
+{
+    const uint32_t start = host::TimeGetTime();
+    for (;;) {
+        const uint32_t t = host::TimeGetTime() - start;
+        const int permille = ms == 0 || t >= ms ? 1000 : int(t * 1000 / ms);
+        step(*this, permille);
+        Redraw();
+        if (permille >= 1000 || FrameStep() != 0) {
+            return;
+        }
+        PacedWait();
+    }
+}
+
 void CBtlSingleCombatUI::Wait(uint32_t ms)
 {
     const uint32_t start = host::TimeGetTime();
@@ -801,12 +848,13 @@ void CBtlSingleCombatUI::Redraw()
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
     char text[64];
-    for (int panel = 0; panel < 2; ++panel) {
+    for (int panel = 0; panel < 2 && m_panelsIn != 0; ++panel) {
         const int s = sides[panel];
         BattleUnitEntry entry(m_entryBytes[panel]);
-        c->FillRect(kPortrait[panel], 0, kPanelColour);
-        Frame(c, kPortrait[panel], 0xFFC8A050);
-        const Rect& p = kPortrait[panel];
+        Rect p = kPortrait[panel];
+        p.x += m_panelOffset[panel];
+        c->FillRect(p, 0, kPanelColour);
+        Frame(c, p, 0xFFC8A050);
         PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
         std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
         PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, kCentred, a);
@@ -824,17 +872,17 @@ void CBtlSingleCombatUI::Redraw()
     }
     // The balance of the two shares: me's part grows from the left.
     c->FillRect(kBalanceBar, 0, 0xFF402020);
-    const int mine = ClampRange(m_duel.share[me], 0, kDuelShareTotal);
+    const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
     c->FillRect(Rect{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h}, 0,
                 0xFF3070D0);
     Frame(c, kBalanceBar, 0xFFE0D0A0);
-    const int bout = ClampRange(m_duel.bout, 0, kDuelBouts - 1);
+    const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
     const int factor = CaptionFactor();
-    for (int panel = 0; panel < 2; ++panel) {
+    for (int panel = 0; panel < 2 && m_handsIn != 0; ++panel) {
         const int s = sides[panel];
         for (int k = 0; k < m_duel.count[s]; ++k) {
             const DuelCard& card = m_duel.hand[s][k];
@@ -860,10 +908,12 @@ void CBtlSingleCombatUI::Redraw()
         for (int i = 0; i < 2; ++i) {
             const DuelPlay& p = m_shownPlay[i];
             const int t = p.type < kDuelCardTypes ? p.type : 0;
-            PutImageOr(c, kPlayCard[i], kCardGroup[t] + 4, kCardColour[t]);
-            Frame(c, kPlayCard[i], 0xFFFFFFFF);
+            Rect r = kPlayCard[i];
+            r.x += i == 0 ? -m_playOffset : m_playOffset;
+            PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t]);
+            Frame(c, r, 0xFFFFFFFF);
             std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
-            PutCanvasText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, kCentred, a);
+            PutCanvasText(c, Rect{r.x, r.y + 44, r.w, 30}, text, kCentred, a);
         }
     }
     if (m_ended != 0) {

@@ -85,6 +85,8 @@ private:
     void AfterInput();
     void Redraw();
     void Wait(uint32_t ms);
+    // Redraws with step(permille of ms) each pass until ms have gone, ending on 1000.
+    void Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille));
     int PeerPlay(DuelPlay* out);
     void StartDuelMovie();
     void DropDuelMovie();
@@ -113,6 +115,17 @@ private:
     std::unique_ptr<CMoviePlayer> m_movie;
     CImageSprite m_movieSprite;
     int32_t m_hudWasShown = 1;
+    // What the window shows while it stages a phase: the bout of the hands, whether the panels
+    // and the hands are in, how far the panels and the play cards still are from their places,
+    // the balance bar's share (moving towards the duel's).
+    int32_t m_shownBout = 0;
+    int32_t m_panelsIn = 1;
+    int32_t m_handsIn = 1;
+    int32_t m_panelOffset[2] = {};
+    int32_t m_playOffset = 0;
+    int32_t m_barShare = -1;
+    int32_t m_barFrom = 0;
+    int32_t m_barTo = 0;
 };
 
 // Runs a duel between the two units (indexed by side) and fills the result record
