@@ -360,6 +360,7 @@ void CCouncilPersonView::Draw()
 CCouncilSceneManager::~CCouncilSceneManager()
 {
     CCouncilSceneManager::DestroyButtons();
+    FreeMinimap(m_minimap);
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
 }
 
@@ -498,6 +499,7 @@ void CCouncilSceneManager::Close()
             FreeChild(m_contentView, v, m_setup.allocator);
         }
     }
+    FreeMinimap(m_minimap);
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CQorvuDialog::Close();
 }
@@ -515,6 +517,15 @@ void CCouncilSceneManager::CreateButtons()
     const CHeldButtonImageSets held;
     if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
         m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
+    }
+    // The battlefield's overview, centred in the map area over the canvas; without it the area's
+    // plain ground stays.
+    const MinimapSetup overview{m_setup.priority + 4, m_contentView, a, kMapArea.x + (kMapArea.w - kMinimapSide) / 2,
+                                kMapArea.y + (kMapArea.h - kMinimapSide) / 2};
+    if (BuildMinimap(s->mapId, m_minimap, overview) != 0) {
+        DrawMinimap(m_minimap);
+    } else {
+        FreeMinimap(m_minimap);
     }
     m_controls[kPlanButton] = MakeTextButton(a, Id(kPlanButton), p, m_contentView, Rect{422, 372, 180, 40}, "秘策選択");
     if (!online) {
@@ -583,6 +594,9 @@ int CCouncilSceneManager::DetachSprites()
 void CCouncilSceneManager::SetVisible(int flag)
 {
     CQorvuDialog::SetVisible(flag);
+    if (m_minimap.visible != 0) {
+        m_minimap.sprite.SetVisible(flag);
+    }
     if (m_canvas != nullptr) {
         m_canvas->SetVisible(flag);
     }

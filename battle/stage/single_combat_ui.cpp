@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_scene.h"
@@ -25,6 +26,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -70,6 +72,16 @@ constexpr int kFirstOutcomeChapter[16] = {10, 8, 6, 11, 9, 7, 10, 11, 8, 6, 9, 7
 constexpr int kSecondOutcomeChapter[16] = {15, 15, 15, 14, 14, 14, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12};
 constexpr int kSmallSum = 10;
 constexpr int kCentred = 2; // the text alignment
+// The bout's sounds and effects: a special coming up (once a bout), the plays turning over (one
+// of two), the losing play struck.
+constexpr int kSpecialSound = 125;
+constexpr int kSpecialEffect = 30;
+constexpr int kTurnSounds[2] = {34, 35};
+constexpr int kStruckSound = 116;
+constexpr int kStruckEffect = 29;
+// Advice in a sample battle: every bout, and the first time the player may use a special.
+constexpr int kBoutAdvice = 45;
+constexpr int kSpecialAdvice = 46;
 // The staging: the panels slide in one after the other from 200 pixels outside, the play cards
 // likewise; the balance bar moves in 500 ms and 5 ms a point, at most 750 ms.
 constexpr int kSlideDistance = 200;
@@ -615,6 +627,36 @@ void CBtlSingleCombatUI::ShowDuelHands()
     m_shownBout = m_duel.bout;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
     Redraw();
+    // A special on offer lights up over its button, with one sound for the bout.
+    const FieldPoint at = GetAbsolutePosition();
+    bool sounded = false;
+    bool mineOffered = false;
+    for (int panel = 0; panel < 2; ++panel) {
+        for (int k = 0; k < 2; ++k) {
+            if (m_duel.special[panel == 0 ? m_duel.me : m_duel.other][k] == 0) {
+                continue;
+            }
+            mineOffered = mineOffered || panel == 0;
+            const Rect& r = kSpecialRect[panel][k];
+            StartEffectAnime(kSpecialEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+            if (!sounded) {
+                PlaySound(kSpecialSound);
+                sounded = true;
+            }
+        }
+    }
+    BattleState* s = GetBattleState();
+    for (int step : {kBoutAdvice, kSpecialAdvice}) {
+        if (step == kSpecialAdvice && !mineOffered) {
+            continue;
+        }
+        const int id = ShowAdviceStep(s, step, 0);
+        char buffer[512];
+        const char* text = id >= 0 ? FormatAdviceText(s, id, 0, buffer, int(sizeof(buffer))) : nullptr;
+        if (text != nullptr && text[0] != '\0') {
+            ShowMessage(text, nullptr, 1, 0);
+        }
+    }
     FrameStep();
 }
 
@@ -674,6 +716,14 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         SeekDuelMovie(chapters[1]);
     } else {
         Wait(kExchangeMs);
+    }
+    PlaySound(kTurnSounds[host::TimeGetTime() & 1]);
+    if (changes[0] != changes[1]) {
+        // The play that lost is struck.
+        const Rect& r = kPlayCard[changes[0] > changes[1] ? 1 : 0];
+        const FieldPoint at = GetAbsolutePosition();
+        StartEffectAnime(kStruckEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+        PlaySound(kStruckSound);
     }
     // The balance moves to the new shares.
     m_barFrom = ClampRange(m_barShare, 0, kDuelShareTotal);

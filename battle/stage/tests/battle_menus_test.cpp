@@ -1214,6 +1214,12 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
     EXPECT_TRUE(AnyPixel(council.Surface()));
     ExpectCanvasShownOver(council, council.Canvas());
+    // The battlefield's overview stands in the map area, over the canvas.
+    const MinimapView& map = council.Minimap();
+    EXPECT_NE(map.visible, 0);
+    EXPECT_TRUE(map.sprite.IsVisible());
+    EXPECT_EQ(map.sprite.m_w, kMinimapSide);
+    EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.Canvas()->Sprite()));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
     council.EndOk();
