@@ -1567,6 +1567,12 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     EXPECT_EQ(dialog.ListButton(0)->m_flags & ViewFlags::kEnabled, 0u) << "nobody captured";
     EXPECT_NE(dialog.ListButton(1)->m_flags & ViewFlags::kEnabled, 0u);
     EXPECT_TRUE(AnyPixel(dialog.Surface()));
+    // Each side's header opens with its won or lost mark, not the plain plate under it.
+    const CQorvuSurface* report = dialog.Surface();
+    ASSERT_NE(report, nullptr);
+    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
+    EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
+    EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
