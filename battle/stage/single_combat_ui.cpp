@@ -86,6 +86,7 @@ constexpr int kSpecialAdvice = 46;
 // likewise; the balance bar moves in 500 ms and 5 ms a point, at most 750 ms.
 constexpr int kSlideDistance = 200;
 constexpr uint32_t kSlideMs = 300;
+constexpr uint32_t kOpenMs = 1000;
 constexpr uint32_t kBarMs = 500;
 constexpr uint32_t kBarMsPerPoint = 5;
 constexpr uint32_t kBarMaxMs = 750;
@@ -590,6 +591,7 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
     m_panelsIn = 0;
     m_handsIn = 0;
+    m_backWidth = 0;
     m_barShare = m_duel.share[m_duel.me];
     Redraw();
     SpeakLine(m_entryBytes[0], kDuelVoiceChallenge, kChallengeMessage, wait);
@@ -601,6 +603,7 @@ int CBtlSingleCombatUI::ShowDuelOpening()
             autoMe = AskYesNo(text) != 0 ? 1 : 0;
         }
     }
+    Animate(kOpenMs, [](CBtlSingleCombatUI& w, int permille) { w.m_backWidth = kWidth * permille / 1000; });
     StartDuelMovie();
     m_panelsIn = 1;
     m_panelOffset[0] = -kSlideDistance;
@@ -892,8 +895,14 @@ void CBtlSingleCombatUI::Redraw()
     if (m_movie != nullptr) {
         c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
     } else {
-        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
-        PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
+        // It opens from the middle at the duel's start.
+        const int w = ClampRange(m_backWidth, 0, kWidth);
+        const Rect back{(kWidth - w) / 2, 0, w, kHeight};
+        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
+        if (w > 0) {
+            c->FillRect(back, 0, 0xE0201810);
+            PutImageOr(c, back, kBackgroundImage, 0xE0201810);
+        }
     }
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};

@@ -119,6 +119,7 @@ private:
     // and the hands are in, how far the panels and the play cards still are from their places,
     // the balance bar's share (moving towards the duel's).
     int32_t m_shownBout = 0;
+    int32_t m_backWidth = kWidth;
     int32_t m_panelsIn = 1;
     int32_t m_handsIn = 1;
     int32_t m_panelOffset[2] = {};
