@@ -24,6 +24,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
@@ -407,6 +408,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         }
         state->councilValue = preset;
     }
+    GiveCommandWindowsPlans();
     ResetDirectionQueue();
     if (unattended == 0) {
         const int side = GetViewingSide(state) & 1;

@@ -1,5 +1,6 @@
 #include "battle/sim/secret_plans.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/sim/battle_field.h"
@@ -8,6 +9,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/command_window.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ void StartSecretPlan(int side, int duration)
     s->activePlan[side] = s->secretPlan[side];
     s->planTimeLeft[side] = duration;
     s->planDuration[side] = duration;
+    ShowSecretPlanStarted(side);
     StartEffect(side, s->activePlan[side]);
 }
 
@@ -108,9 +111,13 @@ void TickSecretPlans(BattleState* s)
             continue;
         }
         s->planTimeLeft[side] -= kBattleTickMs;
+        const int64_t duration = std::max(s->planDuration[side], 1);
+        ShowSecretPlanCharge(side, int((duration - std::max(s->planTimeLeft[side], 0)) * 100 / duration));
         if (s->planTimeLeft[side] <= 0) {
-            EndEffect(side, s->activePlan[side]);
+            const int plan = s->activePlan[side];
+            EndEffect(side, plan);
             s->activePlan[side] = -1;
+            ShowSecretPlanEnded(side, plan);
         }
     }
 }

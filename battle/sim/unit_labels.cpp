@@ -5,6 +5,7 @@
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -23,7 +24,17 @@ constexpr Size kNumberSize{46, 20};
 constexpr Rect kTroopMark{100, 0, 20, 16}; // of the troop plate picture
 constexpr FieldPoint kFrameFromPlate{-12, -12}; // the 64 x 64 ring centred on the face
 constexpr int kFaceSizeKind = 1;
-constexpr uint8_t kLeaderOnlyFaceAlpha = 128;
+// The face's three looks side by side: plain, wavering (reddened, blinking), a leader alone
+// (half dark).
+enum FaceVariant : int { kFacePlain, kFaceWavering, kFaceAlone, kFaceVariants };
+constexpr uint32_t kWaveringShade = 0x70C02818u;
+constexpr uint32_t kAloneShade = 0x80201810u;
+// The selection frame: lit while the unit is selected or targeted by the focused unit, dimmer
+// while its label is hovered; its strength follows the shared blink.
+constexpr uint32_t kUnitTargetedByFocus = 0x10000u;
+constexpr uint32_t kFrameHoveredTint = 0x40202020u;
+constexpr uint32_t kFrameSelectedTint = 0x40AFAFAFu;
+constexpr uint32_t kFrameTargetedTint = 0x407F7F7Fu;
 constexpr uint32_t kRedTint = 0x40402D2Du;      // troops below a quarter of the unit's maximum
 constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is lit
 
@@ -39,27 +50,35 @@ FieldPoint Add(FieldPoint a, FieldPoint b)
     return FieldPoint{a.x + b.x, a.y + b.y};
 }
 
-// The leader's face scaled into a 32 x 32 surface of its own, its frame picture laid over it.
+// The leader's face in its three looks, each scaled into 32 x 32 of one surface with the frame
+// picture laid over it; the sprite shows one look at a time.
 int BuildFaceIcon(CImageSprite* icon, int faceId, ovgl::IMemoryAllocator* allocator)
 {
-    const Size size{kLabelFaceSize, kLabelFaceSize};
+    const Size size{kLabelFaceSize * kFaceVariants, kLabelFaceSize};
     if (icon->Create(allocator, FieldPoint{}, kLabelPriority + 1, size, nullptr, 1) == 0) {
         return 0;
-    }
-    CQorvuSurface* surface = icon->GetOwnSurface();
-    const Rect whole{0, 0, size.w, size.h};
-    surface->FillRect(whole, 0, 0xFF201810);
-    if (faceId >= 0) {
-        CopyFaceIntoRect(faceId, allocator, surface, kFaceSizeKind, whole);
     }
     CImageSprite frame;
     if (frame.CreateFromImage(FieldPoint{}, 0, kLabelFaceFrameImage, nullptr, allocator) == 0) {
         icon->Release();
         return 0;
     }
+    CQorvuSurface* surface = icon->GetOwnSurface();
     const BlitDesc& d = frame.m_desc;
-    BlitSurface(whole, Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, kNeutralTint, BlitFilter::None,
-                BlitOp::Blend);
+    for (int v = 0; v < kFaceVariants; ++v) {
+        const Rect look{v * kLabelFaceSize, 0, kLabelFaceSize, kLabelFaceSize};
+        surface->FillRect(look, 0, 0xFF201810);
+        if (faceId >= 0) {
+            CopyFaceIntoRect(faceId, allocator, surface, kFaceSizeKind, look);
+        }
+        if (v != kFacePlain) {
+            surface->FillRect(look, 2, v == kFaceWavering ? kWaveringShade : kAloneShade);
+        }
+        BlitSurface(look, Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, kNeutralTint,
+                    BlitFilter::None, BlitOp::Blend);
+    }
+    icon->SetSourceRect(Rect{0, 0, kLabelFaceSize, kLabelFaceSize});
+    icon->Place(Rect{0, 0, kLabelFaceSize, kLabelFaceSize});
     return 1;
 }
 
@@ -195,8 +214,9 @@ void CUnitLabel::Show()
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
     m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
     const bool selected = (u.interfaceFlags & kUiSelected) != 0;
+    const bool targeted = (u.flags & kUnitTargetedByFocus) != 0;
     const bool alone = u.IsLeaderOnly();
-    m_frame.SetVisible(visible && selected ? 1 : 0);
+    m_frame.SetVisible(visible && (selected || targeted) ? 1 : 0);
     m_face.SetVisible(visible ? 1 : 0);
     m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
     m_moralePlate.SetVisible(visible && alone ? 1 : 0);
@@ -227,10 +247,17 @@ void CUnitLabel::Show()
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
     m_frame.Move(Add(plate, kFrameFromPlate));
-    m_frame.SetAlpha(u.alpha);
-    // A leader alone shows his face faded.
+    if (selected || targeted) {
+        m_frame.m_desc.tint = (u.interfaceFlags & kUiHovered) != 0 ? kFrameHoveredTint
+                              : selected                           ? kFrameSelectedTint
+                                                                   : kFrameTargetedTint;
+        m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), BtlUnitSlot::GetPulseAlpha(128) + 127)));
+    }
+    // A leader alone shows his face darkened; a wavering unit's blinks reddened with its pulse.
+    const int look = alone ? kFaceAlone : (u.wavering != 0 && u.pulseRising != 0 ? kFaceWavering : kFacePlain);
+    m_face.SetSourceRect(Rect{look * kLabelFaceSize, 0, kLabelFaceSize, kLabelFaceSize});
     m_face.Move(Add(plate, kFaceOnPlate));
-    m_face.SetAlpha(alone ? uint8_t(u.alpha * kLeaderOnlyFaceAlpha / 255) : u.alpha);
+    m_face.SetAlpha(u.alpha);
     m_troopPlate.Move(Add(plate, kTroopPlateOnPlate));
     m_troopPlate.SetAlpha(u.alpha);
     m_moralePlate.Move(Add(plate, kMoralePlateOnPlate));

@@ -31,6 +31,7 @@ constexpr int kOpeningNotice = 5291;
 constexpr int kCapturedListDialog = 49;
 constexpr int kKilledListDialog = 50;
 constexpr int kWonMark = 1600;
+constexpr int kMarkSet = 125;
 constexpr int kLostMark = 1601;
 constexpr int kPlateFirst = 2471;
 constexpr int kFaceTile = 84;
@@ -215,6 +216,16 @@ void CAfterBattleDialog::Draw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_setup.allocator;
+    // The won and lost marks' set, held while the report is drawn.
+    struct HeldSet {
+        bool held = LoadImageSet(kMarkSet) != 0;
+        ~HeldSet()
+        {
+            if (held) {
+                ReleaseImageSet(kMarkSet);
+            }
+        }
+    } marks;
     // One plate under the whole report: text is blended and would not show on clear pixels.
     c->FillRect(Rect{0, 0, m_canvas->m_w, m_canvas->m_h}, 0, 0xD0181410);
     char text[96];

@@ -6,6 +6,7 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
@@ -13,6 +14,8 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
@@ -23,6 +26,7 @@
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -45,6 +49,18 @@ constexpr int kTabHeight = 104;
 constexpr int kTabMaxWidth = 58 * CBtlCommandWindow::kSlotsPerPage + 6;
 constexpr int kOrderUseTactic = 9;
 constexpr uint32_t kDoubleClickMs = 300;
+// The charge of a running plan over the disabled looks (player window, other window): its ground
+// and its bar, whose top and bottom 7 rows are the bar's rim.
+constexpr int kChargeGround[2] = {2758, 2756};
+constexpr int kChargeEdge = 7;
+// The plan balloon: its frame, the rule under the name, the plan's picture (first + plan).
+constexpr Size kPlanBalloonSize{174, 70};
+constexpr uint32_t kPlanBalloonPriority = 0x2FF01;
+constexpr int kPlanBalloonSets[3] = {79, 50, 135};
+constexpr int kPlanBalloonFrame = 774;
+constexpr int kPlanBalloonRule = 636;
+constexpr int kFirstPlanPicture = 2286;
+constexpr int kPlanEndSound = 119;
 
 struct ClickTrack {
     uint32_t time = 0;
@@ -140,6 +156,7 @@ int CBtlCommandWindow::Setup(int playerWindow, const FieldPoint& position, ovgl:
     }
     if (m_playerWindow != 0) {
         SetPlanButtonImages(s->secretPlan[m_side]);
+        BuildPlanBalloon(s->secretPlan[m_side]);
     } else if (m_buttons[0] != nullptr) {
         SetButtonStateImages(m_buttons[0], kOtherPlanImage, kOtherPlanImage, kOtherPlanImage, kOtherPlanImage,
                              kOtherPlanImage, kOtherPlanImage);
@@ -227,6 +244,7 @@ void CBtlCommandWindow::ReleaseSprite()
         }
     }
     m_gauge.Release();
+    m_planBalloon.Release();
     for (CQorvuButton*& b : m_buttons) {
         if (b != nullptr) {
             b->ReleaseSprite();
@@ -235,6 +253,8 @@ void CBtlCommandWindow::ReleaseSprite()
             b = nullptr;
         }
     }
+    DeleteSurface(m_chargeSurface);
+    m_chargeSurface = nullptr;
     CBtlMoveWindow::ReleaseSprite();
     m_allocator = nullptr;
     m_delegationMenu = nullptr;
@@ -259,6 +279,7 @@ void CBtlCommandWindow::SetVisible(int flag)
             }
         }
         ClearHover();
+        ShowPlanBalloon(0);
     }
     m_gauge.SetVisible(flag);
     // The view shows every child: only the current page's slots and its tabs stay.
@@ -313,6 +334,111 @@ void CBtlCommandWindow::SetPlanButtonImages(int plan)
     EnableButton(b, 1);
 }
 
+void CBtlCommandWindow::BuildPlanBalloon(int plan)
+{
+    m_planBalloon.Release();
+    if (plan < kFirstBattlePlan || plan > kLastBattlePlan || m_allocator == nullptr) {
+        return;
+    }
+    if (MakeOwnPart(m_planBalloon, FieldPoint{0, 0}, kPlanBalloonPriority, kPlanBalloonSize, nullptr, m_allocator) ==
+        0) {
+        return;
+    }
+    int held = 0;
+    for (int k = 0; k < 3; ++k) {
+        held |= LoadImageSet(kPlanBalloonSets[k]) != 0 ? 1 << k : 0;
+    }
+    CQorvuSurface* s = m_planBalloon.GetOwnSurface();
+    const Rect whole{0, 0, kPlanBalloonSize.w, kPlanBalloonSize.h};
+    s->FillRect(whole, 0, 0);
+    DrawImageFrame(kPlanBalloonFrame, kPlanBalloonFrame + 8, &s, whole, 1, m_allocator, BlitOp::Blend);
+    DrawImageFrame(kPlanBalloonRule, kPlanBalloonRule + 2, &s, Rect{10, 23, 154, 8}, 1, m_allocator, BlitOp::Blend);
+    CHisakuElement* table = GetHisakuTable();
+    const CHisaku* h = table != nullptr ? table->GetHisaku(plan) : nullptr;
+    if (h != nullptr && h->IsValid()) {
+        PutCanvasText(s, Rect{8, 7, 120, 20}, h->GetName(), 0, m_allocator);
+    }
+    Rect at;
+    if (CQorvuSurface* sheet = FindImageRect(kFirstPlanPicture + plan, &at)) {
+        BlitRectAlpha(Rect{10, 33, at.w, at.h}, at, s, sheet, 255, BlitFilter::None, BlitOp::Blend);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if ((held & (1 << k)) != 0) {
+            ReleaseImageSet(kPlanBalloonSets[k]);
+        }
+    }
+    ShowPart(m_planBalloon, false);
+}
+
+void CBtlCommandWindow::ShowPlanBalloon(int on)
+{
+    if (!IsPartPresent(m_planBalloon)) {
+        return;
+    }
+    if (on != 0 && m_buttons[0] != nullptr) {
+        // Above the player's window at the foot of the screen, below the other's at its top.
+        const FieldPoint at = m_buttons[0]->GetAbsolutePosition();
+        m_planBalloon.MoveXY(at.x, at.y + (m_playerWindow != 0 ? -80 : 100));
+    }
+    ShowPart(m_planBalloon, on != 0);
+}
+
+int CBtlCommandWindow::IsPlanBalloonShown() const
+{
+    return IsPartPresent(m_planBalloon) && m_planBalloon.IsVisible() ? 1 : 0;
+}
+
+void CBtlCommandWindow::DrawPlanCharge(int percent)
+{
+    CQorvuButton* b = m_buttons[0];
+    Rect ground;
+    CQorvuSurface* groundSheet = FindImageRect(kChargeGround[m_playerWindow != 0 ? 1 : 0], &ground);
+    if (b == nullptr || groundSheet == nullptr || m_allocator == nullptr) {
+        return;
+    }
+    if (m_chargeSurface == nullptr) {
+        m_chargeSurface = NewClearSurface(m_allocator, ground.w, ground.h);
+        if (m_chargeSurface == nullptr) {
+            return;
+        }
+    }
+    const Rect whole{0, 0, m_chargeSurface->Width(), m_chargeSurface->Height()};
+    m_chargeSurface->FillRect(whole, 0, 0);
+    BlitRectAlpha(Rect{0, 0, ground.w, ground.h}, ground, m_chargeSurface, groundSheet, 255, BlitFilter::None,
+                  BlitOp::Copy);
+    Rect bar;
+    if (CQorvuSurface* barSheet = FindImageRect(kChargeGround[m_playerWindow != 0 ? 1 : 0] + 1, &bar)) {
+        const int height = std::clamp(percent, 0, 100) * (bar.h - 2 * kChargeEdge) / 100;
+        if (height > 0) {
+            BlitRectAlpha(Rect{0, kChargeEdge, bar.w, height}, Rect{bar.x, bar.y + kChargeEdge, bar.w, height},
+                          m_chargeSurface, barSheet, 255, BlitFilter::None, BlitOp::Blend);
+        }
+    }
+    SetButtonStateSurface(b, 4, m_chargeSurface, nullptr);
+    SetButtonStateSurface(b, 5, m_chargeSurface, nullptr);
+    b->Refresh();
+}
+
+void CBtlCommandWindow::FollowPlanHover()
+{
+    CQorvuButton* b = m_buttons[0];
+    if (b == nullptr || !IsPartPresent(m_planBalloon)) {
+        return;
+    }
+    const bool disabled = (b->m_flags & ViewFlags::kEnabled) == 0;
+    bool over = false;
+    if (IsVisible() && b->IsVisible() && (m_playerWindow != 0 || disabled)) {
+        // A disabled button takes no hover: the cursor is looked at itself.
+        const CQorvuDisplayManager* display = GetDisplayManager();
+        const InputMessage last = display != nullptr ? display->GetLastInput() : InputMessage();
+        const FieldPoint at = b->GetAbsolutePosition();
+        over = last.x >= at.x && last.y >= at.y && last.x < at.x + b->m_w && last.y < at.y + b->m_h;
+    }
+    if (over != (IsPlanBalloonShown() != 0)) {
+        ShowPlanBalloon(over ? 1 : 0);
+    }
+}
+
 void CBtlCommandWindow::SetPlanButtonEnabled(int enabled)
 {
     EnableButton(m_buttons[0], enabled);
@@ -321,6 +447,7 @@ void CBtlCommandWindow::SetPlanButtonEnabled(int enabled)
 void CBtlCommandWindow::UsePlanButton()
 {
     EnableButton(m_buttons[0], 0);
+    ShowPlanBalloon(0);
     BattleState* s = GetBattleState();
     // The same test and order as the Enter key.
     UseSecretPlanByKey(s);
@@ -475,6 +602,67 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         s_clicks.time = now;
     } else {
         s_clicks.flag = 0;
+    }
+}
+
+void ShowSecretPlanStarted(int side)
+{
+    const BattleState* s = GetBattleState();
+    const int viewing = GetViewingSide(s) & 1;
+    if (CBtlCommandWindow* w = GetBattleCommandWindow(viewing); w != nullptr && w->m_allocator != nullptr) {
+        // Used, or barred while the other side's plan 10 runs.
+        const bool open = s->secretPlan[viewing] >= 0 && s->planUsed[viewing] == 0 &&
+                          s->activePlan[1 - viewing] != kPlanNoCounter && HasPlayerArmy(s);
+        w->SetPlanButtonEnabled(w->IsPlayerWindow() != 0 && open ? 1 : 0);
+    }
+    if ((side & 1) != viewing) {
+        if (CBtlCommandWindow* w = GetBattleCommandWindow(side & 1); w != nullptr && w->m_allocator != nullptr) {
+            w->BuildPlanBalloon(s->secretPlan[side & 1]);
+        }
+    }
+}
+
+void ShowSecretPlanCharge(int side, int percent)
+{
+    if (CBtlCommandWindow* w = GetBattleCommandWindow(side); w != nullptr && w->m_allocator != nullptr) {
+        w->DrawPlanCharge(percent);
+    }
+}
+
+void ShowSecretPlanEnded(int side, int plan)
+{
+    PlayBattleSoundById(kPlanEndSound);
+    const BattleState* s = GetBattleState();
+    const int viewing = GetViewingSide(s) & 1;
+    if (plan != kPlanNoCounter || (side & 1) == viewing || GetRunningDirectionKind() != -1) {
+        return;
+    }
+    // The other side's plan 10 no longer bars the viewer's own.
+    CBtlCommandWindow* w = GetBattleCommandWindow(viewing);
+    if (w != nullptr && w->m_allocator != nullptr && w->IsPlayerWindow() != 0 && HasPlayerArmy(s) &&
+        s->secretPlan[viewing] >= 0 && s->planUsed[viewing] == 0) {
+        w->SetPlanButtonEnabled(1);
+    }
+}
+
+void GiveCommandWindowsPlans()
+{
+    const BattleState* s = GetBattleState();
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator == nullptr) {
+            continue;
+        }
+        if (w->IsPlayerWindow() != 0) {
+            w->SetPlanButtonImages(s->secretPlan[side]);
+            if (!HasPlayerArmy(s)) {
+                w->SetPlanButtonEnabled(0);
+            }
+            w->BuildPlanBalloon(s->secretPlan[side]);
+        } else {
+            // The other side's plan is not known until it is used.
+            w->BuildPlanBalloon(-1);
+        }
     }
 }
 
@@ -1038,6 +1226,7 @@ void CBtlCommandWindow::Refresh(int32_t frameTime)
     }
     FollowNonEmptyPage();
     HighlightHovered();
+    FollowPlanHover();
     const int side = m_playerWindow != 0 ? GetViewingSide(s) : GetOtherSide(s);
     if (m_page >= 0) {
         m_gauge.SetTacticPoints(s->gauges[size_t((side & 1) * kPages + m_page)] / 10);

@@ -46,6 +46,15 @@ public:
     // The six looks of the plan button for plan id (10-19 battle plans; anything else: none).
     void SetPlanButtonImages(int plan);
     void SetPlanButtonEnabled(int enabled);
+    // The plan's description panel, shown while the plan button is hovered; none for a plan
+    // outside 10-19.
+    void BuildPlanBalloon(int plan);
+    // The running plan's charge, 0-100, drawn into the button's two disabled looks.
+    void DrawPlanCharge(int percent);
+    void ShowPlanBalloon(int on);
+    int IsPlanBalloonShown() const;
+    const CImageSprite& PlanBalloon() const { return m_planBalloon; }
+    CQorvuSurface* PlanChargeSurface() const { return m_chargeSurface; }
     void UsePlanButton();
     void NextPage();
     // Tells the menu the shown page and loads its four settings (player armies only).
@@ -108,6 +117,7 @@ private:
     void CompactPage(int page);
     void FollowNonEmptyPage();
     void HighlightHovered();
+    void FollowPlanHover();
     void ClearHover();
     int LowestEmptyGroup(int page) const;
     int LastPositionSlot(int page) const;
@@ -123,7 +133,17 @@ private:
     CBtlButton* m_tabs[kGroups] = {};
     BtlSideGauge m_gauge;
     CUnitFormation* m_hovered = nullptr;
+    CImageSprite m_planBalloon;
+    CQorvuSurface* m_chargeSurface = nullptr;
 };
+
+// The secret plans on the command windows: a plan started (the viewing side's button follows,
+// the other side's window shows what it used), its charge while it runs, its end.
+void ShowSecretPlanStarted(int side);
+void ShowSecretPlanCharge(int side, int percent);
+void ShowSecretPlanEnded(int side, int plan);
+// The player's window takes the council's plan and the other window loses the one it showed.
+void GiveCommandWindowsPlans();
 
 // The double click on a face is shared by both windows.
 void ResetCommandWindowClicks();

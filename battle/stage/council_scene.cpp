@@ -56,6 +56,7 @@ constexpr int kReinforcementNarration = 5255;
 constexpr int kPlanNarration = 5256;
 constexpr int kAdviceNarration = 5257;
 constexpr int kNotYoursNarration = 5259;
+constexpr int kCentred = 2; // the text alignment
 constexpr int kCancelQuestion = 6444;
 constexpr int kCpuMatchCancelQuestion = 6204;
 constexpr int kArmyNameBytes = 12;
@@ -354,7 +355,7 @@ void CCouncilPersonView::Draw()
         BlitSurface(Rect{3, 3, 84, 66}, src, c, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
     }
     const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
-    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, 1, m_allocator);
+    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, kCentred, m_allocator);
     char text[32];
     std::snprintf(text, sizeof(text), "%d", m_unit->troops);
     PutCanvasText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
@@ -367,6 +368,7 @@ void CCouncilPersonView::Draw()
 CCouncilSceneManager::~CCouncilSceneManager()
 {
     CCouncilSceneManager::DestroyButtons();
+    FreeMinimap(m_minimap);
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
 }
 
@@ -505,6 +507,7 @@ void CCouncilSceneManager::Close()
             FreeChild(m_contentView, v, m_setup.allocator);
         }
     }
+    FreeMinimap(m_minimap);
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CQorvuDialog::Close();
 }
@@ -522,6 +525,15 @@ void CCouncilSceneManager::CreateButtons()
     const CHeldButtonImageSets held;
     if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
         m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
+    }
+    // The battlefield's overview, centred in the map area over the canvas; without it the area's
+    // plain ground stays.
+    const MinimapSetup overview{m_setup.priority + 4, m_contentView, a, kMapArea.x + (kMapArea.w - kMinimapSide) / 2,
+                                kMapArea.y + (kMapArea.h - kMinimapSide) / 2};
+    if (BuildMinimap(s->mapId, m_minimap, overview) != 0) {
+        DrawMinimap(m_minimap);
+    } else {
+        FreeMinimap(m_minimap);
     }
     m_controls[kPlanButton] = MakeTextButton(a, Id(kPlanButton), p, m_contentView, Rect{422, 372, 180, 40}, "秘策選択");
     if (!online) {
@@ -590,6 +602,9 @@ int CCouncilSceneManager::DetachSprites()
 void CCouncilSceneManager::SetVisible(int flag)
 {
     CQorvuDialog::SetVisible(flag);
+    if (m_minimap.visible != 0) {
+        m_minimap.sprite.SetVisible(flag);
+    }
     if (m_canvas != nullptr) {
         m_canvas->SetVisible(flag);
     }
@@ -709,10 +724,10 @@ void CCouncilSceneManager::Draw()
         const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
         terrain = city != nullptr ? city->GetName() : "";
     }
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, kCentred, a);
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
     std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, kCentred, a);
 }
 
 void CCouncilSceneManager::OnEvent(ViewEvent& event)

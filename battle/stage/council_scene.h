@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/minimap_view.h"
 #include "battle/stage/stage_parts.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/dialog.h"
@@ -118,6 +119,7 @@ public:
     CQorvuStrNarButton* Button(int control) const;
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
     CStageCanvas* Canvas() const { return m_canvas; }
+    const MinimapView& Minimap() const { return m_minimap; }
     // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
     static int SideTroops(int side, int army);
 
@@ -147,6 +149,7 @@ private:
     int32_t m_side = 0;
     int32_t m_playerCommands = 0;
     CStageCanvas* m_canvas = nullptr;
+    MinimapView m_minimap; // the battlefield's overview in the map area
     CCouncilPersonView* m_views[2][kOfficerViews] = {};
     CQorvuStrNarButton* m_controls[10] = {};
     // Online.

@@ -3,24 +3,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
+#include "game/game.h"
+#include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -28,6 +34,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/random.h"
 
 namespace {
 
@@ -51,6 +58,38 @@ constexpr int kNoMusicVolume = -10000; // no music player
 constexpr int kLineMs = 5000;
 constexpr int kEndMs = 5000;
 constexpr int kExchangeMs = 800;
+// The duel movie: its size, how long a chapter or its start may keep the window waiting, and
+// its chapters (3-5 the bouts' loop, 23 the exchange, 16/17 a share gone, 18-20 the result).
+constexpr int kMovieWidth = 1280;
+constexpr int kMovieHeight = 720;
+constexpr uint32_t kMovieWaitMs = 10000;
+constexpr int kMovieBoutChapter = 3;
+constexpr int kMovieExchangeChapter = 23;
+constexpr int kMovieMeOutChapter = 16;
+constexpr int kMovieOtherOutChapter = 17;
+constexpr int kMovieResultChapter[3] = {18, 19, 20}; // me wins, other wins, draw
+constexpr int kFirstOutcomeChapter[16] = {10, 8, 6, 11, 9, 7, 10, 11, 8, 6, 9, 7, 8, 6, 9, 7};
+constexpr int kSecondOutcomeChapter[16] = {15, 15, 15, 14, 14, 14, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12};
+constexpr int kSmallSum = 10;
+constexpr int kCentred = 2; // the text alignment
+// The bout's sounds and effects: a special coming up (once a bout), the plays turning over (one
+// of two), the losing play struck.
+constexpr int kSpecialSound = 125;
+constexpr int kSpecialEffect = 30;
+constexpr int kTurnSounds[2] = {34, 35};
+constexpr int kStruckSound = 116;
+constexpr int kStruckEffect = 29;
+// Advice in a sample battle: every bout, and the first time the player may use a special.
+constexpr int kBoutAdvice = 45;
+constexpr int kSpecialAdvice = 46;
+// The staging: the panels slide in one after the other from 200 pixels outside, the play cards
+// likewise; the balance bar moves in 500 ms and 5 ms a point, at most 750 ms.
+constexpr int kSlideDistance = 200;
+constexpr uint32_t kSlideMs = 300;
+constexpr uint32_t kOpenMs = 1000;
+constexpr uint32_t kBarMs = 500;
+constexpr uint32_t kBarMsPerPoint = 5;
+constexpr uint32_t kBarMaxMs = 750;
 
 // Window layout (window pixels).
 constexpr Rect kMyCard(int k)
@@ -160,6 +199,46 @@ void SpeakLine(const uint8_t* entryBytes, int voiceKind, int messageId, int wait
 }
 
 } // namespace
+
+int GetDuelMovieKind(bool meMale, bool otherMale)
+{
+    return 9 + (meMale ? 0 : 2) + (otherMale ? 0 : 1);
+}
+
+int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond)
+{
+    const bool firstSpecial = first.special != kDuelEmpty;
+    const bool secondSpecial = second.special != kDuelEmpty;
+    const int firstSum = first.ValueSum();
+    const int secondSum = second.ValueSum();
+    if (changeFirst > changeSecond) {
+        return firstSpecial ? 0 : (firstSum < kSmallSum ? 2 : 1);
+    }
+    if (changeSecond > changeFirst) {
+        return secondSpecial ? 3 : (secondSum < kSmallSum ? 5 : 4);
+    }
+    if (firstSpecial) {
+        return 6;
+    }
+    if (secondSpecial) {
+        return 7;
+    }
+    int code = 0;
+    if (firstSum > secondSum) {
+        code = 8;
+    } else if (firstSum < secondSum) {
+        code = 10;
+    } else {
+        code = SeededRandom(1, changeFirst, changeSecond, 0, 0) != 0 ? 12 : 14;
+    }
+    return code + (secondSum < kSmallSum ? 1 : 0);
+}
+
+void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2])
+{
+    out[0] = kFirstOutcomeChapter[GetDuelOutcomeCode(mePlay, otherPlay, changes[0], changes[1])];
+    out[1] = kSecondOutcomeChapter[GetDuelOutcomeCode(otherPlay, mePlay, changes[1], changes[0])];
+}
 
 CBtlSingleCombatUI::CBtlSingleCombatUI()
     : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator())
@@ -371,6 +450,9 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->SetInputRoot(this);
     }
+    // The battle's own windows step aside while the duel is shown.
+    m_hudWasShown = IsBattleHudShown();
+    ShowBattleHud(0);
     GetBattleState()->singleCombatRunning = 1;
     Open();
     Redraw();
@@ -387,6 +469,8 @@ void CBtlSingleCombatUI::ReleaseSprite()
             display->SetInputRoot(nullptr);
         }
     }
+    DropDuelMovie();
+    ShowBattleHud(m_hudWasShown);
     m_canvas.Release();
     if (m_setHeld != 0) {
         ReleaseImageSet(m_imageSet);
@@ -505,6 +589,11 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     const BattleState* s = GetBattleState();
     const bool playerTakesPart = s->playerArmy != -1;
     const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
+    m_panelsIn = 0;
+    m_handsIn = 0;
+    m_backWidth = 0;
+    m_barShare = m_duel.share[m_duel.me];
+    Redraw();
     SpeakLine(m_entryBytes[0], kDuelVoiceChallenge, kChallengeMessage, wait);
     SpeakLine(m_entryBytes[1], kDuelVoiceAnswer, kAnswerMessage, wait);
     int autoMe = m_duel.autoMe;
@@ -514,15 +603,63 @@ int CBtlSingleCombatUI::ShowDuelOpening()
             autoMe = AskYesNo(text) != 0 ? 1 : 0;
         }
     }
+    Animate(kOpenMs, [](CBtlSingleCombatUI& w, int permille) { w.m_backWidth = kWidth * permille / 1000; });
+    StartDuelMovie();
+    m_panelsIn = 1;
+    m_panelOffset[0] = -kSlideDistance;
+    m_panelOffset[1] = kSlideDistance;
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_panelOffset[0] = -kSlideDistance * (1000 - permille) / 1000;
+    });
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_panelOffset[1] = kSlideDistance * (1000 - permille) / 1000;
+    });
+    // The movie's opening chapters run into the bouts' loop.
+    WaitDuelChapter(-1, kMovieBoutChapter);
+    m_handsIn = 1;
     Redraw();
     return autoMe;
 }
 
 void CBtlSingleCombatUI::ShowDuelHands()
 {
+    if (m_duel.bout > 0) {
+        SeekDuelMovie(kMovieBoutChapter);
+    }
     m_shownPlays = 0;
+    m_shownBout = m_duel.bout;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
     Redraw();
+    // A special on offer lights up over its button, with one sound for the bout.
+    const FieldPoint at = GetAbsolutePosition();
+    bool sounded = false;
+    bool mineOffered = false;
+    for (int panel = 0; panel < 2; ++panel) {
+        for (int k = 0; k < 2; ++k) {
+            if (m_duel.special[panel == 0 ? m_duel.me : m_duel.other][k] == 0) {
+                continue;
+            }
+            mineOffered = mineOffered || panel == 0;
+            const Rect& r = kSpecialRect[panel][k];
+            StartEffectAnime(kSpecialEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+            if (!sounded) {
+                PlaySound(kSpecialSound);
+                sounded = true;
+            }
+        }
+    }
+    BattleState* s = GetBattleState();
+    for (int step : {kBoutAdvice, kSpecialAdvice}) {
+        if (step == kSpecialAdvice && !mineOffered) {
+            continue;
+        }
+        const int id = ShowAdviceStep(s, step, 0);
+        char buffer[512];
+        const char* text = id >= 0 ? FormatAdviceText(s, id, 0, buffer, int(sizeof(buffer))) : nullptr;
+        if (text != nullptr && text[0] != '\0') {
+            ShowMessage(text, nullptr, 1, 0);
+        }
+    }
     FrameStep();
 }
 
@@ -569,27 +706,171 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     m_shownPlays = 1;
     m_lastChanges[0] = changes[0];
     m_lastChanges[1] = changes[1];
-    Redraw();
-    Wait(kExchangeMs);
+    SeekDuelMovie(kMovieExchangeChapter);
+    // The two plays come in from their sides.
+    Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
+        w.m_playOffset = kSlideDistance * (1000 - permille) / 1000;
+    });
+    if (HasDuelMovie() != 0) {
+        int chapters[2] = {};
+        GetDuelOutcomeChapters(mePlay, otherPlay, changes, chapters);
+        SeekDuelMovie(chapters[0]);
+        WaitDuelChapter(chapters[0]);
+        SeekDuelMovie(chapters[1]);
+    } else {
+        Wait(kExchangeMs);
+    }
+    PlaySound(kTurnSounds[host::TimeGetTime() & 1]);
+    if (changes[0] != changes[1]) {
+        // The play that lost is struck.
+        const Rect& r = kPlayCard[changes[0] > changes[1] ? 1 : 0];
+        const FieldPoint at = GetAbsolutePosition();
+        StartEffectAnime(kStruckEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+        PlaySound(kStruckSound);
+    }
+    // The balance moves to the new shares.
+    m_barFrom = ClampRange(m_barShare, 0, kDuelShareTotal);
+    m_barTo = ClampRange(m_duel.share[m_duel.me], 0, kDuelShareTotal);
+    const uint32_t distance = uint32_t(m_barTo > m_barFrom ? m_barTo - m_barFrom : m_barFrom - m_barTo);
+    Animate(std::min(kBarMaxMs, kBarMs + kBarMsPerPoint * distance), [](CBtlSingleCombatUI& w, int permille) {
+        w.m_barShare = w.m_barFrom + (w.m_barTo - w.m_barFrom) * permille / 1000;
+    });
     if (changes[0] != changes[1]) {
         PlaySound(127);
-        // No movie speaks for them: the duellist who gained says so.
-        PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
+        if (HasDuelMovie() == 0) {
+            // No movie speaks for them: the duellist who gained says so.
+            PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
+        }
     }
 }
 
 void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
 {
+    if (HasDuelMovie() != 0 && (shareMe < 0 || shareOther < 0)) {
+        const int out = shareMe < 0 ? kMovieMeOutChapter : kMovieOtherOutChapter;
+        SeekDuelMovie(out);
+        WaitDuelChapter(out);
+    }
     m_ended = shareMe > shareOther ? 1 : (shareMe < shareOther ? 2 : 3);
     m_shownPlays = 0;
+    SeekDuelMovie(kMovieResultChapter[m_ended - 1]);
     Redraw();
     if (shareMe > shareOther) {
         PlaySound(110);
+    }
+    if (HasDuelMovie() != 0) {
+        WaitDuelChapter(kMovieResultChapter[m_ended - 1]);
+        return;
     }
     if (shareMe != shareOther) {
         PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[shareMe > shareOther ? 0 : 1]), kDuelVoiceWon);
     }
     Wait(kEndMs);
+}
+
+void CBtlSingleCombatUI::StartDuelMovie()
+{
+    if (m_movie != nullptr || m_allocator == nullptr || IsMovieEnabled() == 0 || IsMainWindowMinimized() != 0) {
+        return;
+    }
+    const CPerson* a = LeaderOfEntry(m_entryBytes[0]);
+    const CPerson* b = LeaderOfEntry(m_entryBytes[1]);
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    const int x = (ScreenWidth() - kMovieWidth) / 2;
+    const int y = (ScreenHeight() - kMovieHeight) / 2;
+    // Behind the window's parts, which leave its pictures open where they draw nothing.
+    if (MakeOwnPart(m_movieSprite, FieldPoint{x, y}, kPriority - 1, Size{kMovieWidth, kMovieHeight}, nullptr,
+                    m_allocator) == 0) {
+        LogLine("single combat: no room for the movie; the duel goes on without it");
+        return;
+    }
+    m_movieSprite.m_desc.op = int32_t(BlitOp::Copy); // the decoder's pixels carry no alpha
+    MoviePlayParams params;
+    params.x = x;
+    params.y = y;
+    params.width = kMovieWidth;
+    params.height = kMovieHeight;
+    params.index = GetDuelMovieKind(a->IsMale(), b->IsMale());
+    params.count = 1;
+    params.persons[0] = a->GetId();
+    params.persons[1] = b->GetId();
+    m_movie = std::make_unique<CMoviePlayer>();
+    m_movie->SetParams(params);
+    m_movie->SetTargetSurface(m_movieSprite.GetOwnSurface());
+    if (!m_movie->Play()) {
+        DropDuelMovie();
+        return;
+    }
+    const uint32_t start = host::TimeGetTime();
+    while (DuelMovie() != nullptr && DuelMovie()->GetFramesDrawn() == 0) {
+        if (host::TimeGetTime() - start >= kMovieWaitMs || FrameStep() != 0) {
+            LogLine("single combat: the movie did not start; the duel goes on without it");
+            DropDuelMovie();
+            return;
+        }
+        PacedWait();
+    }
+}
+
+void CBtlSingleCombatUI::DropDuelMovie()
+{
+    m_movie.reset();
+    m_movieSprite.Release();
+}
+
+CSingleCombatMovieCallback* CBtlSingleCombatUI::DuelMovie() const
+{
+    return m_movie != nullptr ? dynamic_cast<CSingleCombatMovieCallback*>(m_movie->GetCallback()) : nullptr;
+}
+
+void CBtlSingleCombatUI::SeekDuelMovie(int chapter)
+{
+    if (CSingleCombatMovieCallback* movie = DuelMovie()) {
+        movie->SeekChapter(chapter);
+    }
+}
+
+void CBtlSingleCombatUI::WaitDuelChapter(int chapter, int until)
+{
+    const uint32_t start = host::TimeGetTime();
+    // A seek is seen at the movie's next frame: the chapter is entered before it can be left.
+    bool entered = until >= 0;
+    while (CSingleCombatMovieCallback* movie = DuelMovie()) {
+        if (movie->IsFinished()) {
+            DropDuelMovie();
+            return;
+        }
+        if (until >= 0 ? movie->GetChapter() >= until : entered && movie->HasLeftChapter(chapter)) {
+            return;
+        }
+        entered = entered || movie->GetChapter() == chapter;
+        if (host::TimeGetTime() - start >= kMovieWaitMs) {
+            LogLine("single combat: the movie fell behind; the duel goes on without it");
+            DropDuelMovie();
+            return;
+        }
+        if (FrameStep() != 0) {
+            return;
+        }
+        PacedWait();
+    }
+}
+
+void CBtlSingleCombatUI::Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille))
+{
+    const uint32_t start = host::TimeGetTime();
+    for (;;) {
+        const uint32_t t = host::TimeGetTime() - start;
+        const int permille = ms == 0 || t >= ms ? 1000 : int(t * 1000 / ms);
+        step(*this, permille);
+        Redraw();
+        if (permille >= 1000 || FrameStep() != 0) {
+            return;
+        }
+        PacedWait();
+    }
 }
 
 void CBtlSingleCombatUI::Wait(uint32_t ms)
@@ -610,21 +891,32 @@ void CBtlSingleCombatUI::Redraw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_allocator;
-    // The field first, opaque enough for the blended text over it.
-    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
-    PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
+    // The field first, opaque enough for the blended text over it; the movie shows through.
+    if (m_movie != nullptr) {
+        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
+    } else {
+        // It opens from the middle at the duel's start.
+        const int w = ClampRange(m_backWidth, 0, kWidth);
+        const Rect back{(kWidth - w) / 2, 0, w, kHeight};
+        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
+        if (w > 0) {
+            c->FillRect(back, 0, 0xE0201810);
+            PutImageOr(c, back, kBackgroundImage, 0xE0201810);
+        }
+    }
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
     char text[64];
-    for (int panel = 0; panel < 2; ++panel) {
+    for (int panel = 0; panel < 2 && m_panelsIn != 0; ++panel) {
         const int s = sides[panel];
         BattleUnitEntry entry(m_entryBytes[panel]);
-        c->FillRect(kPortrait[panel], 0, kPanelColour);
-        Frame(c, kPortrait[panel], 0xFFC8A050);
-        const Rect& p = kPortrait[panel];
-        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
+        Rect p = kPortrait[panel];
+        p.x += m_panelOffset[panel];
+        c->FillRect(p, 0, kPanelColour);
+        Frame(c, p, 0xFFC8A050);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
         std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, 1, a);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, kCentred, a);
         for (int k = 0; k < 2; ++k) {
             if (m_duel.special[s][k] == 0) {
                 continue;
@@ -633,23 +925,23 @@ void CBtlSingleCombatUI::Redraw()
             const bool chosen = panel == 0 && m_builtPlay.special == k;
             const int look = panel != 0 ? 4 : (chosen ? 2 : 0);
             if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030)) {
-                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a);
             }
         }
     }
     // The balance of the two shares: me's part grows from the left.
     c->FillRect(kBalanceBar, 0, 0xFF402020);
-    const int mine = ClampRange(m_duel.share[me], 0, kDuelShareTotal);
+    const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
     c->FillRect(Rect{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h}, 0,
                 0xFF3070D0);
     Frame(c, kBalanceBar, 0xFFE0D0A0);
-    const int bout = ClampRange(m_duel.bout, 0, kDuelBouts - 1);
+    const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
-        PutCanvasText(c, kBoutLabel, text, 1, a);
+        PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
     const int factor = CaptionFactor();
-    for (int panel = 0; panel < 2; ++panel) {
+    for (int panel = 0; panel < 2 && m_handsIn != 0; ++panel) {
         const int s = sides[panel];
         for (int k = 0; k < m_duel.count[s]; ++k) {
             const DuelCard& card = m_duel.hand[s][k];
@@ -661,29 +953,31 @@ void CBtlSingleCombatUI::Redraw()
             const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : 0;
             if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t])) {
                 Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], kCentred, a);
             }
             std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, kCentred, a);
         }
     }
     if (m_inputOpen != 0) {
         PutImageOr(c, kConfirm, 828, m_confirmEnabled != 0 ? 0xFFD0A030 : 0xFF605040);
-        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", 1, a);
+        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a);
     }
     if (m_shownPlays != 0) {
         for (int i = 0; i < 2; ++i) {
             const DuelPlay& p = m_shownPlay[i];
             const int t = p.type < kDuelCardTypes ? p.type : 0;
-            PutImageOr(c, kPlayCard[i], kCardGroup[t] + 4, kCardColour[t]);
-            Frame(c, kPlayCard[i], 0xFFFFFFFF);
+            Rect r = kPlayCard[i];
+            r.x += i == 0 ? -m_playOffset : m_playOffset;
+            PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t]);
+            Frame(c, r, 0xFFFFFFFF);
             std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
-            PutCanvasText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{r.x, r.y + 44, r.w, 30}, text, kCentred, a);
         }
     }
     if (m_ended != 0) {
         static const char* const kEnd[3] = {"勝利", "敗北", "引き分け"};
-        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], 1, a);
+        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], kCentred, a);
     }
     (void)kCardBackImage;
 }

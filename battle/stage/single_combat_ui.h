@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "battle/sim/battle_setup.h"
 #include "battle/stage/duel_rules.h"
@@ -11,6 +12,15 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 class CUnitFormation;
+class CMoviePlayer;
+class CSingleCombatMovieCallback;
+
+// The duel movie: its kind by the duellists' sexes (9 both men ... 12 both women), and the
+// outcome code of a bout (0-15) from the first play's side, which chooses the chapter the movie
+// shows the bout with; the second chapter is the code of the plays swapped.
+int GetDuelMovieKind(bool meMale, bool otherMale);
+int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond);
+void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2]);
 
 // One single combat: the duel's state and, unless it runs in the background, its window over
 // the battle screen, which shows both hands and takes the player's play.
@@ -46,6 +56,8 @@ public:
     void OnEvent(ViewEvent& event) override;
     void OnLButtonDown(const InputMessage& message) override;
     int IsBuilt() const { return m_built; }
+    // The duel movie plays behind the window (movies on, the main window shown).
+    int HasDuelMovie() const { return m_movie != nullptr ? 1 : 0; }
 
     int ShowDuelOpening();
     void ShowDuelHands();
@@ -73,7 +85,16 @@ private:
     void AfterInput();
     void Redraw();
     void Wait(uint32_t ms);
+    // Redraws with step(permille of ms) each pass until ms have gone, ending on 1000.
+    void Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille));
     int PeerPlay(DuelPlay* out);
+    void StartDuelMovie();
+    void DropDuelMovie();
+    CSingleCombatMovieCallback* DuelMovie() const;
+    void SeekDuelMovie(int chapter);
+    // Frame steps until the movie has left the chapter (or reached `until`), at most 10 s; a
+    // movie that does not get there is dropped.
+    void WaitDuelChapter(int chapter, int until = -1);
 
     DuelState m_duel;
     ovgl::IMemoryAllocator* m_duelAllocator = nullptr;
@@ -91,6 +112,21 @@ private:
     int32_t m_shownPlays = 0;
     DuelPlay m_shownPlay[2];
     int32_t m_ended = 0;
+    std::unique_ptr<CMoviePlayer> m_movie;
+    CImageSprite m_movieSprite;
+    int32_t m_hudWasShown = 1;
+    // What the window shows while it stages a phase: the bout of the hands, whether the panels
+    // and the hands are in, how far the panels and the play cards still are from their places,
+    // the balance bar's share (moving towards the duel's).
+    int32_t m_shownBout = 0;
+    int32_t m_backWidth = kWidth;
+    int32_t m_panelsIn = 1;
+    int32_t m_handsIn = 1;
+    int32_t m_panelOffset[2] = {};
+    int32_t m_playOffset = 0;
+    int32_t m_barShare = -1;
+    int32_t m_barFrom = 0;
+    int32_t m_barTo = 0;
 };
 
 // Runs a duel between the two units (indexed by side) and fills the result record

@@ -557,7 +557,31 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
     EXPECT_EQ(frame.m_h, 64);
     EXPECT_EQ(frame.m_x + frame.m_w / 2, face.m_x + face.m_w / 2) << "centred on the face";
     EXPECT_EQ(frame.m_y + frame.m_h / 2, face.m_y + face.m_h / 2);
+    EXPECT_EQ(frame.m_desc.tint, 0x40AFAFAFu);
     u.interfaceFlags &= ~uint32_t(kUiSelected);
+    // The target of the focused unit is framed too, more dimly.
+    u.flags |= 0x10000u;
+    RunFrames(1);
+    EXPECT_TRUE(frame.IsVisible());
+    EXPECT_EQ(frame.m_desc.tint, 0x407F7F7Fu);
+    u.flags &= ~0x10000u;
+    RunFrames(1);
+    EXPECT_FALSE(frame.IsVisible());
+
+    // Heavy losses (the next loss sample decides it again): the face blinks between its plain
+    // and its reddened look with the unit's pulse.
+    EXPECT_EQ(face.m_desc.srcX, 0);
+    CUnitLabel* shown = const_cast<CUnitLabel*>(label);
+    u.wavering = 1;
+    for (int rising : {1, 0, 1}) {
+        u.pulseRising = rising;
+        shown->Show();
+        EXPECT_EQ(face.m_desc.srcX, rising != 0 ? kLabelFaceSize : 0) << rising;
+        EXPECT_EQ(face.m_desc.srcW, kLabelFaceSize);
+    }
+    u.wavering = 0;
+    shown->Show();
+    EXPECT_EQ(face.m_desc.srcX, 0);
 
     // A unit whose troops are gone is left with its leader alone.
     u.troops = 0;
@@ -567,7 +591,9 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
     EXPECT_FALSE(label->GetTroopPlate().IsVisible());
     EXPECT_TRUE(label->GetMoralePlate().IsVisible());
     EXPECT_EQ(label->GetMoralePlate().m_w, 32);
-    EXPECT_LT(face.m_desc.alpha & 0xFFu, u.alpha) << "a leader alone shows his face faded";
+    EXPECT_EQ(face.m_desc.srcX, 2 * kLabelFaceSize) << "a leader alone shows his face darkened";
+    const uint32_t dark = icon->Pixels()[16 * icon->Pitch() + 2 * kLabelFaceSize + 16];
+    EXPECT_LT(dark & 0xFFu, kFaceColour & 0xFFu);
 }
 
 // Stones and fire bolts are heard where they land on screen.

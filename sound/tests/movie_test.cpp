@@ -43,6 +43,10 @@ TEST(MovieTest, EveryDefaultMovieDecodesAndItsFramesAreDrawn)
             CMovieDecoder decoder;
             ASSERT_TRUE(decoder.Open(DataFile(GetMoviePath(index, low)).c_str(), 640, 360)) << index;
             EXPECT_GT(decoder.GetLengthMs(), 1000);
+            if (index >= 9) {
+                // The duel screen seeks among the chapters: the last one must be in the file.
+                EXPECT_GE(decoder.GetLengthMs(), GetSingleCombatChapterStart(kSingleCombatChapters) - 300) << index;
+            }
             ASSERT_TRUE(decoder.DecodeTo(500)) << index;
             // The bright disc crosses a dark field: some pixels are light, some dark.
             int light = 0, dark = 0;

@@ -731,6 +731,24 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
     Gt4vImage otherPlan = DrawPlate(92, 84, 0xC0201418, 0xFF7A6A88, 0xFF0A0810);
     DrawCentredLettering(otherPlan, fontPath, U"秘策", 30, 0xE0D8F0);
     drawn.emplace(2704, std::move(otherPlan));
+    // A running plan's charge over the disabled looks: the ground, then the bar, whose top and
+    // bottom 7 rows are its rim (player window 2756/2757, other window 2758/2759).
+    constexpr Size kChargeSizes[2] = {{120, 108}, {92, 84}};
+    for (int w = 0; w < 2; ++w) {
+        const Size size = kChargeSizes[w];
+        Gt4vImage ground = DrawPlate(size.w, size.h, 0xE0140E0A, 0xFF5A4A38, 0xFF060402);
+        DrawCentredLettering(ground, fontPath, U"発動中", w == 0 ? 22 : 18, 0x8C7C64);
+        drawn.emplace(2756 + 2 * w, std::move(ground));
+        Gt4vImage bar(size.w, size.h);
+        for (int y = 7; y < size.h - 7; ++y) {
+            // Brighter towards the leading edge, so the charge reads as it fills.
+            const uint32_t lift = uint32_t((y - 7) * 60 / (size.h - 14));
+            for (int x = 6; x < size.w - 6; ++x) {
+                bar.At(x, y) = 0x90000000u | (0xB0u + lift / 2) << 16 | (0x70u + lift) << 8 | 0x20u;
+            }
+        }
+        drawn.emplace(2757 + 2 * w, std::move(bar));
+    }
 }
 
 // The command windows' unit slots, side gauges and group tabs, and the unit-type icons they share
@@ -1112,6 +1130,23 @@ void DrawFocusCardPictures(DrawnPictures& drawn, const WorldSources& world, cons
         Gt4vImage label(kLabelWidths[i], 16);
         DrawCentredLettering(label, fontPath, kLabels[i], 12, 0xE8D8B0);
         drawn.emplace(2288 + i, std::move(label));
+    }
+    // The battle plans' pictures in their balloon (2286 + plan, plans 10-19): the plan's
+    // description on two lines.
+    for (int plan = 10; plan < 20; ++plan) {
+        const SourceRow* row = world.secretStrategies.Find(plan);
+        std::u32string description;
+        if (row != nullptr) {
+            SjisToUtf32(world.secretStrategies.Text(*row, "description"), description);
+        }
+        Gt4vImage picture = DrawPlate(154, 32, 0xC0201810, 0xFF705838, 0xFF0C0804);
+        std::u32string first, second;
+        for (size_t i = 0; i < description.size() && i < 24; ++i) {
+            (i < 12 ? first : second).push_back(description[i]);
+        }
+        DrawLettering(picture, fontPath, first, 12, 5, 2, 0xF0E4C8);
+        DrawLettering(picture, fontPath, second, 12, 5, 17, 0xF0E4C8);
+        drawn.emplace(2286 + plan, std::move(picture));
     }
     const int nameColumn = world.skills.Column("name");
     for (int j = 0; j < 10; ++j) {

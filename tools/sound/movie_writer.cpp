@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "sound/movie_player.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -148,6 +150,7 @@ struct MovieSpec {
     bool twoQualities;
     uint32_t hue; // the movie's own colour
     float seconds;
+    bool chapters = false; // the single-combat movies: each chapter its own crossing
 };
 
 // clang-format off
@@ -156,24 +159,39 @@ constexpr MovieSpec kMovies[] = {
     {"Common/op", true, 0x803020, 4.0f},           {"Common/ed", true, 0x204060, 4.0f},
     {"Strategy/MVS_01", true, 0x602080, 3.0f},     {"Battle/MVS_00", true, 0x806020, 3.0f},
     {"Battle/MVS_02", true, 0x208060, 3.0f},       {"Battle/MVJ_00", true, 0x604020, 3.0f},
-    {"Battle/MVJ_01", true, 0x402060, 3.0f},       {"Battle/MVI_MM", false, 0x703030, 3.0f},
-    {"Battle/MVI_MF", false, 0x307030, 3.0f},      {"Battle/MVI_FM", false, 0x303070, 3.0f},
-    {"Battle/MVI_FF", false, 0x707030, 3.0f},
+    {"Battle/MVJ_01", true, 0x402060, 3.0f},
+    {"Battle/MVI_MM", false, 0x703030, 107.5f, true}, {"Battle/MVI_MF", false, 0x307030, 107.5f, true},
+    {"Battle/MVI_FM", false, 0x303070, 107.5f, true}, {"Battle/MVI_FF", false, 0x707030, 107.5f, true},
 };
 // clang-format on
 
 // A dark field in the movie's colour with a bright disc that crosses it and a band of light
 // sweeping down: enough motion to show the decoder at work.
-void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int frames, uint32_t* argb)
+void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int frames, int fps, uint32_t* argb)
 {
-    const float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
+    float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
+    uint32_t hue = spec.hue;
+    if (spec.chapters) {
+        // The duel screen seeks among the chapters: each starts its own crossing, in a colour
+        // turned a little further round for every chapter.
+        const int64_t ms = int64_t(frame) * 1000 / fps;
+        int c = 0;
+        while (c + 1 < kSingleCombatChapters && GetSingleCombatChapterStart(c + 1) <= ms) {
+            ++c;
+        }
+        const int64_t start = GetSingleCombatChapterStart(c);
+        const int64_t length = std::max<int64_t>(1, GetSingleCombatChapterStart(c + 1) - start);
+        t = std::min(1.0f, float(ms - start) / float(length));
+        const uint32_t shift = uint32_t(c) * 0x0B0705u;
+        hue = ((spec.hue & 0x7F7F7F) + (shift & 0x7F7F7F)) & 0xFFFFFF;
+    }
     const int cx = int(float(width) * (0.15f + 0.7f * t)), cy = height / 2, r = height / 6;
     const int band = int(float(height) * t);
     for (int y = 0; y < height; ++y) {
         const float shade = 0.35f + 0.4f * float(y) / float(height);
-        uint32_t rr = uint32_t(float((spec.hue >> 16) & 0xFF) * shade);
-        uint32_t gg = uint32_t(float((spec.hue >> 8) & 0xFF) * shade);
-        uint32_t bb = uint32_t(float(spec.hue & 0xFF) * shade);
+        uint32_t rr = uint32_t(float((hue >> 16) & 0xFF) * shade);
+        uint32_t gg = uint32_t(float((hue >> 8) & 0xFF) * shade);
+        uint32_t bb = uint32_t(float(hue & 0xFF) * shade);
         if (std::abs(y - band) < height / 40) {
             rr = std::min(255u, rr + 80), gg = std::min(255u, gg + 80), bb = std::min(255u, bb + 80);
         }
@@ -212,7 +230,7 @@ bool BuildDefaultMovies(const std::string& outDir, std::string& error)
                              (0.6 + 0.4 * std::sin(2.0 * M_PI * 2.0 * t)));
             };
             auto draw = [&spec, &quality, frames](int frame, uint32_t* argb) {
-                DrawFrame(spec, quality.width, quality.height, frame, frames, argb);
+                DrawFrame(spec, quality.width, quality.height, frame, frames, kFps, argb);
             };
             if (!WriteWmvMovie(path, quality.width, quality.height, kFps, frames, draw, audio, error)) {
                 return false;

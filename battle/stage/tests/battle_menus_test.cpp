@@ -7,6 +7,7 @@
 
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -25,6 +26,7 @@
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/side_gauge.h"
 #include "battle/stage/single_combat_ui.h"
+#include "battle/stage/stage_parts.h"
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
@@ -1213,6 +1215,12 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
     EXPECT_TRUE(AnyPixel(council.Surface()));
     ExpectCanvasShownOver(council, council.Canvas());
+    // The battlefield's overview stands in the map area, over the canvas.
+    const MinimapView& map = council.Minimap();
+    EXPECT_NE(map.visible, 0);
+    EXPECT_TRUE(map.sprite.IsVisible());
+    EXPECT_EQ(map.sprite.m_w, kMinimapSide);
+    EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.Canvas()->Sprite()));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
     council.EndOk();
@@ -1576,6 +1584,12 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     EXPECT_EQ(dialog.ListButton(0)->m_flags & ViewFlags::kEnabled, 0u) << "nobody captured";
     EXPECT_NE(dialog.ListButton(1)->m_flags & ViewFlags::kEnabled, 0u);
     EXPECT_TRUE(AnyPixel(dialog.Surface()));
+    // Each side's header opens with its won or lost mark, not the plain plate under it.
+    const CQorvuSurface* report = dialog.Surface();
+    ASSERT_NE(report, nullptr);
+    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
+    EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
+    EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
@@ -1693,4 +1707,73 @@ TEST_F(BattleMenusTest, ADialogCanvasBorrowsASharedSurfaceAndGivesItBack)
     }
     parent.RemoveChild(&canvas);
     DestroySharedDecodeSurfaces();
+}
+
+TEST_F(BattleMenusTest, ThePlanButtonTakesTheCouncilsPlanShowsItsBalloonAndChargesWhileItRuns)
+{
+    // The windows are made before the council: its plan reaches the button afterwards.
+    State().secretPlan[0] = -1;
+    State().secretPlan[1] = 12;
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* player = GetPlayerCommandWindow();
+    CBtlCommandWindow* other = GetBattleCommandWindow(1);
+    EXPECT_EQ(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
+    State().secretPlan[0] = 11;
+    GiveCommandWindowsPlans();
+    EXPECT_NE(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u) << "the council's plan can be used";
+    ASSERT_TRUE(IsPartPresent(player->PlanBalloon()));
+    EXPECT_FALSE(IsPartPresent(other->PlanBalloon())) << "the other side's plan is not shown before it is used";
+    EXPECT_EQ(player->IsPlanBalloonShown(), 0);
+
+    // Over the button the balloon shows above it; away from it, it goes.
+    GetBattleMiniMapWindow()->SetVisible(0);
+    const Rect b = player->GetPlanButton()->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, b.x + 20, b.y + 20);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(player->IsPlanBalloonShown(), 1);
+    EXPECT_EQ(player->PlanBalloon().m_y, b.y - 80);
+    EXPECT_TRUE(AnyPixel(player->PlanBalloon().GetOwnSurface()));
+    host::headless::PushMouse(WM_MOUSEMOVE, b.x + b.w + 300, b.y - 200);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(player->IsPlanBalloonShown(), 0);
+
+    // The other side uses its plan: its window shows it, and the charge fills its disabled looks.
+    StartSecretPlan(1, 1000);
+    EXPECT_TRUE(IsPartPresent(other->PlanBalloon()));
+    EXPECT_NE(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u) << "plan 12 bars nothing";
+    const auto chargeAt = [&](int y) {
+        const CQorvuSurface* c = other->PlanChargeSurface();
+        return c != nullptr ? c->Pixels()[y * c->Pitch() + c->Width() / 2] : 0u;
+    };
+    TickSecretPlans(&State()); // 10 percent
+    ASSERT_NE(other->PlanChargeSurface(), nullptr);
+    EXPECT_EQ(GetButtonStateSurface(other->GetPlanButton(), 4), other->PlanChargeSurface());
+    EXPECT_EQ(GetButtonStateSurface(other->GetPlanButton(), 5), other->PlanChargeSurface());
+    // The bar grows from row 7 by the percent of the 70 rows inside its rim.
+    const uint32_t row40 = chargeAt(40), row60 = chargeAt(60);
+    for (int i = 0; i < 5; ++i) {
+        TickSecretPlans(&State());
+    }
+    EXPECT_NE(chargeAt(40), row40) << "at 60 percent the bar reaches row 49";
+    EXPECT_EQ(chargeAt(60), row60);
+    for (int i = 0; i < 4; ++i) {
+        TickSecretPlans(&State());
+    }
+    EXPECT_EQ(State().activePlan[1], -1);
+
+    // Plan 10 of the other side bars the viewer's plan while it runs and frees it at its end.
+    State().planUsed[1] = 0;
+    State().secretPlan[1] = 10;
+    StartSecretPlan(1, 300);
+    EXPECT_EQ(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
+    for (int i = 0; i < 3; ++i) {
+        TickSecretPlans(&State());
+    }
+    EXPECT_NE(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
 }

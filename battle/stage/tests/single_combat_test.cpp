@@ -8,6 +8,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/duel_rules.h"
+#include "battle/stage/single_combat_ui.h"
 #include "battle/tests/battle_fixture.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -544,3 +545,43 @@ TEST_F(DuelChallengeTest, TheDefaultTermsLetBoldLeadersOfOrdinaryArmiesDuel)
 }
 
 } // namespace
+
+TEST(DuelMovieTest, TheBoutsOutcomeChoosesTheMoviesTwoChapters)
+{
+    struct Case {
+        const char* what;
+        DuelPlay me, other;
+        int changes[2];
+        int code, first, second;
+    };
+    const DuelPlay strikeSeven = Play(0, {3, 4}, kDuelStrike);
+    const DuelPlay plainTwelve = Play(0, {5, 7});
+    const DuelPlay plainEleven = Play(0, {5, 6});
+    const DuelPlay plainSeven = Play(0, {3, 4});
+    const Case cases[] = {
+        {"me gains with a special", strikeSeven, plainTwelve, {20, -20}, 0, 10, 14},
+        {"me gains with a large sum", plainTwelve, plainEleven, {20, -20}, 1, 8, 14},
+        {"me gains with a small sum", plainSeven, plainTwelve, {20, -20}, 2, 6, 14},
+        {"the other gains with a special", plainTwelve, strikeSeven, {-20, 20}, 3, 11, 15},
+        {"even, me with a special", strikeSeven, plainTwelve, {0, 0}, 6, 10, 12},
+        {"even, my sum larger", plainTwelve, plainEleven, {0, 0}, 8, 8, 13},
+        {"even, my sum larger than a small one", plainTwelve, plainSeven, {0, 0}, 9, 6, 13},
+        {"even, my sum smaller", plainEleven, plainTwelve, {0, 0}, 10, 9, 13},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetDuelOutcomeCode(c.me, c.other, c.changes[0], c.changes[1]), c.code) << c.what;
+        int chapters[2] = {};
+        GetDuelOutcomeChapters(c.me, c.other, c.changes, chapters);
+        EXPECT_EQ(chapters[0], c.first) << c.what;
+        EXPECT_EQ(chapters[1], c.second) << c.what << ": the plays swapped";
+    }
+    // Equal sums: a seeded coin between 12 and 14, one higher for the other's small sum.
+    const int coin = GetDuelOutcomeCode(plainSeven, plainSeven, 5, 5);
+    EXPECT_TRUE(coin == 13 || coin == 15) << coin;
+    EXPECT_EQ(GetDuelOutcomeCode(plainSeven, plainSeven, 5, 5), coin) << "both machines see the same coin";
+
+    EXPECT_EQ(GetDuelMovieKind(true, true), 9);
+    EXPECT_EQ(GetDuelMovieKind(true, false), 10);
+    EXPECT_EQ(GetDuelMovieKind(false, true), 11);
+    EXPECT_EQ(GetDuelMovieKind(false, false), 12);
+}
