@@ -526,6 +526,11 @@ void RunCommandCheck()
         order.kind = kSortieAttack;
         int32_t targets[kCityCount] = {};
         order.targetCity = CollectSortieTargets(city, targets) > 0 ? targets[0] : -1;
+        for (int other = 0; other < kCityCount && order.targetCity < 0; ++other) {
+            // A first city with no road to a target still shows an attack on the first foreign city.
+            const CCity* c = GetCity(other);
+            order.targetCity = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce() ? other : -1;
+        }
         int32_t candidates[1500] = {};
         const int count = CollectSortieCandidates(city, kSortieAttack, candidates);
         if (count > 1) {

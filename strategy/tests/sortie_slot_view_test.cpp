@@ -1,6 +1,7 @@
 // The sortie dialog's officer slot over the default data's pictures: the face it shows, the type
 // buttons and their marks, the remove button and the mark of an officer busy at a facility.
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/text/glyph_font.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/abacus_input.h"
@@ -166,8 +168,8 @@ TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
     struct Case {
         int first, count, w, h;
     };
-    for (const Case& c : {Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36}, Case{1421, 4, 48, 36}, Case{1433, 5, 28, 28},
-                          Case{1483, 8, 44, 22}}) {
+    for (const Case& c : {Case{1411, 2, 124, 136}, Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36},
+                          Case{1421, 4, 48, 36}, Case{1433, 5, 28, 28}, Case{1483, 8, 44, 22}}) {
         for (int image = c.first; image < c.first + c.count; ++image) {
             Rect r{};
             CQorvuSurface* sheet = FindImageRect(image, &r);
@@ -192,6 +194,9 @@ TEST_F(SortieSlotViewTest, AnEmptySlotShowsTheEmptyFaceAndOffersNothing)
     EXPECT_GT(OpaquePixels(m_view->m_faceSurfaces[0], Rect{0, 0, 132, 144}), 132 * 144 / 2)
         << "the empty face fills the button";
     EXPECT_EQ(m_view->m_faceButton->m_stateSurfaces[0], m_view->m_faceSurfaces[0]);
+    // The empty slot's picture, dimmer while the slot takes no officer.
+    ASSERT_NE(m_view->m_faceSurfaces[4], nullptr);
+    EXPECT_GT(DifferentPixels(m_view->m_faceSurfaces[0], m_view->m_faceSurfaces[4]), 124 * 136 / 4);
     EXPECT_FALSE(m_view->m_removeButton->IsVisible());
     for (CQorvuNarButton* button : m_view->m_typeButtons) {
         ASSERT_NE(button, nullptr);
@@ -286,3 +291,58 @@ TEST_F(SortieSlotViewTest, AnOfficerAtWorkInAFacilityShowsItsKindsMark)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of a text drawn in the red text colour (not the light or gold ones).
+int RedPixels(const CQorvuSurface* s)
+{
+    int n = 0;
+    for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+        for (int x = 0; x < s->Width(); ++x) {
+            const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            n += (p >> 24) > 0x80 && r > g + 80 && r > b + 80 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(SortieSlotViewTest, TheHeadersAndWhatTheCityKeepsAreDrawnInTheirColours)
+{
+    std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size()));
+    // One ram, no catapult: the catapults left are red, the troops and rams are not.
+    m_dialog->CreateTexts(m_parent.get());
+    m_dialog->UpdateControls();
+    const auto texts = [&](int n) { return m_dialog->m_texts[n].GetOwnSurface(); };
+    EXPECT_GT(OpaquePixels(texts(CShutsujinCmdDialog::kTroopsLeftText), Rect{0, 0, 76, 24}), 0);
+    EXPECT_EQ(RedPixels(texts(CShutsujinCmdDialog::kTroopsLeftText)), 0);
+    EXPECT_EQ(RedPixels(texts(CShutsujinCmdDialog::kRamsLeftText)), 0);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kCatapultsLeftText)), 0);
+    for (int caption : {CShutsujinCmdDialog::kTroopsLeftCaption, CShutsujinCmdDialog::kRamsLeftCaption,
+                        CShutsujinCmdDialog::kCatapultsLeftCaption}) {
+        EXPECT_GT(OpaquePixels(texts(caption), Rect{0, 0, 44, 24}), 0) << caption;
+        EXPECT_TRUE(m_dialog->m_texts[caption].IsVisible()) << caption;
+    }
+    // The attack's two headers show; the other kinds' stay hidden.
+    for (int n = 0; n < CShutsujinCmdDialog::kTroopsLeftCaption; ++n) {
+        EXPECT_EQ(m_dialog->m_texts[n].IsVisible(), n < 2) << n;
+    }
+    EXPECT_GT(OpaquePixels(texts(0), Rect{0, 0, 472, 24}), OpaquePixels(texts(1), Rect{0, 0, 472, 24}))
+        << "the first header also names the target city";
+
+    // The ram taken by a slot leaves none, the city's troops sent leave fewer than 1000: red.
+    GetCity(1)->SetTroops(1'800);
+    m_dialog->SetSlotOfficer(0, 2);
+    m_dialog->SetSlotTroopType(0, 3);
+    m_dialog->UpdateControls();
+    ASSERT_EQ(m_dialog->m_order.slots[0].troops, 1'000);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kRamsLeftText)), 0);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kTroopsLeftText)), 0);
+    m_dialog->ReleaseTexts();
+    ResetGlyphFontState();
+}

@@ -1348,30 +1348,36 @@ void DrawHighlightPieces(DrawnPictures& drawn, int first, uint32_t colour)
     }
 }
 
-// A portrait for a post without a commander: a dark ground under a faded head-and-shoulders shape.
-Gt4vImage DrawNoCommanderPortrait()
+// A portrait for a post without anyone: a dark ground under a faded head-and-shoulders shape
+// (lightness 0x58 at full, less for a dimmer look), scaled to the picture's size.
+Gt4vImage DrawEmptyPortrait(int w, int h, uint32_t ground, int lightness, uint32_t rim)
 {
-    constexpr int kW = 90, kH = 128;
-    Gt4vImage image(kW, kH, 0xFF1C1814);
+    Gt4vImage image(w, h, ground);
     const auto inEllipse = [](int x, int y, double cx, double cy, double rx, double ry) {
         const double dx = (x - cx) / rx, dy = (y - cy) / ry;
         return dx * dx + dy * dy <= 1.0;
     };
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const bool head = inEllipse(x, y, 45, 46, 19, 24);
-            const bool shoulders = y >= 76 && inEllipse(x, y, 45, 122, 40, 44);
+    const double sx = w / 90.0, sy = h / 128.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool head = inEllipse(x, y, 45 * sx, 46 * sy, 19 * sx, 24 * sy);
+            const bool shoulders = y >= 76 * sy && inEllipse(x, y, 45 * sx, 122 * sy, 40 * sx, 44 * sy);
             if (head || shoulders) {
                 // Lighter towards the top, so the shape reads as lit from above.
-                const uint32_t v = uint32_t(0x58 - y / 6);
+                const uint32_t v = uint32_t(std::max(8, lightness - int(y / (6 * sy))));
                 image.At(x, y) = 0xFF000000u | v << 16 | v << 8 | (v - 4);
             }
-            if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) {
-                image.At(x, y) = 0xFF604830;
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                image.At(x, y) = rim;
             }
         }
     }
     return image;
+}
+
+Gt4vImage DrawNoCommanderPortrait()
+{
+    return DrawEmptyPortrait(90, 128, 0xFF1C1814, 0x58, 0xFF604830);
 }
 
 // A header bar of three pieces (6, 8 and 6 wide, 32 high): a ground darkening downwards under a
@@ -1969,6 +1975,11 @@ void DrawSortieSlotPictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(mark, fontPath, kTypeMarks[t], 20, kTypeColours[t]);
         drawn.emplace(1433 + t, std::move(mark));
     }
+    // 1411 the face of an empty slot, 1412 its look while the slot takes no officer.
+    Gt4vImage empty = DrawEmptyPortrait(124, 136, 0xFF201A14, 0x60, 0xFF806040);
+    DrawLettering(empty, fontPath, U"未配置", 18, (124 - 18 * 3) / 2, 136 - 30, 0xE8D8B0);
+    drawn.emplace(1411, std::move(empty));
+    drawn.emplace(1412, DrawEmptyPortrait(124, 136, 0xFF141210, 0x34, 0xFF403428));
     const char32_t* kKindNames[8] = {U"市場", U"農園", U"兵舎", U"工房", U"密偵", U"学舎", U"人材", U"祭殿"};
     for (int kind = 0; kind < 8; ++kind) {
         Gt4vImage badge = DrawPlate(44, 22, 0xE0601810, 0xFFE0A060, 0xFF200804);
