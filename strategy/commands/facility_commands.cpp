@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "info/image_list.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
@@ -207,6 +208,22 @@ int SkillScore(const CPerson* p, const CHouseDesign* design)
 }
 
 } // namespace
+
+// The cards' figure: the officer list column of the design's ability type (-1 none).
+ImageListColumnSpec FacilityAbilityColumns(const CHouseDesign* design)
+{
+    constexpr int kByType[8] = {15, 16, 17, 18, 56, -1, 23, 24};
+    const int type = design != nullptr ? design->GetAbilityKind() : -1;
+    return ImageListColumnSpec{type >= 0 && type < 8 ? kByType[type] : -1, -1};
+}
+
+// The cards' marks for the design's two skills (-1 none).
+ImageListColumnSpec FacilitySkillColumns(const CHouseDesign* design)
+{
+    const int a = design != nullptr ? design->GetSkill(0) : -1;
+    const int b = design != nullptr ? design->GetSkill(1) : -1;
+    return ImageListColumnSpec{a >= 0 ? 116 + a : -1, b >= 0 ? 116 + b : -1};
+}
 
 void SortHaizokuCandidates(int pinned, int* ids, int abilityType, int count, const CHouseDesign* design)
 {
