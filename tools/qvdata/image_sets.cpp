@@ -652,6 +652,40 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     for (int kind = 0; kind < 20; ++kind) {
         drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
     }
+    // The research dialog's technology cards: military, statecraft and the force's own grounds
+    // (a shade darker towards the foot, so the texts read), and the up and down arrows its texts use.
+    const uint32_t kCardFaces[3][3] = {{0xF0482418u, 0xFFC08060u, 0xFF1A0A04u},
+                                       {0xF0183040u, 0xFF70A0C0u, 0xFF040C14u},
+                                       {0xF0302A14u, 0xFFC0B070u, 0xFF100C04u}};
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage card = DrawPlate(210, 68, kCardFaces[k][0], kCardFaces[k][1], kCardFaces[k][2]);
+        for (int y = 34; y < 66; ++y) {
+            for (int x = 2; x < 208; ++x) {
+                uint32_t& p = card.At(x, y);
+                const uint32_t shade = uint32_t(y - 34) / 3;
+                const auto dim = [&](int shift) {
+                    const uint32_t c = p >> shift & 0xFF;
+                    return (c > shade ? c - shade : 0) << shift;
+                };
+                p = (p & 0xFF000000u) | dim(16) | dim(8) | dim(0);
+            }
+        }
+        drawn.emplace(1499 + k, std::move(card));
+    }
+    for (int down = 0; down < 2; ++down) {
+        Gt4vImage arrow(12, 16);
+        const uint32_t colour = down != 0 ? 0xFF70B0F0u : 0xFFF07050u;
+        for (int y = 0; y < 16; ++y) {
+            const int row = down != 0 ? 15 - y : y; // the point's row counts from the tip
+            const int half = row < 7 ? row * 6 / 7 : 2;
+            for (int x = 0; x < 12; ++x) {
+                if (std::abs(2 * x - 11) <= 2 * half + 1) {
+                    arrow.At(x, y) = colour;
+                }
+            }
+        }
+        drawn.emplace(1430 + down, std::move(arrow));
+    }
     drawn.emplace(kImageTechnologyPipReachable, DrawOval(24, 16, 0x807060, 160));
     drawn.emplace(kImageTechnologyPipReached, DrawOval(24, 16, 0xFFD060, 255));
 }
