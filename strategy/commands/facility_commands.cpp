@@ -8,6 +8,7 @@
 #include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
+#include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -208,6 +209,25 @@ int SkillScore(const CPerson* p, const CHouseDesign* design)
 }
 
 } // namespace
+
+int GetFacilityWorkKind(int person)
+{
+    const CPerson* officer = GetPerson(person);
+    const CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
+    if (record == nullptr || record->GetType() < 0) {
+        return -1;
+    }
+    int houses[kHouseSlotsPerCity] = {};
+    const int count = std::min(record->GetWorkHouses(houses), kHouseSlotsPerCity);
+    for (int i = 0; i < count; ++i) {
+        const CHouse* house = GetHouse(houses[i]);
+        const int kind = house != nullptr ? house->GetKind() : -1;
+        if (kind >= 0 && kind < 8) {
+            return kind;
+        }
+    }
+    return -1;
+}
 
 // The cards' figure: the officer list column of the design's ability type (-1 none).
 ImageListColumnSpec FacilityAbilityColumns(const CHouseDesign* design)

@@ -31,6 +31,10 @@ void ResetFacilityCommands();
 
 class CHouseDesign;
 struct ImageListColumnSpec;
+// The kind (0-7) of the facility at which the person works in a running command, -1 none; the
+// officer cards mark it with picture 1483 + kind.
+int GetFacilityWorkKind(int person);
+constexpr int kFacilityWorkMarks = 1483;
 // The officer cards of a facility's candidates: the column of the design's governing ability, and
 // the marks of its two skills (-1 none).
 ImageListColumnSpec FacilityAbilityColumns(const CHouseDesign* design);

@@ -14,6 +14,7 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "blit/surface.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -64,15 +65,25 @@ int AbilityOf(const CPerson* person, int kind)
     return person != nullptr && kind >= 0 && kind <= 3 ? person->GetAbility(kind) : 0;
 }
 
+// valueEnd > 0: the value stops there (from the view's left), short of a view that overlaps this one.
 CParamView2* AddView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
-                     const char* label)
+                     const char* label, int labelWidth = 0, int valueEnd = 0)
 {
     CParamView2* view = MakeView<CParamView2>(allocator);
     if (view == nullptr) {
         return nullptr;
     }
-    view->Create(rect, allocator, id, priority, ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'),
-                 parent);
+    ParamViewStyle style = ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0');
+    if (labelWidth > 0) {
+        style.labelWidth = labelWidth;
+        style.valueX = std::max(style.valueX, style.labelX + labelWidth);
+        style.valueWidth = rect.w - style.valueX - 8;
+    }
+    if (valueEnd > 0) {
+        style.valueWidth = std::min(style.valueWidth, valueEnd - style.valueX);
+        style.valueAlign = 0;
+    }
+    view->Create(rect, allocator, id, priority, style, parent);
     view->SetLabelText(label);
     view->m_parent = nullptr;
     parent->AddChild(view);
@@ -274,6 +285,50 @@ void CTechnoButton::ComposeStates()
                         CardTint(i), BlitFilter::None, BlitOp::Copy);
         }
     }
+}
+
+// ---- the researcher cards ----
+
+void CBushouSelectionWidget::SetPerson(int person, int abilityKind, int shortening)
+{
+    m_person = ::GetPerson(person) != nullptr ? person : -1;
+    m_abilityKind = abilityKind;
+    m_shortening = shortening;
+    const int kind = GetFacilityWorkKind(m_person);
+    m_mark = kind >= 0 ? kFacilityWorkMarks + kind : -1;
+    ComposeStates();
+    Refresh();
+}
+
+void CBushouSelectionWidget::ComposeStates()
+{
+    m_caption[0] = '\0';
+    CQorvuStrNarButton::ComposeStates(); // the plate of each state
+    const CPerson* person = ::GetPerson(m_person);
+    if (person == nullptr) {
+        return;
+    }
+    const int value = AbilityOf(person, m_abilityKind);
+    const bool known = m_abilityKind >= 0 && m_abilityKind <= 3;
+    m_valueColour = value < m_shortening ? kLowValueColour : -1;
+    HoldImageSet(kCardImageSet, 1);
+    for (int i = 0; i < kStateCount; ++i) {
+        CQorvuSurface* state = m_stateSurfaces[i];
+        if (state == nullptr) {
+            continue;
+        }
+        const int w = state->Width();
+        const int colour = m_textColorIds[i];
+        // One row: the name, the figure and, at the right end, the facility mark.
+        DrawCardText(state, person->GetFullName(), Rect{12, 8, 130, 20}, colour, 0);
+        DrawCardText(state, known ? kAbilityNames[m_abilityKind] : "不明", Rect{150, 8, 48, 20}, colour, 0);
+        DrawCardText(state, FormatScratchString(GetScratchRing(), "%3d", value), Rect{196, 8, 40, 20},
+                     m_valueColour >= 0 ? m_valueColour : colour, 1);
+        if (m_mark >= 0) {
+            BlitImageToRect(Rect{w - 54, 7, 44, 22}, m_mark, state, BlitOp::Blend, BlitFilter::None);
+        }
+    }
+    HoldImageSet(kCardImageSet, 0);
 }
 
 int CollectResearchHouses(int cityIndex, int* out, int capacity)
@@ -571,13 +626,24 @@ void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
     const CHeldButtonImageSets held;
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{680, 111, 64, 36}, "選択");
     for (int w = 0; w < 2; ++w) {
-        m_widgets[w] = MakeTextButton(allocator, kFirstWidgetId + w, priority, m_contentView,
-                                      Rect{24 + w * 330, 160, 320, 60}, "");
+        CBushouSelectionWidget* widget = MakeView<CBushouSelectionWidget>(allocator);
+        if (widget == nullptr) {
+            continue;
+        }
+        const Rect at{24 + w * 330, 160, 320, 36};
+        widget->Create(allocator, kFirstWidgetId + w, priority, m_contentView, at);
+        ApplyStrButtonImageSet(362, widget);
+        widget->m_parent = nullptr;
+        m_contentView->AddChild(widget);
+        m_widgets[w] = widget;
     }
     const Rect rects[kViewCount] = {{24, 15, 280, 36},  {294, 15, 190, 36},  {474, 15, 210, 36}, {24, 55, 400, 36},
                                     {24, 111, 450, 36}, {364, 111, 140, 36}, {504, 111, 160, 36}};
     for (int n = 0; n < kViewCount; ++n) {
-        m_views[n] = AddView(m_contentView, allocator, m_setup.idBase + 0x200 + n, priority, rects[n], kViewLabels[n]);
+        // The requirement's label is six characters wide; the officers' names stop short of the
+        // months beside them, whose view lies over the names' right end.
+        m_views[n] = AddView(m_contentView, allocator, m_setup.idBase + 0x200 + n, priority, rects[n], kViewLabels[n],
+                             n == 3 ? 130 : 0, n == 4 ? rects[5].x - rects[4].x - 4 : 0);
     }
     m_hint = AddView(m_contentView, allocator, m_setup.idBase + 0x210, priority, Rect{24, 230, 660, 36}, "");
 }
@@ -585,7 +651,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
 void CStrategyKenkyuuSelectBushouCmdDialog::DestroyButtons()
 {
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
-    for (CQorvuStrNarButton*& widget : m_widgets) {
+    for (CBushouSelectionWidget*& widget : m_widgets) {
         FreeChild(m_contentView, widget, m_setup.allocator);
     }
     for (CParamView2*& view : m_views) {
@@ -668,16 +734,11 @@ void CStrategyKenkyuuSelectBushouCmdDialog::UpdateControls()
     }
     const bool changeable = m_candidateCount > 2;
     for (int w = 0; w < 2; ++w) {
-        CQorvuStrNarButton* widget = m_widgets[w];
+        CBushouSelectionWidget* widget = m_widgets[w];
         if (widget == nullptr) {
             continue;
         }
-        const CPerson* person = GetPerson(m_officers[w]);
-        widget->SetText(person != nullptr ? FormatScratchString(GetScratchRing(), "%s %s %3d", person->GetFullName(),
-                                                                kind >= 0 && kind <= 3 ? kAbilityNames[kind] : "",
-                                                                AbilityOf(person, kind))
-                                          : "",
-                        nullptr, 2);
+        widget->SetPerson(m_officers[w], kind, m_threshold);
         EnableWithNarration(widget, changeable, changeable ? nullptr : MessageNarration(kMessageFixedPair));
     }
     if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr) {

@@ -50,6 +50,23 @@ private:
     void DrawLevelText(const char* text, int x, int y, int width);
 };
 
+// A researcher's card: his full name, the figure the research goes by (in the second style below the
+// level that shortens it) and the mark of the facility he works at now.
+class CBushouSelectionWidget : public CQorvuStrNarButton {
+public:
+    static constexpr int kLowValueColour = 1;
+
+    void SetPerson(int person, int abilityKind, int shortening);
+    int GetPerson() const { return m_person; }
+    void ComposeStates() override;
+
+    int32_t m_person = -1;
+    int32_t m_abilityKind = -1;
+    int32_t m_shortening = 0;
+    int32_t m_mark = -1; // the facility mark drawn, -1 none
+    int32_t m_valueColour = 0;
+};
+
 // The research's first step: a card per technology of the city's force, a click chooses one.
 class CStrategyKenkyuuCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
@@ -124,7 +141,7 @@ public:
     int32_t m_shortened = 0;
 
     CQorvuStrNarButton* m_selectButton = nullptr;
-    CQorvuStrNarButton* m_widgets[2] = {};
+    CBushouSelectionWidget* m_widgets[2] = {};
     CParamView2* m_views[kViewCount] = {};
     CParamView2* m_hint = nullptr;
 

@@ -13,6 +13,7 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -263,21 +264,8 @@ int CShutsujinPersonView::GetTypeMark(int button, int ownType)
 
 int CShutsujinPersonView::GetBusyMark(int person)
 {
-    const CPerson* officer = GetPerson(person);
-    const CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
-    if (record == nullptr || record->GetType() < 0) {
-        return -1;
-    }
-    int houses[kHouseSlotsPerCity] = {};
-    const int count = std::min(record->GetWorkHouses(houses), kHouseSlotsPerCity);
-    for (int i = 0; i < count; ++i) {
-        const CHouse* house = GetHouse(houses[i]);
-        const int kind = house != nullptr ? house->GetKind() : -1;
-        if (kind >= 0 && kind < 8) {
-            return kBusyMarks + kind;
-        }
-    }
-    return -1;
+    const int kind = GetFacilityWorkKind(person);
+    return kind >= 0 ? kBusyMarks + kind : -1;
 }
 
 void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint32_t priority, CView* parent,

@@ -1,5 +1,7 @@
-// The sortie dialog's officer slot over the default data's pictures: the face it shows, the type
-// buttons and their marks, the remove button and the mark of an officer busy at a facility.
+// The command dialogs' drawn parts over the default data's pictures: the sortie dialog's officer
+// slot (the face it shows, the type buttons and their marks, the remove button, the mark of an
+// officer busy at a facility), its headers and city figures, and the research dialog's technology
+// and researcher cards.
 #include <algorithm>
 #include <fstream>
 #include <filesystem>
@@ -17,13 +19,17 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/resources/resource_streams.h"
+#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/abacus_input.h"
@@ -32,8 +38,10 @@
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -81,7 +89,7 @@ std::vector<uint32_t> Copy(const CQorvuSurface* s)
     return out;
 }
 
-class SortieSlotViewTest : public DisplayTest {
+class CommandPicturesTest : public DisplayTest {
 protected:
     void SetUp() override
     {
@@ -161,6 +169,30 @@ protected:
     std::unique_ptr<CView> m_parent;
     std::unique_ptr<CShutsujinCmdDialog> m_dialog;
     CShutsujinPersonView* m_view = nullptr;
+};
+using SortieSlotViewTest = CommandPicturesTest;
+using ResearchCardTest = CommandPicturesTest;
+
+// The default data's font, for the tests that look at drawn texts.
+class DefaultFont {
+public:
+    DefaultFont()
+    {
+        std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_loaded = SetGlyphFontImage(m_font.data(), m_font.size());
+        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator()); // texts on opaque surfaces go through them
+    }
+    ~DefaultFont()
+    {
+        ReleaseGlyphWorkSurfaces();
+        ResetGlyphFontState();
+    }
+    bool Loaded() const { return m_loaded; }
+
+private:
+    std::vector<uint8_t> m_font;
+    bool m_loaded = false;
 };
 
 TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
@@ -312,9 +344,8 @@ int RedPixels(const CQorvuSurface* s)
 
 TEST_F(SortieSlotViewTest, TheHeadersAndWhatTheCityKeepsAreDrawnInTheirColours)
 {
-    std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
-    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size()));
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
     // One ram, no catapult: the catapults left are red, the troops and rams are not.
     m_dialog->CreateTexts(m_parent.get());
     m_dialog->UpdateControls();
@@ -344,5 +375,125 @@ TEST_F(SortieSlotViewTest, TheHeadersAndWhatTheCityKeepsAreDrawnInTheirColours)
     EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kRamsLeftText)), 0);
     EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kTroopsLeftText)), 0);
     m_dialog->ReleaseTexts();
-    ResetGlyphFontState();
+}
+
+namespace {
+
+long Brightness(const CQorvuSurface* s)
+{
+    long sum = 0;
+    for (int y = 0; y < s->Height(); ++y) {
+        for (int x = 0; x < s->Width(); ++x) {
+            const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+            sum += long(p >> 16 & 0xFF) + long(p >> 8 & 0xFF) + long(p & 0xFF);
+        }
+    }
+    return sum;
+}
+
+bool IsLitPip(const CQorvuSurface* s, int x, int y)
+{
+    const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+    return (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0xA0;
+}
+
+} // namespace
+
+// A card draws its group's ground, a pip a level (lit up to the level reached), the next level's
+// arrows as pictures while a level is left, and is tinted by state.
+TEST_F(ResearchCardTest, ATechnologyCardIsDrawnFromItsGroupLevelsAndNextLevel)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(0);
+    technology->SetName("歩兵訓練");
+    technology->SetGroup(3);
+    technology->SetRequiredHeika(0);
+    technology->SetRequirementAbility(0, 0);
+    technology->SetRequirementThreshold(0, 50);
+    technology->SetRequirementAbility(1, -1);
+    technology->SetText(0, "歩兵攻撃↑");
+    technology->SetText(1, "攻撃↑↑防御↓");
+    GetForce(0)->SetTechnologyLevel(0, 1);
+    GetForce(0)->SetTechnologyCap(0, 3);
+    const auto make = [&](CTechnoButton*& card) {
+        card = MakeView<CTechnoButton>(nullptr);
+        ASSERT_NE(card, nullptr);
+        card->Create(ovgl::GetRootAllocator(), 0x40, 0x50010, m_parent.get(), Rect{0, 0, 214, 68});
+        card->SetTechnology(0, GetForce(0), 1);
+    };
+    CTechnoButton* card = nullptr;
+    make(card);
+    ASSERT_NE(card->m_card, nullptr);
+    EXPECT_EQ(card->m_arrowsDrawn, 3) << "level 1's text: two up arrows and one down";
+    // Three pips from the right end, the first lit.
+    const int pipsX = 214 - 6 - 3 * 15;
+    EXPECT_TRUE(IsLitPip(card->m_card, pipsX + 7, 2 + 6 + 5));
+    EXPECT_FALSE(IsLitPip(card->m_card, pipsX + 15 + 7, 2 + 6 + 5));
+    EXPECT_FALSE(IsLitPip(card->m_card, pipsX + 30 + 7, 2 + 6 + 5));
+    // Hovered lighter, disabled darker than the plain look.
+    EXPECT_GT(Brightness(card->m_stateSurfaces[1]), Brightness(card->m_stateSurfaces[0]));
+    EXPECT_LT(Brightness(card->m_stateSurfaces[4]), Brightness(card->m_stateSurfaces[0]));
+    const std::vector<uint32_t> military = Copy(card->m_card);
+
+    // Another group, another ground; at the most level no next level is drawn.
+    technology->SetGroup(4);
+    GetForce(0)->SetTechnologyLevel(0, 3);
+    card->SetTechnology(0, GetForce(0), 1);
+    EXPECT_EQ(card->m_arrowsDrawn, 0);
+    int changed = 0;
+    const std::vector<uint32_t> statecraft = Copy(card->m_card);
+    for (size_t i = 0; i < military.size(); ++i) {
+        changed += military[i] != statecraft[i] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 214 * 68 / 2) << "the statecraft ground";
+    EXPECT_TRUE(IsLitPip(card->m_card, pipsX + 30 + 7, 2 + 6 + 5)) << "every level reached";
+    EXPECT_EQ(CTechnoButton::GetGroundImage(3), 1499);
+    EXPECT_EQ(CTechnoButton::GetGroundImage(4), 1500);
+    EXPECT_EQ(CTechnoButton::GetGroundImage(0), 1501);
+    FreeChild(m_parent.get(), card, nullptr);
+}
+
+// A researcher's card marks the facility he works at and draws a figure below the shortening level
+// in the second style.
+TEST_F(ResearchCardTest, AResearchersCardShowsHisFacilityAndALowFigure)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        GetHouseDesign(d)->SetKind(d / 5);
+    }
+    GetCity(1)->SetHouseSlotCount(4);
+    const int workshop = 1 * kHouseSlotsPerCity + 2;
+    GetHouse(workshop)->SetDesign(15); // kind 3
+    GetHouse(workshop)->SetState(1);
+    GetHouse(workshop)->SetPostedPersonId(2);
+    GetPerson(2)->SetWorkHouseIndex(workshop);
+    CActionUnit* record = TakeFreeActionUnit();
+    ASSERT_NE(record, nullptr);
+    const int members[5] = {2, -1, -1, -1, -1};
+    record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
+    GetPerson(2)->SetBaseIntelligence(40);
+    GetPerson(3)->SetBaseIntelligence(90);
+    CBushouSelectionWidget* widgets[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        widgets[w] = MakeView<CBushouSelectionWidget>(nullptr);
+        ASSERT_NE(widgets[w], nullptr);
+        widgets[w]->Create(ovgl::GetRootAllocator(), 0x41 + w, 0x50010, m_parent.get(), Rect{0, 0, 320, 36});
+        const CHeldButtonImageSets held; // the text buttons' plates
+        ApplyStrButtonImageSet(362, widgets[w]);
+        widgets[w]->SetPerson(2 + w, 2, 60);
+    }
+    EXPECT_EQ(widgets[0]->GetPerson(), 2);
+    EXPECT_EQ(widgets[0]->m_mark, 1483 + 3) << "at the workshop";
+    EXPECT_EQ(widgets[1]->m_mark, -1) << "at leisure";
+    EXPECT_GT(OpaquePixels(widgets[0]->m_stateSurfaces[0], Rect{320 - 54, 7, 44, 22}), 44 * 22 / 2);
+    EXPECT_EQ(widgets[0]->m_valueColour, CBushouSelectionWidget::kLowValueColour) << GetPerson(2)->GetAbility(2);
+    EXPECT_GT(RedPixels(widgets[0]->m_stateSurfaces[0]), 0) << "40 is below 60";
+    EXPECT_EQ(RedPixels(widgets[1]->m_stateSurfaces[0]), 0);
+    widgets[1]->SetPerson(-5, 2, 60);
+    EXPECT_EQ(widgets[1]->GetPerson(), -1) << "no such person";
+    for (CBushouSelectionWidget* widget : widgets) {
+        FreeChild(m_parent.get(), widget, nullptr);
+    }
 }
