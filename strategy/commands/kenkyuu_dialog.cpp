@@ -400,8 +400,34 @@ void CStrategyKenkyuuCmdDialog::Open()
         return;
     }
     BuildFrame();
+    DrawFrames();
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
+}
+
+// The boxes behind the military and statecraft grids, the frame round the force's own card and the
+// band under the gold, drawn into the dialog's picture.
+void CStrategyKenkyuuCmdDialog::DrawFrames()
+{
+    struct Frame {
+        int set, first, last;
+        Rect at;
+    };
+    static constexpr Frame kFrames[4] = {{65, 699, 707, {96, 58, 668, 218}},
+                                         {65, 699, 707, {96, 280, 668, 148}},
+                                         {70, 735, 743, {760, 106, 226, 80}},
+                                         {50, 636, 638, {24, 46, 976, 10}}};
+    CQorvuSurface* surface = m_backgroundSurface;
+    for (const Frame& f : kFrames) {
+        if (surface == nullptr) {
+            return;
+        }
+        HoldImageSet(f.set, 1);
+        DrawImageFrame(f.first, f.last, &surface,
+                       Rect{m_dialogRect.x + f.at.x, m_dialogRect.y + f.at.y, f.at.w, f.at.h}, 1, m_setup.allocator,
+                       BlitOp::Blend);
+        HoldImageSet(f.set, 0);
+    }
 }
 
 void CStrategyKenkyuuCmdDialog::CreateButtons()

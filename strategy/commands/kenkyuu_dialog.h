@@ -99,6 +99,9 @@ public:
     CTechnoButton* m_cards[kKenkyuuTechnologies] = {};
     CParamView2* m_gold = nullptr;
     CParamView2* m_groupLabels[3] = {};
+
+private:
+    void DrawFrames();
 };
 
 // The research's second step: the two researchers, the cost, the months their average gives.
