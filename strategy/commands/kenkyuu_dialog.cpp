@@ -417,16 +417,8 @@ void CStrategyKenkyuuCmdDialog::DrawFrames()
                                          {65, 699, 707, {96, 280, 668, 148}},
                                          {70, 735, 743, {760, 106, 226, 80}},
                                          {50, 636, 638, {24, 46, 976, 10}}};
-    CQorvuSurface* surface = m_backgroundSurface;
     for (const Frame& f : kFrames) {
-        if (surface == nullptr) {
-            return;
-        }
-        HoldImageSet(f.set, 1);
-        DrawImageFrame(f.first, f.last, &surface,
-                       Rect{m_dialogRect.x + f.at.x, m_dialogRect.y + f.at.y, f.at.w, f.at.h}, 1, m_setup.allocator,
-                       BlitOp::Blend);
-        HoldImageSet(f.set, 0);
+        DrawDialogFrame(*this, f.set, f.first, f.last, f.at);
     }
 }
 

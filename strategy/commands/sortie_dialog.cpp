@@ -1171,19 +1171,9 @@ bool CShutsujinCmdDialog::Ask(int messageId, int number)
 
 void CShutsujinCmdDialog::DrawFrames()
 {
-    CQorvuSurface* surface = m_backgroundSurface;
-    if (surface == nullptr) {
-        return;
-    }
-    const int x = m_dialogRect.x + (m_dialogRect.w - kFrameWidth) / 2;
-    HoldImageSet(kBandImageSet, 1);
-    DrawImageFrame(kBandFirst, kBandLast, &surface, Rect{x, m_dialogRect.y + 51, kFrameWidth, 10}, 1, m_setup.allocator,
-                   BlitOp::Blend);
-    HoldImageSet(kBandImageSet, 0);
-    HoldImageSet(kBoxImageSet, 1);
-    DrawImageFrame(kBoxFirst, kBoxLast, &surface, Rect{x, m_dialogRect.y + 181, kFrameWidth, 230}, 1, m_setup.allocator,
-                   BlitOp::Blend);
-    HoldImageSet(kBoxImageSet, 0);
+    const int x = (m_dialogRect.w - kFrameWidth) / 2;
+    DrawDialogFrame(*this, kBandImageSet, kBandFirst, kBandLast, Rect{x, 51, kFrameWidth, 10});
+    DrawDialogFrame(*this, kBoxImageSet, kBoxFirst, kBoxLast, Rect{x, 181, kFrameWidth, 230});
 }
 
 void CShutsujinCmdDialog::Open()

@@ -22,6 +22,7 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "ui/draw/button_images.h"
@@ -42,6 +43,8 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -496,4 +499,26 @@ TEST_F(ResearchCardTest, AResearchersCardShowsHisFacilityAndALowFigure)
     for (CBushouSelectionWidget* widget : widgets) {
         FreeChild(m_parent.get(), widget, nullptr);
     }
+}
+
+// A secret strategy's card shows in every state: its drawing reaches the states shown, not only
+// the bases they are composed from.
+TEST_F(ResearchCardTest, ASecretStrategysCardIsDrawnIntoTheStatesShown)
+{
+    GetHisakuTable()->SetCount(20);
+    CRecordView record(GetHisakuTable()->RecordBytes(0));
+    record.SetWord(0, 0);
+    record.SetWord(1, 1);
+    ASSERT_NE(GetHisakuTable()->GetHisaku(0), nullptr);
+    auto* card = MakeView<CQorvuStrNarButton>(nullptr);
+    ASSERT_NE(card, nullptr);
+    card->Create(ovgl::GetRootAllocator(), 0x40, 0x50010, m_parent.get(), Rect{0, 0, 246, 330});
+    MakeCardStates(card, 0, ovgl::GetRootAllocator());
+    for (int state : {0, 1, 4}) {
+        ASSERT_NE(card->m_stateSurfaces[state], nullptr);
+        EXPECT_GT(OpaquePixels(card->m_stateSurfaces[state], Rect{0, 0, 246, 330}), 246 * 330 / 2) << state;
+    }
+    EXPECT_GT(Brightness(card->m_stateSurfaces[1]), Brightness(card->m_stateSurfaces[0])) << "hovered brighter";
+    EXPECT_LT(Brightness(card->m_stateSurfaces[4]), Brightness(card->m_stateSurfaces[0])) << "disabled darker";
+    FreeChild(m_parent.get(), card, nullptr);
 }
