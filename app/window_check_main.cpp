@@ -538,7 +538,8 @@ void RunCommandCheck()
         for (int other = 0; other < kCityCount && order.targetCity < 0; ++other) {
             // A first city with no road to a target still shows an attack on the first foreign city.
             const CCity* c = GetCity(other);
-            order.targetCity = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce() ? other : -1;
+            const bool foreign = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce();
+            order.targetCity = foreign ? other : -1;
         }
         int32_t candidates[1500] = {};
         const int count = CollectSortieCandidates(city, kSortieAttack, candidates);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "blit/surface.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -13,7 +14,6 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
-#include "blit/surface.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -114,7 +114,8 @@ struct GroupLabel {
     Rect rect;
     const char* text;
 };
-const GroupLabel kGroupLabels[3] = {{{34, 64, 60, 36}, "軍略"}, {{34, 284, 60, 36}, "政略"}, {{768, 76, 60, 36}, "固有"}};
+const GroupLabel kGroupLabels[3] = {
+    {{34, 64, 60, 36}, "軍略"}, {{34, 284, 60, 36}, "政略"}, {{768, 76, 60, 36}, "固有"}};
 
 uint32_t CardTint(int state)
 {
@@ -188,8 +189,8 @@ void CTechnoButton::DrawLevelText(const char* text, int x, int y, int width)
             flush();
             const int at = area.m_pen.x;
             if (at + kArrowWidth <= x + width) {
-                BlitImageToRect(Rect{at, y + 2, kArrowWidth, 16}, arrow == 0 ? kUpArrowImage : kDownArrowImage,
-                                m_card, BlitOp::Blend, BlitFilter::None);
+                BlitImageToRect(Rect{at, y + 2, kArrowWidth, 16}, arrow == 0 ? kUpArrowImage : kDownArrowImage, m_card,
+                                BlitOp::Blend, BlitFilter::None);
                 ++m_arrowsDrawn;
             }
             area.m_pen.x = at + kArrowWidth;

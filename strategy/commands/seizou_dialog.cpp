@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "info/image_list.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -13,7 +14,6 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
-#include "info/image_list.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
@@ -331,8 +331,8 @@ void CHaizokuSeizouCmdDialog::CreateList()
     const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
     const ImageListColumnSpec ability = FacilityAbilityColumns(design);
     const ImageListColumnSpec skills = FacilitySkillColumns(design);
-    m_list = MakeOfficerImageList(*this, kListAt, m_itemCount, kCandidateCap, m_items, 1, kListCards, 0, &ability,
-                                  &skills);
+    m_list =
+        MakeOfficerImageList(*this, kListAt, m_itemCount, kCandidateCap, m_items, 1, kListCards, 0, &ability, &skills);
 }
 
 // The plate frame round the weapon choice, drawn into the dialog's picture behind it.

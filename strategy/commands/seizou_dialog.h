@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "frontend/startup/pick_state.h"
+#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/facility_orders.h"
 
 class CActionUnit;

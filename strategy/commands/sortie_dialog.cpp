@@ -87,8 +87,8 @@ constexpr Rect kCityStockRect{260, 450, 430, 36};
 struct TextPlace {
     int x, w, alignment;
 };
-constexpr TextPlace kCityStockTexts[6] = {{110, 30, 0}, {140, 76, 1}, {232, 44, 0}, {276, 40, 1},
-                                          {330, 44, 0}, {374, 40, 1}};
+constexpr TextPlace kCityStockTexts[6] = {{110, 30, 0}, {140, 76, 1}, {232, 44, 0},
+                                          {276, 40, 1}, {330, 44, 0}, {374, 40, 1}};
 const char* const kCityStockCaptions[3] = {"兵", "衝車", "投石"};
 
 const char* const kTextButtonCaptions[6] = {"自動編制", "武将一括", "兵力最大", "兵力一括", "取消", "取消"};
@@ -1258,8 +1258,7 @@ void CShutsujinCmdDialog::CreateTexts(CField* parent)
             const TextPlace& place = kCityStockTexts[n - kTroopsLeftCaption];
             at = Rect{kCityStockRect.x + place.x, kCityStockRect.y + 6, place.w, 24};
         }
-        if (m_texts[n].Create(allocator, FieldPoint{at.x, at.y}, m_setup.priority + 6, Size{at.w, at.h}, parent) ==
-            0) {
+        if (m_texts[n].Create(allocator, FieldPoint{at.x, at.y}, m_setup.priority + 6, Size{at.w, at.h}, parent) == 0) {
             continue;
         }
         AddSpriteToTopScreen(&m_texts[n]);
@@ -1588,7 +1587,7 @@ void CShutsujinCmdDialog::FillPanels()
         set(0, ForceName(m_targetForce));
         set(1, m_targetCity != nullptr ? Number(m_targetCity->GetTroops()) : "");
         set(2, m_reinforcementCity != nullptr && m_reinforcementForce == m_sourceForce ? m_reinforcementCity->GetName()
-                                                                                      : "");
+                                                                                       : "");
         set(3, ForceName(m_reinforcementForce));
         break;
     case kSortieAttackReinforcement:

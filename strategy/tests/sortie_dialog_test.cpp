@@ -76,9 +76,9 @@ TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
         bool ramInSlot; // slot 0 takes a ram, so one fewer is left
         int troopsColour, foodColour, ramsColour, catapultsColour;
     };
-    for (const LeftCase& c : {LeftCase{50'000, 1'000'000, 2, 1, false, 0, 0, 0, 0},
-                              LeftCase{999, 1'000'000, 1, 0, false, 1, 0, 0, 1},
-                              LeftCase{1'000, 999, 1, 1, true, 0, 1, 1, 0}, LeftCase{0, 0, 0, 0, false, 1, 1, 1, 1}}) {
+    for (const LeftCase& c :
+         {LeftCase{50'000, 1'000'000, 2, 1, false, 0, 0, 0, 0}, LeftCase{999, 1'000'000, 1, 0, false, 1, 0, 0, 1},
+          LeftCase{1'000, 999, 1, 1, true, 0, 1, 1, 0}, LeftCase{0, 0, 0, 0, false, 1, 1, 1, 1}}) {
         GetCity(1)->SetTroops(c.troops);
         GetCity(1)->SetRams(c.rams);
         GetCity(1)->SetCatapults(c.catapults);

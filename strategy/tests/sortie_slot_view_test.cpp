@@ -3,8 +3,8 @@
 // officer busy at a facility), its headers and city figures, and the research dialog's technology
 // and researcher cards.
 #include <algorithm>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -29,9 +29,9 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
-#include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/abacus_input.h"
 #include "ui/widget/group_button.h"
@@ -203,8 +203,8 @@ TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
     struct Case {
         int first, count, w, h;
     };
-    for (const Case& c : {Case{1411, 2, 124, 136}, Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36},
-                          Case{1421, 4, 48, 36}, Case{1433, 5, 28, 28}, Case{1483, 8, 44, 22}}) {
+    for (const Case& c : {Case{1411, 2, 124, 136}, Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36}, Case{1421, 4, 48, 36},
+                          Case{1433, 5, 28, 28}, Case{1483, 8, 44, 22}}) {
         for (int image = c.first; image < c.first + c.count; ++image) {
             Rect r{};
             CQorvuSurface* sheet = FindImageRect(image, &r);
