@@ -166,6 +166,26 @@ protected:
         }
     }
 
+    // The person posted at a workshop of city 1 (kind 3) through a running command record.
+    static void PostAtWorkshop(int person)
+    {
+        for (int d = 0; d < kHouseDesignCount; ++d) {
+            GetHouseDesign(d)->SetKind(d / 5);
+            GetHouseDesign(d)->SetLevel(d % 5 + 1);
+        }
+        GetCity(1)->SetHouseSlotCount(4);
+        const int workshop = 1 * kHouseSlotsPerCity + 2;
+        GetHouse(workshop)->SetDesign(15);
+        GetHouse(workshop)->SetState(1);
+        GetHouse(workshop)->SetPostedPersonId(person);
+        GetPerson(person)->SetWorkHouseIndex(workshop);
+        CActionUnit* record = TakeFreeActionUnit();
+        ASSERT_NE(record, nullptr);
+        const int members[5] = {person, -1, -1, -1, -1};
+        record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
+        ASSERT_EQ(GetPerson(person)->GetActionUnit(), record);
+    }
+
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::string m_folder = std::string(QV_DATA_DIR) + "/";
     ImageSetCache m_cache;
@@ -291,21 +311,7 @@ TEST_F(SortieSlotViewTest, AnOfficersFaceTypesAndChoiceAreDrawn)
 
 TEST_F(SortieSlotViewTest, AnOfficerAtWorkInAFacilityShowsItsKindsMark)
 {
-    for (int d = 0; d < kHouseDesignCount; ++d) {
-        GetHouseDesign(d)->SetKind(d / 5);
-        GetHouseDesign(d)->SetLevel(d % 5 + 1);
-    }
-    GetCity(1)->SetHouseSlotCount(4);
-    const int workshop = 1 * kHouseSlotsPerCity + 2;
-    GetHouse(workshop)->SetDesign(15); // kind 3
-    GetHouse(workshop)->SetState(1);
-    GetHouse(workshop)->SetPostedPersonId(2);
-    GetPerson(2)->SetWorkHouseIndex(workshop);
-    CActionUnit* record = TakeFreeActionUnit();
-    ASSERT_NE(record, nullptr);
-    const int members[5] = {2, -1, -1, -1, -1};
-    record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
-    ASSERT_EQ(GetPerson(2)->GetActionUnit(), record);
+    PostAtWorkshop(2);
     EXPECT_EQ(CShutsujinPersonView::GetBusyMark(2), 1483 + 3);
     EXPECT_EQ(CShutsujinPersonView::GetBusyMark(3), -1) << "at leisure";
 
@@ -463,19 +469,7 @@ TEST_F(ResearchCardTest, AResearchersCardShowsHisFacilityAndALowFigure)
 {
     const DefaultFont font;
     ASSERT_TRUE(font.Loaded());
-    for (int d = 0; d < kHouseDesignCount; ++d) {
-        GetHouseDesign(d)->SetKind(d / 5);
-    }
-    GetCity(1)->SetHouseSlotCount(4);
-    const int workshop = 1 * kHouseSlotsPerCity + 2;
-    GetHouse(workshop)->SetDesign(15); // kind 3
-    GetHouse(workshop)->SetState(1);
-    GetHouse(workshop)->SetPostedPersonId(2);
-    GetPerson(2)->SetWorkHouseIndex(workshop);
-    CActionUnit* record = TakeFreeActionUnit();
-    ASSERT_NE(record, nullptr);
-    const int members[5] = {2, -1, -1, -1, -1};
-    record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
+    PostAtWorkshop(2);
     GetPerson(2)->SetBaseIntelligence(40);
     GetPerson(3)->SetBaseIntelligence(90);
     CBushouSelectionWidget* widgets[2] = {};
