@@ -371,8 +371,10 @@ void FillWorldHooks()
     world.restartEvents = [] { GetEventInterface().Start(0, 0); };
     // game/ fills openScenario, decodeAdjustParams and isSpecialOfficerUnlocked itself when the
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
+    // info/: the sorts' command turns from the lists' reference city.
+    world.getListCityTurns = &GetListCityTurns;
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
-    // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
+    // isSpectating, pickSuccessor, pickCaptives, presentForceFall,
     // markScenarioCleared (the game end request marks the scenario), openWebAddress and isScenarioAvailable; getClockMs
     // stays unset as today (the reset's stamp is 0).
     // info/: the seven list column compares the world's card sorting reaches through its slots.

@@ -55,7 +55,7 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin" starts
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku" starts
 // a new game for the first force and opens that command's dialog for the player's first city (a
 // workshop, talent office or two research facilities put there when it has none); OK or a right
 // click ends it and prints the result.
@@ -508,6 +508,15 @@ void RunCommandCheck()
             player->AddHisaku(1);
         }
         result = ShowHisakuArea(allocator, city, player != nullptr ? player->GetHisakuSlot(0) : -1, nullptr);
+    } else if (name == "hisaku") {
+        // The use dialog over three held strategies (a declined area shows the cards again).
+        CForce* player = GetPlayerForce();
+        for (int h : {1, 3, 4}) {
+            if (player != nullptr && player->CountHisaku() < 3) {
+                player->AddHisaku(h);
+            }
+        }
+        result = RunHisakuCommand(allocator, city, nullptr);
     } else if (name == "amount") {
         const CForce* player = GetPlayerForce();
         int target = -1;
@@ -527,6 +536,12 @@ void RunCommandCheck()
         order.kind = kSortieAttack;
         int32_t targets[kCityCount] = {};
         order.targetCity = CollectSortieTargets(city, targets) > 0 ? targets[0] : -1;
+        for (int other = 0; other < kCityCount && order.targetCity < 0; ++other) {
+            // A first city with no road to a target still shows an attack on the first foreign city.
+            const CCity* c = GetCity(other);
+            const bool foreign = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce();
+            order.targetCity = foreign ? other : -1;
+        }
         int32_t candidates[1500] = {};
         const int count = CollectSortieCandidates(city, kSortieAttack, candidates);
         if (count > 1) {

@@ -1,5 +1,8 @@
 #include "info/list_context.h"
 
+#include "world/city.h"
+#include "world/rules/city_distance.h"
+
 namespace {
 
 int s_commandOriginCity = -1;
@@ -41,6 +44,15 @@ void SetDiplomacyOriginCity(int city)
 int GetDiplomacyOriginCity()
 {
     return s_diplomacyOriginCity;
+}
+
+int GetListCityTurns(int city)
+{
+    const int origin = s_diplomacyOriginCity >= 0 ? s_diplomacyOriginCity : s_commandOriginCity;
+    if (GetCity(origin) == nullptr || GetCity(city) == nullptr) {
+        return -1;
+    }
+    return GetCommandTurnsByDistance(city, origin);
 }
 
 void SetRankListForce(int force)

@@ -25,5 +25,9 @@ int GetRecruitListContext();
 void SetCommandTargetCity(int city);
 int GetCommandTargetCity();
 
+// Command turns from the lists' reference city (the diplomacy dialog's, else the command's) to
+// city; -1 without one. The world's force and city sorts go by it.
+int GetListCityTurns(int city);
+
 // Tests: all back to none.
 void ResetListContext();

@@ -171,6 +171,19 @@ void ResetCommandPickHooks()
     SetOfficerPickPage(kOfficerPageMain);
 }
 
+void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect)
+{
+    CQorvuSurface* surface = dialog.m_backgroundSurface;
+    if (surface == nullptr) {
+        return;
+    }
+    HoldImageSet(set, 1);
+    DrawImageFrame(first, last, &surface,
+                   Rect{dialog.m_dialogRect.x + rect.x, dialog.m_dialogRect.y + rect.y, rect.w, rect.h}, 1,
+                   dialog.m_setup.allocator, BlitOp::Blend);
+    HoldImageSet(set, 0);
+}
+
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)
 {
     ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};

@@ -54,12 +54,14 @@ template <class List, class Make> CImageListCtrl* PlaceImageList(CQorvuDialog& d
 } // namespace
 
 CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
-                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind)
+                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind,
+                                     const ImageListColumnSpec* first, const ImageListColumnSpec* second)
 {
     return PlaceImageList<CPersonImageListCtrl>(
         dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
-            return new (block) CPersonImageListCtrl(priority, at, count, capacity, items, selectionMode, kNameColumn,
-                                                    visibleCount, 0, parent, allocator, nullptr);
+            return new (block) CPersonImageListCtrl(priority, at, count, capacity, items, selectionMode,
+                                                    first != nullptr ? *first : kNameColumn, visibleCount, 0, parent,
+                                                    allocator, second);
         });
 }
 

@@ -88,8 +88,12 @@ void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std:
 class CImageListCtrl;
 struct PickItem;
 struct FieldPoint;
+struct ImageListColumnSpec;
+// The officers' cards show their names unless first (and second, the marks under it) say otherwise.
 CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
-                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind);
+                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind,
+                                     const ImageListColumnSpec* first = nullptr,
+                                     const ImageListColumnSpec* second = nullptr);
 CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
                                   int selectionMode, int visibleCount, int balloonKind);
 // The same for cities, each shown by its type's picture; one is picked at a time.

@@ -54,6 +54,11 @@ void EnableWithNarration(CView* view, bool enabled, const char* narration = null
 // The text of a message as a narration, with number slot 0 filled when number is 0 or more.
 const char* MessageNarration(int messageId, int number = -1);
 
+// The frame of pictures first..last of image set set drawn into the dialog's picture, at rect from
+// the dialog's top left (behind its controls).
+class CQorvuDialog;
+void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect);
+
 struct ParamViewStyle;
 // A parameter view's look for its width: the label at the left, the value across the rest (the
 // whole width without a label), so long values are not cut.

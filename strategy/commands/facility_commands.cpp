@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "info/image_list.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
+#include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -207,6 +209,41 @@ int SkillScore(const CPerson* p, const CHouseDesign* design)
 }
 
 } // namespace
+
+int GetFacilityWorkKind(int person)
+{
+    const CPerson* officer = GetPerson(person);
+    const CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
+    if (record == nullptr || record->GetType() < 0) {
+        return -1;
+    }
+    int houses[kHouseSlotsPerCity] = {};
+    const int count = std::min(record->GetWorkHouses(houses), kHouseSlotsPerCity);
+    for (int i = 0; i < count; ++i) {
+        const CHouse* house = GetHouse(houses[i]);
+        const int kind = house != nullptr ? house->GetKind() : -1;
+        if (kind >= 0 && kind < 8) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+// The cards' figure: the officer list column of the design's ability type (-1 none).
+ImageListColumnSpec FacilityAbilityColumns(const CHouseDesign* design)
+{
+    constexpr int kByType[8] = {15, 16, 17, 18, 56, -1, 23, 24};
+    const int type = design != nullptr ? design->GetAbilityKind() : -1;
+    return ImageListColumnSpec{type >= 0 && type < 8 ? kByType[type] : -1, -1};
+}
+
+// The cards' marks for the design's two skills (-1 none).
+ImageListColumnSpec FacilitySkillColumns(const CHouseDesign* design)
+{
+    const int a = design != nullptr ? design->GetSkill(0) : -1;
+    const int b = design != nullptr ? design->GetSkill(1) : -1;
+    return ImageListColumnSpec{a >= 0 ? 116 + a : -1, b >= 0 ? 116 + b : -1};
+}
 
 void SortHaizokuCandidates(int pinned, int* ids, int abilityType, int count, const CHouseDesign* design)
 {

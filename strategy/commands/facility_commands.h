@@ -30,6 +30,15 @@ int AskFacilityQuestion(int messageId, const char* text);
 void ResetFacilityCommands();
 
 class CHouseDesign;
+struct ImageListColumnSpec;
+// The kind (0-7) of the facility at which the person works in a running command, -1 none; the
+// officer cards mark it with picture 1483 + kind.
+int GetFacilityWorkKind(int person);
+constexpr int kFacilityWorkMarks = 1483;
+// The officer cards of a facility's candidates: the column of the design's governing ability, and
+// the marks of its two skills (-1 none).
+ImageListColumnSpec FacilityAbilityColumns(const CHouseDesign* design);
+ImageListColumnSpec FacilitySkillColumns(const CHouseDesign* design);
 // Reorders the ids in place: the pinned officer first (-1: none), then the ability of the type
 // descending (0 leadership, 1 war power, 2 intelligence, 3 politics, 4-6 the person sort keys 17-19,
 // others politics), then the weighted count of the design's skills he has, then the id ascending.

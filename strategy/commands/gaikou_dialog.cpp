@@ -9,6 +9,7 @@
 #include "info/force_columns.h"
 #include "info/image_list.h"
 #include "info/list_column.h"
+#include "info/list_context.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -129,6 +130,33 @@ CGaikouCmdDialog::~CGaikouCmdDialog()
     CGaikouCmdDialog::DestroyButtons();
 }
 
+namespace {
+
+// The diplomacy lists' reference objects, the source force and the envoy's city, while the dialog's
+// target forces sort or are listed (the turns and the relations' columns read them).
+class CDiplomacyListContext {
+public:
+    CDiplomacyListContext(int city, const CForce* force)
+        : m_city(GetDiplomacyOriginCity()), m_force(GetDiplomacyForce())
+    {
+        SetDiplomacyOriginCity(city);
+        SetDiplomacyForce(force != nullptr ? force->GetIndex() : -1);
+    }
+    ~CDiplomacyListContext()
+    {
+        SetDiplomacyOriginCity(m_city);
+        SetDiplomacyForce(m_force);
+    }
+    CDiplomacyListContext(const CDiplomacyListContext&) = delete;
+    CDiplomacyListContext& operator=(const CDiplomacyListContext&) = delete;
+
+private:
+    int m_city;
+    int m_force;
+};
+
+} // namespace
+
 void CGaikouCmdDialog::Init(int city)
 {
     m_cityIndex = city;
@@ -150,9 +178,13 @@ void CGaikouCmdDialog::Init(int city)
     SortPersonIds(m_envoyCount, m_envoys, kPersonKeys, kPersonOrders, 2, -1, nullptr);
     int forces[kTargetCap] = {};
     const int forceCount = std::clamp(m_sourceForce->CollectOtherForces(forces), 0, kTargetCap);
+    // Nearest first: the turns from this city to each ruler's.
     static constexpr int kForceKeys[] = {7, 0};
     static constexpr int kForceOrders[] = {1, 1};
-    SortForceIndexes(forceCount, forces, kForceKeys, kForceOrders, 2);
+    {
+        const CDiplomacyListContext context(city, m_sourceForce);
+        SortForceIndexes(forceCount, forces, kForceKeys, kForceOrders, 2);
+    }
     for (int i = 0; i < forceCount; ++i) {
         const CForce* force = GetForce(forces[i]);
         if (force != nullptr && GetPerson(force->GetRulerId()) != nullptr) {
@@ -228,6 +260,7 @@ void CGaikouCmdDialog::RunPickButton(int n)
             enabled[i] = forces[i] != nullptr ? 1 : 0;
             selected[i] = m_targetItems[i].selected;
         }
+        const CDiplomacyListContext context(m_cityIndex, m_sourceForce);
         if (PickObjects(this, n == 0 ? kOnMap : kInList, kPickTypeForces, forces, enabled, selected, m_rulerCount, 1) >=
             0) {
             for (int i = 0; i < m_rulerCount; ++i) {

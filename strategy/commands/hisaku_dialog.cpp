@@ -147,6 +147,8 @@ void CHisakuCmdDialog::Open()
             SelectCard(s);
         }
     }
+    // The inner panel behind the cards; the diplomacy picker's sits lower, under its texts.
+    DrawDialogFrame(*this, 65, 699, 707, Rect{24, m_mode == 2 ? 52 : 20, 976, 350});
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
 }
@@ -232,6 +234,9 @@ void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocat
         }
         DrawButtonStateFrame(base, allocator != nullptr ? allocator : ovgl::GetRootAllocator(), state, 1, whole);
     }
+    // The states shown are composed from the bases: without this they kept the empty plates the
+    // button was made with, and the cards never showed.
+    button->ComposeStates();
 }
 
 void CHisakuCmdDialog::RefreshCards()

@@ -1,16 +1,24 @@
 #include "strategy/commands/kenkyuu_dialog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "blit/surface.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -57,22 +65,272 @@ int AbilityOf(const CPerson* person, int kind)
     return person != nullptr && kind >= 0 && kind <= 3 ? person->GetAbility(kind) : 0;
 }
 
+// valueEnd > 0: the value stops there (from the view's left), short of a view that overlaps this one.
 CParamView2* AddView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
-                     const char* label)
+                     const char* label, int labelWidth = 0, int valueEnd = 0)
 {
     CParamView2* view = MakeView<CParamView2>(allocator);
     if (view == nullptr) {
         return nullptr;
     }
-    view->Create(rect, allocator, id, priority, ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'),
-                 parent);
+    ParamViewStyle style = ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0');
+    if (labelWidth > 0) {
+        style.labelWidth = labelWidth;
+        style.valueX = std::max(style.valueX, style.labelX + labelWidth);
+        style.valueWidth = rect.w - style.valueX - 8;
+    }
+    if (valueEnd > 0) {
+        style.valueWidth = std::min(style.valueWidth, valueEnd - style.valueX);
+        style.valueAlign = 0;
+    }
+    view->Create(rect, allocator, id, priority, style, parent);
     view->SetLabelText(label);
     view->m_parent = nullptr;
     parent->AddChild(view);
     return view;
 }
 
+constexpr int kCardImageSet = 97; // grounds, pips and arrows
+constexpr int kCardTextColour = 0;
+constexpr int kCardFigureColour = 5;
+constexpr uint32_t kCardHoverTint = 0x40585858u;
+constexpr uint32_t kCardDisabledTint = 0x40282828u;
+constexpr int kCardHeight = 68;
+constexpr int kCardRowY[3] = {2, 24, 46};
+
+// Military in three columns, statecraft in four, the force's own at one place.
+Rect CardRect(int t)
+{
+    if (t <= 8) {
+        return Rect{104 + (t % 3) * 220, 64 + (t / 3) * 72, 214, kCardHeight};
+    }
+    if (t <= 16) {
+        return Rect{104 + ((t - 9) % 4) * 165, 284 + ((t - 9) / 4) * 72, 160, kCardHeight};
+    }
+    return Rect{768, 112, 210, kCardHeight};
+}
+
+struct GroupLabel {
+    Rect rect;
+    const char* text;
+};
+const GroupLabel kGroupLabels[3] = {
+    {{34, 64, 60, 36}, "軍略"}, {{34, 284, 60, 36}, "政略"}, {{768, 76, 60, 36}, "固有"}};
+
+uint32_t CardTint(int state)
+{
+    return state == 1 || state == 3 ? kCardHoverTint : state >= 4 ? kCardDisabledTint : kNeutralTint;
+}
+
+void DrawCardText(CQorvuSurface* surface, const char* text, const Rect& rect, int colour, int alignment)
+{
+    CTextArea area(surface);
+    area.m_area = rect;
+    ApplyTextStyle(colour, &area);
+    area.m_defaultColorId = colour;
+    area.SetFontSize(0);
+    area.m_wrap = 0;
+    area.DrawFormatAnchored(alignment == 1 ? rect.w : 0, alignment, 0, "%s", text);
+}
+
 } // namespace
+
+// ---- the technology cards ----
+
+CTechnoButton::~CTechnoButton()
+{
+    CTechnoButton::ReleaseSprite();
+}
+
+void CTechnoButton::ReleaseSprite()
+{
+    DeleteSurface(m_card);
+    m_card = nullptr;
+    CQorvuStrNarButton::ReleaseSprite();
+}
+
+void CTechnoButton::SetTechnology(int technology, const CForce* force, int city)
+{
+    m_technology = technology;
+    m_level = force != nullptr ? force->GetTechnologyLevel(technology) : 0;
+    m_cap = force != nullptr ? force->GetTechnologyCap(technology) : 0;
+    const CCity* c = GetCity(city);
+    m_cost = c != nullptr ? c->GetResearchCost(technology) : 0;
+    DrawCard();
+    ComposeStates();
+}
+
+// The text with each up and down arrow replaced by its picture; what passes the width is cut.
+void CTechnoButton::DrawLevelText(const char* text, int x, int y, int width)
+{
+    static const char* const kArrows[2] = {"↑", "↓"};
+    CTextArea area(m_card);
+    area.SetFontSize(0);
+    ApplyTextStyle(kCardTextColour, &area);
+    area.m_wrap = 0;
+    area.m_area = Rect{x, y, width, 20};
+    area.m_pen = {x, y};
+    char segment[64] = {};
+    size_t used = 0;
+    const auto flush = [&] {
+        segment[used] = '\0';
+        if (used > 0) {
+            area.DrawString(segment);
+        }
+        used = 0;
+    };
+    for (const char* p = text; p != nullptr && *p != '\0';) {
+        int arrow = -1;
+        for (int k = 0; k < 2; ++k) {
+            const size_t n = std::strlen(kArrows[k]);
+            arrow = std::strncmp(p, kArrows[k], n) == 0 ? k : arrow;
+        }
+        if (arrow >= 0) {
+            flush();
+            const int at = area.m_pen.x;
+            if (at + kArrowWidth <= x + width) {
+                BlitImageToRect(Rect{at, y + 2, kArrowWidth, 16}, arrow == 0 ? kUpArrowImage : kDownArrowImage, m_card,
+                                BlitOp::Blend, BlitFilter::None);
+                ++m_arrowsDrawn;
+            }
+            area.m_pen.x = at + kArrowWidth;
+            p += std::strlen(kArrows[arrow]);
+            continue;
+        }
+        // A two-byte character is copied whole.
+        const auto lead = static_cast<unsigned char>(*p);
+        const size_t n = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && p[1] != '\0' ? 2 : 1;
+        if (used + n < sizeof(segment)) {
+            std::memcpy(segment + used, p, n);
+            used += n;
+        }
+        p += n;
+    }
+    flush();
+}
+
+void CTechnoButton::DrawCard()
+{
+    CQorvuSurface* state = m_stateSurfaces[0];
+    const CTechnology* technology = Technology(m_technology);
+    if (state == nullptr || technology == nullptr) {
+        return;
+    }
+    const int w = state->Width();
+    const int h = state->Height();
+    if (m_card == nullptr) {
+        m_card = NewSurface(m_allocator);
+        if (m_card == nullptr || !m_card->Create(w, h, m_allocator)) {
+            DeleteSurface(m_card);
+            m_card = nullptr;
+            return;
+        }
+        m_card->SetFlags(uint16_t(m_card->Flags() | kSurfaceHasAlpha));
+    }
+    m_card->FillRect(Rect{0, 0, w, h}, 0, 0);
+    m_arrowsDrawn = 0;
+    HoldImageSet(kCardImageSet, 1);
+    BlitImageToRect(Rect{0, 0, w, h}, GetGroundImage(technology->GetGroup()), m_card, BlitOp::Copy,
+                    BlitFilter::Bilinear);
+    // The pips, right of the name: one a level up to the most, lit up to the level reached.
+    const int pipStep = w >= 200 ? 15 : 11;
+    const Size pip = w >= 200 ? Size{14, 10} : Size{10, 8};
+    const int pips = std::clamp(m_cap, 0, 5);
+    const int pipsX = w - 6 - pips * pipStep;
+    for (int n = 0; n < pips; ++n) {
+        BlitImageToRect(Rect{pipsX + n * pipStep, kCardRowY[0] + 6, pip.w, pip.h}, kPipImage + (n < m_level ? 1 : 0),
+                        m_card, BlitOp::Blend, BlitFilter::Bilinear);
+    }
+    DrawCardText(m_card, technology->GetName(), Rect{6, kCardRowY[0], pipsX - 8, 20}, kCardTextColour, 0);
+    const bool below = m_level < m_cap;
+    if (below) {
+        DrawLevelText(technology->GetText(std::clamp(m_level, 0, 4)), 6, kCardRowY[1], w - 12);
+    }
+    HoldImageSet(kCardImageSet, 0);
+    // The troop type the researchers need, then the next level's abilities and its cost.
+    char needs[64] = {};
+    if (technology->GetRequiredHeika() >= 0) {
+        const CHeika* heika = GetHeikaTable()->GetHeika(technology->GetRequiredHeika());
+        FormatTextBounded(needs, int(sizeof(needs)), "%s ", heika != nullptr ? heika->GetName() : "");
+    }
+    for (int i = 0; below && i < 2; ++i) {
+        const int kind = technology->GetRequirementAbility(i);
+        if (kind < 0 || kind > 3 || (i == 1 && technology->GetRequirementThreshold(1) < 0)) {
+            continue;
+        }
+        const size_t used = std::strlen(needs);
+        // One character of the ability's name keeps two requirements on a narrow card.
+        static const char* const kAbilityMarks[4] = {"統", "武", "知", "政"};
+        FormatTextBounded(needs + used, int(sizeof(needs) - used), "%s%d ", kAbilityMarks[kind],
+                          technology->GetRequiredAbility(m_level, i));
+    }
+    DrawCardText(m_card, needs, Rect{6, kCardRowY[2], w - 12, 20}, kCardFigureColour, 0);
+    if (below) {
+        DrawCardText(m_card, FormatScratchString(GetScratchRing(), "金%d", m_cost), Rect{6, kCardRowY[2], w - 12, 20},
+                     kCardTextColour, 1);
+    }
+}
+
+void CTechnoButton::ComposeStates()
+{
+    if (m_card == nullptr) {
+        CQorvuStrNarButton::ComposeStates();
+        return;
+    }
+    const Rect whole{0, 0, m_card->Width(), m_card->Height()};
+    for (int i = 0; i < kStateCount; ++i) {
+        if (CQorvuSurface* state = m_stateSurfaces[i]) {
+            state->Clear();
+            const int shift = i == 2 ? 1 : 0; // pressed: the card sinks a pixel
+            BlitSurface(Rect{shift, shift, whole.w - shift, whole.h - shift}, whole, state, m_card, kNoGlobalAlpha,
+                        CardTint(i), BlitFilter::None, BlitOp::Copy);
+        }
+    }
+}
+
+// ---- the researcher cards ----
+
+void CBushouSelectionWidget::SetPerson(int person, int abilityKind, int shortening)
+{
+    m_person = ::GetPerson(person) != nullptr ? person : -1;
+    m_abilityKind = abilityKind;
+    m_shortening = shortening;
+    const int kind = GetFacilityWorkKind(m_person);
+    m_mark = kind >= 0 ? kFacilityWorkMarks + kind : -1;
+    ComposeStates();
+    Refresh();
+}
+
+void CBushouSelectionWidget::ComposeStates()
+{
+    m_caption[0] = '\0';
+    CQorvuStrNarButton::ComposeStates(); // the plate of each state
+    const CPerson* person = ::GetPerson(m_person);
+    if (person == nullptr) {
+        return;
+    }
+    const int value = AbilityOf(person, m_abilityKind);
+    const bool known = m_abilityKind >= 0 && m_abilityKind <= 3;
+    m_valueColour = value < m_shortening ? kLowValueColour : -1;
+    HoldImageSet(kCardImageSet, 1);
+    for (int i = 0; i < kStateCount; ++i) {
+        CQorvuSurface* state = m_stateSurfaces[i];
+        if (state == nullptr) {
+            continue;
+        }
+        const int w = state->Width();
+        const int colour = m_textColorIds[i];
+        // One row: the name, the figure and, at the right end, the facility mark.
+        DrawCardText(state, person->GetFullName(), Rect{12, 8, 130, 20}, colour, 0);
+        DrawCardText(state, known ? kAbilityNames[m_abilityKind] : "不明", Rect{150, 8, 48, 20}, colour, 0);
+        DrawCardText(state, FormatScratchString(GetScratchRing(), "%3d", value), Rect{196, 8, 40, 20},
+                     m_valueColour >= 0 ? m_valueColour : colour, 1);
+        if (m_mark >= 0) {
+            BlitImageToRect(Rect{w - 54, 7, 44, 22}, m_mark, state, BlitOp::Blend, BlitFilter::None);
+        }
+    }
+    HoldImageSet(kCardImageSet, 0);
+}
 
 int CollectResearchHouses(int cityIndex, int* out, int capacity)
 {
@@ -143,8 +401,26 @@ void CStrategyKenkyuuCmdDialog::Open()
         return;
     }
     BuildFrame();
+    DrawFrames();
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
+}
+
+// The boxes behind the military and statecraft grids, the frame round the force's own card and the
+// band under the gold, drawn into the dialog's picture.
+void CStrategyKenkyuuCmdDialog::DrawFrames()
+{
+    struct Frame {
+        int set, first, last;
+        Rect at;
+    };
+    static constexpr Frame kFrames[4] = {{65, 699, 707, {96, 58, 668, 218}},
+                                         {65, 699, 707, {96, 280, 668, 148}},
+                                         {70, 735, 743, {760, 106, 226, 80}},
+                                         {50, 636, 638, {24, 46, 976, 10}}};
+    for (const Frame& f : kFrames) {
+        DrawDialogFrame(*this, f.set, f.first, f.last, f.at);
+    }
 }
 
 void CStrategyKenkyuuCmdDialog::CreateButtons()
@@ -171,25 +447,18 @@ void CStrategyKenkyuuCmdDialog::CreateButtons()
     for (int t = 0; t < kKenkyuuTechnologies; ++t) {
         const CTechnology* technology = Technology(t);
         const int code = m_codes[t];
-        Rect rect{};
-        if (t <= 8) { // military: three columns
-            rect = Rect{104 + (t % 3) * 216, 50 + (t / 3) * 44, 210, 40};
-        } else if (t <= 16) { // statecraft: four columns
-            rect = Rect{104 + ((t - 9) % 4) * 160, 194 + ((t - 9) / 4) * 44, 154, 40};
-        } else { // the force's own: one place, the first open one
-            rect = Rect{768, 112, 200, 40};
-        }
+        const Rect rect = CardRect(t);
         const bool shown = code != 1 && technology != nullptr && (t <= 16 || !ownShown);
         ownShown = ownShown || (t > 16 && shown);
-        const int level = force != nullptr ? force->GetTechnologyLevel(t) : 0;
-        const int cap = force != nullptr ? force->GetTechnologyCap(t) : 0;
-        const char* caption = technology != nullptr
-                                  ? FormatScratchString(GetScratchRing(), "%s %d/%d", technology->GetName(), level, cap)
-                                  : "";
-        CQorvuStrNarButton* card = MakeTextButton(allocator, kFirstCardId + t, priority, m_contentView, rect, caption);
+        CTechnoButton* card = MakeView<CTechnoButton>(allocator);
         if (card == nullptr) {
             continue;
         }
+        card->Create(allocator, kFirstCardId + t, priority, m_contentView, rect);
+        card->SetTechnology(t, force, m_city);
+        card->Refresh();
+        card->m_parent = nullptr;
+        m_contentView->AddChild(card);
         m_cards[t] = card;
         card->SetVisible(shown ? 1 : 0);
         card->SetInputEnabled(shown ? 1 : 0);
@@ -199,15 +468,22 @@ void CStrategyKenkyuuCmdDialog::CreateButtons()
                                 open ? nullptr : MessageNarration(kMessageCodeFirst + std::clamp(code, 2, 5) - 2));
         }
     }
-    (void)AddView;
+    for (const GroupLabel& label : kGroupLabels) {
+        m_groupLabels[&label - kGroupLabels] =
+            AddView(m_contentView, allocator, m_setup.idBase + 0x210 + int(&label - kGroupLabels), priority, label.rect,
+                    label.text);
+    }
 }
 
 void CStrategyKenkyuuCmdDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& card : m_cards) {
+    for (CTechnoButton*& card : m_cards) {
         FreeChild(m_contentView, card, m_setup.allocator);
     }
     FreeChild(m_contentView, m_gold, m_setup.allocator);
+    for (CParamView2*& label : m_groupLabels) {
+        FreeChild(m_contentView, label, m_setup.allocator);
+    }
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -369,13 +645,24 @@ void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
     const CHeldButtonImageSets held;
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{680, 111, 64, 36}, "選択");
     for (int w = 0; w < 2; ++w) {
-        m_widgets[w] = MakeTextButton(allocator, kFirstWidgetId + w, priority, m_contentView,
-                                      Rect{24 + w * 330, 160, 320, 60}, "");
+        CBushouSelectionWidget* widget = MakeView<CBushouSelectionWidget>(allocator);
+        if (widget == nullptr) {
+            continue;
+        }
+        const Rect at{24 + w * 330, 160, 320, 36};
+        widget->Create(allocator, kFirstWidgetId + w, priority, m_contentView, at);
+        ApplyStrButtonImageSet(362, widget);
+        widget->m_parent = nullptr;
+        m_contentView->AddChild(widget);
+        m_widgets[w] = widget;
     }
     const Rect rects[kViewCount] = {{24, 15, 280, 36},  {294, 15, 190, 36},  {474, 15, 210, 36}, {24, 55, 400, 36},
                                     {24, 111, 450, 36}, {364, 111, 140, 36}, {504, 111, 160, 36}};
     for (int n = 0; n < kViewCount; ++n) {
-        m_views[n] = AddView(m_contentView, allocator, m_setup.idBase + 0x200 + n, priority, rects[n], kViewLabels[n]);
+        // The requirement's label is six characters wide; the officers' names stop short of the
+        // months beside them, whose view lies over the names' right end.
+        m_views[n] = AddView(m_contentView, allocator, m_setup.idBase + 0x200 + n, priority, rects[n], kViewLabels[n],
+                             n == 3 ? 130 : 0, n == 4 ? rects[5].x - rects[4].x - 4 : 0);
     }
     m_hint = AddView(m_contentView, allocator, m_setup.idBase + 0x210, priority, Rect{24, 230, 660, 36}, "");
 }
@@ -383,7 +670,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
 void CStrategyKenkyuuSelectBushouCmdDialog::DestroyButtons()
 {
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
-    for (CQorvuStrNarButton*& widget : m_widgets) {
+    for (CBushouSelectionWidget*& widget : m_widgets) {
         FreeChild(m_contentView, widget, m_setup.allocator);
     }
     for (CParamView2*& view : m_views) {
@@ -466,16 +753,11 @@ void CStrategyKenkyuuSelectBushouCmdDialog::UpdateControls()
     }
     const bool changeable = m_candidateCount > 2;
     for (int w = 0; w < 2; ++w) {
-        CQorvuStrNarButton* widget = m_widgets[w];
+        CBushouSelectionWidget* widget = m_widgets[w];
         if (widget == nullptr) {
             continue;
         }
-        const CPerson* person = GetPerson(m_officers[w]);
-        widget->SetText(person != nullptr ? FormatScratchString(GetScratchRing(), "%s %s %3d", person->GetFullName(),
-                                                                kind >= 0 && kind <= 3 ? kAbilityNames[kind] : "",
-                                                                AbilityOf(person, kind))
-                                          : "",
-                        nullptr, 2);
+        widget->SetPerson(m_officers[w], kind, m_threshold);
         EnableWithNarration(widget, changeable, changeable ? nullptr : MessageNarration(kMessageFixedPair));
     }
     if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr) {

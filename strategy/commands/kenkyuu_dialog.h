@@ -4,9 +4,11 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kenkyuu.h"
+#include "ui/widget/str_button.h"
 
+class CForce;
 class CParamView2;
-class CQorvuStrNarButton;
+class CQorvuSurface;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -17,6 +19,53 @@ constexpr int kKenkyuuTechnologies = 22;
 // The finished research facilities of the city, the best design first, then the lowest slot;
 // their count (at most capacity written).
 int CollectResearchHouses(int city, int* out, int capacity);
+
+// A technology's card, drawn by itself over its group's ground: a pip per level up to the most, the
+// name, what the next level brings (its arrows as pictures), the troop type, the abilities the next
+// level asks and its cost; tinted for each button state.
+class CTechnoButton : public CQorvuStrNarButton {
+public:
+    static constexpr int kGroundImages = 1499; // military; + 1 statecraft, + 2 the others
+    static constexpr int kPipImage = 1510;     // + 1 a level reached
+    static constexpr int kUpArrowImage = 1430;
+    static constexpr int kDownArrowImage = 1431;
+    static constexpr int kArrowWidth = 12;
+
+    ~CTechnoButton() override;
+    // The look of the card of technology for the force at city; draws and composes.
+    void SetTechnology(int technology, const CForce* force, int city);
+    void ComposeStates() override;
+    void ReleaseSprite() override;
+    static int GetGroundImage(int group) { return kGroundImages + (group == 3 ? 0 : group == 4 ? 1 : 2); }
+
+    int32_t m_technology = -1;
+    int32_t m_level = 0;
+    int32_t m_cap = 0;
+    int32_t m_cost = 0;
+    int32_t m_arrowsDrawn = 0; // arrow pictures laid into the next level's text
+    CQorvuSurface* m_card = nullptr;
+
+private:
+    void DrawCard();
+    void DrawLevelText(const char* text, int x, int y, int width);
+};
+
+// A researcher's card: his full name, the figure the research goes by (in the second style below the
+// level that shortens it) and the mark of the facility he works at now.
+class CBushouSelectionWidget : public CQorvuStrNarButton {
+public:
+    static constexpr int kLowValueColour = 1;
+
+    void SetPerson(int person, int abilityKind, int shortening);
+    int GetPerson() const { return m_person; }
+    void ComposeStates() override;
+
+    int32_t m_person = -1;
+    int32_t m_abilityKind = -1;
+    int32_t m_shortening = 0;
+    int32_t m_mark = -1; // the facility mark drawn, -1 none
+    int32_t m_valueColour = 0;
+};
 
 // The research's first step: a card per technology of the city's force, a click chooses one.
 class CStrategyKenkyuuCmdDialog : public CStrategyBaseCmdDialog2 {
@@ -47,8 +96,12 @@ public:
     int32_t m_city = -1;
     int32_t m_technology = -1;
     int32_t m_codes[kKenkyuuTechnologies] = {};
-    CQorvuStrNarButton* m_cards[kKenkyuuTechnologies] = {};
+    CTechnoButton* m_cards[kKenkyuuTechnologies] = {};
     CParamView2* m_gold = nullptr;
+    CParamView2* m_groupLabels[3] = {};
+
+private:
+    void DrawFrames();
 };
 
 // The research's second step: the two researchers, the cost, the months their average gives.
@@ -91,7 +144,7 @@ public:
     int32_t m_shortened = 0;
 
     CQorvuStrNarButton* m_selectButton = nullptr;
-    CQorvuStrNarButton* m_widgets[2] = {};
+    CBushouSelectionWidget* m_widgets[2] = {};
     CParamView2* m_views[kViewCount] = {};
     CParamView2* m_hint = nullptr;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "info/image_list.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -55,6 +56,10 @@ constexpr int kWorkTextBytes = 128;
 constexpr int kWeaponButtonGroups[2] = {374, 398};
 constexpr int kSelectButtonImages = 832; // the standard pick-from-a-list button
 constexpr int kHelpTopic = 454;
+// The candidates' cards below the views, as wide as the dialog's inside; the frame round the weapons.
+constexpr FieldPoint kListAt{24, 132};
+constexpr int kListCards = 9;
+constexpr Rect kWeaponGroupRect{129, 40, 200, 36};
 
 const char* const kWeaponNames[2] = {"衝車", "投石"};
 const char* const kViewLabels[CHaizokuSeizouCmdDialog::kViewCount] = {"製造兵器", "費用", "金残り",
@@ -296,8 +301,56 @@ void CHaizokuSeizouCmdDialog::Open()
 {
     BuildFrame();
     CreateButtons();
+    m_chosen = -1;
+    CreateList();
+    DrawWeaponPlate();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+}
+
+void CHaizokuSeizouCmdDialog::CreateList()
+{
+    // Ids without a person are left out; nothing is chosen at first.
+    m_itemCount = 0;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        CPerson* person = GetPerson(m_candidates[i]);
+        if (person == nullptr) {
+            continue;
+        }
+        m_candidates[m_itemCount] = m_candidates[i];
+        InitPickItem(m_items[m_itemCount]);
+        m_items[m_itemCount].object = person;
+        m_items[m_itemCount].enabled = 1;
+        ++m_itemCount;
+    }
+    m_candidateCount = m_itemCount;
+    if (m_list != nullptr || m_itemCount == 0) {
+        return;
+    }
+    const CHouse* house = GetHouse(m_slot);
+    const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
+    const ImageListColumnSpec ability = FacilityAbilityColumns(design);
+    const ImageListColumnSpec skills = FacilitySkillColumns(design);
+    m_list =
+        MakeOfficerImageList(*this, kListAt, m_itemCount, kCandidateCap, m_items, 1, kListCards, 0, &ability, &skills);
+}
+
+// The plate frame round the weapon choice, drawn into the dialog's picture behind it.
+void CHaizokuSeizouCmdDialog::DrawWeaponPlate()
+{
+    const Rect& r = kWeaponGroupRect;
+    DrawPlateFrame(m_backgroundSurface, 1, Rect{m_dialogRect.x + r.x - 4, m_dialogRect.y + r.y, r.w + 8, r.h});
+}
+
+void CHaizokuSeizouCmdDialog::TakeListSelection()
+{
+    m_chosen = -1;
+    for (int i = 0; i < m_itemCount; ++i) {
+        if (m_items[i].selected != 0) {
+            m_chosen = m_candidates[i];
+            break;
+        }
+    }
 }
 
 void CHaizokuSeizouCmdDialog::CreateButtons()
@@ -311,7 +364,7 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
     const CHeldButtonImageSets held;
     // The two weapons are one choice; their choice pictures live in sets 10 to 21.
     HoldImageSets10To21(1);
-    m_weaponGroup = MakeButtonGroup(allocator, priority, m_contentView, Rect{129, 40, 200, 36}, 2);
+    m_weaponGroup = MakeButtonGroup(allocator, priority, m_contentView, kWeaponGroupRect, 2);
     for (int w = 0; w < 2; ++w) {
         m_weaponButtons[w] =
             AddGroupTextButton(m_weaponGroup, allocator, w == kRam ? kRamId : kCatapultId, priority + 1,
@@ -338,6 +391,7 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
 
 void CHaizokuSeizouCmdDialog::DestroyButtons()
 {
+    FreeChild(m_contentView, m_list, m_setup.allocator);
     for (CQorvuStrNarButton*& button : m_weaponButtons) {
         FreeGroupMember(m_weaponGroup, button, m_setup.allocator);
     }
@@ -435,8 +489,18 @@ void CHaizokuSeizouCmdDialog::RunPick()
     SetOfficerPickPage(GetOfficerPageForAbility(design != nullptr ? design->GetAbilityKind() : -1));
     const int32_t chosen =
         hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
-    if (chosen >= 0 && chosen < m_candidateCount) {
-        ChooseOfficer(m_candidates[chosen]);
+    if (chosen < 0 || chosen >= m_candidateCount) {
+        return;
+    }
+    // The pick's choice becomes the list's: the card of the one chosen selected, the others not.
+    for (int i = 0; i < m_itemCount; ++i) {
+        m_items[i].selected = i == chosen ? 1 : 0;
+    }
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
+    }
+    if (m_itemCount == 0) {
+        ChooseOfficer(m_candidates[chosen]); // no list was made: the pick chooses directly
     }
 }
 
@@ -448,6 +512,15 @@ void CHaizokuSeizouCmdDialog::OnEvent(ViewEvent& event)
         } else {
             ChooseWeapon(event.id == kRamId ? kRam : kCatapult);
         }
+        if (m_itemCount > 0) {
+            TakeListSelection();
+        }
+        UpdateControls();
+        return;
+    }
+    if (event.code == kEventClick && event.id >= kImageListButtonId &&
+        event.id < kImageListButtonId + kImageListMaxButtons) {
+        TakeListSelection(); // the list has turned the clicked card on or off
         UpdateControls();
         return;
     }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/facility_orders.h"
 
 class CActionUnit;
 class CGroupButton;
+class CImageListCtrl;
 class CQorvuNarButton;
 class CHouse;
 class CParamView2;
@@ -56,6 +58,8 @@ public:
     bool CanMake(int weapon, int* refusal = nullptr) const;
     void ChooseWeapon(int weapon);
     void ChooseOfficer(int person);
+    // The chosen officer is the first card selected in the list (-1 none).
+    void TakeListSelection();
 
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
@@ -75,6 +79,9 @@ public:
     int32_t m_candidates[kCandidateCap] = {};
     int32_t m_candidateCount = 0;
     int32_t m_chosen = -1;
+    PickItem m_items[kCandidateCap] = {};
+    int32_t m_itemCount = 0;
+    CImageListCtrl* m_list = nullptr;
 
     CGroupButton* m_weaponGroup = nullptr;
     CQorvuStrNarButton* m_weaponButtons[2] = {};
@@ -83,6 +90,8 @@ public:
 
 private:
     void RunPick();
+    void CreateList();
+    void DrawWeaponPlate();
 };
 
 // The city screen's manufacture at the workshop slot; the order issued on confirmation. 1 when

@@ -13,6 +13,7 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -71,8 +72,24 @@ constexpr int kNarrowButtonWidth = 64;
 // The panel beside which each narrow button sits, and the image set of its pictures.
 constexpr int kNarrowButtonPanel[6] = {2, 6, 10, 14, 16, 20};
 constexpr int kNarrowButtonGroup[6] = {1531, 832, 832, 1531, 832, 832};
-// The first panel of each kind's group.
+// The first panel of each kind's group, and of its second part (the right half, under the
+// second header): the target or the attacker on the left, the reinforcement or the army the
+// sortie joins on the right.
 constexpr int kKindFirstPanel[4] = {0, 4, 10, 16};
+constexpr int kKindSecondPart[4] = {2, 6, 14, 20};
+// The two headers over each kind's halves (the attack's first names its target city).
+const char* const kKindHeaders[4][2] = {
+    {"攻撃目標", "援軍要請"}, {"攻撃目標", "援護する正規軍"}, {"攻撃軍", "援軍要請"}, {"攻撃軍", "援護する正規軍"}};
+constexpr int kHeaderColour = 5;
+constexpr int kFigureColour = 0;
+// Where the city's name and the figures it keeps sit (panel 25), and the figures inside it.
+constexpr Rect kCityStockRect{260, 450, 430, 36};
+struct TextPlace {
+    int x, w, alignment;
+};
+constexpr TextPlace kCityStockTexts[6] = {{110, 30, 0}, {140, 76, 1}, {232, 44, 0},
+                                          {276, 40, 1}, {330, 44, 0}, {374, 40, 1}};
+const char* const kCityStockCaptions[3] = {"兵", "衝車", "投石"};
 
 const char* const kTextButtonCaptions[6] = {"自動編制", "武将一括", "兵力最大", "兵力一括", "取消", "取消"};
 
@@ -176,6 +193,15 @@ int KindFirstPanel(int kind)
     return kind >= 0 && kind < 4 ? kKindFirstPanel[kind] : -1;
 }
 
+// A kind's panel on the grid: each half two panels wide, filled row by row.
+Rect KindPanelRect(int kind, int panel)
+{
+    const int first = KindFirstPanel(kind);
+    const int half = panel >= kKindSecondPart[kind] ? 1 : 0;
+    const int i = panel - (half != 0 ? kKindSecondPart[kind] : first);
+    return Rect{64 + (half * 2 + i % 2) * 240, 64 + (i / 2) * 36, 236, 36};
+}
+
 // The narrow buttons each kind shows.
 bool ShowsNarrowButton(int kind, int id)
 {
@@ -238,21 +264,8 @@ int CShutsujinPersonView::GetTypeMark(int button, int ownType)
 
 int CShutsujinPersonView::GetBusyMark(int person)
 {
-    const CPerson* officer = GetPerson(person);
-    const CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
-    if (record == nullptr || record->GetType() < 0) {
-        return -1;
-    }
-    int houses[kHouseSlotsPerCity] = {};
-    const int count = std::min(record->GetWorkHouses(houses), kHouseSlotsPerCity);
-    for (int i = 0; i < count; ++i) {
-        const CHouse* house = GetHouse(houses[i]);
-        const int kind = house != nullptr ? house->GetKind() : -1;
-        if (kind >= 0 && kind < 8) {
-            return kBusyMarks + kind;
-        }
-    }
-    return -1;
+    const int kind = GetFacilityWorkKind(person);
+    return kind >= 0 ? kBusyMarks + kind : -1;
 }
 
 void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint32_t priority, CView* parent,
@@ -687,14 +700,7 @@ bool CShutsujinCmdDialog::IsTroopTypeAllowed(int slot, int troopType) const
     if (m_order.slots[slot].troopType == troopType) {
         return true;
     }
-    int used = 0;
-    for (const SortieSlot& s : m_order.slots) {
-        used += GetPerson(s.officer) != nullptr && s.troopType == troopType ? 1 : 0;
-    }
-    const int stock = m_sourceCity == nullptr      ? 0
-                      : troopType == kTroopTypeRam ? m_sourceCity->GetRams()
-                                                   : m_sourceCity->GetCatapults();
-    return stock - used > 0;
+    return CalcStockLeft(troopType) > 0;
 }
 
 int CShutsujinCmdDialog::NextFreeCandidate(int slot) const
@@ -1165,19 +1171,9 @@ bool CShutsujinCmdDialog::Ask(int messageId, int number)
 
 void CShutsujinCmdDialog::DrawFrames()
 {
-    CQorvuSurface* surface = m_backgroundSurface;
-    if (surface == nullptr) {
-        return;
-    }
-    const int x = m_dialogRect.x + (m_dialogRect.w - kFrameWidth) / 2;
-    HoldImageSet(kBandImageSet, 1);
-    DrawImageFrame(kBandFirst, kBandLast, &surface, Rect{x, m_dialogRect.y + 51, kFrameWidth, 10}, 1, m_setup.allocator,
-                   BlitOp::Blend);
-    HoldImageSet(kBandImageSet, 0);
-    HoldImageSet(kBoxImageSet, 1);
-    DrawImageFrame(kBoxFirst, kBoxLast, &surface, Rect{x, m_dialogRect.y + 181, kFrameWidth, 230}, 1, m_setup.allocator,
-                   BlitOp::Blend);
-    HoldImageSet(kBoxImageSet, 0);
+    const int x = (m_dialogRect.w - kFrameWidth) / 2;
+    DrawDialogFrame(*this, kBandImageSet, kBandFirst, kBandLast, Rect{x, 51, kFrameWidth, 10});
+    DrawDialogFrame(*this, kBoxImageSet, kBoxFirst, kBoxLast, Rect{x, 181, kFrameWidth, 230});
 }
 
 void CShutsujinCmdDialog::Open()
@@ -1186,6 +1182,7 @@ void CShutsujinCmdDialog::Open()
     DrawFrames();
     LookUpOrder();
     CreatePanels();
+    CreateTexts(m_contentView);
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
@@ -1215,7 +1212,6 @@ void CShutsujinCmdDialog::CreatePanels()
     if (m_contentView == nullptr) {
         return;
     }
-    int kindRow = 0;
     int totalsRow = 0;
     for (int n = 0; n < kPanelCount; ++n) {
         const bool mine = kPanels[n].kind == m_order.kind;
@@ -1224,11 +1220,12 @@ void CShutsujinCmdDialog::CreatePanels()
         }
         Rect at{};
         if (mine) {
-            at = Rect{64 + (kindRow % 4) * 240, 64 + (kindRow / 4) * 36, 236, 36};
-            ++kindRow;
+            at = KindPanelRect(m_order.kind, n);
             if (HasNarrowButton(n)) {
                 at.w -= kNarrowButtonWidth + 4; // its narrow button takes the panel's right end
             }
+        } else if (n == kTotalsPanel + 1) {
+            at = kCityStockRect; // the city's name, its figures drawn over the value part
         } else {
             at = Rect{64 + totalsRow * 196, 410, 192, 36};
             ++totalsRow;
@@ -1244,6 +1241,95 @@ void CShutsujinCmdDialog::CreatePanels()
         panel->m_parent = nullptr;
         m_contentView->AddChild(panel);
         m_panels[n] = panel;
+    }
+}
+
+void CShutsujinCmdDialog::CreateTexts(CField* parent)
+{
+    if (parent == nullptr || m_texts[0].GetOwnSurface() != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    for (int n = 0; n < kTextCount; ++n) {
+        Rect at{};
+        if (n < kTroopsLeftCaption) {
+            at = Rect{64 + (n % 2) * 480, 24, 472, 24};
+        } else {
+            const TextPlace& place = kCityStockTexts[n - kTroopsLeftCaption];
+            at = Rect{kCityStockRect.x + place.x, kCityStockRect.y + 6, place.w, 24};
+        }
+        if (m_texts[n].Create(allocator, FieldPoint{at.x, at.y}, m_setup.priority + 6, Size{at.w, at.h}, parent) == 0) {
+            continue;
+        }
+        AddSpriteToTopScreen(&m_texts[n]);
+        m_texts[n].SetVisible(0);
+    }
+    for (int n = 0; n < 3; ++n) {
+        DrawText(kTroopsLeftCaption + 2 * n, kCityStockCaptions[n], kHeaderColour, 0);
+    }
+    ShowKindTexts(1);
+}
+
+void CShutsujinCmdDialog::ReleaseTexts()
+{
+    for (CFontSprite& text : m_texts) {
+        text.Release();
+    }
+}
+
+void CShutsujinCmdDialog::DrawText(int n, const char* text, int colour, int alignment)
+{
+    if (n < 0 || n >= kTextCount) {
+        return;
+    }
+    m_textColours[n] = colour;
+    CQorvuSurface* surface = m_texts[n].GetOwnSurface();
+    if (surface == nullptr) {
+        return;
+    }
+    SpriteTextSpec spec;
+    spec.text = text;
+    spec.style = colour;
+    spec.alignment = alignment;
+    DrawSpriteTextInRect(&m_texts[n], spec, Rect{0, 0, surface->Width(), surface->Height()});
+}
+
+// The headers of the dialog's own kind and the city's figures; the other kinds' headers stay hidden.
+void CShutsujinCmdDialog::ShowKindTexts(int flag)
+{
+    for (int n = 0; n < kTextCount; ++n) {
+        const bool mine = n >= kTroopsLeftCaption || n / 2 == m_order.kind;
+        m_texts[n].SetVisible(flag != 0 && mine ? 1 : 0);
+    }
+}
+
+int CShutsujinCmdDialog::CalcStockLeft(int troopType) const
+{
+    if (m_sourceCity == nullptr || (troopType != kTroopTypeRam && troopType != kTroopTypeCatapult)) {
+        return 0;
+    }
+    int used = 0;
+    for (const SortieSlot& s : m_order.slots) {
+        used += GetPerson(s.officer) != nullptr && s.troopType == troopType ? 1 : 0;
+    }
+    return (troopType == kTroopTypeRam ? m_sourceCity->GetRams() : m_sourceCity->GetCatapults()) - used;
+}
+
+void CShutsujinCmdDialog::DrawCityStock()
+{
+    // The troops left count without the food limit of the free troops: what the city itself keeps.
+    const int troops = m_sourceCity != nullptr ? m_sourceCity->GetTroops() - CalcAssignedTroops() - m_reserve : 0;
+    const int rams = CalcStockLeft(kTroopTypeRam);
+    const int catapults = CalcStockLeft(kTroopTypeCatapult);
+    DrawText(kTroopsLeftText, Number(troops), troops < kMinSlotTroops ? kRedTextColour : kFigureColour, 1);
+    DrawText(kRamsLeftText, Number(rams), rams <= 0 ? kRedTextColour : kFigureColour, 1);
+    DrawText(kCatapultsLeftText, Number(catapults), catapults <= 0 ? kRedTextColour : kFigureColour, 1);
+    for (int half = 0; half < 2 && m_order.kind >= 0 && m_order.kind < 4; ++half) {
+        const char* header = kKindHeaders[m_order.kind][half];
+        if (half == 0 && m_order.kind == kSortieAttack && m_targetCity != nullptr) {
+            header = FormatScratchString(GetScratchRing(), "%s　%s", header, m_targetCity->GetName());
+        }
+        DrawText(kFirstHeaderText + m_order.kind * 2 + half, header, kHeaderColour, 0);
     }
 }
 
@@ -1307,8 +1393,8 @@ void CShutsujinCmdDialog::CreateNarrowButtons()
         if (m_narrowButtons[id] != nullptr || first < 0 || !ShowsNarrowButton(m_order.kind, id)) {
             continue;
         }
-        const int row = panel - first;
-        const Rect at{64 + (row % 4) * 240 + 236 - kNarrowButtonWidth, 64 + (row / 4) * 36, kNarrowButtonWidth, 36};
+        const Rect beside = KindPanelRect(m_order.kind, panel);
+        const Rect at{beside.x + beside.w - kNarrowButtonWidth, beside.y, kNarrowButtonWidth, 36};
         m_narrowButtons[id] =
             MakePictureButton(m_setup.allocator, id, m_setup.priority + 5, m_contentView, at, kNarrowButtonGroup[id]);
     }
@@ -1378,6 +1464,7 @@ void CShutsujinCmdDialog::DestroyButtons()
         FreeChild(m_contentView, panel, m_setup.allocator);
     }
     FreeChild(m_contentView, m_reserveInput, m_setup.allocator);
+    ReleaseTexts();
     if (m_holdsImageSets) {
         for (int set : kButtonImageSets) {
             ReleaseImageSet(set);
@@ -1415,6 +1502,7 @@ void CShutsujinCmdDialog::SetVisible(int flag)
             m_personViews[slot]->SetInputEnabled(shown);
         }
     }
+    ShowKindTexts(flag);
 }
 
 void CShutsujinCmdDialog::UpdateControls()
@@ -1484,8 +1572,8 @@ void CShutsujinCmdDialog::FillPanels()
     set(kTotalsPanel, Number(m_reserve));
     if (m_panels[kTotalsPanel + 1] != nullptr && m_sourceCity != nullptr) {
         m_panels[kTotalsPanel + 1]->SetLabelText(m_sourceCity->GetName());
-        setLeft(kTotalsPanel + 1, m_sourceCity->GetTroops() - assigned - m_reserve);
     }
+    DrawCityStock();
     const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
     const int upkeep =
         m_sourceDistrict != nullptr
@@ -1498,7 +1586,8 @@ void CShutsujinCmdDialog::FillPanels()
     case kSortieAttack:
         set(0, ForceName(m_targetForce));
         set(1, m_targetCity != nullptr ? Number(m_targetCity->GetTroops()) : "");
-        set(2, m_reinforcementCity != nullptr ? m_reinforcementCity->GetName() : "");
+        set(2, m_reinforcementCity != nullptr && m_reinforcementForce == m_sourceForce ? m_reinforcementCity->GetName()
+                                                                                       : "");
         set(3, ForceName(m_reinforcementForce));
         break;
     case kSortieAttackReinforcement:

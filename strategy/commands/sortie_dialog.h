@@ -101,6 +101,17 @@ public:
     static constexpr int kCandidateCap = 1500;
     static constexpr int32_t kMinSlotTroops = 1000;
     static constexpr int32_t kReserveCap = 500'000;
+    // The text sprites: two headers per kind (kind x 2 + group), then the figures the city keeps.
+    static constexpr int kTextCount = 14;
+    enum : int {
+        kFirstHeaderText = 0,
+        kTroopsLeftCaption = 8,
+        kTroopsLeftText = 9,
+        kRamsLeftCaption = 10,
+        kRamsLeftText = 11,
+        kCatapultsLeftCaption = 12,
+        kCatapultsLeftText = 13,
+    };
     // Control ids inside the content view: the narrow buttons 0-5, the text buttons 6-11, the
     // reserve input, the person views.
     enum : int32_t {
@@ -200,6 +211,15 @@ public:
     CShutsujinPersonView* m_personViews[kSortieSlots] = {};
     CAbacusInput* m_reserveInput = nullptr;
     bool m_holdsImageSets = false; // the slot and narrow buttons' pictures, while they live
+    CFontSprite m_texts[kTextCount];
+    int32_t m_textColours[kTextCount] = {}; // the text colour each was last drawn in
+
+    // The header and figure sprites over the parent (the content view when the dialog opens).
+    void CreateTexts(CField* parent);
+    void ReleaseTexts();
+    // The figures the city keeps: troops (red below 1000), rams and catapults (red at 0).
+    void DrawCityStock();
+    int CalcStockLeft(int troopType) const;
 
 private:
     void DrawFrames();
@@ -210,6 +230,8 @@ private:
     void UpdateNarrowButtons();
     void FillPanels();
     void ShowArmyOfficers(int buttonId);
+    void DrawText(int n, const char* text, int colour, int alignment);
+    void ShowKindTexts(int flag);
 };
 
 // The main screen's sortie from the player's city: the target picked over the map, the dialog (a

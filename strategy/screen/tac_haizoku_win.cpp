@@ -55,22 +55,6 @@ constexpr int kCloseImages[6] = {953, 954, 955, 955, 956, 956};
 constexpr int kOfficerListImages[6] = {832, 833, 834, 834, 835, 835};
 constexpr ParamViewStyle kSortLabelStyle{0, 60, 0, 0, 0, 1, 0};
 
-// The cards' figure: the officer list column of the design's ability type (-1 none).
-ImageListColumnSpec AbilityColumns(const CHouseDesign* design)
-{
-    constexpr int kByType[8] = {15, 16, 17, 18, 56, -1, 23, 24};
-    const int type = design != nullptr ? design->GetAbilityKind() : -1;
-    return ImageListColumnSpec{type >= 0 && type < 8 ? kByType[type] : -1, -1};
-}
-
-// The cards' marks for the design's two skills (-1 none).
-ImageListColumnSpec SkillColumns(const CHouseDesign* design)
-{
-    const int a = design != nullptr ? design->GetSkill(0) : -1;
-    const int b = design != nullptr ? design->GetSkill(1) : -1;
-    return ImageListColumnSpec{a >= 0 ? 116 + a : -1, b >= 0 ? 116 + b : -1};
-}
-
 // The spare officer page of the facility kind's full list (-1: the general pages).
 int OfficerListPage(int kind)
 {
@@ -186,8 +170,8 @@ void CTacHaizokuWin::MakeList()
         return;
     }
     const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
-    const ImageListColumnSpec first = AbilityColumns(design);
-    const ImageListColumnSpec second = SkillColumns(design);
+    const ImageListColumnSpec first = FacilityAbilityColumns(design);
+    const ImageListColumnSpec second = FacilitySkillColumns(design);
     m_list = new (block) CPersonImageListCtrl(kCityWindowPriority, FieldPoint{29, 7}, m_itemCount, kCandidateCapacity,
                                               m_items, 1, first, kCityWindowCards, 0, this, m_allocator, &second);
     m_list->m_parent = nullptr;
@@ -243,8 +227,8 @@ void CTacHaizokuWin::RefillList()
     SelectOnly(m_chosenOfficer);
     if (m_list != nullptr) {
         const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
-        const ImageListColumnSpec first = AbilityColumns(design);
-        const ImageListColumnSpec second = SkillColumns(design);
+        const ImageListColumnSpec first = FacilityAbilityColumns(design);
+        const ImageListColumnSpec second = FacilitySkillColumns(design);
         m_list->SetColumnSpecs(&first, &second);
         m_list->RefreshButtons();
     }

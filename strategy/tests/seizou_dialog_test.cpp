@@ -3,6 +3,7 @@
 #include "strategy/commands/seizou_dialog.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "info/image_list.h"
+#include "platform/shell_hooks.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
@@ -24,6 +27,9 @@
 #include "ui/message/message_world_source.h"
 #include "ui/tests/built_messages.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -285,4 +291,109 @@ TEST_F(PostingReportTest, APostingCheckGivesNoReasonForASlotNoForceHolds)
     EXPECT_EQ(CheckHaizokuSlot(kWorkshop + 1), 0) << "an empty slot of the player's city";
     EXPECT_STRNE(GetHaizokuReason()->text, "");
     EXPECT_EQ(CheckHaizokuSlot(kWorkshop), 1);
+}
+
+namespace {
+
+std::function<void(CHaizokuSeizouCmdDialog*)> s_dialogScript;
+CHaizokuSeizouCmdDialog* s_drivenDialog = nullptr;
+
+// The running manufacture dialog gets the script once; one that does not end is cancelled.
+void DriveSeizouFrame()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* dialog = display != nullptr ? dynamic_cast<CHaizokuSeizouCmdDialog*>(display->GetInputRoot()) : nullptr;
+    if (dialog == nullptr || dialog == s_drivenDialog) {
+        if (dialog != nullptr) {
+            EndModalLoop();
+        }
+        return;
+    }
+    s_drivenDialog = dialog;
+    if (s_dialogScript) {
+        s_dialogScript(dialog);
+    }
+}
+
+int32_t PickSecond(CView*, int, int, CObject* const*, const int32_t*, int32_t*, int, int)
+{
+    return 1;
+}
+
+class SeizouListTest : public SeizouDialogTest {
+protected:
+    void SetUp() override
+    {
+        SeizouDialogTest::SetUp();
+        ResetModalLoops();
+        ShellHooks shell;
+        shell.updateSound = &DriveSeizouFrame;
+        InstallShellHooks(shell);
+        s_drivenDialog = nullptr;
+        GetHouseDesign(15)->SetAbilityKind(2);
+        GetHouseDesign(15)->SetSkill(0, 16);
+        GetHouseDesign(15)->SetSkill(1, 3);
+    }
+    void TearDown() override
+    {
+        InstallShellHooks(ShellHooks());
+        s_dialogScript = nullptr;
+        SeizouDialogTest::TearDown();
+    }
+};
+
+} // namespace
+
+// The candidates are cards in the dialog with the workshop's ability and skills; a card clicked or
+// the one picked through the select button is the officer posted.
+TEST_F(SeizouListTest, TheCandidatesCardsChooseTheOfficer)
+{
+    int listed = 0, firstColumn = -2, skills[2] = {-2, -2}, afterClick = -2, afterPick = -2, selectedAtFirst = -1;
+    int expectedClick = -1, expectedPick = -1;
+    s_dialogScript = [&](CHaizokuSeizouCmdDialog* dialog) {
+        CImageListCtrl* list = dialog->m_list;
+        ASSERT_NE(list, nullptr) << "the candidates as cards in the dialog";
+        listed = list->m_itemCount;
+        firstColumn = list->m_firstSpec.column;
+        skills[0] = list->m_secondSpec.column;
+        skills[1] = list->m_secondSpec.second;
+        selectedAtFirst = 0;
+        for (int i = 0; i < dialog->m_itemCount; ++i) {
+            selectedAtFirst += dialog->m_items[i].selected;
+        }
+        // A click on the first card's button: the list selects it and the dialog takes it.
+        for (int i = 0; i < list->m_buttonCount; ++i) {
+            CImageListBtn* button = list->GetButton(i);
+            if (button != nullptr && list->ItemOfButton(i) == 0) {
+                ViewEvent click{};
+                click.code = kEventClick;
+                click.id = button->m_id;
+                button->OnEvent(click);
+                dialog->OnEvent(click);
+                break;
+            }
+        }
+        expectedClick = dialog->m_candidates[0];
+        afterClick = dialog->m_chosen;
+        // The select button's pick of the second candidate moves the list's choice to his card.
+        GetCommandPickHooks().pick = &PickSecond;
+        ViewEvent select{};
+        select.code = kEventClick;
+        select.id = CHaizokuSeizouCmdDialog::kSelectId;
+        dialog->OnEvent(select);
+        expectedPick = dialog->m_candidates[1];
+        afterPick = dialog->m_chosen;
+        EXPECT_EQ(dialog->m_items[0].selected, 0);
+        EXPECT_EQ(dialog->m_items[1].selected, 1);
+        dialog->EndOk();
+    };
+    EXPECT_EQ(RunSeizou(nullptr, nullptr, kWorkshop), 1);
+    EXPECT_GE(listed, 2);
+    EXPECT_EQ(selectedAtFirst, 0) << "nothing chosen at first";
+    EXPECT_EQ(firstColumn, 17) << "the intelligence column of the workshop's ability";
+    EXPECT_EQ(skills[0], 116 + 16);
+    EXPECT_EQ(skills[1], 116 + 3);
+    EXPECT_EQ(afterClick, expectedClick);
+    EXPECT_EQ(afterPick, expectedPick);
+    EXPECT_EQ(GetHouse(kWorkshop)->GetPostedPersonId(), expectedPick) << "the one picked is posted";
 }

@@ -67,28 +67,35 @@ protected:
     }
 };
 
-// The totals show the troops and food the city keeps; below 1000 they are drawn in red.
-TEST_F(SortieDialogTest, TroopsAndFoodLeftBelowAThousandAreRed)
+// The totals show the troops, food, rams and catapults the city keeps: troops and food below 1000
+// and a siege stock at 0 are drawn in red.
+TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
 {
     struct LeftCase {
-        int troops;
-        int food;
-        int troopsColour;
-        int foodColour;
+        int troops, food, rams, catapults;
+        bool ramInSlot; // slot 0 takes a ram, so one fewer is left
+        int troopsColour, foodColour, ramsColour, catapultsColour;
     };
-    for (const LeftCase& c : {LeftCase{50'000, 1'000'000, 0, 0}, LeftCase{999, 1'000'000, 1, 0},
-                              LeftCase{1'000, 999, 0, 1}, LeftCase{0, 0, 1, 1}}) {
+    for (const LeftCase& c :
+         {LeftCase{50'000, 1'000'000, 2, 1, false, 0, 0, 0, 0}, LeftCase{999, 1'000'000, 1, 0, false, 1, 0, 0, 1},
+          LeftCase{1'000, 999, 1, 1, true, 0, 1, 1, 0}, LeftCase{0, 0, 0, 0, false, 1, 1, 1, 1}}) {
         GetCity(1)->SetTroops(c.troops);
+        GetCity(1)->SetRams(c.rams);
+        GetCity(1)->SetCatapults(c.catapults);
         GetDistrict(0)->SetFood(c.food);
         CShutsujinCmdDialog dialog;
         Prepare(dialog);
-        CParamView2 troopsLeft, foodLeft;
-        dialog.m_panels[25] = &troopsLeft;
+        if (c.ramInSlot) {
+            ASSERT_GT(dialog.m_candidateCount, 0);
+            dialog.m_order.slots[0] = SortieSlot{dialog.m_candidates[0], 3, 0, 0};
+        }
+        CParamView2 foodLeft;
         dialog.m_panels[26] = &foodLeft;
         dialog.UpdateControls();
-        EXPECT_EQ(troopsLeft.m_partTextColor[CParamView2::kValue], c.troopsColour) << c.troops;
+        EXPECT_EQ(dialog.m_textColours[CShutsujinCmdDialog::kTroopsLeftText], c.troopsColour) << c.troops;
         EXPECT_EQ(foodLeft.m_partTextColor[CParamView2::kValue], c.foodColour) << c.food;
-        dialog.m_panels[25] = nullptr;
+        EXPECT_EQ(dialog.m_textColours[CShutsujinCmdDialog::kRamsLeftText], c.ramsColour) << c.rams;
+        EXPECT_EQ(dialog.m_textColours[CShutsujinCmdDialog::kCatapultsLeftText], c.catapultsColour) << c.catapults;
         dialog.m_panels[26] = nullptr;
     }
 }

@@ -1,7 +1,10 @@
-// The sortie dialog's officer slot over the default data's pictures: the face it shows, the type
-// buttons and their marks, the remove button and the mark of an officer busy at a facility.
+// The command dialogs' drawn parts over the default data's pictures: the sortie dialog's officer
+// slot (the face it shows, the type buttons and their marks, the remove button, the mark of an
+// officer busy at a facility), its headers and city figures, and the research dialog's technology
+// and researcher cards.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,13 +19,19 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/resources/resource_streams.h"
+#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/abacus_input.h"
 #include "ui/widget/group_button.h"
@@ -30,8 +39,12 @@
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -79,7 +92,7 @@ std::vector<uint32_t> Copy(const CQorvuSurface* s)
     return out;
 }
 
-class SortieSlotViewTest : public DisplayTest {
+class CommandPicturesTest : public DisplayTest {
 protected:
     void SetUp() override
     {
@@ -153,6 +166,26 @@ protected:
         }
     }
 
+    // The person posted at a workshop of city 1 (kind 3) through a running command record.
+    static void PostAtWorkshop(int person)
+    {
+        for (int d = 0; d < kHouseDesignCount; ++d) {
+            GetHouseDesign(d)->SetKind(d / 5);
+            GetHouseDesign(d)->SetLevel(d % 5 + 1);
+        }
+        GetCity(1)->SetHouseSlotCount(4);
+        const int workshop = 1 * kHouseSlotsPerCity + 2;
+        GetHouse(workshop)->SetDesign(15);
+        GetHouse(workshop)->SetState(1);
+        GetHouse(workshop)->SetPostedPersonId(person);
+        GetPerson(person)->SetWorkHouseIndex(workshop);
+        CActionUnit* record = TakeFreeActionUnit();
+        ASSERT_NE(record, nullptr);
+        const int members[5] = {person, -1, -1, -1, -1};
+        record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
+        ASSERT_EQ(GetPerson(person)->GetActionUnit(), record);
+    }
+
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::string m_folder = std::string(QV_DATA_DIR) + "/";
     ImageSetCache m_cache;
@@ -160,14 +193,38 @@ protected:
     std::unique_ptr<CShutsujinCmdDialog> m_dialog;
     CShutsujinPersonView* m_view = nullptr;
 };
+using SortieSlotViewTest = CommandPicturesTest;
+using ResearchCardTest = CommandPicturesTest;
+
+// The default data's font, for the tests that look at drawn texts.
+class DefaultFont {
+public:
+    DefaultFont()
+    {
+        std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_loaded = SetGlyphFontImage(m_font.data(), m_font.size());
+        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator()); // texts on opaque surfaces go through them
+    }
+    ~DefaultFont()
+    {
+        ReleaseGlyphWorkSurfaces();
+        ResetGlyphFontState();
+    }
+    bool Loaded() const { return m_loaded; }
+
+private:
+    std::vector<uint8_t> m_font;
+    bool m_loaded = false;
+};
 
 TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
 {
     struct Case {
         int first, count, w, h;
     };
-    for (const Case& c : {Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36}, Case{1421, 4, 48, 36}, Case{1433, 5, 28, 28},
-                          Case{1483, 8, 44, 22}}) {
+    for (const Case& c : {Case{1411, 2, 124, 136}, Case{1413, 4, 48, 36}, Case{1417, 4, 42, 36}, Case{1421, 4, 48, 36},
+                          Case{1433, 5, 28, 28}, Case{1483, 8, 44, 22}}) {
         for (int image = c.first; image < c.first + c.count; ++image) {
             Rect r{};
             CQorvuSurface* sheet = FindImageRect(image, &r);
@@ -192,6 +249,9 @@ TEST_F(SortieSlotViewTest, AnEmptySlotShowsTheEmptyFaceAndOffersNothing)
     EXPECT_GT(OpaquePixels(m_view->m_faceSurfaces[0], Rect{0, 0, 132, 144}), 132 * 144 / 2)
         << "the empty face fills the button";
     EXPECT_EQ(m_view->m_faceButton->m_stateSurfaces[0], m_view->m_faceSurfaces[0]);
+    // The empty slot's picture, dimmer while the slot takes no officer.
+    ASSERT_NE(m_view->m_faceSurfaces[4], nullptr);
+    EXPECT_GT(DifferentPixels(m_view->m_faceSurfaces[0], m_view->m_faceSurfaces[4]), 124 * 136 / 4);
     EXPECT_FALSE(m_view->m_removeButton->IsVisible());
     for (CQorvuNarButton* button : m_view->m_typeButtons) {
         ASSERT_NE(button, nullptr);
@@ -251,21 +311,7 @@ TEST_F(SortieSlotViewTest, AnOfficersFaceTypesAndChoiceAreDrawn)
 
 TEST_F(SortieSlotViewTest, AnOfficerAtWorkInAFacilityShowsItsKindsMark)
 {
-    for (int d = 0; d < kHouseDesignCount; ++d) {
-        GetHouseDesign(d)->SetKind(d / 5);
-        GetHouseDesign(d)->SetLevel(d % 5 + 1);
-    }
-    GetCity(1)->SetHouseSlotCount(4);
-    const int workshop = 1 * kHouseSlotsPerCity + 2;
-    GetHouse(workshop)->SetDesign(15); // kind 3
-    GetHouse(workshop)->SetState(1);
-    GetHouse(workshop)->SetPostedPersonId(2);
-    GetPerson(2)->SetWorkHouseIndex(workshop);
-    CActionUnit* record = TakeFreeActionUnit();
-    ASSERT_NE(record, nullptr);
-    const int members[5] = {2, -1, -1, -1, -1};
-    record->FillWithFacility(2, members, 0, 1, -1, 3, false, 0, 0, 0, false, workshop, 1, -1);
-    ASSERT_EQ(GetPerson(2)->GetActionUnit(), record);
+    PostAtWorkshop(2);
     EXPECT_EQ(CShutsujinPersonView::GetBusyMark(2), 1483 + 3);
     EXPECT_EQ(CShutsujinPersonView::GetBusyMark(3), -1) << "at leisure";
 
@@ -286,3 +332,187 @@ TEST_F(SortieSlotViewTest, AnOfficerAtWorkInAFacilityShowsItsKindsMark)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of a text drawn in the red text colour (not the light or gold ones).
+int RedPixels(const CQorvuSurface* s)
+{
+    int n = 0;
+    for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+        for (int x = 0; x < s->Width(); ++x) {
+            const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            n += (p >> 24) > 0x80 && r > g + 80 && r > b + 80 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(SortieSlotViewTest, TheHeadersAndWhatTheCityKeepsAreDrawnInTheirColours)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    // One ram, no catapult: the catapults left are red, the troops and rams are not.
+    m_dialog->CreateTexts(m_parent.get());
+    m_dialog->UpdateControls();
+    const auto texts = [&](int n) { return m_dialog->m_texts[n].GetOwnSurface(); };
+    EXPECT_GT(OpaquePixels(texts(CShutsujinCmdDialog::kTroopsLeftText), Rect{0, 0, 76, 24}), 0);
+    EXPECT_EQ(RedPixels(texts(CShutsujinCmdDialog::kTroopsLeftText)), 0);
+    EXPECT_EQ(RedPixels(texts(CShutsujinCmdDialog::kRamsLeftText)), 0);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kCatapultsLeftText)), 0);
+    for (int caption : {CShutsujinCmdDialog::kTroopsLeftCaption, CShutsujinCmdDialog::kRamsLeftCaption,
+                        CShutsujinCmdDialog::kCatapultsLeftCaption}) {
+        EXPECT_GT(OpaquePixels(texts(caption), Rect{0, 0, 44, 24}), 0) << caption;
+        EXPECT_TRUE(m_dialog->m_texts[caption].IsVisible()) << caption;
+    }
+    // The attack's two headers show; the other kinds' stay hidden.
+    for (int n = 0; n < CShutsujinCmdDialog::kTroopsLeftCaption; ++n) {
+        EXPECT_EQ(m_dialog->m_texts[n].IsVisible(), n < 2) << n;
+    }
+    EXPECT_GT(OpaquePixels(texts(0), Rect{0, 0, 472, 24}), OpaquePixels(texts(1), Rect{0, 0, 472, 24}))
+        << "the first header also names the target city";
+
+    // The ram taken by a slot leaves none, the city's troops sent leave fewer than 1000: red.
+    GetCity(1)->SetTroops(1'800);
+    m_dialog->SetSlotOfficer(0, 2);
+    m_dialog->SetSlotTroopType(0, 3);
+    m_dialog->UpdateControls();
+    ASSERT_EQ(m_dialog->m_order.slots[0].troops, 1'000);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kRamsLeftText)), 0);
+    EXPECT_GT(RedPixels(texts(CShutsujinCmdDialog::kTroopsLeftText)), 0);
+    m_dialog->ReleaseTexts();
+}
+
+namespace {
+
+long Brightness(const CQorvuSurface* s)
+{
+    long sum = 0;
+    for (int y = 0; y < s->Height(); ++y) {
+        for (int x = 0; x < s->Width(); ++x) {
+            const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+            sum += long(p >> 16 & 0xFF) + long(p >> 8 & 0xFF) + long(p & 0xFF);
+        }
+    }
+    return sum;
+}
+
+bool IsLitPip(const CQorvuSurface* s, int x, int y)
+{
+    const uint32_t p = s->Pixels()[y * s->Pitch() + x];
+    return (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0xA0;
+}
+
+} // namespace
+
+// A card draws its group's ground, a pip a level (lit up to the level reached), the next level's
+// arrows as pictures while a level is left, and is tinted by state.
+TEST_F(ResearchCardTest, ATechnologyCardIsDrawnFromItsGroupLevelsAndNextLevel)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(0);
+    technology->SetName("歩兵訓練");
+    technology->SetGroup(3);
+    technology->SetRequiredHeika(0);
+    technology->SetRequirementAbility(0, 0);
+    technology->SetRequirementThreshold(0, 50);
+    technology->SetRequirementAbility(1, -1);
+    technology->SetText(0, "歩兵攻撃↑");
+    technology->SetText(1, "攻撃↑↑防御↓");
+    GetForce(0)->SetTechnologyLevel(0, 1);
+    GetForce(0)->SetTechnologyCap(0, 3);
+    const auto make = [&](CTechnoButton*& card) {
+        card = MakeView<CTechnoButton>(nullptr);
+        ASSERT_NE(card, nullptr);
+        card->Create(ovgl::GetRootAllocator(), 0x40, 0x50010, m_parent.get(), Rect{0, 0, 214, 68});
+        card->SetTechnology(0, GetForce(0), 1);
+    };
+    CTechnoButton* card = nullptr;
+    make(card);
+    ASSERT_NE(card->m_card, nullptr);
+    EXPECT_EQ(card->m_arrowsDrawn, 3) << "level 1's text: two up arrows and one down";
+    // Three pips from the right end, the first lit.
+    const int pipsX = 214 - 6 - 3 * 15;
+    EXPECT_TRUE(IsLitPip(card->m_card, pipsX + 7, 2 + 6 + 5));
+    EXPECT_FALSE(IsLitPip(card->m_card, pipsX + 15 + 7, 2 + 6 + 5));
+    EXPECT_FALSE(IsLitPip(card->m_card, pipsX + 30 + 7, 2 + 6 + 5));
+    // Hovered lighter, disabled darker than the plain look.
+    EXPECT_GT(Brightness(card->m_stateSurfaces[1]), Brightness(card->m_stateSurfaces[0]));
+    EXPECT_LT(Brightness(card->m_stateSurfaces[4]), Brightness(card->m_stateSurfaces[0]));
+    const std::vector<uint32_t> military = Copy(card->m_card);
+
+    // Another group, another ground; at the most level no next level is drawn.
+    technology->SetGroup(4);
+    GetForce(0)->SetTechnologyLevel(0, 3);
+    card->SetTechnology(0, GetForce(0), 1);
+    EXPECT_EQ(card->m_arrowsDrawn, 0);
+    int changed = 0;
+    const std::vector<uint32_t> statecraft = Copy(card->m_card);
+    for (size_t i = 0; i < military.size(); ++i) {
+        changed += military[i] != statecraft[i] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 214 * 68 / 2) << "the statecraft ground";
+    EXPECT_TRUE(IsLitPip(card->m_card, pipsX + 30 + 7, 2 + 6 + 5)) << "every level reached";
+    EXPECT_EQ(CTechnoButton::GetGroundImage(3), 1499);
+    EXPECT_EQ(CTechnoButton::GetGroundImage(4), 1500);
+    EXPECT_EQ(CTechnoButton::GetGroundImage(0), 1501);
+    FreeChild(m_parent.get(), card, nullptr);
+}
+
+// A researcher's card marks the facility he works at and draws a figure below the shortening level
+// in the second style.
+TEST_F(ResearchCardTest, AResearchersCardShowsHisFacilityAndALowFigure)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    PostAtWorkshop(2);
+    GetPerson(2)->SetBaseIntelligence(40);
+    GetPerson(3)->SetBaseIntelligence(90);
+    CBushouSelectionWidget* widgets[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        widgets[w] = MakeView<CBushouSelectionWidget>(nullptr);
+        ASSERT_NE(widgets[w], nullptr);
+        widgets[w]->Create(ovgl::GetRootAllocator(), 0x41 + w, 0x50010, m_parent.get(), Rect{0, 0, 320, 36});
+        const CHeldButtonImageSets held; // the text buttons' plates
+        ApplyStrButtonImageSet(362, widgets[w]);
+        widgets[w]->SetPerson(2 + w, 2, 60);
+    }
+    EXPECT_EQ(widgets[0]->GetPerson(), 2);
+    EXPECT_EQ(widgets[0]->m_mark, 1483 + 3) << "at the workshop";
+    EXPECT_EQ(widgets[1]->m_mark, -1) << "at leisure";
+    EXPECT_GT(OpaquePixels(widgets[0]->m_stateSurfaces[0], Rect{320 - 54, 7, 44, 22}), 44 * 22 / 2);
+    EXPECT_EQ(widgets[0]->m_valueColour, CBushouSelectionWidget::kLowValueColour) << GetPerson(2)->GetAbility(2);
+    EXPECT_GT(RedPixels(widgets[0]->m_stateSurfaces[0]), 0) << "40 is below 60";
+    EXPECT_EQ(RedPixels(widgets[1]->m_stateSurfaces[0]), 0);
+    widgets[1]->SetPerson(-5, 2, 60);
+    EXPECT_EQ(widgets[1]->GetPerson(), -1) << "no such person";
+    for (CBushouSelectionWidget* widget : widgets) {
+        FreeChild(m_parent.get(), widget, nullptr);
+    }
+}
+
+// A secret strategy's card shows in every state: its drawing reaches the states shown, not only
+// the bases they are composed from.
+TEST_F(ResearchCardTest, ASecretStrategysCardIsDrawnIntoTheStatesShown)
+{
+    GetHisakuTable()->SetCount(20);
+    CRecordView record(GetHisakuTable()->RecordBytes(0));
+    record.SetWord(0, 0);
+    record.SetWord(1, 1);
+    ASSERT_NE(GetHisakuTable()->GetHisaku(0), nullptr);
+    auto* card = MakeView<CQorvuStrNarButton>(nullptr);
+    ASSERT_NE(card, nullptr);
+    card->Create(ovgl::GetRootAllocator(), 0x40, 0x50010, m_parent.get(), Rect{0, 0, 246, 330});
+    MakeCardStates(card, 0, ovgl::GetRootAllocator());
+    for (int state : {0, 1, 4}) {
+        ASSERT_NE(card->m_stateSurfaces[state], nullptr);
+        EXPECT_GT(OpaquePixels(card->m_stateSurfaces[state], Rect{0, 0, 246, 330}), 246 * 330 / 2) << state;
+    }
+    EXPECT_GT(Brightness(card->m_stateSurfaces[1]), Brightness(card->m_stateSurfaces[0])) << "hovered brighter";
+    EXPECT_LT(Brightness(card->m_stateSurfaces[4]), Brightness(card->m_stateSurfaces[0])) << "disabled darker";
+    FreeChild(m_parent.get(), card, nullptr);
+}

@@ -1,5 +1,7 @@
 // Diplomacy, secret-strategy use and captive punishment over the small world fixture.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "host/events.h"
+#include "info/list_context.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
@@ -32,6 +35,7 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/world_rules.h"
@@ -793,6 +797,29 @@ TEST_F(StatecraftTest, TheDiplomacyDialogNeedsATargetAndAnEnvoyAndSendsNoIntent)
     EXPECT_EQ(order.intent, kIntentNone);
     EXPECT_EQ(order.targetCity, -1);
     EXPECT_GE(order.turns, 1);
+}
+
+// The target rulers come nearest first (command turns from the envoy's city), then by force.
+TEST_F(StatecraftTest, TheDiplomacyTargetsAreListedNearestFirst)
+{
+    GetWorldHooks().getListCityTurns = &GetListCityTurns;
+    SetParam(48, 1);
+    GetCity(1)->SetAllCityHops(3, 5);
+    GetCity(1)->SetAllCityHops(4, 2);
+    // Force 1's ruler far off, force 2's next door: the order is not the forces' own.
+    CGaikouCmdDialog dialog;
+    dialog.Init(1);
+    ASSERT_GE(dialog.m_rulerCount, 2);
+    std::vector<std::pair<int, int>> listed; // turns, force
+    for (int i = 0; i < dialog.m_rulerCount; ++i) {
+        const CPerson* ruler = GetPerson(dialog.m_rulers[i]);
+        ASSERT_NE(ruler, nullptr);
+        listed.emplace_back(GetCommandTurnsByDistance(ruler->GetCityIndex(), 1), ruler->GetForceIndex());
+    }
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_NE(listed.front().first, listed.back().first) << "the fixture's rulers lie at different distances";
+    EXPECT_EQ(GetDiplomacyOriginCity(), -1) << "the lists' reference is given back";
+    EXPECT_EQ(GetDiplomacyForce(), -1);
 }
 
 TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTheChoiceBack)

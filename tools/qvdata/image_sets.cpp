@@ -653,6 +653,40 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     for (int kind = 0; kind < 20; ++kind) {
         drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
     }
+    // The research dialog's technology cards: military, statecraft and the force's own grounds
+    // (a shade darker towards the foot, so the texts read), and the up and down arrows its texts use.
+    const uint32_t kCardFaces[3][3] = {{0xF0482418u, 0xFFC08060u, 0xFF1A0A04u},
+                                       {0xF0183040u, 0xFF70A0C0u, 0xFF040C14u},
+                                       {0xF0302A14u, 0xFFC0B070u, 0xFF100C04u}};
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage card = DrawPlate(210, 68, kCardFaces[k][0], kCardFaces[k][1], kCardFaces[k][2]);
+        for (int y = 34; y < 66; ++y) {
+            for (int x = 2; x < 208; ++x) {
+                uint32_t& p = card.At(x, y);
+                const uint32_t shade = uint32_t(y - 34) / 3;
+                const auto dim = [&](int shift) {
+                    const uint32_t c = p >> shift & 0xFF;
+                    return (c > shade ? c - shade : 0) << shift;
+                };
+                p = (p & 0xFF000000u) | dim(16) | dim(8) | dim(0);
+            }
+        }
+        drawn.emplace(1499 + k, std::move(card));
+    }
+    for (int down = 0; down < 2; ++down) {
+        Gt4vImage arrow(12, 16);
+        const uint32_t colour = down != 0 ? 0xFF70B0F0u : 0xFFF07050u;
+        for (int y = 0; y < 16; ++y) {
+            const int row = down != 0 ? 15 - y : y; // the point's row counts from the tip
+            const int half = row < 7 ? row * 6 / 7 : 2;
+            for (int x = 0; x < 12; ++x) {
+                if (std::abs(2 * x - 11) <= 2 * half + 1) {
+                    arrow.At(x, y) = colour;
+                }
+            }
+        }
+        drawn.emplace(1430 + down, std::move(arrow));
+    }
     drawn.emplace(kImageTechnologyPipReachable, DrawOval(24, 16, 0x807060, 160));
     drawn.emplace(kImageTechnologyPipReached, DrawOval(24, 16, 0xFFD060, 255));
 }
@@ -1391,30 +1425,36 @@ void DrawHighlightPieces(DrawnPictures& drawn, int first, uint32_t colour)
     }
 }
 
-// A portrait for a post without a commander: a dark ground under a faded head-and-shoulders shape.
-Gt4vImage DrawNoCommanderPortrait()
+// A portrait for a post without anyone: a dark ground under a faded head-and-shoulders shape
+// (lightness 0x58 at full, less for a dimmer look), scaled to the picture's size.
+Gt4vImage DrawEmptyPortrait(int w, int h, uint32_t ground, int lightness, uint32_t rim)
 {
-    constexpr int kW = 90, kH = 128;
-    Gt4vImage image(kW, kH, 0xFF1C1814);
+    Gt4vImage image(w, h, ground);
     const auto inEllipse = [](int x, int y, double cx, double cy, double rx, double ry) {
         const double dx = (x - cx) / rx, dy = (y - cy) / ry;
         return dx * dx + dy * dy <= 1.0;
     };
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const bool head = inEllipse(x, y, 45, 46, 19, 24);
-            const bool shoulders = y >= 76 && inEllipse(x, y, 45, 122, 40, 44);
+    const double sx = w / 90.0, sy = h / 128.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool head = inEllipse(x, y, 45 * sx, 46 * sy, 19 * sx, 24 * sy);
+            const bool shoulders = y >= 76 * sy && inEllipse(x, y, 45 * sx, 122 * sy, 40 * sx, 44 * sy);
             if (head || shoulders) {
                 // Lighter towards the top, so the shape reads as lit from above.
-                const uint32_t v = uint32_t(0x58 - y / 6);
+                const uint32_t v = uint32_t(std::max(8, lightness - int(y / (6 * sy))));
                 image.At(x, y) = 0xFF000000u | v << 16 | v << 8 | (v - 4);
             }
-            if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) {
-                image.At(x, y) = 0xFF604830;
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                image.At(x, y) = rim;
             }
         }
     }
     return image;
+}
+
+Gt4vImage DrawNoCommanderPortrait()
+{
+    return DrawEmptyPortrait(90, 128, 0xFF1C1814, 0x58, 0xFF604830);
 }
 
 // A header bar of three pieces (6, 8 and 6 wide, 32 high): a ground darkening downwards under a
@@ -2012,6 +2052,11 @@ void DrawSortieSlotPictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(mark, fontPath, kTypeMarks[t], 20, kTypeColours[t]);
         drawn.emplace(1433 + t, std::move(mark));
     }
+    // 1411 the face of an empty slot, 1412 its look while the slot takes no officer.
+    Gt4vImage empty = DrawEmptyPortrait(124, 136, 0xFF201A14, 0x60, 0xFF806040);
+    DrawLettering(empty, fontPath, U"未配置", 18, (124 - 18 * 3) / 2, 136 - 30, 0xE8D8B0);
+    drawn.emplace(1411, std::move(empty));
+    drawn.emplace(1412, DrawEmptyPortrait(124, 136, 0xFF141210, 0x34, 0xFF403428));
     const char32_t* kKindNames[8] = {U"市場", U"農園", U"兵舎", U"工房", U"密偵", U"学舎", U"人材", U"祭殿"};
     for (int kind = 0; kind < 8; ++kind) {
         Gt4vImage badge = DrawPlate(44, 22, 0xE0601810, 0xFFE0A060, 0xFF200804);
