@@ -845,6 +845,21 @@ protected:
         screen->Tick();
     }
 
+    // An image set cache for the test's pictures; the screen goes before the cache.
+    struct CacheInUse {
+        MainScreenHolder* holder;
+        ImageSetCache cache;
+        explicit CacheInUse(MainScreenHolder* h) : holder(h)
+        {
+            UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena));
+        }
+        ~CacheInUse()
+        {
+            DestroyMainScreenWindow(holder);
+            ResetImageSetCache();
+        }
+    };
+
     std::unique_ptr<CBtlObjManager> m_objects;
     std::vector<uint8_t> m_blocks[6];
     std::string m_folder = std::string(QV_DATA_DIR) + "/";
@@ -951,16 +966,7 @@ TEST_F(CityPictureTest, PointingAtABuildingLightsItAndItsButtonAndAPressedReleas
 TEST_F(CityPictureTest, APointerClickOnAnotherCityOfTheSelectionMapLeavesForIt)
 {
     // The selection map's pictures come from an image set; the screen goes before the cache.
-    struct CacheInUse {
-        MainScreenHolder* holder;
-        ImageSetCache cache;
-        explicit CacheInUse(MainScreenHolder* h) : holder(h) { UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena)); }
-        ~CacheInUse()
-        {
-            DestroyMainScreenWindow(holder);
-            ResetImageSetCache();
-        }
-    } cacheInUse(&m_holder);
+    CacheInUse cacheInUse(&m_holder);
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
     CCitySelectMap& map = screen->GetCitySelectMap();
@@ -1359,16 +1365,7 @@ namespace {
 // buttons drawn over it take the pointer there (the map took every click, so 情報 and 機能 did nothing).
 TEST_F(CityPictureTest, TheMainCommandsOverTheSelectionMapTakeThePointer)
 {
-    struct CacheInUse {
-        MainScreenHolder* holder;
-        ImageSetCache cache;
-        explicit CacheInUse(MainScreenHolder* h) : holder(h) { UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena)); }
-        ~CacheInUse()
-        {
-            DestroyMainScreenWindow(holder);
-            ResetImageSetCache();
-        }
-    } cacheInUse(&m_holder);
+    CacheInUse cacheInUse(&m_holder);
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->GetCitySelectMap().m_created, 0);

@@ -98,8 +98,9 @@ uint32_t Shade(const Look& look, double u, double v)
     return c;
 }
 
-// A slot-sized picture with the face in its top-left width x height, 2 x 2 samples per pixel.
-Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
+// A slot-sized picture with shade(u, v) over the unit square in its top-left width x height, 2 x 2
+// samples per pixel.
+template <class Shader> Gt4vImage DrawInSlot(const FaceKind& kind, const Shader& shade)
 {
     Gt4vImage image(kind.slotSize, kind.slotSize);
     for (int y = 0; y < kind.faceHeight; ++y) {
@@ -108,7 +109,7 @@ Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
             for (int s = 0; s < 4; ++s) {
                 const double u = (x + 0.25 + 0.5 * (s & 1)) / kind.faceWidth;
                 const double v = (y + 0.25 + 0.5 * (s >> 1)) / kind.faceHeight;
-                const uint32_t c = Shade(look, u, v);
+                const uint32_t c = shade(u, v);
                 for (int k = 0; k < 4; ++k) {
                     sum[k] += (c >> (8 * k)) & 0xFF;
                 }
@@ -121,6 +122,11 @@ Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
         }
     }
     return image;
+}
+
+Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
+{
+    return DrawInSlot(kind, [&look](double u, double v) { return Shade(look, u, v); });
 }
 
 // An item's picture (size kind 4): a lit ground and the outline of its kind, a book, a blade, a
@@ -196,25 +202,7 @@ Gt4vImage DrawItemPicture(int kind, int picture, const FaceKind& slot)
         if (c != 0 && (near(du, 0.48) && near(dv, 0.48)) && !(near(du, 0.46) && near(dv, 0.46))) c = dark;
         return c;
     };
-    Gt4vImage image(slot.slotSize, slot.slotSize);
-    for (int y = 0; y < slot.faceHeight; ++y) {
-        for (int x = 0; x < slot.faceWidth; ++x) {
-            uint32_t sum[4] = {};
-            for (int s = 0; s < 4; ++s) {
-                const uint32_t c = shape((x + 0.25 + 0.5 * (s & 1)) / slot.faceWidth,
-                                         (y + 0.25 + 0.5 * (s >> 1)) / slot.faceHeight);
-                for (int k = 0; k < 4; ++k) {
-                    sum[k] += (c >> (8 * k)) & 0xFF;
-                }
-            }
-            uint32_t p = 0;
-            for (int k = 0; k < 4; ++k) {
-                p |= ((sum[k] + 2) / 4) << (8 * k);
-            }
-            image.At(x, y) = p;
-        }
-    }
-    return image;
+    return DrawInSlot(slot, shape);
 }
 
 // A bank archive: 32-byte header, table 1 (container offsets), table 2 (rectangles), then the
