@@ -65,9 +65,9 @@
 // cities blinking, the new-officer dialog (OK or a right click), then three of the advisor's
 // guidance lines beside their guide pictures (a click each).
 //
-// "./ui_window_check details force|techniques|officer|results" opens that details dialog over the
-// base scenario (the forces, the first 40 officers, the first city with facilities); a right click
-// or the cancel button ends it and prints the result.
+// "./ui_window_check details force|techniques|officer|results|item|corps" opens that details dialog
+// over the base scenario (the forces, the first 40 officers, the first city with facilities, the
+// items, the corps); a right click or the cancel button ends it and prints the result.
 // "./ui_window_check battle" loads the base scenario and runs a watched battle of five officers of
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
@@ -123,7 +123,9 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "info/details_city.h"
+#include "info/details_corps.h"
 #include "info/details_force.h"
+#include "info/details_item.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
 #include "info/help_dialog.h"
@@ -402,7 +404,7 @@ bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
-const char* s_detailsKind = nullptr; // "details force|techniques|officer|results|selection"
+const char* s_detailsKind = nullptr; // "details force|techniques|officer|results|selection|item|corps"
 
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
@@ -663,6 +665,34 @@ void RunDetailsCheck()
                                                     &action)
                                   : -1;
         std::printf("city details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "item") {
+        static PickItem treasures[kItemCount];
+        int n = 0;
+        for (int i = 0; i < kItemCount; ++i) {
+            if (GetItem(i) != nullptr && GetItem(i)->IsValid()) {
+                treasures[n++] = PickItem{GetItem(i), 1, 0};
+            }
+        }
+        int32_t cancelled = 0;
+        const int row =
+            n > 0 ? OpenItemDetails(nullptr, treasures, n, static_cast<CItem*>(treasures[0].object)->GetIndex(),
+                                    nullptr, 0, &cancelled)
+                  : -1;
+        std::printf("item details: row %d cancelled %d\n", row, int(cancelled));
+    } else if (kind == "corps") {
+        static PickItem corps[kDistrictCount];
+        int n = 0;
+        for (int i = 0; i < kDistrictCount; ++i) {
+            if (GetDistrict(i) != nullptr && GetDistrict(i)->IsValid()) {
+                corps[n++] = PickItem{GetDistrict(i), 1, 0};
+            }
+        }
+        int32_t cancelled = 0, action = 0;
+        const int row =
+            n > 0 ? OpenCorpsDetails(nullptr, corps, n, nullptr, static_cast<CDistrict*>(corps[0].object)->GetIndex(),
+                                     0, &cancelled, &action)
+                  : -1;
+        std::printf("corps details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "help") {
         // The help browser on the index's topic of provincial capitals, whose text links on.
         OpenHelpDialog(nullptr, 409, nullptr, 0);

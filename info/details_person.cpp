@@ -25,6 +25,7 @@
 #include "world/adjust_param.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/succession.h"
 #include "world/short_texts.h"
@@ -36,6 +37,7 @@ constexpr Rect kListRect{32, 42, 116, 320};
 constexpr Size kRow{116, 32};
 constexpr Rect kRowBar{0, 24, 100, 8};
 constexpr int kColReading = 1, kColFirstAbility = 15;
+constexpr int kTargetView = 10;
 
 constexpr ParamViewStyle kNameStyle{30, 380, 0, 0, 0, 0, 2};
 constexpr ParamViewStyle kText{10, 40, 2, 70, 80, 0, 0};
@@ -218,6 +220,10 @@ void CDetailsInfoPerson::DrawCurrentObject()
         return;
     }
     FillColumnValues(person);
+    // The details name the technique itself; the column adds the level it reaches.
+    if (const CTechnology* technique = GetTechnologyTable()->GetTechnology(GetPersonResearchTarget(person))) {
+        SetValueText(kFirstPage0 + kTargetView, GetRecordName(technique));
+    }
     char line[kValueTextBytes];
     for (int a = 0; a < 4; ++a) {
         const int stored = a == 0   ? person->GetBaseLeadership()

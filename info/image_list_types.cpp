@@ -5,6 +5,7 @@
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "info/battle_unit_columns.h"
+#include "info/person_columns.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -15,11 +16,16 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "ui/widget/balloon_info.h"
+#include "world/action_unit.h"
 #include "world/city.h"
 #include "world/force.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/value_text.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -31,6 +37,17 @@ constexpr int kPictureSet = 97;
 constexpr int kItemFaceKind = 4;
 constexpr int kStyleDesign = 82;
 constexpr int kStyleDisabled = 4;
+constexpr int kStyleUnwell = 3;
+constexpr int kStyleLabel = 6;
+// The officer cards' value plate: the name columns, the text-only column and the four abilities.
+constexpr int kNameColumnIndex = 0, kPlainNameColumn = 151, kPlainTextColumn = 85, kFirstAbilityColumn = 15;
+constexpr int kFirstSkillColumn = 116;
+constexpr int kLitSkillPlate = 542, kGreySkillPlate = 578;
+constexpr Rect kPersonMarkRect{43, 3, 50, 18};
+constexpr int kWorkPlaceMarks = 1483; // + the kind of the facility's design
+constexpr int kTreatmentMarks = 1491; // treated well, then treated badly
+// Alliance, request, ceasefire, both in the coalition, the coalition against him, his against the other.
+constexpr int kDiplomacyMarks = 1477;
 // The secret strategies' cards come from image set 98, their separator from set 50.
 constexpr int kHisakuCardSet = 98;
 constexpr int kSeparatorSet = 50;
@@ -88,6 +105,21 @@ CQorvuSurface* FacePicture(ovgl::IMemoryAllocator* allocator, int faceId, int si
     return surface;
 }
 
+// A copy of the face cache's blank face of the size kind (large for kind 0, small otherwise).
+CQorvuSurface* PlaceholderPicture(ovgl::IMemoryAllocator* allocator, int sizeKind)
+{
+    CQorvuSurface* blank = GetFacePlaceholder(sizeKind == 0 ? 0 : 1, GetFaceCache());
+    if (blank == nullptr) {
+        return nullptr;
+    }
+    const Rect whole{0, 0, blank->Width(), blank->Height()};
+    CQorvuSurface* surface = PictureSurface(allocator, whole.w, whole.h);
+    if (surface != nullptr) {
+        BlitRectAlpha(whole, whole, surface, blank, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    }
+    return surface;
+}
+
 void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* text, int anchor = 2)
 {
     if (surface == nullptr || text == nullptr) {
@@ -105,6 +137,17 @@ void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* t
 void DrawPlate(CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, const Rect& r)
 {
     DrawImageFrame(kPlateFrameFirst, kPlateFrameFirst + 8, &surface, r, 3, allocator, BlitOp::Blend);
+}
+
+// The name for each word of the spec that names the name column (0); other columns draw nothing here.
+void DrawNameWords(CQorvuSurface* surface, const Rect& r, const ImageListColumnSpec& spec, bool enabled,
+                   const char* name)
+{
+    for (int column : {spec.column, spec.second}) {
+        if (column == 0) {
+            DrawCentred(surface, r, enabled ? 0 : kStyleDisabled, name);
+        }
+    }
 }
 
 } // namespace
@@ -155,7 +198,7 @@ void CImageListCityBtn::DrawOverlay(CQorvuSurface* surface)
         return;
     }
     DrawPlate(surface, m_buttonAllocator, Rect{0, 69, 96, 27});
-    DrawCentred(surface, Rect{8, 70, 80, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, city->GetName());
+    DrawNameWords(surface, Rect{8, 70, 80, 20}, m_first, m_item->enabled != 0, city->GetName());
 }
 
 CQorvuSurface* CImageListItemBtn::GetPicture()
@@ -171,7 +214,7 @@ void CImageListItemBtn::DrawOverlay(CQorvuSurface* surface)
         return;
     }
     DrawPlate(surface, m_buttonAllocator, Rect{0, 103, 136, 30});
-    DrawCentred(surface, Rect{8, 107, 120, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, item->GetName());
+    DrawNameWords(surface, Rect{8, 107, 120, 20}, m_first, m_item->enabled != 0, item->GetName());
 }
 
 CImageListPersonBtn::CImageListPersonBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
@@ -193,8 +236,13 @@ CQorvuSurface* CImageListPersonBtn::GetPicture()
     if (person == nullptr) {
         return nullptr;
     }
+    const int kind = ScrollsFar() ? m_farFaceKind : m_faceKind;
+    // An officer the player has not met yet shows the blank face while the pick hides them.
+    if (IsPickMaskActive() != 0 && !GetWorldHooks().isPersonKnown(person->GetId())) {
+        return PlaceholderPicture(m_buttonAllocator, kind);
+    }
     const int face = m_faceOverride >= 0 ? m_faceOverride : person->GetFaceId();
-    return FacePicture(m_buttonAllocator, face, ScrollsFar() ? m_farFaceKind : m_faceKind);
+    return FacePicture(m_buttonAllocator, face, kind);
 }
 
 CImageListForceBtn::CImageListForceBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
@@ -242,12 +290,153 @@ void CImageListHisakuBtn::DrawOverlay(CQorvuSurface* surface)
 void CImageListPersonBtn::DrawOverlay(CQorvuSurface* surface)
 {
     const auto* person = m_item != nullptr ? dynamic_cast<const CPerson*>(m_item->object) : nullptr;
-    if (person == nullptr || m_first.column == m_hiddenColumn) {
+    if (person == nullptr) {
         return;
     }
-    const bool twoRows = m_secondSpec.column != m_hiddenColumn;
-    DrawPlate(surface, m_buttonAllocator, Rect{0, 69, 96, twoRows ? 49 : 27});
-    DrawCentred(surface, Rect{8, 70, 80, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, person->GetFullName());
+    const bool enabled = m_item->enabled != 0;
+    const bool plate = m_first.column != m_hiddenColumn;
+    if (plate) {
+        const bool twoRows = m_secondSpec.column != m_hiddenColumn;
+        DrawPlate(surface, m_buttonAllocator, Rect{0, 69, 96, twoRows ? 49 : 27});
+        DrawPersonValue(surface, *person, m_first.column, enabled);
+    }
+    const int mark = PersonMarkImage(*person);
+    if (mark >= 0) {
+        const int held = LoadImageSet(kPictureSet);
+        BlitImageToRect(kPersonMarkRect, mark, surface, BlitOp::Blend, BlitFilter::None);
+        if (held != 0) {
+            ReleaseImageSet(kPictureSet);
+        }
+    }
+    if (plate && m_secondSpec.column != m_hiddenColumn) {
+        DrawSkillPlates(surface, *person, enabled);
+    }
+}
+
+PersonCardValue GetPersonCardValue(const CPerson& person, int column, bool enabled)
+{
+    PersonCardValue value;
+    const ListColumnDef* def = column >= 0 && column < kPersonColumnCount ? GetPersonColumn(column) : nullptr;
+    if (def == nullptr) {
+        return value;
+    }
+    value.text = def->getText != nullptr ? def->getText(&person) : "";
+    // The name and the abilities of an injured or ill officer stand out.
+    const int nameStyle = !enabled ? kStyleDisabled : person.GetHealth() != 0 ? kStyleUnwell : 0;
+    const int plainStyle = enabled ? 0 : kStyleDisabled;
+    if (column == kNameColumnIndex || column == kPlainNameColumn || column == kPlainTextColumn) {
+        value.textStyle = column == kNameColumnIndex ? nameStyle : plainStyle;
+        return value;
+    }
+    value.label = def->title;
+    value.labelStyle = enabled ? kStyleLabel : kStyleDisabled;
+    const bool ability = column >= kFirstAbilityColumn && column < kFirstAbilityColumn + 4;
+    value.textStyle = ability ? nameStyle : plainStyle;
+    return value;
+}
+
+int GetPersonCardSkills(const CPerson& person, const ImageListColumnSpec& spec, bool enabled, int skills[2],
+                        bool lit[2])
+{
+    int count = 0;
+    for (int column : {spec.column, spec.second}) {
+        if (count >= 2 || column < 0 || column >= kPersonColumnCount) {
+            continue;
+        }
+        const int skill = column - kFirstSkillColumn;
+        if (skill < 0 || GetSkillTable()->GetSkill(skill) == nullptr) {
+            break; // no such skill: no more plates
+        }
+        skills[count] = skill;
+        lit[count] = enabled && person.HasSkill(skill);
+        ++count;
+    }
+    return count;
+}
+
+void CImageListPersonBtn::DrawPersonValue(CQorvuSurface* surface, const CPerson& person, int column, bool enabled)
+{
+    const PersonCardValue value = GetPersonCardValue(person, column, enabled);
+    if (value.text == nullptr) {
+        return;
+    }
+    if (value.label == nullptr) {
+        DrawCentred(surface, Rect{8, 70, 80, 20}, value.textStyle, value.text);
+        return;
+    }
+    DrawCentred(surface, Rect{8, 70, 40, 20}, value.labelStyle, value.label);
+    DrawCentred(surface, Rect{58, 70, 30, 20}, value.textStyle, value.text);
+}
+
+int CImageListPersonBtn::PersonMarkImage(const CPerson& person) const
+{
+    switch (m_markMode) {
+    case kMarkWorkPlace: {
+        const CActionUnit* unit = person.IsInActionUnit() ? person.GetActionUnit() : nullptr;
+        int houses[kHouseSlotsPerCity] = {};
+        const int count = unit != nullptr ? unit->GetWorkHouses(houses) : 0;
+        const CHouse* house = count > 0 ? GetHouse(houses[0]) : nullptr;
+        const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
+        return design != nullptr ? kWorkPlaceMarks + (design->GetKind() & 31) : -1;
+    }
+    case kMarkTreatment: {
+        int steps = 0;
+        const int level = person.GetTreatmentLevel(&steps);
+        return level == 0 ? kTreatmentMarks : level == 2 ? kTreatmentMarks + 1 : -1;
+    }
+    case kMarkDiplomacy:
+        return DiplomacyMarkImage(GetForce(person.GetForceIndex()), dynamic_cast<const CForce*>(m_refObject));
+    default:
+        return -1;
+    }
+}
+
+int DiplomacyMarkImage(const CForce* own, const CForce* other)
+{
+    if (own == nullptr || other == nullptr) {
+        return -1;
+    }
+    const int target = GetGameData() != nullptr ? GetGameData()->GetCoalitionTarget() : -1;
+    const CCity* requested = GetCity(other->GetRequestTarget());
+    if (other->IsCoalitionMember() && own->GetIndex() == target) {
+        return kDiplomacyMarks + 4; // the coalition is against his force
+    }
+    if (own->IsCoalitionMember() && other->GetIndex() == target) {
+        return kDiplomacyMarks + 5; // his force's coalition is against the other
+    }
+    if (requested != nullptr && requested->GetForceIndex() == own->GetIndex()) {
+        return kDiplomacyMarks + 1;
+    }
+    if (own->GetAllianceMonths(other->GetIndex()) > 0) {
+        return kDiplomacyMarks;
+    }
+    if (own->IsCoalitionMember() && other->IsCoalitionMember()) {
+        return kDiplomacyMarks + 3;
+    }
+    if (own->GetCeasefireMonths(other->GetIndex()) > 0) {
+        return kDiplomacyMarks + 2;
+    }
+    return -1;
+}
+
+void CImageListPersonBtn::DrawSkillPlates(CQorvuSurface* surface, const CPerson& person, bool enabled)
+{
+    int skills[2] = {};
+    bool lit[2] = {};
+    const int count = GetPersonCardSkills(person, m_secondSpec, enabled, skills, lit);
+    for (int plate = 0; plate < count; ++plate) {
+        const Rect at{8 + 40 * plate, 89, 40, 24};
+        const int first = lit[plate] ? kLitSkillPlate : kGreySkillPlate;
+        DrawImageFrame(first, first + 8, &surface, at, 3, m_buttonAllocator, BlitOp::Blend);
+        CTextArea area(surface);
+        area.SetFontSize(0);
+        area.m_area = Rect{at.x, at.y + 2, at.w, at.h - 4};
+        area.m_wrap = 0;
+        area.m_style = 0;
+        area.m_colorA = area.m_colorB = lit[plate] ? 0xFFE8E0ABu : 0xFF808080u;
+        area.m_colorC = area.m_colorD = 0;
+        area.DrawFormatAnchored(at.w / 2, 2, 0, "%s", GetSkillNameText(skills[plate]));
+    }
 }
 
 // ---- the typed buttons' balloons ----

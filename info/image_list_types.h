@@ -2,6 +2,9 @@
 
 #include "info/image_list.h"
 
+class CForce;
+class CPerson;
+
 // The typed buttons: each supplies the content picture and the texts drawn over it.
 class CImageListHouseDesignBtn : public CImageListBtn {
 public:
@@ -40,13 +43,37 @@ public:
     int InsetsPicture() const override { return 1; }
     void DrawOverlay(CQorvuSurface* surface) override;
     void ShowBalloon() override;
+    // The mark of the mark mode (an image of set 97), or -1 for none.
+    int PersonMarkImage(const CPerson& person) const;
 
+    enum : int32_t { kMarkNone = 0, kMarkWorkPlace = 1, kMarkTreatment = 2, kMarkDiplomacy = 3 };
     int32_t m_faceKind = 0;
     int32_t m_markMode = 0;
     Size m_farContent;
     int32_t m_faceOverride = -1;
     int32_t m_farFaceKind = 1;
+
+private:
+    void DrawPersonValue(CQorvuSurface* surface, const CPerson& person, int column, bool enabled);
+    void DrawSkillPlates(CQorvuSurface* surface, const CPerson& person, bool enabled);
 };
+
+// What an officer card's value plate shows for the column: a label (none for the name columns and
+// the text-only column) and the value, each with its text style; no text for an unknown column.
+struct PersonCardValue {
+    const char* label = nullptr;
+    int labelStyle = 0;
+    const char* text = nullptr;
+    int textStyle = 0;
+};
+PersonCardValue GetPersonCardValue(const CPerson& person, int column, bool enabled);
+// The skills of the spec's skill columns (at most two, until a column names no skill) and whether
+// each plate is lit (an enabled card of an officer who has it); the count.
+int GetPersonCardSkills(const CPerson& person, const ImageListColumnSpec& spec, bool enabled, int skills[2],
+                        bool lit[2]);
+
+// The diplomacy mark of an officer of force own on a card shown to force other, or -1.
+int DiplomacyMarkImage(const CForce* own, const CForce* other);
 
 // A force shown by its ruler's face; nothing drawn over it.
 class CImageListForceBtn : public CImageListBtn {

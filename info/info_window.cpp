@@ -62,6 +62,8 @@ constexpr int kFrameSet = 103;
 constexpr int kFrameFirst = 1575;
 constexpr int kSeparatorSet = 50;
 constexpr int kSeparatorFirst = 636;
+constexpr uint32_t kPlateColour = 0xFF30261Cu;
+constexpr uint32_t kHeadingColour = 0xFFF0E0B8u;
 constexpr int kItemSlots = 300;
 constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
 constexpr int kBackButton = 16;
@@ -253,8 +255,9 @@ void CInfoWin::BuildFrame()
     if (m_frameSurface != nullptr) {
         m_frameSurface->Clear();
         m_frameSurface->SetFlags(uint16_t(m_frameSurface->Flags() | kSurfaceHasAlpha));
-        // A plain plate under the frame pictures, so the menu reads even where a picture is missing.
-        m_frameSurface->FillRect(Rect{8, 8, kWidth - 16, kHeight - 16}, 0, 0xF0E8DCC4u);
+        // An opaque plate under the frame pictures, whose middle lets the ground through: the map
+        // behind stays out, and the menu reads even where a picture is missing.
+        m_frameSurface->FillRect(Rect{8, 8, kWidth - 16, kHeight - 16}, 0, kPlateColour);
         HoldImageSet(kFrameSet, 1);
         DrawImageFrame(kFrameFirst, kFrameFirst + 8, &m_frameSurface, Rect{0, 0, kWidth, kHeight}, 0, m_allocator1,
                        BlitOp::Blend);
@@ -265,7 +268,7 @@ void CInfoWin::BuildFrame()
         HoldImageSet(kSeparatorSet, 0);
         // The two headings.
         CTextArea area(m_frameSurface);
-        area.SetColors(0xFF3A2A1Au, 0xFF3A2A1Au);
+        area.SetColors(kHeadingColour, kHeadingColour);
         area.m_pen = TextPoint{41 + 20, 47 + 5};
         area.DrawString("全勢力");
         area.m_pen = TextPoint{151 + 20, 47 + 5};

@@ -1708,6 +1708,12 @@ const ListColumnDef* GetPersonColumn(int column)
     return &kPersonColumns[column];
 }
 
+int GetPersonResearchTarget(const CPerson* person)
+{
+    const PersonTask task = GetPersonTask(person);
+    return task.kind == 5 ? task.target : -1;
+}
+
 const ListColumnPage* GetPersonPages(PersonPageSet set)
 {
     switch (set) {

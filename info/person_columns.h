@@ -5,6 +5,8 @@
 // The officer table's 153 columns; rows are CPerson handles.
 constexpr int kPersonColumnCount = 153;
 const ListColumnDef* GetPersonColumn(int column);
+// The technique the officer's command researches, or -1 when it researches none.
+int GetPersonResearchTarget(const CPerson* person);
 
 // The page tables of the officer lists.
 enum class PersonPageSet {

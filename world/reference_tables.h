@@ -155,6 +155,7 @@ public:
     void SetOwnerForce(int force) { R().SetId(9, 17, 7, force, kForceCount - 1); }
     void SetCityIndex(int city) { R().SetId(10, 12, 7, city, kCityCount - 1); }
     void SetState(int s) { R().SetBits(10, 19, 3, uint32_t(ClampRange(s, 0, 2))); }
+    void SetPictureId(int picture) { R().SetBits(10, 22, 10, uint32_t(ClampRange(picture, 0, 1023))); }
     bool IsOwnedByForce(int force) const;
 };
 

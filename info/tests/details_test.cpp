@@ -35,6 +35,7 @@
 #include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"
+#include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -596,6 +597,37 @@ TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
     EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoPerson::kItemsAction);
     dialog.Close();
     dialog.DetachSprites();
+}
+
+// The target of a research command is the technique itself; the officer list's column adds its level.
+TEST_F(DetailsTest, AnOfficerResearchingShowsTheTechniqueAsHisTarget)
+{
+    CPerson* person = nullptr;
+    for (const PickItem& item : m_items) {
+        CPerson* candidate = static_cast<CPerson*>(item.object);
+        if (person == nullptr && candidate->GetForceIndex() >= 0 && candidate->GetCityIndex() >= 0) {
+            person = candidate;
+        }
+    }
+    ASSERT_NE(person, nullptr);
+    CActionUnit* unit = nullptr;
+    for (int i = 0; i < 1300 && unit == nullptr; ++i) {
+        unit = GetActionUnit(i) != nullptr && GetActionUnit(i)->IsFree() ? GetActionUnit(i) : nullptr;
+    }
+    ASSERT_NE(unit, nullptr);
+    const CTechnology* technique = GetTechnologyTable()->GetTechnology(2);
+    ASSERT_NE(technique, nullptr);
+    const int members[5] = {person->GetId(), -1, -1, -1, -1};
+    unit->Fill(kActionResearch, members, person->GetDistrictIndex(), person->GetCityIndex(), 2, 3, false, 0, 0, 0,
+               false, nullptr, 1, -1);
+    CDetailsInfoPerson dialog;
+    OpenOn(dialog, *person, 0);
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0 + 10), "目標");
+    EXPECT_STREQ(dialog.GetValue(CDetailsInfoPerson::kFirstPage0 + 10), GetRecordName(technique));
+    EXPECT_STRNE(GetPersonColumn(100)->getText(person), GetRecordName(technique)) << "the column names the level";
+    dialog.Close();
+    dialog.DetachSprites();
+    unit->Release();
 }
 
 // The marks, kin and biography of the officer pages; the skill marks win the pointer's search over

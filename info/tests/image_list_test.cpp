@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
+#include "info/person_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/view/view_event.h"
@@ -14,6 +16,7 @@
 #include "world/city.h"
 #include "world/element.h"
 #include "world/force.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
 
@@ -358,8 +361,8 @@ TEST(RecordCardBtn, MedalAndPlaceTextByRank)
         const char* text;
         int font;
     };
-    const Case cases[] = {{1, 1722, "", 1},     {0, 1722, "", 1},      {2, 1723, "", 1},
-                          {3, 1724, "", 1},     {4, 1725, "4位", 1},   {57, 1725, "57位", 1},
+    const Case cases[] = {{1, 1722, "", 1},      {0, 1722, "", 1},        {2, 1723, "", 1},
+                          {3, 1724, "", 1},      {4, 1725, "4位", 1},     {57, 1725, "57位", 1},
                           {99, 1725, "99位", 1}, {150, 1726, "150位", 0}, {-3, 1726, "9999999位", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CImageListRecordCardBtn::MedalOf(c.rank), c.medal) << c.rank;
@@ -542,6 +545,135 @@ TEST_F(ImageListBalloonTest, AnOfficerBalloonThatWouldReachIntoTheClearAreaMoves
     list.SetButtonsBalloonClearArea(Rect{0, at.y - 300, 10, 10});
     button->OnMouseMove(InputMessage{});
     EXPECT_EQ(m_balloon->m_anchor.x, at.x);
+}
+
+// The diplomacy mark of an officer's card: the first relation that holds between his force and the
+// force the card is shown to gives the mark.
+TEST_F(ImageListBalloonTest, TheDiplomacyMarkIsTheFirstRelationThatHolds)
+{
+    CForce* own = GetForce(0);
+    CForce* other = GetForce(1);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    int ownCity = -1;
+    for (int c = 0; c < kCityCount && ownCity < 0; ++c) {
+        ownCity = GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == own->GetIndex() ? c : -1;
+    }
+    ASSERT_GE(ownCity, 0);
+    struct Case {
+        const char* what;
+        int alliance, ceasefire, request; // request: 1 a city of his force, 0 none
+        bool ownMember, otherMember;
+        int target; // the coalition's target: 0 his force, 1 the other, 2 a third
+        int mark;
+    };
+    const Case kCases[] = {
+        {"no relation", 0, 0, 0, false, false, 2, -1},
+        {"alliance", 6, 0, 0, false, false, 2, 1477},
+        {"ceasefire", 0, 6, 0, false, false, 2, 1479},
+        {"alliance before ceasefire", 6, 6, 0, false, false, 2, 1477},
+        {"both in the coalition", 0, 6, 0, true, true, 2, 1480},
+        {"both in the coalition, allied", 6, 0, 0, true, true, 2, 1477},
+        {"the other asks for his city", 6, 0, 1, false, false, 2, 1478},
+        {"the other's coalition against his force", 6, 0, 1, false, true, 0, 1481},
+        {"his coalition against the other", 6, 0, 1, true, false, 1, 1482},
+        {"a member whose coalition is against a third", 0, 0, 0, true, false, 2, -1},
+    };
+    for (const Case& c : kCases) {
+        own->SetAllianceMonths(other->GetIndex(), c.alliance);
+        own->SetCeasefireMonths(other->GetIndex(), c.ceasefire);
+        other->SetRequestTarget(c.request != 0 ? ownCity : -1);
+        own->SetCoalitionMember(c.ownMember);
+        other->SetCoalitionMember(c.otherMember);
+        GetGameData()->SetCoalitionTarget(c.target == 0 ? own->GetIndex() : c.target == 1 ? other->GetIndex() : 5);
+        EXPECT_EQ(DiplomacyMarkImage(own, other), c.mark) << c.what;
+    }
+    EXPECT_EQ(DiplomacyMarkImage(own, nullptr), -1);
+    EXPECT_EQ(DiplomacyMarkImage(nullptr, other), -1);
+
+    // A card in diplomacy mode asks his force against the force the owner names.
+    CPerson* person = nullptr;
+    for (const PickItem& item : m_items) {
+        CPerson* p = static_cast<CPerson*>(item.object);
+        person = person == nullptr && p->GetForceIndex() == own->GetIndex() ? p : person;
+    }
+    ASSERT_NE(person, nullptr);
+    CImageListPersonBtn card(nullptr, nullptr, nullptr, 96, 96, 90, 128, 1, CImageListPersonBtn::kMarkDiplomacy,
+                             Size{90, 128});
+    EXPECT_EQ(card.PersonMarkImage(*person), -1) << "no force named";
+    GetGameData()->SetCoalitionTarget(other->GetIndex());
+    card.SetRefObject(other);
+    EXPECT_EQ(card.PersonMarkImage(*person), 1482);
+    card.m_markMode = CImageListPersonBtn::kMarkNone;
+    EXPECT_EQ(card.PersonMarkImage(*person), -1);
+}
+
+// The value plate of an officer card by its column: the name alone, or a label and a value; a
+// disabled card in style 4, an unwell officer's name and abilities in style 3.
+TEST_F(ImageListBalloonTest, AnOfficerCardsValuePlateFollowsItsColumn)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    struct Case {
+        int column;
+        bool enabled;
+        int health;
+        bool labelled;
+        int labelStyle, textStyle;
+    };
+    const Case kCases[] = {
+        {0, true, 0, false, 0, 0},   {0, true, 1, false, 0, 3},    {0, false, 1, false, 0, 4},
+        {151, true, 1, false, 0, 0}, {151, false, 0, false, 0, 4}, {85, true, 1, false, 0, 0},
+        {15, true, 0, true, 6, 0},   {16, true, 2, true, 6, 3},    {18, false, 2, true, 4, 4},
+        {56, true, 2, true, 6, 0},   {56, false, 0, true, 4, 4},
+    };
+    for (const Case& c : kCases) {
+        person->SetHealth(c.health);
+        const PersonCardValue value = GetPersonCardValue(*person, c.column, c.enabled);
+        const ListColumnDef* def = GetPersonColumn(c.column);
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.enabled << " " << c.health);
+        ASSERT_NE(value.text, nullptr);
+        EXPECT_STREQ(value.text, def->getText(person));
+        EXPECT_EQ(value.label != nullptr, c.labelled);
+        if (c.labelled) {
+            EXPECT_STREQ(value.label, def->title);
+            EXPECT_EQ(value.labelStyle, c.labelStyle);
+        }
+        EXPECT_EQ(value.textStyle, c.textStyle);
+    }
+    EXPECT_EQ(GetPersonCardValue(*person, 153, true).text, nullptr);
+    EXPECT_EQ(GetPersonCardValue(*person, -1, true).text, nullptr);
+}
+
+// The skill plates: the second spec's skill columns, at most two, lit where the officer has the
+// skill on an enabled card; a column that names no skill ends them.
+TEST_F(ImageListBalloonTest, AnOfficerCardsSkillPlatesAreLitByHisSkills)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    for (int k = 0; k < 20; ++k) {
+        person->SetSkill(k == 3 ? 1 : 0, k);
+    }
+    struct Case {
+        ImageListColumnSpec spec;
+        bool enabled;
+        int count;
+        int skills[2];
+        bool lit[2];
+    };
+    const Case kCases[] = {
+        {{116 + 3, 116 + 5}, true, 2, {3, 5}, {true, false}}, {{116 + 3, 116 + 5}, false, 2, {3, 5}, {false, false}},
+        {{116 + 5, -1}, true, 1, {5, 0}, {false, false}},     {{-1, 116 + 3}, true, 1, {3, 0}, {true, false}},
+        {{15, 116 + 3}, true, 0, {0, 0}, {false, false}},     {{116 + 3, 116 + 30}, true, 1, {3, 0}, {true, false}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.spec.column << " " << c.spec.second << " " << c.enabled);
+        int skills[2] = {};
+        bool lit[2] = {};
+        ASSERT_EQ(GetPersonCardSkills(*person, c.spec, c.enabled, skills, lit), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(skills[i], c.skills[i]) << i;
+            EXPECT_EQ(lit[i], c.lit[i]) << i;
+        }
+    }
 }
 
 TEST_F(ImageListBalloonTest, TheCityAndDesignCardsShowTheirObjects)

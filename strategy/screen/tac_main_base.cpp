@@ -72,7 +72,8 @@ namespace {
 constexpr int kScreenImageSet = 0;
 constexpr uint32_t kScreenPriority = 20000;
 constexpr int kHisakuStatusDialogId = 25;
-constexpr uint32_t kMainButtonPriority = 2049;
+// Above the city screen's selection map (2049-2051), which fills the right-hand panel under them.
+constexpr uint32_t kMainButtonPriority = 2052;
 constexpr uint32_t kSubButtonPriority = 268'435'686;
 constexpr uint32_t kTalkButtonPriority = 2148;
 constexpr int kSoundAccept = 1;

@@ -46,6 +46,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/pull_down.h"
@@ -844,6 +845,21 @@ protected:
         screen->Tick();
     }
 
+    // An image set cache for the test's pictures; the screen goes before the cache.
+    struct CacheInUse {
+        MainScreenHolder* holder;
+        ImageSetCache cache;
+        explicit CacheInUse(MainScreenHolder* h) : holder(h)
+        {
+            UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena));
+        }
+        ~CacheInUse()
+        {
+            DestroyMainScreenWindow(holder);
+            ResetImageSetCache();
+        }
+    };
+
     std::unique_ptr<CBtlObjManager> m_objects;
     std::vector<uint8_t> m_blocks[6];
     std::string m_folder = std::string(QV_DATA_DIR) + "/";
@@ -950,16 +966,7 @@ TEST_F(CityPictureTest, PointingAtABuildingLightsItAndItsButtonAndAPressedReleas
 TEST_F(CityPictureTest, APointerClickOnAnotherCityOfTheSelectionMapLeavesForIt)
 {
     // The selection map's pictures come from an image set; the screen goes before the cache.
-    struct CacheInUse {
-        MainScreenHolder* holder;
-        ImageSetCache cache;
-        explicit CacheInUse(MainScreenHolder* h) : holder(h) { UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena)); }
-        ~CacheInUse()
-        {
-            DestroyMainScreenWindow(holder);
-            ResetImageSetCache();
-        }
-    } cacheInUse(&m_holder);
+    CacheInUse cacheInUse(&m_holder);
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
     CCitySelectMap& map = screen->GetCitySelectMap();
@@ -1351,3 +1358,38 @@ TEST_F(CityPictureTest, TheOfficerWindowsTextButtonsShowTheirPlatesAtOnce)
         EXPECT_GT(opaque, shown->Width() * shown->Height() / 2) << i;
     }
 }
+
+namespace {
+
+// The selection map fills the right-hand panel, the main commands' strip at its foot included: the
+// buttons drawn over it take the pointer there (the map took every click, so 情報 and 機能 did nothing).
+TEST_F(CityPictureTest, TheMainCommandsOverTheSelectionMapTakeThePointer)
+{
+    CacheInUse cacheInUse(&m_holder);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetCitySelectMap().m_created, 0);
+    const auto centreOf = [](const CView* view) {
+        const Rect r = view->GetAbsoluteRect();
+        return FieldPoint{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    // 武将, 情報 and the main map (on the test's small display 機能 lies under a sub-command).
+    for (int index : {0, 1, 5}) {
+        CQorvuNarButton* button = screen->m_buttons[index];
+        ASSERT_NE(button, nullptr) << index;
+        ASSERT_NE(screen->GetCitySelectMap().ContainsPoint(centreOf(button)), 0) << index << ": over the map";
+        EXPECT_EQ(FindViewAt(screen, centreOf(button)), button) << index;
+    }
+    // A pointer click on the main map command asks to leave for the map.
+    const FieldPoint p = centreOf(screen->m_buttons[5]);
+    host::headless::PushMouseMove(p.x, p.y);
+    host::headless::PushMouseButton(0, true, p.x, p.y);
+    host::headless::PushMouseButton(0, false, p.x, p.y);
+    for (int i = 0; i < 3; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+    EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "tools/qvdata/faces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -11,13 +12,13 @@
 namespace qvtool {
 
 const FaceKind kFaceKinds[5] = {
-    {504, 512, 360, 512}, {505, 128, 90, 128}, {502, 64, 45, 64}, {503, 32, 22, 32}, {506, 256, 180, 256},
+    {504, 512, 360, 512}, {505, 128, 90, 128}, {502, 64, 45, 64}, {503, 32, 22, 32}, {506, 256, 240, 240},
 };
 const int kSpecialFaceBanks[4] = {514, 515, 512, 513};
 
 namespace {
 
-constexpr int kKind4Faces = 179; // size kind 4 exists for faces 0-178 only
+constexpr int kKind4Faces = 179; // size kind 4 holds the item pictures 0-178
 
 uint32_t Mix(uint32_t x)
 {
@@ -97,8 +98,9 @@ uint32_t Shade(const Look& look, double u, double v)
     return c;
 }
 
-// A slot-sized picture with the face in its top-left width x height, 2 x 2 samples per pixel.
-Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
+// A slot-sized picture with shade(u, v) over the unit square in its top-left width x height, 2 x 2
+// samples per pixel.
+template <class Shader> Gt4vImage DrawInSlot(const FaceKind& kind, const Shader& shade)
 {
     Gt4vImage image(kind.slotSize, kind.slotSize);
     for (int y = 0; y < kind.faceHeight; ++y) {
@@ -107,7 +109,7 @@ Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
             for (int s = 0; s < 4; ++s) {
                 const double u = (x + 0.25 + 0.5 * (s & 1)) / kind.faceWidth;
                 const double v = (y + 0.25 + 0.5 * (s >> 1)) / kind.faceHeight;
-                const uint32_t c = Shade(look, u, v);
+                const uint32_t c = shade(u, v);
                 for (int k = 0; k < 4; ++k) {
                     sum[k] += (c >> (8 * k)) & 0xFF;
                 }
@@ -120,6 +122,87 @@ Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
         }
     }
     return image;
+}
+
+Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
+{
+    return DrawInSlot(kind, [&look](double u, double v) { return Shade(look, u, v); });
+}
+
+// An item's picture (size kind 4): a lit ground and the outline of its kind, a book, a blade, a
+// spear, a bow, a seal, a medicine gourd, a horseshoe, a map scroll or a chest, in its own hue.
+Gt4vImage DrawItemPicture(int kind, int picture, const FaceKind& slot)
+{
+    const uint32_t h = Mix(uint32_t(picture) * 2246822519u + 77u);
+    static const uint32_t kMetals[4] = {0xFFC8C8D0, 0xFFD8B060, 0xFFB87848, 0xFF90A8B8};
+    static const uint32_t kPapers[4] = {0xFFE8DCB8, 0xFFD8C890, 0xFFC8B890, 0xFFE0D0C0};
+    static const uint32_t kCovers[4] = {0xFF6A2A22, 0xFF22406A, 0xFF2E5A3A, 0xFF5A3A6A};
+    const uint32_t metal = kMetals[h % 4], paper = kPapers[(h >> 4) % 4], cover = kCovers[(h >> 8) % 4];
+    const uint32_t wood = 0xFF6A4424, dark = 0xFF1A120C;
+    const auto shape = [&](double u, double v) -> uint32_t {
+        const double du = u - 0.5, dv = v - 0.5;
+        uint32_t c = 0xFF2A2018 + (uint32_t(std::max(0.0, 40.0 * (1.0 - 2.2 * (du * du + dv * dv)))) * 0x010101u);
+        const auto near = [](double d, double w) { return std::abs(d) < w; };
+        switch (kind) {
+        case 1: case 2: case 3: { // a blade along the diagonal, its hilt at the lower left
+            const double a = (u + v) / 2, b = (u - v) / std::sqrt(2.0);
+            if (a > 0.3 && a < 0.88 && near(b, kind == 3 ? 0.05 : 0.03)) c = metal;
+            if (a > 0.26 && a < 0.3 && near(b, 0.09)) c = 0xFFB09040;
+            if (a > 0.14 && a <= 0.26 && near(b, 0.025)) c = wood;
+            break;
+        }
+        case 4: case 5: { // a spear: a long shaft and its head
+            const double a = (u + v) / 2, b = (u - v) / std::sqrt(2.0);
+            if (a > 0.1 && a < 0.72 && near(b, 0.018)) c = wood;
+            if (a >= 0.72 && a < 0.9 && near(b, 0.06 * (0.9 - a) / 0.18 + 0.005)) c = metal;
+            break;
+        }
+        case 10: { // a bow and its string
+            const double r = std::hypot(u - 0.2, v - 0.5);
+            if (near(r - 0.36, 0.025) && u > 0.2) c = wood;
+            if (near(u - 0.2, 0.006) && near(dv, 0.36)) c = paper;
+            break;
+        }
+        case 0: { // a horseshoe
+            const double r = std::hypot(du, dv + 0.05);
+            if (near(r - 0.26, 0.06) && !(dv > 0.05 && near(du, 0.12))) c = metal;
+            break;
+        }
+        case 18: { // a map scroll with its rods
+            if (near(du, 0.34) && near(dv, 0.26)) c = paper;
+            if (near(du, 0.34) && near(dv, 0.26) && (near(std::sin(18 * u + 6 * v), 0.08) || near(dv - 0.1 * du, 0.01)))
+                c = 0xFF806040;
+            if ((near(du + 0.36, 0.03) || near(du - 0.36, 0.03)) && near(dv, 0.3)) c = wood;
+            break;
+        }
+        case 19: case 22: { // a seal: a block and its knob
+            if (near(du, 0.2) && dv > 0.0 && dv < 0.28) c = kind == 22 ? 0xFFE0C060 : metal;
+            if (std::hypot(du, dv + 0.08) < 0.13) c = kind == 22 ? 0xFFE0C060 : metal;
+            if (near(du, 0.2) && near(dv - 0.28, 0.015)) c = 0xFFA02018;
+            break;
+        }
+        case 20: { // a medicine gourd
+            if (std::hypot(du, dv - 0.12) < 0.22 || std::hypot(du, dv + 0.16) < 0.13) c = 0xFFC89048;
+            if (near(du, 0.03) && near(dv + 0.34, 0.05)) c = wood;
+            if (near(dv + 0.02, 0.012) && near(du, 0.14)) c = 0xFFA02018;
+            break;
+        }
+        case 21: { // a chest with its bands
+            if (near(du, 0.3) && near(dv - 0.05, 0.2)) c = wood;
+            if (near(du, 0.3) && (near(dv + 0.02, 0.015) || near(du, 0.02))) c = metal;
+            break;
+        }
+        default: { // a bound book with its stitched spine
+            if (near(du, 0.26) && near(dv, 0.34)) c = cover;
+            if (near(du - 0.1, 0.08) && near(dv + 0.2, 0.05)) c = paper;
+            if (near(du + 0.2, 0.012) && near(dv, 0.34) && std::fmod(v * 20, 2.0) < 1.0) c = paper;
+            break;
+        }
+        }
+        if (c != 0 && (near(du, 0.48) && near(dv, 0.48)) && !(near(du, 0.46) && near(dv, 0.46))) c = dark;
+        return c;
+    };
+    return DrawInSlot(slot, shape);
 }
 
 // A bank archive: 32-byte header, table 1 (container offsets), table 2 (rectangles), then the
@@ -156,8 +239,22 @@ std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entr
 
 } // namespace
 
+int ItemPictureNumber(const WorldSources& world, const SourceRow& item)
+{
+    const int64_t picture = world.items.Int(item, "picture");
+    return int(picture >= 0 ? picture : world.items.Int(item, "id"));
+}
+
 Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind)
 {
+    if (sizeKind == 4) {
+        for (const SourceRow& row : world.items.rows) {
+            if (ItemPictureNumber(world, row) == face) {
+                return DrawItemPicture(int(world.items.Int(row, "kind")), face, kFaceKinds[4]);
+            }
+        }
+        return Gt4vImage();
+    }
     if (face >= 800 && face <= 803) {
         return DrawFace(LookOf(face, (face - 800) % 2, 40), kFaceKinds[sizeKind]);
     }
@@ -197,12 +294,20 @@ FaceSet MakeFaces(const WorldSources& world)
         const FaceKind& kind = kFaceKinds[k];
         std::map<int, Gt4vImage> pictures;
         int entries = 0;
-        for (const auto& [face, look] : looks) {
-            if (k == 4 && face >= kKind4Faces) {
-                continue;
+        if (k == 4) {
+            // Size kind 4 holds the items' pictures, by each item's picture number.
+            for (const SourceRow& row : world.items.rows) {
+                const int picture = ItemPictureNumber(world, row);
+                if (picture >= 0 && picture < kKind4Faces && pictures.count(picture) == 0) {
+                    pictures[picture] = DrawItemPicture(int(world.items.Int(row, "kind")), picture, kind);
+                    entries = std::max(entries, picture + 1);
+                }
             }
-            pictures[face] = DrawFace(look, kind);
-            entries = std::max(entries, face + 1);
+        } else {
+            for (const auto& [face, look] : looks) {
+                pictures[face] = DrawFace(look, kind);
+                entries = std::max(entries, face + 1);
+            }
         }
         set.banks[kind.resourceId] = MakeBank(pictures, std::max(entries, 1), kind);
     }

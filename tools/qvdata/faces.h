@@ -8,6 +8,7 @@
 namespace qvtool {
 
 struct WorldSources;
+struct SourceRow;
 
 // Face pictures drawn by the builder for the persons of the world, in the nine face banks
 // (resources 502-506 and 512-515), and the face presence file.
@@ -16,13 +17,16 @@ struct FaceSet {
     std::vector<uint8_t> presence;             // "KAODATA.QVU"
 };
 
-// Every person's face in every size kind (kind 4 only for faces 0-178); a picture of kind 0 takes
-// a megabyte. The four special faces 800-803 get a picture in kinds 0-3.
+// Every person's face in size kinds 0-3, and the items' pictures (0-178) in size kind 4; a picture
+// of kind 0 takes a megabyte. The four special faces 800-803 get a picture in kinds 0-3.
 FaceSet MakeFaces(const WorldSources& world);
+
+// The picture number (size kind 4) of a row of the items table: its own column, else its id.
+int ItemPictureNumber(const WorldSources& world, const SourceRow& item);
 
 struct Gt4vImage;
 // The slot-sized picture of face number face in a size kind, as the banks store it (empty when no
-// person has the face).
+// person has the face); in size kind 4, of the item picture of that number.
 Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind);
 
 struct FaceKind {

@@ -2023,6 +2023,28 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
     }
 }
 
+// The marks an officer card shows at its top right (set 97): the relation of his force to the
+// force the card is shown to (1477-1482) and how he takes his treatment (1491, 1492).
+void DrawOfficerCardMarks(DrawnPictures& drawn, const std::string& fontPath)
+{
+    struct Mark {
+        int image;
+        const char32_t* text;
+        uint32_t face, light;
+    };
+    const Mark kMarks[] = {
+        {1477, U"同盟", 0xE0184A20, 0xFF80D090}, {1478, U"要請", 0xE0403A10, 0xFFE0D070},
+        {1479, U"停戦", 0xE0183A50, 0xFF80B0E0}, {1480, U"連合", 0xE0402050, 0xFFC090E0},
+        {1481, U"標的", 0xE0501010, 0xFFF08070}, {1482, U"討伐", 0xE0502A10, 0xFFF0A060},
+        {1491, U"感謝", 0xE0184A20, 0xFF80D090}, {1492, U"不満", 0xE0501010, 0xFFF08070},
+    };
+    for (const Mark& mark : kMarks) {
+        Gt4vImage badge = DrawPlate(50, 18, mark.face, mark.light, 0xFF100804);
+        DrawCentredLettering(badge, fontPath, mark.text, 14, 0xFFFFF4E0);
+        drawn.emplace(mark.image, std::move(badge));
+    }
+}
+
 // The sortie dialog's officer slot (set 97): the three troop-type buttons in four looks (the
 // officer's own type 48 x 36, ram 42 x 36, catapult 48 x 36), the type marks laid on them, and the
 // marks of an officer busy at a facility, one per facility kind.
@@ -2145,6 +2167,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawPlateFramePieces(drawn, kImagePlateFrameFirst);
     DrawFacilityPanelPictures(drawn, fontPath);
     DrawSortieSlotPictures(drawn, fontPath);
+    DrawOfficerCardMarks(drawn, fontPath);
     DrawStratagemFramePieces(drawn, kImageStratagemFrame);
     const uint32_t frameColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
     for (int k = 0; k < 4; ++k) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/bytes.h"
+#include "tools/qvdata/faces.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -453,6 +454,7 @@ void FillItems(CGameData& g, const WorldSources& w, CStoreCheck& check)
             {"city", &CItem::SetCityIndex, &CItem::GetCityIndex},
         };
         StoreColumns(t, row, it, kColumns, check);
+        it.SetPictureId(ItemPictureNumber(w, row));
         // Owned, lying in its city, or (a special treasure) out of the world until a new game asks.
         it.SetState(I(t, row, "special") != 0 ? 2 : holder >= 0 ? 1 : 0);
     }

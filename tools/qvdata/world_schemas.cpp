@@ -224,7 +224,7 @@ TableSchema ItemsSchema()
              Opt(Int("effect", 0, 15), 15), Opt(Int("amount", -1'024, 1'023), 0),
              Opt(Int("skill", -1, 19, "skills"), -1), Opt(Int("value", -128, 127), 0),
              Opt(Int("holder", -1, 999, "persons"), -1), Opt(Int("city", -1, 39, "cities"), -1),
-             Opt(Int("special", 0, 1), 0)},
+             Opt(Int("special", 0, 1), 0), Opt(Int("picture", -1, 178), -1)},
             299,
             false};
 }

@@ -380,14 +380,17 @@ protected:
     qvtool::WorldSources m_world;
 };
 
-TEST_F(FaceDataTest, EverySizeKindShowsThePortraitTheBuilderDrew)
+TEST_F(FaceDataTest, EverySizeKindShowsThePictureTheBuilderDrew)
 {
     ASSERT_NE(CreateFaceCache(), nullptr);
     qorvuframebuffer* cache = GetFaceCache();
-    const int face = RulerFace();
+    const int ruler = RulerFace();
     // The test program's folder has no DATA\KAODATA.QVU: no face counts as present, yet all are served.
-    EXPECT_EQ(IsFacePresent(face, cache), 0);
+    EXPECT_EQ(IsFacePresent(ruler, cache), 0);
+    // Kinds 0-3 hold the ruler's portrait; kind 4 the first item's picture.
+    const int itemPicture = qvtool::ItemPictureNumber(m_world, m_world.items.rows[0]);
     for (int kind = 0; kind < kFaceSizeKinds; ++kind) {
+        const int face = kind == 4 ? itemPicture : ruler;
         CQorvuSurface* surface = nullptr;
         int32_t sheet = -1;
         FaceRect rect;

@@ -1,5 +1,7 @@
 #include "tools/qvdata/faces.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "host/bytes.h"
@@ -109,14 +111,23 @@ TEST_F(FacesTest, PicturesFillTheSlotOfTheirSizeKind)
 }
 
 // The message window shows any speaker's portrait from the large kind: an officer who is no ruler
-// (the advisor, a petitioner) has his large face too; kind 4 stops at face 178.
-TEST_F(FacesTest, LargeKindsHoldEveryPersonsFace)
+// (the advisor, a petitioner) has his large face too. Kind 4 holds the items' pictures, 240 x 240.
+TEST_F(FacesTest, LargeKindsHoldEveryPersonsFaceAndKindFourTheItemsPictures)
 {
     for (const SourceRow& p : s_world.persons.rows) {
         const uint32_t face = uint32_t(s_world.persons.Int(p, "face"));
         SCOPED_TRACE(face);
         EXPECT_TRUE(ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), face).present);
-        EXPECT_EQ(ReadBankPicture(s_faces.banks.at(kFaceKinds[4].resourceId), face).present, face < 179);
+    }
+    std::set<int> pictures;
+    for (const SourceRow& item : s_world.items.rows) {
+        const int picture = ItemPictureNumber(s_world, item);
+        SCOPED_TRACE(picture);
+        EXPECT_TRUE(pictures.insert(picture).second) << "each item a picture of its own";
+        const BankPicture p = ReadBankPicture(s_faces.banks.at(kFaceKinds[4].resourceId), uint32_t(picture));
+        ASSERT_TRUE(p.present);
+        EXPECT_EQ(p.w, 240u);
+        EXPECT_EQ(p.h, 240u);
     }
     const BankPicture nobody = ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), 1199);
     EXPECT_FALSE(nobody.present) << "a face no person has";
