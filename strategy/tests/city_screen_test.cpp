@@ -66,6 +66,18 @@
 
 namespace {
 
+// A pointer click at p through the headless host, and the frames that deliver it.
+void ClickAndStep(FieldPoint p, int frames = 3)
+{
+    host::headless::PushMouseMove(p.x, p.y);
+    host::headless::PushMouseButton(0, true, p.x, p.y);
+    host::headless::PushMouseButton(0, false, p.x, p.y);
+    for (int i = 0; i < frames; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+}
+
 // ---- Objects, layouts and sizes.
 
 struct ObjectCase {
@@ -414,15 +426,7 @@ TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
     ASSERT_NE(screen, nullptr);
     const Rect r = screen->GetFacilityButton(1)->GetAbsoluteRect();
     const FieldPoint centre{r.x + r.w / 2, r.y + r.h / 2};
-    auto clickCentre = [&] {
-        host::headless::PushMouseMove(centre.x, centre.y);
-        host::headless::PushMouseButton(0, true, centre.x, centre.y);
-        host::headless::PushMouseButton(0, false, centre.x, centre.y);
-        for (int i = 0; i < 3; ++i) {
-            host::headless::AdvanceClock(1);
-            FrameStep();
-        }
-    };
+    auto clickCentre = [&] { ClickAndStep(centre); };
     // This world has no pictures: the face is clear, and a button takes the pointer only where its
     // face is drawn.
     clickCentre();
@@ -978,15 +982,7 @@ TEST_F(CityPictureTest, APointerClickOnAnotherCityOfTheSelectionMapLeavesForIt)
         const FieldPoint site = GetCitySite(city);
         return FieldPoint{button.x + site.x - area.x + 6, button.y + site.y - area.y + 6};
     };
-    const auto clickAt = [&](FieldPoint p) {
-        host::headless::PushMouseMove(p.x, p.y);
-        host::headless::PushMouseButton(0, true, p.x, p.y);
-        host::headless::PushMouseButton(0, false, p.x, p.y);
-        for (int i = 0; i < 3; ++i) {
-            host::headless::AdvanceClock(1);
-            FrameStep();
-        }
-    };
+    const auto clickAt = [](FieldPoint p) { ClickAndStep(p); };
     MainScreenResult result;
     clickAt(dotOf(kCity));
     EXPECT_FALSE(PollMainScreenResult(&m_holder, &result)) << "the screen's own city is not a jump";
@@ -1135,14 +1131,7 @@ TEST_F(CityPictureTest, APointerClickOnADesignCardBuildsOnTheEmptyLot)
     }
     ASSERT_NE(card, nullptr) << "the food card is shown";
     const Rect r = card->GetAbsoluteRect();
-    const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
-    host::headless::PushMouseMove(p.x, p.y);
-    host::headless::PushMouseButton(0, true, p.x, p.y);
-    host::headless::PushMouseButton(0, false, p.x, p.y);
-    for (int i = 0; i < 4; ++i) {
-        host::headless::AdvanceClock(1);
-        FrameStep();
-    }
+    ClickAndStep(FieldPoint{r.x + r.w / 2, r.y + r.h / 2}, 4);
     EXPECT_EQ(GetDisplayManager()->GetHoverView(), card) << "the card, not the screen that holds the window";
     EXPECT_EQ(win.IsRunning(), 0);
     EXPECT_EQ(list->IsItemSelected(1), 0) << "the card is a choice, not a mark";
@@ -1381,14 +1370,7 @@ TEST_F(CityPictureTest, TheMainCommandsOverTheSelectionMapTakeThePointer)
         EXPECT_EQ(FindViewAt(screen, centreOf(button)), button) << index;
     }
     // A pointer click on the main map command asks to leave for the map.
-    const FieldPoint p = centreOf(screen->m_buttons[5]);
-    host::headless::PushMouseMove(p.x, p.y);
-    host::headless::PushMouseButton(0, true, p.x, p.y);
-    host::headless::PushMouseButton(0, false, p.x, p.y);
-    for (int i = 0; i < 3; ++i) {
-        host::headless::AdvanceClock(1);
-        FrameStep();
-    }
+    ClickAndStep(centreOf(screen->m_buttons[5]));
     EXPECT_EQ(screen->m_leaveRequested, 1);
 }
 
