@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/game_hooks.h"
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
@@ -87,8 +88,17 @@ void RunOnlineModeEntry()
 int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result)
 {
     switch (loopResult) {
-    case kStartPractice:
+    case kStartPractice: {
+        // The trial battle in its online form, on fresh tallies; the menu comes back either way.
+        const FlowHooks& flow = GetGameHooks().flow;
+        if (flow.resetBattleTallies != nullptr) {
+            flow.resetBattleTallies();
+        }
+        if (flow.runSampleBattle == nullptr || flow.runSampleBattle(1) == 0) {
+            LogLine("online: the practice battle was not fought\n");
+        }
         return kEnterAfterPractice;
+    }
     case kStartUserMatch:
         if (RunUserMatchRound(result) != 0) {
             return kEnterAfterUserMatch;

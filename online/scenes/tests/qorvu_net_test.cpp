@@ -29,6 +29,7 @@
 #include "info/image_list_cards.h"
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
@@ -43,6 +44,7 @@
 #include "online/tests/service_certificate.h"
 #include "ovgl/memory_allocator.h"
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
@@ -258,12 +260,21 @@ std::string OnlineServiceSessionTest::s_certificateError;
 
 } // namespace
 
-// What the online loop does after the scenes: a match against the computer is fought through its
-// hook and the menu comes back whether it was or not; results it does not know run the scenes again.
+// What the online loop does after the scenes: a match against the computer and the practice battle
+// are fought through their hooks and the menu comes back whether they were or not; results it does
+// not know run the scenes again.
 TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResultsKeepTheMode)
 {
     static int s_runs;
     static int s_answer;
+    static int s_practices, s_practiceMode, s_tallyResets;
+    const FlowHooks savedFlow = GetGameHooks().flow;
+    GetGameHooks().flow.runSampleBattle = +[](int inOnlineMode) {
+        ++s_practices;
+        s_practiceMode = inOnlineMode;
+        return 1;
+    };
+    GetGameHooks().flow.resetBattleTallies = +[] { ++s_tallyResets; };
     struct Case {
         const char* what;
         int32_t loopResult, mode;
@@ -293,6 +304,10 @@ TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResult
         EXPECT_EQ(s_runs, k.runs) << k.what;
     }
     GetUserMatchBattleHooks() = UserMatchBattleHooks();
+    EXPECT_EQ(s_practices, 1) << "only the practice choice fights the trial battle";
+    EXPECT_EQ(s_practiceMode, 1) << "in its online form";
+    EXPECT_EQ(s_tallyResets, 1) << "on fresh tallies";
+    GetGameHooks().flow = savedFlow;
 }
 
 TEST_F(OnlineServiceSessionTest, LogsInThroughTheDialogReadsTheNoticesAndCallsThroughTheCallPath)
