@@ -173,8 +173,8 @@ void AppendBounded(char* out, int size, const char* text)
     out[n] = '\0';
 }
 
-// The name (or reading) held to width bytes: text, then "open courtesy close" when there is one,
-// padded with spaces.
+} // namespace
+
 void FormatNamePart(char* out, int width, const char* text, const char* courtesy, const char* open, const char* close)
 {
     out[0] = '\0';
@@ -189,8 +189,6 @@ void FormatNamePart(char* out, int width, const char* text, const char* courtesy
         out[n + 1] = '\0';
     }
 }
-
-} // namespace
 
 // ---- The row renderer ----------------------------------------------------------------------------
 

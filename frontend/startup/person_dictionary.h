@@ -155,6 +155,11 @@ public:
     int32_t m_gesture = 0;
 };
 
+// The name (or reading) column of a row, held to width bytes (out holds width + 1): text, then
+// "open courtesy close" when there is a courtesy name, padded with spaces; a two-byte character is
+// never cut.
+void FormatNamePart(char* out, int width, const char* text, const char* courtesy, const char* open, const char* close);
+
 // Runs the dictionary over the candidates, first showing the officer of personId; the row last
 // chosen (the first shown when none was), -1 when the view was never built.
 int32_t RunPersonDictionary(ovgl::IMemoryAllocator* allocator, PickItem* items, int count, int personId, CView* owner,

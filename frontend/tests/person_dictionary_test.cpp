@@ -2,6 +2,7 @@
 // faces, hidden parents, page turns, and the row it reports when run modally.
 #include "frontend/startup/person_dictionary.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -318,3 +319,32 @@ TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDi
 }
 
 } // namespace
+
+// A row's name column is held to its width on whole characters: a two-byte character that does not
+// fit is left out and the rest padded, so the column never ends in half a character.
+TEST(PersonDictionaryNameTest, TheNameColumnIsCutOnWholeCharactersAndPadded)
+{
+    struct Case {
+        const char* text;
+        const char* courtesy;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ABCD", nullptr, 8, "ABCD    "},
+        {"ABCD", "", 6, "ABCD  "},
+        {"漢字漢字漢", nullptr, 9, "漢字漢字 "},
+        {"漢字漢字漢", nullptr, 10, "漢字漢字漢"},
+        {"山田", "太郎", 12, "山田（太郎）"},
+        {"山田", "太郎", 11, "山田（太郎 "},
+        {"山田", "太郎", 5, "山田 "},
+        {"A漢", nullptr, 2, "A "},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        std::memset(out, 'x', sizeof out);
+        FormatNamePart(out, c.width, c.text, c.courtesy, "（", "）");
+        EXPECT_STREQ(out, c.expected) << c.width;
+        EXPECT_EQ(int(std::strlen(out)), c.width);
+    }
+}
