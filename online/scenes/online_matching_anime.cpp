@@ -405,7 +405,8 @@ int COnlineMatchingAnime::Step()
         }
         alpha(m_images[n], a);
         if (m_images[n] != nullptr) {
-            m_images[n]->m_desc.tint = 0x40000000u + uint32_t(brightness) * 0x010101u;
+            // The layer's alpha rides in the tint as well as in the sprite's own alpha.
+            m_images[n]->m_desc.tint = (uint32_t(a) << 24) + uint32_t(brightness) * 0x010101u;
         }
     }
     for (int side = 0; side < 2; ++side) {

@@ -9,6 +9,7 @@
 
 #include "host/bytes.h"
 #include "ovgl/system.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "world/online_tables.h"
 
@@ -204,6 +205,166 @@ TEST_F(ComposeAnimeTest, AReinforceOfATopLevelCardEndsInsteadOfClimbingThroughTh
     EXPECT_EQ(anime.m_phase, COnlineCardReinforceAnime::kFinished);
     EXPECT_EQ(anime.m_levelUps, 0);
     EXPECT_EQ(anime.m_shown, 3900u);
+    anime.Stop();
+}
+
+class FadeRecorder : public CView {
+public:
+    void SetAlpha(uint8_t alpha) override { alphas.push_back(alpha); }
+    std::vector<int> alphas;
+};
+
+// One step at `ms` after the start; the sprite's place and alpha byte (-1: not looked at).
+struct KeyRow {
+    int32_t ms;
+    int sprite;
+    int32_t x, y;
+    int alpha;
+};
+
+void ExpectSprite(const KeyRow& row, const CImageSprite* sprite)
+{
+    ASSERT_NE(sprite, nullptr) << row.sprite;
+    EXPECT_EQ(sprite->GetRect().x, row.x) << row.ms << " ms, sprite " << row.sprite;
+    EXPECT_EQ(sprite->GetRect().y, row.y) << row.ms << " ms, sprite " << row.sprite;
+    if (row.alpha >= 0) {
+        EXPECT_EQ(int(sprite->m_desc.alpha & 0xFFu), row.alpha) << row.ms << " ms, sprite " << row.sprite;
+    }
+}
+
+TEST_F(ComposeAnimeTest, TheFusionKeyTablesFlyScaleAndLightTheCards)
+{
+    FadeRecorder fade;
+    FusionRequest request;
+    request.allocator = ovgl::GetRootAllocator();
+    request.cardA = 1;
+    request.ax = 100;
+    request.ay = 80;
+    request.cardB = 2;
+    request.bx = 500;
+    request.by = 80;
+    request.result = 7;
+    request.fadeView = &fade;
+    ClockedFusion fusion;
+    fusion.Setup(request);
+    fusion.Start();
+    const uint32_t start = fusion.clock;
+    // The cards meet at (372, 190); the lights are centred there.
+    const KeyRow rows[] = {
+        {10, 0, 100, 80, -1},    {10, 1, 500, 80, -1},    {500, 0, 100, 80, -1},  {667, 0, 100, 80, -1},
+        {667, 1, 500, 80, -1},   {800, 2, 300, 90, 0},    {800, 3, 300, 90, 0},   {900, 0, 200, 80, -1},
+        {900, 1, 400, 80, -1},   {1134, 0, 300, 80, -1},  {1134, 1, 300, 80, -1}, {1300, 0, 282, 53, -1},
+        {1300, 1, 282, 53, -1},  {1300, 2, 244, 10, 127}, {1400, 3, 244, 10, 255}, {1467, 0, 264, 25, -1},
+        {1467, 1, 264, 25, -1},  {1700, 3, 219, -26, 0},  {1867, 2, 219, -26, 0},
+    };
+    int32_t last = -1;
+    for (const KeyRow& row : rows) {
+        if (row.ms != last) {
+            fusion.clock = start + uint32_t(row.ms);
+            ASSERT_EQ(fusion.Step(), 1) << row.ms;
+            last = row.ms;
+            if (row.ms == 10) {
+                EXPECT_EQ(fade.alphas.back(), 255);
+            }
+            if (row.ms == 500) {
+                EXPECT_EQ(fade.alphas.back(), 0);
+                EXPECT_TRUE(fusion.sounds.empty());
+            }
+            if (row.ms == 667) {
+                EXPECT_EQ(fusion.sounds, (std::vector<int>{10})) << "the sound on the step past 666 ms";
+            }
+        }
+        ExpectSprite(row, fusion.m_sprites[row.sprite]);
+    }
+    fusion.Stop();
+    EXPECT_EQ(fade.alphas.back(), 255) << "the faded view comes back";
+}
+
+TEST_F(ComposeAnimeTest, TheReinforceKeyTablesMoveTheMaterialsAndPulseTheGauge)
+{
+    static std::vector<ExpGaugeValues>* s_drawn;
+    std::vector<ExpGaugeValues> drawn;
+    s_drawn = &drawn;
+    CView gauge;
+    ReinforceRequest request = Request(0, 99);
+    request.tx = 800;
+    request.ty = 20;
+    request.mx = 100;
+    request.my = 300;
+    request.gaugeView = &gauge;
+    request.drawGauge = [](CView*, const ExpGaugeValues& v) { s_drawn->push_back(v); };
+    ClockedReinforce anime;
+    anime.Setup(request);
+    anime.Start();
+    const uint32_t start = anime.clock;
+    // Sprite 2 the materials, 4 their light, 3 the target's light pulsing from the gauge's start (901 ms).
+    const KeyRow rows[] = {
+        {10, 2, 100, 300, 255},  {10, 4, 80, 280, 0},    {334, 2, 100, 300, 255}, {334, 4, 80, 280, 255},
+        {534, 2, 100, 300, -1},  {534, 4, 80, 280, -1},  {667, 2, 500, 140, -1},  {667, 4, 480, 120, -1},
+        {767, 2, 800, 20, 127},  {767, 4, 780, 0, 127},  {867, 2, 800, 20, 127},  {867, 4, 780, 0, 127},
+        {901, 3, 780, 0, 0},     {1134, 2, 800, 20, 63}, {1134, 4, 780, 0, 63},   {1168, 3, 780, 0, 255},
+        {1400, 2, 800, 20, 0},   {1401, 3, 780, 0, 0},   {1535, 3, 780, 0, 127},  {1668, 3, 780, 0, 255},
+    };
+    int32_t last = -1;
+    for (const KeyRow& row : rows) {
+        if (row.ms != last) {
+            const size_t heard = anime.sounds.size();
+            anime.clock = start + uint32_t(row.ms);
+            ASSERT_EQ(anime.Step(), 1) << row.ms;
+            last = row.ms;
+            const std::vector<int> now(anime.sounds.begin() + std::ptrdiff_t(heard), anime.sounds.end());
+            const std::vector<int> want = row.ms == 534 ? std::vector<int>{10}
+                                          : row.ms == 901 ? std::vector<int>{127}
+                                                          : std::vector<int>{};
+            EXPECT_EQ(now, want) << row.ms << " ms";
+        }
+        ExpectSprite(row, anime.m_sprites[row.sprite]);
+    }
+    EXPECT_EQ(anime.m_gaugeStart, 901);
+    anime.clock = start + 1901;
+    anime.Step();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().shown, 50u) << "a whole level fills in 2000 ms";
+    anime.Stop();
+}
+
+TEST_F(ComposeAnimeTest, TheLevelUpBannerRisesAndFadesOverItsKeys)
+{
+    ReinforceRequest request = Request(50, 400);
+    request.tx = 800;
+    request.ty = 20;
+    ClockedReinforce anime;
+    anime.Setup(request);
+    anime.Start();
+    const uint32_t start = anime.clock;
+    while (anime.m_phase != COnlineCardReinforceAnime::kLevelUp && anime.clock < start + 10000) {
+        anime.clock += 33;
+        ASSERT_EQ(anime.Step(), 1);
+    }
+    ASSERT_EQ(anime.m_phase, COnlineCardReinforceAnime::kLevelUp);
+    const int32_t at = anime.m_levelUpStart;
+    // The banner's place is (780, 98) below the target; it starts 20 lower and ends 20 higher.
+    const KeyRow rows[] = {{at, 5, 780, 118, 0}, {at + 300, 5, 780, -1, 255}, {at + 567, 5, 780, 78, 0}};
+    for (const KeyRow& row : rows) {
+        const size_t heard = anime.sounds.size();
+        anime.clock = start + uint32_t(row.ms);
+        ASSERT_EQ(anime.Step(), 1);
+        const CImageSprite* banner = anime.m_sprites[5];
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->GetRect().x, row.x) << row.ms - at;
+        if (row.y >= 0) {
+            EXPECT_EQ(banner->GetRect().y, row.y) << row.ms - at;
+        }
+        EXPECT_EQ(int(banner->m_desc.alpha & 0xFFu), row.alpha) << row.ms - at;
+        if (row.ms == at + 300) {
+            EXPECT_EQ(std::count(anime.sounds.begin() + std::ptrdiff_t(heard), anime.sounds.end(), 14), 1);
+        }
+    }
+    anime.clock = start + uint32_t(at + 700);
+    anime.Step();
+    anime.clock += 33;
+    anime.Step();
+    EXPECT_EQ(anime.m_phase, COnlineCardReinforceAnime::kGauge) << "after 21 frames the gauge goes on";
     anime.Stop();
 }
 
