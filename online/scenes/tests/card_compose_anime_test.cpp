@@ -74,6 +74,20 @@ protected:
         GetNetConfig()->Clear();
         DisplayTest::TearDown();
     }
+    // Card 1 at (100, 80) and card 2 at (500, 80) make card 7.
+    static FusionRequest Fusion()
+    {
+        FusionRequest request;
+        request.allocator = ovgl::GetRootAllocator();
+        request.cardA = 1;
+        request.ax = 100;
+        request.ay = 80;
+        request.cardB = 2;
+        request.bx = 500;
+        request.by = 80;
+        request.result = 7;
+        return request;
+    }
     static ReinforceRequest Request(uint32_t before, uint32_t after)
     {
         ReinforceRequest r;
@@ -109,15 +123,7 @@ TEST_F(ComposeAnimeTest, LevelsBeginAtTheConfiguredThresholdsAndTheTopLevelWraps
 
 TEST_F(ComposeAnimeTest, TheFusionSoundsOnceAndShowsTheRevealOnTheFirstStepPastItsMoment)
 {
-    FusionRequest request;
-    request.allocator = ovgl::GetRootAllocator();
-    request.cardA = 1;
-    request.ax = 100;
-    request.ay = 80;
-    request.cardB = 2;
-    request.bx = 500;
-    request.by = 80;
-    request.result = 7;
+    FusionRequest request = Fusion();
     ClockedFusion fusion;
     fusion.Setup(request);
     EXPECT_EQ(fusion.m_meeting.x, (100 + 500 + 144) / 2);
@@ -235,15 +241,7 @@ void ExpectSprite(const KeyRow& row, const CImageSprite* sprite)
 TEST_F(ComposeAnimeTest, TheFusionKeyTablesFlyScaleAndLightTheCards)
 {
     FadeRecorder fade;
-    FusionRequest request;
-    request.allocator = ovgl::GetRootAllocator();
-    request.cardA = 1;
-    request.ax = 100;
-    request.ay = 80;
-    request.cardB = 2;
-    request.bx = 500;
-    request.by = 80;
-    request.result = 7;
+    FusionRequest request = Fusion();
     request.fadeView = &fade;
     ClockedFusion fusion;
     fusion.Setup(request);

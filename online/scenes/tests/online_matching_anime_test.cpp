@@ -65,16 +65,21 @@ protected:
         DisplayTest::SetUp();
         ASSERT_NE(MakeDisplay(), nullptr);
     }
+    static MatchingAnimeSetup Setup(const std::vector<uint8_t>& own, const std::vector<uint8_t>& other)
+    {
+        MatchingAnimeSetup setup;
+        InitMatchingAnimeSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.ownPlayer = own.data();
+        setup.otherPlayer = other.data();
+        return setup;
+    }
 };
 
 TEST_F(MatchingShowTest, StreakAndTitlePlatesShowOnlyForTheSidesTheyConcern)
 {
     const std::vector<uint8_t> own = Plate("Own", 4900), other = Plate("Other", 2500);
-    MatchingAnimeSetup setup;
-    InitMatchingAnimeSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.ownPlayer = own.data();
-    setup.otherPlayer = other.data();
+    MatchingAnimeSetup setup = Setup(own, other);
     setup.ownStreak = 1;
     setup.otherStreak = 1234;
     setup.ownVictoryChange = 150; // 4900 -> 5050: a new title
@@ -107,11 +112,7 @@ TEST_F(MatchingShowTest, StreakAndTitlePlatesShowOnlyForTheSidesTheyConcern)
 TEST_F(MatchingShowTest, WithoutATitleChangeNeitherPlateShowsNorTheTitleSoundPlays)
 {
     const std::vector<uint8_t> own = Plate("Own", 2500), other = Plate("Other", 2500);
-    MatchingAnimeSetup setup;
-    InitMatchingAnimeSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.ownPlayer = own.data();
-    setup.otherPlayer = other.data();
+    MatchingAnimeSetup setup = Setup(own, other);
     setup.ownStreak = 2;
     ClockedMatching anime;
     anime.SetSetup(setup);
@@ -173,11 +174,7 @@ TEST_F(MatchingShowTest, TheLayoutTablesHoldBothDesignsShiftedToTheScreen)
 TEST_F(MatchingShowTest, TheKeyTablesMovePlatesCardsRowsEmblemAndTitlePlate)
 {
     const std::vector<uint8_t> own = Plate("Own", 4900), other = Plate("Other", 2500);
-    MatchingAnimeSetup setup;
-    InitMatchingAnimeSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.ownPlayer = own.data();
-    setup.otherPlayer = other.data();
+    MatchingAnimeSetup setup = Setup(own, other);
     setup.ownVictoryChange = 150; // the own title can rise
     ClockedMatching anime;
     anime.SetSetup(setup);
