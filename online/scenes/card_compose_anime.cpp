@@ -197,7 +197,7 @@ void COnlineCardFusionAnime::RenderCard(int n, int white, int scale)
     if (white > 0) {
         CQorvuSurface* flash = MakeSurface(m_allocator, target->Width(), target->Height());
         if (flash != nullptr) {
-            flash->FillRect(scaled, 0xFFFFFFFF, 0);
+            flash->FillRect(scaled, 0, 0xFFFFFFFF);
             const Rect whole{0, 0, target->Width(), target->Height()};
             BlitRectTinted(whole, whole, target, flash, kPlainTint, uint32_t(white), BlitFilter::None, BlitOp::Blend);
             DeleteSurface(flash);

@@ -205,7 +205,7 @@ void COnlineMatchingAnime::Open()
         m_background = nullptr;
     }
     if (m_background != nullptr) {
-        m_background->FillRect(Rect{0, 0, sw, sh}, 0xFF000000, 0);
+        m_background->FillRect(Rect{0, 0, sw, sh}, 0, 0xFF000000);
         // The picture centred: the part of it the screen shows.
         const int32_t ox = (sw - kBackgroundSize.w) / 2, oy = (sh - kBackgroundSize.h) / 2;
         const Rect source{std::max(0, -ox), std::max(0, -oy), std::min(sw, kBackgroundSize.w), std::min(sh, kBackgroundSize.h)};

@@ -278,6 +278,40 @@ TEST_F(ComposeAnimeTest, TheFusionKeyTablesFlyScaleAndLightTheCards)
     EXPECT_EQ(fade.alphas.back(), 255) << "the faded view comes back";
 }
 
+TEST_F(ComposeAnimeTest, TheFusionCardsTurnWhiteOverTheScaledCardAtTheirKeys)
+{
+    ClockedFusion fusion;
+    fusion.Setup(Fusion());
+    fusion.Start();
+    // The card sprites hold 150 % of a card, the lights 120 % of the light.
+    const Size sizes[4] = {{216, 330}, {216, 330}, {307, 432}, {307, 432}};
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_NE(fusion.m_sprites[n], nullptr);
+        EXPECT_EQ(fusion.m_sprites[n]->GetOwnSurface()->Width(), sizes[n].w) << n;
+        EXPECT_EQ(fusion.m_sprites[n]->GetOwnSurface()->Height(), sizes[n].h) << n;
+    }
+    const auto alphaAt = [&fusion](int x, int y) {
+        const CQorvuSurface* s = fusion.m_sprites[0]->GetOwnSurface();
+        return int(s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)] >> 24);
+    };
+    const uint32_t start = fusion.clock;
+    const struct {
+        int32_t ms;
+        int x, y, low, high;
+    } rows[] = {
+        {500, 150, 10, 0, 0},   {667, 150, 10, 0, 0},   {667, 10, 10, 60, 90},   {1134, 10, 10, 250, 255},
+        {1134, 150, 10, 0, 0},  {1134, 10, 230, 0, 0},  {1467, 200, 300, 250, 255}, {1467, 214, 328, 250, 255},
+    };
+    for (const auto& row : rows) {
+        fusion.clock = start + uint32_t(row.ms);
+        fusion.Step();
+        const int a = alphaAt(row.x, row.y);
+        EXPECT_GE(a, row.low) << row.ms << " ms at " << row.x << ", " << row.y;
+        EXPECT_LE(a, row.high) << row.ms << " ms at " << row.x << ", " << row.y;
+    }
+    fusion.Stop();
+}
+
 TEST_F(ComposeAnimeTest, TheReinforceKeyTablesMoveTheMaterialsAndPulseTheGauge)
 {
     static std::vector<ExpGaugeValues>* s_drawn;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "host/bytes.h"
 #include "ovgl/system.h"
 #include "ui/sprite/image_sprite.h"
@@ -179,6 +180,10 @@ TEST_F(MatchingShowTest, TheKeyTablesMovePlatesCardsRowsEmblemAndTitlePlate)
     ClockedMatching anime;
     anime.SetSetup(setup);
     anime.Open();
+    ASSERT_NE(anime.m_background, nullptr);
+    const CQorvuSurface* background = anime.m_background;
+    EXPECT_EQ(background->Pixels()[size_t(background->Height() - 1) * size_t(background->Pitch())], 0xFF000000u)
+        << "what the picture leaves of the screen is black";
     const uint32_t start = anime.clock;
     // Sprite n's x offset from its layout place (kNoX: not looked at) and alpha byte (-1: not looked at).
     constexpr int32_t kNoX = 99999;
