@@ -12,8 +12,8 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_run.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/player_orders.h"
@@ -446,9 +446,10 @@ int AcceptProposal(int, CPerson*, const NegotiationProposal&, int)
 // as its button does and chooses "戦闘演習"; the screen then leaves for the practice battle.
 bool VisitPracticeBattle(MainScreenHolder* holder, MainScreenResult* result)
 {
-    if (s_practiceVisited || s_nextScenario != 1 || s_monthsThisGame != s_options.practiceBattleMonth ||
-        holder->window == nullptr || s_realHooks.mainScreen.runFunctionMenu == nullptr ||
-        s_realHooks.mainScreen.pollResult == nullptr) {
+    // The stand-in windows of a run without drawing have no function menu.
+    if (!s_options.drawScreens || s_practiceVisited || s_nextScenario != 1 ||
+        s_monthsThisGame != s_options.practiceBattleMonth || holder->window == nullptr ||
+        s_realHooks.mainScreen.runFunctionMenu == nullptr || s_realHooks.mainScreen.pollResult == nullptr) {
         return false;
     }
     s_practiceVisited = true;
@@ -644,8 +645,7 @@ int CountedSampleBattle(int inOnlineMode)
     s_practiceStopped = false;
     s_duelSeen = false;
     s_lastBattleTick = -1;
-    const int ran =
-        s_realHooks.flow.runSampleBattle != nullptr ? s_realHooks.flow.runSampleBattle(inOnlineMode) : 0;
+    const int ran = s_realHooks.flow.runSampleBattle != nullptr ? s_realHooks.flow.runSampleBattle(inOnlineMode) : 0;
     s_inBattle = false;
     s_inPractice = false;
     std::printf("practice battle: %s; %s\n", ran != 0 ? "fought" : "could not be set up",
@@ -1024,8 +1024,8 @@ void WatchFrames(host::WindowHandle window)
             ++s_record->duels;
             s_record->practiceDuels += s_inPractice ? 1 : 0;
             const DuelFighter* f = duel->Duel().fighter;
-            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n",
-                        f[0].unitId, f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
+            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n", f[0].unitId,
+                        f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
             std::fflush(stdout);
             Progress();
         }
@@ -1047,8 +1047,7 @@ void WatchFrames(host::WindowHandle window)
     // with the troops it proposes, or stays behind the walls when it proposes none. Blind clicks
     // would open its number inputs one after another.
     CQorvuDisplayManager* shown = GetDisplayManager();
-    if (auto* sortie =
-            dynamic_cast<CShutsujinCmdDialog*>(shown != nullptr ? shown->GetActiveWindow() : nullptr)) {
+    if (auto* sortie = dynamic_cast<CShutsujinCmdDialog*>(shown != nullptr ? shown->GetActiveWindow() : nullptr)) {
         if (sortie != s_sortieConfirmed) {
             s_sortieConfirmed = sortie;
             sortie->EndOk();
