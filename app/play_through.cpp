@@ -645,7 +645,13 @@ int CountedSampleBattle(int inOnlineMode)
     s_practiceStopped = false;
     s_duelSeen = false;
     s_lastBattleTick = -1;
+    // The practice's waits take their own turn of the answers: the game's later waits get the
+    // answers they would get without it, and the practice leaves the game as it was.
+    const int nudgeKind = s_nudgeKind;
+    const int buttonTurn = s_buttonTurn;
     const int ran = s_realHooks.flow.runSampleBattle != nullptr ? s_realHooks.flow.runSampleBattle(inOnlineMode) : 0;
+    s_nudgeKind = nudgeKind;
+    s_buttonTurn = buttonTurn;
     s_inBattle = false;
     s_inPractice = false;
     std::printf("practice battle: %s; %s\n", ran != 0 ? "fought" : "could not be set up",
