@@ -13,6 +13,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/player_orders.h"
@@ -20,6 +21,7 @@
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/single_combat_ui.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
@@ -46,6 +48,7 @@
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/travel_orders.h"
+#include "strategy/screen/function_menu.h"
 #include "ui/view/button.h"
 #include "ui/view/display_manager.h"
 #include "world/city.h"
@@ -78,6 +81,14 @@ bool s_savedThisGame = false;
 bool s_inBattle = false;
 bool s_battleDelegated = false;
 bool s_duelSeen = false;
+// The function menu's practice battle: visited once in the first game.
+bool s_practiceVisited = false;
+bool s_choosingPractice = false; // the function menu is open for its "戦闘演習"
+bool s_inPractice = false;
+bool s_practiceStopped = false; // its "中断" pressed after the single combat
+int s_menuFrames = 0;
+// The function menu's item "戦闘演習".
+constexpr int kPracticeItem = 3;
 // The player's bold officer sent against an enemy officer in a watched battle (unit slots).
 int s_boldUnit = -1;
 int s_boldTarget = -1;
@@ -431,8 +442,35 @@ int AcceptProposal(int, CPerson*, const NegotiationProposal&, int)
     return kAnswerAccept;
 }
 
-bool PollScripted(MainScreenHolder*, MainScreenResult* result)
+// In the first game's practice month, before his commands, the player opens the function menu
+// as its button does and chooses "戦闘演習"; the screen then leaves for the practice battle.
+bool VisitPracticeBattle(MainScreenHolder* holder, MainScreenResult* result)
 {
+    // The stand-in windows of a run without drawing have no function menu.
+    if (!s_options.drawScreens || s_practiceVisited || s_nextScenario != 1 ||
+        s_monthsThisGame != s_options.practiceBattleMonth || holder->window == nullptr ||
+        s_realHooks.mainScreen.runFunctionMenu == nullptr || s_realHooks.mainScreen.pollResult == nullptr) {
+        return false;
+    }
+    s_practiceVisited = true;
+    s_choosingPractice = true;
+    s_menuFrames = 0;
+    s_realHooks.mainScreen.runFunctionMenu(holder);
+    s_choosingPractice = false;
+    if (!s_realHooks.mainScreen.pollResult(holder, result) || result->practiceBattleRequest == 0) {
+        Fail("the function menu's practice item did not lead to the practice battle");
+        *result = MainScreenResult();
+        return false;
+    }
+    Progress();
+    return true;
+}
+
+bool PollScripted(MainScreenHolder* holder, MainScreenResult* result)
+{
+    if (VisitPracticeBattle(holder, result)) {
+        return true;
+    }
     PlayerTurn();
     *result = MainScreenResult(); // ends the turn
     return true;
@@ -597,6 +635,33 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
     return result;
 }
 
+// The practice battle the function menu starts, with its advisor's guidance.
+int CountedSampleBattle(int inOnlineMode)
+{
+    ++s_record->practiceBattles;
+    Progress();
+    s_inBattle = true;
+    s_inPractice = true;
+    s_practiceStopped = false;
+    s_duelSeen = false;
+    s_lastBattleTick = -1;
+    // The practice's waits take their own turn of the answers: the game's later waits get the
+    // answers they would get without it, and the practice leaves the game as it was.
+    const int nudgeKind = s_nudgeKind;
+    const int buttonTurn = s_buttonTurn;
+    const int ran = s_realHooks.flow.runSampleBattle != nullptr ? s_realHooks.flow.runSampleBattle(inOnlineMode) : 0;
+    s_nudgeKind = nudgeKind;
+    s_buttonTurn = buttonTurn;
+    s_inBattle = false;
+    s_inPractice = false;
+    std::printf("practice battle: %s; %s\n", ran != 0 ? "fought" : "could not be set up",
+                s_duelSeen ? "a single combat was fought" : "no single combat came about");
+    std::fflush(stdout);
+    s_duelSeen = false;
+    Progress();
+    return ran;
+}
+
 bool ChooseSavedSlot(char* name, int size, MainScreenHolder*)
 {
     const std::string path = MakeSaveSlotName(kSaveSlot);
@@ -713,6 +778,17 @@ void ChooseBoldChallenge()
     std::fflush(stdout);
 }
 
+// The unit selected alone and sent at the goal, as the player's click on it orders.
+void SendUnitAt(BattleUnitManager* units, CUnitFormation& u, IBtlFocusableObj& goal)
+{
+    DeselectAllUnits();
+    SelectUnit(u, 0, 0);
+    BattlePoint at;
+    goal.GetPosition(&at);
+    IssueOrderToSelected(units, at, &goal, u.side, 0);
+    DeselectAllUnits();
+}
+
 // The player's orders for the army he kept, given as his clicks give them: the champion at the
 // enemy officer while both stand, every other unit (and the champion after) at the enemy camp.
 void OrderKeptArmy()
@@ -758,13 +834,89 @@ void OrderKeptArmy()
         if (goal == nullptr || u->target == goal || !CanPlayerSelect(*u)) {
             continue;
         }
-        DeselectAllUnits();
-        SelectUnit(*u, 0, 0);
-        BattlePoint at;
-        goal->GetPosition(&at);
-        IssueOrderToSelected(units, at, goal, u->side, 0);
-        DeselectAllUnits();
+        SendUnitAt(units, *u, *goal);
         s_boldOrders += slot == s_boldUnit ? 1 : 0;
+    }
+}
+
+// The function menu opened for the practice battle: its "戦闘演習" is clicked once it takes input.
+void ChoosePracticeItem()
+{
+    Progress();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* menu = dynamic_cast<CTacKinouWin*>(display != nullptr ? display->GetActiveWindow() : nullptr);
+    CButton* item = menu != nullptr ? menu->m_buttons[kPracticeItem] : nullptr;
+    if (item == nullptr || !item->TakesInput() || !item->IsVisible() || host::headless::PendingInputCount() != 0 ||
+        s_menuFrames++ % kNudgeFrames != 0) {
+        return;
+    }
+    const Rect r = item->GetAbsoluteRect();
+    host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime() + 1);
+}
+
+// The player's side of the practice battle, as its advice tells him: each of his units is sent at
+// the nearest enemy unit (or the enemy camp once none stands), he picks his cards in the single
+// combat that follows, and then ends the practice with "中断".
+void FollowPracticeGuidance()
+{
+    const BattleState* state = GetBattleState();
+    BattleUnitManager* units = GetBattleUnitManager();
+    if (state == nullptr || units == nullptr || state->tickCount == 0) {
+        return;
+    }
+    if (CBtlSingleCombatUI* duel = GetRunningSingleCombat()) {
+        // The first card of the hand, then the confirm button (a second click would lift the card).
+        ViewEvent click;
+        click.code = kEventClick;
+        click.id = duel->BuiltPlay().ValueCount() == 0 ? CBtlSingleCombatUI::kMyCardId : CBtlSingleCombatUI::kConfirmId;
+        duel->OnEvent(click);
+        return;
+    }
+    if (s_duelSeen) {
+        CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+        if (!s_practiceStopped && minimap != nullptr && IsBattleInputBlocked(state) == 0) {
+            s_practiceStopped = true;
+            ViewEvent click;
+            click.code = kEventClick;
+            click.id = CBtlMiniMapWindow::kRetreatId;
+            minimap->OnEvent(click);
+            std::printf("practice battle: ended by its stop button after the single combat\n");
+            std::fflush(stdout);
+        }
+        return;
+    }
+    if (state->tickCount == s_lastBattleTick || IsBattleInputBlocked(state) != 0) {
+        return;
+    }
+    s_lastBattleTick = state->tickCount;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation* u = FindActiveBattleUnit(slot, units);
+        if (u == nullptr || !u->IsActive() || u->IsLeaderOnly() || !IsPlayersUnit(state, *u) || !CanPlayerSelect(*u)) {
+            continue;
+        }
+        BattlePoint from;
+        u->GetPosition(&from);
+        IBtlFocusableObj* goal = nullptr;
+        int64_t best = 0;
+        for (int other = 0; other < kBattleUnitSlots; ++other) {
+            CUnitFormation* e = FindActiveBattleUnit(other, units);
+            if (e == nullptr || !e->IsActive() || e->side == u->side) {
+                continue;
+            }
+            BattlePoint at;
+            e->GetPosition(&at);
+            const int64_t dx = at.x - from.x, dy = at.y - from.y;
+            if (goal == nullptr || dx * dx + dy * dy < best) {
+                goal = e;
+                best = dx * dx + dy * dy;
+            }
+        }
+        if (goal == nullptr) {
+            goal = GetBattleField().GetHeadquartersObject(1 - u->side);
+        }
+        if (goal != nullptr && u->target != goal) {
+            SendUnitAt(units, *u, *goal);
+        }
     }
 }
 
@@ -857,6 +1009,10 @@ void WatchFrames(host::WindowHandle window)
     if (!s_options.shotFolder.empty()) {
         TakeShotOfNewWindow(window);
     }
+    if (s_choosingPractice) {
+        ChoosePracticeItem();
+        return;
+    }
     if (s_inBattle) {
         // The war council before the battle: the player goes ahead with the plan it shows.
         CQorvuDisplayManager* display = GetDisplayManager();
@@ -872,9 +1028,10 @@ void WatchFrames(host::WindowHandle window)
         if (CBtlSingleCombatUI* duel = GetRunningSingleCombat(); duel != nullptr && !s_duelSeen) {
             s_duelSeen = true;
             ++s_record->duels;
+            s_record->practiceDuels += s_inPractice ? 1 : 0;
             const DuelFighter* f = duel->Duel().fighter;
-            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n",
-                        f[0].unitId, f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
+            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n", f[0].unitId,
+                        f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
             std::fflush(stdout);
             Progress();
         }
@@ -885,15 +1042,18 @@ void WatchFrames(host::WindowHandle window)
             Progress();
             return;
         }
-        DelegateBattle();
-        OrderKeptArmy();
+        if (s_inPractice) {
+            FollowPracticeGuidance();
+        } else {
+            DelegateBattle();
+            OrderKeptArmy();
+        }
     }
     // A sortie dialog the game opens by itself (the defence of an attacked city): the player goes
     // with the troops it proposes, or stays behind the walls when it proposes none. Blind clicks
     // would open its number inputs one after another.
     CQorvuDisplayManager* shown = GetDisplayManager();
-    if (auto* sortie =
-            dynamic_cast<CShutsujinCmdDialog*>(shown != nullptr ? shown->GetActiveWindow() : nullptr)) {
+    if (auto* sortie = dynamic_cast<CShutsujinCmdDialog*>(shown != nullptr ? shown->GetActiveWindow() : nullptr)) {
         if (sortie != s_sortieConfirmed) {
             s_sortieConfirmed = sortie;
             sortie->EndOk();
@@ -988,6 +1148,7 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     s_scenarios = ListDefaultScenarios();
     s_nextScenario = 0;
     s_inGame = false;
+    s_practiceVisited = false;
     Progress();
     if (s_scenarios.empty()) {
         Fail("no default scenario beside the program");
@@ -1005,6 +1166,7 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     hooks.flow.runMonthStart = &CountedMonthStart;
     hooks.flow.runEventTrigger = &CountedEventTrigger;
     hooks.flow.startArmyBattle = &CountedBattle;
+    hooks.flow.runSampleBattle = &CountedSampleBattle;
     hooks.flow.chooseSaveFile = &ChooseSavedSlot;
     hooks.newGame.askSpecialItems = [] { return true; };
     if (options.drawScreens) {

@@ -19,6 +19,9 @@ struct PlayThroughOptions {
     bool endByTimeLimit = true;
     // The player's turn of this month of each game saves and loads the game again.
     int saveLoadMonth = 3;
+    // In this month of the first game the player opens the function menu and fights its practice
+    // battle ("戦闘演習") as its advisor guides him; -1: never.
+    int practiceBattleMonth = 1;
     // A stuck modal wait is nudged with keys; after this many frames without progress the run fails.
     int stuckFrameLimit = 30'000; // battles excepted
     // A folder for a picture of the first frame of every kind of window met; empty: none.
@@ -46,6 +49,8 @@ struct PlayThroughRecord {
     int battlesWithLosses = 0; // battles in which troops were lost on either side
     int duels = 0;             // single combats fought in watched battles
     int councils = 0;          // war councils gone through before a battle
+    int practiceBattles = 0;   // practice battles begun from the function menu
+    int practiceDuels = 0;     // single combats fought in them (also counted in duels)
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;

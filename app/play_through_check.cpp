@@ -1,7 +1,8 @@
 // play_through_check: the golden play-through. From the title, a new game of each default scenario
 // on the real engine, the default data and the headless host, the player's turns answered by a
 // script (facility postings, moves, transports, envoys, sorties into battles, secret strategies,
-// salary raises), events firing, a save and a load in the middle, to the end of each game or its
+// salary raises), events firing, a save and a load in the middle, the function menu's practice
+// battle fought as its advisor guides (to its single combat), to the end of each game or its
 // month bound. The world's hash after every month is compared with the golden file; the log must
 // name no missing file, resource or message.
 //
@@ -131,6 +132,10 @@ void RunCheck()
     std::printf("%d battle(s) watched, %d of them with the player's own armies handed to the computer\n",
                 record.battlesWatched, record.battlesDelegated);
     std::printf("%d war council(s) held, %d single combat(s) fought\n", record.councils, record.duels);
+    Check(record.practiceBattles == (options.practiceBattleMonth >= 0 ? 1 : 0) &&
+              record.practiceDuels == record.practiceBattles,
+          std::to_string(record.practiceBattles) + " practice battle(s) from the function menu, " +
+              std::to_string(record.practiceDuels) + " with a single combat");
     Check(record.eventsRun > 0, std::to_string(record.eventsRun) + " event(s) ran");
     Check(record.saves > 0 && record.loads == record.saves && record.saveLoadMismatches == 0,
           std::to_string(record.saves) + " save(s), each loaded back to the same world");
