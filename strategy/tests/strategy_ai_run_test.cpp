@@ -82,6 +82,7 @@ struct StatecraftOutcomes {
     // (a side's fall cancels its treaties).
     int treatiesBroken = 0;
     int madeThenBroken = 0;
+    int brokenByFall = 0; // of those cut short, treaties whose side fell since the last look
     int officersRecruited = 0;
     int researchStarted = 0; // forces that set about researching a technique
     int goodsEnvoys = 0;     // envoys sent to trade goods
@@ -95,6 +96,7 @@ struct WorldLook {
     std::array<std::array<int, kForceCount>, kForceCount> treaty{};
     std::array<int, kPersonCount> status{};
     std::array<std::array<bool, kForceCount>, kForceCount> madeInRun{};
+    std::array<bool, kForceCount> valid{};
 };
 WorldLook s_look;
 
@@ -109,6 +111,9 @@ void LookAtWorld()
             now.treaty[size_t(a)][size_t(b)] =
                 a != b && f->IsValid() ? std::max(f->GetAllianceMonths(b), f->GetCeasefireMonths(b)) : 0;
         }
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        now.valid[size_t(f)] = GetForce(f)->IsValid();
     }
     for (int id = 0; id < kPersonCount; ++id) {
         const CPerson* p = GetPerson(id);
@@ -125,6 +130,9 @@ void LookAtWorld()
                 s_outcomes.madeThenEnded += made && before > 0 && after == 0 ? 1 : 0;
                 s_outcomes.treatiesBroken += before > 1 && after == 0 ? 1 : 0;
                 s_outcomes.madeThenBroken += made && before > 1 && after == 0 ? 1 : 0;
+                const bool fell = (s_look.valid[size_t(a)] && !now.valid[size_t(a)]) ||
+                                  (s_look.valid[size_t(b)] && !now.valid[size_t(b)]);
+                s_outcomes.brokenByFall += fell && before > 1 && after == 0 ? 1 : 0;
                 made = (made || (before == 0 && after > 0)) && after > 0;
             }
         }
@@ -322,7 +330,11 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     // Rulers who like a neighbour's ruler seek alliances with him; gifts of treasures win them.
     EXPECT_GT(s_outcomes.envoysSent, 0) << "envoys were sent";
     EXPECT_GT(s_outcomes.treatiesMade, 0) << "treaties were made";
-    EXPECT_GT(s_outcomes.treatiesEnded, 0) << "the scenario's opening alliance and ceasefire ran out";
+    EXPECT_GT(s_outcomes.treatiesEnded - s_outcomes.treatiesBroken, 0)
+        << "the scenario's opening alliance and short ceasefire ran out";
+    // Force 0 falls after 21 months, before its two-year truce with force 1 is over, and the fall
+    // cancels the truce.
+    EXPECT_GT(s_outcomes.brokenByFall, 0) << "a treaty was cut short when a side fell";
     EXPECT_GT(s_outcomes.goodsEnvoys, 0) << "envoys went to trade goods";
     // Building sites finish at the next work phase, so corps raise the two research halls a
     // technique needs and set their cleverest officers to it.
@@ -334,6 +346,7 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
     RecordProperty("treatiesBroken", s_outcomes.treatiesBroken);
+    RecordProperty("brokenByFall", s_outcomes.brokenByFall);
     RecordProperty("researchStarted", s_outcomes.researchStarted);
     RecordProperty("goodsEnvoys", s_outcomes.goodsEnvoys);
     RecordProperty("officersRecruited", s_outcomes.officersRecruited);
