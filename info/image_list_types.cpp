@@ -139,7 +139,8 @@ void DrawPlate(CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, const 
     DrawImageFrame(kPlateFrameFirst, kPlateFrameFirst + 8, &surface, r, 3, allocator, BlitOp::Blend);
 }
 
-// The name for each word of the spec that names the name column (0); other columns draw nothing here.
+// The name for each column word of the card's columns that names the name column (0); other columns draw
+// nothing here.
 void DrawNameWords(CQorvuSurface* surface, const Rect& r, const ImageListColumnSpec& spec, bool enabled,
                    const char* name)
 {

@@ -67,7 +67,7 @@ struct PersonCardValue {
     int textStyle = 0;
 };
 PersonCardValue GetPersonCardValue(const CPerson& person, int column, bool enabled);
-// The skills of the spec's skill columns (at most two, until a column names no skill) and whether
+// The skills of the card's skill columns (at most two, until a column names no skill) and whether
 // each plate is lit (an enabled card of an officer who has it); the count.
 int GetPersonCardSkills(const CPerson& person, const ImageListColumnSpec& spec, bool enabled, int skills[2],
                         bool lit[2]);

@@ -644,7 +644,7 @@ TEST_F(ImageListBalloonTest, AnOfficerCardsValuePlateFollowsItsColumn)
     EXPECT_EQ(GetPersonCardValue(*person, -1, true).text, nullptr);
 }
 
-// The skill plates: the second spec's skill columns, at most two, lit where the officer has the
+// The skill plates: the skill columns of the card's second column set, at most two, lit where the officer has the
 // skill on an enabled card; a column that names no skill ends them.
 TEST_F(ImageListBalloonTest, AnOfficerCardsSkillPlatesAreLitByHisSkills)
 {
