@@ -177,7 +177,7 @@ void RunPartnerSortie(int* extraArmy, int* joined, CForce* force, int armyIndex,
     }
 }
 
-void RunDefenderSortie(int* defendingArmy, CForce* force, int armyIndex, int targetCity)
+void RunDefenderSortie(int* defendingArmy, CForce* force, int armyIndex, int targetCity, int attackerReinforcement)
 {
     *defendingArmy = -1;
     CCity* target = GetCity(targetCity);
@@ -192,7 +192,7 @@ void RunDefenderSortie(int* defendingArmy, CForce* force, int armyIndex, int tar
         return;
     }
     if (Flow().runDefenderSortieDialog != nullptr) {
-        *defendingArmy = Flow().runDefenderSortieDialog(armyIndex, targetCity);
+        *defendingArmy = Flow().runDefenderSortieDialog(armyIndex, targetCity, attackerReinforcement);
     }
     CGunzei* defender = Army(*defendingArmy);
     if (defender != nullptr && GetCity(defender->GetHomeCityIndex()) != nullptr) {
@@ -201,7 +201,7 @@ void RunDefenderSortie(int* defendingArmy, CForce* force, int armyIndex, int tar
 }
 
 void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex, int targetCity,
-                              MainScreenHolder* holder)
+                              MainScreenHolder* holder, int attackerReinforcement)
 {
     *partnerArmy = -1;
     CGunzei* defender = Army(defendingArmy);
@@ -223,7 +223,8 @@ void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex
         ShowRuleNotice(10589, {GetCity(home->GetIndex()), GetCity(partnerCity), defender});
     }
     if (Flow().runDefencePartnerSortieDialog != nullptr) {
-        *partnerArmy = Flow().runDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity, armyIndex);
+        *partnerArmy = Flow().runDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity, armyIndex,
+                                                                  attackerReinforcement);
     }
     const bool defenderSide = IsPlayerRulerDistrict(defender->GetDistrictIndex());
     if (Army(*partnerArmy) != nullptr) {
@@ -369,9 +370,9 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
         }
         RunPartnerSortie(&extra[0], &joined, force, a, target, holder);
         int defender = -1, partner = -1;
-        RunDefenderSortie(&defender, force, a, target);
+        RunDefenderSortie(&defender, force, a, target, extra[0]);
         if (Army(defender) != nullptr) {
-            RunDefenderPartnerSortie(defender, &partner, a, target, holder);
+            RunDefenderPartnerSortie(defender, &partner, a, target, holder, extra[0]);
         }
         setup[0] = a;
         for (int i = 0; i < 9; ++i) {

@@ -19,7 +19,8 @@ enum : int {
 void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force);
 int CheckArmyTarget(int targetCity, CForce* force, int army);
 void RunPartnerSortie(int* extraArmy, int* joined, CForce* force, int army, int targetCity, MainScreenHolder* holder);
-void RunDefenderSortie(int* defendingArmy, CForce* force, int army, int targetCity);
-void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int army, int targetCity, MainScreenHolder* holder);
+void RunDefenderSortie(int* defendingArmy, CForce* force, int army, int targetCity, int attackerReinforcement);
+void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int army, int targetCity, MainScreenHolder* holder,
+                              int attackerReinforcement);
 int DecideBattleMode(MainScreenHolder* holder, int targetCity, const int* setup, int option);
 void ShowCityCaptured(int force, int city, MainScreenHolder* holder);

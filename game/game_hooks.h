@@ -159,8 +159,10 @@ struct FlowHooks {
     // Whether a force may sortie from a city; null: no (no defending or partner army forms).
     int (*canSortieFromCity)(int force, int city, int* reason, int mode) = nullptr;
     int (*runPartnerSortieDialog)(int target, int force, int partnerCity, int army) = nullptr;
-    int (*runDefenderSortieDialog)(int army, int target) = nullptr;
-    int (*runDefencePartnerSortieDialog)(int partnerCity, int defendingArmy, int target, int attackingArmy) = nullptr;
+    // The last argument is the attacker's reinforcement army of this battle, -1 for none.
+    int (*runDefenderSortieDialog)(int army, int target, int attackerReinforcement) = nullptr;
+    int (*runDefencePartnerSortieDialog)(int partnerCity, int defendingArmy, int target, int attackingArmy,
+                                         int attackerReinforcement) = nullptr;
     int (*pickBattleHisaku)(int force) = nullptr;
     int (*pickAiBattleHisaku)(int force, int reserveSoldiers, int side) = nullptr;
     // The battle over the set-up's 20 army slots; 1 when the player left for the title inside it.

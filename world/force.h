@@ -42,7 +42,8 @@ public:
     int GetActiveHisakuMonths() const { return R().Signed(78, 7, 8); }
     bool IsActiveHisakuFlag() const { return R().Bits(78, 15, 1) != 0; }
     bool IsHisakuStrengthened() const { return R().Bits(78, 16, 1) != 0; }
-    int GetImpression(int force) const { return R().SignedWord(79 + force); }
+    // -1 (none) for an index outside the forces.
+    int GetImpression(int force) const { return force >= 0 && force < kForceCount ? R().SignedWord(79 + force) : -1; }
     int GetAllianceMonths(int force) const { return R().SignedWord(119 + force); }
     int GetCeasefireMonths(int force) const { return R().SignedWord(159 + force); }
 
@@ -60,7 +61,13 @@ public:
     // Bit 15: the officers have carried the active strategy out once; bit 16: strengthened.
     void SetHisakuCarriedOut(bool done) { R().SetBits(78, 15, 1, done ? 1 : 0); }
     void SetHisakuStrengthened(bool on) { R().SetBits(78, 16, 1, on ? 1 : 0); }
-    void SetImpression(int force, int v) { R().SetWord(79 + force, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 100))); }
+    // An index outside the forces changes nothing: word 79 + 40 is already the first alliance.
+    void SetImpression(int force, int v)
+    {
+        if (force >= 0 && force < kForceCount) {
+            R().SetWord(79 + force, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 100)));
+        }
+    }
     // 100 less, never below 0: an impression of none (-1) becomes 0. Other indices than 0-39 change nothing.
     void LowerImpression(int force)
     {

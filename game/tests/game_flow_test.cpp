@@ -737,7 +737,7 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
     ASSERT_GT(GetCity(4)->GetOwnForceHops(9), 0);
     GetGameHooks().flow.canSortieFromCity = [](int, int, int*, int) { return 1; };
     // The defender forms an army of officer 110 in army slot 5.
-    GetGameHooks().flow.runDefenderSortieDialog = [](int, int target) {
+    GetGameHooks().flow.runDefenderSortieDialog = [](int, int target, int) {
         CGunzei* army = GetGunzei(5);
         army->Reset();
         army->SetCommander(110);

@@ -143,6 +143,8 @@ void EnableWithNarration(CView* view, bool enabled, const char* narration)
         button->SetDisabledNarration(enabled ? "" : narration);
     } else if (auto* picture = dynamic_cast<CQorvuNarButton*>(view); picture != nullptr && narration != nullptr) {
         picture->SetDisabledNarration(enabled ? "" : narration);
+    } else if (auto* marker = dynamic_cast<CQorvuMarkerNarButton*>(view); marker != nullptr && narration != nullptr) {
+        marker->SetDisabledNarration(enabled ? "" : narration);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "strategy/commands/command_exec.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "platform/err_log_file.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/scheme_action.h"
 #include "strategy/commands/search_actions.h"
@@ -20,6 +22,8 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
 #include "world/rules/person_status.h"
@@ -78,6 +82,7 @@ struct CommandExecContext {
     CStraegyIdouCmdAction idou;
     CStraegyKikanCmdAction kikan;
     CHaizokuAction haizoku;
+    PlotLoyaltyTally plots;
     bool initialised = false;
 };
 
@@ -130,6 +135,68 @@ std::vector<CActionUnit*> CollectRecords(bool (*typeTest)(int), int force)
         }
     }
     return list;
+}
+
+constexpr int kWorkGroups = 11;
+constexpr int kGroupSearch = 3;
+constexpr int kGroupRecruit = 4;
+constexpr int kGroupConscription = 5;
+
+// The working rating of the officer posted at the record's first work facility, in the ability
+// its design names; 0 without facility, officer or design.
+int WorkingRating(const CActionUnit* record)
+{
+    int houses[5] = {-1, -1, -1, -1, -1};
+    if (record->GetWorkHouses(houses) <= 0) {
+        return 0;
+    }
+    const CHouse* house = GetHouse(houses[0]);
+    const CPerson* officer = house == nullptr ? nullptr : house->GetPostedPerson();
+    if (officer == nullptr || house->GetDesign() == nullptr) {
+        return 0;
+    }
+    return GetDesignAbility(officer, house->GetDesign());
+}
+
+// One corps' work records, by type group; search and recruitment by city and the best worker
+// first, conscription by city and record index, every other group in list order.
+void ExecuteDistrictWork(MainScreenHolder* screen, CommandActionTable table, const std::vector<CActionUnit*>& list)
+{
+    std::vector<CActionUnit*> buckets[kWorkGroups];
+    for (CActionUnit* record : list) {
+        const int group = record->GetTypeGroup();
+        if (group >= 0 && group < kWorkGroups) {
+            buckets[group].push_back(record);
+        }
+    }
+    for (int group = 0; group < kWorkGroups; ++group) {
+        std::vector<CActionUnit*>& bucket = buckets[group];
+        if (group == kGroupSearch || group == kGroupRecruit) {
+            std::vector<std::pair<CActionUnit*, int>> rated;
+            for (CActionUnit* record : bucket) {
+                rated.emplace_back(record, WorkingRating(record));
+            }
+            std::stable_sort(rated.begin(), rated.end(), [](const auto& a, const auto& b) {
+                if (a.first->GetCityIndex() != b.first->GetCityIndex()) {
+                    return a.first->GetCityIndex() < b.first->GetCityIndex();
+                }
+                return a.second > b.second;
+            });
+            for (size_t i = 0; i < rated.size(); ++i) {
+                bucket[i] = rated[i].first;
+            }
+        } else if (group == kGroupConscription) {
+            std::stable_sort(bucket.begin(), bucket.end(), [](const CActionUnit* a, const CActionUnit* b) {
+                if (a->GetCityIndex() != b->GetCityIndex()) {
+                    return a->GetCityIndex() < b->GetCityIndex();
+                }
+                return a->GetIndex() < b->GetIndex();
+            });
+        }
+        for (CActionUnit* record : bucket) {
+            RunActionUnit(record, table, screen);
+        }
+    }
 }
 
 void ElectGovernors(int force)
@@ -212,6 +279,7 @@ CommandActionTable InitCommandActions()
         &c.money,   &c.food,   &c.bohei,     &c.seizou, &c.keiryaku, &c.hisakuKaihatsu, &c.kenkyuu,
         &c.tansaku, &c.touyou, &c.jyunsatsu, &c.gaikou, &c.yusou,    &c.idou,           &c.kikan};
     std::copy(std::begin(actions), std::end(actions), c.table);
+    c.plots.force = -1;
     c.initialised = true;
     return c.table;
 }
@@ -328,6 +396,7 @@ void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable ta
     // The player's ruler's corps first, the others in index order.
     std::stable_partition(districts.begin(), districts.end(),
                           [](int d) { return GetDistrict(d)->IsPlayerRulerDistrict(); });
+    GetPlotLoyaltyTally().Begin(force);
     for (int d : districts) {
         std::vector<CActionUnit*> list;
         for (int i = 0; i < kActionUnitCount; ++i) {
@@ -338,14 +407,10 @@ void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable ta
         }
         // Last turn's building sites stand finished before this turn's work runs in them.
         FinishDistrictConstructions(d);
-        std::stable_sort(list.begin(), list.end(), [](const CActionUnit* a, const CActionUnit* b) {
-            return a->GetTypeGroup() < b->GetTypeGroup();
-        });
-        for (CActionUnit* record : list) {
-            RunActionUnit(record, table, screen);
-        }
+        ExecuteDistrictWork(screen, table, list);
         AdvanceDistrictConstructions(d, nullptr);
     }
+    GetPlotLoyaltyTally().Apply();
 }
 
 void ExecuteForceMovesNow(CommandActionTable table, int force)
@@ -378,6 +443,70 @@ void ExecuteDistrictCommands(int force, MainScreenHolder* holder)
 {
     if (!IsLeaveRequested()) {
         ExecuteWorkPhase(force, holder, Table());
+    }
+}
+
+PlotLoyaltyTally& GetPlotLoyaltyTally()
+{
+    return s_context.plots;
+}
+
+void PlotLoyaltyTally::Begin(int actingForce)
+{
+    force = actingForce;
+    std::fill(std::begin(points), std::end(points), 0);
+    total = 0;
+}
+
+void PlotLoyaltyTally::Add(int person, int n)
+{
+    if (person < 0 || person >= kPersonCount) {
+        return;
+    }
+    points[person] += n;
+    total += n;
+}
+
+void PlotLoyaltyTally::Apply()
+{
+    const CForce* acting = GetForce(force);
+    if (total <= 0 || acting == nullptr || !acting->IsValid()) {
+        return;
+    }
+    const int hisaku = acting->GetActiveHisaku();
+    if (GetHisakuTable()->GetHisaku(hisaku) == nullptr) {
+        return;
+    }
+    const int divisor = std::max(GetAdjustParamValue(65), 1);
+    const CForce* player = GetPlayerForce();
+    const int playerIndex = player == nullptr ? -1 : player->GetIndex();
+    const bool playersOwn = playerIndex != -1 && force == playerIndex;
+    int ourVictims = 0;
+    int playerVictims = 0;
+    int walked = 0;
+    for (int id = 0; id < kPersonCount && walked < total; ++id) {
+        if (points[id] == 0) {
+            continue;
+        }
+        walked += points[id];
+        CPerson* person = GetPerson(id);
+        if (person == nullptr) {
+            continue;
+        }
+        const int loss = std::min(std::clamp(points[id] / divisor, 1, 10), std::max(person->GetLoyaltyField(), 0));
+        person->SetLoyalty(person->GetLoyaltyField() - loss);
+        if (player != nullptr && person->GetDistrictIndex() != -1) {
+            ourVictims += playersOwn ? 1 : 0;
+            playerVictims += person->GetForceIndex() == playerIndex ? 1 : 0;
+        }
+    }
+    CPerson* ruler = player == nullptr ? nullptr : GetPerson(player->GetRulerId());
+    if (ourVictims > 0) {
+        CCommandMessage(10140).Hisaku(0, hisaku).Number(0, ourVictims).ShowBy(ruler);
+    }
+    if (playerVictims > 0) {
+        CCommandMessage(10141).Force(0, force).Force(1, playerIndex).Hisaku(0, hisaku).Number(0, playerVictims).ShowBy(
+            ruler);
     }
 }
 

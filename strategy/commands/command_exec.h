@@ -52,6 +52,19 @@ void RunCollectMoneyAction(int record);
 // or fame are left for the month start: their yield is added at once and would count twice.
 void RunForceMoneyAction(int force);
 
+// Loyalty lost to one force's schemes over its work phase, applied once at the phase's end.
+struct PlotLoyaltyTally {
+    int force = -1;
+    int points[1500] = {};
+    int total = 0;
+
+    void Begin(int actingForce);
+    void Add(int person, int points);
+    // Lowers the loyalty of every person with points and tells the player of his victims.
+    void Apply();
+};
+PlotLoyaltyTally& GetPlotLoyaltyTally();
+
 // Record creators: none when no record is free.
 struct PostRequest {
     int person = -1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/err_log_file.h"
+#include "sound/person_voice.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
@@ -22,6 +24,9 @@ namespace {
 constexpr int kTroopTypeRam = 3;
 constexpr int kTroopTypeCatapult = 4;
 constexpr int kRecordFlaggedForSortie = 22; // word 9
+constexpr int kVoiceSortie = 1;
+constexpr int kSoundSortie = 21;
+constexpr int kRequestAnswered = 2;
 
 int MissionCode(int kind)
 {
@@ -76,6 +81,8 @@ void AnnounceSortie(const SortieOrder& order, CGunzei* army, const CDistrict* di
     if (order.announce == 0 || !district->IsPlayerRulerDistrict() || commander == nullptr) {
         return;
     }
+    PlayPersonVoice(commander, kVoiceSortie);
+    PlayCommandSound(kSoundSortie);
     static const int kMessages[] = {10554, 10557, 10558, 10561};
     const int kind = order.kind >= 0 && order.kind <= 3 ? order.kind : kSortieAttack;
     MessageRequest request;
@@ -89,6 +96,19 @@ void AnnounceSortie(const SortieOrder& order, CGunzei* army, const CDistrict* di
         SetMessageArmyArg(&request, 0, GetGunzei(order.defendingArmy));
     }
     ShowPersonMessage(commander, GetMessageText(&request));
+}
+
+// The sortie answers the request another force made to the source city's force: the request is
+// closed as answered, its fame change told when the force is the player's.
+void CloseAnsweredRequest(const SortieOrder& order, const CDistrict* district)
+{
+    CForce* force = GetForce(district->GetForceIndex());
+    if (order.fulfilsRequest == 0 || force == nullptr) {
+        return;
+    }
+    if (GetForce(force->GetRequestAddressee()) != nullptr && GetCity(force->GetRequestTarget()) != nullptr) {
+        force->CloseRequest(kRequestAnswered, force->IsPlayer());
+    }
 }
 
 } // namespace
@@ -172,6 +192,7 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
         return nullptr;
     }
 
+    CloseAnsweredRequest(*order, district);
     army->Reset();
     CRecordView record(army->GetRecord());
     army->SetHomeCity(order->sourceCity);

@@ -58,6 +58,10 @@ constexpr int kMainSortieDialogId = 4; // the main screen's sortie, its target p
 constexpr int kMessageLowFood = 10550;
 constexpr int kMessageNoReinforcement = 10546;
 constexpr int kMessageNoReserve = 10549;
+constexpr int kMessageStrongholdEmptied = 10551;
+constexpr int kMessageReinforcementReserve = 10541;
+constexpr int kMessageNoReserveTroops = 10542;
+constexpr int kStrongholdHouseKind = 4;
 constexpr int kMessageFulfilRequest = 10552;
 constexpr int kMessageJointAttack = 10535;
 constexpr int kMessageAlreadyTargeted = 10534;
@@ -1164,6 +1168,29 @@ void CShutsujinCmdDialog::ShowArmyOfficers(int buttonId)
     SetVisible(1);
 }
 
+bool CShutsujinCmdDialog::TakesEveryStrongholdOfficer() const
+{
+    if (m_sourceForce == nullptr || m_sourceCity == nullptr || !m_sourceForce->HasActiveHisaku(kHisakuStronghold)) {
+        return false;
+    }
+    int busy = 0;
+    for (int j = 0; j < m_sourceCity->GetHouseSlotCount(); ++j) {
+        const CHouse* house = GetHouse(m_sourceCity->GetIndex() * kHouseSlotsPerCity + j);
+        const CPerson* officer = house == nullptr ? nullptr : house->GetPostedPerson();
+        if (officer == nullptr || house->IsEmpty() || house->GetKind() != kStrongholdHouseKind ||
+            !officer->IsInActionUnit()) {
+            continue;
+        }
+        ++busy;
+        const bool going = std::any_of(std::begin(m_order.slots), std::end(m_order.slots),
+                                       [officer](const SortieSlot& slot) { return slot.officer == officer->GetId(); });
+        if (!going) {
+            return false;
+        }
+    }
+    return busy > 0;
+}
+
 bool CShutsujinCmdDialog::Ask(int messageId, int number)
 {
     return AskYesNo(MessageNarration(messageId, number)) != 0;
@@ -1512,7 +1539,8 @@ void CShutsujinCmdDialog::UpdateControls()
     const bool reinforcementKind =
         m_order.kind == kSortieAttackReinforcement || m_order.kind == kSortieDefenceReinforcement;
     if (m_reserveInput != nullptr) {
-        m_reserveInput->SetEnabled(!reinforcementKind && free + m_reserve > 0 ? 1 : 0);
+        EnableWithNarration(m_reserveInput, !reinforcementKind && free + m_reserve > 0,
+                            MessageNarration(reinforcementKind ? kMessageReinforcementReserve : kMessageNoReserveTroops));
         m_reserveInput->ShowValue(m_reserve);
     }
     EnableWithNarration(m_textButtons[kMaximumTroopsId - kAutoOrganiseId], assigned > 0, MessageNarration(5005));
@@ -1715,6 +1743,14 @@ void CShutsujinCmdDialog::EndOk()
     if ((m_order.kind == kSortieAttack || m_order.kind == kSortieDefence) && m_reserve == 0 &&
         !Ask(kMessageNoReserve, -1)) {
         return;
+    }
+    if (TakesEveryStrongholdOfficer()) {
+        MessageRequest request;
+        MakeMessageRequest(kMessageStrongholdEmptied, &request);
+        SetMessageHisakuArg(&request, 0, GetHisakuTable()->GetHisaku(kHisakuStronghold));
+        if (AskYesNo(GetMessageText(&request)) == 0) {
+            return;
+        }
     }
     if (m_pendingRequest != 0 && m_sourceForce != nullptr) {
         CForce* requester = GetForce(m_sourceForce->GetRequestAddressee());

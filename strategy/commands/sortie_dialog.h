@@ -220,6 +220,9 @@ public:
     // The figures the city keeps: troops (red below 1000), rams and catapults (red at 0).
     void DrawCityStock();
     int CalcStockLeft(int troopType) const;
+    // The force's active stronghold strategy would lose every busy officer of the city's scheme
+    // facilities to this sortie.
+    bool TakesEveryStrongholdOfficer() const;
 
 private:
     void DrawFrames();

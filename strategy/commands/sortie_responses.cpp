@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <tuple>
 
+#include "frontend/startup/pick_state.h"
 #include "platform/err_log_file.h"
 #include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "ui/message/message_request.h"
@@ -37,6 +40,11 @@ constexpr int kParamDefenceDivisor = 427;
 constexpr int kMessageOfficerLimit = 10575;
 constexpr int kMessageDecline = 10553;
 constexpr int kSortieDialogId = 5;
+constexpr int kAllyPickDialogId = 6;
+constexpr int kMessageOtherCorpsCity = 10576;
+constexpr int kMessageRefuseAttackHelp = 10577;
+constexpr int kMessageRefuseDefenceHelp = 10811;
+constexpr int kAllyPickRounds = 64; // a pick that is never answered cannot hold the turn for ever
 
 enum OrganiseResult { kIssued = 0, kCancelled = 1, kDeclined = 2 };
 
@@ -145,11 +153,47 @@ int CollectAllyCandidates(int cityA, int force, int enemy, int* out)
     return count;
 }
 
-// The player's pick of his sending city, until the city-selection flow exists: the strongest.
-int PickPlayerAllyCity(const int* cities, int count)
+// The player's force helps an ally: he picks the sending city on the map. Leaving the pick
+// refuses the help after a question (the army id stays -1); a city of another corps needs a yes;
+// the organisation's cancel comes back to the pick with nothing chosen.
+template <class Organise>
+void RunPlayerAllyPick(const int* candidates, int count, int aroundCity, int refuseMessage, Organise organise)
 {
-    LogLine("sortie: no city picker yet; the player's strongest candidate city sends the reinforcement\n");
-    return StrongestCandidate(cities, count);
+    int32_t cities[kCityCount] = {};
+    for (int i = 0; i < count && i < kCityCount; ++i) {
+        cities[i] = candidates[i];
+    }
+    count = std::min(count, kCityCount);
+    for (int round = 0; round < kAllyPickRounds; ++round) {
+        int32_t selected[kCityCount] = {};
+        PushDialogId(kAllyPickDialogId);
+        const int chosen = PickCityAmong(nullptr, kPickModeMap, aroundCity, kCityPickAlone, cities, nullptr, selected,
+                                         count, CityPickNarration{});
+        RemoveDialogId(kAllyPickDialogId);
+        if (chosen < 0 || chosen >= count) {
+            MessageRequest request;
+            MakeMessageRequest(refuseMessage, &request);
+            SetMessageNumberArg(&request, 0, std::abs(Param(kParamRefusalFame)));
+            if (AskYesNo(GetMessageText(&request)) != 0) {
+                return;
+            }
+            continue;
+        }
+        CCity* city = GetCity(cities[chosen]);
+        if (!IsPlayerRuler(GetDistrict(city->GetDistrictIndex()))) {
+            MessageRequest request;
+            MakeMessageRequest(kMessageOtherCorpsCity, &request);
+            SetMessageCityArg(&request, 0, city);
+            if (AskYesNo(GetMessageText(&request)) == 0) {
+                continue;
+            }
+        }
+        const int result = organise(cities[chosen]);
+        if (result == kIssued || result == kDeclined) {
+            return;
+        }
+    }
+    LogLine("sortie: the ally's pick of a sending city was never answered; no help is sent");
 }
 
 int OrganiseAttackReinforcement(int* armyId, int attackingArmy, int decline, SortieOrder* order)
@@ -339,7 +383,15 @@ void RunAttackReinforcement(int targetCity, ovgl::IMemoryAllocator* allocator, i
     if (n == 0) {
         return;
     }
-    order.sourceCity = force->IsPlayer() ? PickPlayerAllyCity(candidates, n) : StrongestCandidate(candidates, n);
+    if (force->IsPlayer()) {
+        RunPlayerAllyPick(candidates, n, targetCity, kMessageRefuseAttackHelp, [&](int source) {
+            SortieOrder attempt = order;
+            attempt.sourceCity = source;
+            return OrganiseAttackReinforcement(armyId, attackingArmy, 0, &attempt);
+        });
+        return;
+    }
+    order.sourceCity = StrongestCandidate(candidates, n);
     OrganiseAttackReinforcement(armyId, attackingArmy, 0, &order);
 }
 
@@ -443,7 +495,16 @@ void RunDefenceReinforcement(int reinforcementCity, int attackingArmy, ovgl::IMe
         if (n == 0) {
             return;
         }
-        order.sourceCity = force->IsPlayer() ? PickPlayerAllyCity(candidates, n) : StrongestCandidate(candidates, n);
+        if (force->IsPlayer()) {
+            RunPlayerAllyPick(candidates, n, attackedCity, kMessageRefuseDefenceHelp, [&](int source) {
+                SortieOrder attempt = order;
+                attempt.sourceCity = source;
+                return OrganiseDefenceReinforcement(armyId, defendingArmy, attackingArmy, defendingForce, listed,
+                                                    listedCount, &attempt);
+            });
+            return;
+        }
+        order.sourceCity = StrongestCandidate(candidates, n);
         OrganiseDefenceReinforcement(armyId, defendingArmy, attackingArmy, defendingForce, listed, listedCount, &order);
         return;
     }
@@ -470,16 +531,20 @@ int RunPartnerSortieForFlow(int targetCity, int force, int partnerCity, int army
     return out;
 }
 
-int RunDefenderSortieForFlow(int army, int targetCity)
+int RunDefenderSortieForFlow(int army, int targetCity, int attackerReinforcement)
 {
     int out = -1;
-    RunDefence(army, nullptr, &out, targetCity, nullptr, 0);
+    const int listed[1] = {attackerReinforcement};
+    RunDefence(army, nullptr, &out, targetCity, listed, GetGunzei(attackerReinforcement) != nullptr ? 1 : 0);
     return out;
 }
 
-int RunDefencePartnerSortieForFlow(int partnerCity, int defendingArmy, int targetCity, int attackingArmy)
+int RunDefencePartnerSortieForFlow(int partnerCity, int defendingArmy, int targetCity, int attackingArmy,
+                                   int attackerReinforcement)
 {
     int out = -1;
-    RunDefenceReinforcement(partnerCity, attackingArmy, nullptr, &out, defendingArmy, targetCity, nullptr, 0);
+    const int listed[1] = {attackerReinforcement};
+    RunDefenceReinforcement(partnerCity, attackingArmy, nullptr, &out, defendingArmy, targetCity, listed,
+                            GetGunzei(attackerReinforcement) != nullptr ? 1 : 0);
     return out;
 }

@@ -25,5 +25,6 @@ int CollectDefenceReinforcementCities(int budget, int attackedCity, int* out, in
 
 // The game flow's sortie services over the functions above.
 int RunPartnerSortieForFlow(int targetCity, int force, int partnerCity, int army);
-int RunDefenderSortieForFlow(int army, int targetCity);
-int RunDefencePartnerSortieForFlow(int partnerCity, int defendingArmy, int targetCity, int attackingArmy);
+int RunDefenderSortieForFlow(int army, int targetCity, int attackerReinforcement);
+int RunDefencePartnerSortieForFlow(int partnerCity, int defendingArmy, int targetCity, int attackingArmy,
+                                   int attackerReinforcement);

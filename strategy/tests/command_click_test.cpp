@@ -9,6 +9,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
+#include "game/army_arrivals.h"
 #include "game/game_hooks.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -21,6 +22,7 @@
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
@@ -40,6 +42,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/gunzei.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -259,6 +262,45 @@ TEST_F(CommandClickTest, MoveSendsTheChosenOfficerWhoArrives)
          },
          nullptr,
          [] { EXPECT_TRUE(GetPerson(3)->GetCityIndex() == 0 || GetPerson(2)->GetCityIndex() == 0); }});
+}
+
+// The sortie from the main screen's button: the target picked, the army organised in the dialog;
+// it marches in the force's turn and takes the ownerless city.
+TEST_F(CommandClickTest, SortieSendsAnArmyThatTakesItsTarget)
+{
+    Run({"sortie",
+         1,
+         kMovementMenu,
+         20,
+         {{0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             CShutsujinCmdDialog* sortie = As<CShutsujinCmdDialog>(d);
+             EXPECT_EQ(sortie->m_order.targetCity, 5);
+             sortie->OrganiseAutomatically();
+             sortie->m_reserve = 1000; // no question about a missing reserve
+         },
+         [] {
+             SetParam(31, 1000);
+             SetParam(52, 10);
+             SetParam(53, 6);
+             SetParam(96, 5000);
+             GetCity(1)->SetTroops(50'000);
+             GetDistrict(0)->SetFood(1'000'000);
+         },
+         [] {
+             int marching = -1;
+             for (int a = 0; a < kGunzeiCount; ++a) {
+                 if (!GetGunzei(a)->IsFree()) {
+                     EXPECT_EQ(marching, -1) << "one army";
+                     marching = a;
+                 }
+             }
+             ASSERT_NE(marching, -1);
+             EXPECT_EQ(GetGunzei(marching)->GetTargetCityIndex(), 5);
+             EXPECT_LT(GetCity(1)->GetTroops(), 50'000);
+             ResolveArmyArrivals(nullptr, GetForce(fixture::kPlayerForce));
+             EXPECT_EQ(GetCity(5)->GetForceIndex(), fixture::kPlayerForce);
+         }});
 }
 
 TEST_F(CommandClickTest, SummonCallsAnOfficerWhoArrives)

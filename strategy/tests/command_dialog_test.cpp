@@ -12,7 +12,10 @@
 #include "ovgl/system.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -111,6 +114,26 @@ TEST_F(CommandDialogTest, TheInheritedDoModalShowsNothing)
 }
 
 } // namespace
+
+// Every kind of narrated control says why it is disabled, the number inputs too; enabled, it says
+// nothing of it.
+TEST(EnableWithNarrationTest, EachNarratedControlKeepsItsReasonWhileDisabled)
+{
+    CQorvuStrNarButton text;
+    CQorvuNarButton picture;
+    CAbacusInput number;
+    const char* const reasons[] = {"兵がいません。", "援軍を呼べません。", "予備兵に回せる兵がいません。"};
+    CView* views[] = {&text, &picture, &number};
+    const char* disabled[] = {text.m_disabledNarration, picture.m_disabledNarration, number.m_disabledNarration};
+    for (int i = 0; i < 3; ++i) {
+        EnableWithNarration(views[i], false, reasons[i]);
+        EXPECT_FALSE(views[i]->HasFlags(ViewFlags::kEnabled)) << i;
+        EXPECT_STREQ(disabled[i], reasons[i]) << i;
+        EnableWithNarration(views[i], true, reasons[i]);
+        EXPECT_TRUE(views[i]->HasFlags(ViewFlags::kEnabled)) << i;
+        EXPECT_STREQ(disabled[i], "") << i;
+    }
+}
 
 TEST(ViewStyleForWidthTest, AValueStaysInsideItsView)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
+#include "world/reference_tables.h"
 #include "world/record_bits.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
@@ -258,6 +260,92 @@ TEST_F(CommandExecTest, AManufactureWithoutItsWorkshopIsFreedAndItsWorkerComesBa
     EXPECT_TRUE(record->IsFree());
     EXPECT_EQ(GetCity(1)->GetRams(), 0);
     EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+// Records the order in which the work phase runs its records.
+std::vector<int> s_ran;
+class CRecordingAction : public CCmdActionBase {
+public:
+    int Execute(CActionUnit* record, MainScreenHolder*) override
+    {
+        s_ran.push_back(record->GetIndex());
+        return kExecContinues;
+    }
+};
+
+TEST_F(CommandExecTest, TheWorkPhaseRunsSearchesByCityAndBestWorkerAndConscriptionsByCity)
+{
+    CHouseDesign* office = GetHouseDesign(1);
+    office->SetAbilityKind(0); // leadership
+    // Officers of corps 0 (force 0): leadership 50 and 80 in city 1, 10 in city 0, two more.
+    FixturePerson(5, "甲", "一", kStatusServing, 0, 1, 50);
+    FixturePerson(6, "乙", "二", kStatusServing, 0, 1, 80);
+    FixturePerson(7, "丙", "三", kStatusServing, 0, 0, 10);
+    FixturePerson(8, "丁", "四", kStatusServing, 0, 1, 60);
+    FixturePerson(9, "戊", "五", kStatusServing, 0, 0, 60);
+    RebuildWorldLinks();
+    struct Post {
+        int type, person, city, house;
+    };
+    const Post posts[] = {
+        {7, 5, 1, kHouseSlotsPerCity},     {7, 6, 1, kHouseSlotsPerCity + 1}, {7, 7, 0, 0},
+        {2, 8, 1, kHouseSlotsPerCity + 2}, {2, 9, 0, 1},
+    };
+    for (const Post& p : posts) {
+        GetHouse(p.house)->SetDesign(1);
+        GetHouse(p.house)->MarkBuilt();
+        CActionUnit* record = TakeFreeActionUnit();
+        ASSERT_NE(record, nullptr);
+        const int members[5] = {p.person, -1, -1, -1, -1};
+        record->FillWithFacility(p.type, members, 0, p.city, -1, 0, false, 0, 0, 0, false, p.house, 0, -1);
+    }
+    CRecordingAction recorder;
+    CCmdActionBase* table[kCommandActionSlots] = {};
+    table[2] = &recorder;
+    table[7] = &recorder;
+    s_ran.clear();
+    ExecuteWorkPhase(fixture::kPlayerForce, nullptr, table);
+    // Searches first (city 0, then city 1's best worker), then conscriptions by city.
+    EXPECT_EQ(s_ran, (std::vector<int>{2, 1, 0, 4, 3}));
+}
+
+TEST_F(CommandExecTest, SchemesLowerLoyaltyByTheirPointsOverTheDivisorOnceAtThePhasesEnd)
+{
+    SetParam(65, 10);
+    GetHisakuTable()->SetCount(20);
+    CForce* schemer = GetForce(fixture::kForceB);
+    PlotLoyaltyTally& tally = GetPlotLoyaltyTally();
+    struct Case {
+        int points;
+        int loyalty;
+        int after;
+    };
+    // Three points lose one, not none; 500 lose ten; never below nothing.
+    const Case cases[] = {{3, 80, 79}, {25, 80, 78}, {500, 80, 70}, {500, 4, 0}};
+    for (const Case& c : cases) {
+        GetPerson(2)->SetLoyalty(c.loyalty);
+        schemer->SetActiveHisaku(1, 3, false);
+        tally.Begin(fixture::kForceB);
+        tally.Add(2, c.points);
+        tally.Add(1500, 99); // beyond the persons: ignored
+        EXPECT_EQ(tally.total, c.points);
+        EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), c.loyalty) << "applied only at the end";
+        tally.Apply();
+        EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), c.after) << c.points;
+    }
+    // Without an active strategy the points come to nothing.
+    GetPerson(2)->SetLoyalty(80);
+    schemer->SetActiveHisaku(-1, 0, false);
+    tally.Begin(fixture::kForceB);
+    tally.Add(2, 500);
+    tally.Apply();
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 80);
+    // The work phase begins its own tally.
+    schemer->SetActiveHisaku(1, 3, false);
+    tally.Add(2, 500);
+    ExecuteDistrictCommands(fixture::kForceB, nullptr);
+    EXPECT_EQ(tally.total, 0);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 80);
 }
 
 TEST_F(CommandExecTest, NoFreeRecordCreatesNothing)

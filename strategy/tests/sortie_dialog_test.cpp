@@ -17,8 +17,10 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/gunzei.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -97,6 +99,37 @@ TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
         EXPECT_EQ(dialog.m_textColours[CShutsujinCmdDialog::kRamsLeftText], c.ramsColour) << c.rams;
         EXPECT_EQ(dialog.m_textColours[CShutsujinCmdDialog::kCatapultsLeftText], c.catapultsColour) << c.catapults;
         dialog.m_panels[26] = nullptr;
+    }
+}
+
+// With the stronghold strategy active, a sortie that takes every busy officer of the city's
+// scheme facilities is asked about; one that leaves one of them at home is not.
+TEST_F(SortieDialogTest, TakingEveryStrongholdOfficerIsNoticed)
+{
+    GetHisakuTable()->SetCount(20);
+    CHouseDesign* fort = GetHouseDesign(2);
+    fort->SetKind(4);
+    for (int j = 0; j < 2; ++j) {
+        CHouse* house = GetHouse(kHouseSlotsPerCity + j); // city 1
+        house->SetDesign(2);
+        house->MarkBuilt();
+    }
+    ASSERT_NE(CreateMoneyRecord({2, kHouseSlotsPerCity}), nullptr);
+    ASSERT_NE(CreateMoneyRecord({3, kHouseSlotsPerCity + 1}), nullptr);
+    CForce* force = GetForce(fixture::kPlayerForce);
+    struct Case {
+        bool active;
+        int slot0, slot1;
+        bool noticed;
+    };
+    const Case cases[] = {{true, 2, 3, true}, {true, 2, -1, false}, {false, 2, 3, false}, {true, -1, -1, false}};
+    for (const Case& c : cases) {
+        force->SetActiveHisaku(c.active ? 6 : -1, 3, false);
+        CShutsujinCmdDialog dialog;
+        Prepare(dialog);
+        dialog.m_order.slots[0].officer = c.slot0;
+        dialog.m_order.slots[1].officer = c.slot1;
+        EXPECT_EQ(dialog.TakesEveryStrongholdOfficer(), c.noticed) << c.active << " " << c.slot0 << " " << c.slot1;
     }
 }
 

@@ -2,12 +2,16 @@
 // force's turn.
 #include "strategy/commands/sortie.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "game/army_arrivals.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "strategy/commands/command_exec.h"
+#include "ui/ui_hooks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -75,6 +79,44 @@ TEST_F(SortieTest, AnAttackBecomesAnArmyChargedOnce)
     EXPECT_LT(GetDistrict(0)->GetFood(), 100'000);
     EXPECT_EQ(GetPerson(2)->GetLocation(), kLocationArmyBase + id);
     EXPECT_EQ(GetPerson(3)->GetLocation(), kLocationArmyBase + id);
+}
+
+std::vector<int> s_sounds;
+
+TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnounced)
+{
+    SetParam(304, 7);
+    CForce* own = GetForce(fixture::kPlayerForce);
+    own->SetFameBase(100);
+    const int fameBefore = own->GetFame();
+    own->SetRequestAddressee(fixture::kForceB);
+    own->SetRequestTarget(5);
+    own->SetRequestMonths(3);
+    s_sounds.clear();
+    GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+
+    // Not flagged as its answer: the request stays open.
+    ASSERT_NE(IssueShutsujin(&m_order, nullptr), nullptr);
+    EXPECT_EQ(own->GetRequestAddressee(), fixture::kForceB);
+    EXPECT_TRUE(s_sounds.empty()); // the computer's order is not announced
+
+    BuildSmallWorld();
+    SetParam(304, 7);
+    own = GetForce(fixture::kPlayerForce);
+    own->SetFameBase(100);
+    own->SetRequestAddressee(fixture::kForceB);
+    own->SetRequestTarget(5);
+    own->SetRequestMonths(3);
+    GetCity(1)->SetTroops(50'000);
+    GetDistrict(0)->SetFood(100'000);
+    m_order.fulfilsRequest = 1;
+    m_order.announce = 1;
+    ASSERT_NE(IssueShutsujin(&m_order, nullptr), nullptr);
+    EXPECT_EQ(own->GetRequestAddressee(), -1);
+    EXPECT_EQ(own->GetRequestTarget(), -1);
+    EXPECT_EQ(own->GetFame(), fameBefore + 7);
+    EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 21), s_sounds.end());
+    ResetUiHooks();
 }
 
 TEST_F(SortieTest, MissionCodesFollowTheKind)

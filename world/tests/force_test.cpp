@@ -38,6 +38,25 @@ TEST_F(ForceTest, SecretStrategySlotsSortAroundEmptySlots)
     EXPECT_FALSE(force->HasHisaku(-1));
 }
 
+TEST_F(ForceTest, ImpressionsClampAndAnIndexOutsideTheForcesTouchesNothing)
+{
+    CForce* force = GetForce(1);
+    struct Case {
+        int other, value, stored;
+    };
+    constexpr Case kCases[] = {{3, -7, -1}, {3, 250, 100}, {3, 100, 100}, {3, 0, 0}, {39, 55, 55}};
+    for (const Case& c : kCases) {
+        force->SetImpression(c.other, c.value);
+        EXPECT_EQ(force->GetImpression(c.other), c.stored) << c.value;
+    }
+    const std::vector<uint8_t> before(force->GetRecord(), force->GetRecord() + kForceMainBytes);
+    force->SetImpression(40, 50); // would be word 119, the first alliance's months
+    force->SetImpression(-1, 50);
+    EXPECT_EQ(std::vector<uint8_t>(force->GetRecord(), force->GetRecord() + kForceMainBytes), before);
+    EXPECT_EQ(force->GetImpression(40), -1);
+    EXPECT_EQ(force->GetImpression(-1), -1);
+}
+
 TEST_F(ForceTest, LowerImpressionTakesAHundredDownToZero)
 {
     CForce* force = GetForce(1);
