@@ -372,6 +372,45 @@ TEST_F(SortieDialogTest, AComputerCityDefendsItselfWithinItsTroopsAndFood)
     EXPECT_EQ(GetGunzei(defender)->GetHomeCityIndex(), 4);
 }
 
+// The flow hands the defence the attacker's reinforcement army, so the city measures itself
+// against both armies that come.
+TEST_F(SortieDialogTest, TheDefenceWeighsTheAttackersReinforcementToo)
+{
+    int defended[2] = {};
+    for (int withHelp = 0; withHelp < 2; ++withHelp) {
+        SetUp();
+        GetCity(3)->SetTroops(60'000);
+        GetCity(4)->SetTroops(100'000);
+        GetDistrict(2)->SetFood(1'000'000);
+        GetDistrict(3)->SetFood(10'000'000);
+        SetParam(106, 0);
+        SetParam(107, 100);
+        SetParam(427, 100); // the threat is the troops that come
+        SetParam(108, 1'000'000'000); // the food share counts for nothing
+        SortieOrder attack;
+        InitSortieOrder(&attack);
+        attack.sourceCity = 3;
+        attack.targetCity = 4;
+        attack.announce = 0;
+        attack.slots[0] = {10, 0, 5000, 0};
+        int attacker = -1;
+        ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+        int help = -1;
+        if (withHelp != 0) {
+            attack.kind = kSortieAttackReinforcement;
+            attack.slots[0] = {11, 0, 5000, 0};
+            attack.reserveTroops = 20'000;
+            ASSERT_NE(IssueShutsujin(&attack, &help), nullptr);
+        }
+        const int defender = RunDefenderSortieForFlow(attacker, 4, help);
+        ASSERT_NE(GetGunzei(defender), nullptr);
+        defended[withHelp] = TotalTroops(defender);
+    }
+    EXPECT_LT(defended[0], 30'000) << "one army alone";
+    EXPECT_GE(defended[0], 5000);
+    EXPECT_GE(defended[1], 30'000) << "the city answers both armies";
+}
+
 TEST_F(SortieDialogTest, AFullArmyGetsNoReinforcementAndTheSumsCountOnlyArmiesThatExist)
 {
     SetParam(52, 1);

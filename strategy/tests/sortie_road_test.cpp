@@ -488,6 +488,43 @@ TEST_F(SortieRoadTest, TroopsAtOnceGivesEveryOfficerTheNumberEntered)
     EXPECT_EQ(int(CRecordView(army->GetRecord()).Bits(14, 0, 21)), 2 * 1500 + 1000);
 }
 
+// An ally marches on a city beside the player's: the player is told how many officers may go,
+// picks his sending city on the map among those that can send, and organises the help.
+TEST_F(SortieRoadTest, ThePlayerPicksTheCityThatHelpsAnAlly)
+{
+    // Force 1 from city 3 on force 2's city 4, which now borders the player's city 1.
+    GetCity(1)->SetAdjacentId(5, 4);
+    GetCity(4)->SetAdjacentId(5, 1);
+    GetForce(fixture::kForceB)->SetAllianceMonths(fixture::kPlayerForce, 12);
+    GetForce(fixture::kPlayerForce)->SetAllianceMonths(fixture::kForceB, 12);
+    GetCity(3)->SetTroops(30'000);
+    GetDistrict(2)->SetFood(1'000'000);
+    SortieOrder attack;
+    InitSortieOrder(&attack);
+    attack.sourceCity = 3;
+    attack.targetCity = 4;
+    attack.announce = 0;
+    attack.slots[0] = {10, 0, 5000, 0};
+    int attacker = -1;
+    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+
+    const uint32_t now = host::TimeGetTime();
+    DialogScript(now + 600).TextButton(0).Ok();
+    s_pick.choices = {0};
+    int help = -1;
+    RunAttackReinforcement(4, nullptr, &help, fixture::kForceB, 1, attacker);
+
+    ASSERT_EQ(s_pick.calls, 1);
+    EXPECT_EQ(s_pick.offered, (std::vector<int>{1})) << "the player's city beside the target";
+    EXPECT_EQ(s_pick.topDialog, 6);
+    EXPECT_NE(GetTopDialogId(), 6) << "withdrawn after the pick";
+    const CGunzei* army = GetGunzei(help);
+    ASSERT_NE(army, nullptr) << "the help was organised in the dialog";
+    EXPECT_EQ(army->GetHomeCityIndex(), 1);
+    EXPECT_EQ(army->GetTargetCityIndex(), 4);
+    EXPECT_EQ(army->GetForceIndex(), fixture::kPlayerForce);
+}
+
 TEST_F(SortieRoadTest, ADefenceThatCannotBeOrderedCanStillBeLeft)
 {
     // City 5 holds no officer: without a way out the defence dialog would never end.
