@@ -1768,8 +1768,25 @@ void CShutsujinCmdDialog::EndOk()
 
 // ---- Runs ---------------------------------------------------------------------------------------
 
+void SetUpSortieDialogButtons(CShutsujinCmdDialog* dialog, int kind, int cancelLook)
+{
+    // A defence has no way back: the city must answer the attack. Where no order with troops can
+    // be made (no officer at hand, too few troops) it gets Cancel after all, or it could never end.
+    bool canConfirm = true;
+    if (kind == kSortieDefence) {
+        dialog->LookUpOrder();
+        canConfirm = dialog->m_candidateCount > 0 &&
+                     dialog->CalcFreeTroops() >= std::max(GetAdjustParamValue(kParamLeastTroops), 1);
+    }
+    dialog->m_dialogOptions = CQorvuDialog::kFirstButton;
+    if (kind != kSortieDefence || !canConfirm) {
+        dialog->m_dialogOptions |= CQorvuDialog::kSecondButton;
+    }
+    dialog->m_button2Kind = cancelLook;
+}
+
 int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CView* owner, int maxOfficers,
-                       int dialogId)
+                       int dialogId, int cancelLook)
 {
     if (order == nullptr) {
         return 0;
@@ -1784,18 +1801,7 @@ int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CV
     if (maxOfficers > 0) {
         dialog.SetMaxSortieOfficers(maxOfficers);
     }
-    // A defence has no way back: the city must answer the attack. Where no order with troops can
-    // be made (no officer at hand, too few troops) it gets Cancel after all, or it could never end.
-    bool canConfirm = true;
-    if (order->kind == kSortieDefence) {
-        dialog.LookUpOrder();
-        canConfirm = dialog.m_candidateCount > 0 &&
-                     dialog.CalcFreeTroops() >= std::max(GetAdjustParamValue(kParamLeastTroops), 1);
-    }
-    dialog.m_dialogOptions = CQorvuDialog::kFirstButton;
-    if (order->kind != kSortieDefence || !canConfirm) {
-        dialog.m_dialogOptions |= CQorvuDialog::kSecondButton;
-    }
+    SetUpSortieDialogButtons(&dialog, order->kind, cancelLook);
     const int result = dialog.DoModalOver(owner);
     if (result == 1) {
         dialog.GetOrder(order);

@@ -242,5 +242,9 @@ private:
 void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 // Runs the dialog over a filled order (kind, cities, armies) with OK and, unless it is a defence,
 // Cancel; 1 with the edited order in *order when confirmed. maxOfficers 0 keeps the default.
+// cancelLook 3 shows Cancel as the refusal of a sortie the city was asked for.
 int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CView* owner, int maxOfficers,
-                       int dialogId);
+                       int dialogId, int cancelLook = 0);
+// The dialog's buttons for the order: OK always, Cancel in the given look unless it is a defence
+// that can be ordered (one that cannot gets Cancel after all, or it could never end).
+void SetUpSortieDialogButtons(CShutsujinCmdDialog* dialog, int kind, int cancelLook);

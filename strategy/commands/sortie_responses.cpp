@@ -41,6 +41,7 @@ constexpr int kMessageOfficerLimit = 10575;
 constexpr int kMessageDecline = 10553;
 constexpr int kSortieDialogId = 5;
 constexpr int kAllyPickDialogId = 6;
+constexpr int kCancelLookRefuse = 3;
 constexpr int kMessageOtherCorpsCity = 10576;
 constexpr int kMessageRefuseAttackHelp = 10577;
 constexpr int kMessageRefuseDefenceHelp = 10811;
@@ -207,7 +208,8 @@ int OrganiseAttackReinforcement(int* armyId, int attackingArmy, int decline, Sor
     if (IsPlayerRuler(district)) {
         while (true) {
             SortieOrder edited = *order;
-            if (RunShutsujinDialog(&edited, nullptr, nullptr, limit, kSortieDialogId) == 1) {
+            if (RunShutsujinDialog(&edited, nullptr, nullptr, limit, kSortieDialogId,
+                                   decline != 0 ? kCancelLookRefuse : 0) == 1) {
                 IssueShutsujin(&edited, armyId);
                 return kIssued;
             }
@@ -245,7 +247,8 @@ int OrganiseDefenceReinforcement(int* armyId, int defendingArmy, int attackingAr
     const int limit = Param(kParamArmyUnits) - ArmyUnits(defendingArmy);
     if (IsPlayerRuler(district)) {
         SortieOrder edited = *order;
-        if (RunShutsujinDialog(&edited, nullptr, nullptr, limit, kSortieDialogId) == 1) {
+        if (RunShutsujinDialog(&edited, nullptr, nullptr, limit, kSortieDialogId,
+                               force == defendingForce ? kCancelLookRefuse : 0) == 1) {
             IssueShutsujin(&edited, armyId);
             return kIssued;
         }

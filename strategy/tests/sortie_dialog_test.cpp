@@ -102,6 +102,29 @@ TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
     }
 }
 
+// OK always; Cancel except for a defence that can be ordered, in the look its caller asks.
+TEST_F(SortieDialogTest, TheButtonsFollowTheKindAndTheCancelLook)
+{
+    struct Case {
+        int kind, cityTroops, look;
+        bool cancel;
+    };
+    const Case cases[] = {{kSortieAttack, 50'000, 0, true},
+                          {kSortieAttackReinforcement, 50'000, 3, true},
+                          {kSortieDefence, 50'000, 0, false},
+                          {kSortieDefence, 0, 0, true}, // nothing to order: it may be left
+                          {kSortieDefenceReinforcement, 50'000, 3, true}};
+    for (const Case& c : cases) {
+        GetCity(1)->SetTroops(c.cityTroops);
+        CShutsujinCmdDialog dialog;
+        Prepare(dialog, c.kind);
+        SetUpSortieDialogButtons(&dialog, c.kind, c.look);
+        EXPECT_NE(dialog.m_dialogOptions & CQorvuDialog::kFirstButton, 0u) << c.kind;
+        EXPECT_EQ((dialog.m_dialogOptions & CQorvuDialog::kSecondButton) != 0, c.cancel) << c.kind;
+        EXPECT_EQ(dialog.m_button2Kind, c.look) << c.kind;
+    }
+}
+
 // With the stronghold strategy active, a sortie that takes every busy officer of the city's
 // scheme facilities is asked about; one that leaves one of them at home is not.
 TEST_F(SortieDialogTest, TakingEveryStrongholdOfficerIsNoticed)
