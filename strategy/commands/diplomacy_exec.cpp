@@ -10,6 +10,7 @@
 #include "strategy/ai/negotiation_proposal.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "strategy/commands/gaikou_dialog.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -80,6 +81,33 @@ int DeclineHisaku(int, int, int)
 }
 
 DiplomacyPlayerSide s_player = {&BreakOff, &RefuseRequest, &AskToReceive, &DeclineHisaku};
+
+constexpr int kSoundGiftTaken = 14;
+constexpr int kSurrenderRollFirm = 70;
+
+// The envoy puts the proposal: what he asks for, then what he gives.
+void AnnounceProposal(CPerson* envoy, CPerson* targetRuler, const NegotiationProposal& q)
+{
+    for (const bool offer : {false, true}) {
+        MessageRequest request;
+        if (MakeProposalMessage(offer, q, envoy, targetRuler, &request) != -1) {
+            ShowPersonMessage(envoy, GetMessageText(&request));
+        }
+    }
+}
+
+// A refusal spoken with its request kind and two more figures.
+void SpeakRefusal(CPerson* speaker, int id, CPerson* envoy, int requestKind, int reason, int tone)
+{
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    SetMessagePersonArg(&request, 0, speaker);
+    SetMessagePersonArg(&request, 1, envoy);
+    SetMessageNumberArg(&request, 0, requestKind);
+    SetMessageNumberArg(&request, 1, reason);
+    SetMessageNumberArg(&request, 2, tone);
+    ShowPersonMessage(speaker, GetMessageText(&request));
+}
 
 // The parties of an agreement, looked up once.
 struct Parties {
@@ -613,6 +641,57 @@ void NegotiationBackground::Hide()
     m_picture = -1;
 }
 
+int MakeProposalMessage(bool offer, const NegotiationProposal& q, CPerson* envoy, CPerson* targetRuler,
+                        MessageRequest* request)
+{
+    const int kind = offer ? q.offerKind : q.requestKind;
+    const int value = offer ? q.offerValue : q.requestValue;
+    InitEmptyMessageRequest(request);
+    if (kind == kNegoNone) {
+        return -1;
+    }
+    int id = offer ? 10641 : 10619;
+    if (kind == kNegoTreasure) {
+        CItem* item = GetItem(value);
+        if (item == nullptr || !item->IsValid()) {
+            return -1;
+        }
+        id = offer ? 10632 : 10616;
+        MakeMessageRequest(id, request);
+        SetMessageItemArg(request, 0, item);
+    } else if (kind == kNegoHisaku) {
+        CHisaku* hisaku = GetHisakuTable()->GetHisaku(value);
+        if (hisaku == nullptr) {
+            return -1;
+        }
+        id = offer ? 10635 : 10617;
+        MakeMessageRequest(id, request);
+        SetMessageHisakuArg(request, 0, hisaku);
+    } else if (kind == kNegoTechnique) {
+        CTechnology* technology = GetTechnologyTable()->GetTechnology(value);
+        if (technology == nullptr) {
+            return -1;
+        }
+        id = offer ? 10638 : 10618;
+        MakeMessageRequest(id, request);
+        SetMessageTechnologyArg(request, 0, technology);
+    } else {
+        MakeMessageRequest(id, request);
+        SetMessageStringArg(request, 0, GetNegotiationTermName(kind));
+    }
+    SetMessagePersonArg(request, 0, envoy);
+    SetMessagePersonArg(request, 1, targetRuler);
+    SetMessagePersonArg(request, 2, q.requestKind == kNegoCaptive ? GetPerson(q.requestValue) : nullptr);
+    SetMessagePersonArg(request, 3, q.offerKind == kNegoCaptive ? GetPerson(q.offerValue) : nullptr);
+    SetMessageCityArg(request, 0, q.requestKind == kNegoAttackRequest ? GetCity(q.requestValue) : nullptr);
+    SetMessageNumberArg(request, 0, kind);
+    SetMessageNumberArg(request, 1, value);
+    if (offer) {
+        SetMessageNumberArg(request, 2, q.requestKind == kNegoNone ? 1 : 0);
+    }
+    return id;
+}
+
 int NegotiationBackgroundPicture(const CPerson* targetRuler)
 {
     // A ruler's rank field other than 0 receives the envoy in the great hall.
@@ -711,9 +790,13 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
             PlayStrategyBgm();
             return;
         }
+        if (withPlayer) {
+            AnnounceProposal(envoy, targetRuler, q);
+        }
         bool accepted = false;
         int answer = kAnswerAccept;
         int surrenderRoll = 0;
+        reason = 0;
         if (target->IsPlayer()) {
             answer = s_player.answer(s, envoy, q, left);
             accepted = answer == kAnswerAccept;
@@ -737,7 +820,16 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
                 }
                 left = 0;
             } else {
-                if (withPlayer) {
+                if (withPlayer && q.requestKind == kNegoNone) {
+                    // A gift: taken with thanks, a returned captive named.
+                    PlaySoundById(kSoundGiftTaken);
+                    MessageRequest request;
+                    MakeMessageRequest(q.offerKind == kNegoCaptive ? 10694 : 10695, &request);
+                    SetMessagePersonArg(&request, 0, targetRuler);
+                    SetMessagePersonArg(&request, 1, envoy);
+                    SetMessagePersonArg(&request, 2, q.offerKind == kNegoCaptive ? GetPerson(q.offerValue) : nullptr);
+                    ShowPersonMessage(targetRuler, GetMessageText(&request));
+                } else if (withPlayer) {
                     PlaySoundById(source->IsPlayer() ? 15 : 13);
                     const int k = RateProposalBalance(s, t, q, false);
                     speak(targetRuler, source->IsPlayer() ? 10696 : 10699, targetRuler, envoy,
@@ -751,11 +843,13 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
         } else {
             if (source->IsPlayer()) {
                 PlaySoundById(17);
-                speak(targetRuler, 10661, targetRuler, envoy, q.requestKind);
+                PlaySoundById(17);
+                SpeakRefusal(targetRuler, 10661, envoy, q.requestKind, reason,
+                             surrenderRoll >= kSurrenderRollFirm ? 1 : 3);
                 speak(envoy, 10691, envoy, targetRuler, 0);
             } else if (target->IsPlayer()) {
                 PlaySoundById(16);
-                speak(targetRuler, 10687, targetRuler, envoy, q.requestKind);
+                SpeakRefusal(targetRuler, 10687, envoy, q.requestKind, 0, answer == kAnswerRefuseRequest ? 1 : 2);
                 speak(envoy, 10691, envoy, targetRuler, 0);
                 if (answer == kAnswerRefuseRequest) {
                     if (record->GetCount() == kIntentGoods) {
@@ -768,7 +862,6 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
                     refusedOffers.Add(q.offerKind, q.offerValue);
                 }
             }
-            (void)surrenderRoll;
             --left;
         }
     }

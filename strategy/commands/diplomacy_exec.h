@@ -95,6 +95,12 @@ private:
 };
 // The picture for a negotiation held before the ruler.
 int NegotiationBackgroundPicture(const CPerson* targetRuler);
+// The envoy's words for the proposal's request (offer false) or offer: the message id with the
+// request filled, or -1 when there is nothing to say (no term, or its item, strategy or
+// technology no longer exists).
+struct MessageRequest;
+int MakeProposalMessage(bool offer, const NegotiationProposal& q, CPerson* envoy, CPerson* targetRuler,
+                        MessageRequest* request);
 
 // The whole negotiation of an arrived envoy. The record is left to the caller, which turns it back.
 void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForceMap* map);

@@ -25,6 +25,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
+#include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -442,6 +443,55 @@ TEST_F(StatecraftTest, DecliningToGiveUpAStrategyLosesNoneForEitherSide)
     EXPECT_TRUE(GetForce(0)->HasHisaku(6));
     EXPECT_FALSE(GetForce(1)->HasHisaku(6));
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold - 500);
+}
+
+// The envoy's words for each term: the message by the term's kind, the captives and the city
+// bound, the offer told whether it is a gift; a term whose object is gone is not spoken of.
+TEST_F(StatecraftTest, TheEnvoyPutsEachTermInItsOwnWords)
+{
+    CPerson* envoy = GetPerson(2);
+    CPerson* ruler = GetPerson(10);
+    GetItem(0)->SetName("宝剣");
+    GetItem(0)->SetValue(5);
+    GetItem(0)->SetState(1);
+    struct Case {
+        bool offer;
+        NegotiationProposal q;
+        int id;
+    };
+    const Case cases[] = {
+        {false, {kNegoTreasure, 0, kNegoNone, 0}, 10616},
+        {false, {kNegoHisaku, 3, kNegoNone, 0}, 10617},
+        {false, {kNegoGold, 500, kNegoNone, 0}, 10619},
+        {false, {kNegoNone, 0, kNegoGold, 500}, -1},
+        {true, {kNegoNone, 0, kNegoTreasure, 0}, 10632},
+        {true, {kNegoGold, 100, kNegoHisaku, 3}, 10635},
+        {true, {kNegoAlliance, 0, kNegoFood, 900}, 10641},
+        {true, {kNegoGold, 100, kNegoNone, 0}, -1},
+        {false, {kNegoHisaku, 25, kNegoNone, 0}, -1},   // no such strategy
+        {true, {kNegoNone, 0, kNegoTreasure, 299}, -1}, // an item nobody made
+    };
+    for (const Case& c : cases) {
+        MessageRequest request;
+        EXPECT_EQ(MakeProposalMessage(c.offer, c.q, envoy, ruler, &request), c.id) << c.id;
+        if (c.id == -1) {
+            continue;
+        }
+        EXPECT_EQ(GetMessagePersonArg(&request, 0), envoy);
+        EXPECT_EQ(GetMessagePersonArg(&request, 1), ruler);
+        EXPECT_EQ(GetMessageNumberArg(&request, 0), c.offer ? c.q.offerKind : c.q.requestKind);
+        EXPECT_EQ(GetMessageNumberArg(&request, 1), c.offer ? c.q.offerValue : c.q.requestValue);
+        if (c.offer) {
+            EXPECT_EQ(GetMessageNumberArg(&request, 2), c.q.requestKind == kNegoNone ? 1 : 0) << c.id;
+        }
+    }
+    // A captive asked back, a city to attack.
+    MessageRequest request;
+    ASSERT_EQ(MakeProposalMessage(false, {kNegoCaptive, 31, kNegoNone, 0}, envoy, ruler, &request), 10619);
+    EXPECT_EQ(GetMessagePersonArg(&request, 2), GetPerson(31));
+    EXPECT_STREQ(GetMessageStringArg(&request, 0), "捕虜");
+    ASSERT_EQ(MakeProposalMessage(false, {kNegoAttackRequest, 4, kNegoNone, 0}, envoy, ruler, &request), 10619);
+    EXPECT_EQ(GetMessageCityArg(&request, 0), GetCity(4));
 }
 
 int s_answers = 0;
