@@ -56,6 +56,19 @@ protected:
         ResetWorldHooks();
         ResetGameHooks();
     }
+    // Force 1's army of officer 10 with 5000 troops from city 3 on force 2's city 4; its id.
+    static int SendArmyOnCity4()
+    {
+        SortieOrder attack;
+        InitSortieOrder(&attack);
+        attack.sourceCity = 3;
+        attack.targetCity = 4;
+        attack.announce = 0;
+        attack.slots[0] = {10, 0, 5000, 0};
+        int attacker = -1;
+        EXPECT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+        return attacker;
+    }
     // A dialog over an attack from city 1 on the ownerless city 5, looked up without a view.
     void Prepare(CShutsujinCmdDialog& dialog, int kind = kSortieAttack)
     {
@@ -379,14 +392,8 @@ TEST_F(SortieDialogTest, AComputerCityDefendsItselfWithinItsTroopsAndFood)
     GetDistrict(2)->SetFood(1'000'000);
     GetDistrict(3)->SetFood(1'000'000);
     SetParam(106, 1'000'000); // a threat far beyond the city
-    SortieOrder attack;
-    InitSortieOrder(&attack);
-    attack.sourceCity = 3;
-    attack.targetCity = 4;
-    attack.announce = 0;
-    attack.slots[0] = {10, 0, 5000, 0};
-    int attacker = -1;
-    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+    const int attacker = SendArmyOnCity4();
+    ASSERT_NE(GetGunzei(attacker), nullptr);
 
     int defender = -1;
     RunDefence(attacker, nullptr, &defender, 4, nullptr, 0);
@@ -410,20 +417,19 @@ TEST_F(SortieDialogTest, TheDefenceWeighsTheAttackersReinforcementToo)
         SetParam(107, 100);
         SetParam(427, 100); // the threat is the troops that come
         SetParam(108, 1'000'000'000); // the food share counts for nothing
-        SortieOrder attack;
-        InitSortieOrder(&attack);
-        attack.sourceCity = 3;
-        attack.targetCity = 4;
-        attack.announce = 0;
-        attack.slots[0] = {10, 0, 5000, 0};
-        int attacker = -1;
-        ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+        const int attacker = SendArmyOnCity4();
+        ASSERT_NE(GetGunzei(attacker), nullptr);
         int help = -1;
         if (withHelp != 0) {
-            attack.kind = kSortieAttackReinforcement;
-            attack.slots[0] = {11, 0, 5000, 0};
-            attack.reserveTroops = 20'000;
-            ASSERT_NE(IssueShutsujin(&attack, &help), nullptr);
+            SortieOrder partner;
+            InitSortieOrder(&partner);
+            partner.kind = kSortieAttackReinforcement;
+            partner.sourceCity = 3;
+            partner.targetCity = 4;
+            partner.announce = 0;
+            partner.slots[0] = {11, 0, 5000, 0};
+            partner.reserveTroops = 20'000;
+            ASSERT_NE(IssueShutsujin(&partner, &help), nullptr);
         }
         const int defender = RunDefenderSortieForFlow(attacker, 4, help);
         ASSERT_NE(GetGunzei(defender), nullptr);
