@@ -1,4 +1,4 @@
-// The strategy AI over the default data: two years of months with every force computer-driven.
+// The strategy AI over the default data: thirty months with every force computer-driven.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMonths = 24;
+constexpr int kMonths = 30;
 
 // What a force has under way: its records, its armies and its cities' facilities.
 uint32_t ForceActivity(int force)
@@ -301,7 +301,7 @@ protected:
     }
 };
 
-TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRepeat)
+TEST_F(StrategyAiRunTest, ThirtyMonthsOfComputerForcesTakeCitiesStayConsistentAndRepeat)
 {
     std::array<int, kCityCount> before{};
     const std::vector<uint8_t> first = RunComputerGame(&before);
@@ -332,8 +332,7 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     EXPECT_GT(s_outcomes.treatiesMade, 0) << "treaties were made";
     EXPECT_GT(s_outcomes.treatiesEnded - s_outcomes.treatiesBroken, 0)
         << "the scenario's opening alliance and short ceasefire ran out";
-    // Force 0 falls after 21 months, before its two-year truce with force 1 is over, and the fall
-    // cancels the truce.
+    // A force falls while one of its treaties has months to run, and the fall cancels the treaty.
     EXPECT_GT(s_outcomes.brokenByFall, 0) << "a treaty was cut short when a side fell";
     EXPECT_GT(s_outcomes.goodsEnvoys, 0) << "envoys went to trade goods";
     // Building sites finish at the next work phase, so corps raise the two research halls a
