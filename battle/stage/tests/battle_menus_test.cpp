@@ -57,6 +57,7 @@
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/online_tables.h"
+#include "world/gunzei.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 
@@ -1035,6 +1036,11 @@ int s_scriptPasses = 0;
 void PlayFirstCard(CBtlSingleCombatUI& duel)
 {
     ++s_scriptPasses;
+    // By the player's first choice the opening has brought everything in.
+    EXPECT_EQ(duel.HandsAlpha(), 255);
+    EXPECT_EQ(duel.AreLateSpritesShown(), 1);
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
+    EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
@@ -1084,7 +1090,12 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     d.hand[0][3] = d.hand[0][4] = DuelCard();
     d.special[0][kDuelStrike] = 1;
     d.special[0][kDuelCounter] = 0;
+    d.count[1] = 2;
+    d.hand[1][0] = {1, 4};
+    d.hand[1][1] = {2, 6};
+    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
     duel.ShowDuelHands();
+    EXPECT_EQ(duel.MatchupIcon(0), 0) << "nothing chosen, nothing pointed at: no marks";
 
     EXPECT_EQ(duel.ControlAt(113 + 60 + 5, 490), CBtlSingleCombatUI::kMyCardId + 1);
     EXPECT_EQ(duel.ControlAt(430, 510), CBtlSingleCombatUI::kConfirmId);
@@ -1095,6 +1106,21 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     EXPECT_EQ(duel.BuiltPlay().type, 0);
     EXPECT_EQ(duel.BuiltPlay().ValueSum(), 8);
     EXPECT_EQ(duel.IsConfirmEnabled(), 1);
+    // The marks over the opponent's two cards: the play as built (two cards weigh), the card or
+    // special under the pointer, the play again once it leaves.
+    const auto marks = [&duel] { return std::vector<int>{duel.MatchupIcon(0), duel.MatchupIcon(1), duel.MatchupIcon(2)}; };
+    EXPECT_EQ(marks(), (std::vector<int>{GetDuelMatchupIcon(0, 1, kDuelEmpty, 1), GetDuelMatchupIcon(0, 2, kDuelEmpty, 1), 0}));
+    ViewEvent over;
+    over.code = kEventMouseEnter;
+    over.id = CBtlSingleCombatUI::kMyCardId + 2;
+    duel.OnEvent(over);
+    EXPECT_EQ(marks(), (std::vector<int>{GetDuelMatchupIcon(1, 1, kDuelEmpty, 1), GetDuelMatchupIcon(1, 2, kDuelEmpty, 1), 0}));
+    over.id = CBtlSingleCombatUI::kStrikeId;
+    duel.OnEvent(over);
+    EXPECT_EQ(duel.MatchupIcon(1), GetDuelMatchupIcon(0, 2, kDuelStrike, 1));
+    over.code = kEventMouseLeave;
+    duel.OnEvent(over);
+    EXPECT_EQ(duel.MatchupIcon(0), GetDuelMatchupIcon(0, 1, kDuelEmpty, 1));
     ClickControl(duel, CBtlSingleCombatUI::kStrikeId);
     EXPECT_EQ(duel.CaptionFactor(), 2);
     // A card of the other type starts a new play; the strike stays chosen.
@@ -1125,6 +1151,21 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.HideDuelInput();
     EXPECT_EQ(duel.BuiltPlay().ValueCount(), 0);
     EXPECT_EQ(duel.IsConfirmed(), 0);
+    EXPECT_EQ(duel.MatchupIcon(0), 0) << "the marks go with the input";
+    // The exchange turns me's hand face down and takes the play cards away at its end; the
+    // next bout shows the hand again.
+    DuelPlay myPlay;
+    myPlay.type = 0;
+    myPlay.AddValue(5);
+    DuelPlay theirPlay;
+    theirPlay.type = 1;
+    theirPlay.AddValue(4);
+    const int changes[2] = {9, -9};
+    duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 1);
+    EXPECT_EQ(duel.ArePlayCardsShown(), 0);
+    duel.ShowDuelHands();
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     duel.ReleaseSprite();
     EXPECT_EQ(duel.IsBuilt(), 0);
 }
@@ -1568,6 +1609,15 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     const int32_t killed[] = {10};
     r.killed[2] = killed;
     r.killedCount[2] = 1;
+    // The attacker won and keeps troops in the field; the defender lost with none left.
+    ASSERT_NE(GetGunzei(0), nullptr);
+    ASSERT_NE(GetGunzei(1), nullptr);
+    CRecordView(GetGunzei(0)->GetRecord()).SetBits(15, 0, 3, 0);
+    CRecordView(GetGunzei(1)->GetRecord()).SetBits(15, 0, 3, 1);
+    EXPECT_EQ(GetAfterBattleArmyMark(0), kArmyWonMark);
+    EXPECT_EQ(GetAfterBattleArmyMark(1), kArmyLostMark);
+    EXPECT_EQ(GetAfterBattleResultMark(r, 0), kArmyStandsMark);
+    EXPECT_EQ(GetAfterBattleResultMark(r, 1), kArmyBrokenMark);
     CAfterBattleDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
@@ -1590,6 +1640,8 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
+    EXPECT_NE(report->Pixels()[46 * report->Pitch() + 16 + 264 + 48], plate) << "the left side's army mark";
+    EXPECT_NE(report->Pixels()[46 * report->Pitch() + 528 + 264 + 48], plate) << "the right side's army mark";
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
