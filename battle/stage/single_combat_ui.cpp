@@ -530,6 +530,7 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     m_hudWasShown = IsBattleHudShown();
     ShowBattleHud(0);
     GetBattleState()->singleCombatRunning = 1;
+    KeepShownHands();
     Open();
     Redraw();
     return 1;
@@ -553,6 +554,16 @@ void CBtlSingleCombatUI::ReleaseSprite()
         Close();
     }
     m_built = 0;
+}
+
+void CBtlSingleCombatUI::KeepShownHands()
+{
+    for (int side = 0; side < 2; ++side) {
+        m_shownCount[side] = ClampRange(m_duel.count[side], 0, kDuelHandSlots);
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            m_shownHand[side][k] = m_duel.hand[side][k];
+        }
+    }
 }
 
 void CBtlSingleCombatUI::ReleaseImageSets()
@@ -772,6 +783,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
     m_shownPlays = 0;
     m_myCardsBack = 0;
     m_myCardsWidth = 1000;
+    KeepShownHands();
     m_shownBout = m_duel.bout;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
     m_countdownRest = m_duel.online != 0 && m_inputOpen != 0 ? GetAdjustParamValue(kParamDuelChoiceMs) : -1;
@@ -1215,8 +1227,8 @@ void CBtlSingleCombatUI::Redraw()
     const int factor = CaptionFactor();
     for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
         const int s = sides[panel];
-        for (int k = 0; k < m_duel.count[s]; ++k) {
-            const DuelCard& card = m_duel.hand[s][k];
+        for (int k = 0; k < m_shownCount[s]; ++k) {
+            const DuelCard& card = m_shownHand[s][k];
             Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
             if (panel == 0 && m_cardDown[k] != 0) {
                 r.y -= 12;
@@ -1236,11 +1248,12 @@ void CBtlSingleCombatUI::Redraw()
             const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : (pointed ? 1 : 0);
             if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t], hands)) {
                 Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], kCentred, a, hands);
+                PutCanvasText(c, Rect{r.x, r.y + 2, r.w, 22}, kCardTypeName[t], kCentred, a, hands);
             }
             if (panel != 0 || m_myCardsWidth >= 1000) {
                 std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-                PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, kCentred, a, hands);
+                // Above the matchup mark that may sit on the card's foot.
+                PutCanvasText(c, Rect{r.x, r.y + 22, r.w, 26}, text, kCentred, a, hands);
             }
         }
     }

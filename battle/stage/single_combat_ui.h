@@ -98,6 +98,11 @@ public:
     int AreMyCardsFaceDown() const { return m_myCardsBack; }
     int ArePlayCardsShown() const { return m_shownPlays; }
     int AreLateSpritesShown() const { return m_lateShown; }
+    // A card as the window shows it (side by the duel's numbering).
+    DuelCard ShownCard(int side, int k) const
+    {
+        return unsigned(k) < unsigned(m_shownCount[side & 1]) ? m_shownHand[side & 1][k] : DuelCard();
+    }
     // The banner's kind shown, -1 for none, and the pair of sexes under it.
     int BannerKind() const { return m_banner; }
     int SexPair() const { return m_sexPair; }
@@ -110,6 +115,7 @@ private:
     void Hover(int32_t id);
     void SpeakAdvice(const char* text);
     void ReleaseImageSets();
+    void KeepShownHands();
     void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
     void Wait(uint32_t ms);
@@ -173,6 +179,9 @@ private:
     int32_t m_winnerGrowth = 0;
     // The control under the pointer for the matchup marks.
     int32_t m_hovered = 0;
+    // Both hands as shown: the bout's, until the next bout shows the cards drawn after it.
+    int32_t m_shownCount[2] = {};
+    DuelCard m_shownHand[2][kDuelHandSlots];
     // The specials shown last, by panel: one that comes up lights over its button.
     int32_t m_specialShown[2][2] = {};
     // Online: what is left of the choice's time (milliseconds), -1 offline.

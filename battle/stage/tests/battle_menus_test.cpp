@@ -1161,11 +1161,15 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     theirPlay.type = 1;
     theirPlay.AddValue(4);
     const int changes[2] = {9, -9};
+    // The rules have replaced the cards played by now; the exchange still shows the bout's hands.
+    d.hand[1][0] = {2, 9};
     duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 1);
     EXPECT_EQ(duel.ArePlayCardsShown(), 0);
+    EXPECT_EQ(duel.ShownCard(1, 0).value, 4);
     duel.ShowDuelHands();
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
+    EXPECT_EQ(duel.ShownCard(1, 0).value, 9) << "the next bout shows the new card";
     duel.ReleaseSprite();
     EXPECT_EQ(duel.IsBuilt(), 0);
 }
