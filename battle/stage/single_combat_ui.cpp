@@ -421,6 +421,7 @@ int CBtlSingleCombatUI::PlayDuelBout()
             LogLine("single combat: the opponent's play names cards it does not hold");
             PlaySound(kFailSound);
             ShowLine(kPeerSilentMessage, 0);
+            GetBattleOnline()->ReportDisconnect(kDisconnectInvalidData);
             return 1;
         }
     }
@@ -440,7 +441,7 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
         uint32_t(GetAdjustParamValue(kParamDuelPeerWait) > 0 ? GetAdjustParamValue(kParamDuelPeerWait) : 0) * 1000u;
     const uint32_t probeMs =
         uint32_t(GetAdjustParamValue(kParamDuelProbeAfter) > 0 ? GetAdjustParamValue(kParamDuelProbeAfter) : 0) * 1000u;
-    uint32_t lastProbe = 0;
+    uint32_t nextProbe = 0; // the whole second of probing the next probe is due in
     m_duel.peerAlive = 0;
     for (;;) {
         uint8_t bytes[kDuelPlayBytes] = {};
@@ -464,18 +465,23 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
                 ReadPeerProbeStamp(reply, kPeerProbeBytes, &stamp) != 0 && stamp == t0) {
                 m_duel.peerAlive = 1;
             }
+            // One probe a second while no answer has come.
             const uint32_t second = (now - probeMs) / 1000u;
-            if (second != lastProbe || lastProbe == 0) {
+            if (m_duel.peerAlive == 0 && second >= nextProbe) {
                 uint8_t probe[kPeerProbeBytes] = {};
                 WritePeerProbe(probe, t0);
                 GetBattleOnline()->SendProbe(probe, kPeerProbeBytes);
-                lastProbe = second + 1;
+                nextProbe = second + 1;
             }
         }
         if (FrameStep() != 0) {
             break;
         }
         PacedWait();
+    }
+    if (m_duel.peerAlive != 0) {
+        // The peer's machine answers but its play never came: reported against the opponent.
+        GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
     }
     PlaySound(kFailSound);
     ShowLine(m_duel.peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage, 0);

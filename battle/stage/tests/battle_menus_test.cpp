@@ -1205,6 +1205,107 @@ TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBatt
 
 namespace {
 
+// The opponent's machine in an online duel: what it is sent, its play (if any), its answers to
+// the probes and the breaks reported.
+class DuelPeer : public IBattleOnline {
+public:
+    std::vector<std::vector<uint8_t>> sent;
+    uint8_t play[kDuelPlayBytes] = {};
+    bool plays = false, answersProbes = false;
+    int probes = 0;
+    uint32_t stamp = 0;
+    std::vector<int> reports;
+
+    int NetSend(const uint8_t* data, int size) override
+    {
+        sent.emplace_back(data, data + size);
+        return size;
+    }
+    int NetReceive(uint8_t* buffer, int size) override
+    {
+        if (!plays || size < kDuelPlayBytes) {
+            return 0;
+        }
+        plays = false;
+        std::memcpy(buffer, play, kDuelPlayBytes);
+        return kDuelPlayBytes;
+    }
+    int SendProbe(const uint8_t* data, int size) override
+    {
+        ++probes;
+        ReadPeerProbeStamp(data, size, &stamp);
+        return size;
+    }
+    int ReceiveProbe(uint8_t* buffer, int size) override
+    {
+        if (!answersProbes || probes == 0 || size < kPeerProbeBytes) {
+            return 0;
+        }
+        WritePeerProbe(buffer, stamp);
+        return kPeerProbeBytes;
+    }
+    int ReportDisconnect(int reason) override
+    {
+        reports.push_back(reason);
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CAdjustParam* wait = GetAdjustParamTable()->GetAdjustParam(kParamDuelPeerWait);
+    CAdjustParam* probeAfter = GetAdjustParamTable()->GetAdjustParam(kParamDuelProbeAfter);
+    const int saved[2] = {wait->GetValue(), probeAfter->GetValue()};
+    wait->SetValue(2);
+    probeAfter->SetValue(0);
+    struct Case {
+        const char* what;
+        bool plays, answersProbes;
+        int code;
+        std::vector<int> reports;
+    } const cases[] = {
+        {"a play of a card it never held", true, false, 1, {kDisconnectInvalidData}},
+        {"no play, the machine answering", false, true, 0, {kDisconnectNoAnswer}},
+        {"no play, no answer at all", false, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        DuelPeer peer;
+        DuelPlay bad;
+        bad.type = 0;
+        bad.AddValue(200);
+        WriteDuelPlay(bad, peer.play);
+        peer.plays = c.plays;
+        peer.answersProbes = c.answersProbes;
+        InstallBattleOnline(&peer);
+        {
+            CBtlSingleCombatUI duel;
+            duel.ResetDuel();
+            duel.SetupDuel(0, &m_heaps.heaps.third, 1, 1, 1, mine, theirs, mine->entry, theirs->entry);
+            EXPECT_EQ(duel.RunDuel(), c.code) << c.what;
+            EXPECT_EQ(duel.Duel().peerAlive, c.answersProbes ? 1 : 0) << c.what;
+        }
+        InstallBattleOnline(nullptr);
+        EXPECT_EQ(peer.reports, c.reports) << c.what;
+        ASSERT_EQ(peer.sent.size(), 1u) << c.what << ": the first bout's play went out";
+        EXPECT_EQ(peer.sent[0].size(), size_t(kDuelPlayBytes));
+        if (!c.plays) {
+            // A probe a second while nobody answers; none once the machine has answered.
+            EXPECT_GE(peer.probes, 1) << c.what;
+            EXPECT_LE(peer.probes, c.answersProbes ? 1 : 3) << c.what;
+        }
+    }
+    wait->SetValue(saved[0]);
+    probeAfter->SetValue(saved[1]);
+}
+
+namespace {
+
 int s_councilPasses = 0;
 
 // The place of the sprite in the top layer's drawing order; -1 when that layer does not draw it.
