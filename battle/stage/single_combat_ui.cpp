@@ -95,6 +95,7 @@ constexpr uint32_t kTurnHalfMs = 150;
 constexpr uint32_t kTurnedPauseMs = 500;
 constexpr uint32_t kGrowMs = 500;
 constexpr uint32_t kFadeInMs = 300;
+constexpr uint32_t kEffectStepMaxMs = 300;
 constexpr int kWinSound = 110;
 constexpr int kShareSound = 127;
 
@@ -389,7 +390,7 @@ int CBtlSingleCombatUI::PlayDuelBout()
                     break;
                 }
             }
-            if (FrameStep() != 0) {
+            if (DuelFrameStep() != 0) {
                 // The program is closing: the computer ends the duel for the player.
                 m_builtPlay = ChooseDuelPlay(m_duel, m_duel.me);
                 m_confirmed = 1;
@@ -474,7 +475,7 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
                 nextProbe = second + 1;
             }
         }
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             break;
         }
         PacedWait();
@@ -795,7 +796,6 @@ void CBtlSingleCombatUI::ShowDuelHands()
     m_countdownRest = m_duel.online != 0 && m_inputOpen != 0 ? GetAdjustParamValue(kParamDuelChoiceMs) : -1;
     Redraw();
     // A special on offer lights up over its button, with one sound for the bout.
-    const FieldPoint at = GetAbsolutePosition();
     bool sounded = false;
     bool mineOffered = false;
     for (int panel = 0; panel < 2; ++panel) {
@@ -807,8 +807,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
             if (!comesUp) {
                 continue;
             }
-            const Rect& r = kSpecialRect[panel][k];
-            StartEffectAnime(kSpecialEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+            StartEffectOver(kSpecialEffect, kSpecialRect[panel][k]);
             if (!sounded) {
                 PlaySound(kSpecialSound);
                 sounded = true;
@@ -827,7 +826,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
             SpeakAdvice(text);
         }
     }
-    FrameStep();
+    DuelFrameStep();
 }
 
 // The advisor speaks over a still movie: it goes on where it stood once the text is read.
@@ -925,9 +924,7 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     if (changes[0] != changes[1]) {
         // The losing play is struck; the winning one swells and fades away.
         const int winner = changes[0] > changes[1] ? 0 : 1;
-        const Rect& r = kPlayCard[1 - winner];
-        const FieldPoint at = GetAbsolutePosition();
-        StartEffectAnime(kStruckEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+        StartEffectOver(kStruckEffect, kPlayCard[1 - winner]);
         PlaySound(kStruckSound);
         m_winner = winner;
         Animate(kGrowMs, [](CBtlSingleCombatUI& w, int permille) { w.m_winnerGrowth = permille; });
@@ -1021,7 +1018,7 @@ void CBtlSingleCombatUI::StartDuelMovie()
     }
     const uint32_t start = host::TimeGetTime();
     while (DuelMovie() != nullptr && DuelMovie()->GetFramesDrawn() == 0) {
-        if (host::TimeGetTime() - start >= kMovieWaitMs || FrameStep() != 0) {
+        if (host::TimeGetTime() - start >= kMovieWaitMs || DuelFrameStep() != 0) {
             LogLine("single combat: the movie did not start; the duel goes on without it");
             DropDuelMovie();
             return;
@@ -1067,7 +1064,7 @@ void CBtlSingleCombatUI::WaitDuelChapter(int chapter, int until)
             DropDuelMovie();
             return;
         }
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             return;
         }
         PacedWait();
@@ -1082,18 +1079,41 @@ void CBtlSingleCombatUI::Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& w
         const int permille = ms == 0 || t >= ms ? 1000 : int(t * 1000 / ms);
         step(*this, permille);
         Redraw();
-        if (permille >= 1000 || FrameStep() != 0) {
+        if (permille >= 1000 || DuelFrameStep() != 0) {
             return;
         }
         PacedWait();
     }
 }
 
+void CBtlSingleCombatUI::StartEffectOver(int kind, const Rect& r)
+{
+    const FieldPoint at = GetAbsolutePosition();
+    CEffectAnime* effect = StartEffectAnime(kind, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+    if (effect != nullptr) {
+        // Effects stand far below the window, which would hide them.
+        SetSpritePriority(effect->m_sprite, kPriority + 0x10);
+    }
+}
+
+int CBtlSingleCombatUI::DuelFrameStep()
+{
+    // The effects over the window move on with the time since the last pass, unless the pass
+    // came after a long stall.
+    const uint32_t now = host::TimeGetTime();
+    const uint32_t step = m_lastStepAt != 0 ? now - m_lastStepAt : 0;
+    m_lastStepAt = now;
+    if (step <= kEffectStepMaxMs) {
+        UpdateEffectAnimes(0, int32_t(step), 0);
+    }
+    return FrameStep();
+}
+
 void CBtlSingleCombatUI::Wait(uint32_t ms)
 {
     const uint32_t start = host::TimeGetTime();
     while (host::TimeGetTime() - start < ms) {
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             return;
         }
         PacedWait();

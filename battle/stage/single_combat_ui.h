@@ -119,6 +119,10 @@ private:
     void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
     void Wait(uint32_t ms);
+    // One pass of every wait: the window's effects advance, then a frame step; 1 when closing.
+    int DuelFrameStep();
+    // An effect centred on a window rectangle, over the window.
+    void StartEffectOver(int kind, const Rect& r);
     // Redraws with step(permille of ms) each pass until ms have gone, ending on 1000.
     void Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille));
     int PeerPlay(DuelPlay* out);
@@ -179,6 +183,7 @@ private:
     int32_t m_winnerGrowth = 0;
     // The control under the pointer for the matchup marks.
     int32_t m_hovered = 0;
+    uint32_t m_lastStepAt = 0;
     // Both hands as shown: the bout's, until the next bout shows the cards drawn after it.
     int32_t m_shownCount[2] = {};
     DuelCard m_shownHand[2][kDuelHandSlots];
