@@ -21,8 +21,8 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/gunzei.h"
-#include "world/record_bits.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 
 namespace {
 

@@ -22,8 +22,9 @@ int GetDuelMovieKind(bool meMale, bool otherMale);
 int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond);
 void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2]);
 // The mark over an opponent's card of type `opponent` for a play of type `type` with the special
-// (0xFF none): 1207 even, 1208 it loses, 1209 it loses to a card that beats it, 1210 it wins with
-// weight (a strike, more than one card, or the pointer on another card of the type).
+// (0xFF none): 1207 it wins, 1208 it does not, 1209 the opponent's card beats it, 1210 it wins with
+// weight (a strike, more than one card, or the pointer on another card of the type). A counter
+// wants to lose: 1207 when the type does not win, 1208 when it does.
 int GetDuelMatchupIcon(int type, int opponent, int special, int weighty);
 // The banner's kinds: 0 the opening, 1 other wins, 2 me wins, 3 a draw; it is laid over the
 // colours of the pair of sexes, 3 man against man, 2 man against woman, 1 woman against man, 0

@@ -56,8 +56,8 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
-#include "world/online_tables.h"
 #include "world/gunzei.h"
+#include "world/online_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 
@@ -1108,13 +1108,17 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     EXPECT_EQ(duel.IsConfirmEnabled(), 1);
     // The marks over the opponent's two cards: the play as built (two cards weigh), the card or
     // special under the pointer, the play again once it leaves.
-    const auto marks = [&duel] { return std::vector<int>{duel.MatchupIcon(0), duel.MatchupIcon(1), duel.MatchupIcon(2)}; };
-    EXPECT_EQ(marks(), (std::vector<int>{GetDuelMatchupIcon(0, 1, kDuelEmpty, 1), GetDuelMatchupIcon(0, 2, kDuelEmpty, 1), 0}));
+    const auto marks = [&duel] {
+        return std::vector<int>{duel.MatchupIcon(0), duel.MatchupIcon(1), duel.MatchupIcon(2)};
+    };
+    EXPECT_EQ(marks(),
+              (std::vector<int>{GetDuelMatchupIcon(0, 1, kDuelEmpty, 1), GetDuelMatchupIcon(0, 2, kDuelEmpty, 1), 0}));
     ViewEvent over;
     over.code = kEventMouseEnter;
     over.id = CBtlSingleCombatUI::kMyCardId + 2;
     duel.OnEvent(over);
-    EXPECT_EQ(marks(), (std::vector<int>{GetDuelMatchupIcon(1, 1, kDuelEmpty, 1), GetDuelMatchupIcon(1, 2, kDuelEmpty, 1), 0}));
+    EXPECT_EQ(marks(),
+              (std::vector<int>{GetDuelMatchupIcon(1, 1, kDuelEmpty, 1), GetDuelMatchupIcon(1, 2, kDuelEmpty, 1), 0}));
     over.id = CBtlSingleCombatUI::kStrikeId;
     duel.OnEvent(over);
     EXPECT_EQ(duel.MatchupIcon(1), GetDuelMatchupIcon(0, 2, kDuelStrike, 1));
