@@ -706,6 +706,13 @@ int CBtlSingleCombatUI::MatchupIcon(int k) const
     return GetDuelMatchupIcon(type, m_duel.hand[other][k].type, special, weighty);
 }
 
+int CBtlSingleCombatUI::SpecialShown(int panel, int k) const
+{
+    // Me's specials are his to choose: they show only while the player chooses.
+    const int side = panel == 0 ? m_duel.me : m_duel.other;
+    return m_duel.special[side][k & 1] != 0 && (panel != 0 || m_duel.autoMe == 0) ? 1 : 0;
+}
+
 void CBtlSingleCombatUI::Hover(int32_t id)
 {
     const bool special = (id == kStrikeId && m_duel.special[m_duel.me][kDuelStrike] != 0) ||
@@ -800,7 +807,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
     bool mineOffered = false;
     for (int panel = 0; panel < 2; ++panel) {
         for (int k = 0; k < 2; ++k) {
-            const int shown = m_duel.special[panel == 0 ? m_duel.me : m_duel.other][k] != 0 ? 1 : 0;
+            const int shown = SpecialShown(panel, k);
             const bool comesUp = shown != 0 && m_specialShown[panel][k] == 0;
             m_specialShown[panel][k] = shown;
             mineOffered = mineOffered || (panel == 0 && shown != 0);
@@ -1209,7 +1216,7 @@ void CBtlSingleCombatUI::Redraw()
     for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
         const int s = sides[panel];
         for (int k = 0; k < 2; ++k) {
-            if (m_duel.special[s][k] == 0) {
+            if (SpecialShown(panel, k) == 0) {
                 continue;
             }
             const Rect& r = kSpecialRect[panel][k];

@@ -92,6 +92,8 @@ public:
     int32_t ControlAt(int32_t x, int32_t y) const;
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
+    // Whether the special k of a panel (0 me's, 1 the other's) is shown.
+    int SpecialShown(int panel, int k) const;
     // The matchup mark over the opponent's card k, 0 when none shows.
     int MatchupIcon(int k) const;
     // The staging as it stands: the hands' alpha, me's cards face down, the play cards shown.

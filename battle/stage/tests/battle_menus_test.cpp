@@ -1096,6 +1096,15 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
     duel.ShowDuelHands();
     EXPECT_EQ(duel.MatchupIcon(0), 0) << "nothing chosen, nothing pointed at: no marks";
+    // Me's strike shows while he chooses, not while the computer chooses for him; the other's
+    // specials show whenever held.
+    d.special[1][kDuelCounter] = 1;
+    EXPECT_EQ(duel.SpecialShown(0, kDuelStrike), 1);
+    EXPECT_EQ(duel.SpecialShown(0, kDuelCounter), 0);
+    d.autoMe = 1;
+    EXPECT_EQ(duel.SpecialShown(0, kDuelStrike), 0);
+    EXPECT_EQ(duel.SpecialShown(1, kDuelCounter), 1);
+    d.autoMe = 0;
 
     EXPECT_EQ(duel.ControlAt(113 + 60 + 5, 490), CBtlSingleCombatUI::kMyCardId + 1);
     EXPECT_EQ(duel.ControlAt(430, 510), CBtlSingleCombatUI::kConfirmId);
