@@ -171,8 +171,10 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
@@ -829,6 +831,14 @@ void RunBattleCheck()
         const int32_t figures[4][5] = {
             {18000, 12400, 2100, 3500, 1200}, {0}, {15000, 6100, 2600, 6300, 0}, {4000, 2500, 400, 1100, 0}};
         std::memcpy(report.figures, figures, sizeof(figures));
+        // The armies led by the sides' first officers (the defender's second leads its
+        // reinforcements); the attacker won.
+        for (int a = 0; a < 3; ++a) {
+            if (CGunzei* army = GetGunzei(a)) {
+                army->SetCommander(chosen[a == 0 ? 0 : 1][a == 2 ? 4 : 0]);
+                CRecordView(army->GetRecord()).SetBits(15, 0, 3, a == 0 ? 0u : 1u);
+            }
+        }
         static int32_t captured[2], killed[1];
         captured[0] = chosen[1][1];
         captured[1] = chosen[1][2];

@@ -22,6 +22,7 @@
 #include "ui/widget/str_button.h"
 #include "world/gunzei.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ constexpr int kKilledNarration = 5283;
 constexpr int kOpeningNotice = 5291;
 constexpr int kCapturedListDialog = 49;
 constexpr int kKilledListDialog = 50;
-constexpr int kWonMark = 1600;
 constexpr int kMarkSet = 125;
-constexpr int kLostMark = 1601;
 constexpr int kPlateFirst = 2471;
 constexpr int kFaceTile = 84;
+constexpr int kCentred = 2; // the text alignment
 
 void (*s_listShower)(int, const int32_t*, int) = nullptr;
 void (*s_script)(CAfterBattleDialog&) = nullptr;
@@ -50,18 +50,20 @@ constexpr const char* kColumns[4] = {"残り兵力", "傷兵", "被害", "獲得
 void PutFace(CQorvuSurface* canvas, const Rect& rect, int personId)
 {
     canvas->FillRect(rect, 0, 0xFF303840);
-    const CPerson* person = GetPerson(personId);
-    if (person == nullptr) {
-        return;
+    if (const CPerson* person = GetPerson(personId)) {
+        PutCanvasFace(canvas, rect, person->GetFaceId());
     }
-    CQorvuSurface* sheet = nullptr;
-    int32_t sheetNumber = 0;
-    FaceRect place;
-    if (GetFaceImage(person->GetFaceId(), 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
-        sheet != nullptr) {
-        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
-        BlitSurface(rect, src, canvas, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+}
+
+// The picture scaled into the rectangle; false when no loaded set holds it.
+bool PutMark(CQorvuSurface* canvas, const Rect& rect, int image)
+{
+    Rect r;
+    if (FindImageRect(image, &r) == nullptr) {
+        return false;
     }
+    BlitImageToRect(rect, image, canvas, BlitOp::Blend, BlitFilter::Bilinear);
+    return true;
 }
 
 int CommanderOf(int army)
@@ -237,15 +239,14 @@ void CAfterBattleDialog::Draw()
         if (mainArmy == -1) {
             continue;
         }
-        const CGunzei* lead = GetGunzei(mainArmy);
         const int slot0 = side * 2;
-        const bool won = m_report.figures[slot0][AfterBattleResult::kRemaining] >=
-                         m_report.figures[2 - slot0][AfterBattleResult::kRemaining];
-        Rect mark;
-        if (FindImageRect(won ? kWonMark : kLostMark, &mark) != nullptr) {
-            BlitImageToRect(Rect{x, 8, 64, 40}, won ? kWonMark : kLostMark, c, BlitOp::Blend, BlitFilter::Bilinear);
-        } else {
-            PutCanvasText(c, Rect{x, 8, 64, 40}, side == 0 ? "攻撃" : "守備", 1, a);
+        const int result = GetAfterBattleResultMark(m_report, side);
+        if (!PutMark(c, Rect{x, 8, 64, 40}, result)) {
+            PutCanvasText(c, Rect{x, 8, 64, 40}, result == kArmyStandsMark ? "健在" : "壊滅", kCentred, a);
+        }
+        const int armyMark = GetAfterBattleArmyMark(mainArmy);
+        if (!PutMark(c, Rect{x + 264, 20, 96, 52}, armyMark)) {
+            PutCanvasText(c, Rect{x + 264, 20, 96, 52}, armyMark == kArmyWonMark ? "勝利" : "敗北", kCentred, a);
         }
         PutFace(c, Rect{x + 72, 4, kFaceTile, kFaceTile}, CommanderOf(mainArmy));
         if (m_report.reinforced[side] != 0) {
@@ -254,10 +255,8 @@ void CAfterBattleDialog::Draw()
         for (int k = 0; k < 4; ++k) {
             const Rect cell{x + 8 + 118 * k, 100, 112, 26};
             c->FillRect(cell, 2, 0xA0202830);
-            if (FindImageRect(kPlateFirst, &mark) != nullptr) {
-                BlitImageToRect(cell, kPlateFirst, c, BlitOp::Blend, BlitFilter::Bilinear);
-            }
-            PutCanvasText(c, cell, kColumns[k], 1, a);
+            PutMark(c, cell, kPlateFirst);
+            PutCanvasText(c, cell, kColumns[k], kCentred, a);
         }
         const int rows = m_report.reinforced[side] != 0 ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
@@ -270,16 +269,26 @@ void CAfterBattleDialog::Draw()
             PutCanvasText(c, Rect{x + 8, y, kBlockWidth - 16, 28}, text, 0, a);
             std::snprintf(text, sizeof(text), "%d/%d", f[AfterBattleResult::kRemaining],
                           f[AfterBattleResult::kStartTroops]);
-            PutCanvasText(c, Rect{x + 8, y + 34, 112, 28}, text, 1, a);
+            PutCanvasText(c, Rect{x + 8, y + 34, 112, 28}, text, kCentred, a);
             const int more[3] = {f[AfterBattleResult::kWounded], f[AfterBattleResult::kDamage],
                                  f[AfterBattleResult::kFoodGained]};
             for (int k = 0; k < 3; ++k) {
                 std::snprintf(text, sizeof(text), "%d", more[k]);
-                PutCanvasText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, 1, a);
+                PutCanvasText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, kCentred, a);
             }
         }
-        (void)lead;
     }
+}
+
+int GetAfterBattleResultMark(const AfterBattleResult& result, int side)
+{
+    return result.figures[(side & 1) * 2][AfterBattleResult::kRemaining] > 0 ? kArmyStandsMark : kArmyBrokenMark;
+}
+
+int GetAfterBattleArmyMark(int army)
+{
+    const CGunzei* g = GetGunzei(army);
+    return g != nullptr && CRecordView(g->GetRecord()).Bits(15, 0, 3) == 0 ? kArmyWonMark : kArmyLostMark;
 }
 
 int GatherAfterBattleOfficers(const AfterBattleResult& result, int killed, int32_t* out, int capacity)

@@ -56,6 +56,14 @@ private:
     int32_t m_result = -1;
 };
 
+// The header's marks of a side: the main army still in the field (some troops left) or broken,
+// and the army won or lost by its record.
+constexpr int kArmyStandsMark = 1600;
+constexpr int kArmyBrokenMark = 1601;
+constexpr int kArmyWonMark = 1599;
+constexpr int kArmyLostMark = 1597;
+int GetAfterBattleResultMark(const AfterBattleResult& result, int side);
+int GetAfterBattleArmyMark(int army);
 // The captured or killed officers of the four army slots in one list, slot 0 first; an id that
 // names no person ends the list there.
 int GatherAfterBattleOfficers(const AfterBattleResult& result, int killed, int32_t* out, int capacity);

@@ -345,15 +345,7 @@ void CCouncilPersonView::Draw()
     }
     c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, m_playerSide != 0 ? 0xFF203050 : 0xFF502020);
     const CPerson* leader = m_unit->entry.IsBound() ? GetPerson(m_unit->entry.GetLeaderId()) : nullptr;
-    CQorvuSurface* sheet = nullptr;
-    int32_t sheetNumber = 0;
-    FaceRect place;
-    const int face = m_unit->entry.IsBound() ? m_unit->entry.GetFaceId() : -1;
-    if (face >= 0 && GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
-        sheet != nullptr) {
-        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
-        BlitSurface(Rect{3, 3, 84, 66}, src, c, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
-    }
+    PutCanvasFace(c, Rect{3, 3, 84, 66}, m_unit->entry.IsBound() ? m_unit->entry.GetFaceId() : -1);
     const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
     PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, kCentred, m_allocator);
     char text[32];

@@ -13,12 +13,12 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
+#include "game/game.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
-#include "game/game.h"
 #include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
@@ -90,6 +90,14 @@ constexpr uint32_t kOpenMs = 1000;
 constexpr uint32_t kBarMs = 500;
 constexpr uint32_t kBarMsPerPoint = 5;
 constexpr uint32_t kBarMaxMs = 750;
+// Cards turn over in two halves of 150 ms; a pause after me's hand turned; the winner grows away.
+constexpr uint32_t kTurnHalfMs = 150;
+constexpr uint32_t kTurnedPauseMs = 500;
+constexpr uint32_t kGrowMs = 500;
+constexpr uint32_t kFadeInMs = 300;
+constexpr uint32_t kEffectStepMaxMs = 300;
+constexpr int kWinSound = 110;
+constexpr int kShareSound = 127;
 
 // Window layout (window pixels).
 constexpr Rect kMyCard(int k)
@@ -106,9 +114,36 @@ constexpr Rect kConfirm{421, 498, 76, 64};
 constexpr Rect kBalanceBar{212, 60, 600, 22};
 constexpr Rect kPlayCard[2] = {{380, 250, 90, 116}, {554, 250, 90, 116}};
 constexpr Rect kBoutLabel{412, 20, 200, 30};
-constexpr Rect kResultLabel{312, 170, 400, 40};
+constexpr Rect kMatchupIcon(int k)
+{
+    return Rect{631 + 60 * k, 526, 20, 20};
+}
+// The fixed layout beside the background: the banner, the balance bar's frame, the two side
+// plates over the portraits, the emblem between the play cards and the tray under the hands.
+constexpr Rect kBannerRect{272, 92, 480, 72};
+constexpr Rect kBarFrameRect{196, 50, 632, 42};
+constexpr Rect kSidePlate[2] = {{8, 112, 180, 28}, {836, 112, 180, 28}};
+constexpr Rect kEmblemRect{476, 272, 72, 72};
+constexpr Rect kTrayRect{0, 452, 1024, 120};
+// The captions that come in after the panels: over each hand and over each side's specials.
+constexpr Rect kLateCaption[4] = {{113, 456, 300, 24}, {611, 456, 300, 24}, {5, 440, 108, 24}, {911, 440, 108, 24}};
+constexpr const char* kLateCaptionText[4] = {"手札", "手札", "必殺", "必殺"};
 
 constexpr int kBackgroundImage = 1177;
+constexpr int kTrayImage = 1178;
+constexpr int kBarFrameImage = 1179;
+constexpr int kEmblemImage = 1180;
+constexpr int kSidePlateImage[2] = {1211, 1212};
+// The banner is lettered by the window over the colours of the pair of sexes: every picture index
+// near the duel's own is another window's.
+constexpr uint32_t kSexColour[2] = {0xE0601830, 0xE0183A70}; // a woman, a man
+constexpr int kMatchupFirst = 1207;
+constexpr int kConfirmImage = 828;
+// The bars: the balance (me's share), its backing, the online countdown.
+constexpr int kBalanceImage = 1174;
+constexpr int kBalanceBackImage = 1175;
+constexpr int kCountdownImage = 1176;
+constexpr Rect kCountdownBar{312, 88, 400, 10};
 constexpr int kCardBackImage = 1206;
 constexpr int kBoutMarkerImage = 1213;
 constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
@@ -123,11 +158,11 @@ const char* const kSpecialName[2] = {"強撃", "反撃"};
 CBtlSingleCombatUI* s_running = nullptr;
 void (*s_inputScript)(CBtlSingleCombatUI&) = nullptr;
 
-// The window's pictures: the set holding its background.
-int DuelImageSet()
+// The set holding an image, -1 for none.
+int ImageSetOf(int image)
 {
     for (int set = 0; set < kImageSetCount; ++set) {
-        if (kBackgroundImage >= kImageSetTable[set].first && kBackgroundImage <= kImageSetTable[set].last) {
+        if (image >= kImageSetTable[set].first && image <= kImageSetTable[set].last) {
             return set;
         }
     }
@@ -140,15 +175,28 @@ bool Inside(const Rect& r, int32_t x, int32_t y)
 }
 
 // The picture when its set is loaded, else a plain plate of the colour; true for the picture.
-bool PutImageOr(CQorvuSurface* canvas, const Rect& rect, int image, uint32_t colour)
+bool PutImageOr(CQorvuSurface* canvas, const Rect& rect, int image, uint32_t colour, uint32_t alpha = 255)
 {
+    CQorvuSurface* sheet = nullptr;
     Rect r;
-    if (FindImageRect(image, &r) != nullptr) {
-        BlitImageToRect(rect, image, canvas, BlitOp::Blend, BlitFilter::Bilinear);
+    if ((sheet = FindImageRect(image, &r)) != nullptr) {
+        BlitRectAlpha(rect, r, canvas, sheet, alpha >= 255 ? kNoGlobalAlpha : alpha, BlitFilter::Bilinear,
+                      BlitOp::Blend);
         return true;
     }
-    canvas->FillRect(rect, 2, colour);
+    if (colour != 0) {
+        const uint32_t a = (colour >> 24) * (alpha > 255 ? 255 : alpha) / 255;
+        canvas->FillRect(rect, 2, (colour & 0xFFFFFFu) | a << 24);
+    }
     return false;
+}
+
+// The rectangle narrowed to width permille around its centre and scaled by scale permille.
+Rect Shaped(const Rect& r, int widthPermille, int scalePermille)
+{
+    const int w = r.w * scalePermille / 1000 * widthPermille / 1000;
+    const int h = r.h * scalePermille / 1000;
+    return Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
 }
 
 void Frame(CQorvuSurface* canvas, const Rect& r, uint32_t colour)
@@ -240,6 +288,28 @@ void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, c
     out[1] = kSecondOutcomeChapter[GetDuelOutcomeCode(otherPlay, mePlay, changes[1], changes[0])];
 }
 
+int GetDuelMatchupIcon(int type, int opponent, int special, int weighty)
+{
+    const int strength = GetDuelStrength(type, opponent);
+    if (special == kDuelCounter) {
+        return kMatchupFirst + (strength > 0 ? 1 : 0);
+    }
+    if (strength <= 0) {
+        return GetDuelStrength(opponent, type) > 0 ? kMatchupFirst + 2 : kMatchupFirst + 1;
+    }
+    return special == kDuelStrike || weighty != 0 ? kMatchupFirst + 3 : kMatchupFirst;
+}
+
+int GetDuelSexPair(bool meMale, bool otherMale)
+{
+    return (meMale ? 2 : 0) + (otherMale ? 1 : 0);
+}
+
+int GetDuelDisplayFactor(int special)
+{
+    return special == kDuelStrike ? 2 : (special == kDuelCounter ? 0 : 1);
+}
+
 CBtlSingleCombatUI::CBtlSingleCombatUI()
     : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator())
 {
@@ -320,7 +390,7 @@ int CBtlSingleCombatUI::PlayDuelBout()
                     break;
                 }
             }
-            if (FrameStep() != 0) {
+            if (DuelFrameStep() != 0) {
                 // The program is closing: the computer ends the duel for the player.
                 m_builtPlay = ChooseDuelPlay(m_duel, m_duel.me);
                 m_confirmed = 1;
@@ -352,6 +422,7 @@ int CBtlSingleCombatUI::PlayDuelBout()
             LogLine("single combat: the opponent's play names cards it does not hold");
             PlaySound(kFailSound);
             ShowLine(kPeerSilentMessage, 0);
+            GetBattleOnline()->ReportDisconnect(kDisconnectInvalidData);
             return 1;
         }
     }
@@ -371,7 +442,7 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
         uint32_t(GetAdjustParamValue(kParamDuelPeerWait) > 0 ? GetAdjustParamValue(kParamDuelPeerWait) : 0) * 1000u;
     const uint32_t probeMs =
         uint32_t(GetAdjustParamValue(kParamDuelProbeAfter) > 0 ? GetAdjustParamValue(kParamDuelProbeAfter) : 0) * 1000u;
-    uint32_t lastProbe = 0;
+    uint32_t nextProbe = 0; // the whole second of probing the next probe is due in
     m_duel.peerAlive = 0;
     for (;;) {
         uint8_t bytes[kDuelPlayBytes] = {};
@@ -395,18 +466,23 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
                 ReadPeerProbeStamp(reply, kPeerProbeBytes, &stamp) != 0 && stamp == t0) {
                 m_duel.peerAlive = 1;
             }
+            // One probe a second while no answer has come.
             const uint32_t second = (now - probeMs) / 1000u;
-            if (second != lastProbe || lastProbe == 0) {
+            if (m_duel.peerAlive == 0 && second >= nextProbe) {
                 uint8_t probe[kPeerProbeBytes] = {};
                 WritePeerProbe(probe, t0);
                 GetBattleOnline()->SendProbe(probe, kPeerProbeBytes);
-                lastProbe = second + 1;
+                nextProbe = second + 1;
             }
         }
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             break;
         }
         PacedWait();
+    }
+    if (m_duel.peerAlive != 0) {
+        // The peer's machine answers but its play never came: reported against the opponent.
+        GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
     }
     PlaySound(kFailSound);
     ShowLine(m_duel.peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage, 0);
@@ -433,16 +509,23 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
             std::memcpy(m_entryBytes[s], e.Bytes(), BattleUnitEntry::kBytes);
         }
     }
-    m_imageSet = DuelImageSet();
+    m_imageSet = ImageSetOf(kBackgroundImage);
     m_setHeld = m_imageSet >= 0 && LoadImageSet(m_imageSet) != 0 ? 1 : 0;
+    // The confirm button's set and the sets of the pair's banners.
+    {
+        const CPerson* a = LeaderOfEntry(m_entryBytes[0]);
+        const CPerson* b = LeaderOfEntry(m_entryBytes[1]);
+        m_sexPair = GetDuelSexPair(a == nullptr || a->IsMale(), b == nullptr || b->IsMale());
+        const int wanted[1] = {ImageSetOf(kConfirmImage)};
+        for (int k = 0; k < 1; ++k) {
+            m_heldSets[k] = wanted[k] >= 0 && wanted[k] != m_imageSet && LoadImageSet(wanted[k]) != 0 ? wanted[k] : -1;
+        }
+    }
     const int32_t x = (ScreenWidth() - kWidth) / 2;
     const int32_t y = (ScreenHeight() - kHeight) / 2;
     Place(Rect{x > 0 ? x : 0, y > 0 ? y : 0, kWidth, kHeight});
     if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority, Size{kWidth, kHeight}, this, allocator) == 0) {
-        if (m_setHeld != 0) {
-            ReleaseImageSet(m_imageSet);
-            m_setHeld = 0;
-        }
+        ReleaseImageSets();
         LogLine("single combat: no window surface; the duel goes on without it");
         return 0;
     }
@@ -454,6 +537,7 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     m_hudWasShown = IsBattleHudShown();
     ShowBattleHud(0);
     GetBattleState()->singleCombatRunning = 1;
+    KeepShownHands();
     Open();
     Redraw();
     return 1;
@@ -472,14 +556,35 @@ void CBtlSingleCombatUI::ReleaseSprite()
     DropDuelMovie();
     ShowBattleHud(m_hudWasShown);
     m_canvas.Release();
-    if (m_setHeld != 0) {
-        ReleaseImageSet(m_imageSet);
-        m_setHeld = 0;
-    }
+    ReleaseImageSets();
     if (IsOpen()) {
         Close();
     }
     m_built = 0;
+}
+
+void CBtlSingleCombatUI::KeepShownHands()
+{
+    for (int side = 0; side < 2; ++side) {
+        m_shownCount[side] = ClampRange(m_duel.count[side], 0, kDuelHandSlots);
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            m_shownHand[side][k] = m_duel.hand[side][k];
+        }
+    }
+}
+
+void CBtlSingleCombatUI::ReleaseImageSets()
+{
+    if (m_setHeld != 0) {
+        ReleaseImageSet(m_imageSet);
+        m_setHeld = 0;
+    }
+    for (int32_t& set : m_heldSets) {
+        if (set >= 0) {
+            ReleaseImageSet(set);
+            set = -1;
+        }
+    }
 }
 
 int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
@@ -514,6 +619,10 @@ void CBtlSingleCombatUI::OnLButtonDown(const InputMessage& message)
 
 void CBtlSingleCombatUI::OnEvent(ViewEvent& event)
 {
+    if (event.code == kEventMouseEnter || event.code == kEventMouseLeave) {
+        Hover(event.code == kEventMouseEnter ? event.id : 0);
+        return;
+    }
     if (event.code != kEventClick || m_inputOpen == 0 || m_confirmed != 0 || m_duel.autoMe != 0) {
         return;
     }
@@ -572,10 +681,60 @@ void CBtlSingleCombatUI::ClickSpecial(int s)
 
 int CBtlSingleCombatUI::CaptionFactor() const
 {
-    if (m_builtPlay.special == kDuelStrike) {
-        return 2;
+    return GetDuelDisplayFactor(m_builtPlay.special);
+}
+
+int CBtlSingleCombatUI::MatchupIcon(int k) const
+{
+    const int me = m_duel.me, other = m_duel.other;
+    if (m_inputOpen == 0 || m_duel.autoMe != 0 || unsigned(k) >= unsigned(m_duel.count[other])) {
+        return 0;
     }
-    return m_builtPlay.special == kDuelCounter ? 0 : 1;
+    int type = m_builtPlay.type;
+    int special = m_builtPlay.special;
+    int weighty = m_builtPlay.ValueCount() > 1 ? 1 : 0;
+    const int card = m_hovered - kMyCardId;
+    if (card >= 0 && card < m_duel.count[me]) {
+        type = m_duel.hand[me][card].type;
+        weighty = weighty != 0 || (m_cardDown[card] == 0 && type == m_builtPlay.type) ? 1 : 0;
+    } else if (m_hovered == kStrikeId || m_hovered == kCounterId) {
+        special = m_hovered == kStrikeId ? kDuelStrike : kDuelCounter;
+    }
+    if (type < 0 || type >= kDuelCardTypes) {
+        return 0;
+    }
+    return GetDuelMatchupIcon(type, m_duel.hand[other][k].type, special, weighty);
+}
+
+int CBtlSingleCombatUI::SpecialShown(int panel, int k) const
+{
+    // Me's specials are his to choose: they show only while the player chooses.
+    const int side = panel == 0 ? m_duel.me : m_duel.other;
+    return m_duel.special[side][k & 1] != 0 && (panel != 0 || m_duel.autoMe == 0) ? 1 : 0;
+}
+
+void CBtlSingleCombatUI::Hover(int32_t id)
+{
+    const bool special = (id == kStrikeId && m_duel.special[m_duel.me][kDuelStrike] != 0) ||
+                         (id == kCounterId && m_duel.special[m_duel.me][kDuelCounter] != 0);
+    const int32_t shown = (id >= kMyCardId && id < kMyCardId + kDuelHandSlots) || special ? id : 0;
+    if (shown != m_hovered) {
+        m_hovered = shown;
+        if (m_inputOpen != 0) {
+            Redraw();
+        }
+    }
+}
+
+void CBtlSingleCombatUI::OnMouseMove(const InputMessage& message)
+{
+    const FieldPoint at = GetAbsolutePosition();
+    Hover(ControlAt(message.x - at.x, message.y - at.y));
+}
+
+void CBtlSingleCombatUI::OnMouseLeave()
+{
+    Hover(0);
 }
 
 void CBtlSingleCombatUI::AfterInput()
@@ -591,8 +750,11 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
     m_panelsIn = 0;
     m_handsIn = 0;
+    m_handsAlpha = 0;
+    m_lateShown = 0;
     m_backWidth = 0;
     m_barShare = m_duel.share[m_duel.me];
+    m_banner = kDuelBannerOpening;
     Redraw();
     SpeakLine(m_entryBytes[0], kDuelVoiceChallenge, kChallengeMessage, wait);
     SpeakLine(m_entryBytes[1], kDuelVoiceAnswer, kAnswerMessage, wait);
@@ -605,19 +767,25 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     }
     Animate(kOpenMs, [](CBtlSingleCombatUI& w, int permille) { w.m_backWidth = kWidth * permille / 1000; });
     StartDuelMovie();
+    // The panels slide in one after the other, fading in as they come.
     m_panelsIn = 1;
     m_panelOffset[0] = -kSlideDistance;
     m_panelOffset[1] = kSlideDistance;
+    m_panelAlpha[0] = m_panelAlpha[1] = 0;
     Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
         w.m_panelOffset[0] = -kSlideDistance * (1000 - permille) / 1000;
+        w.m_panelAlpha[0] = 255 * permille / 1000;
     });
     Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
         w.m_panelOffset[1] = kSlideDistance * (1000 - permille) / 1000;
+        w.m_panelAlpha[1] = 255 * permille / 1000;
     });
+    m_lateShown = 1;
+    Redraw();
     // The movie's opening chapters run into the bouts' loop.
     WaitDuelChapter(-1, kMovieBoutChapter);
     m_handsIn = 1;
-    Redraw();
+    Animate(kFadeInMs, [](CBtlSingleCombatUI& w, int permille) { w.m_handsAlpha = 255 * permille / 1000; });
     return autoMe;
 }
 
@@ -627,21 +795,26 @@ void CBtlSingleCombatUI::ShowDuelHands()
         SeekDuelMovie(kMovieBoutChapter);
     }
     m_shownPlays = 0;
+    m_myCardsBack = 0;
+    m_myCardsWidth = 1000;
+    KeepShownHands();
     m_shownBout = m_duel.bout;
     m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
+    m_countdownRest = m_duel.online != 0 && m_inputOpen != 0 ? GetAdjustParamValue(kParamDuelChoiceMs) : -1;
     Redraw();
     // A special on offer lights up over its button, with one sound for the bout.
-    const FieldPoint at = GetAbsolutePosition();
     bool sounded = false;
     bool mineOffered = false;
     for (int panel = 0; panel < 2; ++panel) {
         for (int k = 0; k < 2; ++k) {
-            if (m_duel.special[panel == 0 ? m_duel.me : m_duel.other][k] == 0) {
+            const int shown = SpecialShown(panel, k);
+            const bool comesUp = shown != 0 && m_specialShown[panel][k] == 0;
+            m_specialShown[panel][k] = shown;
+            mineOffered = mineOffered || (panel == 0 && shown != 0);
+            if (!comesUp) {
                 continue;
             }
-            mineOffered = mineOffered || panel == 0;
-            const Rect& r = kSpecialRect[panel][k];
-            StartEffectAnime(kSpecialEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+            StartEffectOver(kSpecialEffect, kSpecialRect[panel][k]);
             if (!sounded) {
                 PlaySound(kSpecialSound);
                 sounded = true;
@@ -657,10 +830,23 @@ void CBtlSingleCombatUI::ShowDuelHands()
         char buffer[512];
         const char* text = id >= 0 ? FormatAdviceText(s, id, 0, buffer, int(sizeof(buffer))) : nullptr;
         if (text != nullptr && text[0] != '\0') {
-            ShowMessage(text, nullptr, 1, 0);
+            SpeakAdvice(text);
         }
     }
-    FrameStep();
+    DuelFrameStep();
+}
+
+// The advisor speaks over a still movie: it goes on where it stood once the text is read.
+void CBtlSingleCombatUI::SpeakAdvice(const char* text)
+{
+    CSingleCombatMovieCallback* movie = DuelMovie();
+    if (movie != nullptr) {
+        movie->OnPause();
+    }
+    ShowMessage(text, nullptr, 1, 0);
+    if (movie != nullptr && DuelMovie() == movie) {
+        movie->OnResume();
+    }
 }
 
 int CBtlSingleCombatUI::PollDuelInput()
@@ -675,7 +861,12 @@ void CBtlSingleCombatUI::UpdateDuelCountdown(uint32_t elapsedMs)
         return;
     }
     const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
-    if (int64_t(elapsedMs) < limit) {
+    const int rest = int64_t(elapsedMs) < limit ? int(limit - int64_t(elapsedMs)) : 0;
+    if (rest != m_countdownRest) {
+        m_countdownRest = rest;
+        Redraw();
+    }
+    if (rest > 0) {
         return;
     }
     m_confirmed = 1;
@@ -690,8 +881,10 @@ void CBtlSingleCombatUI::UpdateDuelCountdown(uint32_t elapsedMs)
 void CBtlSingleCombatUI::HideDuelInput()
 {
     m_inputOpen = 0;
+    m_countdownRest = -1;
     m_confirmEnabled = 0;
     m_confirmed = 0;
+    m_hovered = 0;
     m_builtPlay = DuelPlay();
     for (int32_t& d : m_cardDown) {
         d = 0;
@@ -701,15 +894,25 @@ void CBtlSingleCombatUI::HideDuelInput()
 
 void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay& otherPlay, int, const int changes[2])
 {
-    m_shownPlay[0] = mePlay;
-    m_shownPlay[1] = otherPlay;
-    m_shownPlays = 1;
     m_lastChanges[0] = changes[0];
     m_lastChanges[1] = changes[1];
     SeekDuelMovie(kMovieExchangeChapter);
-    // The two plays come in from their sides.
+    // Me's hand turns over: it narrows away, shows its backs and widens again.
+    Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_myCardsWidth = 1000 - permille; });
+    m_myCardsBack = 1;
+    Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_myCardsWidth = permille; });
+    Wait(kTurnedPauseMs);
+    Redraw();
+    // The two plays come in face down from their sides.
+    m_shownPlay[0] = mePlay;
+    m_shownPlay[1] = otherPlay;
+    m_shownPlays = 1;
+    m_playFaceUp = 0;
+    m_playWidth = 1000;
+    m_winner = -1;
     Animate(kSlideMs, [](CBtlSingleCombatUI& w, int permille) {
         w.m_playOffset = kSlideDistance * (1000 - permille) / 1000;
+        w.m_playAlpha = 255 * permille / 1000;
     });
     if (HasDuelMovie() != 0) {
         int chapters[2] = {};
@@ -720,13 +923,18 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     } else {
         Wait(kExchangeMs);
     }
+    // They turn over to show their totals.
     PlaySound(kTurnSounds[host::TimeGetTime() & 1]);
+    Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_playWidth = 1000 - permille; });
+    m_playFaceUp = 1;
+    Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_playWidth = permille; });
     if (changes[0] != changes[1]) {
-        // The play that lost is struck.
-        const Rect& r = kPlayCard[changes[0] > changes[1] ? 1 : 0];
-        const FieldPoint at = GetAbsolutePosition();
-        StartEffectAnime(kStruckEffect, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+        // The losing play is struck; the winning one swells and fades away.
+        const int winner = changes[0] > changes[1] ? 0 : 1;
+        StartEffectOver(kStruckEffect, kPlayCard[1 - winner]);
         PlaySound(kStruckSound);
+        m_winner = winner;
+        Animate(kGrowMs, [](CBtlSingleCombatUI& w, int permille) { w.m_winnerGrowth = permille; });
     }
     // The balance moves to the new shares.
     m_barFrom = ClampRange(m_barShare, 0, kDuelShareTotal);
@@ -736,12 +944,17 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         w.m_barShare = w.m_barFrom + (w.m_barTo - w.m_barFrom) * permille / 1000;
     });
     if (changes[0] != changes[1]) {
-        PlaySound(127);
+        PlaySound(kShareSound);
         if (HasDuelMovie() == 0) {
             // No movie speaks for them: the duellist who gained says so.
             PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
         }
     }
+    // The plays and the winner's swell leave the field.
+    m_shownPlays = 0;
+    m_winner = -1;
+    m_winnerGrowth = 0;
+    Redraw();
 }
 
 void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
@@ -753,10 +966,17 @@ void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
     }
     m_ended = shareMe > shareOther ? 1 : (shareMe < shareOther ? 2 : 3);
     m_shownPlays = 0;
+    // The banner of the pair: 2 me wins, 1 other wins, 3 a draw.
+    constexpr int kBannerKind[3] = {kDuelBannerMeWins, kDuelBannerOtherWins, kDuelBannerDraw};
+    m_banner = kBannerKind[m_ended - 1];
     SeekDuelMovie(kMovieResultChapter[m_ended - 1]);
     Redraw();
     if (shareMe > shareOther) {
-        PlaySound(110);
+        // The field's music gives way to the victory's sound; the launcher brings it back.
+        if (GetCurrentBgmVolume() > kNoMusicVolume) {
+            FadeBgmVolumeTo(0);
+        }
+        PlaySound(kWinSound);
     }
     if (HasDuelMovie() != 0) {
         WaitDuelChapter(kMovieResultChapter[m_ended - 1]);
@@ -805,7 +1025,7 @@ void CBtlSingleCombatUI::StartDuelMovie()
     }
     const uint32_t start = host::TimeGetTime();
     while (DuelMovie() != nullptr && DuelMovie()->GetFramesDrawn() == 0) {
-        if (host::TimeGetTime() - start >= kMovieWaitMs || FrameStep() != 0) {
+        if (host::TimeGetTime() - start >= kMovieWaitMs || DuelFrameStep() != 0) {
             LogLine("single combat: the movie did not start; the duel goes on without it");
             DropDuelMovie();
             return;
@@ -851,7 +1071,7 @@ void CBtlSingleCombatUI::WaitDuelChapter(int chapter, int until)
             DropDuelMovie();
             return;
         }
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             return;
         }
         PacedWait();
@@ -866,21 +1086,69 @@ void CBtlSingleCombatUI::Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& w
         const int permille = ms == 0 || t >= ms ? 1000 : int(t * 1000 / ms);
         step(*this, permille);
         Redraw();
-        if (permille >= 1000 || FrameStep() != 0) {
+        if (permille >= 1000 || DuelFrameStep() != 0) {
             return;
         }
         PacedWait();
     }
 }
 
+void CBtlSingleCombatUI::StartEffectOver(int kind, const Rect& r)
+{
+    const FieldPoint at = GetAbsolutePosition();
+    CEffectAnime* effect = StartEffectAnime(kind, FieldPoint{at.x + r.x + r.w / 2, at.y + r.y + r.h / 2}, 0, 0, 0);
+    if (effect != nullptr) {
+        // Effects stand far below the window, which would hide them.
+        SetSpritePriority(effect->m_sprite, kPriority + 0x10);
+    }
+}
+
+int CBtlSingleCombatUI::DuelFrameStep()
+{
+    // The effects over the window move on with the time since the last pass, unless the pass
+    // came after a long stall.
+    const uint32_t now = host::TimeGetTime();
+    const uint32_t step = m_lastStepAt != 0 ? now - m_lastStepAt : 0;
+    m_lastStepAt = now;
+    if (step <= kEffectStepMaxMs) {
+        UpdateEffectAnimes(0, int32_t(step), 0);
+    }
+    return FrameStep();
+}
+
 void CBtlSingleCombatUI::Wait(uint32_t ms)
 {
     const uint32_t start = host::TimeGetTime();
     while (host::TimeGetTime() - start < ms) {
-        if (FrameStep() != 0) {
+        if (DuelFrameStep() != 0) {
             return;
         }
         PacedWait();
+    }
+}
+
+void CBtlSingleCombatUI::DrawPlayCard(CQorvuSurface* c, int i)
+{
+    const DuelPlay& p = m_shownPlay[i];
+    const int t = p.type < kDuelCardTypes ? p.type : 0;
+    Rect home = kPlayCard[i];
+    home.x += i == 0 ? -m_playOffset : m_playOffset;
+    const bool growing = m_winner == i;
+    const int scale = growing ? 1000 + m_winnerGrowth / 2 : 1000;
+    const uint32_t alpha = uint32_t(growing ? 255 * (1000 - m_winnerGrowth) / 1000 : m_playAlpha);
+    const Rect r = Shaped(home, m_playWidth, scale);
+    if (r.w <= 0 || alpha == 0) {
+        return;
+    }
+    if (m_playFaceUp == 0) {
+        PutImageOr(c, r, kCardBackImage, 0xFF3A2816, alpha);
+        return;
+    }
+    PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t], alpha);
+    if (m_playWidth >= 1000) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", p.ValueSum() * GetDuelDisplayFactor(p.special));
+        PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 15, r.w, 30}, text, kCentred, m_allocator, alpha);
     }
 }
 
@@ -892,94 +1160,150 @@ void CBtlSingleCombatUI::Redraw()
     }
     ovgl::IMemoryAllocator* a = m_allocator;
     // The field first, opaque enough for the blended text over it; the movie shows through.
-    if (m_movie != nullptr) {
-        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
-    } else {
+    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
+    if (m_movie == nullptr) {
         // It opens from the middle at the duel's start.
         const int w = ClampRange(m_backWidth, 0, kWidth);
         const Rect back{(kWidth - w) / 2, 0, w, kHeight};
-        c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
         if (w > 0) {
             c->FillRect(back, 0, 0xE0201810);
             PutImageOr(c, back, kBackgroundImage, 0xE0201810);
         }
     }
+    if (m_backWidth >= kWidth) {
+        PutImageOr(c, kTrayRect, kTrayImage, 0);
+        PutImageOr(c, kBarFrameRect, kBarFrameImage, 0);
+        PutImageOr(c, kEmblemRect, kEmblemImage, 0);
+        for (int panel = 0; panel < 2; ++panel) {
+            PutImageOr(c, kSidePlate[panel], kSidePlateImage[panel], 0);
+        }
+        if (m_banner >= 0) {
+            // The pair's colours, me's sex on the left, the other's on the right.
+            const Rect& r = kBannerRect;
+            c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);
+            c->FillRect(Rect{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}, 2, kSexColour[m_sexPair & 1]);
+            Frame(c, r, 0xFFE0B050);
+            static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
+            PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
+        }
+    }
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
+    const uint32_t hands = uint32_t(ClampRange(m_handsAlpha, 0, 255));
     char text[64];
     for (int panel = 0; panel < 2 && m_panelsIn != 0; ++panel) {
         const int s = sides[panel];
+        const uint32_t alpha = uint32_t(ClampRange(m_panelAlpha[panel], 0, 255));
         BattleUnitEntry entry(m_entryBytes[panel]);
         Rect p = kPortrait[panel];
         p.x += m_panelOffset[panel];
-        c->FillRect(p, 0, kPanelColour);
-        Frame(c, p, 0xFFC8A050);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
-        std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, kCentred, a);
+        c->FillRect(p, 2, (kPanelColour & 0xFFFFFFu) | ((kPanelColour >> 24) * alpha / 255) << 24);
+        if (entry.IsBound()) {
+            PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId(), alpha);
+        }
+        if (alpha >= 255) {
+            Frame(c, p, 0xFFC8A050);
+        }
+        c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, (0xA0u * alpha / 255) << 24 | 0x100C08u);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a, alpha);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a, alpha);
+        std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
+        PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a, alpha);
+    }
+    for (int k = 0; k < 4 && m_lateShown != 0; ++k) {
+        PutCanvasText(c, kLateCaption[k], kLateCaptionText[k], kCentred, a);
+    }
+    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
+        const int s = sides[panel];
         for (int k = 0; k < 2; ++k) {
-            if (m_duel.special[s][k] == 0) {
+            if (SpecialShown(panel, k) == 0) {
                 continue;
             }
             const Rect& r = kSpecialRect[panel][k];
             const bool chosen = panel == 0 && m_builtPlay.special == k;
-            const int look = panel != 0 ? 4 : (chosen ? 2 : 0);
-            if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030)) {
-                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a);
+            const bool hovered = panel == 0 && m_hovered == (k == kDuelStrike ? kStrikeId : kCounterId);
+            // Me's looks: plain first + 3, pointed at first, chosen first + 1 (+ 2 pointed at);
+            // the other's always first + 4.
+            const int look = panel != 0 ? 4 : (chosen ? (hovered ? 2 : 1) : (hovered ? 0 : 3));
+            if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030, hands)) {
+                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a, hands);
             }
         }
     }
-    // The balance of the two shares: me's part grows from the left.
-    c->FillRect(kBalanceBar, 0, 0xFF402020);
-    const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
-    c->FillRect(Rect{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h}, 0,
-                0xFF3070D0);
-    Frame(c, kBalanceBar, 0xFFE0D0A0);
+    if (m_handsIn != 0 && hands > 0) {
+        // The balance of the two shares over its full backing: me's part grows from the left.
+        PutImageOr(c, kBalanceBar, kBalanceBackImage, 0xFF402020, hands);
+        const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
+        const Rect part{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h};
+        if (part.w > 0) {
+            PutImageOr(c, part, kBalanceImage, 0xFF3070D0, hands);
+        }
+        if (hands >= 255) {
+            Frame(c, kBalanceBar, 0xFFE0D0A0);
+        }
+        const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+        if (m_countdownRest >= 0 && limit > 0) {
+            c->FillRect(kCountdownBar, 2, 0xA0100804);
+            const Rect rest{kCountdownBar.x, kCountdownBar.y,
+                            int(int64_t(kCountdownBar.w) * ClampRange(m_countdownRest, 0, limit) / limit),
+                            kCountdownBar.h};
+            if (rest.w > 0) {
+                PutImageOr(c, rest, kCountdownImage, 0xFFE0B040, hands);
+            }
+        }
+    }
     const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
     const int factor = CaptionFactor();
-    for (int panel = 0; panel < 2 && m_handsIn != 0; ++panel) {
+    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
         const int s = sides[panel];
-        for (int k = 0; k < m_duel.count[s]; ++k) {
-            const DuelCard& card = m_duel.hand[s][k];
+        for (int k = 0; k < m_shownCount[s]; ++k) {
+            const DuelCard& card = m_shownHand[s][k];
             Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
             if (panel == 0 && m_cardDown[k] != 0) {
                 r.y -= 12;
             }
-            const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
-            const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : 0;
-            if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t])) {
-                Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], kCentred, a);
+            if (panel == 0) {
+                r = Shaped(r, m_myCardsWidth, 1000);
+                if (r.w <= 0) {
+                    continue;
+                }
+                if (m_myCardsBack != 0) {
+                    PutImageOr(c, r, kCardBackImage, 0xFF3A2816, hands);
+                    continue;
+                }
             }
-            std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, kCentred, a);
+            const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
+            const bool pointed = panel == 0 && m_inputOpen != 0 && m_hovered == kMyCardId + k;
+            const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : (pointed ? 1 : 0);
+            if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t], hands)) {
+                Frame(c, r, 0xFFF0E8D0);
+                PutCanvasText(c, Rect{r.x, r.y + 2, r.w, 22}, kCardTypeName[t], kCentred, a, hands);
+            }
+            if (panel != 0 || m_myCardsWidth >= 1000) {
+                std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
+                // Above the matchup mark that may sit on the card's foot.
+                PutCanvasText(c, Rect{r.x, r.y + 22, r.w, 26}, text, kCentred, a, hands);
+            }
         }
     }
-    if (m_inputOpen != 0) {
-        PutImageOr(c, kConfirm, 828, m_confirmEnabled != 0 ? 0xFFD0A030 : 0xFF605040);
-        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a);
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        const int icon = MatchupIcon(k);
+        if (icon != 0) {
+            PutImageOr(c, kMatchupIcon(k), icon, icon == kMatchupFirst + 3 ? 0xFFE0B040 : 0xFF806040);
+        }
+    }
+    if (m_inputOpen != 0 && m_confirmEnabled != 0 && !PutImageOr(c, kConfirm, kConfirmImage, 0xFFD0A030, hands)) {
+        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a, hands);
     }
     if (m_shownPlays != 0) {
         for (int i = 0; i < 2; ++i) {
-            const DuelPlay& p = m_shownPlay[i];
-            const int t = p.type < kDuelCardTypes ? p.type : 0;
-            Rect r = kPlayCard[i];
-            r.x += i == 0 ? -m_playOffset : m_playOffset;
-            PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t]);
-            Frame(c, r, 0xFFFFFFFF);
-            std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
-            PutCanvasText(c, Rect{r.x, r.y + 44, r.w, 30}, text, kCentred, a);
+            DrawPlayCard(c, i);
         }
     }
-    if (m_ended != 0) {
-        static const char* const kEnd[3] = {"勝利", "敗北", "引き分け"};
-        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], kCentred, a);
-    }
-    (void)kCardBackImage;
 }
 
 CBtlSingleCombatUI* GetRunningSingleCombat()

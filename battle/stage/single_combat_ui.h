@@ -21,6 +21,18 @@ class CSingleCombatMovieCallback;
 int GetDuelMovieKind(bool meMale, bool otherMale);
 int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond);
 void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2]);
+// The mark over an opponent's card of type `opponent` for a play of type `type` with the special
+// (0xFF none): 1207 it wins, 1208 it does not, 1209 the opponent's card beats it, 1210 it wins with
+// weight (a strike, more than one card, or the pointer on another card of the type). A counter
+// wants to lose: 1207 when the type does not win, 1208 when it does.
+int GetDuelMatchupIcon(int type, int opponent, int special, int weighty);
+// The banner's kinds: 0 the opening, 1 other wins, 2 me wins, 3 a draw; it is laid over the
+// colours of the pair of sexes, 3 man against man, 2 man against woman, 1 woman against man, 0
+// two women.
+enum DuelBanner : int { kDuelBannerOpening = 0, kDuelBannerOtherWins = 1, kDuelBannerMeWins = 2, kDuelBannerDraw = 3 };
+int GetDuelSexPair(bool meMale, bool otherMale);
+// A card's value as the hand shows it: doubled with strike, 0 with counter.
+int GetDuelDisplayFactor(int special);
 
 // One single combat: the duel's state and, unless it runs in the background, its window over
 // the battle screen, which shows both hands and takes the player's play.
@@ -55,6 +67,8 @@ public:
     void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
     void OnLButtonDown(const InputMessage& message) override;
+    void OnMouseMove(const InputMessage& message) override;
+    void OnMouseLeave() override;
     int IsBuilt() const { return m_built; }
     // The duel movie plays behind the window (movies on, the main window shown).
     int HasDuelMovie() const { return m_movie != nullptr ? 1 : 0; }
@@ -78,13 +92,40 @@ public:
     int32_t ControlAt(int32_t x, int32_t y) const;
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
+    // Whether the special k of a panel (0 me's, 1 the other's) is shown.
+    int SpecialShown(int panel, int k) const;
+    // The matchup mark over the opponent's card k, 0 when none shows.
+    int MatchupIcon(int k) const;
+    // The staging as it stands: the hands' alpha, me's cards face down, the play cards shown.
+    int HandsAlpha() const { return m_handsAlpha; }
+    int AreMyCardsFaceDown() const { return m_myCardsBack; }
+    int ArePlayCardsShown() const { return m_shownPlays; }
+    int AreLateSpritesShown() const { return m_lateShown; }
+    // A card as the window shows it (side by the duel's numbering).
+    DuelCard ShownCard(int side, int k) const
+    {
+        return unsigned(k) < unsigned(m_shownCount[side & 1]) ? m_shownHand[side & 1][k] : DuelCard();
+    }
+    // The banner's kind shown, -1 for none, and the pair of sexes under it.
+    int BannerKind() const { return m_banner; }
+    int SexPair() const { return m_sexPair; }
 
 private:
     void ClickCard(int k);
     void ClickSpecial(int s);
     void AfterInput();
+    // The pointer's control for the matchup marks: a card k of me's (0x1000 + k), a special, or 0.
+    void Hover(int32_t id);
+    void SpeakAdvice(const char* text);
+    void ReleaseImageSets();
+    void KeepShownHands();
+    void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
     void Wait(uint32_t ms);
+    // One pass of every wait: the window's effects advance, then a frame step; 1 when closing.
+    int DuelFrameStep();
+    // An effect centred on a window rectangle, over the window.
+    void StartEffectOver(int kind, const Rect& r);
     // Redraws with step(permille of ms) each pass until ms have gone, ending on 1000.
     void Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille));
     int PeerPlay(DuelPlay* out);
@@ -127,6 +168,34 @@ private:
     int32_t m_barShare = -1;
     int32_t m_barFrom = 0;
     int32_t m_barTo = 0;
+    // Fades (0-255) of the two panels and of the hands with their specials, confirm and bars; the
+    // captions that come in after the panels; the banner.
+    int32_t m_panelAlpha[2] = {255, 255};
+    int32_t m_handsAlpha = 255;
+    int32_t m_lateShown = 1;
+    int32_t m_banner = -1;
+    int32_t m_sexPair = 3;
+    // Cards turning over (permille of their width), me's hand face down, the play cards face up,
+    // their fade, and the winning play card growing away (permille, -1 none).
+    int32_t m_myCardsWidth = 1000;
+    int32_t m_myCardsBack = 0;
+    int32_t m_playWidth = 1000;
+    int32_t m_playFaceUp = 1;
+    int32_t m_playAlpha = 255;
+    int32_t m_winner = -1;
+    int32_t m_winnerGrowth = 0;
+    // The control under the pointer for the matchup marks.
+    int32_t m_hovered = 0;
+    uint32_t m_lastStepAt = 0;
+    // Both hands as shown: the bout's, until the next bout shows the cards drawn after it.
+    int32_t m_shownCount[2] = {};
+    DuelCard m_shownHand[2][kDuelHandSlots];
+    // The specials shown last, by panel: one that comes up lights over its button.
+    int32_t m_specialShown[2][2] = {};
+    // Online: what is left of the choice's time (milliseconds), -1 offline.
+    int32_t m_countdownRest = -1;
+    // The image set held beside the window's own: the confirm button's.
+    int32_t m_heldSets[1] = {-1};
 };
 
 // Runs a duel between the two units (indexed by side) and fills the result record

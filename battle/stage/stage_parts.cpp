@@ -5,6 +5,8 @@
 #include "platform/err_log_file.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
 #include "ui/sprite/sprite_manager.h"
 
 bool IsPartPresent(const CQorvuSprite& s)
@@ -99,7 +101,8 @@ void CStageCanvas::SetVisible(int flag)
     ShowPart(m_sprite, flag != 0);
 }
 
-void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
+void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a,
+                   uint32_t alpha)
 {
     if (canvas == nullptr || text == nullptr || text[0] == '\0') {
         return;
@@ -110,8 +113,23 @@ void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, in
     }
     if (scratch->Create(rect.w, rect.h, a)) {
         DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
-        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, alpha, 0xFFFFFFFF, BlitFilter::None,
                     BlitOp::Blend);
     }
     DeleteSurface(scratch);
+}
+
+int PutCanvasFace(CQorvuSurface* canvas, const Rect& rect, int faceId, uint32_t alpha)
+{
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    if (canvas == nullptr || faceId < 0 ||
+        GetFaceImage(faceId, 0, GetFaceCache(), &sheet, &sheetNumber, &place) != kImageOk || sheet == nullptr) {
+        return 0;
+    }
+    const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
+    BlitSurface(rect, src, canvas, sheet, alpha, 0xFFFFFFFF, BlitFilter::Bilinear,
+                alpha >= 255 ? BlitOp::Copy : BlitOp::Blend);
+    return 1;
 }

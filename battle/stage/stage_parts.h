@@ -48,6 +48,8 @@ private:
 };
 
 // Text into a rectangle of a canvas surface, through a scratch surface so the canvas keeps the
-// pixels around it; nothing for an empty text.
+// pixels around it; nothing for an empty text. alpha 255 draws it whole.
 void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment,
-                   ovgl::IMemoryAllocator* allocator);
+                   ovgl::IMemoryAllocator* allocator, uint32_t alpha = 255);
+// The large portrait of a face id scaled into a rectangle of a canvas; 0 when it has none.
+int PutCanvasFace(CQorvuSurface* canvas, const Rect& rect, int faceId, uint32_t alpha = 255);

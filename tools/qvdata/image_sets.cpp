@@ -1087,9 +1087,10 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(2755, std::move(labels));
 }
 
-// The single-combat window's pictures (image set 80): the field behind the duel, the three card
-// types in their looks and faces, the two specials, the card back, the matchup marks and the bout
-// markers. Card values are drawn by the window itself.
+// The single-combat window's pictures (image set 87): the field behind the duel, the tray under
+// the hands, the balance bar's frame, the emblem between the plays, the two side plates, the three
+// card types in their looks and faces, the two specials, the card back, the matchup marks, the
+// bout markers. Card values and the banner's words are drawn by the window itself.
 void DrawDuelPictures(DrawnPictures& drawn, const std::string& fontPath)
 {
     constexpr int w = 1024, h = 576;
@@ -1109,8 +1110,19 @@ void DrawDuelPictures(DrawnPictures& drawn, const std::string& fontPath)
             field.At(x, k) = field.At(x, h - 1 - k) = 0xFFC8A050;
         }
     }
-    DrawLettering(field, fontPath, U"一騎討ち", 28, (w - 4 * 28) / 2, 100, 0xF0E0B0);
     drawn.emplace(1177, std::move(field));
+    drawn.emplace(1178, DrawPlate(1024, 120, 0xC0140C06, 0xFF8A6A3A, 0xFF080402));
+    drawn.emplace(1179, DrawPlate(632, 42, 0xD0201208, 0xFFC8A050, 0xFF100804));
+    Gt4vImage emblem = DrawPlate(72, 72, 0xE0401810, 0xFFE0B050, 0xFF140804);
+    DrawCentredLettering(emblem, fontPath, U"対", 44, 0xFFE8C0);
+    drawn.emplace(1180, std::move(emblem));
+    constexpr const char32_t* kSides[2] = {U"自軍", U"敵軍"};
+    constexpr uint32_t kSideFaces[2] = {0xE0203A6A, 0xE06A2018};
+    for (int k = 0; k < 2; ++k) {
+        Gt4vImage plate = DrawPlate(180, 28, kSideFaces[k], 0xFFC8A050, 0xFF100804);
+        DrawCentredLettering(plate, fontPath, kSides[k], 18, 0xFFF0D0);
+        drawn.emplace(1211 + k, std::move(plate));
+    }
     constexpr const char32_t* kTypes[3] = {U"剛", U"技", U"迅"};
     constexpr uint32_t kFaces[3] = {0xFF8A2C20, 0xFF24488A, 0xFF2C7438};
     constexpr uint32_t kLights[3] = {0xFFE08060, 0xFF80A8E0, 0xFF80D090};
@@ -1127,20 +1139,28 @@ void DrawDuelPictures(DrawnPictures& drawn, const std::string& fontPath)
         drawn.emplace(first + 4, std::move(big));
     }
     constexpr const char32_t* kSpecials[2] = {U"強撃", U"反撃"};
+    // Each special's looks: pointed at, chosen, chosen and pointed at, plain, the opponent's.
     for (int s = 0; s < 2; ++s) {
         const int first = 1196 + 5 * s;
         for (int look = 0; look < 5; ++look) {
             const bool other = look == 4;
-            Gt4vImage plate = DrawPlate(64, 58, other ? 0xFF503020 : (look == 2 ? 0xFFC08830 : 0xFF6A4424),
-                                        look == 1 ? 0xFFFFE0A0 : 0xFFD0A060, 0xFF140A04);
-            DrawCentredLettering(plate, fontPath, kSpecials[s], 16, look == 3 ? 0xA09080 : 0xFFF0C0);
+            const bool chosen = look == 1 || look == 2;
+            const bool pointed = look == 0 || look == 2;
+            Gt4vImage plate = DrawPlate(64, 58, other ? 0xFF503020 : (chosen ? 0xFFC08830 : 0xFF6A4424),
+                                        pointed ? 0xFFFFE0A0 : 0xFFD0A060, 0xFF140A04);
+            DrawCentredLettering(plate, fontPath, kSpecials[s], 16, 0xFFF0C0);
             drawn.emplace(first + look, std::move(plate));
         }
     }
+    // The bars: me's share, its backing and the online countdown.
+    drawn.emplace(1174, DrawPlate(600, 22, 0xFF3070D0, 0xFF90C0FF, 0xFF102040));
+    drawn.emplace(1175, DrawPlate(600, 22, 0xFF802418, 0xFFD07050, 0xFF300804));
+    drawn.emplace(1176, DrawPlate(400, 10, 0xFFE0B040, 0xFFFFF0A0, 0xFF604010));
     Gt4vImage back = DrawPlate(60, 76, 0xFF3A2816, 0xFFC8A050, 0xFF100806);
     DrawCentredLettering(back, fontPath, U"◆", 20, 0xC8A050);
     drawn.emplace(1206, std::move(back));
-    constexpr const char32_t* kMarks[4] = {U"＝", U"×", U"▲", U"◎"};
+    // Over an opponent's card: wins, no better than even, loses, wins with weight.
+    constexpr const char32_t* kMarks[4] = {U"○", U"△", U"×", U"◎"};
     for (int k = 0; k < 4; ++k) {
         Gt4vImage mark = DrawPlate(20, 20, 0xE0201810, 0xFF806040, 0xFF080402);
         DrawCentredLettering(mark, fontPath, kMarks[k], 14, 0xFFF0C0);
@@ -2207,8 +2227,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         // The online log-in form's cancel button.
         drawn.emplace(kImageCertifyCancel + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
     }
-    // Lettered marks: the emperor's badge on the region map, a battle won and one lost. Without the
-    // font they stay plain plates.
+    // Lettered marks: the emperor's badge on the region map, a main army still in the field after a
+    // battle and one broken. Without the font they stay plain plates.
     struct Mark {
         int index;
         const char32_t* text;
@@ -2216,8 +2236,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         uint32_t face, light, dark, ink;
     };
     for (const Mark& m : {Mark{kImageEmperorBadge, U"皇帝", 48, 28, 16, 0xFF6A1810, 0xFFE8C060, 0xFF2A0804, 0xFFFFE8A0},
-                          Mark{kImageBattleWonMark, U"勝利", 64, 40, 24, 0xF0502010, 0xFFFFD070, 0xFF200804, 0xFFFFE080},
-                          Mark{kImageBattleLostMark, U"敗北", 64, 40, 24, 0xF0242830, 0xFF8890A0, 0xFF080A10,
+                          Mark{kImageArmyStandsMark, U"健在", 64, 40, 24, 0xF0502010, 0xFFFFD070, 0xFF200804, 0xFFFFE080},
+                          Mark{kImageArmyBrokenMark, U"壊滅", 64, 40, 24, 0xF0242830, 0xFF8890A0, 0xFF080A10,
                                0xFFB8C0D0}}) {
         Gt4vImage mark = DrawPlate(m.w, m.h, m.face, m.light, m.dark);
         DrawCentredLettering(mark, fontPath, m.text, m.size, m.ink & 0xFFFFFF);

@@ -138,11 +138,11 @@ constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
 constexpr int kImageRowHighlightMarked = 464;  // nine frame pieces: a row its list marks
 // The region map's emperor badge (48 x 28), the portrait shown for a missing commander (90 x 128),
-// and the after-battle dialog's won and lost marks (64 x 40).
+// and the after-battle dialog's marks of a main army still in the field and one broken (64 x 40).
 constexpr int kImageEmperorBadge = 1086;
 constexpr int kImageNoCommander = 1530;
-constexpr int kImageBattleWonMark = 1600;
-constexpr int kImageBattleLostMark = 1601;
+constexpr int kImageArmyStandsMark = 1600;
+constexpr int kImageArmyBrokenMark = 1601;
 // The lists' column header: the first column's block and the other titles' block (three pieces in
 // a row each, 32 high), and the plate of the title under the pointer and of a pressed one.
 constexpr int kImageListHeaderLeftBlock = 660;

@@ -56,6 +56,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
+#include "world/gunzei.h"
 #include "world/online_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -1035,6 +1036,11 @@ int s_scriptPasses = 0;
 void PlayFirstCard(CBtlSingleCombatUI& duel)
 {
     ++s_scriptPasses;
+    // By the player's first choice the opening has brought everything in.
+    EXPECT_EQ(duel.HandsAlpha(), 255);
+    EXPECT_EQ(duel.AreLateSpritesShown(), 1);
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
+    EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
@@ -1084,7 +1090,21 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     d.hand[0][3] = d.hand[0][4] = DuelCard();
     d.special[0][kDuelStrike] = 1;
     d.special[0][kDuelCounter] = 0;
+    d.count[1] = 2;
+    d.hand[1][0] = {1, 4};
+    d.hand[1][1] = {2, 6};
+    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
     duel.ShowDuelHands();
+    EXPECT_EQ(duel.MatchupIcon(0), 0) << "nothing chosen, nothing pointed at: no marks";
+    // Me's strike shows while he chooses, not while the computer chooses for him; the other's
+    // specials show whenever held.
+    d.special[1][kDuelCounter] = 1;
+    EXPECT_EQ(duel.SpecialShown(0, kDuelStrike), 1);
+    EXPECT_EQ(duel.SpecialShown(0, kDuelCounter), 0);
+    d.autoMe = 1;
+    EXPECT_EQ(duel.SpecialShown(0, kDuelStrike), 0);
+    EXPECT_EQ(duel.SpecialShown(1, kDuelCounter), 1);
+    d.autoMe = 0;
 
     EXPECT_EQ(duel.ControlAt(113 + 60 + 5, 490), CBtlSingleCombatUI::kMyCardId + 1);
     EXPECT_EQ(duel.ControlAt(430, 510), CBtlSingleCombatUI::kConfirmId);
@@ -1095,6 +1115,25 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     EXPECT_EQ(duel.BuiltPlay().type, 0);
     EXPECT_EQ(duel.BuiltPlay().ValueSum(), 8);
     EXPECT_EQ(duel.IsConfirmEnabled(), 1);
+    // The marks over the opponent's two cards: the play as built (two cards weigh), the card or
+    // special under the pointer, the play again once it leaves.
+    const auto marks = [&duel] {
+        return std::vector<int>{duel.MatchupIcon(0), duel.MatchupIcon(1), duel.MatchupIcon(2)};
+    };
+    EXPECT_EQ(marks(),
+              (std::vector<int>{GetDuelMatchupIcon(0, 1, kDuelEmpty, 1), GetDuelMatchupIcon(0, 2, kDuelEmpty, 1), 0}));
+    ViewEvent over;
+    over.code = kEventMouseEnter;
+    over.id = CBtlSingleCombatUI::kMyCardId + 2;
+    duel.OnEvent(over);
+    EXPECT_EQ(marks(),
+              (std::vector<int>{GetDuelMatchupIcon(1, 1, kDuelEmpty, 1), GetDuelMatchupIcon(1, 2, kDuelEmpty, 1), 0}));
+    over.id = CBtlSingleCombatUI::kStrikeId;
+    duel.OnEvent(over);
+    EXPECT_EQ(duel.MatchupIcon(1), GetDuelMatchupIcon(0, 2, kDuelStrike, 1));
+    over.code = kEventMouseLeave;
+    duel.OnEvent(over);
+    EXPECT_EQ(duel.MatchupIcon(0), GetDuelMatchupIcon(0, 1, kDuelEmpty, 1));
     ClickControl(duel, CBtlSingleCombatUI::kStrikeId);
     EXPECT_EQ(duel.CaptionFactor(), 2);
     // A card of the other type starts a new play; the strike stays chosen.
@@ -1125,6 +1164,25 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.HideDuelInput();
     EXPECT_EQ(duel.BuiltPlay().ValueCount(), 0);
     EXPECT_EQ(duel.IsConfirmed(), 0);
+    EXPECT_EQ(duel.MatchupIcon(0), 0) << "the marks go with the input";
+    // The exchange turns me's hand face down and takes the play cards away at its end; the
+    // next bout shows the hand again.
+    DuelPlay myPlay;
+    myPlay.type = 0;
+    myPlay.AddValue(5);
+    DuelPlay theirPlay;
+    theirPlay.type = 1;
+    theirPlay.AddValue(4);
+    const int changes[2] = {9, -9};
+    // The rules have replaced the cards played by now; the exchange still shows the bout's hands.
+    d.hand[1][0] = {2, 9};
+    duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 1);
+    EXPECT_EQ(duel.ArePlayCardsShown(), 0);
+    EXPECT_EQ(duel.ShownCard(1, 0).value, 4);
+    duel.ShowDuelHands();
+    EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
+    EXPECT_EQ(duel.ShownCard(1, 0).value, 9) << "the next bout shows the new card";
     duel.ReleaseSprite();
     EXPECT_EQ(duel.IsBuilt(), 0);
 }
@@ -1156,6 +1214,107 @@ TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBatt
         EXPECT_EQ(result[0], -1);
     }
     EXPECT_EQ(CheckDuelChallenge(pair, 0), 0) << "the gate stays shut";
+}
+
+namespace {
+
+// The opponent's machine in an online duel: what it is sent, its play (if any), its answers to
+// the probes and the breaks reported.
+class DuelPeer : public IBattleOnline {
+public:
+    std::vector<std::vector<uint8_t>> sent;
+    uint8_t play[kDuelPlayBytes] = {};
+    bool plays = false, answersProbes = false;
+    int probes = 0;
+    uint32_t stamp = 0;
+    std::vector<int> reports;
+
+    int NetSend(const uint8_t* data, int size) override
+    {
+        sent.emplace_back(data, data + size);
+        return size;
+    }
+    int NetReceive(uint8_t* buffer, int size) override
+    {
+        if (!plays || size < kDuelPlayBytes) {
+            return 0;
+        }
+        plays = false;
+        std::memcpy(buffer, play, kDuelPlayBytes);
+        return kDuelPlayBytes;
+    }
+    int SendProbe(const uint8_t* data, int size) override
+    {
+        ++probes;
+        ReadPeerProbeStamp(data, size, &stamp);
+        return size;
+    }
+    int ReceiveProbe(uint8_t* buffer, int size) override
+    {
+        if (!answersProbes || probes == 0 || size < kPeerProbeBytes) {
+            return 0;
+        }
+        WritePeerProbe(buffer, stamp);
+        return kPeerProbeBytes;
+    }
+    int ReportDisconnect(int reason) override
+    {
+        reports.push_back(reason);
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CAdjustParam* wait = GetAdjustParamTable()->GetAdjustParam(kParamDuelPeerWait);
+    CAdjustParam* probeAfter = GetAdjustParamTable()->GetAdjustParam(kParamDuelProbeAfter);
+    const int saved[2] = {wait->GetValue(), probeAfter->GetValue()};
+    wait->SetValue(2);
+    probeAfter->SetValue(0);
+    struct Case {
+        const char* what;
+        bool plays, answersProbes;
+        int code;
+        std::vector<int> reports;
+    } const cases[] = {
+        {"a play of a card it never held", true, false, 1, {kDisconnectInvalidData}},
+        {"no play, the machine answering", false, true, 0, {kDisconnectNoAnswer}},
+        {"no play, no answer at all", false, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        DuelPeer peer;
+        DuelPlay bad;
+        bad.type = 0;
+        bad.AddValue(200);
+        WriteDuelPlay(bad, peer.play);
+        peer.plays = c.plays;
+        peer.answersProbes = c.answersProbes;
+        InstallBattleOnline(&peer);
+        {
+            CBtlSingleCombatUI duel;
+            duel.ResetDuel();
+            duel.SetupDuel(0, &m_heaps.heaps.third, 1, 1, 1, mine, theirs, mine->entry, theirs->entry);
+            EXPECT_EQ(duel.RunDuel(), c.code) << c.what;
+            EXPECT_EQ(duel.Duel().peerAlive, c.answersProbes ? 1 : 0) << c.what;
+        }
+        InstallBattleOnline(nullptr);
+        EXPECT_EQ(peer.reports, c.reports) << c.what;
+        ASSERT_EQ(peer.sent.size(), 1u) << c.what << ": the first bout's play went out";
+        EXPECT_EQ(peer.sent[0].size(), size_t(kDuelPlayBytes));
+        if (!c.plays) {
+            // A probe a second while nobody answers; none once the machine has answered.
+            EXPECT_GE(peer.probes, 1) << c.what;
+            EXPECT_LE(peer.probes, c.answersProbes ? 1 : 3) << c.what;
+        }
+    }
+    wait->SetValue(saved[0]);
+    probeAfter->SetValue(saved[1]);
 }
 
 namespace {
@@ -1568,6 +1727,15 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     const int32_t killed[] = {10};
     r.killed[2] = killed;
     r.killedCount[2] = 1;
+    // The attacker won and keeps troops in the field; the defender lost with none left.
+    ASSERT_NE(GetGunzei(0), nullptr);
+    ASSERT_NE(GetGunzei(1), nullptr);
+    CRecordView(GetGunzei(0)->GetRecord()).SetBits(15, 0, 3, 0);
+    CRecordView(GetGunzei(1)->GetRecord()).SetBits(15, 0, 3, 1);
+    EXPECT_EQ(GetAfterBattleArmyMark(0), kArmyWonMark);
+    EXPECT_EQ(GetAfterBattleArmyMark(1), kArmyLostMark);
+    EXPECT_EQ(GetAfterBattleResultMark(r, 0), kArmyStandsMark);
+    EXPECT_EQ(GetAfterBattleResultMark(r, 1), kArmyBrokenMark);
     CAfterBattleDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
@@ -1590,6 +1758,8 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
+    EXPECT_NE(report->Pixels()[46 * report->Pitch() + 16 + 264 + 48], plate) << "the left side's army mark";
+    EXPECT_NE(report->Pixels()[46 * report->Pitch() + 528 + 264 + 48], plate) << "the right side's army mark";
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;

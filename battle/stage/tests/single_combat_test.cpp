@@ -522,10 +522,8 @@ TEST_F(DuelChallengeTest, TheDefaultTermsLetBoldLeadersOfOrdinaryArmiesDuel)
         int atMost;
     };
     const Case kCases[] = {
-        {{2, 2}, {5000, 5000}, {60, 60}, 150, 400},
-        {{2, 2}, {8000, 7000}, {60, 60}, 10, 200},
-        {{3, 3}, {10000, 9000}, {70, 75}, 30, 300},
-        {{3, 2}, {4000, 6000}, {90, 60}, 10, 400},
+        {{2, 2}, {5000, 5000}, {60, 60}, 150, 400}, {{2, 2}, {8000, 7000}, {60, 60}, 10, 200},
+        {{3, 3}, {10000, 9000}, {70, 75}, 30, 300}, {{3, 2}, {4000, 6000}, {90, 60}, 10, 400},
         {{1, 1}, {5000, 5000}, {60, 60}, 0, 0},
     };
     for (const Case& c : kCases) {
@@ -584,4 +582,39 @@ TEST(DuelMovieTest, TheBoutsOutcomeChoosesTheMoviesTwoChapters)
     EXPECT_EQ(GetDuelMovieKind(true, false), 10);
     EXPECT_EQ(GetDuelMovieKind(false, true), 11);
     EXPECT_EQ(GetDuelMovieKind(false, false), 12);
+}
+
+TEST_F(SingleCombatTest, TheMatchupMarkWeighsTheTypeAgainstEachOpponentCard)
+{
+    // The ring: 0 beats 1, 1 beats 2, 2 beats 0; a type against itself is even.
+    struct Case {
+        const char* what;
+        int type, opponent, special, weighty, icon;
+    };
+    const Case cases[] = {
+        {"a winning type", 0, 1, kDuelEmpty, 0, 1207},
+        {"a winning type with several cards", 0, 1, kDuelEmpty, 1, 1210},
+        {"a winning type with strike", 0, 1, kDuelStrike, 0, 1210},
+        {"an even type", 0, 0, kDuelEmpty, 1, 1208},
+        {"a losing type", 0, 2, kDuelEmpty, 0, 1209},
+        {"a losing type with strike", 0, 2, kDuelStrike, 1, 1209},
+        {"counter wants to lose: a losing type", 0, 2, kDuelCounter, 1, 1207},
+        {"counter wants to lose: an even type", 1, 1, kDuelCounter, 0, 1207},
+        {"counter wants to lose: a winning type", 1, 2, kDuelCounter, 0, 1208},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetDuelMatchupIcon(c.type, c.opponent, c.special, c.weighty), c.icon) << c.what;
+    }
+}
+
+TEST(DuelLooksTest, SexPairsAndTheHandsValuesBySpecial)
+{
+    EXPECT_EQ(GetDuelSexPair(true, true), 3);
+    EXPECT_EQ(GetDuelSexPair(true, false), 2);
+    EXPECT_EQ(GetDuelSexPair(false, true), 1);
+    EXPECT_EQ(GetDuelSexPair(false, false), 0);
+    // Whatever the strike's power in the rules, the hand shows doubled and zeroed values.
+    EXPECT_EQ(GetDuelDisplayFactor(kDuelStrike), 2);
+    EXPECT_EQ(GetDuelDisplayFactor(kDuelCounter), 0);
+    EXPECT_EQ(GetDuelDisplayFactor(kDuelEmpty), 1);
 }
