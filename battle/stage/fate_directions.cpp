@@ -14,6 +14,7 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/officer_card.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
 #include "sound/hisaku_gate_window.h"
@@ -94,10 +95,15 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
         ShowDirectionPicture(1, kArrestStamp, m_heap);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
+        BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 11:
+        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 3);
@@ -113,7 +119,9 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
 
 void CBtlDirectionArrest::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 14) {
+    if (phase == 11) {
+        SetCardAlpha(this, AlphaBetween(t, 700, 400));
+    } else if (phase == 14) {
         SetDirectionPictureAlpha(1, AlphaBetween(t, 1800, 280));
     }
 }
@@ -131,6 +139,7 @@ void CBtlDirectionArrest::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kArrestSet);
         m_holdsResources = 0;
     }
@@ -175,10 +184,15 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
         ShowDirectionPicture(1, kDeathCaption, m_heap);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
+        BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 11:
+        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 4);
@@ -192,10 +206,21 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
     return 1;
 }
 
+void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
+{
+    if (phase == 11) {
+        SetCardAlpha(this, AlphaBetween(t, 650, 300));
+    } else if (phase == 3) {
+        // The card fades while the band pours down over it.
+        SetCardAlpha(this, t < 2450 ? 255 * (2450 - t) / 600 : -1);
+    }
+}
+
 int CBtlDirectionDeath::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }
@@ -219,6 +244,7 @@ void CBtlDirectionDeath::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }

@@ -11,10 +11,12 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/officer_card.h"
 #include "battle/stage/tactic_banner.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/image_sprite.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -141,7 +143,28 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
         LoadImageSet(kCutInSet);
         ShowDirectionPicture(0, GetTacticClassPicture(m_tacticClass, m_ownSide) | kDirectionArchivePicture, m_heap);
         SetDirectionPictureAlpha(0, -1);
+        if (m_unit != nullptr) {
+            BuildUnitOfficerCard(this, *m_unit);
+        }
+        DimScreenForCard();
         m_holdsResources = 1;
+        break;
+    case 11:
+        if (m_cardPortrait != nullptr) {
+            m_cardPortrait->MoveXY((GetDirectionScreenWidth() - m_cardPortrait->m_w) / 2,
+                                   (GetDirectionScreenHeight() - m_cardPortrait->m_h) / 2 - 38);
+            m_cardPortrait->SetAlpha(0);
+            m_cardPortrait->SetVisible(1);
+        }
+        break;
+    case 10:
+        if (m_cardFrame != nullptr) {
+            const int w = GetDirectionScreenWidth();
+            const int x = m_ownSide != 0 ? w / 2 - m_cardFrame->m_w - 156 : w / 2 + 156;
+            m_cardFrame->MoveXY(x, GetDirectionScreenHeight() / 2 + 125);
+            m_cardFrame->SetAlpha(0);
+            m_cardFrame->SetVisible(1);
+        }
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
@@ -163,10 +186,28 @@ void CBtlDirectionSenpou::AnimatePhase(int32_t phase, int32_t t)
     const int w = GetDirectionScreenWidth();
     const int e = (w - 1280) / 2;
     const int y = (GetDirectionScreenHeight() - 448) / 2;
+    SlideCard(phase, t);
     if (phase == 2) {
         MoveDirectionPicture(0, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e, y);
     } else if (phase == 5) {
         SetDirectionPictureAlpha(0, t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0);
+    }
+}
+
+void CBtlDirectionSenpou::SlideCard(int32_t phase, int32_t t)
+{
+    // The portrait slides off the centre towards its side's edge while the band crosses.
+    if (m_cardPortrait == nullptr || phase == 1) {
+        return;
+    }
+    const int limit = phase == 2 ? 830 : phase == 4 ? 1030 : phase == 17 ? 1270 : 3270;
+    const int offset = CardSlideOffset(t < limit ? t : limit);
+    const int centre = (GetDirectionScreenWidth() - m_cardPortrait->m_w) / 2;
+    m_cardPortrait->MoveXY(m_ownSide != 0 ? centre - offset : centre + offset, m_cardPortrait->m_y);
+    if (phase == 11) {
+        m_cardPortrait->SetAlpha(uint8_t(AlphaBetween(t, 150, 280)));
+    } else if (phase == 10 && m_cardFrame != nullptr) {
+        m_cardFrame->SetAlpha(uint8_t(AlphaBetween(t, 430, 280)));
     }
 }
 
@@ -190,8 +231,11 @@ int CBtlDirectionSenpou::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
+        // The targets' effects play in the light again.
+        LiftCardDim();
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
@@ -213,6 +257,7 @@ void CBtlDirectionSenpou::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }

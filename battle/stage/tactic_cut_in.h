@@ -32,6 +32,7 @@ protected:
     int Close() override;
 
 private:
+    void SlideCard(int32_t phase, int32_t t);
     void StartTacticEffects();
     bool AnyTargetOnScreen() const;
 };

@@ -6,6 +6,7 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
@@ -22,6 +23,8 @@
 #include "sound/hisaku_gate_window.h"
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
+#include "world/person.h"
+#include "world/world_hooks.h"
 #include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
@@ -231,6 +234,18 @@ TEST_F(DirectionTest, QueueRunsInOrderAndTheNextStartsInTheSameFrame)
     EXPECT_EQ(manager->count, 0);
 }
 
+TEST_F(DirectionTest, ADirectionStartingStopsTheBattlesPositionalSounds)
+{
+    Start();
+    CBtlSEObject* shout = PlayBattleSoundAt(GetBattleSoundManager(), 120, {0, 0}, 0);
+    ASSERT_NE(shout, nullptr);
+    ASSERT_FALSE(shout->IsFree());
+    PushDirection(manager, kDirectionWait, 1000, 0, 0);
+    RunDirections(kFrameMs);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionWait);
+    EXPECT_TRUE(shout->IsFree()) << "the battle's own sounds do not play on under a direction";
+}
+
 TEST_F(DirectionTest, ResumptionFollowedByOthersIsAShortWait)
 {
     Start();
@@ -378,6 +393,48 @@ TEST_F(DirectionTest, DecidedAttendedBattleEndsThroughItsResultDirections)
     EXPECT_NE(State().flags & kBattleEnded, 0u);
     EXPECT_GT(ticks, 140) << "about 15 s of wait, caption and defeat screen";
     EXPECT_EQ(State().sideWon[1], 1);
+}
+
+struct GuideLine {
+    const CPerson* speaker;
+    int pictureFlag;
+};
+std::vector<GuideLine> s_guideLines;
+
+void RecordGuideLine(int, int, const char*, const CPerson* person, int pictureFlag, int)
+{
+    s_guideLines.push_back({person, pictureFlag});
+}
+
+TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlineGuide)
+{
+    Start();
+    const auto keep = GetWorldHooks().guide.showPersonText;
+    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
+    struct Case {
+        int onlineFlag;
+        int advisor, ruler;
+        const CPerson* speaker;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {0, 1, 10, GetPerson(1), 3},  // the advisor to the ruler
+        {0, -1, 10, nullptr, 0},      // no advisor: nothing
+        {0, 1, -1, nullptr, 0},       // no ruler: nothing
+        {1, -1, -1, GetPerson(194), 3}, // online: the guide speaks, advisor or not
+    };
+    for (const Case& c : cases) {
+        s_guideLines.clear();
+        State().advisor = c.advisor;
+        State().playerRuler = c.ruler;
+        ShowCouncilGuideMessages(c.onlineFlag);
+        ASSERT_EQ(s_guideLines.size(), c.lines) << c.onlineFlag << " " << c.advisor << " " << c.ruler;
+        for (size_t i = 0; i < c.lines; ++i) {
+            EXPECT_EQ(s_guideLines[i].speaker, c.speaker) << i;
+            EXPECT_EQ(s_guideLines[i].pictureFlag, i == 1 ? 1 : 0) << "the guide picture beside the second line only";
+        }
+    }
+    GetWorldHooks().guide.showPersonText = keep;
 }
 
 TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)
