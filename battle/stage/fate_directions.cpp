@@ -51,6 +51,7 @@ enum : int32_t {
     kDeathBand = 1905,
     kDeathCaption = 1902,
 };
+constexpr uint32_t kArrestStampPriority = 0x7fffffff;
 
 void LeaderVoice(const CUnitFormation* unit, int line)
 {
@@ -92,7 +93,7 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kArrestSet);
         ShowDirectionPicture(0, kArrestBand | kDirectionArchivePicture, m_heap);
-        ShowDirectionPicture(1, kArrestStamp, m_heap);
+        ShowDirectionPicture(1, kArrestStamp, m_heap, kArrestStampPriority);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
         BuildUnitOfficerCard(this, *m_unit);

@@ -62,6 +62,7 @@ enum : int32_t {
     kTettaiTitleLeft = 1908,
     kTettaiTitleRight = 1909,
 };
+constexpr uint32_t kOpeningTitlePriority = 0x80000; // above the card
 
 // The top of the 448-pixel band the cards stand on, centred on the screen.
 int BandTop()
@@ -139,7 +140,7 @@ int CBtlDirectionOpening::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kOpeningSet);
         ShowDirectionPicture(0, kOpeningBand | kDirectionArchivePicture, m_heap);
-        ShowDirectionPicture(1, kOpeningTitle, m_heap);
+        ShowDirectionPicture(1, kOpeningTitle, m_heap, kOpeningTitlePriority);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
         BuildPersonOfficerCard(this, m_side, m_person, m_face);
@@ -403,8 +404,9 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kTettaiSet);
         ShowDirectionPicture(0, kTettaiBand, m_heap);
-        ShowDirectionPicture(1, kTettaiTitleLeft, m_heap);
-        ShowDirectionPicture(2, kTettaiTitleRight, m_heap);
+        // The two halves of the title close over the card's portrait.
+        ShowDirectionPicture(1, kTettaiTitleLeft, m_heap, kOpeningTitlePriority);
+        ShowDirectionPicture(2, kTettaiTitleRight, m_heap, kOpeningTitlePriority + 1);
         for (int slot = 0; slot < 3; ++slot) {
             SetDirectionPictureAlpha(slot, -1);
         }
@@ -440,6 +442,13 @@ void CBtlDirectionTettai::AnimatePhase(int32_t phase, int32_t t)
     } else if (phase == 14) {
         SetDirectionPictureAlpha(1, AlphaBetween(t, 1600, 600));
         SetDirectionPictureAlpha(2, AlphaBetween(t, 1600, 600));
+        // The halves close in from 120 pixels apart onto the middle of the screen.
+        const int apart = t < 2200 ? (2200 - t) * 120 / 600 : 0;
+        const int middle = GetDirectionScreenWidth() / 2;
+        const Rect left = GetDirectionPictureRect(1);
+        const Rect right = GetDirectionPictureRect(2);
+        MoveDirectionPicture(1, middle - left.w - apart, BandTop() + (448 - left.h) / 2);
+        MoveDirectionPicture(2, middle + apart, BandTop() + (448 - right.h) / 2);
     }
 }
 

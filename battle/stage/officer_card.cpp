@@ -18,6 +18,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "world/person.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr Rect kNameRect{51, 26, 240, 48};
 constexpr Rect kArmyRect{63, 0, 168, 24};
 constexpr Size kNameScratch{320, 64};
-constexpr int kCardNameStyle = 2;
+constexpr int kCardNameFont = 2; // the 32-pixel glyphs, a 64-pixel line
+constexpr int kCardTextStyle = 0;
 constexpr int kDimLevel = 128;
 constexpr uint32_t kDimMs = 150;
 constexpr uint32_t kDimPriority = 0x2ffff;
@@ -42,8 +44,8 @@ void FreeCardSprite(CBtlDirectionBase* direction, CImageSprite*& sprite)
     DeleteViewObject(direction->m_heap, sprite);
 }
 
-// The text into a scratch surface of its own, then scaled (or copied) into the rectangle.
-void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int style,
+// The text centred into a scratch surface of its own in the font size, then scaled into the rectangle.
+void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int fontSize,
                    ovgl::IMemoryAllocator* heap)
 {
     CQorvuSurface* scratch = NewSurface(heap);
@@ -52,7 +54,13 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
     }
     if (scratch->Create(scratchSize.w, scratchSize.h, heap)) {
         scratch->Clear();
-        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, 2, style, 0}, 1);
+        CTextArea area(scratch);
+        area.m_area = Rect{0, 0, scratchSize.w, scratchSize.h};
+        area.m_pen = {0, 0};
+        ApplyTextStyle(kCardTextStyle, &area);
+        area.m_defaultColorId = kCardTextStyle;
+        area.SetFontSize(fontSize);
+        area.DrawFormatAnchored(scratchSize.w / 2, 2, (scratchSize.h - area.GetCellSize().h) / 2, "%s", text);
         BlitSurface(rect, Rect{0, 0, scratchSize.w, scratchSize.h}, canvas, scratch, 255, 0xFFFFFFFF,
                     BlitFilter::Bilinear, BlitOp::Blend);
     }
@@ -118,7 +126,7 @@ void DrawOfficerCardNames(CBtlDirectionBase* direction, const char* armyName, co
     }
     CQorvuSurface* canvas = direction->m_cardFrame->GetOwnSurface();
     if (person != nullptr) {
-        PutScaledText(canvas, kNameRect, kNameScratch, person->GetFullName(), kCardNameStyle, direction->m_heap);
+        PutScaledText(canvas, kNameRect, kNameScratch, person->GetFullName(), kCardNameFont, direction->m_heap);
     }
     if (armyName != nullptr && armyName[0] != '\0') {
         char army[48] = {};

@@ -22,6 +22,7 @@
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/minimap_window.h"
@@ -341,6 +342,14 @@ TEST_F(BattleMenusTest, TheOfficerCardShowsUnderTheBandsOfTheOpeningAndTheLeader
                 CQorvuSurface* frame = d->m_cardFrame->GetOwnSurface();
                 ASSERT_NE(frame, nullptr);
                 EXPECT_EQ(frame->Width(), 430);
+            }
+            if (c.kind == kDirectionTettai && d->m_phase == 19) {
+                // The title's halves have closed onto the middle, over the portrait.
+                const Rect left = GetDirectionPictureRect(1);
+                const Rect right = GetDirectionPictureRect(2);
+                EXPECT_EQ(left.x + left.w, w / 2);
+                EXPECT_EQ(right.x, w / 2);
+                EXPECT_EQ(left.y, (h - 448) / 2 + (448 - left.h) / 2);
             }
             t += 50;
         }
