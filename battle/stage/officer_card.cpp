@@ -44,6 +44,8 @@ void FreeCardSprite(CBtlDirectionBase* direction, CImageSprite*& sprite)
     DeleteViewObject(direction->m_heap, sprite);
 }
 
+} // namespace
+
 // The text centred into a scratch surface of its own in the font size, then scaled into the rectangle.
 void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int fontSize,
                    ovgl::IMemoryAllocator* heap)
@@ -66,8 +68,6 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
     }
     DeleteSurface(scratch);
 }
-
-} // namespace
 
 int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing)
 {

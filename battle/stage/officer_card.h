@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "blit/rect.h"
+
 class CBtlDirectionBase;
 class CImageSprite;
 class CPerson;
@@ -16,6 +18,16 @@ constexpr uint32_t kCardPriority = 0x58000;
 constexpr int32_t kCardFrameOwnSide = 2286;
 constexpr int32_t kCardFrameOtherSide = 2287;
 constexpr int32_t kCardImageSet = 134;
+
+class CQorvuSurface;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The text centred in the font size (0-2) into a scratch surface of scratchSize, which is then
+// scaled into the rectangle of the canvas.
+void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int fontSize,
+                   ovgl::IMemoryAllocator* heap);
 
 // Portrait (the face id's large face) and frame, both hidden. 0 when either cannot be made; what
 // was made is released again.

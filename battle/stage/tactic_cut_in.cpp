@@ -17,6 +17,8 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/view/view_objects.h"
+#include "ui/sprite/sprite_manager.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -28,6 +30,9 @@ constexpr int kParamSharpMindGauge = 159;
 constexpr int kTacticKindHiding = 28;
 constexpr uint32_t kBattleTacticFlag = 0x20;
 constexpr int32_t kCutInSet = 128;
+constexpr Size kBandNameSize{384, 64};
+constexpr Size kBandTextSize{527, 24};
+constexpr uint32_t kBandTextPriority = 0x30001; // over the band, under the card
 
 // clang-format off
 constexpr DirectionPhase kSenpouPhases[] = {
@@ -147,6 +152,7 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
             BuildUnitOfficerCard(this, *m_unit);
         }
         DimScreenForCard();
+        BuildBandTexts();
         m_holdsResources = 1;
         break;
     case 11:
@@ -187,10 +193,76 @@ void CBtlDirectionSenpou::AnimatePhase(int32_t phase, int32_t t)
     const int e = (w - 1280) / 2;
     const int y = (GetDirectionScreenHeight() - 448) / 2;
     SlideCard(phase, t);
+    ShowBandTexts(phase, t);
     if (phase == 2) {
         MoveDirectionPicture(0, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e, y);
     } else if (phase == 5) {
         SetDirectionPictureAlpha(0, t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0);
+    }
+}
+
+int TextFadeAlpha(int32_t t)
+{
+    return t < 1030 ? 0 : t < 1270 ? (t - 1030) * 255 / 240 : 255;
+}
+
+void CBtlDirectionSenpou::BuildBandTexts()
+{
+    ReleaseBandTexts();
+    CTactics* tactic = TacticOf(m_tactic);
+    if (tactic == nullptr || m_heap == nullptr) {
+        return;
+    }
+    struct Piece {
+        CImageSprite** sprite;
+        Size size;
+        const char* text;
+        int font;
+    };
+    const Piece pieces[] = {{&m_nameSprite, kBandNameSize, tactic->GetName(), 2},
+                            {&m_textSprite, kBandTextSize, tactic->GetDescription(), 0}};
+    for (const Piece& p : pieces) {
+        CImageSprite* s = NewViewObject<CImageSprite>(m_heap);
+        if (s == nullptr || s->Create(m_heap, FieldPoint{0, 0}, kBandTextPriority, p.size, nullptr, 1) == 0) {
+            DeleteViewObject(m_heap, s);
+            continue;
+        }
+        PutScaledText(s->GetOwnSurface(), Rect{0, 0, p.size.w, p.size.h}, p.size, p.text, p.font, m_heap);
+        s->SetVisible(0);
+        AddSpriteToTopScreen(s);
+        *p.sprite = s;
+    }
+}
+
+void CBtlDirectionSenpou::ShowBandTexts(int32_t phase, int32_t t)
+{
+    if (phase != 17 && phase != 9 && phase != 5) {
+        return;
+    }
+    // The band's place on the screen; the own side's texts stand to the right, the other's left.
+    const int bandX = (GetDirectionScreenWidth() - 1280) / 2;
+    const int bandY = (GetDirectionScreenHeight() - 448) / 2;
+    const int alpha = phase == 5 ? (t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0) : TextFadeAlpha(t);
+    if (m_nameSprite != nullptr) {
+        m_nameSprite->MoveXY(bandX + (m_ownSide != 0 ? 650 : 246), bandY + 337);
+        m_nameSprite->SetAlpha(uint8_t(alpha));
+        m_nameSprite->SetVisible(1);
+    }
+    if (m_textSprite != nullptr) {
+        m_textSprite->MoveXY(bandX + (m_ownSide != 0 ? 578 : 175), bandY + 405);
+        m_textSprite->SetAlpha(uint8_t(alpha));
+        m_textSprite->SetVisible(1);
+    }
+}
+
+void CBtlDirectionSenpou::ReleaseBandTexts()
+{
+    for (CImageSprite** s : {&m_nameSprite, &m_textSprite}) {
+        if (*s != nullptr) {
+            (*s)->RemoveFromManager();
+            (*s)->Release();
+            DeleteViewObject(m_heap, *s);
+        }
     }
 }
 
@@ -232,6 +304,7 @@ int CBtlDirectionSenpou::Close()
     if (m_holdsResources != 0) {
         HideDirectionPictures();
         ReleaseOfficerCard(this);
+        ReleaseBandTexts();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
         // The targets' effects play in the light again.
@@ -258,6 +331,7 @@ void CBtlDirectionSenpou::Finish()
     if (m_holdsResources != 0) {
         HideDirectionPictures();
         ReleaseOfficerCard(this);
+        ReleaseBandTexts();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }

@@ -13,6 +13,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
@@ -21,6 +22,7 @@
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
 #include "sound/hisaku_gate_window.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -301,6 +303,50 @@ TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
     EXPECT_LT(State().gauges[size_t(u->armyNumber)], gauge) << "the tactic was paid for";
     ASSERT_NE(GetShownTacticBanner(0), nullptr);
     EXPECT_EQ(GetShownTacticBanner(0)->unit, 0);
+}
+
+TEST_F(DirectionTest, TheCutInShowsTheTacticsNameOverTheBandAndLetsItGoAtTheClose)
+{
+    Start();
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u->armyNumber, 120);
+    PushDirection(manager, kDirectionSenpou, 0, 0, 0);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    bool fading = false, lit = false;
+    for (int t = 0; t < 6000 && AreDirectionsPending() != 0; t += int(kFrameMs)) {
+        RunDirections(kFrameMs);
+        if (cutIn->m_phase == 17 && cutIn->m_nameSprite != nullptr && cutIn->m_nameSprite->IsVisible()) {
+            fading = fading || (cutIn->m_nameSprite->m_desc.alpha & 0xFFu) < 255u;
+        }
+        if (cutIn->m_phase == 9) {
+            ASSERT_NE(cutIn->m_nameSprite, nullptr);
+            ASSERT_NE(cutIn->m_textSprite, nullptr);
+            lit = true;
+            EXPECT_EQ(cutIn->m_nameSprite->m_desc.alpha & 0xFFu, 255u);
+            // The own side's texts stand on the band's right half.
+            EXPECT_EQ(cutIn->m_nameSprite->m_x, (w - 1280) / 2 + 650);
+            EXPECT_EQ(cutIn->m_nameSprite->m_y, (h - 448) / 2 + 337);
+            EXPECT_EQ(cutIn->m_textSprite->m_x, (w - 1280) / 2 + 578);
+            EXPECT_EQ(cutIn->m_textSprite->m_y, (h - 448) / 2 + 405);
+        }
+    }
+    EXPECT_TRUE(fading) << "the texts fade in";
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_EQ(cutIn->m_nameSprite, nullptr) << "released at the close";
+    EXPECT_EQ(cutIn->m_textSprite, nullptr);
+    struct Fade {
+        int32_t t;
+        int alpha;
+    };
+    for (const Fade f : {Fade{0, 0}, Fade{1029, 0}, Fade{1150, 127}, Fade{1270, 255}, Fade{3000, 255}}) {
+        EXPECT_EQ(TextFadeAlpha(f.t), f.alpha) << f.t;
+    }
 }
 
 TEST_F(DirectionTest, TacticBannerSlidesInRestsAndLeaves)
