@@ -483,6 +483,45 @@ TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlin
     GetWorldHooks().guide.showPersonText = keep;
 }
 
+std::vector<int> s_guidePictures;
+
+void RecordGuidePicture(CQorvuSprite* sprite, int index)
+{
+    s_guidePictures.push_back(sprite != nullptr ? index : -100);
+}
+
+TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
+{
+    Start();
+    const auto keepText = GetWorldHooks().guide.showPersonText;
+    const auto keepPicture = GetWorldHooks().guide.showGuidePicture;
+    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
+    GetWorldHooks().guide.showGuidePicture = &RecordGuidePicture;
+    State().advisor = 1;
+    struct Case {
+        int guideImage;
+        std::vector<int> pictures;
+        int pictureFlag;
+    };
+    const Case cases[] = {
+        {5, {5}, 1},  // picture 5 on the overlay sprite
+        {36, {36}, 1},
+        {-1, {}, 0}, // none: the plain face layout
+    };
+    for (const Case& c : cases) {
+        s_guideLines.clear();
+        s_guidePictures.clear();
+        PushDirection(manager, kDirectionMsgAdvice, 6338, 0, c.guideImage);
+        EXPECT_GE(RunToEnd(), 0);
+        EXPECT_EQ(s_guidePictures, c.pictures) << c.guideImage;
+        ASSERT_EQ(s_guideLines.size(), 1u) << c.guideImage;
+        EXPECT_EQ(s_guideLines[0].speaker, GetPerson(1)) << "the advisor speaks";
+        EXPECT_EQ(s_guideLines[0].pictureFlag, c.pictureFlag) << c.guideImage;
+    }
+    GetWorldHooks().guide.showPersonText = keepText;
+    GetWorldHooks().guide.showGuidePicture = keepPicture;
+}
+
 TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)
 {
     struct Case {
