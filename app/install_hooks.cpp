@@ -763,6 +763,8 @@ void InstallAllHooks()
     SetRecruitInterview(&InterviewRecruit);
     // frontend/startup/: the settings dialog of the function menu.
     GetCommandPickHooks().runSettings = [] { return RunInGameSettingsDialog(); };
+    // frontend/startup/: the same dialog from the battle's function menu.
+    GetUiHooks().runInGameSettings = [] { return RunInGameSettingsDialog(); };
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // info/: the texts' object fields are the rows of the information lists' columns.

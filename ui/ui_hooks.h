@@ -45,6 +45,8 @@ struct UiHooks {
     void (*stopSoundChannel)(int channel, int fadeMs) = [](int, int) {};
     // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
     bool (*isVoicePlaying)() = [] { return false; };
+    // The settings dialog of a running game: 0 cancelled, 1 OK, 2 OK with a new screen mode in force.
+    int (*runInGameSettings)() = [] { return 0; };
     // The start-up menus' selection context: the dialog-id stack and the pick depth.
     void (*pushDialogId)(int dialogId) = [](int) {};
     void (*removeDialogId)(int dialogId) = [](int) {};

@@ -14,6 +14,9 @@
 #include "platform/err_log_file.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 
@@ -79,7 +82,24 @@ void ShowUnitBalloon(CBalloonInfo* balloon, const CUnitFormation* unit)
     }
 }
 
-void EndDirectionScreenEffects() {}
+namespace {
+constexpr int kDirectionScreenEffects = 4;
+}
+
+void EndDirectionScreenEffects()
+{
+    // Each effect begun by the direction is counted down once; the last count starts its return.
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kDirectionScreenEffects; ++i) {
+        CQorvuScreenEffect& e = top->GetScreenEffect(i);
+        if (e.m_nesting > 0) {
+            e.End(e.m_duration, 0);
+        }
+    }
+}
 
 void ResetBattleWindows()
 {
@@ -210,6 +230,41 @@ void RefreshBattleWindows(int32_t frameTime)
         } else if (focus->IsVisible()) {
             focus->SetVisible(0);
         }
+    }
+}
+
+void RelayoutBattleWindows()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    const int w = display->GetScreenWidth();
+    const int h = display->GetScreenHeight();
+    if (CBtlSceneManager* scene = GetBattleSceneManager()) {
+        scene->Place(Rect{0, 0, w, h});
+    }
+    const int viewing = GetViewingSide(GetBattleState()) & 1;
+    for (int playerWindow = 0; playerWindow < 2; ++playerWindow) {
+        CBtlCommandWindow* window = GetBattleCommandWindow(playerWindow != 0 ? viewing : 1 - viewing);
+        if (window->m_allocator != nullptr) {
+            const FieldPoint at = GetCommandWindowPosition(playerWindow, w, h);
+            window->MoveXY(at.x, at.y);
+        }
+    }
+    // The delegation menu keeps its place beside the player's window.
+    CBtlIninMenu* menu = GetDelegationMenu();
+    if (CBtlCommandWindow* player = GetPlayerCommandWindow(); player != nullptr && menu->m_built != 0) {
+        const FieldPoint at = player->GetAbsolutePosition();
+        menu->MoveXY(at.x + kDelegationMenuOffset.x, at.y + kDelegationMenuOffset.y);
+    }
+    if (GetBattleTotalWindow()->IsBuilt() != 0) {
+        const FieldPoint at = GetTotalWindowPosition(w, h);
+        GetBattleTotalWindow()->MoveXY(at.x, at.y);
+    }
+    if (GetBattleMiniMapWindow()->IsBuilt() != 0) {
+        const FieldPoint at = GetMiniMapWindowPosition(w, h);
+        GetBattleMiniMapWindow()->MoveXY(at.x, at.y);
     }
 }
 

@@ -25,6 +25,9 @@ int GetBattleAdvisor();
 // the battle then runs without them.
 int CreateBattleWindows();
 void ReleaseBattleWindows();
+// After a change of screen size: the battle screen covers the new screen and the windows stand
+// where they would have been made on it.
+void RelayoutBattleWindows();
 // Once per frame of an attended battle: the command windows follow their units.
 void RefreshBattleWindows(int32_t frameTime);
 // Where the command windows go on a screen of w x h: the player's lower left, the other's upper

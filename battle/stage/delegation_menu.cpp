@@ -3,6 +3,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/stage/command_window.h"
 #include "ui/draw/button_images.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"
@@ -17,10 +18,24 @@ constexpr char kManual[] = "手動";
 constexpr char kClose[] = "閉";
 // The text buttons of the battle windows (text-button group of the image sets held for the battle).
 constexpr int kButtonImageGroup = 362;
-constexpr FieldPoint kOffset{520, -20};
 constexpr Rect kFirstButton{96, 16, 56, 30};
 constexpr int kButtonPitch = 62;
 constexpr Rect kCloseRect{228, 172, 32, 24};
+
+// A hidden menu keeps no hovered button: its look and balloon would stay lit until the pointer
+// came back.
+void DropHoverWithin(CView* root)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* hover = display != nullptr ? display->GetHoverView() : nullptr;
+    for (CView* v = hover; v != nullptr; v = v->GetParentView()) {
+        if (v == root) {
+            hover->OnMouseLeave();
+            display->SetHoverView(nullptr);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -41,7 +56,7 @@ int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority)
     const FieldPoint at = owner != nullptr ? owner->GetAbsolutePosition() : FieldPoint{0, 0};
     ovgl::IMemoryAllocator* allocator =
         owner != nullptr && owner->m_allocator != nullptr ? owner->m_allocator : GetBattleState()->secondHeap;
-    if (menu->Create(FieldPoint{at.x + kOffset.x, at.y + kOffset.y}, allocator, CBtlIninMenu::kFrameImage) == 0) {
+    if (menu->Create(FieldPoint{at.x + kDelegationMenuOffset.x, at.y + kDelegationMenuOffset.y}, allocator, CBtlIninMenu::kFrameImage) == 0) {
         return 0;
     }
     for (int g = 0; g < CBtlIninMenu::kGroups; ++g) {
@@ -98,6 +113,9 @@ void CBtlIninMenu::ReleaseSprite()
 void CBtlIninMenu::SetVisible(int flag)
 {
     CView::SetVisible(flag);
+    if (flag == 0) {
+        DropHoverWithin(this);
+    }
     for (int g = 0; g < kGroups; ++g) {
         if (m_groups[g] != nullptr) {
             m_groups[g]->SetVisible(flag);

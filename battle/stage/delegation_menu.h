@@ -38,6 +38,8 @@ private:
     CBtlStrButton m_close;
 };
 
+// Where the menu stands from the player's command window.
+constexpr FieldPoint kDelegationMenuOffset{520, -20};
 // The window at (520, -20) from the owner, hidden at first. 0 when it cannot be made.
 int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority);
 void SetDelegationPage(CBtlIninMenu* menu, int page);

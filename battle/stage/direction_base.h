@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CImageSprite;
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -71,6 +72,9 @@ public:
     int32_t m_kind = kDirectionFree;
     int32_t m_phaseEntered = 0;
     int32_t m_immediate = 0;
+    // The officer card some kinds show (officer_card.h); null when none.
+    CImageSprite* m_cardPortrait = nullptr;
+    CImageSprite* m_cardFrame = nullptr;
 
 protected:
     // 1 on the first step of the current phase (and marks it entered).

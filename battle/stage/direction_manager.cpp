@@ -6,6 +6,7 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
@@ -17,6 +18,8 @@
 #include "battle/stage/tactic_cut_in.h"
 #include "platform/err_log_file.h"
 #include "sound/sound_front.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/guide_overlay.h"
 #include "world/person.h"
 
 namespace {
@@ -237,6 +240,36 @@ void PushEndReasonDirection(int reason)
     RunBattleEndGuidance(GetBattleState());
 }
 
+void ShowCouncilGuideMessages(int onlineFlag)
+{
+    static constexpr int kOfflineLines[3] = {6329, 6330, 6331};
+    static constexpr int kOnlineLines[3] = {6335, 6336, 6337};
+    static constexpr int kPictures[3] = {-1, 36, -1};
+    static constexpr int kOnlineGuide = 194;
+    const BattleState* s = GetBattleState();
+    CPerson* advisor = GetPerson(s->advisor);
+    CPerson* ruler = GetPerson(s->playerRuler);
+    if (onlineFlag == 0 && (advisor == nullptr || ruler == nullptr)) {
+        return;
+    }
+    char address[40] = {};
+    if (onlineFlag != 0 && s->setup != nullptr && s->playerArmy >= 0) {
+        FormatArmyAddress(s->setup->GetArmyName(s->playerArmy), address, int(sizeof(address)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        MessageRequest request;
+        MakeMessageRequest(onlineFlag != 0 ? kOnlineLines[i] : kOfflineLines[i], &request);
+        if (onlineFlag != 0) {
+            SetMessageStringArg(&request, 0, address);
+        } else {
+            SetMessagePersonArg(&request, 0, advisor);
+            SetMessagePersonArg(&request, 1, ruler);
+        }
+        ShowGuideNoticeLine(onlineFlag != 0 ? kOnlineGuide : s->advisor, kPictures[i], GetMessageText(&request));
+    }
+    EndGuideOverlay();
+}
+
 namespace {
 
 void PushForUnit(int kind, int unitSlot)
@@ -296,6 +329,8 @@ void RunDirections(uint32_t elapsedMs)
                 // The banner shows only for the last request queued.
                 r = DirectionRequest{kDirectionWait, {500}, r.immediate};
             }
+            // The positional sounds of the battle stop with the channels they play on.
+            StopBattleSounds(GetBattleSoundManager());
             StopBattleSoundChannels();
             StartQueuedDirection(m, r);
             m->head = (m->head + 1) % kDirectionRingSize;

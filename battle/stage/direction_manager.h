@@ -41,6 +41,10 @@ int PushDirection(DirectionManager* manager, int kind, int32_t p0, int32_t p1, i
 // Kind 15 with the eight words of the block.
 int PushArrowDirection(DirectionManager* manager, const int32_t block[kDirectionParams]);
 void PushEndReasonDirection(int reason);
+// The war council's opening words, one after another over the guide picture: offline (flag 0)
+// the advisor to the player's ruler, nothing without either; online (flag 1) the guide to the
+// player's army.
+void ShowCouncilGuideMessages(int onlineFlag);
 void PushOpeningForUnit(int unitSlot);
 void PushVictoryForUnit(int unitSlot);
 void PushOpeningForPerson(int person, int side);

@@ -37,7 +37,7 @@ int GetDirectionScreenHeight()
     return d != nullptr && d->GetScreenHeight() > 0 ? d->GetScreenHeight() : 768;
 }
 
-int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*)
+int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*, uint32_t priority)
 {
     if (unsigned(slot) >= unsigned(kDirectionPictureSlots)) {
         return 0;
@@ -58,7 +58,8 @@ int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*)
         return 0;
     }
     s.sprite.ResetState();
-    s.sprite.SetSurface(surface, kDirectionPicturePriority + uint32_t(slot), nullptr, int32_t(BlitOp::Blend));
+    s.sprite.SetSurface(surface, priority != 0 ? priority : kDirectionPicturePriority + uint32_t(slot), nullptr,
+                        int32_t(BlitOp::Blend));
     s.sprite.SetSourceRect(source);
     if (AddSpriteToTopScreen(&s.sprite) == 0) {
         return 0;
@@ -94,6 +95,15 @@ void MoveDirectionPicture(int slot, int x, int y)
 int GetDirectionPictureAlpha(int slot)
 {
     return unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used ? s_slots[slot].alpha : -1;
+}
+
+Rect GetDirectionPictureRect(int slot)
+{
+    if (unsigned(slot) >= unsigned(kDirectionPictureSlots) || !s_slots[slot].used) {
+        return Rect{0, 0, 0, 0};
+    }
+    const CQorvuSprite& s = s_slots[slot].sprite;
+    return Rect{s.m_x, s.m_y, s.m_w, s.m_h};
 }
 
 int IsDirectionPictureShown(int slot)

@@ -14,6 +14,7 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/officer_card.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
 #include "sound/hisaku_gate_window.h"
@@ -50,6 +51,7 @@ enum : int32_t {
     kDeathBand = 1905,
     kDeathCaption = 1902,
 };
+constexpr uint32_t kArrestStampPriority = 0x7fffffff;
 
 void LeaderVoice(const CUnitFormation* unit, int line)
 {
@@ -91,13 +93,18 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kArrestSet);
         ShowDirectionPicture(0, kArrestBand | kDirectionArchivePicture, m_heap);
-        ShowDirectionPicture(1, kArrestStamp, m_heap);
+        ShowDirectionPicture(1, kArrestStamp, m_heap, kArrestStampPriority);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
+        BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 11:
+        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 3);
@@ -113,7 +120,9 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
 
 void CBtlDirectionArrest::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 14) {
+    if (phase == 11) {
+        SetCardAlpha(this, AlphaBetween(t, 700, 400));
+    } else if (phase == 14) {
         SetDirectionPictureAlpha(1, AlphaBetween(t, 1800, 280));
     }
 }
@@ -131,6 +140,7 @@ void CBtlDirectionArrest::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kArrestSet);
         m_holdsResources = 0;
     }
@@ -175,10 +185,15 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
         ShowDirectionPicture(1, kDeathCaption, m_heap);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
+        BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 11:
+        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 4);
@@ -192,10 +207,21 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
     return 1;
 }
 
+void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
+{
+    if (phase == 11) {
+        SetCardAlpha(this, AlphaBetween(t, 650, 300));
+    } else if (phase == 3) {
+        // The card fades while the band pours down over it.
+        SetCardAlpha(this, t < 2450 ? 255 * (2450 - t) / 600 : -1);
+    }
+}
+
 int CBtlDirectionDeath::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }
@@ -219,6 +245,7 @@ void CBtlDirectionDeath::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }

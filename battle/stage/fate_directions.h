@@ -42,6 +42,7 @@ public:
 
 protected:
     int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
 };
 

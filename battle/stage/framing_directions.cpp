@@ -12,6 +12,7 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/officer_card.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "ui/image/image_set_cache.h"
@@ -61,6 +62,13 @@ enum : int32_t {
     kTettaiTitleLeft = 1908,
     kTettaiTitleRight = 1909,
 };
+constexpr uint32_t kOpeningTitlePriority = 0x80000; // above the card
+
+// The top of the 448-pixel band the cards stand on, centred on the screen.
+int BandTop()
+{
+    return (GetDirectionScreenHeight() - 448) / 2;
+}
 
 void VoiceOf(int person, int line)
 {
@@ -132,13 +140,18 @@ int CBtlDirectionOpening::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kOpeningSet);
         ShowDirectionPicture(0, kOpeningBand | kDirectionArchivePicture, m_heap);
-        ShowDirectionPicture(1, kOpeningTitle, m_heap);
+        ShowDirectionPicture(1, kOpeningTitle, m_heap, kOpeningTitlePriority);
         SetDirectionPictureAlpha(0, -1);
         SetDirectionPictureAlpha(1, -1);
+        BuildPersonOfficerCard(this, m_side, m_person, m_face);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 11:
+        PlaceOfficerCard(this, BandTop());
+        SetCardAlpha(this, 0);
         break;
     case 13:
         VoiceOf(m_person, 0);
@@ -154,11 +167,14 @@ int CBtlDirectionOpening::EnterPhase(int32_t phase)
 
 void CBtlDirectionOpening::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 14) {
+    if (phase == 11) {
+        SetCardAlpha(this, AlphaBetween(t, 950, 1000));
+    } else if (phase == 14) {
         SetDirectionPictureAlpha(1, AlphaBetween(t, 5750, 800));
     } else if (phase == 19) {
         SetDirectionPictureAlpha(0, t < 8050 ? 255 - AlphaBetween(t, 7550, 500) : -1);
         SetDirectionPictureAlpha(1, t < 8050 ? 255 - AlphaBetween(t, 7550, 500) : -1);
+        SetCardAlpha(this, t < 8050 ? 255 - AlphaBetween(t, 7550, 500) : -1);
     }
 }
 
@@ -166,6 +182,7 @@ int CBtlDirectionOpening::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kOpeningSet);
         m_holdsResources = 0;
     }
@@ -178,6 +195,7 @@ void CBtlDirectionOpening::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kOpeningSet);
         m_holdsResources = 0;
     }
@@ -214,11 +232,14 @@ int CBtlDirectionWin::EnterPhase(int32_t phase)
         LoadImageSet(kWinSet);
         ShowDirectionPicture(0, kWinBand | kDirectionArchivePicture, m_heap);
         SetDirectionPictureAlpha(0, -1);
+        BuildPersonOfficerCard(this, m_side, m_person, m_face);
         FadeOutBgm(300);
         m_holdsResources = 1;
         break;
     case 17:
         SetDirectionPictureAlpha(0, 0);
+        PlaceOfficerCard(this, BandTop());
+        SetCardAlpha(this, 0);
         break;
     case 13:
         VoiceOf(m_person, 7);
@@ -233,6 +254,9 @@ void CBtlDirectionWin::AnimatePhase(int32_t phase, int32_t t)
 {
     if (phase == 17) {
         SetDirectionPictureAlpha(0, AlphaBetween(t, 300, 200));
+        SetCardAlpha(this, AlphaBetween(t, 300, 200));
+    } else if (phase == 12) {
+        SetCardAlpha(this, t < 2100 ? 255 - AlphaBetween(t, 1900, 200) : -1);
     } else if (phase == 14) {
         // At most one stroke a frame: on a slow frame rate they trail, the whole title catches up.
         if (m_stroke < kStrokes && t > 2100 + kStrokeTimes[m_stroke]) {
@@ -252,6 +276,7 @@ int CBtlDirectionWin::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kWinSet);
         m_holdsResources = 0;
         Finish();
@@ -265,6 +290,7 @@ void CBtlDirectionWin::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kWinSet);
         m_holdsResources = 0;
     }
@@ -327,6 +353,7 @@ int CBtlDirectionLose::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kLoseSet);
         m_holdsResources = 0;
     }
@@ -342,6 +369,7 @@ void CBtlDirectionLose::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kLoseSet);
         m_holdsResources = 0;
     }
@@ -376,15 +404,21 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
     case 1:
         LoadImageSet(kTettaiSet);
         ShowDirectionPicture(0, kTettaiBand, m_heap);
-        ShowDirectionPicture(1, kTettaiTitleLeft, m_heap);
-        ShowDirectionPicture(2, kTettaiTitleRight, m_heap);
+        // The two halves of the title close over the card's portrait.
+        ShowDirectionPicture(1, kTettaiTitleLeft, m_heap, kOpeningTitlePriority);
+        ShowDirectionPicture(2, kTettaiTitleRight, m_heap, kOpeningTitlePriority + 1);
         for (int slot = 0; slot < 3; ++slot) {
             SetDirectionPictureAlpha(slot, -1);
         }
+        BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
+        break;
+    case 3:
+        PlaceOfficerCard(this, BandTop());
+        SetCardAlpha(this, 0);
         break;
     case 13:
         if (m_unit->entry.IsBound()) {
@@ -403,9 +437,18 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
 
 void CBtlDirectionTettai::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 14) {
+    if (phase == 3) {
+        SetCardAlpha(this, AlphaBetween(t, 600, 500));
+    } else if (phase == 14) {
         SetDirectionPictureAlpha(1, AlphaBetween(t, 1600, 600));
         SetDirectionPictureAlpha(2, AlphaBetween(t, 1600, 600));
+        // The halves close in from 120 pixels apart onto the middle of the screen.
+        const int apart = t < 2200 ? (2200 - t) * 120 / 600 : 0;
+        const int middle = GetDirectionScreenWidth() / 2;
+        const Rect left = GetDirectionPictureRect(1);
+        const Rect right = GetDirectionPictureRect(2);
+        MoveDirectionPicture(1, middle - left.w - apart, BandTop() + (448 - left.h) / 2);
+        MoveDirectionPicture(2, middle + apart, BandTop() + (448 - right.h) / 2);
     }
 }
 
@@ -413,6 +456,7 @@ int CBtlDirectionTettai::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kTettaiSet);
         m_holdsResources = 0;
         GetBattleCamera().locked = 0;
@@ -426,6 +470,7 @@ void CBtlDirectionTettai::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
         ReleaseImageSet(kTettaiSet);
         m_holdsResources = 0;
     }

@@ -3,6 +3,7 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/stage/battle_windows.h"
 #include "host/events.h"
 #include "info/help_dialog.h"
 #include "platform/main_window.h"
@@ -131,7 +132,11 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
         return;
     case 1:
-        // The start-up settings dialog is not part of the battle yet: the menu stays.
+        // OK in the settings dialog ends the menu; the battle then takes the options again.
+        if (GetUiHooks().runInGameSettings() != 0) {
+            SetResult(kResultSettings);
+            ApplyBattleOptions(s);
+        }
         return;
     case 2:
     case 3: {
@@ -175,6 +180,10 @@ int32_t RunBattleFunctionMenu(CBtlSceneManager* scene)
         s->flags = (s->flags & ~uint32_t(kBattleEndChecksArmed)) | kBattleEnded;
         GetBattleTallies().gameAbandoned = 1;
         s->automatic = 0;
+        break;
+    case CBtlKinouWin::kResultSettings:
+        // The screen may have a new size: the battle screen and its windows take it.
+        RelayoutBattleWindows();
         break;
     case CBtlKinouWin::kResultQuit:
         if (host::WindowHandle w = GetMainWindow()) {

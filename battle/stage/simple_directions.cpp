@@ -18,6 +18,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/widget/guide_overlay.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
 #include "world/rules/guide_faces.h"
@@ -226,7 +227,9 @@ int CBtlDirectionMsgAdvice::Step(uint32_t elapsedMs)
     CBtlDirectionBase::Step(elapsedMs);
     char buffer[512] = {};
     const char* text = FormatAdviceText(GetBattleState(), m_messageId, m_nameFlag, buffer, int(sizeof(buffer)));
-    ShowGuideMessage(nullptr, m_guideImage, GetPerson(GetBattleAdvisor()), text);
+    // The guide picture stands beside the line on the shared overlay sprite until it is read.
+    ShowGuideNoticeLine(GetBattleAdvisor(), m_guideImage, text);
+    EndGuideOverlay();
     Finish();
     return 0;
 }

@@ -11,10 +11,14 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/officer_card.h"
 #include "battle/stage/tactic_banner.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/view/view_objects.h"
+#include "ui/sprite/sprite_manager.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -26,6 +30,9 @@ constexpr int kParamSharpMindGauge = 159;
 constexpr int kTacticKindHiding = 28;
 constexpr uint32_t kBattleTacticFlag = 0x20;
 constexpr int32_t kCutInSet = 128;
+constexpr Size kBandNameSize{384, 64};
+constexpr Size kBandTextSize{527, 24};
+constexpr uint32_t kBandTextPriority = 0x30001; // over the band, under the card
 
 // clang-format off
 constexpr DirectionPhase kSenpouPhases[] = {
@@ -141,7 +148,29 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
         LoadImageSet(kCutInSet);
         ShowDirectionPicture(0, GetTacticClassPicture(m_tacticClass, m_ownSide) | kDirectionArchivePicture, m_heap);
         SetDirectionPictureAlpha(0, -1);
+        if (m_unit != nullptr) {
+            BuildUnitOfficerCard(this, *m_unit);
+        }
+        DimScreenForCard();
+        BuildBandTexts();
         m_holdsResources = 1;
+        break;
+    case 11:
+        if (m_cardPortrait != nullptr) {
+            m_cardPortrait->MoveXY((GetDirectionScreenWidth() - m_cardPortrait->m_w) / 2,
+                                   (GetDirectionScreenHeight() - m_cardPortrait->m_h) / 2 - 38);
+            m_cardPortrait->SetAlpha(0);
+            m_cardPortrait->SetVisible(1);
+        }
+        break;
+    case 10:
+        if (m_cardFrame != nullptr) {
+            const int w = GetDirectionScreenWidth();
+            const int x = m_ownSide != 0 ? w / 2 - m_cardFrame->m_w - 156 : w / 2 + 156;
+            m_cardFrame->MoveXY(x, GetDirectionScreenHeight() / 2 + 125);
+            m_cardFrame->SetAlpha(0);
+            m_cardFrame->SetVisible(1);
+        }
         break;
     case 2:
         SetDirectionPictureAlpha(0, 255);
@@ -163,10 +192,94 @@ void CBtlDirectionSenpou::AnimatePhase(int32_t phase, int32_t t)
     const int w = GetDirectionScreenWidth();
     const int e = (w - 1280) / 2;
     const int y = (GetDirectionScreenHeight() - 448) / 2;
+    SlideCard(phase, t);
+    ShowBandTexts(phase, t);
     if (phase == 2) {
         MoveDirectionPicture(0, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e, y);
     } else if (phase == 5) {
         SetDirectionPictureAlpha(0, t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0);
+    }
+}
+
+int TextFadeAlpha(int32_t t)
+{
+    return t < 1030 ? 0 : t < 1270 ? (t - 1030) * 255 / 240 : 255;
+}
+
+void CBtlDirectionSenpou::BuildBandTexts()
+{
+    ReleaseBandTexts();
+    CTactics* tactic = TacticOf(m_tactic);
+    if (tactic == nullptr || m_heap == nullptr) {
+        return;
+    }
+    struct Piece {
+        CImageSprite** sprite;
+        Size size;
+        const char* text;
+        int font;
+    };
+    const Piece pieces[] = {{&m_nameSprite, kBandNameSize, tactic->GetName(), 2},
+                            {&m_textSprite, kBandTextSize, tactic->GetDescription(), 0}};
+    for (const Piece& p : pieces) {
+        CImageSprite* s = NewViewObject<CImageSprite>(m_heap);
+        if (s == nullptr || s->Create(m_heap, FieldPoint{0, 0}, kBandTextPriority, p.size, nullptr, 1) == 0) {
+            DeleteViewObject(m_heap, s);
+            continue;
+        }
+        PutScaledText(s->GetOwnSurface(), Rect{0, 0, p.size.w, p.size.h}, p.size, p.text, p.font, m_heap);
+        s->SetVisible(0);
+        AddSpriteToTopScreen(s);
+        *p.sprite = s;
+    }
+}
+
+void CBtlDirectionSenpou::ShowBandTexts(int32_t phase, int32_t t)
+{
+    if (phase != 17 && phase != 9 && phase != 5) {
+        return;
+    }
+    // The band's place on the screen; the own side's texts stand to the right, the other's left.
+    const int bandX = (GetDirectionScreenWidth() - 1280) / 2;
+    const int bandY = (GetDirectionScreenHeight() - 448) / 2;
+    const int alpha = phase == 5 ? (t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0) : TextFadeAlpha(t);
+    if (m_nameSprite != nullptr) {
+        m_nameSprite->MoveXY(bandX + (m_ownSide != 0 ? 650 : 246), bandY + 337);
+        m_nameSprite->SetAlpha(uint8_t(alpha));
+        m_nameSprite->SetVisible(1);
+    }
+    if (m_textSprite != nullptr) {
+        m_textSprite->MoveXY(bandX + (m_ownSide != 0 ? 578 : 175), bandY + 405);
+        m_textSprite->SetAlpha(uint8_t(alpha));
+        m_textSprite->SetVisible(1);
+    }
+}
+
+void CBtlDirectionSenpou::ReleaseBandTexts()
+{
+    for (CImageSprite** s : {&m_nameSprite, &m_textSprite}) {
+        if (*s != nullptr) {
+            (*s)->RemoveFromManager();
+            (*s)->Release();
+            DeleteViewObject(m_heap, *s);
+        }
+    }
+}
+
+void CBtlDirectionSenpou::SlideCard(int32_t phase, int32_t t)
+{
+    // The portrait slides off the centre towards its side's edge while the band crosses.
+    if (m_cardPortrait == nullptr || phase == 1) {
+        return;
+    }
+    const int limit = phase == 2 ? 830 : phase == 4 ? 1030 : phase == 17 ? 1270 : 3270;
+    const int offset = CardSlideOffset(t < limit ? t : limit);
+    const int centre = (GetDirectionScreenWidth() - m_cardPortrait->m_w) / 2;
+    m_cardPortrait->MoveXY(m_ownSide != 0 ? centre - offset : centre + offset, m_cardPortrait->m_y);
+    if (phase == 11) {
+        m_cardPortrait->SetAlpha(uint8_t(AlphaBetween(t, 150, 280)));
+    } else if (phase == 10 && m_cardFrame != nullptr) {
+        m_cardFrame->SetAlpha(uint8_t(AlphaBetween(t, 430, 280)));
     }
 }
 
@@ -190,8 +303,12 @@ int CBtlDirectionSenpou::Close()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
+        ReleaseBandTexts();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
+        // The targets' effects play in the light again.
+        LiftCardDim();
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
@@ -213,6 +330,8 @@ void CBtlDirectionSenpou::Finish()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
+        ReleaseOfficerCard(this);
+        ReleaseBandTexts();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }

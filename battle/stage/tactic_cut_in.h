@@ -8,6 +8,8 @@ class CUnitFormation;
 
 // Kind 2: the full-screen cut-in of a leader's tactic (p0 unit index); the tactic takes effect
 // when it closes.
+class CImageSprite;
+
 class CBtlDirectionSenpou : public CBtlPhasedDirection {
 public:
     CBtlDirectionSenpou();
@@ -25,6 +27,8 @@ public:
     int32_t m_effectsStarted = 0;
     int32_t m_presentable = 0;
     int32_t m_closingEffectsFrom = -1;
+    CImageSprite* m_nameSprite = nullptr;
+    CImageSprite* m_textSprite = nullptr;
 
 protected:
     int EnterPhase(int32_t phase) override;
@@ -32,12 +36,19 @@ protected:
     int Close() override;
 
 private:
+    // The tactic's name and its second text over the band, from phase 17 on.
+    void BuildBandTexts();
+    void ShowBandTexts(int32_t phase, int32_t t);
+    void ReleaseBandTexts();
+    void SlideCard(int32_t phase, int32_t t);
     void StartTacticEffects();
     bool AnyTargetOnScreen() const;
 };
 
 // The card's slide: how far the portrait has moved from the centre at time t.
 int CardSlideOffset(int32_t t);
+// The opacity of the tactic's texts on the band at time t: in over 1030-1270 ms.
+int TextFadeAlpha(int32_t t);
 // The class picture of tactic class c for the own side or the other.
 int GetTacticClassPicture(int tacticClass, int ownSide);
 // The effect animation of a tactic class 0-9.

@@ -235,7 +235,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeRawPictureResources(stored);
-    if (!MakeStillPictureResources(compressed, stored, error) ||
+    if (!MakeStillPictureResources(compressed, stored, error) || !MakeDirectionBandResources(compressed, stored, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
         !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error)) {
         return false;

@@ -718,6 +718,26 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(plate, fontPath, c.text, c.cell, c.colour);
         drawn.emplace(c.index, std::move(plate));
     }
+    // The officer card's name frames (set 134): the viewing side's warm lacquer, the other side's
+    // cold; the army's name sits on the tab at the top, the officer's below it.
+    for (int other = 0; other < 2; ++other) {
+        Gt4vImage frame(430, 80);
+        Gt4vImage tab = DrawPlate(168, 24, other != 0 ? 0xE0182030 : 0xE0301808, other != 0 ? 0xFF7088B0 : 0xFFC09050,
+                                  0xFF080404);
+        Gt4vImage plate = DrawPlate(300, 54, other != 0 ? 0xD0101828 : 0xD0281408, other != 0 ? 0xFF6080A8 : 0xFFB08A50,
+                                    0xFF080404);
+        for (int y = 0; y < tab.height; ++y) {
+            for (int x = 0; x < tab.width; ++x) {
+                frame.At(63 + x, y) = tab.At(x, y);
+            }
+        }
+        for (int y = 0; y < plate.height; ++y) {
+            for (int x = 0; x < plate.width; ++x) {
+                frame.At(21 + x, 23 + y) = plate.At(x, y);
+            }
+        }
+        drawn.emplace(2286 + other, std::move(frame));
+    }
     // The bands the retreat and the death scroll their pictures in.
     drawn.emplace(1910, DrawPlate(1280, 448, 0xD0180C04, 0xFF806040, 0xFF080402));
     drawn.emplace(1905, DrawPlate(1280, 448, 0xD0100808, 0xFF604040, 0xFF080404));

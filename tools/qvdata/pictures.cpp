@@ -426,6 +426,85 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
     return true;
 }
 
+namespace {
+
+// One 1280 x 448 band of the battle's directions: a dark cloth across the screen, lighter towards
+// its middle row, with slanted strokes of its colour running through it.
+StillCanvas DirectionBand(uint32_t colour, uint32_t seed, int slant)
+{
+    constexpr int kW = 1280, kH = 448;
+    StillCanvas c(kW, kH);
+    const int r = int((colour >> 16) & 0xFF), g = int((colour >> 8) & 0xFF), b = int(colour & 0xFF);
+    for (int y = 0; y < kH; ++y) {
+        const int fromMiddle = std::abs(2 * y - kH + 1);
+        const int light = 255 - fromMiddle * 160 / kH; // the middle row is the brightest
+        for (int x = 0; x < kW; ++x) {
+            c.Put(x, y, 0xE8000000u | uint32_t(r * light / 512) << 16 | uint32_t(g * light / 512) << 8 |
+                            uint32_t(b * light / 512));
+        }
+    }
+    uint32_t h = seed * 2654435761u + 7u;
+    for (int i = 0; i < 48; ++i) {
+        h = h * 1664525u + 1013904223u;
+        const int x0 = int(h % uint32_t(kW + 400)) - 200;
+        const int y0 = int((h >> 11) % uint32_t(kH));
+        const int length = 120 + int((h >> 20) % 360);
+        const int width = 2 + int((h >> 7) % 6);
+        const uint32_t stroke = 0xF0000000u | uint32_t(std::min(255, r + 60)) << 16 | uint32_t(std::min(255, g + 60)) << 8 |
+                                uint32_t(std::min(255, b + 60));
+        for (int t = 0; t < length; ++t) {
+            for (int k = 0; k < width; ++k) {
+                c.Put(x0 + t, y0 + (t * slant) / 8 + k, stroke);
+            }
+        }
+    }
+    // Gold rules along both edges.
+    c.Fill(0, 6, kW, 3, 0xFFC8A050);
+    c.Fill(0, kH - 9, kW, 3, 0xFFC8A050);
+    return c;
+}
+
+} // namespace
+
+bool MakeDirectionBandResources(std::map<int, std::vector<uint8_t>>& compressed,
+                                const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    auto add = [&](int id, const StillCanvas& c) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "direction band " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+        compressed[id] = StillBytes(c);
+        return true;
+    };
+    // The tactic classes' bands: the own side's strokes rise to the right, the other side's fall.
+    for (int tacticClass = 0; tacticClass < 10; ++tacticClass) {
+        for (int other = 0; other < 2; ++other) {
+            const uint32_t colour = kBannerColours[tacticClass];
+            if (!add(420 + 2 * tacticClass + other,
+                     DirectionBand(colour, uint32_t(420 + 2 * tacticClass + other), other != 0 ? 2 : -2))) {
+                return false;
+            }
+        }
+    }
+    struct Band {
+        int id;
+        uint32_t colour;
+        int slant;
+    };
+    // The arrest (red-brown), the defeat (deep blue), the draw (grey), the victory (gold), the
+    // opening (crimson).
+    constexpr Band kBands[] = {
+        {440, 0xFF903828, 1}, {442, 0xFF283C78, 0}, {443, 0xFF606060, 0}, {444, 0xFFC09030, -1}, {446, 0xFFA02020, -1},
+    };
+    for (const Band& band : kBands) {
+        if (!add(band.id, DirectionBand(band.colour, uint32_t(band.id), band.slant))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
                                std::map<int, std::vector<uint8_t>>& stored, std::string& error)
 {

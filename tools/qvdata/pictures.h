@@ -23,6 +23,12 @@ void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored);
 bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
                                const std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
+// The bands of the battle's directions (1280 x 448 raw pictures, compressed): the tactic classes'
+// 420..439 (420 + 2 x class, + 1 for the other side), the arrest 440, the defeat 442, the draw 443,
+// the victory 444 and the opening 446.
+bool MakeDirectionBandResources(std::map<int, std::vector<uint8_t>>& compressed,
+                                const std::map<int, std::vector<uint8_t>>& stored, std::string& error);
+
 // The event pictures the default events show (stored raw pictures): background 66 (resource 1127,
 // 1280 x 960) and picture 151 with the plain officer pictures (resource 1105, 576 x 432).
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,

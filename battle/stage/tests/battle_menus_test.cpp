@@ -21,6 +21,8 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/minimap_window.h"
@@ -44,6 +46,7 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
@@ -58,6 +61,7 @@
 #include "world/adjust_param.h"
 #include "world/gunzei.h"
 #include "world/online_tables.h"
+#include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 
@@ -265,6 +269,7 @@ TEST_F(BattleMenusTest, DelegationButtonOpensTheMenuOfTheShownPage)
 
     Click(menu->GetCloseButton());
     EXPECT_FALSE(menu->IsVisible()) << "閉 closes the menu";
+    EXPECT_NE(m_display->GetHoverView(), menu->GetCloseButton()) << "a hidden menu keeps no hovered button";
     EXPECT_EQ(window->IsDelegationButtonOn(), 0);
     EXPECT_TRUE(window->GetDelegationButton()->TakesInput()) << "and the button can open it again";
     Click(window->GetDelegationButton());
@@ -286,6 +291,80 @@ TEST_F(BattleMenusTest, DelegationMenuIgnoresOtherIds)
     }
     EXPECT_EQ(State().delegation, before);
     EXPECT_TRUE(menu->IsVisible());
+}
+
+TEST_F(BattleMenusTest, TheOfficerCardShowsUnderTheBandsOfTheOpeningAndTheLeadersFates)
+{
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const CPerson* leader = GetPerson(0);
+    ASSERT_NE(leader, nullptr);
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    struct Case {
+        int kind;
+        int32_t p0, p1, p2;
+        int fullFrom, fullUntil; // the card stands fully lit between these times
+    };
+    const Case cases[] = {
+        {kDirectionOpening, 0, leader->GetFaceId(), 0, 1950, 7550},
+        {kDirectionWin, 0, leader->GetFaceId(), 0, 500, 1900},
+        {kDirectionTettai, 0, 0, 0, 1100, 2700},
+        {kDirectionArrest, 0, 0, 0, 1100, 3280},
+        {kDirectionDeath, 0, 0, 0, 950, 1650},
+    };
+    for (const Case& c : cases) {
+        ResetDirectionQueue();
+        ASSERT_EQ(PushDirection(manager, c.kind, c.p0, c.p1, c.p2), 1);
+        CBtlDirectionBase* d = manager->directions[c.kind];
+        int t = 0;
+        bool seen = false;
+        while (AreDirectionsPending() != 0 && d->m_phase != kDirectionClosingPhase && t < 12'000) {
+            RunDirections(50);
+            // The first phase's build does not count: the times run from its first step.
+            const int at = int(d->m_elapsed);
+            if (!seen && at >= (c.fullFrom + c.fullUntil) / 2) {
+                seen = true;
+                ASSERT_NE(d->m_cardPortrait, nullptr) << c.kind;
+                ASSERT_NE(d->m_cardFrame, nullptr) << c.kind;
+                EXPECT_TRUE(d->m_cardPortrait->IsVisible()) << c.kind;
+                EXPECT_TRUE(d->m_cardFrame->IsVisible()) << c.kind;
+                EXPECT_EQ(d->m_cardPortrait->m_desc.alpha & 0xFFu, 255u) << c.kind;
+                EXPECT_NE(d->m_cardPortrait->GetManager(), nullptr) << "on the top layer";
+                EXPECT_EQ(d->m_cardPortrait->m_w, 360);
+                EXPECT_EQ(d->m_cardPortrait->m_h, 512);
+                // Across the middle, its top 64 pixels above the band; the frame 35 to the left and 385 down.
+                EXPECT_EQ(d->m_cardPortrait->m_x, (w - 360) / 2) << c.kind;
+                EXPECT_EQ(d->m_cardPortrait->m_y, (h - 448) / 2 - 64) << c.kind;
+                EXPECT_EQ(d->m_cardFrame->m_x, d->m_cardPortrait->m_x - 35) << c.kind;
+                EXPECT_EQ(d->m_cardFrame->m_y, d->m_cardPortrait->m_y + 385) << c.kind;
+                // The viewing side's frame, with the army's name drawn on its tab.
+                CQorvuSurface* frame = d->m_cardFrame->GetOwnSurface();
+                ASSERT_NE(frame, nullptr);
+                EXPECT_EQ(frame->Width(), 430);
+            }
+            if (c.kind == kDirectionTettai && d->m_phase == 19) {
+                // The title's halves have closed onto the middle, over the portrait.
+                const Rect left = GetDirectionPictureRect(1);
+                const Rect right = GetDirectionPictureRect(2);
+                EXPECT_EQ(left.x + left.w, w / 2);
+                EXPECT_EQ(right.x, w / 2);
+                EXPECT_EQ(left.y, (h - 448) / 2 + (448 - left.h) / 2);
+            }
+            t += 50;
+        }
+        EXPECT_TRUE(seen) << c.kind;
+        while (AreDirectionsPending() != 0 && d->m_cardPortrait != nullptr && t < 20'000) {
+            RunDirections(50);
+            t += 50;
+        }
+        EXPECT_EQ(d->m_cardPortrait, nullptr) << "the card is released when the direction closes: " << c.kind;
+        EXPECT_EQ(d->m_cardFrame, nullptr) << c.kind;
+        manager->current = nullptr;
+    }
+    ReleaseDirections();
+    DestroyDirections();
 }
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
@@ -346,6 +425,54 @@ TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
         EXPECT_EQ(GetBattleTallies().gameAbandoned, c.ended ? 1 : 0) << c.button;
         EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
     }
+}
+
+TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOutAgain)
+{
+    static int s_dialogs = 0;
+    static int s_ok = 0;
+    const auto keep = GetUiHooks().runInGameSettings;
+    GetUiHooks().runInGameSettings = [] {
+        ++s_dialogs;
+        return s_ok;
+    };
+    CBtlCommandWindow* player = GetPlayerCommandWindow();
+    ASSERT_NE(player, nullptr);
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    const FieldPoint home = GetCommandWindowPosition(1, w, h);
+    auto at = [&](int button) {
+        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100, (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    };
+    host::headless::SetIdleClockStep(1);
+    for (int ok : {0, 1}) {
+        s_dialogs = 0;
+        s_ok = ok;
+        player->MoveXY(home.x + 40, home.y - 30); // the player dragged it away
+        const uint32_t t = host::TimeGetTime();
+        const auto [x, y] = at(1);
+        host::headless::PushMouseMove(x, y, t + 20);
+        host::headless::PushClick(x, y, t + 30);
+        if (ok == 0) {
+            const auto [bx, by] = at(4); // a cancelled dialog leaves the menu open
+            host::headless::PushMouseMove(bx, by, t + 60);
+            host::headless::PushClick(bx, by, t + 70);
+        }
+        const int32_t result = RunBattleFunctionMenu(m_scene);
+        EXPECT_EQ(s_dialogs, 1) << ok;
+        EXPECT_EQ(result, ok != 0 ? CBtlKinouWin::kResultSettings : CBtlKinouWin::kResultBack);
+        const FieldPoint now = player->GetAbsolutePosition();
+        if (ok != 0) {
+            EXPECT_EQ(now.x, home.x) << "the windows are laid out for the screen again";
+            EXPECT_EQ(now.y, home.y);
+            const FieldPoint menu = GetDelegationMenu()->GetAbsolutePosition();
+            EXPECT_EQ(menu.x, home.x + 520);
+            EXPECT_EQ(menu.y, home.y - 20);
+        } else {
+            EXPECT_EQ(now.x, home.x + 40) << "a cancelled dialog changes nothing";
+        }
+    }
+    GetUiHooks().runInGameSettings = keep;
 }
 
 TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)

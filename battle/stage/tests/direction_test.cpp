@@ -6,12 +6,14 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
@@ -20,8 +22,11 @@
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
 #include "sound/hisaku_gate_window.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
+#include "world/person.h"
+#include "world/world_hooks.h"
 #include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
@@ -231,6 +236,18 @@ TEST_F(DirectionTest, QueueRunsInOrderAndTheNextStartsInTheSameFrame)
     EXPECT_EQ(manager->count, 0);
 }
 
+TEST_F(DirectionTest, ADirectionStartingStopsTheBattlesPositionalSounds)
+{
+    Start();
+    CBtlSEObject* shout = PlayBattleSoundAt(GetBattleSoundManager(), 120, {0, 0}, 0);
+    ASSERT_NE(shout, nullptr);
+    ASSERT_FALSE(shout->IsFree());
+    PushDirection(manager, kDirectionWait, 1000, 0, 0);
+    RunDirections(kFrameMs);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionWait);
+    EXPECT_TRUE(shout->IsFree()) << "the battle's own sounds do not play on under a direction";
+}
+
 TEST_F(DirectionTest, ResumptionFollowedByOthersIsAShortWait)
 {
     Start();
@@ -286,6 +303,50 @@ TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
     EXPECT_LT(State().gauges[size_t(u->armyNumber)], gauge) << "the tactic was paid for";
     ASSERT_NE(GetShownTacticBanner(0), nullptr);
     EXPECT_EQ(GetShownTacticBanner(0)->unit, 0);
+}
+
+TEST_F(DirectionTest, TheCutInShowsTheTacticsNameOverTheBandAndLetsItGoAtTheClose)
+{
+    Start();
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u->armyNumber, 120);
+    PushDirection(manager, kDirectionSenpou, 0, 0, 0);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    bool fading = false, lit = false;
+    for (int t = 0; t < 6000 && AreDirectionsPending() != 0; t += int(kFrameMs)) {
+        RunDirections(kFrameMs);
+        if (cutIn->m_phase == 17 && cutIn->m_nameSprite != nullptr && cutIn->m_nameSprite->IsVisible()) {
+            fading = fading || (cutIn->m_nameSprite->m_desc.alpha & 0xFFu) < 255u;
+        }
+        if (cutIn->m_phase == 9) {
+            ASSERT_NE(cutIn->m_nameSprite, nullptr);
+            ASSERT_NE(cutIn->m_textSprite, nullptr);
+            lit = true;
+            EXPECT_EQ(cutIn->m_nameSprite->m_desc.alpha & 0xFFu, 255u);
+            // The own side's texts stand on the band's right half.
+            EXPECT_EQ(cutIn->m_nameSprite->m_x, (w - 1280) / 2 + 650);
+            EXPECT_EQ(cutIn->m_nameSprite->m_y, (h - 448) / 2 + 337);
+            EXPECT_EQ(cutIn->m_textSprite->m_x, (w - 1280) / 2 + 578);
+            EXPECT_EQ(cutIn->m_textSprite->m_y, (h - 448) / 2 + 405);
+        }
+    }
+    EXPECT_TRUE(fading) << "the texts fade in";
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_EQ(cutIn->m_nameSprite, nullptr) << "released at the close";
+    EXPECT_EQ(cutIn->m_textSprite, nullptr);
+    struct Fade {
+        int32_t t;
+        int alpha;
+    };
+    for (const Fade f : {Fade{0, 0}, Fade{1029, 0}, Fade{1150, 127}, Fade{1270, 255}, Fade{3000, 255}}) {
+        EXPECT_EQ(TextFadeAlpha(f.t), f.alpha) << f.t;
+    }
 }
 
 TEST_F(DirectionTest, TacticBannerSlidesInRestsAndLeaves)
@@ -378,6 +439,87 @@ TEST_F(DirectionTest, DecidedAttendedBattleEndsThroughItsResultDirections)
     EXPECT_NE(State().flags & kBattleEnded, 0u);
     EXPECT_GT(ticks, 140) << "about 15 s of wait, caption and defeat screen";
     EXPECT_EQ(State().sideWon[1], 1);
+}
+
+struct GuideLine {
+    const CPerson* speaker;
+    int pictureFlag;
+};
+std::vector<GuideLine> s_guideLines;
+
+void RecordGuideLine(int, int, const char*, const CPerson* person, int pictureFlag, int)
+{
+    s_guideLines.push_back({person, pictureFlag});
+}
+
+TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlineGuide)
+{
+    Start();
+    const auto keep = GetWorldHooks().guide.showPersonText;
+    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
+    struct Case {
+        int onlineFlag;
+        int advisor, ruler;
+        const CPerson* speaker;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {0, 1, 10, GetPerson(1), 3},  // the advisor to the ruler
+        {0, -1, 10, nullptr, 0},      // no advisor: nothing
+        {0, 1, -1, nullptr, 0},       // no ruler: nothing
+        {1, -1, -1, GetPerson(194), 3}, // online: the guide speaks, advisor or not
+    };
+    for (const Case& c : cases) {
+        s_guideLines.clear();
+        State().advisor = c.advisor;
+        State().playerRuler = c.ruler;
+        ShowCouncilGuideMessages(c.onlineFlag);
+        ASSERT_EQ(s_guideLines.size(), c.lines) << c.onlineFlag << " " << c.advisor << " " << c.ruler;
+        for (size_t i = 0; i < c.lines; ++i) {
+            EXPECT_EQ(s_guideLines[i].speaker, c.speaker) << i;
+            EXPECT_EQ(s_guideLines[i].pictureFlag, i == 1 ? 1 : 0) << "the guide picture beside the second line only";
+        }
+    }
+    GetWorldHooks().guide.showPersonText = keep;
+}
+
+std::vector<int> s_guidePictures;
+
+void RecordGuidePicture(CQorvuSprite* sprite, int index)
+{
+    s_guidePictures.push_back(sprite != nullptr ? index : -100);
+}
+
+TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
+{
+    Start();
+    const auto keepText = GetWorldHooks().guide.showPersonText;
+    const auto keepPicture = GetWorldHooks().guide.showGuidePicture;
+    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
+    GetWorldHooks().guide.showGuidePicture = &RecordGuidePicture;
+    State().advisor = 1;
+    struct Case {
+        int guideImage;
+        std::vector<int> pictures;
+        int pictureFlag;
+    };
+    const Case cases[] = {
+        {5, {5}, 1},  // picture 5 on the overlay sprite
+        {36, {36}, 1},
+        {-1, {}, 0}, // none: the plain face layout
+    };
+    for (const Case& c : cases) {
+        s_guideLines.clear();
+        s_guidePictures.clear();
+        PushDirection(manager, kDirectionMsgAdvice, 6338, 0, c.guideImage);
+        EXPECT_GE(RunToEnd(), 0);
+        EXPECT_EQ(s_guidePictures, c.pictures) << c.guideImage;
+        ASSERT_EQ(s_guideLines.size(), 1u) << c.guideImage;
+        EXPECT_EQ(s_guideLines[0].speaker, GetPerson(1)) << "the advisor speaks";
+        EXPECT_EQ(s_guideLines[0].pictureFlag, c.pictureFlag) << c.guideImage;
+    }
+    GetWorldHooks().guide.showPersonText = keepText;
+    GetWorldHooks().guide.showGuidePicture = keepPicture;
 }
 
 TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)
