@@ -55,8 +55,8 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku" starts
-// a new game for the first force and opens that command's dialog for the player's first city (a
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku|kensaku"
+// starts a new game for the first force and opens that command's dialog for the player's first city (a
 // workshop, talent office or two research facilities put there when it has none); OK or a right
 // click ends it and prints the result.
 //
@@ -141,6 +141,8 @@
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
@@ -562,6 +564,17 @@ void RunCommandCheck()
     } else if (name == "shinsetsu") {
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
         result = 0;
+    } else if (name == "kensaku") {
+        // The council over an active strategy of the force, with gold enough for every card.
+        CForce* player = GetPlayerForce();
+        if (player != nullptr) {
+            player->SetActiveHisaku(2, 5, false);
+            player->SetHisakuCarriedOut(false);
+            GetDistrict(GetCity(city)->GetDistrictIndex())->AddGold(20000);
+        }
+        result = player != nullptr && CheckKensakuAvailable(city, player->GetIndex()) != 0
+                     ? RunKensakuCommand(nullptr, allocator)
+                     : -2;
     } else if (name == "shobatsu") {
         result = RunShobatsuCommand(nullptr, allocator, city);
     } else if (name == "idou") {

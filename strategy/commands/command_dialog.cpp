@@ -7,6 +7,7 @@
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
@@ -211,4 +212,26 @@ CHeldButtonImageSets::CHeldButtonImageSets()
 CHeldButtonImageSets::~CHeldButtonImageSets()
 {
     HoldImageSets6To9(0);
+}
+
+CHeldImageSets::~CHeldImageSets()
+{
+    Release();
+}
+
+void CHeldImageSets::Hold(std::initializer_list<int> sets)
+{
+    Release();
+    for (int set : sets) {
+        if (m_count < kCapacity && LoadImageSet(set) != 0) {
+            m_sets[m_count++] = set;
+        }
+    }
+}
+
+void CHeldImageSets::Release()
+{
+    while (m_count > 0) {
+        ReleaseImageSet(m_sets[--m_count]);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "blit/rect.h"
 #include "ovgl/system.h"
@@ -71,4 +72,22 @@ public:
     ~CHeldButtonImageSets();
     CHeldButtonImageSets(const CHeldButtonImageSets&) = delete;
     CHeldButtonImageSets& operator=(const CHeldButtonImageSets&) = delete;
+};
+
+// Image sets a dialog holds from its opening to its closing: Hold loads them in order, Release
+// lets them go in reverse; holding again first releases what was held.
+class CHeldImageSets {
+public:
+    static constexpr int kCapacity = 8;
+    CHeldImageSets() = default;
+    ~CHeldImageSets();
+    CHeldImageSets(const CHeldImageSets&) = delete;
+    CHeldImageSets& operator=(const CHeldImageSets&) = delete;
+    void Hold(std::initializer_list<int> sets);
+    void Release();
+    int Count() const { return m_count; }
+
+private:
+    int m_sets[kCapacity] = {};
+    int m_count = 0;
 };

@@ -216,17 +216,23 @@ int CHisakuCmdDialog::DetachSprites()
 
 void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator)
 {
-    if (button == nullptr) {
+    MakeCardStatesWith(
+        button, [hisaku](CQorvuSurface* surface, int w, int h) { DrawHisakuCard(hisaku, surface, w, h); }, allocator);
+}
+
+void MakeCardStatesWith(CQorvuStrNarButton* button, const CardDrawer& draw, ovgl::IMemoryAllocator* allocator)
+{
+    if (button == nullptr || !draw) {
         return;
     }
-    const Rect whole{0, 0, kCardWidth, kCardHeight};
+    const Rect whole{0, 0, button->m_w, button->m_h};
     for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
         CQorvuSurface* base = button->m_baseSurfaces[state];
-        if (base == nullptr || base->Width() < kCardWidth || base->Height() < kCardHeight) {
+        if (base == nullptr || base->Width() < whole.w || base->Height() < whole.h) {
             continue;
         }
         base->FillRect(whole, 0, 0);
-        DrawHisakuCard(hisaku, base, kCardWidth, kCardHeight);
+        draw(base, whole.w, whole.h);
         if (state == 1 || state == 3) {
             BlitRectAlpha(whole, whole, base, base, 204, BlitFilter::None, BlitOp::AddBlend); // hover: brighter
         } else if (state >= 4) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/hisaku_use.h"
@@ -9,6 +10,7 @@ class CDistrict;
 class CForce;
 class CGroupButton;
 class CQorvuStrNarButton;
+class CQorvuSurface;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -70,6 +72,9 @@ private:
 // The six state pictures of a strategy's card button: the card, brighter under the pointer and
 // darker when disabled, each in the frame of its state.
 void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator);
+// The same for any card: draw puts the card into a cleared surface of the button's size (w x h).
+using CardDrawer = std::function<void(CQorvuSurface* surface, int w, int h)>;
+void MakeCardStatesWith(CQorvuStrNarButton* button, const CardDrawer& draw, ovgl::IMemoryAllocator* allocator);
 
 // The main screen's use of a secret strategy by the city's force. 1 when one was used.
 int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);

@@ -14,6 +14,10 @@ constexpr int kHisakuCardPictureFirst = 1535;
 constexpr int kHisakuCardLastKind = 19;
 constexpr int kHisakuCardSparePicture = 1554;
 
+struct Rect;
+
+// One line of card text in the style, anchored in rect: 0 left, 1 right, 2 centred.
+void DrawCardLine(CQorvuSurface* surface, const Rect& rect, int style, int anchor, const char* text);
 // The picture's global image index of the strategy.
 int GetHisakuCardPicture(const CHisaku* hisaku);
 // The card's texts over a card-sized surface (the caller holds image set 50 for the separator).
