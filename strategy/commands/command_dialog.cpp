@@ -185,6 +185,18 @@ void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const R
     HoldImageSet(set, 0);
 }
 
+int GetTrendColourState(int value, int reference)
+{
+    return value > reference ? 2 : value < reference ? 1 : 0;
+}
+
+void SetParamViewTrend(CParamView2* view, int state)
+{
+    if (view != nullptr) {
+        view->m_partTextColor[CParamView2::kValue] = state >= 0 && state <= 2 ? state : 0;
+    }
+}
+
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)
 {
     ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};

@@ -61,6 +61,12 @@ class CQorvuDialog;
 void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect);
 
 struct ParamViewStyle;
+class CParamView2;
+// A value's colour state against another: 2 higher, 1 lower, 0 equal.
+int GetTrendColourState(int value, int reference);
+// The colour of the view's value cell by colour state (0 plain, 1 lower, 2 higher), for the texts
+// set after it.
+void SetParamViewTrend(CParamView2* view, int state);
 // A parameter view's look for its width: the label at the left, the value across the rest (the
 // whole width without a label), so long values are not cut.
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled);
