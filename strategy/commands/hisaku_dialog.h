@@ -88,6 +88,11 @@ int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CVie
 int ChooseHisakuToDiscard(int force, int incoming, int dialogId);
 // The same under the given dialog id and height (the development's completion asks under 46).
 int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height);
-// A developed strategy for a force holding three: swapped for the one the player gives up, or
-// declined. Always 1: the choice is made once, whatever the dialog's end.
+// One asking of the choice: 1 with *chosen given up, 0 when the player left it without a choice,
+// -1 when no choice can be asked (no force, or the program is leaving).
+int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* chosen);
+// A developed strategy for a force holding three, swapped for the one the player gives up: a
+// choice left without one is asked again. Always 1.
 int SwapInDevelopedHisaku(int newHisaku, int force);
+using DiscardAsker = int (*)(int force, int incoming, int* chosen);
+int SwapInDevelopedHisakuWith(int newHisaku, int force, DiscardAsker ask);

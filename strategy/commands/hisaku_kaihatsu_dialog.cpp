@@ -274,6 +274,13 @@ void CHisakuKaihatsuCmdDialog::RefreshSlots()
     set(kViewHisaku, hisaku != nullptr ? hisaku->GetName() : "");
     set(kViewCost, hisaku != nullptr ? Number(hisaku->GetCost()) : "");
     set(kViewGoldLeft, hisaku != nullptr && district != nullptr ? Number(district->GetGold() - hisaku->GetCost()) : "");
+    // Fewer months than the base read as a gain; an average that shortens or lengthens them too.
+    m_monthsColour = hisaku != nullptr ? GetTrendColourState(hisaku->GetDevelopMonths(), m_months) : 0;
+    m_averageColour = m_average < GetAdjustParamValue(kParamSlow)    ? 1
+                      : m_average >= GetAdjustParamValue(kParamQuick) ? 2
+                                                                       : 0;
+    SetParamViewTrend(m_views[kViewMonths], m_monthsColour);
+    SetParamViewTrend(m_views[kViewAverage], m_averageColour);
     set(kViewMonths, hisaku != nullptr ? Number(m_months) : "");
     set(kViewAverage, Number(m_average));
     if (m_views[kViewDevelopers] != nullptr) {
