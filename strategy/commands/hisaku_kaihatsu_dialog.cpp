@@ -348,6 +348,10 @@ void CHisakuKaihatsuCmdDialog::UpdateControls()
 void CHisakuKaihatsuCmdDialog::Open()
 {
     BuildFrame();
+    // The separator under the title, the frame round the figures and the bar under the skills.
+    DrawDialogFrame(*this, 50, 636, 638, Rect{24, 56, 976, 10});
+    DrawDialogFrame(*this, 65, 699, 707, Rect{16, 70, 992, 168});
+    DrawDialogFrame(*this, 72, 747, 749, Rect{24, 242, 976, 40});
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     FillContents();
@@ -371,6 +375,12 @@ void CHisakuKaihatsuCmdDialog::CreateButtons()
     for (int n = 0; n < kViewCount; ++n) {
         m_views[n] =
             MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n]);
+    }
+    // The second and third developers are named in two columns of their own beside the first:
+    // without them only the first was ever shown.
+    if (CParamView2* developers = m_views[kViewDevelopers]) {
+        static constexpr ParamColumnSpec kColumns[kSlotButtons - 1] = {{448, 260, 0, 0}, {712, 260, 0, 0}};
+        developers->CreateColumns(kColumns, kSlotButtons - 1);
     }
     for (int s = 0; s < kSlotButtons; ++s) {
         m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,

@@ -8,13 +8,16 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/widget/param_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -161,6 +164,25 @@ TEST_F(HisakuKaihatsuTest, TheSlotsTakeEachSkillsHolderAndTheMonthsFollowTheAver
         EXPECT_EQ(dialog.m_monthsColour, c.colour) << c.intelligence3 << "/" << c.intelligence2;
         EXPECT_EQ(dialog.m_averageColour, c.colour) << c.intelligence3 << "/" << c.intelligence2;
     }
+}
+
+// Every developer is named in the developers' view: the second and third in columns of their own.
+TEST_F(HisakuKaihatsuTest, TheDevelopersViewNamesEachFilledSlot)
+{
+    CHisakuKaihatsuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 414, 11);
+    dialog.Init(kDevCity);
+    HisakuKaihatsuOrder order;
+    order.hisaku = kPlan;
+    dialog.SetOrder(order);
+    dialog.Open();
+    CParamView2* view = dialog.m_views[CHisakuKaihatsuCmdDialog::kViewDevelopers];
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(dialog.m_slotCount, 2);
+    EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn], nullptr) << "the second developer's column";
+    EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn + 1], nullptr) << "the third developer's column";
+    dialog.Close();
+    dialog.DestroyButtons();
 }
 
 TEST_F(HisakuKaihatsuTest, SkillFreeSlotsTakeTheBestAndAMovedOfficerLeavesHisSlotEmpty)
