@@ -55,7 +55,6 @@ constexpr int kPlateFirst = 651;
 constexpr int kTextFrameSet = 50;
 constexpr int kTextFrameFirst = 636;
 constexpr int kTagSet = 38;
-constexpr int kTagFirst = 542;
 constexpr int kGroundSet = 52;
 constexpr int kGroundFirst = 642;
 constexpr uint32_t kGroundTint = 0x40585858u;
@@ -325,16 +324,7 @@ void CKensakuCmdDialog::DrawCandidateCard(int candidate, CQorvuSurface* surface,
     area.DrawFormat("%s", MakeProposalText(m_proposal, candidate));
     const int skill = GetCardSkillTag(candidate);
     if (skill >= 0) {
-        const Rect tag{12, h - 36, 64, 24};
-        DrawImageFrame(kTagFirst, kTagFirst + 8, &surface, tag, 3, nullptr, BlitOp::Blend);
-        CTextArea label(surface);
-        label.SetFontSize(0);
-        label.m_area = Rect{tag.x, tag.y + 2, tag.w, tag.h - 4};
-        label.m_wrap = 0;
-        label.m_style = 0;
-        label.m_colorA = label.m_colorB = 0xFFE8E0ABu;
-        label.m_colorC = label.m_colorD = 0;
-        label.DrawFormatAnchored(tag.w / 2, 2, 0, "%s", GetSkillNameText(skill));
+        DrawSkillPlate(surface, Rect{12, h - 36, 64, 24}, skill, true, nullptr);
     }
     for (int set : {kPlateSet, kTextFrameSet, kTagSet}) {
         HoldImageSet(set, 0);

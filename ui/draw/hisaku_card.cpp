@@ -7,6 +7,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "world/reference_tables.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int kSeparatorFirst = 636;
 constexpr int kPlateFirst = 651;
 constexpr int kPlateLast = 659;
 constexpr int kCardImageSets[] = {97, 53, 22, 23, 24, 25, 98, 50};
+constexpr int kLitSkillPlate = 542;
+constexpr int kGreySkillPlate = 578;
 
 void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* text)
 {
@@ -36,6 +39,23 @@ void DrawCardLine(CQorvuSurface* surface, const Rect& rect, int style, int ancho
     area.m_wrap = 0;
     const int x = anchor == 2 ? rect.w / 2 : anchor == 1 ? rect.w : 0;
     area.DrawFormatAnchored(x, anchor, 0, "%s", text);
+}
+
+void DrawSkillPlate(CQorvuSurface* surface, const Rect& rect, int skill, bool lit, ovgl::IMemoryAllocator* allocator)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    const int first = lit ? kLitSkillPlate : kGreySkillPlate;
+    DrawImageFrame(first, first + 8, &surface, rect, 3, allocator, BlitOp::Blend);
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    area.m_area = Rect{rect.x, rect.y + 2, rect.w, rect.h - 4};
+    area.m_wrap = 0;
+    area.m_style = 0;
+    area.m_colorA = area.m_colorB = lit ? 0xFFE8E0ABu : 0xFF808080u;
+    area.m_colorC = area.m_colorD = 0;
+    area.DrawFormatAnchored(rect.w / 2, 2, 0, "%s", GetSkillNameText(skill));
 }
 
 int GetHisakuCardPicture(const CHisaku* hisaku)
