@@ -382,13 +382,27 @@ void CHisakuKaihatsuCmdDialog::CreateButtons()
         static constexpr ParamColumnSpec kColumns[kSlotButtons - 1] = {{448, 260, 0, 0}, {712, 260, 0, 0}};
         developers->CreateColumns(kColumns, kSlotButtons - 1);
     }
-    for (int s = 0; s < kSlotButtons; ++s) {
-        m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,
-                                     Rect{24 + s * 328, 244, 320, 36}, "");
-        m_slotButtons[s] =
-            MakeTextButton(allocator, kFirstSlotId + s, priority, m_contentView, Rect{24 + s * 328, 284, 320, 80}, "");
+    {
+        // The slots' plates come from the text buttons' image sets: made without them, the slots
+        // had no plate and their names were dark on the dark panel.
+        const CHeldButtonImageSets held;
+        for (int s = 0; s < kSlotButtons; ++s) {
+            m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,
+                                         Rect{24 + s * 328, 244, 320, 36}, "");
+            m_slotButtons[s] = MakeTextButton(allocator, kFirstSlotId + s, priority, m_contentView,
+                                              Rect{24 + s * 328, 292, 320, 36}, "");
+        }
     }
-    m_hint = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{24, 372, 976, 36}, "");
+    // The hint is a sentence: its value spans the view (a value cell of the figures' width kept
+    // only its end).
+    constexpr Rect kHintRect{24, 372, 976, 36};
+    m_hint = MakeView<CParamView2>(allocator);
+    if (m_hint != nullptr) {
+        m_hint->Create(kHintRect, allocator, m_setup.idBase + 0x420, priority, ViewStyleForWidth(kHintRect.w, false),
+                       m_contentView);
+        m_hint->m_parent = nullptr;
+        m_contentView->AddChild(m_hint);
+    }
 }
 
 void CHisakuKaihatsuCmdDialog::DestroyButtons()

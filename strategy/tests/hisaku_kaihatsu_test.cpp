@@ -166,7 +166,8 @@ TEST_F(HisakuKaihatsuTest, TheSlotsTakeEachSkillsHolderAndTheMonthsFollowTheAver
     }
 }
 
-// Every developer is named in the developers' view: the second and third in columns of their own.
+// Every developer is named in the developers' view, the second and third in columns of their own;
+// the hint's sentence has the view's width.
 TEST_F(HisakuKaihatsuTest, TheDevelopersViewNamesEachFilledSlot)
 {
     CHisakuKaihatsuCmdDialog dialog;
@@ -181,6 +182,8 @@ TEST_F(HisakuKaihatsuTest, TheDevelopersViewNamesEachFilledSlot)
     ASSERT_EQ(dialog.m_slotCount, 2);
     EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn], nullptr) << "the second developer's column";
     EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn + 1], nullptr) << "the third developer's column";
+    ASSERT_NE(dialog.m_hint, nullptr);
+    EXPECT_GE(dialog.m_hint->m_paramStyle.valueWidth, 900) << "the hint's sentence spans the view";
     dialog.Close();
     dialog.DestroyButtons();
 }
