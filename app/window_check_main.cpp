@@ -55,8 +55,8 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku" starts
-// a new game for the first force and opens that command's dialog for the player's first city (a
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku|kensaku|
+// kaihatsu" starts a new game for the first force and opens that command's dialog for the player's first city (a
 // workshop, talent office or two research facilities put there when it has none); OK or a right
 // click ends it and prints the result.
 //
@@ -136,11 +136,15 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/gaikou_pickers.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
@@ -564,6 +568,35 @@ void RunCommandCheck()
     } else if (name == "shinsetsu") {
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
         result = 0;
+    } else if (name == "kensaku") {
+        // The council over an active strategy of the force, with gold enough for every card.
+        CForce* player = GetPlayerForce();
+        if (player != nullptr) {
+            player->SetActiveHisaku(2, 5, false);
+            player->SetHisakuCarriedOut(false);
+            GetDistrict(GetCity(city)->GetDistrictIndex())->AddGold(20000);
+        }
+        result = player != nullptr && CheckKensakuAvailable(city, player->GetIndex()) != 0
+                     ? RunKensakuCommand(nullptr, allocator)
+                     : -2;
+    } else if (name == "kaihatsu") {
+        // The development dialog over the first strategy the city can develop.
+        int codes[20] = {};
+        const int cities[1] = {city};
+        GetDistrict(GetCity(city)->GetDistrictIndex())->AddGold(20000);
+        CountDevelopableHisaku(cities, codes, 1, 0, 0);
+        int hisaku = -1;
+        for (int h = 0; h < 20 && hisaku < 0; ++h) {
+            hisaku = codes[h] == 0 && GetHisakuTable()->GetHisaku(h)->GetExtraRequirement() > 1 ? h : -1;
+        }
+        CHisakuKaihatsuCmdDialog dialog;
+        SetUpCommandDialog(dialog, allocator, 1024, 414, 11);
+        dialog.Init(city);
+        HisakuKaihatsuOrder order;
+        order.hisaku = hisaku;
+        dialog.SetOrder(order);
+        result = dialog.DoModalOver(nullptr);
+        dialog.DestroyButtons();
     } else if (name == "shobatsu") {
         result = RunShobatsuCommand(nullptr, allocator, city);
     } else if (name == "idou") {

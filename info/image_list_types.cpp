@@ -42,7 +42,6 @@ constexpr int kStyleLabel = 6;
 // The officer cards' value plate: the name columns, the text-only column and the four abilities.
 constexpr int kNameColumnIndex = 0, kPlainNameColumn = 151, kPlainTextColumn = 85, kFirstAbilityColumn = 15;
 constexpr int kFirstSkillColumn = 116;
-constexpr int kLitSkillPlate = 542, kGreySkillPlate = 578;
 constexpr Rect kPersonMarkRect{43, 3, 50, 18};
 constexpr int kWorkPlaceMarks = 1483; // + the kind of the facility's design
 constexpr int kTreatmentMarks = 1491; // treated well, then treated badly
@@ -426,17 +425,7 @@ void CImageListPersonBtn::DrawSkillPlates(CQorvuSurface* surface, const CPerson&
     bool lit[2] = {};
     const int count = GetPersonCardSkills(person, m_secondSpec, enabled, skills, lit);
     for (int plate = 0; plate < count; ++plate) {
-        const Rect at{8 + 40 * plate, 89, 40, 24};
-        const int first = lit[plate] ? kLitSkillPlate : kGreySkillPlate;
-        DrawImageFrame(first, first + 8, &surface, at, 3, m_buttonAllocator, BlitOp::Blend);
-        CTextArea area(surface);
-        area.SetFontSize(0);
-        area.m_area = Rect{at.x, at.y + 2, at.w, at.h - 4};
-        area.m_wrap = 0;
-        area.m_style = 0;
-        area.m_colorA = area.m_colorB = lit[plate] ? 0xFFE8E0ABu : 0xFF808080u;
-        area.m_colorC = area.m_colorD = 0;
-        area.DrawFormatAnchored(at.w / 2, 2, 0, "%s", GetSkillNameText(skills[plate]));
+        DrawSkillPlate(surface, Rect{8 + 40 * plate, 89, 40, 24}, skills[plate], lit[plate], m_buttonAllocator);
     }
 }
 

@@ -89,6 +89,14 @@ public:
     // -1 for a free slot.
     int GetSkill(int slot) const { return R().SignedWord(18 + ClampRange(slot, 0, 2)); }
     int GetExtraRequirement() const { return int(R().Bits(21, 0, 5)); }
+    // The skill of the officer who carries the strategy out (-1 none).
+    int GetKeySkill() const
+    {
+        const int key = int(R().Bits(21, 5, 7));
+        return key == 0x7F ? -1 : key;
+    }
+    // Whether the council may propose strengthening it.
+    bool UsesAssistant() const { return R().Bits(21, 19, 7) != 0; }
     // Months for a strategic plan (flagged); milliseconds of battle time for a battle plan.
     int GetEffectMonths() const { return R().Signed(22, 9, 20); }
     int GetListOrder() const { return R().Signed(24, 0, 6); }
@@ -112,6 +120,8 @@ public:
     void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
     // The number of developers (the dialog shows at most three slots).
     void SetExtraRequirement(int n) { R().SetBits(21, 0, 5, uint32_t(ClampRange(n, 0, 31))); }
+    void SetKeySkill(int skill) { R().SetBits(21, 5, 7, skill < 0 ? 0x7Fu : uint32_t(ClampRange(skill, 0, 19))); }
+    void SetUsesAssistant(bool uses) { R().SetBits(21, 19, 7, uses ? 1 : 0); }
 };
 
 class CHisakuElement : public CCountedTable<CHisaku, 116, 140, 19> {

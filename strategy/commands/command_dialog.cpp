@@ -7,6 +7,7 @@
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
@@ -186,6 +187,18 @@ void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const R
     HoldImageSet(set, 0);
 }
 
+int GetTrendColourState(int value, int reference)
+{
+    return value > reference ? 2 : value < reference ? 1 : 0;
+}
+
+void SetParamViewTrend(CParamView2* view, int state)
+{
+    if (view != nullptr) {
+        view->m_partTextColor[CParamView2::kValue] = state >= 0 && state <= 2 ? state : 0;
+    }
+}
+
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)
 {
     ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
@@ -213,4 +226,26 @@ CHeldButtonImageSets::CHeldButtonImageSets()
 CHeldButtonImageSets::~CHeldButtonImageSets()
 {
     HoldImageSets6To9(0);
+}
+
+CHeldImageSets::~CHeldImageSets()
+{
+    Release();
+}
+
+void CHeldImageSets::Hold(std::initializer_list<int> sets)
+{
+    Release();
+    for (int set : sets) {
+        if (m_count < kCapacity && LoadImageSet(set) != 0) {
+            m_sets[m_count++] = set;
+        }
+    }
+}
+
+void CHeldImageSets::Release()
+{
+    while (m_count > 0) {
+        ReleaseImageSet(m_sets[--m_count]);
+    }
 }

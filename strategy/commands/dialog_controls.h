@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "blit/rect.h"
 #include "ovgl/system.h"
@@ -60,6 +61,12 @@ class CQorvuDialog;
 void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect);
 
 struct ParamViewStyle;
+class CParamView2;
+// A value's colour state against another: 2 higher, 1 lower, 0 equal.
+int GetTrendColourState(int value, int reference);
+// The colour of the view's value cell by colour state (0 plain, 1 lower, 2 higher), for the texts
+// set after it.
+void SetParamViewTrend(CParamView2* view, int state);
 // A parameter view's look for its width: the label at the left, the value across the rest (the
 // whole width without a label), so long values are not cut.
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled);
@@ -71,4 +78,22 @@ public:
     ~CHeldButtonImageSets();
     CHeldButtonImageSets(const CHeldButtonImageSets&) = delete;
     CHeldButtonImageSets& operator=(const CHeldButtonImageSets&) = delete;
+};
+
+// Image sets a dialog holds from its opening to its closing: Hold loads them in order, Release
+// lets them go in reverse; holding again first releases what was held.
+class CHeldImageSets {
+public:
+    static constexpr int kCapacity = 8;
+    CHeldImageSets() = default;
+    ~CHeldImageSets();
+    CHeldImageSets(const CHeldImageSets&) = delete;
+    CHeldImageSets& operator=(const CHeldImageSets&) = delete;
+    void Hold(std::initializer_list<int> sets);
+    void Release();
+    int Count() const { return m_count; }
+
+private:
+    int m_sets[kCapacity] = {};
+    int m_count = 0;
 };

@@ -216,17 +216,23 @@ int CHisakuCmdDialog::DetachSprites()
 
 void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator)
 {
-    if (button == nullptr) {
+    MakeCardStatesWith(
+        button, [hisaku](CQorvuSurface* surface, int w, int h) { DrawHisakuCard(hisaku, surface, w, h); }, allocator);
+}
+
+void MakeCardStatesWith(CQorvuStrNarButton* button, const CardDrawer& draw, ovgl::IMemoryAllocator* allocator)
+{
+    if (button == nullptr || !draw) {
         return;
     }
-    const Rect whole{0, 0, kCardWidth, kCardHeight};
+    const Rect whole{0, 0, button->m_w, button->m_h};
     for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
         CQorvuSurface* base = button->m_baseSurfaces[state];
-        if (base == nullptr || base->Width() < kCardWidth || base->Height() < kCardHeight) {
+        if (base == nullptr || base->Width() < whole.w || base->Height() < whole.h) {
             continue;
         }
         base->FillRect(whole, 0, 0);
-        DrawHisakuCard(hisaku, base, kCardWidth, kCardHeight);
+        draw(base, whole.w, whole.h);
         if (state == 1 || state == 3) {
             BlitRectAlpha(whole, whole, base, base, 204, BlitFilter::None, BlitOp::AddBlend); // hover: brighter
         } else if (state >= 4) {
@@ -362,6 +368,14 @@ int ChooseHisakuToDiscard(int force, int incoming, int dialogId)
 
 int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height)
 {
+    int chosen = -1;
+    AskHisakuToDiscard(force, incoming, dialogId, height, &chosen);
+    return chosen;
+}
+
+int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* chosen)
+{
+    *chosen = -1;
     CForce* f = GetForce(force);
     if (f == nullptr) {
         return -1;
@@ -379,24 +393,44 @@ int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height)
     dialog.SetMode(3);
     dialog.SetPreset(-1);
     dialog.SetDiscardPrompt(incoming, false);
-    int chosen = -1;
-    if (dialog.DoModalOver(nullptr) == 1) {
+    const int result = dialog.DoModalOver(nullptr);
+    if (result == 1) {
         HisakuUseSelection selection;
         dialog.GetSelection(&selection);
-        chosen = selection.hisaku != incoming && f->HasHisaku(selection.hisaku) ? selection.hisaku : -1;
+        *chosen = selection.hisaku != incoming && f->HasHisaku(selection.hisaku) ? selection.hisaku : -1;
     }
+    const bool cut = LastModalLoopWasCut() != 0;
     dialog.DestroyButtons();
-    return chosen;
+    return *chosen >= 0 ? 1 : cut || result < 0 ? -1 : 0;
 }
+
+namespace {
+
+int AskOnCompletion(int force, int incoming, int* chosen)
+{
+    return AskHisakuToDiscard(force, incoming, kCompletionDiscardDialogId, kCompletionDialogHeight, chosen);
+}
+
+} // namespace
 
 int SwapInDevelopedHisaku(int newHisaku, int force)
 {
+    return SwapInDevelopedHisakuWith(newHisaku, force, &AskOnCompletion);
+}
+
+int SwapInDevelopedHisakuWith(int newHisaku, int force, DiscardAsker ask)
+{
     CForce* f = GetForce(force);
-    // A development that completes asks under its own title.
-    const int chosen =
-        f != nullptr ? ChooseHisakuToDiscardIn(force, newHisaku, kCompletionDiscardDialogId, kCompletionDialogHeight)
-                     : -1;
-    if (chosen < 0) {
+    if (f == nullptr || ask == nullptr) {
+        return 1;
+    }
+    // A finished development is not thrown away by a cancel: the choice is asked again until one is
+    // given up. Only a program that is leaving (the wait refused) keeps the three.
+    int chosen = -1;
+    int answer = 0;
+    while ((answer = ask(force, newHisaku, &chosen)) == 0) {
+    }
+    if (answer < 0 || chosen < 0) {
         LogLine(FormatScratchString(GetScratchRing(), "secret strategy: %d declined, three are kept\n", newHisaku));
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/hisaku_use.h"
@@ -9,6 +10,7 @@ class CDistrict;
 class CForce;
 class CGroupButton;
 class CQorvuStrNarButton;
+class CQorvuSurface;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -70,6 +72,9 @@ private:
 // The six state pictures of a strategy's card button: the card, brighter under the pointer and
 // darker when disabled, each in the frame of its state.
 void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator);
+// The same for any card: draw puts the card into a cleared surface of the button's size (w x h).
+using CardDrawer = std::function<void(CQorvuSurface* surface, int w, int h)>;
+void MakeCardStatesWith(CQorvuStrNarButton* button, const CardDrawer& draw, ovgl::IMemoryAllocator* allocator);
 
 // The main screen's use of a secret strategy by the city's force. 1 when one was used.
 int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
@@ -83,6 +88,11 @@ int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CVie
 int ChooseHisakuToDiscard(int force, int incoming, int dialogId);
 // The same under the given dialog id and height (the development's completion asks under 46).
 int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height);
-// A developed strategy for a force holding three: swapped for the one the player gives up, or
-// declined. Always 1: the choice is made once, whatever the dialog's end.
+// One asking of the choice: 1 with *chosen given up, 0 when the player left it without a choice,
+// -1 when no choice can be asked (no force, or the program is leaving).
+int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* chosen);
+// A developed strategy for a force holding three, swapped for the one the player gives up: a
+// choice left without one is asked again. Always 1.
 int SwapInDevelopedHisaku(int newHisaku, int force);
+using DiscardAsker = int (*)(int force, int incoming, int* chosen);
+int SwapInDevelopedHisakuWith(int newHisaku, int force, DiscardAsker ask);

@@ -274,6 +274,13 @@ void CHisakuKaihatsuCmdDialog::RefreshSlots()
     set(kViewHisaku, hisaku != nullptr ? hisaku->GetName() : "");
     set(kViewCost, hisaku != nullptr ? Number(hisaku->GetCost()) : "");
     set(kViewGoldLeft, hisaku != nullptr && district != nullptr ? Number(district->GetGold() - hisaku->GetCost()) : "");
+    // Fewer months than the base read as a gain; an average that shortens or lengthens them too.
+    m_monthsColour = hisaku != nullptr ? GetTrendColourState(hisaku->GetDevelopMonths(), m_months) : 0;
+    m_averageColour = m_average < GetAdjustParamValue(kParamSlow)    ? 1
+                      : m_average >= GetAdjustParamValue(kParamQuick) ? 2
+                                                                       : 0;
+    SetParamViewTrend(m_views[kViewMonths], m_monthsColour);
+    SetParamViewTrend(m_views[kViewAverage], m_averageColour);
     set(kViewMonths, hisaku != nullptr ? Number(m_months) : "");
     set(kViewAverage, Number(m_average));
     if (m_views[kViewDevelopers] != nullptr) {
@@ -341,6 +348,10 @@ void CHisakuKaihatsuCmdDialog::UpdateControls()
 void CHisakuKaihatsuCmdDialog::Open()
 {
     BuildFrame();
+    // The separator under the title, the frame round the figures and the bar under the skills.
+    DrawDialogFrame(*this, 50, 636, 638, Rect{24, 56, 976, 10});
+    DrawDialogFrame(*this, 65, 699, 707, Rect{16, 70, 992, 168});
+    DrawDialogFrame(*this, 72, 747, 749, Rect{24, 242, 976, 40});
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     FillContents();
@@ -365,13 +376,33 @@ void CHisakuKaihatsuCmdDialog::CreateButtons()
         m_views[n] =
             MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n]);
     }
-    for (int s = 0; s < kSlotButtons; ++s) {
-        m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,
-                                     Rect{24 + s * 328, 244, 320, 36}, "");
-        m_slotButtons[s] =
-            MakeTextButton(allocator, kFirstSlotId + s, priority, m_contentView, Rect{24 + s * 328, 284, 320, 80}, "");
+    // The second and third developers are named in two columns of their own beside the first:
+    // without them only the first was ever shown.
+    if (CParamView2* developers = m_views[kViewDevelopers]) {
+        static constexpr ParamColumnSpec kColumns[kSlotButtons - 1] = {{448, 260, 0, 0}, {712, 260, 0, 0}};
+        developers->CreateColumns(kColumns, kSlotButtons - 1);
     }
-    m_hint = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{24, 372, 976, 36}, "");
+    {
+        // The slots' plates come from the text buttons' image sets: made without them, the slots
+        // had no plate and their names were dark on the dark panel.
+        const CHeldButtonImageSets held;
+        for (int s = 0; s < kSlotButtons; ++s) {
+            m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,
+                                         Rect{24 + s * 328, 244, 320, 36}, "");
+            m_slotButtons[s] = MakeTextButton(allocator, kFirstSlotId + s, priority, m_contentView,
+                                              Rect{24 + s * 328, 292, 320, 36}, "");
+        }
+    }
+    // The hint is a sentence: its value spans the view (a value cell of the figures' width kept
+    // only its end).
+    constexpr Rect kHintRect{24, 372, 976, 36};
+    m_hint = MakeView<CParamView2>(allocator);
+    if (m_hint != nullptr) {
+        m_hint->Create(kHintRect, allocator, m_setup.idBase + 0x420, priority, ViewStyleForWidth(kHintRect.w, false),
+                       m_contentView);
+        m_hint->m_parent = nullptr;
+        m_contentView->AddChild(m_hint);
+    }
 }
 
 void CHisakuKaihatsuCmdDialog::DestroyButtons()

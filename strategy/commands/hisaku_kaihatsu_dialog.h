@@ -71,6 +71,8 @@ public:
     int32_t m_skillNeeds[20] = {};
     int32_t m_average = 0;
     int32_t m_months = 0;
+    int32_t m_monthsColour = 0;  // 2 shorter than the base, 1 longer, 0 the base
+    int32_t m_averageColour = 0; // 2 shortens the months, 1 lengthens them, 0 neither
     int32_t m_candidates[kCandidateCap] = {};
     int32_t m_candidateCount = 0;
 

@@ -401,9 +401,17 @@ void CStrategyKenkyuuCmdDialog::Open()
         return;
     }
     BuildFrame();
+    // Held while the dialog is open: the cards and frames are drawn again whenever it is shown.
+    m_heldSets.Hold({65, 50, 70, 53, 97, 99});
     DrawFrames();
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
+}
+
+void CStrategyKenkyuuCmdDialog::Close()
+{
+    CStrategyBaseCmdDialog2::Close();
+    m_heldSets.Release();
 }
 
 // The boxes behind the military and statecraft grids, the frame round the force's own card and the
@@ -629,9 +637,16 @@ void CStrategyKenkyuuSelectBushouCmdDialog::Open()
         return;
     }
     BuildFrame();
+    m_heldSets.Hold({65, 50, 53});
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::Close()
+{
+    CStrategyBaseCmdDialog2::Close();
+    m_heldSets.Release();
 }
 
 void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/kenkyuu.h"
 #include "ui/widget/str_button.h"
 
@@ -90,9 +91,11 @@ public:
     int AttachSprites() override;
     int DetachSprites() override;
     void Open() override;
+    void Close() override;
     void CreateButtons() override;
     void DestroyButtons() override;
 
+    CHeldImageSets m_heldSets;
     int32_t m_city = -1;
     int32_t m_technology = -1;
     int32_t m_codes[kKenkyuuTechnologies] = {};
@@ -126,11 +129,13 @@ public:
     int AttachSprites() override;
     int DetachSprites() override;
     void Open() override;
+    void Close() override;
     void CreateButtons() override;
     void DestroyButtons() override;
     void UpdateControls();
     void EndOk() override;
 
+    CHeldImageSets m_heldSets;
     int32_t m_city = -1;
     int32_t m_technology = -1;
     int32_t m_candidates[kCandidateCap] = {};

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/hisaku_dialog.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/draw/hisaku_card.h"
 #include "ui/message/message_request.h"
+#include "ui/text/text_area.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -19,6 +25,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/hisaku_staffing.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -37,9 +44,23 @@ constexpr int kMessageTextProlong = 10343;
 constexpr int kMessageTextStrengthen = 10344;
 constexpr int kMessageCannotPay = 10345;
 constexpr int kMessageNoneChosen = 10346;
-constexpr int kCardWidth = 300;
-constexpr int kCardHeight = 200;
+constexpr int kCardWidth = CKensakuCmdDialog::kCardWidth;
+constexpr int kCardHeight = CKensakuCmdDialog::kCardHeight;
 constexpr int kCardSpacing = 24;
+constexpr int kCardTop = 62;
+constexpr int kNoTagSkill = 18; // the strategist's skill is every council's, never a tag
+// The card's pictures: the plate, the text frame, the skill tag, the state frames, the ground.
+constexpr int kPlateSet = 53;
+constexpr int kPlateFirst = 651;
+constexpr int kTextFrameSet = 50;
+constexpr int kTextFrameFirst = 636;
+constexpr int kTagSet = 38;
+constexpr int kGroundSet = 52;
+constexpr int kGroundFirst = 642;
+constexpr uint32_t kGroundTint = 0x40585858u;
+constexpr int kGroundMargin = 6;
+constexpr int kCaptionStyle = 6;
+constexpr int kValueStyle = 0;
 
 struct Context {
     CCity* city = nullptr;
@@ -214,12 +235,100 @@ void CKensakuCmdDialog::SelectCard(int candidate)
     m_selected = IsCardOpen(candidate) ? candidate : -1;
 }
 
+void CKensakuCmdDialog::DrawCardGrounds()
+{
+    CQorvuSurface* background = m_backgroundSurface;
+    ovgl::IMemoryAllocator* allocator = OrRootAllocator(m_setup.allocator);
+    int cards = 0;
+    for (int i = 0; i < kKensakuCandidates; ++i) {
+        cards += IsCandidate(m_proposal, i) ? 1 : 0;
+    }
+    if (background == nullptr || cards == 0) {
+        return;
+    }
+    // Each card stands on a lit ground a little larger than itself, drawn once into the dialog.
+    const int w = kCardWidth + 2 * kGroundMargin;
+    const int h = kCardHeight + 2 * kGroundMargin;
+    CQorvuSurface* ground = NewClearSurface(allocator, w, h);
+    if (ground == nullptr) {
+        return;
+    }
+    HoldImageSet(kGroundSet, 1);
+    DrawImageFrame(kGroundFirst, kGroundFirst + 8, &ground, Rect{0, 0, w, h}, 0, nullptr, BlitOp::Copy);
+    HoldImageSet(kGroundSet, 0);
+    for (int n = 0; n < cards; ++n) {
+        const Rect at = LayoutCandidate(n, cards);
+        BlitRectTinted(Rect{m_dialogRect.x + at.x - kGroundMargin, m_dialogRect.y + at.y - kGroundMargin, w, h},
+                       Rect{0, 0, w, h}, background, ground, kGroundTint, kNoGlobalAlpha, BlitFilter::None,
+                       BlitOp::Blend);
+    }
+    DeleteSurface(ground);
+}
+
 void CKensakuCmdDialog::Open()
 {
     BuildFrame();
+    DrawCardGrounds();
+    // The frame round the gold and the active strategy.
+    DrawDialogFrame(*this, 65, 699, 707, Rect{16, 290, 992, 48});
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+}
+
+Rect CKensakuCmdDialog::LayoutCandidate(int index, int count)
+{
+    const int step = kCardWidth + kCardSpacing;
+    const int middle = (1024 - kCardWidth) / 2;
+    const int first = count >= 3 ? middle - step : count == 2 ? middle - step / 2 : middle;
+    return Rect{first + index * step, kCardTop, kCardWidth, kCardHeight};
+}
+
+int CKensakuCmdDialog::GetCardSkillTag(int candidate) const
+{
+    if (!IsCandidate(m_proposal, candidate) || m_proposal.states[candidate] != kKensakuCarryOut || m_force == nullptr) {
+        return -1;
+    }
+    const CHisaku* hisaku = GetHisakuTable()->GetHisaku(m_force->GetActiveHisaku());
+    const int skill = hisaku != nullptr ? hisaku->GetKeySkill() : -1;
+    const CPerson* officer = GetPerson(m_proposal.officers[candidate]);
+    return skill >= 0 && skill != kNoTagSkill && officer->HasSkill(skill) ? skill : -1;
+}
+
+void CKensakuCmdDialog::DrawCandidateCard(int candidate, CQorvuSurface* surface, int w, int h) const
+{
+    const CPerson* officer = IsCandidate(m_proposal, candidate) ? GetPerson(m_proposal.officers[candidate]) : nullptr;
+    if (officer == nullptr || surface == nullptr) {
+        return;
+    }
+    for (int set : {kPlateSet, kTextFrameSet, kTagSet}) {
+        HoldImageSet(set, 1);
+    }
+    DrawImageFrame(kPlateFirst, kPlateFirst + 8, &surface, Rect{0, 0, w, h}, 0, nullptr, BlitOp::Blend);
+    DrawCardLine(surface, Rect{12, 10, w - 24, 24}, kCaptionStyle, 2, officer->GetFullName());
+    // The figures in one row: intelligence, the chance's mark and the cost.
+    DrawCardLine(surface, Rect{14, 42, 40, 22}, kCaptionStyle, 0, "知力");
+    DrawCardLine(surface, Rect{54, 42, 36, 22}, kValueStyle, 1,
+                 FormatScratchString(GetScratchRing(), "%d", officer->GetIntelligence()));
+    DrawCardLine(surface, Rect{104, 42, 40, 22}, kCaptionStyle, 0, "見込");
+    DrawCardLine(surface, Rect{146, 42, 24, 22}, kValueStyle, 2, GetChanceMark(m_proposal.chances[candidate]));
+    DrawCardLine(surface, Rect{184, 42, 40, 22}, kCaptionStyle, 0, "費用");
+    DrawCardLine(surface, Rect{222, 42, w - 236, 22}, kValueStyle, 1,
+                 FormatScratchString(GetScratchRing(), "%d", m_proposal.costs[candidate]));
+    DrawImageFrame(kTextFrameFirst, kTextFrameFirst + 2, &surface, Rect{12, 72, w - 24, 10}, 3, nullptr, BlitOp::Blend);
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    ApplyTextStyle(kValueStyle, &area);
+    area.m_area = Rect{16, 88, w - 32, h - 88 - 40};
+    area.m_pen = TextPoint{16, 88};
+    area.DrawFormat("%s", MakeProposalText(m_proposal, candidate));
+    const int skill = GetCardSkillTag(candidate);
+    if (skill >= 0) {
+        DrawSkillPlate(surface, Rect{12, h - 36, 64, 24}, skill, true, nullptr);
+    }
+    for (int set : {kPlateSet, kTextFrameSet, kTagSet}) {
+        HoldImageSet(set, 0);
+    }
 }
 
 void CKensakuCmdDialog::CreateButtons()
@@ -228,30 +337,32 @@ void CKensakuCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_views[0] != nullptr || m_city == nullptr || m_force == nullptr) {
         return;
     }
-    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    ovgl::IMemoryAllocator* allocator = OrRootAllocator(m_setup.allocator);
     const uint32_t priority = m_setup.priority + 4;
     int cards = 0;
     for (int i = 0; i < kKensakuCandidates; ++i) {
         cards += IsCandidate(m_proposal, i) ? 1 : 0;
     }
-    const int rowWidth = cards * kCardWidth + std::max(cards - 1, 0) * kCardSpacing;
-    // The candidates are one choice: the chosen card stays down.
-    m_cardGroup = MakeButtonGroup(allocator, priority, m_contentView,
-                                  Rect{(m_dialogRect.w - rowWidth) / 2, 60, std::max(rowWidth, 1), kCardHeight},
-                                  kKensakuCandidates);
-    int x = 0; // inside the group
+    // The candidates are one choice: the chosen card stays down. The group spans the dialog's
+    // width; each card stands at its place in it.
+    m_cardGroup =
+        MakeButtonGroup(allocator, priority, m_contentView, Rect{0, kCardTop, 1024, kCardHeight}, kKensakuCandidates);
+    int placed = 0;
     for (int i = 0; i < kKensakuCandidates; ++i) {
         if (!IsCandidate(m_proposal, i)) {
             continue;
         }
+        const Rect at = LayoutCandidate(placed++, cards);
         m_cards[i] = AddGroupTextButton(m_cardGroup, allocator, kFirstCardId + i, priority + 1,
-                                        Rect{x, 0, kCardWidth, kCardHeight}, "", 362);
-        x += kCardWidth + kCardSpacing;
+                                        Rect{at.x, 0, at.w, at.h}, "", 362);
+        MakeCardStatesWith(
+            m_cards[i], [this, i](CQorvuSurface* surface, int w, int h) { DrawCandidateCard(i, surface, w, h); },
+            allocator);
     }
-    static constexpr Rect kRects[kViewCount] = {{24, 272, 976, 36}, {24, 312, 480, 36}, {520, 312, 480, 36}};
+    static constexpr Rect kRects[kViewCount] = {{24, 20, 976, 36}, {24, 296, 480, 36}, {520, 296, 480, 36}};
     static const char* const kLabels[kViewCount] = {"献策", "金", "発動中秘策"};
     for (int n = 0; n < kViewCount; ++n) {
-        const ParamViewStyle style{8, 120, 0, 128, n == 0 ? 840 : 160, 1, 0};
+        const ParamViewStyle style{8, 120, 0, 128, n == 0 ? 840 : 344, 1, 0};
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view == nullptr) {
             continue;
@@ -305,17 +416,10 @@ void CKensakuCmdDialog::UpdateControls()
         const bool open = IsCardOpen(i);
         card->SetEnabled(open ? 1 : 0);
         card->SetDisabledNarration(open ? "" : MessageNarration(kMessageCannotPay));
-        card->SetText(FormatScratchString(GetScratchRing(), "%s　知力%d　見込%s　費用%d", officer->GetFullName(),
-                                          officer->GetIntelligence(), GetChanceMark(m_proposal.chances[i]),
-                                          m_proposal.costs[i]),
-                      nullptr, 2);
     }
     ShowGroupChoice(m_cardGroup, m_selected >= 0 ? m_cards[m_selected] : nullptr);
     const CDistrict* district = m_city != nullptr ? GetDistrict(m_city->GetDistrictIndex()) : nullptr;
     const int gold = district != nullptr ? district->GetGold() : 0;
-    if (m_views[0] != nullptr) {
-        m_views[0]->SetValueText(m_selected >= 0 ? MakeProposalText(m_proposal, m_selected) : "");
-    }
     if (m_views[1] != nullptr) {
         m_views[1]->SetValueText(m_selected >= 0 ? FormatScratchString(GetScratchRing(), "費用 %d　残り %d",
                                                                        m_proposal.costs[m_selected],

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "blit/rect.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kensaku.h"
 
@@ -10,6 +11,7 @@ class CForce;
 class CGroupButton;
 class CParamView2;
 class CQorvuStrNarButton;
+class CQorvuSurface;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -21,6 +23,8 @@ class IMemoryAllocator;
 class CKensakuCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kViewCount = 3;
+    static constexpr int kCardWidth = 300;
+    static constexpr int kCardHeight = 224;
     enum : int32_t { kFirstCardId = 0x100 };
 
     CKensakuCmdDialog() = default;
@@ -40,6 +44,17 @@ public:
     void DestroyButtons() override;
     void UpdateControls();
     void EndOk() override;
+
+    // Where the cards of count candidates stand in the dialog: one in the middle, two as a centred
+    // pair, three at the three places.
+    static Rect LayoutCandidate(int index, int count);
+    // A candidate's card at w x h: the plate, his name, intelligence, chance mark and cost, what he
+    // proposes and, when he carries the strategy out with its key skill, the skill's tag.
+    void DrawCandidateCard(int candidate, CQorvuSurface* surface, int w, int h) const;
+    // The lit grounds behind the cards, in the dialog's picture.
+    void DrawCardGrounds();
+    // The skill drawn on the candidate's tag, or -1.
+    int GetCardSkillTag(int candidate) const;
 
     HisakuProposal m_proposal;
     CCity* m_city = nullptr;

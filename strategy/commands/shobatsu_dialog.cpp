@@ -32,6 +32,8 @@ constexpr int kMessageAskRelease = 10494;
 constexpr int kMessageNoneChosen = 5005;
 constexpr int kParamExecutionFame = 50;
 constexpr int kParamReleaseFame = 51;
+constexpr int kReleaseButtonGroup = 945;
+constexpr int kBanishButtonGroup = 929;
 
 const char* const kViewLabels[CShobatsuCmdDialog::kViewCount] = {"処罰対象", "対象武将", "処断後名声", "解放後名声",
                                                                  "名声"};
@@ -147,6 +149,11 @@ void CShobatsuCmdDialog::MakeList()
     constexpr int kPunishBalloon = 4;
     m_list = MakeOfficerImageList(*this, FieldPoint{24, 100}, TabCount(), kShobatsuCapacity, m_items, kSeveral,
                                   kVisibleCards, kPunishBalloon);
+    if (m_list != nullptr && IsOpen()) {
+        // A tab's list made after the opening: its sprites join the screen as the rest did then.
+        m_list->AttachSprites();
+        m_list->SetVisible(1);
+    }
 }
 
 bool CShobatsuCmdDialog::IsPersonSelected(int n) const
@@ -272,6 +279,7 @@ void CShobatsuCmdDialog::DestroyButtons()
         FreeChild(m_contentView, view, m_setup.allocator);
     }
     FreeChild(m_contentView, m_heading, m_setup.allocator);
+    m_okGroup = -1;
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -318,6 +326,13 @@ void CShobatsuCmdDialog::UpdateControls()
             m_buttons[i]->SetEnabled(any ? 1 : 0);
         }
     }
+    // OK releases captives and banishes subordinates: its look follows the tab.
+    const int okGroup = m_tab == kTabSubordinates ? kBanishButtonGroup : kReleaseButtonGroup;
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr && m_okGroup != okGroup) {
+        ApplyButtonImageSet(okGroup, ok); // the base holds the buttons' image set while they live
+        ok->Refresh();
+        m_okGroup = okGroup;
+    }
     for (int t = 0; t < 2; ++t) {
         CQorvuStrNarButton* tab = m_tabButtons[t];
         if (tab == nullptr) {
@@ -338,12 +353,17 @@ void CShobatsuCmdDialog::UpdateControls()
     if (m_views[1] != nullptr) {
         m_views[1]->SetValueText(FormatPersonCountText(m_targetCount));
     }
-    if (m_views[2] != nullptr) {
-        m_views[2]->SetValueInt(FameAfterExecution());
-    }
-    if (m_views[3] != nullptr) {
-        m_views[3]->SetLabelText(m_tab == kTabSubordinates ? "追放後名声" : "解放後名声");
-        m_views[3]->SetValueInt(FameAfterRelease());
+    // The previews in the colour of their change against the fame now.
+    const int previews[2] = {FameAfterExecution(), FameAfterRelease()};
+    for (int n = 0; n < 2; ++n) {
+        m_previewTrends[n] = GetTrendColourState(previews[n], fame);
+        if (CParamView2* view = m_views[2 + n]) {
+            SetParamViewTrend(view, m_previewTrends[n]);
+            if (n == 1) {
+                view->SetLabelText(m_tab == kTabSubordinates ? "追放後名声" : "解放後名声");
+            }
+            view->SetValueInt(previews[n]);
+        }
     }
     if (m_views[4] != nullptr) {
         m_views[4]->SetValueInt(fame);

@@ -12,6 +12,7 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
+#include "ui/tests/built_messages.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
@@ -53,9 +54,11 @@ protected:
         SetParam(38, 50);
         SetParam(39, 20);
         SetParam(326, 50);
+        ASSERT_TRUE(m_messages.Install()); // the proposals' texts as the data build left them
     }
     void TearDown() override
     {
+        m_messages.Uninstall();
         ResetKensaku();
         ResetWorldHooks();
         ResetGameHooks();
@@ -80,6 +83,8 @@ protected:
         p.amounts[1] = 3;
         return p;
     }
+
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(CouncilDialogTest, TheChanceMarkFollowsParameters37To39)
@@ -141,6 +146,7 @@ TEST_F(CouncilDialogTest, TheCandidatesAreOneChoiceWhoseLatchFollowsTheChosenCar
 TEST_F(CouncilDialogTest, TheProposalTextsNameWhatEachCandidateWouldDo)
 {
     const HisakuProposal p = Proposal(200, 100);
+    EXPECT_STRNE(MakeProposalText(p, 0), "");
     EXPECT_EQ(std::string(MakeProposalText(p, 0)), CCommandMessage(10336).GetText()) << "strategy 3 carried out";
     CCommandMessage prolong(10343);
     prolong.Number(0, 3);

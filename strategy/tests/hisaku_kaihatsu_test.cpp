@@ -8,13 +8,16 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/widget/param_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -142,14 +145,15 @@ TEST_F(HisakuKaihatsuTest, TheSlotsTakeEachSkillsHolderAndTheMonthsFollowTheAver
     EXPECT_EQ(dialog.m_slots[1], 2) << "the holder of skill 5";
     EXPECT_TRUE(dialog.CanConfirm());
 
+    // The months and the average are coloured: 2 a gain (shorter), 1 a loss (longer), 0 neither.
     struct Case {
-        int intelligence3, intelligence2, months, hint;
+        int intelligence3, intelligence2, months, hint, colour;
     };
     constexpr Case kCases[] = {
-        {80, 80, 5, 10241}, // the average reaches 336: a month shorter
-        {60, 60, 6, 10241}, // equal to 337 is not below it
-        {61, 58, 7, 10240}, // (61 + 58) / 2 = 59 below 337: a month longer
-        {95, 64, 6, 10241}, // (95 + 64) / 2 = 79, between
+        {80, 80, 5, 10241, 2}, // the average reaches 336: a month shorter
+        {60, 60, 6, 10241, 0}, // equal to 337 is not below it
+        {61, 58, 7, 10240, 1}, // (61 + 58) / 2 = 59 below 337: a month longer
+        {95, 64, 6, 10241, 0}, // (95 + 64) / 2 = 79, between
     };
     for (const Case& c : kCases) {
         GetPerson(3)->SetBaseIntelligence(c.intelligence3);
@@ -157,7 +161,31 @@ TEST_F(HisakuKaihatsuTest, TheSlotsTakeEachSkillsHolderAndTheMonthsFollowTheAver
         dialog.UpdateControls();
         EXPECT_EQ(dialog.m_months, c.months) << c.intelligence3 << "/" << c.intelligence2;
         EXPECT_EQ(dialog.m_hintMessage, c.hint) << c.intelligence3 << "/" << c.intelligence2;
+        EXPECT_EQ(dialog.m_monthsColour, c.colour) << c.intelligence3 << "/" << c.intelligence2;
+        EXPECT_EQ(dialog.m_averageColour, c.colour) << c.intelligence3 << "/" << c.intelligence2;
     }
+}
+
+// Every developer is named in the developers' view, the second and third in columns of their own;
+// the hint's sentence has the view's width.
+TEST_F(HisakuKaihatsuTest, TheDevelopersViewNamesEachFilledSlot)
+{
+    CHisakuKaihatsuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 414, 11);
+    dialog.Init(kDevCity);
+    HisakuKaihatsuOrder order;
+    order.hisaku = kPlan;
+    dialog.SetOrder(order);
+    dialog.Open();
+    CParamView2* view = dialog.m_views[CHisakuKaihatsuCmdDialog::kViewDevelopers];
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(dialog.m_slotCount, 2);
+    EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn], nullptr) << "the second developer's column";
+    EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn + 1], nullptr) << "the third developer's column";
+    ASSERT_NE(dialog.m_hint, nullptr);
+    EXPECT_GE(dialog.m_hint->m_paramStyle.valueWidth, 900) << "the hint's sentence spans the view";
+    dialog.Close();
+    dialog.DestroyButtons();
 }
 
 TEST_F(HisakuKaihatsuTest, SkillFreeSlotsTakeTheBestAndAMovedOfficerLeavesHisSlotEmpty)
@@ -277,13 +305,49 @@ TEST_F(HisakuKaihatsuTest, ADevelopedStrategyForAFullForceIsDeclinedWhenNoneIsGi
     GetForce(0)->AddHisaku(7);
     GetForce(0)->AddHisaku(8);
     GetForce(0)->AddHisaku(9);
-    // The choice ends without a card (the wait ends at once): the three stay, the new one is declined,
-    // and the completion's loop is not held.
+    // The wait ends at once (a quit is pending): the three stay, the new one is declined, and the
+    // completion's loop is not held.
     EXPECT_EQ(SwapInDevelopedHisaku(kPlan, 0), 1);
     EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
     EXPECT_TRUE(GetForce(0)->HasHisaku(7));
     EXPECT_FALSE(GetForce(0)->HasHisaku(kPlan));
     EXPECT_EQ(ChooseHisakuToDiscard(7, kPlan, 11), -1) << "no such force";
+}
+
+int s_asked = 0;
+
+// The player leaves the choice once, then gives up strategy 8.
+int LeaveThenGiveUpEight(int, int, int* chosen)
+{
+    *chosen = ++s_asked == 1 ? -1 : 8;
+    return s_asked == 1 ? 0 : 1;
+}
+
+int ProgramLeaving(int, int, int* chosen)
+{
+    ++s_asked;
+    *chosen = -1;
+    return -1;
+}
+
+TEST_F(HisakuKaihatsuTest, ALeftDiscardChoiceIsAskedAgainSoTheDevelopedStrategyIsNotLost)
+{
+    GetForce(0)->AddHisaku(7);
+    GetForce(0)->AddHisaku(8);
+    GetForce(0)->AddHisaku(9);
+    s_asked = 0;
+    EXPECT_EQ(SwapInDevelopedHisakuWith(kPlan, 0, &LeaveThenGiveUpEight), 1);
+    EXPECT_EQ(s_asked, 2) << "asked again after the choice was left";
+    EXPECT_TRUE(GetForce(0)->HasHisaku(kPlan));
+    EXPECT_FALSE(GetForce(0)->HasHisaku(8));
+    EXPECT_TRUE(GetForce(0)->HasHisaku(7));
+    EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
+    // A program that is leaving cannot be asked: the three stay, and it is asked once.
+    s_asked = 0;
+    EXPECT_EQ(SwapInDevelopedHisakuWith(19, 0, &ProgramLeaving), 1);
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_FALSE(GetForce(0)->HasHisaku(19));
+    EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
 }
 
 int s_picks = 0;

@@ -21,14 +21,18 @@
 #include "platform/resources/resource_streams.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/tests/built_messages.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
@@ -515,4 +519,136 @@ TEST_F(ResearchCardTest, ASecretStrategysCardIsDrawnIntoTheStatesShown)
     EXPECT_GT(Brightness(card->m_stateSurfaces[1]), Brightness(card->m_stateSurfaces[0])) << "hovered brighter";
     EXPECT_LT(Brightness(card->m_stateSurfaces[4]), Brightness(card->m_stateSurfaces[0])) << "disabled darker";
     FreeChild(m_parent.get(), card, nullptr);
+}
+
+namespace {
+
+int ChangedPixels(const CQorvuSurface* a, const CQorvuSurface* b, const Rect& r)
+{
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            n += a->Pixels()[y * a->Pitch() + x] != b->Pixels()[y * b->Pitch() + x] ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+using CouncilCardTest = CommandPicturesTest;
+
+// Each candidate's card is drawn on its plate with his figures and proposal; the one who carries
+// the strategy out with its key skill wears the skill's tag, and a card the corps cannot pay is dark.
+TEST_F(CouncilCardTest, ACandidatesCardIsDrawnWithItsFiguresProposalAndSkillTag)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    BuiltOutcomeMessages messages;
+    ASSERT_TRUE(messages.Install());
+    GetHisakuTable()->SetCount(20);
+    for (int h = 0; h < 20; ++h) {
+        CRecordView record(GetHisakuTable()->RecordBytes(h));
+        record.SetWord(0, uint32_t(h));
+        record.SetWord(1, 1);
+    }
+    CHisaku* plan = GetHisakuTable()->GetHisaku(4);
+    plan->SetKeySkill(12);
+    GetForce(0)->SetActiveHisaku(4, 4, false);
+    GetPerson(2)->SetSkill(1, 12);
+    GetPerson(3)->SetSkill(1, 12);
+    GetDistrict(0)->SetGold(500);
+    HisakuProposal p;
+    p.city = 1;
+    p.count = 3;
+    const int officers[3] = {2, 3, 2};
+    const int states[3] = {kKensakuCarryOut, kKensakuProlong, kKensakuCarryOut};
+    const int costs[3] = {100, 100, 900};
+    for (int i = 0; i < 3; ++i) {
+        p.officers[i] = officers[i];
+        p.states[i] = states[i];
+        p.costs[i] = costs[i];
+        p.chances[i] = 60;
+        p.amounts[i] = 2;
+    }
+    CKensakuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 400, -1);
+    dialog.SetProposal(p);
+    EXPECT_EQ(dialog.GetCardSkillTag(0), 12) << "he carries it out and holds the key skill";
+    EXPECT_EQ(dialog.GetCardSkillTag(1), -1) << "a prolonging card has no tag";
+    dialog.Open();
+    const int w = CKensakuCmdDialog::kCardWidth;
+    const int h = CKensakuCmdDialog::kCardHeight;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(dialog.m_cards[i], nullptr) << i;
+        ASSERT_NE(dialog.m_cards[i]->m_stateSurfaces[0], nullptr) << i;
+        EXPECT_GT(OpaquePixels(dialog.m_cards[i]->m_stateSurfaces[0], Rect{0, 0, w, h}), w * h / 2) << "the plate";
+    }
+    CQorvuSurface* const* cards[3] = {dialog.m_cards[0]->m_stateSurfaces, dialog.m_cards[1]->m_stateSurfaces,
+                                      dialog.m_cards[2]->m_stateSurfaces};
+    const Rect tag{12, h - 36, 64, 24};
+    EXPECT_GT(ChangedPixels(cards[0][0], cards[1][0], tag), tag.w * tag.h / 2) << "only the first wears the tag";
+    EXPECT_GT(ChangedPixels(cards[0][0], cards[1][0], Rect{12, 88, w - 24, 40}), 0)
+        << "their proposals differ: " << MakeProposalText(p, 0) << " / " << MakeProposalText(p, 1);
+    EXPECT_FALSE(dialog.m_cards[2]->HasFlags(ViewFlags::kEnabled)) << "900 gold is more than the corps has";
+    EXPECT_LT(Brightness(cards[2][4]), Brightness(cards[0][0])) << "the disabled look is dark";
+
+    // The strategist's skill is every council's: no tag for it.
+    plan->SetKeySkill(18);
+    GetPerson(2)->SetSkill(1, 18);
+    EXPECT_EQ(dialog.GetCardSkillTag(0), -1);
+    plan->SetKeySkill(-1);
+    EXPECT_EQ(plan->GetKeySkill(), -1);
+    EXPECT_EQ(dialog.GetCardSkillTag(0), -1);
+    dialog.Close();
+    dialog.DestroyButtons();
+}
+
+// One card stands in the middle, two as a pair about it, three across the dialog, evenly apart.
+TEST_F(CouncilCardTest, TheCardsStandCentredAndEvenlyApart)
+{
+    for (int count = 1; count <= 3; ++count) {
+        const Rect first = CKensakuCmdDialog::LayoutCandidate(0, count);
+        const Rect last = CKensakuCmdDialog::LayoutCandidate(count - 1, count);
+        EXPECT_EQ(first.x + (last.x + last.w), 1024) << count << " cards centred";
+        if (count > 1) {
+            const Rect second = CKensakuCmdDialog::LayoutCandidate(1, count);
+            EXPECT_GT(second.x - first.x, first.w) << "apart";
+            EXPECT_EQ(second.x - first.x, last.x - CKensakuCmdDialog::LayoutCandidate(count - 2, count).x);
+        }
+        EXPECT_EQ(first.y, last.y);
+    }
+}
+
+// Both research dialogs hold their pictures' image sets from opening to closing, not only while a
+// card is drawn: a dialog shown again draws from them.
+TEST_F(ResearchCardTest, TheResearchDialogsHoldTheirImageSetsWhileOpen)
+{
+    GetTechnologyTable()->GetTechnology(0)->SetName("歩兵訓練");
+    const auto check = [](CStrategyBaseCmdDialog2& dialog, std::initializer_list<int> sets) {
+        std::vector<int> before;
+        for (int set : sets) {
+            before.push_back(GetImageSetReferenceCount(set));
+        }
+        dialog.Open();
+        int n = 0;
+        for (int set : sets) {
+            EXPECT_EQ(GetImageSetReferenceCount(set), before[size_t(n++)] + 1) << "set " << set << " while open";
+        }
+        dialog.Close();
+        n = 0;
+        for (int set : sets) {
+            EXPECT_EQ(GetImageSetReferenceCount(set), before[size_t(n++)]) << "set " << set << " after closing";
+        }
+        dialog.DestroyButtons();
+    };
+    CStrategyKenkyuuCmdDialog technologies;
+    SetUpCommandDialog(technologies, ovgl::GetRootAllocator(), 1024, 414, -1);
+    technologies.Init(1);
+    check(technologies, {65, 50, 70, 53, 97, 99});
+    CStrategyKenkyuuSelectBushouCmdDialog officers;
+    SetUpCommandDialog(officers, ovgl::GetRootAllocator(), 1024, 414, -1);
+    officers.Init(1, 0);
+    ASSERT_EQ(officers.m_technology, 0);
+    check(officers, {65, 50, 53});
 }

@@ -10,11 +10,14 @@
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "host/events.h"
+#include "info/image_list.h"
 #include "info/list_context.h"
+#include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -27,6 +30,7 @@
 #include "strategy/commands/shobatsu_dialog.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/view_event.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -787,6 +791,9 @@ TEST_F(StatecraftTest, ThePunishmentDialogTargetsTheChosenPersonsOfOneTabAndPrev
     EXPECT_EQ(dialog.FameAfterExecution(), fame) << "executing captives costs nothing";
     EXPECT_EQ(dialog.FameAfterRelease(), fame + std::min(20, 9999 - base));
     EXPECT_EQ(GetForce(1)->GetFameBase(), base) << "the preview puts the base back";
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.m_previewTrends[0], 0) << "the same fame";
+    EXPECT_EQ(dialog.m_previewTrends[1], 2) << "release raises it";
 
     dialog.SetTab(CShobatsuCmdDialog::kTabSubordinates);
     EXPECT_EQ(dialog.m_targetCount, 0) << "a tab switch clears the targets";
@@ -796,8 +803,39 @@ TEST_F(StatecraftTest, ThePunishmentDialogTargetsTheChosenPersonsOfOneTabAndPrev
     EXPECT_EQ(dialog.m_targets[0], 11);
     EXPECT_EQ(dialog.FameAfterExecution(), fame - std::min(30, base));
     EXPECT_EQ(dialog.FameAfterRelease(), fame) << "no posted facility: banishing costs nothing";
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.m_previewTrends[0], 1) << "executing a subordinate lowers it";
+    EXPECT_EQ(dialog.m_previewTrends[1], 0);
     dialog.TogglePerson(0);
     EXPECT_EQ(dialog.m_targetCount, 0);
+}
+
+// OK releases on the captives tab and banishes on the subordinates tab, and looks it; each tab's
+// cards are shown.
+TEST_F(StatecraftTest, ThePunishmentDialogsOkLooksLikeWhatItDoesOnEachTab)
+{
+    CaptureInCityThree(2);
+    CShobatsuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 976, 280, 22);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton | CQorvuDialog::kThirdButton;
+    dialog.Init(3);
+    dialog.Open();
+    ASSERT_NE(dialog.m_buttons[CQorvuDialog::kButtonFirst], nullptr);
+    EXPECT_EQ(dialog.m_okGroup, 945) << "captives: release";
+    ASSERT_NE(dialog.m_list, nullptr);
+    EXPECT_TRUE(dialog.m_list->IsVisible());
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CShobatsuCmdDialog::kSubordinateTabId;
+    dialog.OnEvent(click);
+    EXPECT_EQ(dialog.m_tab, CShobatsuCmdDialog::kTabSubordinates);
+    EXPECT_EQ(dialog.m_okGroup, 929) << "subordinates: banish";
+    ASSERT_NE(dialog.m_list, nullptr);
+    EXPECT_TRUE(dialog.m_list->IsVisible()) << "the new tab's cards are shown";
+    ASSERT_NE(dialog.m_list->m_sprite, nullptr);
+    EXPECT_NE(dialog.m_list->m_sprite->GetManager(), nullptr) << "on the screen";
+    dialog.Close();
+    dialog.DestroyButtons();
 }
 
 TEST_F(StatecraftTest, TheStrategyDialogTakesTheForcesSlotsAndAsksWhenNoEnemyIsInReach)

@@ -2228,6 +2228,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageAcceptButton, U"受諾", ButtonMark::Ring},
                                   Lettered{kImageRefuseRequestButton, U"拒否", ButtonMark::Cross},
                                   Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
+                                  Lettered{kImageCarryOutButton, U"実行", ButtonMark::Ring},
+                                  Lettered{kImageBanishButton, U"追放", ButtonMark::Cross},
                                   Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},

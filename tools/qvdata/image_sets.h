@@ -72,6 +72,10 @@ constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, bal
 constexpr int kImageOkButton = 828;
 constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)
 constexpr int kImageCancelButton = 843;
+// The first button's lettered looks (four each, 76 x 56): carry out (look 7: the posting, research,
+// salary and release dialogs) and banish (look 3: the punishment dialog's subordinates tab).
+constexpr int kImageCarryOutButton = 945;
+constexpr int kImageBanishButton = 929;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
 // The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).

@@ -549,6 +549,8 @@ void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& chec
         h.SetEffectMonths(I(t, row, "effect_length"));
         h.SetAiPriority(I(t, row, "ai_priority"));
         h.SetAiThreatPriority(I(t, row, "threat_priority"));
+        h.SetKeySkill(I(t, row, "key_skill"));
+        h.SetUsesAssistant(I(t, row, "assistant") != 0);
         h.SetListOrder(i);
     }
 }

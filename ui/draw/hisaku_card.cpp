@@ -7,6 +7,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "world/reference_tables.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -16,18 +17,46 @@ constexpr int kSeparatorFirst = 636;
 constexpr int kPlateFirst = 651;
 constexpr int kPlateLast = 659;
 constexpr int kCardImageSets[] = {97, 53, 22, 23, 24, 25, 98, 50};
+constexpr int kLitSkillPlate = 542;
+constexpr int kGreySkillPlate = 578;
 
 void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* text)
 {
-    CTextArea area(surface);
-    area.SetFontSize(0);
-    ApplyTextStyle(style, &area);
-    area.m_area = r;
-    area.m_wrap = 0;
-    area.DrawFormatAnchored(r.w / 2, 2, 0, "%s", text);
+    DrawCardLine(surface, r, style, 2, text);
 }
 
 } // namespace
+
+void DrawCardLine(CQorvuSurface* surface, const Rect& rect, int style, int anchor, const char* text)
+{
+    if (surface == nullptr || text == nullptr) {
+        return;
+    }
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    ApplyTextStyle(style, &area);
+    area.m_area = rect;
+    area.m_wrap = 0;
+    const int x = anchor == 2 ? rect.w / 2 : anchor == 1 ? rect.w : 0;
+    area.DrawFormatAnchored(x, anchor, 0, "%s", text);
+}
+
+void DrawSkillPlate(CQorvuSurface* surface, const Rect& rect, int skill, bool lit, ovgl::IMemoryAllocator* allocator)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    const int first = lit ? kLitSkillPlate : kGreySkillPlate;
+    DrawImageFrame(first, first + 8, &surface, rect, 3, allocator, BlitOp::Blend);
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    area.m_area = Rect{rect.x, rect.y + 2, rect.w, rect.h - 4};
+    area.m_wrap = 0;
+    area.m_style = 0;
+    area.m_colorA = area.m_colorB = lit ? 0xFFE8E0ABu : 0xFF808080u;
+    area.m_colorC = area.m_colorD = 0;
+    area.DrawFormatAnchored(rect.w / 2, 2, 0, "%s", GetSkillNameText(skill));
+}
 
 int GetHisakuCardPicture(const CHisaku* hisaku)
 {
@@ -35,8 +64,7 @@ int GetHisakuCardPicture(const CHisaku* hisaku)
     return kind > kHisakuCardLastKind ? kHisakuCardSparePicture : kHisakuCardPictureFirst + kind;
 }
 
-void DrawHisakuCardTexts(CQorvuSurface* surface, const CHisaku* hisaku, bool enabled,
-                         ovgl::IMemoryAllocator* allocator)
+void DrawHisakuCardTexts(CQorvuSurface* surface, const CHisaku* hisaku, bool enabled, ovgl::IMemoryAllocator* allocator)
 {
     if (surface == nullptr || hisaku == nullptr) {
         return;
@@ -48,8 +76,7 @@ void DrawHisakuCardTexts(CQorvuSurface* surface, const CHisaku* hisaku, bool ena
         DrawCentred(surface, Rect{213, 246, 20, 20}, enabled ? 0 : kStyleDisabled,
                     FormatScratchString(GetScratchRing(), "%d", hisaku->GetEffectMonths()));
     }
-    DrawImageFrame(kSeparatorFirst, kSeparatorFirst + 2, &surface, Rect{13, 266, 220, 10}, 3, allocator,
-                   BlitOp::Blend);
+    DrawImageFrame(kSeparatorFirst, kSeparatorFirst + 2, &surface, Rect{13, 266, 220, 10}, 3, allocator, BlitOp::Blend);
     CTextArea area(surface);
     area.SetFontSize(0);
     ApplyTextStyle(enabled ? 0 : kStyleDisabled, &area);
@@ -60,9 +87,8 @@ void DrawHisakuCardTexts(CQorvuSurface* surface, const CHisaku* hisaku, bool ena
 
 int DrawHisakuCard(int hisaku, CQorvuSurface* surface, int w, int h)
 {
-    const CHisaku* plan = hisaku >= 0 && hisaku < 20 && GetHisakuTable() != nullptr
-                              ? GetHisakuTable()->GetHisaku(hisaku)
-                              : nullptr;
+    const CHisaku* plan =
+        hisaku >= 0 && hisaku < 20 && GetHisakuTable() != nullptr ? GetHisakuTable()->GetHisaku(hisaku) : nullptr;
     if (plan == nullptr || surface == nullptr || w <= 0 || h <= 0) {
         return 0;
     }

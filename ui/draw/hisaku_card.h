@@ -14,6 +14,12 @@ constexpr int kHisakuCardPictureFirst = 1535;
 constexpr int kHisakuCardLastKind = 19;
 constexpr int kHisakuCardSparePicture = 1554;
 
+struct Rect;
+
+// One line of card text in the style, anchored in rect: 0 left, 1 right, 2 centred.
+void DrawCardLine(CQorvuSurface* surface, const Rect& rect, int style, int anchor, const char* text);
+// A skill's name on its plate, lit or grey, filling rect (the caller holds the plates' image sets).
+void DrawSkillPlate(CQorvuSurface* surface, const Rect& rect, int skill, bool lit, ovgl::IMemoryAllocator* allocator);
 // The picture's global image index of the strategy.
 int GetHisakuCardPicture(const CHisaku* hisaku);
 // The card's texts over a card-sized surface (the caller holds image set 50 for the separator).

@@ -9,6 +9,7 @@
 namespace {
 
 ModalLoopState s_modal;
+int s_lastLoopCut = 0;
 
 void HoldInput()
 {
@@ -63,8 +64,14 @@ void PopModalState()
     }
 }
 
+int LastModalLoopWasCut()
+{
+    return s_lastLoopCut;
+}
+
 int32_t RunModalLoop(int waitRelease)
 {
+    s_lastLoopCut = 1;
     if (s_modal.depth >= kModalStackDepth) {
         // Its state could not be saved, so its end would hand wrong values to the outer loops.
         LogLine("modal: an eleventh nested loop was refused\n");
@@ -88,6 +95,7 @@ int32_t RunModalLoop(int waitRelease)
     if (waitRelease != 0 && s_modal.modalWaitRelease != 0) {
         WaitForMouseRelease();
     }
+    s_lastLoopCut = 0;
     const int32_t result = s_modal.modalResult;
     PopModalState();
     // The release and a click made during the last step reach no view, not even those beneath.

@@ -29,6 +29,8 @@ void EndModalLoop();
 // again, so every loop around this one ends too. An eleventh nested loop is refused (-1 at once)
 // and leaves the outer loops' state as it was.
 int32_t RunModalLoop(int waitRelease);
+// 1 when the last loop that ended did not wait for the player: a quit arrived, or it was refused.
+int LastModalLoopWasCut();
 // Start-up and tests.
 void ResetModalLoops();
 void PushModalState();

@@ -409,8 +409,7 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
 
 int KeySkillOf(const CHisaku* h)
 {
-    const int key = int(View(h).Bits(21, 5, 7));
-    return key == 0x7F ? -1 : key;
+    return h->GetKeySkill();
 }
 
 void RankForPlan(std::vector<int>& list, int rulerCompatibility)
@@ -452,7 +451,7 @@ void AssignHisakuRole(const int* roles, int officer, int district, int force, in
         *role = 0;
         return;
     }
-    const bool assistant = View(h).Bits(21, 19, 7) != 0;
+    const bool assistant = h->UsesAssistant();
     if (!taken[1] && p->HasSkill(18)) {
         *role = 1;
     } else if (assistant && !taken[2] && (p->HasSkill(19) || SeededRandom(100, f->GetRulerId(), 0, 0, 0) < 50)) {

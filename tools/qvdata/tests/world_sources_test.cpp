@@ -248,7 +248,12 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
         const CHisaku* plan = GetHisakuTable()->GetHisaku(id);
         ASSERT_NE(plan, nullptr) << id;
         EXPECT_EQ(plan->IsFlagged(), id < 10) << id;
+        const SourceRow& row = *s_world.secretStrategies.Find(id);
+        EXPECT_EQ(plan->GetKeySkill(), s_world.secretStrategies.Int(row, "key_skill")) << id;
+        EXPECT_EQ(plan->UsesAssistant(), s_world.secretStrategies.Int(row, "assistant") != 0) << id;
         if (id < 10) {
+            // A council on a map strategy needs an officer with its key skill to carry it out.
+            EXPECT_GE(plan->GetKeySkill(), 0) << id;
             EXPECT_LE(plan->GetEffectMonths(), 24) << id;
         } else {
             EXPECT_GE(plan->GetEffectMonths(), 10'000) << id;
