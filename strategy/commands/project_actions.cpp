@@ -36,6 +36,8 @@ constexpr int kSoundDone = 15;
 constexpr int kSoundTechnology = 109;
 constexpr int kSoundForeignTechnology = 13;
 constexpr int kSoundHisaku = 108;
+constexpr int kAnnouncementFadeMs = 200;
+constexpr int kHisakuFadeMs = 500;
 constexpr int kMessageWeaponDone = 10810;
 constexpr int kMessageTechnologyDone = 10096;
 constexpr int kMessageForeignTechnology = 10097;
@@ -96,7 +98,7 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
     const CForce* player = GetPlayerForce();
     if (record->IsInPlayerRulerDistrict() || (force != nullptr && force->IsPlayer())) {
         CPerson* spokesman = record->GetFirstMember();
-        PlayCommandSound(kSoundTechnology);
+        CAnnouncementSound jingle(kSoundTechnology, true);
         // The picture stays up while the spokesman speaks.
         const CTechnology* t = Technology(technology);
         const bool special = t != nullptr && t->GetGroup() == -1 && technology != kPlainClassTechnology;
@@ -107,6 +109,7 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
             .Person(1, ForceRuler(force))
             .Technology(0, technology)
             .ShowBy(spokesman);
+        jingle.End(kAnnouncementFadeMs);
         GetUiHooks().fadeOutOverlaySprite(&picture);
         return;
     }
@@ -114,13 +117,14 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
         return;
     }
     CPerson* reporter = GetPerson(PickPlayerReporter());
-    PlayCommandSound(kSoundForeignTechnology);
+    CAnnouncementSound news(kSoundForeignTechnology, false);
     CCommandMessage(kMessageForeignTechnology)
         .Person(0, reporter)
         .Person(1, ForceRuler(force))
         .Force(0, force->GetIndex())
         .Technology(0, technology)
         .ShowBy(reporter);
+    news.End(kAnnouncementFadeMs);
 }
 
 void GrowResearcher(const CActionUnit* record, const CForce* force, const CTechnology* technology, int index)
@@ -319,13 +323,14 @@ int CStraegyHisakuKaihatsuCmdAction::Execute(CActionUnit* record, MainScreenHold
         return kExecContinues;
     }
     if (force->IsPlayer()) {
-        PlayCommandSound(kSoundHisaku);
+        CAnnouncementSound jingle(kSoundHisaku, true);
         CCommandMessage(kMessageHisakuDeveloped)
             .Person(0, leader)
             .Person(1, ForceRuler(force))
             .Hisaku(0, hisaku)
             .Number(0, hisaku)
             .ShowBy(leader);
+        jingle.End(kHisakuFadeMs);
         if (!force->AddHisaku(hisaku) && s_discardChooser != nullptr) {
             while (s_discardChooser(hisaku, force->GetIndex()) == 0) {
                 // the player cannot leave the choice without choosing
