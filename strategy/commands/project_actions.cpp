@@ -6,8 +6,10 @@
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_actions.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
 #include "ui/ui_hooks.h"
 #include "world/action_unit.h"
@@ -38,6 +40,7 @@ constexpr int kSoundForeignTechnology = 13;
 constexpr int kSoundHisaku = 108;
 constexpr int kAnnouncementFadeMs = 200;
 constexpr int kHisakuFadeMs = 500;
+constexpr int kDevelopedCardWidth = 240, kDevelopedCardHeight = 324, kDevelopedCardRaise = 80;
 constexpr int kMessageWeaponDone = 10810;
 constexpr int kMessageTechnologyDone = 10096;
 constexpr int kMessageForeignTechnology = 10097;
@@ -173,6 +176,22 @@ void UnlockSpecialOfficersOnce()
         .PersonId(1, kSpecialOfficers[1])
         .PersonId(2, kSpecialOfficers[2])
         .Show();
+}
+
+// The player's new strategy: its card stands over the screen while the leader tells of it.
+void ShowHisakuDeveloped(int hisaku, CPerson* leader, const CForce* force)
+{
+    CImageSprite card;
+    ShowHisakuCardSprite(&card, hisaku, kDevelopedCardWidth, kDevelopedCardHeight, kDevelopedCardRaise);
+    CAnnouncementSound jingle(kSoundHisaku, true);
+    CCommandMessage(kMessageHisakuDeveloped)
+        .Person(0, leader)
+        .Person(1, ForceRuler(force))
+        .Hisaku(0, hisaku)
+        .Number(0, hisaku)
+        .ShowBy(leader);
+    card.Release();
+    jingle.End(kHisakuFadeMs);
 }
 
 } // namespace
@@ -323,14 +342,7 @@ int CStraegyHisakuKaihatsuCmdAction::Execute(CActionUnit* record, MainScreenHold
         return kExecContinues;
     }
     if (force->IsPlayer()) {
-        CAnnouncementSound jingle(kSoundHisaku, true);
-        CCommandMessage(kMessageHisakuDeveloped)
-            .Person(0, leader)
-            .Person(1, ForceRuler(force))
-            .Hisaku(0, hisaku)
-            .Number(0, hisaku)
-            .ShowBy(leader);
-        jingle.End(kHisakuFadeMs);
+        ShowHisakuDeveloped(hisaku, leader, force);
         if (!force->AddHisaku(hisaku) && s_discardChooser != nullptr) {
             while (s_discardChooser(hisaku, force->GetIndex()) == 0) {
                 // the player cannot leave the choice without choosing

@@ -1,6 +1,7 @@
 // Every development command clicked from the main screen over the small world: the dialog runs
 // in its real modal loop, a frame driver clicks its buttons (the picks answered by a script) and
 // confirms it, the messages are taken on, and the records it made run to their end.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/house.h"
 #include "world/force.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -477,6 +479,47 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
     s_driven = nullptr; // the second dialog may stand where the first stood
     RunJoinNotice(nullptr, &request);
     EXPECT_TRUE(checked);
+}
+
+} // namespace
+
+namespace {
+
+int s_mostSprites = 0;
+
+// A finished strategy's card stands over the screen while its leader speaks, and only then: the
+// message of a finished siege weapon, spoken the same way, shows one sprite fewer.
+TEST_F(CommandClickTest, ANewStrategysCardStandsOverTheScreenWhileItsLeaderSpeaks)
+{
+    ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
+    GetHisakuTable()->SetCount(20);
+    GetHisakuTable()->GetHisaku(5)->SetName("奇策");
+    ShellHooks shell;
+    shell.updateSound = [] {
+        CMesWin* window = GetMessageWindow();
+        if (window != nullptr && window->IsWaiting()) {
+            s_mostSprites = std::max(s_mostSprites, GetTopScreen()->CountSprites());
+        }
+        DriveFrame();
+    };
+    InstallShellHooks(shell);
+    GetHouse(kHouseSlotsPerCity)->SetDesign(0);
+    GetHouse(kHouseSlotsPerCity)->SetState(1);
+    s_mostSprites = 0;
+    ASSERT_NE(CreateSeizouRecord(2, 3, kHouseSlotsPerCity), nullptr);
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    const int plain = s_mostSprites;
+    ASSERT_GT(plain, 0) << "the weapon's message was shown";
+    s_mostSprites = 0;
+    CActionUnit* record = TakeFreeActionUnit();
+    const int members[5] = {3, -1, -1, -1, -1};
+    record->Fill(kActionHisakuDevelopment, members, 0, 1, 5, 1, false, 0, 0, 0, false, nullptr, 0, -1);
+    const int before = GetTopScreen()->CountSprites();
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_TRUE(GetForce(fixture::kPlayerForce)->HasHisaku(5));
+    EXPECT_EQ(s_mostSprites, plain + 1);
+    EXPECT_EQ(GetTopScreen()->CountSprites(), before) << "the card goes with the message";
 }
 
 } // namespace
