@@ -18,6 +18,7 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
@@ -37,6 +38,7 @@
 #include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
+#include "ui/widget/yes_no_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -520,6 +522,47 @@ TEST_F(CommandClickTest, ANewStrategysCardStandsOverTheScreenWhileItsLeaderSpeak
     EXPECT_TRUE(GetForce(fixture::kPlayerForce)->HasHisaku(5));
     EXPECT_EQ(s_mostSprites, plain + 1);
     EXPECT_EQ(GetTopScreen()->CountSprites(), before) << "the card goes with the message";
+}
+
+} // namespace
+
+namespace {
+
+int s_answer = -1; // the yes/no window's result: -1 no, anything else yes
+int s_questions = 0;
+
+// The city screen's upgrade asks first, telling the cost; only the player's yes charges the corps.
+TEST_F(CommandClickTest, AnUpgradeFromTheCityScreenStartsOnlyOnThePlayersYes)
+{
+    ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
+    ShellHooks shell;
+    shell.updateSound = [] {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        if (display != nullptr && dynamic_cast<CYNWindow*>(display->GetInputRoot()) != nullptr) {
+            ++s_questions;
+            SetModalResult(s_answer);
+            EndModalLoop();
+            return;
+        }
+        DriveFrame();
+    };
+    InstallShellHooks(shell);
+    GetHouseDesign(0)->SetName("市場");
+    GetHouseDesign(1)->SetName("市場");
+    GetHouseDesign(1)->SetCost(500);
+    CHouse* house = GetHouse(kHouseSlotsPerCity);
+    house->SetDesign(0);
+    house->SetState(1);
+    for (const auto& [answer, started] : {std::pair{-1, false}, std::pair{1, true}}) {
+        s_answer = answer;
+        s_questions = 0;
+        house->SetMonthsRemaining(0);
+        GetDistrict(0)->SetGold(100'000);
+        EXPECT_EQ(StartHouseUpgrade(house), started ? 1 : 0);
+        EXPECT_EQ(s_questions, 1);
+        EXPECT_EQ(house->GetMonthsRemaining() > 0, started);
+        EXPECT_EQ(GetDistrict(0)->GetGold(), started ? 100'000 - house->GetUpgradeCost() : 100'000);
+    }
 }
 
 } // namespace
