@@ -350,6 +350,35 @@ TEST_F(ForceCommandsTest, SummonedOfficersTravelForTheirOwnCitysTurns)
     EXPECT_EQ(GetPerson(1)->GetActionUnit()->GetMonthsRemaining(), GetCommandTurns(0, 2));
 }
 
+// Summoned officers are spoken for by a corps commander, else a city governor, else the higher
+// grade, else the lower id; the order of the list does not count.
+TEST_F(ForceCommandsTest, TheSummonsSpokesmanIsChosenByCommandGovernorshipAndGrade)
+{
+    GetCity(1)->SetGovernor(-1);
+    GetPerson(2)->SetGrade(1);
+    GetPerson(3)->SetGrade(2);
+    struct Case {
+        std::vector<int> officers;
+        int spokesman;
+    };
+    const Case cases[] = {
+        {{2, 3}, 3},       // the higher grade
+        {{3, 2}, 3},       // whatever the order
+        {{3, 1}, 1},       // corps 1's commander before any grade
+        {{2, 1600, 3}, 3}, // an id naming nobody is passed over
+        {{1600}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PickLeadingOfficer(c.officers.data(), int(c.officers.size())), c.spokesman) << c.officers.size();
+    }
+    GetPerson(3)->SetGrade(1);
+    const int equal[2] = {3, 2};
+    EXPECT_EQ(PickLeadingOfficer(equal, 2), 2) << "the same grade: the lower id";
+    GetCity(1)->SetGovernor(3);
+    EXPECT_EQ(PickLeadingOfficer(equal, 2), 3) << "a governor before the same grade";
+}
+
 TEST_F(ForceCommandsTest, ACityHoldingOnlyCatapultsOffersTheTransport)
 {
     GetCity(1)->SetTroops(0);
