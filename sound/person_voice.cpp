@@ -198,6 +198,20 @@ int PlayCommonVoiceBK(int code)
     return code >= 0 && code < 7 ? Play(PickSoundVariant(kLines[code])) : -1;
 }
 
+int GetNarratorVoiceId(int situation)
+{
+    constexpr int kNarratorFirstId = 663; // "EV80_001"
+    if (situation < kFirstNarratorSituation || situation > kLastNarratorSituation) {
+        return -1;
+    }
+    return kNarratorFirstId + situation - kFirstNarratorSituation;
+}
+
+int PlayNarratorVoice(int situation)
+{
+    return Play(GetNarratorVoiceId(situation));
+}
+
 int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int voiceType)
 {
     if (situation >= 16 && situation <= 18) {

@@ -18,6 +18,11 @@ int PlayStrategyVoiceLine(int row, int column);
 // The lines every officer shares, by number: "S_DN_01".."S_DN_03" (0..2), "S_BK_01".."S_BK_07" (0..6).
 int PlayCommonVoiceDN(int code);
 int PlayCommonVoiceBK(int code);
+// The narrator's fixed lines, situations 47..53: the first seven rows of the "EV80" run, played as
+// they are (no variant is drawn, so the presentation generator is left alone).
+constexpr int kFirstNarratorSituation = 47, kLastNarratorSituation = 53;
+int GetNarratorVoiceId(int situation);
+int PlayNarratorVoice(int situation);
 int PlayBattleVoiceLine(int voiceType, int column);
 int PlayDuelVoiceLine(int voiceType, int column);
 // A tactic's shout: the officer's own tactic when none is given; always the same line of his for

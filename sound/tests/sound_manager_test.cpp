@@ -1,5 +1,7 @@
 #include "sound/sound_manager.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/tests/sound_fixtures.h"
+#include "ui/message/message_interpreter.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 
@@ -358,6 +361,35 @@ TEST_F(SoundManagerTest, TheSharedLinesPlayByTheirNumberOnAVoiceChannel)
     EXPECT_EQ(PlayCommonVoiceDN(3), -1);
     EXPECT_EQ(PlayCommonVoiceDN(-1), -1);
     EXPECT_EQ(PlayCommonVoiceBK(7), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundManagerTest, TheNarratorSpeaksHisFixedLinesWithoutADraw)
+{
+    for (int situation = 47; situation <= 53; ++situation) {
+        ResetMessageRandomSeed();
+        const uint32_t expected = DrawPresentationRandom();
+        ResetMessageRandomSeed();
+        const int channel = PlayNarratorVoice(situation);
+        ASSERT_TRUE(channel == 10 || channel == 11) << situation;
+        EXPECT_EQ(GetSoundManager()->GetChannelSoundId(channel), 663 + situation - 47);
+        EXPECT_EQ(DrawPresentationRandom(), expected) << "a fixed line draws no variant";
+    }
+    EXPECT_TRUE(IsVoicePlaying()); // the message window waits for it as for an officer's line
+    EXPECT_EQ(PlayNarratorVoice(46), -1);
+    EXPECT_EQ(PlayNarratorVoice(54), -1);
+    EXPECT_EQ(GetNarratorVoiceId(11), -1);
+    // The narrator's lines are recorded in a voice of their own, longer than an officer's.
+    const auto size = [](int id) {
+        std::string path = std::string(QV_DATA_DIR) + "/" + GetVoiceFilePath(id);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return std::filesystem::file_size(path);
+    };
+    EXPECT_GT(size(663), size(662));
+    EXPECT_GT(size(669), size(670));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "strategy/commands/command_messages.h"
 
+#include "game/game_hooks.h"
 #include "strategy/commands/command_reason.h"
 #include "ui/ui_hooks.h"
 #include "ui/widget/message_window.h"
@@ -29,6 +30,12 @@ CCommandMessage& CCommandMessage::City(int slot, int city)
 CCommandMessage& CCommandMessage::Force(int slot, int force)
 {
     SetMessageForceArg(&m_request, slot, GetForce(force));
+    return *this;
+}
+
+CCommandMessage& CCommandMessage::District(int slot, CDistrict* district)
+{
+    SetMessageDistrictArg(&m_request, slot, district);
     return *this;
 }
 
@@ -80,6 +87,31 @@ int CCommandMessage::Ask() const
 void PlayCommandSound(int soundId)
 {
     GetUiHooks().playSoundById(soundId);
+}
+
+CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
+{
+    FlowHooks& flow = GetGameHooks().flow;
+    if (hushMusic && flow.getBgmVolume != nullptr && flow.fadeBgmVolumeTo != nullptr) {
+        m_savedVolume = flow.getBgmVolume();
+        if (m_savedVolume >= 0) {
+            flow.fadeBgmVolumeTo(0);
+        }
+    }
+    m_channel = GetUiHooks().playSoundOnChannel(soundId);
+}
+
+void CAnnouncementSound::End(int fadeMs)
+{
+    if (m_channel >= 0) {
+        GetUiHooks().stopSoundChannel(m_channel, fadeMs);
+        m_channel = -1;
+    }
+    FlowHooks& flow = GetGameHooks().flow;
+    if (m_savedVolume >= 0 && flow.fadeBgmVolumeTo != nullptr) {
+        flow.fadeBgmVolumeTo(m_savedVolume);
+    }
+    m_savedVolume = -1;
 }
 
 void SetReasonMessage(int messageId, CommandReasonText* reason)

@@ -2,6 +2,7 @@
 
 #include "ui/message/message_request.h"
 
+class CDistrict;
 class CPerson;
 
 // A message request filled slot by slot, then shown by its speaker (or without one) or asked.
@@ -12,6 +13,7 @@ public:
     CCommandMessage& PersonId(int slot, int person);
     CCommandMessage& City(int slot, int city);
     CCommandMessage& Force(int slot, int force);
+    CCommandMessage& District(int slot, CDistrict* district);
     CCommandMessage& Number(int slot, int value);
     CCommandMessage& Text(int slot, const char* text);
     CCommandMessage& Technology(int slot, int technology);
@@ -30,6 +32,21 @@ private:
 };
 
 void PlayCommandSound(int soundId);
+
+// A jingle under an announcement, on a channel of its own: optionally the music is hushed while it
+// sounds; the end stops the channel with a fade and gives the music its volume back.
+class CAnnouncementSound {
+public:
+    CAnnouncementSound(int soundId, bool hushMusic);
+    ~CAnnouncementSound() { End(0); }
+    CAnnouncementSound(const CAnnouncementSound&) = delete;
+    CAnnouncementSound& operator=(const CAnnouncementSound&) = delete;
+    void End(int fadeMs);
+
+private:
+    int m_channel = -1;
+    int m_savedVolume = -1; // -1: the music was left alone
+};
 
 struct CommandReasonText;
 // The reason text of a check: the message's text, cut to 128 bytes.

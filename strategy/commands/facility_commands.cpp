@@ -118,7 +118,7 @@ int StartHouseUpgrade(CHouse* house)
     if (CanUpgradeHouse(house) == 0) {
         return 0;
     }
-    IssueHouseUpgrade(house->GetIndex());
+    ConfirmHouseUpgrade(house->GetIndex()); // the player's yes starts it
     return house->GetMonthsRemaining() > 0 ? 1 : 0;
 }
 

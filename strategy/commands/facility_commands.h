@@ -13,7 +13,8 @@ const CommandReasonText* GetHaizokuReason();
 // Finished, not upgrading, below the top level, and its corps' gold covers the upgrade.
 int CanUpgradeHouse(const CHouse* house);
 const CommandReasonText* GetUpgradeReason();
-// Checks, then starts the next level (charged to the corps). 1 when it started.
+// Checks, asks the player (the cost, the time and what the next level brings), then starts the
+// next level charged to the corps. 1 when it started.
 int StartHouseUpgrade(CHouse* house);
 // Without noQuestion asks first; on yes (or with it) refunds the build cost and empties the slot.
 // 1 when cancelled.

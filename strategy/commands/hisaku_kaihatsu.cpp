@@ -28,6 +28,7 @@ constexpr int kMessageStarted = 10242;
 constexpr int kMessageReported = 10243;
 constexpr int kMessageRumour = 10244;
 constexpr int kReporterId = 1350;
+constexpr int kNarratorWarning = 48;
 constexpr int kVoiceDevelop = 4;
 constexpr int kSoundRumour = 13;
 constexpr int kRecordMembers = 5;
@@ -68,6 +69,7 @@ void Announce(const HisakuKaihatsuOrder& order, CPerson* developer, const CDistr
     if (player != nullptr && AreForcesAdjacent(player->GetIndex(), force->GetIndex()) &&
         player->IsHostileTo(force->GetIndex()) && IsHisakuAffectingOthers(order.hisaku)) {
         CPerson* reporter = GetPerson(kReporterId);
+        PlayNarratorVoice(kNarratorWarning);
         CCommandMessage(kMessageReported)
             .Person(0, reporter)
             .Person(1, ruler)

@@ -350,6 +350,20 @@ int GetForeignHisakuSound(int hisaku, int forceIndex)
     return MarkEnemyCitiesInReach(forceIndex, marks) > 0 ? kSoundForeignInReach : -1;
 }
 
+bool ShowHisakuCardSprite(CImageSprite* card, int hisaku, int w, int h, int raise)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int x = display != nullptr ? (display->GetScreenWidth() - w) / 2 : 0;
+    const int y = display != nullptr ? (display->GetScreenHeight() - h) / 2 - raise : 0;
+    if (card->Create(ovgl::GetRootAllocator(), FieldPoint{x, std::max(y, 0)}, kForeignCardPriority, Size{w, h},
+                     nullptr, 1) == 0) {
+        return false;
+    }
+    DrawHisakuCard(hisaku, card->GetOwnSurface(), w, h);
+    AddSpriteToTopScreen(card);
+    return true;
+}
+
 void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int forceIndex)
 {
     CHisaku* strategy = GetHisakuTable()->GetHisaku(hisaku);
@@ -360,15 +374,7 @@ void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int forceIndex)
     const int index = strategy->GetIndex();
     // The card stands in the middle of the screen while the message is read.
     CImageSprite card;
-    const int w = kHisakuCardWidth, h = kHisakuCardHeight;
-    CQorvuDisplayManager* display = GetDisplayManager();
-    const int x = display != nullptr ? (display->GetScreenWidth() - w) / 2 : 0;
-    const int y = display != nullptr ? (display->GetScreenHeight() - h) / 2 - 80 : 0;
-    if (card.Create(ovgl::GetRootAllocator(), FieldPoint{x, std::max(y, 0)}, kForeignCardPriority, Size{w, h}, nullptr,
-                    1) != 0) {
-        DrawHisakuCard(index, card.GetOwnSurface(), w, h);
-        AddSpriteToTopScreen(&card);
-    }
+    ShowHisakuCardSprite(&card, index, kHisakuCardWidth, kHisakuCardHeight, 80);
     ShowMainScreenForceBar(screen, forceIndex);
     const int sound = GetForeignHisakuSound(index, forceIndex);
     if (sound >= 0) {

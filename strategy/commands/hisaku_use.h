@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CImageSprite;
 struct CommandReasonText;
 struct HisakuGateParams;
 struct MainScreenHolder;
@@ -33,6 +34,9 @@ void AnnounceHisakuEffect(int force, int hisaku);
 // A computer force's use shown on the screen: the strategy's card, its sound, the force's bar and
 // message 10412. Nothing without a screen or a strategy.
 void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int force);
+// The strategy's card, w x h, in the middle of the screen raised by raise pixels, in front of
+// the message window; false (nothing shown) when its sprite cannot be made.
+bool ShowHisakuCardSprite(CImageSprite* card, int hisaku, int w, int h, int raise);
 // The sound of that announcement (-1 none): 15 for the player's force, for an area strategy 17
 // while hostile cities are in reach (none otherwise), 13 for the others.
 int GetForeignHisakuSound(int hisaku, int force);

@@ -6,8 +6,10 @@
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_actions.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
 #include "ui/ui_hooks.h"
 #include "world/action_unit.h"
@@ -36,6 +38,9 @@ constexpr int kSoundDone = 15;
 constexpr int kSoundTechnology = 109;
 constexpr int kSoundForeignTechnology = 13;
 constexpr int kSoundHisaku = 108;
+constexpr int kAnnouncementFadeMs = 200;
+constexpr int kHisakuFadeMs = 500;
+constexpr int kDevelopedCardWidth = 240, kDevelopedCardHeight = 324, kDevelopedCardRaise = 80;
 constexpr int kMessageWeaponDone = 10810;
 constexpr int kMessageTechnologyDone = 10096;
 constexpr int kMessageForeignTechnology = 10097;
@@ -96,7 +101,7 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
     const CForce* player = GetPlayerForce();
     if (record->IsInPlayerRulerDistrict() || (force != nullptr && force->IsPlayer())) {
         CPerson* spokesman = record->GetFirstMember();
-        PlayCommandSound(kSoundTechnology);
+        CAnnouncementSound jingle(kSoundTechnology, true);
         // The picture stays up while the spokesman speaks.
         const CTechnology* t = Technology(technology);
         const bool special = t != nullptr && t->GetGroup() == -1 && technology != kPlainClassTechnology;
@@ -107,6 +112,7 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
             .Person(1, ForceRuler(force))
             .Technology(0, technology)
             .ShowBy(spokesman);
+        jingle.End(kAnnouncementFadeMs);
         GetUiHooks().fadeOutOverlaySprite(&picture);
         return;
     }
@@ -114,13 +120,14 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
         return;
     }
     CPerson* reporter = GetPerson(PickPlayerReporter());
-    PlayCommandSound(kSoundForeignTechnology);
+    CAnnouncementSound news(kSoundForeignTechnology, false);
     CCommandMessage(kMessageForeignTechnology)
         .Person(0, reporter)
         .Person(1, ForceRuler(force))
         .Force(0, force->GetIndex())
         .Technology(0, technology)
         .ShowBy(reporter);
+    news.End(kAnnouncementFadeMs);
 }
 
 void GrowResearcher(const CActionUnit* record, const CForce* force, const CTechnology* technology, int index)
@@ -169,6 +176,22 @@ void UnlockSpecialOfficersOnce()
         .PersonId(1, kSpecialOfficers[1])
         .PersonId(2, kSpecialOfficers[2])
         .Show();
+}
+
+// The player's new strategy: its card stands over the screen while the leader tells of it.
+void ShowHisakuDeveloped(int hisaku, CPerson* leader, const CForce* force)
+{
+    CImageSprite card;
+    ShowHisakuCardSprite(&card, hisaku, kDevelopedCardWidth, kDevelopedCardHeight, kDevelopedCardRaise);
+    CAnnouncementSound jingle(kSoundHisaku, true);
+    CCommandMessage(kMessageHisakuDeveloped)
+        .Person(0, leader)
+        .Person(1, ForceRuler(force))
+        .Hisaku(0, hisaku)
+        .Number(0, hisaku)
+        .ShowBy(leader);
+    card.Release();
+    jingle.End(kHisakuFadeMs);
 }
 
 } // namespace
@@ -319,13 +342,7 @@ int CStraegyHisakuKaihatsuCmdAction::Execute(CActionUnit* record, MainScreenHold
         return kExecContinues;
     }
     if (force->IsPlayer()) {
-        PlayCommandSound(kSoundHisaku);
-        CCommandMessage(kMessageHisakuDeveloped)
-            .Person(0, leader)
-            .Person(1, ForceRuler(force))
-            .Hisaku(0, hisaku)
-            .Number(0, hisaku)
-            .ShowBy(leader);
+        ShowHisakuDeveloped(hisaku, leader, force);
         if (!force->AddHisaku(hisaku) && s_discardChooser != nullptr) {
             while (s_discardChooser(hisaku, force->GetIndex()) == 0) {
                 // the player cannot leave the choice without choosing

@@ -47,6 +47,16 @@ constexpr int kMessageRecruiting = 10123;
 constexpr int kMessageRecruited = 10127;
 constexpr int kMessageRecruitedFree = 10130;
 constexpr int kMessageRecruitedFromForce = 10132;
+// News of other corps that the narrator brings the player.
+constexpr int kMessageNewsRefused = 10103;
+constexpr int kMessageNewsJoinedForce = 10109;
+constexpr int kMessageNewsJoinedCorps = 10110;
+constexpr int kMessageNewsLured = 10128;
+constexpr int kMessageNewsFreeJoined = 10129;
+constexpr int kMessageNewsLeftForce = 10131;
+constexpr int kNarratorId = 1350;
+constexpr int kNarratorNews = 52;
+constexpr int kNarratorLoss = 50;
 constexpr int kPersonIdCap = 1500;
 
 RecruitInterview s_interview = nullptr;
@@ -60,6 +70,14 @@ struct SearchContext {
     CPerson* ruler = nullptr;
     bool player = false; // the player's ruler's corps
 };
+
+// The player's ruler, when a player's force exists and the news is about a notable person met by
+// another corps.
+CPerson* NewsListener(const SearchContext& c, const CPerson* person)
+{
+    const CForce* player = GetPlayerForce();
+    return player == nullptr || c.player || !person->IsNotable() ? nullptr : GetPerson(player->GetRulerId());
+}
 
 bool LookUp(const CActionUnit* record, SearchContext* c)
 {
@@ -85,6 +103,55 @@ int Interview(int kind, const SearchContext& c, CPerson* person, int messageId)
         return 1;
     }
     return CCommandMessage(messageId).Person(0, c.officer).Person(1, c.ruler).Person(2, person).Ask();
+}
+
+// The news of a recruitment, before the person changes sides: the player's own corps hears him
+// greet its ruler, the narrator tells of one lured from the player's force, and the others hear
+// where he came from.
+void ReportRecruited(const SearchContext& c, CPerson* p)
+{
+    if (!c.force->IsPlayer() && !p->IsPlayerForceMember() && !p->IsNotable()) {
+        return;
+    }
+    const CForce* old = GetForce(p->GetForceIndex());
+    if (c.player) {
+        PlayPersonVoice(p, kVoiceJoin);
+        CCommandMessage(kMessageRecruited).Person(0, p).Person(1, c.ruler).ShowBy(p);
+    } else if (p->IsPlayerForceMember()) {
+        CPerson* narrator = GetPerson(kNarratorId);
+        PlayCommandSound(kSoundBad);
+        PlayNarratorVoice(kNarratorLoss);
+        CCommandMessage(kMessageNewsLured)
+            .Person(0, narrator)
+            .Person(1, c.ruler)
+            .Person(2, p)
+            .Force(0, c.force->GetIndex())
+            .City(0, p->GetCityIndex())
+            .ShowBy(narrator);
+    }
+    PlayCommandSound(kSoundNews);
+    if (old == nullptr) {
+        CCommandMessage news(c.player ? kMessageRecruitedFree : kMessageNewsFreeJoined);
+        news.Person(0, p);
+        if (c.player) {
+            news.District(0, c.corps);
+        } else {
+            news.Force(0, c.force->GetIndex());
+        }
+        news.ShowBy(nullptr);
+    } else if (c.player) {
+        CCommandMessage(kMessageRecruitedFromForce)
+            .Person(0, p)
+            .Force(0, old->GetIndex())
+            .District(0, c.corps)
+            .ShowBy(nullptr);
+    } else {
+        CCommandMessage(kMessageNewsLeftForce)
+            .Person(0, p)
+            .Force(0, c.force->GetIndex())
+            .Force(1, old->GetIndex())
+            .ShowBy(nullptr);
+    }
 }
 
 void Join(CPerson* person, const SearchContext& c)
@@ -184,6 +251,15 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
             city->GetPersonList(kCityListFree)[std::clamp(SeededRandom(uint32_t(free - 1), i, 0, 0, 0), 0, free - 1)];
         *found = person->GetId();
         if (CheckRecruitSuccess(person->GetId(), c.officer->GetId(), nullptr, Design(c), 0) == 0) {
+            if (CPerson* listener = NewsListener(c, person); listener != nullptr) {
+                CPerson* narrator = GetPerson(kNarratorId);
+                PlayNarratorVoice(kNarratorNews);
+                CCommandMessage(kMessageNewsRefused)
+                    .Person(0, narrator)
+                    .Person(1, listener)
+                    .Person(2, person)
+                    .ShowBy(narrator);
+            }
             if (c.player) {
                 PlayCommandSound(kSoundFound);
                 CCommandMessage(kMessageRefused)
@@ -204,13 +280,33 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
         }
         if (c.player) {
             PlayCommandSound(kSoundFound);
+            if (s_interview != nullptr) { // without the dialog the question itself asks
+                CCommandMessage(kMessageWilling)
+                    .Person(0, c.officer)
+                    .Person(1, c.ruler)
+                    .Person(2, person)
+                    .ShowBy(c.officer);
+            }
             if (Interview(kInterviewOffer, c, person, kMessageWilling) == 0) {
                 person->SetRefusedForce(c.force->GetIndex());
                 return 1;
             }
+            PlayPersonVoiceToPerson(person, c.ruler, kVoiceJoin);
             CCommandMessage(kMessageJoined).Person(0, person).Person(1, c.ruler).ShowBy(person);
         }
         *joined = 1;
+        if (CPerson* listener = NewsListener(c, person); listener != nullptr) {
+            CPerson* narrator = GetPerson(kNarratorId);
+            PlayNarratorVoice(kNarratorNews);
+            CCommandMessage news(c.corps->IsPlayerDistrict() ? kMessageNewsJoinedCorps : kMessageNewsJoinedForce);
+            news.Person(0, narrator).Person(1, listener).Person(2, person);
+            if (c.corps->IsPlayerDistrict()) {
+                news.District(0, c.corps);
+            } else {
+                news.Force(0, c.force->GetIndex());
+            }
+            news.ShowBy(narrator);
+        }
         TransferPersonToDistrict(kStatusServing, person->GetId(), c.corps->GetIndex(), i, 1, 1, 1);
         return 1;
     }
@@ -314,17 +410,7 @@ int RecruitPerson(const CActionUnit* record, int count, const int* candidates, i
     } else if (c.player) {
         Interview(kInterviewNotice, c, p, kMessageRecruiting);
     }
-    if (c.player) {
-        const CForce* old = GetForce(p->GetForceIndex());
-        PlayPersonVoice(p, kVoiceJoin);
-        CCommandMessage(kMessageRecruited).Person(0, p).Person(1, c.ruler).ShowBy(p);
-        PlayCommandSound(kSoundNews);
-        if (old == nullptr) {
-            CCommandMessage(kMessageRecruitedFree).Person(0, p).ShowBy(nullptr);
-        } else {
-            CCommandMessage(kMessageRecruitedFromForce).Person(0, p).Force(0, old->GetIndex()).ShowBy(nullptr);
-        }
-    }
+    ReportRecruited(c, p);
     Join(p, c);
     return 1;
 }

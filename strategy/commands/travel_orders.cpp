@@ -1,6 +1,7 @@
 #include "strategy/commands/travel_orders.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/err_log_file.h"
 #include "sound/person_voice.h"
@@ -15,6 +16,7 @@
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
+#include "world/sort.h"
 
 namespace {
 
@@ -196,6 +198,23 @@ CommandReasonText* GetYobiyoseReason()
     return &s_yobiyoseReason;
 }
 
+int PickLeadingOfficer(const int* officers, int count)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < std::clamp(count, 0, kIdouRequestCapacity); ++i) {
+        if (GetPerson(officers[i]) != nullptr) {
+            ids.push_back(officers[i]);
+        }
+    }
+    if (ids.empty()) {
+        return -1;
+    }
+    const int keys[4] = {kPersonKeyIsDistrictCommander, kPersonKeyIsCityGovernor, kPersonKeyGrade, kPersonKeyId};
+    const int orders[4] = {0, 0, 0, 1};
+    SortPersonIds(int(ids.size()), ids.data(), keys, orders, 4, -1, nullptr);
+    return ids.front();
+}
+
 void IssueYobiyose(const YobiyoseRequest& request)
 {
     const int count = std::clamp(request.count, 0, kIdouRequestCapacity);
@@ -211,7 +230,7 @@ void IssueYobiyose(const YobiyoseRequest& request)
             ++made;
         }
     }
-    CPerson* speaker = PickGroupSpeaker(request.officers, count);
+    CPerson* speaker = GetPerson(PickLeadingOfficer(request.officers, count));
     const CCity* target = GetCity(request.targetCity);
     const CDistrict* corps = target == nullptr ? nullptr : target->GetDistrict();
     if (made == 0 || speaker == nullptr || corps == nullptr || !corps->IsPlayerRulerDistrict()) {

@@ -50,6 +50,9 @@ int CollectSummonable(int city, int summoningCity, int* ids);
 int CheckYobiyoseAvailable(int city);
 CommandReasonText* GetYobiyoseReason();
 void IssueYobiyose(const YobiyoseRequest& request);
+// Who speaks for summoned officers: a corps commander first, then a city governor, then the higher
+// grade, then the lower person id; -1 for none.
+int PickLeadingOfficer(const int* officers, int count);
 
 // The cities the source can send goods to: reachable, with room for a kind the source holds.
 int ListTransportTargets(int sourceCity, int* out);

@@ -1,6 +1,7 @@
 // Every development command clicked from the main screen over the small world: the dialog runs
 // in its real modal loop, a frame driver clicks its buttons (the picks answered by a script) and
 // confirms it, the messages are taken on, and the records it made run to their end.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
@@ -38,9 +40,11 @@
 #include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
+#include "ui/widget/yes_no_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/house.h"
 #include "world/force.h"
 #include "world/gunzei.h"
 #include "world/person.h"
@@ -519,6 +523,88 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
     s_driven = nullptr; // the second dialog may stand where the first stood
     RunJoinNotice(nullptr, &request);
     EXPECT_TRUE(checked);
+}
+
+} // namespace
+
+namespace {
+
+int s_mostSprites = 0;
+
+// A finished strategy's card stands over the screen while its leader speaks, and only then: the
+// message of a finished siege weapon, spoken the same way, shows one sprite fewer.
+TEST_F(CommandClickTest, ANewStrategysCardStandsOverTheScreenWhileItsLeaderSpeaks)
+{
+    ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
+    GetHisakuTable()->SetCount(20);
+    GetHisakuTable()->GetHisaku(5)->SetName("奇策");
+    ShellHooks shell;
+    shell.updateSound = [] {
+        CMesWin* window = GetMessageWindow();
+        if (window != nullptr && window->IsWaiting()) {
+            s_mostSprites = std::max(s_mostSprites, GetTopScreen()->CountSprites());
+        }
+        DriveFrame();
+    };
+    InstallShellHooks(shell);
+    GetHouse(kHouseSlotsPerCity)->SetDesign(0);
+    GetHouse(kHouseSlotsPerCity)->SetState(1);
+    s_mostSprites = 0;
+    ASSERT_NE(CreateSeizouRecord(2, 3, kHouseSlotsPerCity), nullptr);
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    const int plain = s_mostSprites;
+    ASSERT_GT(plain, 0) << "the weapon's message was shown";
+    s_mostSprites = 0;
+    CActionUnit* record = TakeFreeActionUnit();
+    const int members[5] = {3, -1, -1, -1, -1};
+    record->Fill(kActionHisakuDevelopment, members, 0, 1, 5, 1, false, 0, 0, 0, false, nullptr, 0, -1);
+    const int before = GetTopScreen()->CountSprites();
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_TRUE(GetForce(fixture::kPlayerForce)->HasHisaku(5));
+    EXPECT_EQ(s_mostSprites, plain + 1);
+    EXPECT_EQ(GetTopScreen()->CountSprites(), before) << "the card goes with the message";
+}
+
+} // namespace
+
+namespace {
+
+int s_answer = -1; // the yes/no window's result: -1 no, anything else yes
+int s_questions = 0;
+
+// The city screen's upgrade asks first, telling the cost; only the player's yes charges the corps.
+TEST_F(CommandClickTest, AnUpgradeFromTheCityScreenStartsOnlyOnThePlayersYes)
+{
+    ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
+    ShellHooks shell;
+    shell.updateSound = [] {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        if (display != nullptr && dynamic_cast<CYNWindow*>(display->GetInputRoot()) != nullptr) {
+            ++s_questions;
+            SetModalResult(s_answer);
+            EndModalLoop();
+            return;
+        }
+        DriveFrame();
+    };
+    InstallShellHooks(shell);
+    GetHouseDesign(0)->SetName("市場");
+    GetHouseDesign(1)->SetName("市場");
+    GetHouseDesign(1)->SetCost(500);
+    CHouse* house = GetHouse(kHouseSlotsPerCity);
+    house->SetDesign(0);
+    house->SetState(1);
+    for (const auto& [answer, started] : {std::pair{-1, false}, std::pair{1, true}}) {
+        s_answer = answer;
+        s_questions = 0;
+        house->SetMonthsRemaining(0);
+        GetDistrict(0)->SetGold(100'000);
+        EXPECT_EQ(StartHouseUpgrade(house), started ? 1 : 0);
+        EXPECT_EQ(s_questions, 1);
+        EXPECT_EQ(house->GetMonthsRemaining() > 0, started);
+        EXPECT_EQ(GetDistrict(0)->GetGold(), started ? 100'000 - house->GetUpgradeCost() : 100'000);
+    }
 }
 
 } // namespace

@@ -13,14 +13,20 @@
 #include "game/game_options.h"
 #include "game/game_paths.h"
 #include "game/system_data.h"
+#include "ovgl/system.h"
+#include "sound/person_voice.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/hensei_command.h"
+#include "strategy/commands/hisaku_kaihatsu.h"
 #include "strategy/commands/houbi_command.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "strategy/commands/kanshaku_command.h"
+#include "strategy/commands/search_actions.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_actions.h"
 #include "strategy/commands/travel_orders.h"
@@ -35,6 +41,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -194,6 +201,43 @@ TEST_F(ForceCommandsTest, ResearchCompletesAtLevelFiveAndStaysThere)
     }
 }
 
+// The jingle of a finished research sounds on a channel of its own under hushed music and is faded
+// out after the message; another force's research is told over the music with its own fade.
+TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
+{
+    static std::vector<std::string> steps;
+    GetGameHooks().flow.getBgmVolume = [] { return 80; };
+    GetGameHooks().flow.fadeBgmVolumeTo = [](int v) { steps.push_back("bgm " + std::to_string(v)); };
+    GetUiHooks().playSoundOnChannel = [](int id) {
+        steps.push_back("play " + std::to_string(id));
+        return 7;
+    };
+    GetUiHooks().stopSoundChannel = [](int channel, int ms) {
+        steps.push_back("stop " + std::to_string(channel) + " " + std::to_string(ms));
+    };
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(4);
+    technology->SetName("鋳造");
+    technology->SetKind(4);
+    GetForce(kPlayer)->SetPlayer(true);
+    struct Case {
+        int force, member, corps, city;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {kPlayer, 3, 0, 1, {"bgm 0", "play 109", "stop 7 200", "bgm 80"}},
+        {fixture::kForceB, 10, 2, 3, {"play 13", "stop 7 200"}},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        CActionUnit* record = Record(kActionResearch, c.member, c.corps, c.city, 4, 1);
+        Work(c.force);
+        EXPECT_TRUE(record->IsFree()) << c.force;
+        EXPECT_EQ(steps, c.steps) << c.force;
+    }
+    GetForce(kPlayer)->SetPlayer(false);
+    ResetUiHooks();
+}
+
 TEST_F(ForceCommandsTest, OrphanedProjectsAreCancelledAndTheirOfficersComeBack)
 {
     // No technology 7 and no secret strategy 9 exist in the fixture.
@@ -304,6 +348,35 @@ TEST_F(ForceCommandsTest, SummonedOfficersTravelForTheirOwnCitysTurns)
     ASSERT_NE(GetPerson(1)->GetActionUnit(), nullptr);
     EXPECT_EQ(GetPerson(2)->GetActionUnit()->GetMonthsRemaining(), GetCommandTurns(0, 1));
     EXPECT_EQ(GetPerson(1)->GetActionUnit()->GetMonthsRemaining(), GetCommandTurns(0, 2));
+}
+
+// Summoned officers are spoken for by a corps commander, else a city governor, else the higher
+// grade, else the lower id; the order of the list does not count.
+TEST_F(ForceCommandsTest, TheSummonsSpokesmanIsChosenByCommandGovernorshipAndGrade)
+{
+    GetCity(1)->SetGovernor(-1);
+    GetPerson(2)->SetGrade(1);
+    GetPerson(3)->SetGrade(2);
+    struct Case {
+        std::vector<int> officers;
+        int spokesman;
+    };
+    const Case cases[] = {
+        {{2, 3}, 3},       // the higher grade
+        {{3, 2}, 3},       // whatever the order
+        {{3, 1}, 1},       // corps 1's commander before any grade
+        {{2, 1600, 3}, 3}, // an id naming nobody is passed over
+        {{1600}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PickLeadingOfficer(c.officers.data(), int(c.officers.size())), c.spokesman) << c.officers.size();
+    }
+    GetPerson(3)->SetGrade(1);
+    const int equal[2] = {3, 2};
+    EXPECT_EQ(PickLeadingOfficer(equal, 2), 2) << "the same grade: the lower id";
+    GetCity(1)->SetGovernor(3);
+    EXPECT_EQ(PickLeadingOfficer(equal, 2), 3) << "a governor before the same grade";
 }
 
 TEST_F(ForceCommandsTest, ACityHoldingOnlyCatapultsOffersTheTransport)
@@ -656,6 +729,139 @@ TEST_F(SearchFixture, ASearchWhoseOfficeWasTakenDownSendsItsOfficerBack)
     Work(kPlayer);
     EXPECT_TRUE(record->IsFree());
     EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Never destroyed: the voice files open through the engine's files, which live in it.
+alignas(64) uint8_t s_engineBlock[96u << 20];
+
+// The narrator's news of other corps, heard on the voice channels of the default data's sound set.
+class NarratorNewsTest : public ForceCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ForceCommandsTest::SetUp();
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_engineBlock, sizeof(s_engineBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
+        SetSoundDataFolder(QV_DATA_DIR);
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+        GetForce(kPlayer)->SetPlayer(true); // the player hears the news; nothing here waits for him
+        SetParam(297, 100); // corps that can afford a newcomer
+        for (CDistrict* d : {GetDistrict(2), GetDistrict(3)}) {
+            d->SetGold(100000);
+        }
+    }
+    void TearDown() override
+    {
+        ShutdownSoundManager();
+        SetSoundDataFolder(nullptr);
+        ForceCommandsTest::TearDown();
+    }
+    // The voice lines last put on the two voice channels.
+    static std::vector<int> Voices()
+    {
+        return {GetSoundManager()->GetChannelSoundId(10), GetSoundManager()->GetChannelSoundId(11)};
+    }
+    static bool Heard(int id)
+    {
+        const std::vector<int> v = Voices();
+        return std::find(v.begin(), v.end(), id) != v.end();
+    }
+    // A searcher of force C posted at city 4's first facility, able enough to meet anyone around.
+    static CActionUnit* PostForceCSearcher()
+    {
+        constexpr int kSlot = 4 * kHouseSlotsPerCity;
+        CHouse* office = GetHouse(kSlot);
+        office->SetDesign(0);
+        office->SetState(1);
+        office->SetPostedPersonId(20);
+        CPerson* searcher = GetPerson(20);
+        searcher->SetWorkHouseIndex(kSlot);
+        searcher->SetBaseLeadership(100);
+        searcher->SetBaseWarPower(100);
+        searcher->SetBaseIntelligence(100);
+        searcher->SetBasePolitics(100);
+        CActionUnit* record = TakeFreeActionUnit();
+        const int members[5] = {20, -1, -1, -1, -1};
+        record->FillWithFacility(7, members, 3, 4, -1, 0, false, 0, 0, 0, false, kSlot, 0, -1);
+        return record;
+    }
+};
+
+TEST_F(NarratorNewsTest, AnotherForceLuringOneOfOursIsToldByTheNarrator)
+{
+    CActionUnit* record = TakeFreeActionUnit();
+    const int members[5] = {10, -1, -1, -1, -1};
+    record->FillWithFacility(8, members, 2, 3, -1, 0, false, 0, 0, 0, false, 3 * kHouseSlotsPerCity, 0, -1);
+    GetPerson(10)->SetWorkHouseIndex(3 * kHouseSlotsPerCity);
+    GetHouse(3 * kHouseSlotsPerCity)->SetDesign(0);
+    CItem* item = GetItem(0); // force B's corps wants an officer who holds a treasure
+    item->SetName("古鏡");
+    item->SetValue(30);
+    item->SetState(0);
+    TransferItem(0, -1, 2, 0);
+    const int candidates[1] = {2};
+    int person = -1;
+    ASSERT_EQ(RecruitPerson(record, 1, candidates, -1, &person), 1);
+    EXPECT_EQ(person, 2);
+    EXPECT_EQ(GetPerson(2)->GetForceIndex(), fixture::kForceB);
+    EXPECT_TRUE(Heard(GetNarratorVoiceId(50)));
+}
+
+// A hostile neighbour's development of a strategy that reaches other forces is told by the narrator;
+// one that stays at home is only a rumour.
+TEST_F(NarratorNewsTest, AHostileNeighboursDevelopmentIsWarnedOfByTheNarrator)
+{
+    GetHisakuTable()->SetCount(20);
+    for (int h : {1, 3}) {
+        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
+    }
+    for (const auto& [hisaku, heard] : {std::pair{1, true}, std::pair{3, false}}) {
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+        HisakuKaihatsuOrder order;
+        order.hisaku = hisaku;
+        order.developers[0] = 10;
+        order.count = 1;
+        order.months = 3;
+        order.city = 3;
+        ASSERT_EQ(IssueHisakuKaihatsu(order), 1) << hisaku;
+        EXPECT_EQ(Heard(GetNarratorVoiceId(48)), heard) << hisaku;
+    }
+}
+
+TEST_F(NarratorNewsTest, ANotablePersonMetByAnotherForcesSearchIsToldByTheNarrator)
+{
+    struct Case {
+        const char* what;
+        int maxAbility; // 90 or more: notable
+        bool playerExists;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"a notable person", 95, true, true},
+        {"an ordinary person", 70, true, false},
+        {"no player to tell", 95, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        GetForce(kPlayer)->SetPlayer(c.playerExists);
+        CPerson* free = GetPerson(fixture::kFreePerson);
+        free->SetBaseLeadership(c.maxAbility);
+        CActionUnit* record = PostForceCSearcher();
+        int joined = 0, seen = 0, found = -1;
+        const int met = FindPersonToRecruit(record, &joined, &seen, &found);
+        ASSERT_EQ(met, 1);
+        EXPECT_EQ(found, fixture::kFreePerson);
+        EXPECT_EQ(Heard(GetNarratorVoiceId(52)), c.heard) << joined;
+    }
 }
 
 } // namespace

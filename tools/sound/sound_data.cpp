@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "sound/person_voice.h"
 #include "sound/sound_table.h"
 #include "tools/sound/movie_writer.h"
 #include "tools/sound/sound_writers.h"
@@ -278,12 +279,13 @@ bool BuildMusic(const std::string& outDir, std::string& error)
 }
 
 // A spoken line's stand-in: a voiced buzz through two moving formants, so it reads as a voice.
-std::vector<int16_t> MakeVoice(int id)
+// The narrator speaks lower and longer than any officer.
+std::vector<int16_t> MakeVoice(int id, bool narrator = false)
 {
     const uint32_t rate = kBankRate;
-    const size_t n = rate * 7 / 10;
+    const size_t n = narrator ? rate * 6 / 5 : rate * 7 / 10;
     std::vector<int16_t> out(n);
-    const float pitch = 110.0f + float(id % 9) * 12.0f;
+    const float pitch = narrator ? 82.0f : 110.0f + float(id % 9) * 12.0f;
     float y1 = 0, y2 = 0, z1 = 0, z2 = 0;
     for (size_t i = 0; i < n; ++i) {
         const float t = float(i) / rate;
@@ -316,6 +318,12 @@ bool BuildVoices(const std::string& outDir, std::string& error)
     }
     for (int id = kBankCueCount; id < kSoundIdCount; ++id) {
         if (!WriteBytes(Local(outDir, GetVoiceFilePath(id)), voices[size_t(id % kVoices)], error)) {
+            return false;
+        }
+    }
+    for (int s = kFirstNarratorSituation; s <= kLastNarratorSituation; ++s) {
+        const auto line = BuildVoiceContainer(BuildZvs(EncodeVorbis(MakeVoice(s, true), 1, kBankRate, {}), 0, true));
+        if (!WriteBytes(Local(outDir, GetVoiceFilePath(GetNarratorVoiceId(s))), line, error)) {
             return false;
         }
     }
