@@ -24,6 +24,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "world/adjust_param.h"
 
 namespace {
 
@@ -360,6 +361,33 @@ TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
             EXPECT_FALSE(hq->ContainsPosition(u.position)) << "taken from its edge";
         }
         ReleaseBattleScene();
+    }
+}
+
+TEST_F(DefaultMapBattleTest, ACampUnderAttackLosesOneBlowPerStrikePeriod)
+{
+    // The blows at a camp come one strike period (ms) apart, not on every tick.
+    const int period = GetAdjustParamValue(174);
+    ASSERT_GE(period, 200);
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, 0, 5000));
+    BattleState* state = GetBattleState();
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    PlaceUnit(GetBattleUnitManager()->units[16], GetBattleField().GetPlacement(0, 9), {0, -32768});
+    const BattlePoint edge{(hq->m_cellX + 4) * kCell, (hq->m_cellY + 8) * kCell};
+    PlaceUnit(GetBattleUnitManager()->units[0], {edge.x, edge.y + 5 * 1024}, {0, -32768});
+    std::vector<int> blows;
+    for (int t = 0; t < 100 && (state->flags & kBattleEnded) == 0; ++t) {
+        const int32_t before = state->reserveTroops[1];
+        RunOneUnattendedTick(state);
+        if (state->reserveTroops[1] < before) {
+            blows.push_back(state->tickCount);
+        }
+    }
+    ASSERT_GE(blows.size(), 3u) << "the camp was struck";
+    for (size_t i = 1; i < blows.size(); ++i) {
+        EXPECT_EQ(blows[i] - blows[i - 1], period / 100) << "blow " << i;
     }
 }
 

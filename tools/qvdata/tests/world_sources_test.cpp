@@ -360,6 +360,24 @@ TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
     }
 }
 
+// The battle's blows at a camp and a gate come every so many ms of a unit's engagement time,
+// which grows 100 a tick; a siege engine's period is 400 (camp) and 500 (gate) shorter. A
+// period below a tick struck on every tick, and a camp's 5000-man reserve went in seconds.
+TEST_F(WorldSourcesTest, TheCampAndGateStrikePeriodIsWholeTicksLongerThanASiegeEnginesCut)
+{
+    const CSourceTable& t = s_world.balance;
+    for (const SourceRow& row : t.rows) {
+        if (t.Int(row, "id") != 174) {
+            continue;
+        }
+        const int64_t period = t.Int(row, "value");
+        EXPECT_GE(period - 500, 100) << "a siege engine strikes a gate at most once a tick";
+        EXPECT_EQ(period % 100, 0) << "a whole number of ticks";
+        return;
+    }
+    ADD_FAILURE() << "balance parameter 174 is missing";
+}
+
 // The second default scenario is laid over the shared world: loaded over scenario 0 as the game
 // loads it, its own borders and rulers are what the world holds.
 TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWorld)
