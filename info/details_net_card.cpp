@@ -272,6 +272,8 @@ void CDetailsInfoNetUserCard::Open()
     m_button1Kind = -1;
     m_button2Kind = 0;
     m_button3Kind = -1;
+    // Frame style 4: no backdrop picture, the online scene behind stays in sight.
+    m_backgroundKind = 4;
     BuildFrame();
     CreatePageTransition();
     CreateButtons();

@@ -11,6 +11,7 @@
 #include "info/list_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/shell_hooks.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -887,6 +888,10 @@ void CImageListBase::TimerStep()
     const bool newOn = IsOnItemBoundary(m_current, m_stride);
     if (oldOn || (!newOn && ItemNumberAt(old, m_stride) != ItemNumberAt(m_current, m_stride))) {
         ++m_ticks;
+        // One tick at a time: a fast run would pile them up.
+        if (const auto stopAll = GetShellHooks().stopAllSoundChannels) {
+            stopAll(0);
+        }
         GetUiHooks().playSoundById(kTickSound);
     }
     Layout();
@@ -903,10 +908,36 @@ void CImageListBase::FollowLinkedList()
         if (!m_dragging && !m_flickPending) {
             list->HideRowHighlight();
         }
+        LightButton(-1);
         return;
     }
     if (m_hoverSeen != 0 && m_jumping == 0) {
         list->ScrollToRow(m_firstItem);
+    }
+    // Once the stack stands still, the card in the middle wears the hover look of the row it shows.
+    const int b = SlotIndexAt(m_current);
+    if (SlotIndexAt(m_target) == b) {
+        LightButton(b);
+    }
+}
+
+void CImageListBase::LightButton(int lit)
+{
+    for (int i = 0; i < kImageListMaxButtons; ++i) {
+        CImageListBtn* button = m_buttons[i];
+        if (button == nullptr) {
+            continue;
+        }
+        const bool hovered = (button->m_flags & ViewFlags::kHovered) != 0;
+        if (hovered == (i == lit)) {
+            continue;
+        }
+        if (i == lit) {
+            button->m_flags |= ViewFlags::kHovered;
+        } else {
+            button->m_flags &= ~ViewFlags::kHovered;
+        }
+        button->ApplyStateLook(button->IsDown());
     }
 }
 

@@ -227,6 +227,8 @@ protected:
     // The linked list's rows follow the stack: its highlight goes when the cursor leaves rows and
     // stack, and once a card was hovered the list scrolls to the middle card's row.
     void FollowLinkedList();
+    // Button lit takes the hover look, every other button loses it (-1: none keeps it).
+    void LightButton(int lit);
 
     CQorvuSurface* m_frame = nullptr;
     int m_imagesHeld = 0;

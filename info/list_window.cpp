@@ -1785,7 +1785,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         }
         PlaceView(m_pageStrips[k], m_listAllocator, 0, priority + 2, this, at);
         m_pageStripSurfaces[k] = nullptr;
-        DrawImageFrame(kImagePageStrip, kImagePageStrip, &m_pageStripSurfaces[k], Rect{0, 0, at.w, at.h}, 0,
+        DrawImageFrame(kImagePageStrip, kImagePageStrip + 2, &m_pageStripSurfaces[k], Rect{0, 0, at.w, at.h}, 0,
                        m_listAllocator, BlitOp::Blend);
         ShowSurface(m_pageStrips[k], m_pageStripSurfaces[k], at);
         AddChild(m_pageStrips[k]);

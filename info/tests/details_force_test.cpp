@@ -256,6 +256,12 @@ TEST_F(DetailsForceTest, TheTechniquesViewOpensOnItsPageWithoutButtons)
     EXPECT_FALSE(dialog.GetPageIndicator(1)->IsVisible());
     ASSERT_NE(dialog.GetTransitionSprite(), nullptr);
     EXPECT_FALSE(dialog.GetTransitionSprite()->IsVisible()) << "no slide at the start";
+    // Without a confirm button a right click goes back.
+    ViewEvent right;
+    right.code = kEventRightClick;
+    dialog.OnEvent(right);
+    EXPECT_EQ(dialog.IsCancelled(), 1);
+    EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoBase::kNoAction);
     dialog.Close();
     dialog.DetachSprites();
 }

@@ -539,6 +539,12 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     EXPECT_STREQ(dialog.GetOwnerName(), "") << "no holder, no name";
     EXPECT_FALSE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible()) << "nor a portrait";
     EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
+    // A right click while the confirm button is there confirms: not cancelled, the cancel sound.
+    s_sounds.clear();
+    Send(dialog, kEventRightClick, 0);
+    EXPECT_EQ(dialog.IsCancelled(), 0);
+    EXPECT_EQ(dialog.m_dialogResult, 1);
+    EXPECT_EQ(s_sounds, std::vector<int>{3});
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);
     dialog.Close();
@@ -894,6 +900,7 @@ TEST_F(NetCardDetailsTest, AUserCardShowsItsMastersTacticAndBiographyAndOnlyTheB
     EXPECT_EQ(dialog.GetBiography(), Wrapped(GetPersonBiographyText(m_officer)));
     EXPECT_STREQ(dialog.GetLabel(0), "列伝");
     EXPECT_EQ(dialog.m_dialogOptions, CQorvuDialog::kSecondButton | CQorvuDialog::kNoDim) << "back only, no dim";
+    EXPECT_EQ(dialog.m_backgroundKind, 4) << "and no backdrop picture over the scene behind";
     EXPECT_EQ(dialog.GetActionButton(0), nullptr);
     EXPECT_EQ(dialog.GetRowCount(), 2);
 
@@ -906,7 +913,9 @@ TEST_F(NetCardDetailsTest, AUserCardShowsItsMastersTacticAndBiographyAndOnlyTheB
     dialog.DrawCurrentObject();
     EXPECT_EQ(dialog.ShownCard(), nullptr);
     EXPECT_STREQ(dialog.GetTacticName(), m_tactic->GetName()) << "the page keeps what it showed";
-    dialog.EndCancel();
+    // With the back button alone a right click goes back.
+    Send(dialog, kEventRightClick, 0);
+    EXPECT_EQ(dialog.IsCancelled(), 1);
     dialog.Close();
     dialog.DetachSprites();
 }

@@ -908,11 +908,24 @@ TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
     EXPECT_LE(list.m_topRow, 30u);
     EXPECT_GT(list.m_topRow + uint32_t(list.m_visibleRows), 30u) << "row 30 scrolled into view";
     EXPECT_EQ(int(list.m_topRow) + list.m_hover, 30) << "and lit";
+    // The card in the middle, the row's, wears the hover look; no other card does.
+    const auto litCards = [&] {
+        std::vector<int> lit;
+        for (int i = 0; i < stack->m_buttonCount; ++i) {
+            const CImageListBtn* b = stack->GetButton(i);
+            if (b != nullptr && (b->m_flags & ViewFlags::kHovered) != 0) {
+                lit.push_back(stack->ItemOfButton(i));
+            }
+        }
+        return lit;
+    };
+    EXPECT_EQ(litCards(), std::vector<int>{30});
 
     cursorAt(FieldPoint{2, 2});
     EXPECT_EQ(list.IsCursorOffRows(), 1);
     runStack();
     EXPECT_EQ(list.m_hover, -1) << "the cursor left rows and stack";
+    EXPECT_TRUE(litCards().empty()) << "and the card's light went with it";
     cursorAt(FieldPoint{RowX(), RowY(2)});
     EXPECT_EQ(list.IsCursorOffRows(), 0);
     list.ReleaseSprite();

@@ -55,12 +55,13 @@ template <class List, class Make> CImageListCtrl* PlaceImageList(CQorvuDialog& d
 
 CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
                                      PickItem* items, int selectionMode, int visibleCount, int balloonKind,
-                                     const ImageListColumnSpec* first, const ImageListColumnSpec* second)
+                                     const ImageListColumnSpec* first, const ImageListColumnSpec* second,
+                                     int markMode)
 {
     return PlaceImageList<CPersonImageListCtrl>(
         dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
             return new (block) CPersonImageListCtrl(priority, at, count, capacity, items, selectionMode,
-                                                    first != nullptr ? *first : kNameColumn, visibleCount, 0, parent,
+                                                    first != nullptr ? *first : kNameColumn, visibleCount, markMode, parent,
                                                     allocator, second);
         });
 }

@@ -89,11 +89,12 @@ class CImageListCtrl;
 struct PickItem;
 struct FieldPoint;
 struct ImageListColumnSpec;
-// The officers' cards show their names unless first (and second, the marks under it) say otherwise.
+// The officers' cards show their names unless first (and second, the marks under it) say otherwise;
+// markMode is the cards' corner mark (CImageListPersonBtn's modes, 0 none).
 CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
                                      PickItem* items, int selectionMode, int visibleCount, int balloonKind,
                                      const ImageListColumnSpec* first = nullptr,
-                                     const ImageListColumnSpec* second = nullptr);
+                                     const ImageListColumnSpec* second = nullptr, int markMode = 0);
 CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
                                   int selectionMode, int visibleCount, int balloonKind);
 // The same for cities, each shown by its type's picture; one is picked at a time.

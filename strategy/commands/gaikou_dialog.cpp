@@ -8,6 +8,7 @@
 #include "game/advisor.h"
 #include "info/force_columns.h"
 #include "info/image_list.h"
+#include "info/image_list_types.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "ovgl/system.h"
@@ -340,8 +341,11 @@ void CGaikouCmdDialog::CreateButtons()
         m_envoyItems[i].object = GetPerson(m_envoys[i]);
     }
     if (m_rulerCount > 0) {
+        // Each ruler's card carries his force's standing with the envoy's own (coalition, request,
+        // alliance, ceasefire) as its mark.
         m_targetList = MakeOfficerImageList(*this, FieldPoint{24, 70}, m_rulerCount, kEnvoyCap, m_targetItems, 1,
-                                            kVisibleCards, kTargetBalloon);
+                                            kVisibleCards, kTargetBalloon, nullptr, nullptr,
+                                            CImageListPersonBtn::kMarkDiplomacy);
         if (m_targetList != nullptr) {
             // Each ruler's force card is seen from the envoy's own force (impressions, relations).
             m_targetList->SetButtonsRefObject(m_sourceForce);

@@ -10,6 +10,7 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "info/image_list.h"
+#include "info/image_list_types.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
@@ -227,22 +228,45 @@ TEST_F(StatecraftRoadTest, ThePunishmentTabsAreOneChoiceThatFollowsTheCurrentTab
     dialog.DestroyButtons();
 }
 
+// The rulers' cards carry their forces' standing with the envoy's force as their mark; the envoys'
+// cards carry none.
 TEST_F(StatecraftRoadTest, TheDiplomacyTargetsForceCardsAreSeenFromTheEnvoysForce)
 {
     CGaikouCmdDialog dialog;
     SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 424, -1);
     dialog.Init(0);
     dialog.Open();
+    ASSERT_GT(dialog.m_rulerCount, 0);
+    const CPerson* firstRuler = static_cast<const CPerson*>(dialog.m_targetItems[0].object);
+    ASSERT_NE(firstRuler, nullptr);
+    GetForce(firstRuler->GetForceIndex())->SetAllianceMonths(0, 6);
     ASSERT_NE(dialog.m_targetList, nullptr);
     int buttons = 0;
+    int allied = 0;
     for (int i = 0; i < kImageListMaxButtons; ++i) {
         if (const CImageListBtn* button = dialog.m_targetList->GetButton(i)) {
             EXPECT_EQ(button->m_balloonKind, 12) << i;
             EXPECT_EQ(button->m_refObject, GetForce(0)) << i;
+            const auto* card = dynamic_cast<const CImageListPersonBtn*>(button);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->m_markMode, CImageListPersonBtn::kMarkDiplomacy) << i;
+            const auto* ruler = button->GetItem() != nullptr ? static_cast<const CPerson*>(button->GetItem()->object)
+                                                             : nullptr;
+            if (ruler == firstRuler) {
+                EXPECT_EQ(card->PersonMarkImage(*ruler), 1477) << "the alliance's mark";
+                ++allied;
+            }
             ++buttons;
         }
     }
     EXPECT_GT(buttons, 0);
+    EXPECT_GT(allied, 0);
+    ASSERT_NE(dialog.m_envoyList, nullptr);
+    for (int i = 0; i < kImageListMaxButtons; ++i) {
+        if (const auto* card = dynamic_cast<const CImageListPersonBtn*>(dialog.m_envoyList->GetButton(i))) {
+            EXPECT_EQ(card->m_markMode, CImageListPersonBtn::kMarkNone) << i;
+        }
+    }
     dialog.Close();
     dialog.DestroyButtons();
 }

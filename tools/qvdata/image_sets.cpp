@@ -1553,17 +1553,23 @@ void DrawListMarks(DrawnPictures& drawn)
     drawn.emplace(kImageListCheckFirst + 1, box(0xFF4A3420, 0xFFE0C080, true));
     drawn.emplace(kImageListCheckFirst + 2, box(0xFF3A3632, 0xFF6C6864, false));
     drawn.emplace(kImageListCheckTitle, box(0xFF4A3622, 0xFFF0E4C8, true));
-    // A gold rod, brightest in its middle, fading out at both ends.
-    Gt4vImage strip(8, 32, 0);
-    for (int y = 0; y < 32; ++y) {
-        const int fade = std::min({y, 31 - y, 6}); // 0..6
-        const uint32_t alpha = uint32_t(255 * fade / 6);
-        for (int x = 2; x < 6; ++x) {
-            const uint32_t rgb = x == 3 || x == 4 ? 0xFFE8A0u : 0xB08C50u;
-            strip.At(x, y) = alpha << 24 | rgb;
+    // A gold rod, brightest in its middle, in three pieces: the top fading in, a middle that repeats,
+    // the foot fading out (the details dialogs' page-edge bars stretch it over 274 rows).
+    const auto rod = [](int h, bool fadeTop, bool fadeFoot) {
+        Gt4vImage piece(8, h, 0);
+        for (int y = 0; y < h; ++y) {
+            const int fade = std::min({fadeTop ? y : 6, fadeFoot ? h - 1 - y : 6, 6}); // 0..6
+            const uint32_t alpha = uint32_t(255 * fade / 6);
+            for (int x = 2; x < 6; ++x) {
+                const uint32_t rgb = x == 3 || x == 4 ? 0xFFE8A0u : 0xB08C50u;
+                piece.At(x, y) = alpha << 24 | rgb;
+            }
         }
-    }
-    drawn.emplace(kImageListPageStrip, std::move(strip));
+        return piece;
+    };
+    drawn.emplace(kImageListPageStrip, rod(16, true, false));
+    drawn.emplace(kImageListPageStrip + 1, rod(8, false, false));
+    drawn.emplace(kImageListPageStrip + 2, rod(16, false, true));
     for (int up = 0; up < 2; ++up) {
         Gt4vImage mark(12, 12, 0);
         for (int y = 0; y < 10; ++y) {
@@ -1725,6 +1731,41 @@ int PlaceOnSkyline(const PictureOrder& order, int sheetWidth, std::vector<Placed
     return used;
 }
 
+// The three pieces of the vertical bars (top, middle repeated, foot): the frame drawing reads pieces
+// that stand side by side on their sheet as a row, so these must stand in a column.
+constexpr int kColumnPieceGroups[] = {kImageListPageStrip, kImageDetailsColumnSeparator, kImageScrollTrackV,
+                                      kImageScrollThumbV};
+
+// The pieces of each column group present in pictures as one picture, by the group's first index.
+std::map<int, Gt4vImage> JoinColumnGroups(const std::map<int, Gt4vImage>& pictures)
+{
+    std::map<int, Gt4vImage> columns;
+    for (int first : kColumnPieceGroups) {
+        if (!pictures.count(first) || !pictures.count(first + 1) || !pictures.count(first + 2)) {
+            continue;
+        }
+        int w = 0;
+        int h = 0;
+        for (int k = 0; k < 3; ++k) {
+            w = std::max(w, pictures.at(first + k).width);
+            h += pictures.at(first + k).height;
+        }
+        Gt4vImage column(w, h, 0);
+        int y = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Gt4vImage& piece = pictures.at(first + k);
+            for (int py = 0; py < piece.height; ++py) {
+                for (int px = 0; px < piece.width; ++px) {
+                    column.At(px, y + py) = piece.pixels[size_t(py) * size_t(piece.width) + size_t(px)];
+                }
+            }
+            y += piece.height;
+        }
+        columns.emplace(first, std::move(column));
+    }
+    return columns;
+}
+
 // One sheet of kSheetWidth (or the widest picture), in shelves; where the skyline needs a smaller
 // sheet it is used instead, so the set fits the arenas that load it.
 Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& placed)
@@ -1734,11 +1775,25 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
     for (auto& [index, image] : pictures) {
         sheetWidth = std::max(sheetWidth, int(NextPowerOfTwo(image.width)));
     }
+    std::map<int, Gt4vImage> columns = JoinColumnGroups(pictures);
+    const auto inColumn = [&columns](int index) {
+        for (int k = 0; k < 3; ++k) {
+            if (columns.count(index - k)) {
+                return true;
+            }
+        }
+        return false;
+    };
     // Tallest first, so each shelf is filled with pictures of like height and the sheet stays small
     // enough for the arenas that load it; the rectangles are stored by index, so order is free.
     PictureOrder order;
     for (auto& [index, image] : pictures) {
-        order.emplace_back(index, &image);
+        if (!inColumn(index)) {
+            order.emplace_back(index, &image);
+        }
+    }
+    for (auto& [first, column] : columns) {
+        order.emplace_back(first, &column);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
@@ -1762,6 +1817,21 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
             }
         }
     }
+    // A column group's place is its three pieces', one under the other.
+    std::vector<Placed> pieces;
+    for (const Placed& p : placed) {
+        if (!columns.count(p.index)) {
+            pieces.push_back(p);
+            continue;
+        }
+        int y = p.rect.y;
+        for (int k = 0; k < 3; ++k) {
+            const Gt4vImage& piece = pictures.at(p.index + k);
+            pieces.push_back({p.index + k, {p.rect.x, y, piece.width, piece.height}});
+            y += piece.height;
+        }
+    }
+    placed = std::move(pieces);
     return sheet;
 }
 

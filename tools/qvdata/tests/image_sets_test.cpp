@@ -104,6 +104,23 @@ TEST_F(ImageSetsTest, EverySetHasARectangleForEachIndexAndASheet)
     }
 }
 
+// A vertical bar's three pieces stand in a column on their sheet (the frame drawing takes pieces
+// side by side for a row): the page-edge bars, the column separators, the vertical scroll bars.
+TEST_F(ImageSetsTest, TheVerticalBarsPiecesStandInAColumn)
+{
+    for (const int first : {kImageListPageStrip, kImageDetailsColumnSeparator, kImageScrollTrackV, kImageScrollThumbV}) {
+        std::array<uint32_t, 5> r[3];
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(RectOfIndex(first + k, &r[k])) << first + k;
+            ASSERT_GT(r[k][2] * r[k][3], 0u) << first + k;
+        }
+        EXPECT_EQ(r[1][0], r[0][0]) << first;
+        EXPECT_EQ(r[2][0], r[0][0]) << first;
+        EXPECT_EQ(r[1][1], r[0][1] + r[0][3]) << first;
+        EXPECT_EQ(r[2][1], r[1][1] + r[1][3]) << first;
+    }
+}
+
 TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
 {
     const ImageSetRow& set = kImageSets[0];

@@ -326,6 +326,36 @@ TEST_F(DefaultDataIdsTest, EveryMessageTheProgramShowsIsWritten)
     EXPECT_TRUE(missing.str().empty()) << "the default data lacks:" << missing.str();
 }
 
+// The item details show message 20000 + the item's id as its description: every item of the
+// default data has one, below the help texts that start at 20184.
+TEST_F(DefaultDataIdsTest, EveryItemHasItsDescription)
+{
+    MessageFiles files(*s_root);
+    std::ifstream table(SourceRoot() + "/data/items.tsv");
+    ASSERT_TRUE(table.good());
+    std::string line;
+    std::ostringstream missing;
+    int items = 0;
+    bool header = true;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (header) {
+            header = false; // the column names
+            continue;
+        }
+        const int id = std::atoi(line.c_str());
+        ++items;
+        EXPECT_LT(20000 + id, 20184) << "item " << id << ": its text would be a help text";
+        if (!files.Has(20000 + id)) {
+            missing << " " << id;
+        }
+    }
+    EXPECT_GT(items, 0);
+    EXPECT_TRUE(missing.str().empty()) << "items without a description:" << missing.str();
+}
+
 TEST_F(DefaultDataIdsTest, EveryResourceAndImageSetTheProgramLoadsIsInThePacks)
 {
     OpenPacks();
