@@ -346,16 +346,14 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
         }
         uint32_t length = match ? l + 3 : 1;
         uint32_t distance = v - 256;
-        if (match && (distance == 0 || distance > uint32_t(op - output))) {
-            return false;
+        if (match && distance - 1 >= uint32_t(op - output)) {
+            return false; // distance 0, or before the start
         }
         const uint8_t* src = match ? op - distance : wide + (v & 255);
         if (length <= 16 && (!match || distance >= length)) {
-            uint64_t lo, hi;
-            std::memcpy(&lo, src, 8);
-            std::memcpy(&hi, src + 8, 8);
-            std::memcpy(op, &lo, 8);
-            std::memcpy(op + 8, &hi, 8);
+            uint8_t word[16]; // read whole before written: the match may end where it starts
+            std::memcpy(word, src, 16);
+            std::memcpy(op, word, 16);
         } else if (length <= uint32_t(oend - op) - 16) {
             CopyMatchFast(op, distance, length);
         } else if (length <= uint32_t(oend - op)) {
