@@ -14,6 +14,16 @@ uint32_t GetStoredResourceSize(std::span<const uint8_t> stored)
 
 namespace {
 
+// n bytes (one to two words) as the word at the start and the word at the end.
+template <typename Word> inline void CopyEnds(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    Word first, last;
+    std::memcpy(&first, src, sizeof(Word));
+    std::memcpy(&last, src + n - sizeof(Word), sizeof(Word));
+    std::memcpy(dst, &first, sizeof(Word));
+    std::memcpy(dst + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // Copies n (1..64) bytes between ranges that do not overlap, by words that may overlap each other
 // but never pass either end: the commands are short, and a call to memcpy costs more than they do.
 inline void CopyShort(uint8_t* dst, const uint8_t* src, size_t n)
@@ -24,17 +34,9 @@ inline void CopyShort(uint8_t* dst, const uint8_t* src, size_t n)
         }
         std::memcpy(dst + n - 16, src + n - 16, 16);
     } else if (n >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
+        CopyEnds<uint64_t>(dst, src, n);
     } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
+        CopyEnds<uint32_t>(dst, src, n);
     } else {
         dst[0] = src[0];
         dst[n / 2] = src[n / 2];
