@@ -225,6 +225,21 @@ void FullHd(benchmark::internal::Benchmark* b)
 
 } // namespace
 
+// The screen effect's darken over a whole frame, level 128.
+void BM_SurfaceDarken(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    CQorvuSurface s;
+    s.Create(w, h, BenchAllocator());
+    FillPattern(s, 3);
+    for (auto _ : state) {
+        s.Darken(128);
+        benchmark::DoNotOptimize(s.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Pixels(state));
+}
+
 BENCHMARK(BM_Memcpy)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2)->Apply(Sizes);
@@ -243,6 +258,7 @@ BENCHMARK(BM_PixmanAdd)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable)->Apply(FullHd);
 BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2)->Apply(FullHd);
 BENCHMARK(BM_BlendBilinear);
+BENCHMARK(BM_SurfaceDarken)->Apply(FullHd);
 BENCHMARK_CAPTURE(BM_Blit, AddBlend, BlitOp::AddBlend, 255, Level::Portable)->Apply(FullHd);
 BENCHMARK_CAPTURE(BM_Blit, AddBlendSse2, BlitOp::AddBlend, 255, Level::Sse2)->Apply(FullHd);
 BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlpha, BlitOp::AddBlend, 128, Level::Portable)->Apply(FullHd);

@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/resources/resource_codec.h"
@@ -51,6 +54,83 @@ void BM_DecompressResource(benchmark::State& state)
     state.counters["ratio"] = double(stored.size()) / double(input.size());
 }
 BENCHMARK(BM_DecompressResource);
+
+// The stored resources of the built packs, in pack order, until 32 MB of pictures come out: the
+// mix start-up decompresses. Run after the data target has built the packs.
+struct DefaultResources {
+    std::vector<std::vector<uint8_t>> stored, out;
+    int64_t bytes = 0;
+};
+
+const DefaultResources& Defaults()
+{
+    static const DefaultResources d = [] {
+        DefaultResources r;
+        constexpr int64_t kEnough = 32 << 20;
+        for (int pack = 0; pack <= 5 && r.bytes < kEnough; ++pack) {
+            std::filesystem::path path =
+                std::filesystem::path(QV_BINARY_DIR) / "data" / ("resfiles_0" + std::to_string(pack) + ".bin");
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> p((std::istreambuf_iterator<char>(in)), {});
+            auto word = [&p](size_t at) {
+                return at + 4 <= p.size() ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+                                                uint32_t(p[at + 3]) << 24
+                                          : 0u;
+            };
+            const uint32_t count = word(4), unit = word(8);
+            for (uint32_t i = 0; i < count && r.bytes < kEnough; ++i) {
+                const uint64_t offset = uint64_t(word(16 + 8 * size_t(i))) * unit;
+                const uint32_t size = word(16 + 8 * size_t(i) + 4);
+                if (offset + size > p.size() || size < kStoredResourceHeaderSize) {
+                    continue;
+                }
+                std::vector<uint8_t> stored(p.begin() + std::ptrdiff_t(offset),
+                                            p.begin() + std::ptrdiff_t(offset + size));
+                std::vector<uint8_t> out(GetStoredResourceSize(stored));
+                if (out.empty() || DecompressResource(stored, out) != int64_t(out.size())) {
+                    continue;
+                }
+                r.bytes += int64_t(out.size());
+                r.stored.push_back(std::move(stored));
+                r.out.push_back(std::move(out));
+            }
+        }
+        return r;
+    }();
+    return d;
+}
+
+void BM_DecompressDefaultPacks(benchmark::State& state)
+{
+    const DefaultResources& d = Defaults();
+    if (d.stored.empty()) {
+        state.SkipWithError("no resource packs: build the data target");
+        return;
+    }
+    std::vector<std::vector<uint8_t>> out = d.out;
+    for (auto _ : state) {
+        for (size_t i = 0; i < d.stored.size(); ++i) {
+            benchmark::DoNotOptimize(DecompressResource(d.stored[i], out[i]));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * d.bytes);
+}
+BENCHMARK(BM_DecompressDefaultPacks);
+
+void BM_CopyDefaultPacks(benchmark::State& state)
+{
+    const DefaultResources& d = Defaults();
+    std::vector<std::vector<uint8_t>> out = d.out;
+    for (auto _ : state) {
+        for (size_t i = 0; i < d.out.size(); ++i) {
+            std::memcpy(out[i].data(), d.out[i].data(), d.out[i].size());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * d.bytes);
+}
+BENCHMARK(BM_CopyDefaultPacks);
 
 void BM_CopyResource(benchmark::State& state)
 {

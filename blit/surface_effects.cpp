@@ -2,6 +2,10 @@
 // arithmetic allows it.
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "blit/surface.h"
 
 namespace {
@@ -39,14 +43,43 @@ int Clamp(int v, int lo, int hi)
 
 } // namespace
 
+namespace {
+
+uint32_t DarkenPixel(uint32_t c, uint32_t keep)
+{
+    const uint32_t lo = (((c & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+    const uint32_t hi = (((c >> 8) & 0x00FF00FFu) * keep) & 0xFF00FF00u;
+    return lo | hi;
+}
+
+} // namespace
+
 void CQorvuSurface::Darken(int level)
 {
     const uint32_t keep = uint32_t(256 - level);
-    ForEachPixel(m_pixels, m_width, m_height, m_pitch, [keep](uint32_t c) {
-        const uint32_t lo = (((c & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
-        const uint32_t hi = (((c >> 8) & 0x00FF00FFu) * keep) & 0xFF00FF00u;
-        return lo | hi;
-    });
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: a byte times keep (at most 256) stays below 65,536,
+    // so the low half of the product is the whole of it and the bytes come out as the loop's.
+    if (m_pixels != nullptr && keep <= 256) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i factor = _mm_set1_epi16(int16_t(keep));
+        for (int32_t y = 0; y < m_height; ++y) {
+            uint32_t* row = m_pixels + size_t(y) * m_pitch;
+            int32_t x = 0;
+            for (; x + 4 <= m_width; x += 4) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), factor), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), factor), 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+            }
+            for (; x < m_width; ++x) {
+                row[x] = DarkenPixel(row[x], keep);
+            }
+        }
+        return;
+    }
+#endif
+    ForEachPixel(m_pixels, m_width, m_height, m_pitch, [keep](uint32_t c) { return DarkenPixel(c, keep); });
 }
 
 void CQorvuSurface::Lighten(int level)

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace ovgl {
 
@@ -248,46 +249,13 @@ int DecodeCarefully(FastBits& bits, const uint8_t* symbols, uint8_t* output, uin
 
 // The fast loop may write this far past what a token produces; it stops this far before the end.
 constexpr uint32_t kFastSlack = 32;
-constexpr uint32_t kFastInput = 8; // one word refill per token
+constexpr uint32_t kFastInput = 8; // the stream is loaded a word at a time
 
-// Up to three literal numbers (prefix at most 5 ones, so values 0..125) read from the top 12 bits
-// of the stream at once: count in bits 0-1, bits used in 2-5, the values from bit 6 in 7-bit fields.
-constexpr int kLiteralTableBits = 12;
-
-constexpr uint32_t LiteralTableEntry(uint32_t index)
-{
-    uint32_t used = 0, count = 0, values = 0;
-    while (count < 3) {
-        uint32_t ones = 0;
-        while (used + ones < kLiteralTableBits && ((index >> (kLiteralTableBits - 1 - used - ones)) & 1u) != 0) {
-            ++ones;
-        }
-        uint32_t k = ones + 1;
-        if (used + 2 * k > kLiteralTableBits) {
-            break;
-        }
-        uint32_t r = (index >> (kLiteralTableBits - used - 2 * k)) & ((1u << k) - 1);
-        values |= ((1u << k) - 2 + r) << (7 * count);
-        ++count;
-        used += 2 * k;
-    }
-    return count | used << 2 | values << 6;
-}
-
-struct LiteralTable {
-    uint32_t entries[1u << kLiteralTableBits];
-};
-
-constexpr LiteralTable MakeLiteralTable()
-{
-    LiteralTable t{};
-    for (uint32_t i = 0; i < (1u << kLiteralTableBits); ++i) {
-        t.entries[i] = LiteralTableEntry(i);
-    }
-    return t;
-}
-
-constexpr LiteralTable kLiteralTable = MakeLiteralTable();
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define QV_DECODE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define QV_DECODE_CLONES
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the pattern word below is spread by shifts");
 
@@ -337,6 +305,72 @@ inline void CopyMatchFast(uint8_t* dst, uint32_t distance, uint32_t length)
     }
 }
 
+// While both ends are far: no bounds checks inside a token, whole-word copies. Decodes from the
+// start of the stream and leaves *posOut at the first bit and *opOut at the first byte not taken; false
+// on a reference outside the output. Built twice where the processor counts leading bits itself:
+// a token's two numbers are two such counts on the decoder's critical path.
+QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, const uint8_t* symbols, uint8_t* output,
+                                 uint32_t count, uint64_t* posOut, uint8_t** opOut)
+{
+    const uint64_t lastWord = uint64_t(sourceSize - kFastInput) * 8; // a word loads at or below
+    uint8_t* const oend = output + count;
+    uint8_t* const fastEnd = oend - kFastSlack;
+    uint8_t* op = output;
+    uint64_t pos = 0;
+    // The symbols with room behind them, so that a literal is a 16-byte copy like a match.
+    alignas(16) uint8_t wide[256 + 16];
+    std::memcpy(wide, symbols, 256);
+    std::memset(wide + 256, 0, 16);
+    // buf holds the stream from bit pos on, avail bits of it valid (zeros below them). A token
+    // is read from it first and the word loaded again only when the token ran past them.
+    uint64_t buf = 0;
+    int avail = 0;
+    while (op < fastEnd) {
+        int ones = std::countl_one(buf);
+        int k = ones + 1;
+        uint32_t v = (1u << (k & 31)) - 2 + uint32_t((buf << (k & 63)) >> ((64 - k) & 63));
+        // The length number that follows a distance, read whether or not there is one.
+        uint64_t rest = buf << ((2 * k) & 63);
+        int ones2 = std::countl_one(rest);
+        int k2 = ones2 + 1;
+        uint32_t l = (1u << (k2 & 31)) - 2 + uint32_t((rest << (k2 & 63)) >> ((64 - k2) & 63));
+        bool match = v >= 256;
+        int used = match ? 2 * (k + k2) : 2 * k;
+        if (used > avail) {
+            if (pos > lastWord || avail == 64 - int(pos & 7)) {
+                break; // the stream's last bytes, or a token longer than a word
+            }
+            buf = LoadBE64(source + (pos >> 3)) << (pos & 7);
+            avail = 64 - int(pos & 7);
+            continue;
+        }
+        uint32_t length = match ? l + 3 : 1;
+        uint32_t distance = v - 256;
+        if (match && distance - 1 >= uint32_t(op - output)) {
+            return false; // distance 0, or before the start
+        }
+        const uint8_t* src = match ? op - distance : wide + (v & 255);
+        if (length <= 16 && (!match || distance >= length)) {
+            uint8_t word[16]; // read whole before written: the match may end where it starts
+            std::memcpy(word, src, 16);
+            std::memcpy(op, word, 16);
+        } else if (length <= uint32_t(oend - op) - 16) {
+            CopyMatchFast(op, distance, length);
+        } else if (length <= uint32_t(oend - op)) {
+            CopyMatch(op, distance, length);
+        } else {
+            return false; // would run past the entry
+        }
+        op += length;
+        pos += uint32_t(used);
+        buf <<= used & 63;
+        avail -= used;
+    }
+    *posOut = pos;
+    *opOut = op;
+    return true;
+}
+
 } // namespace
 
 int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitReader* reader, const uint8_t* symbols,
@@ -347,74 +381,18 @@ int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitRead
     }
     reader->SetMemory(source, sourceSize);
     uint8_t* op = output;
-    uint8_t* const oend = output + count;
     uint32_t written = 0;
-
-    // While both ends are far: no bounds checks inside a token, whole-word copies.
     if (count > kFastSlack && sourceSize >= kFastInput) {
-        const uint8_t* next = source;
-        const uint8_t* const inFastEnd = source + sourceSize - kFastInput;
-        uint8_t* const fastEnd = oend - kFastSlack;
-        uint64_t buf = 0;
-        int bits = 0;
-        while (op < fastEnd && next <= inFastEnd) {
-            buf |= LoadBE64(next) >> bits;
-            next += (63 - bits) >> 3;
-            bits |= 56;
-            uint32_t e = kLiteralTable.entries[buf >> (64 - kLiteralTableBits)];
-            if ((e & 3u) != 0) {
-                op[0] = symbols[(e >> 6) & 127u];
-                op[1] = symbols[(e >> 13) & 127u];
-                op[2] = symbols[(e >> 20) & 127u];
-                op += e & 3u;
-                uint32_t used = (e >> 2) & 15u;
-                buf <<= used;
-                bits -= int(used);
-                continue;
-            }
-            // One number of at most 13 prefix bits (distances below 8,190) and a length of at most
-            // 14 fit the 56 bits; longer ones go to the careful loop before anything is taken.
-            int ones = std::countl_one(buf);
-            if (ones > 12) {
-                break;
-            }
-            int k = ones + 1;
-            uint32_t v = (1u << k) - 2 + uint32_t((buf << k) >> (64 - k));
-            if (v < 256) {
-                buf <<= 2 * k;
-                bits -= 2 * k;
-                *op++ = symbols[v];
-                continue;
-            }
-            uint64_t rest = buf << (2 * k);
-            int ones2 = std::countl_one(rest);
-            if (ones2 > 13) {
-                break;
-            }
-            int k2 = ones2 + 1;
-            uint32_t length = (1u << k2) + 1 + uint32_t((rest << k2) >> (64 - k2));
-            buf = rest << (2 * k2);
-            bits -= 2 * (k + k2);
-            uint32_t distance = v - 256;
-            if (distance == 0 || distance > uint32_t(op - output)) {
-                return kPackedDecodeFailed;
-            }
-            if (length <= uint32_t(oend - op) - 16) {
-                CopyMatchFast(op, distance, length);
-            } else if (length <= uint32_t(oend - op)) {
-                CopyMatch(op, distance, length);
-            } else {
-                return kPackedDecodeFailed; // would run past the entry
-            }
-            op += length;
+        uint64_t pos = 0;
+        if (!DecodeFast(source, sourceSize, symbols, output, count, &pos, &op)) {
+            return kPackedDecodeFailed;
         }
         // Hand the careful loop the stream at the first bit not taken.
-        uint32_t taken = uint32_t(next - source) * 8 - uint32_t(bits);
-        source += taken / 8;
-        sourceSize -= taken / 8;
+        source += pos / 8;
+        sourceSize -= uint32_t(pos / 8);
         written = uint32_t(op - output);
         FastBits rest(source, sourceSize);
-        if (taken % 8 != 0 && !rest.Skip(int(taken % 8))) {
+        if (pos % 8 != 0 && !rest.Skip(int(pos % 8))) {
             return kPackedDecodeFailed;
         }
         return DecodeCarefully(rest, symbols, output, written, count);
@@ -483,17 +461,24 @@ private:
 
 } // namespace
 
-int EncodePackedStream(const uint8_t* input, uint32_t size, uint8_t* symbolsOut, uint8_t* out, uint32_t outCapacity)
+namespace {
+
+// Bits of one number of the packed code: k - 1 ones, a zero and k bits.
+uint32_t NumberBits(uint32_t v)
 {
-    uint32_t freq[256] = {};
-    for (uint32_t i = 0; i < size; ++i) {
-        ++freq[input[i]];
+    uint32_t k = 1;
+    while (v > (2u << k) - 3) {
+        ++k;
     }
-    uint8_t order[256];
+    return 2 * k;
+}
+
+// Symbol order by falling frequency (stable: equal counts keep byte order); index is its inverse.
+void OrderSymbols(const uint32_t* freq, uint8_t* order, uint8_t* index)
+{
     for (int i = 0; i < 256; ++i) {
         order[i] = uint8_t(i);
     }
-    // Stable sort by falling frequency: frequent bytes get the short codes.
     for (int i = 1; i < 256; ++i) {
         uint8_t b = order[i];
         int j = i - 1;
@@ -503,35 +488,156 @@ int EncodePackedStream(const uint8_t* input, uint32_t size, uint8_t* symbolsOut,
         }
         order[j + 1] = b;
     }
-    uint8_t index[256];
     for (int i = 0; i < 256; ++i) {
-        symbolsOut[i] = order[i];
         index[order[i]] = uint8_t(i);
     }
-    BitWriter w(out, outCapacity);
-    constexpr uint32_t kWindow = 4096;
-    constexpr uint32_t kMaxLength = 258;
-    uint32_t pos = 0;
-    while (pos < size) {
-        uint32_t bestLength = 0, bestDistance = 0;
-        uint32_t start = pos > kWindow ? pos - kWindow : 0;
-        for (uint32_t from = start; from < pos; ++from) {
+}
+
+// Finds, nearest first, the matches at a position that are longer than every nearer one: each
+// length up to the last one found is best taken from the nearest match that reaches it.
+class MatchFinder {
+public:
+    static constexpr uint32_t kMaxLength = 1024; // longer repeats take several tokens
+    static constexpr int kMaxCandidates = 512;
+
+    MatchFinder(const uint8_t* input, uint32_t size)
+        : m_input(input), m_size(size), m_head(kHashSize, -1), m_previous(size, -1)
+    {
+    }
+
+    // Fills lengths/distances (ascending) with the matches at pos; returns how many.
+    int Find(uint32_t pos, uint32_t* lengths, uint32_t* distances)
+    {
+        if (pos + 3 > m_size) {
+            return 0;
+        }
+        int found = 0;
+        uint32_t best = 2;
+        uint32_t limit = m_size - pos < kMaxLength ? m_size - pos : kMaxLength;
+        int candidates = 0;
+        for (int32_t from = m_head[Hash(pos)]; from >= 0 && candidates < kMaxCandidates;
+             from = m_previous[uint32_t(from)], ++candidates) {
+            const uint8_t* a = m_input + from;
+            const uint8_t* b = m_input + pos;
+            if (a[best] != b[best]) {
+                continue;
+            }
             uint32_t n = 0;
-            while (n < kMaxLength && pos + n < size && input[from + n] == input[pos + n]) {
+            while (n < limit && a[n] == b[n]) {
                 ++n;
             }
-            if (n >= bestLength) {
-                bestLength = n;
-                bestDistance = pos - from;
+            if (n > best) {
+                best = n;
+                lengths[found] = n;
+                distances[found] = pos - uint32_t(from);
+                ++found;
+                if (n == limit) {
+                    break;
+                }
             }
         }
-        if (bestLength >= 3) {
-            w.PutNumber(256 + bestDistance);
-            w.PutNumber(bestLength - 3);
-            pos += bestLength;
+        return found;
+    }
+
+    // Enters pos into its chain, after Find(pos): a position never matches itself.
+    void Insert(uint32_t pos)
+    {
+        if (pos + 3 > m_size) {
+            return;
+        }
+        uint32_t h = Hash(pos);
+        m_previous[pos] = m_head[h];
+        m_head[h] = int32_t(pos);
+    }
+
+private:
+    static constexpr uint32_t kHashBits = 15;
+    static constexpr uint32_t kHashSize = 1u << kHashBits;
+
+    uint32_t Hash(uint32_t pos) const
+    {
+        uint32_t v = uint32_t(m_input[pos]) | uint32_t(m_input[pos + 1]) << 8 | uint32_t(m_input[pos + 2]) << 16;
+        return (v * 2654435761u) >> (32 - kHashBits);
+    }
+
+    const uint8_t* m_input;
+    uint32_t m_size;
+    std::vector<int32_t> m_head;
+    std::vector<int32_t> m_previous;
+};
+
+} // namespace
+
+int EncodePackedStream(const uint8_t* input, uint32_t size, uint8_t* symbolsOut, uint8_t* out, uint32_t outCapacity)
+{
+    uint32_t freq[256] = {};
+    for (uint32_t i = 0; i < size; ++i) {
+        ++freq[input[i]];
+    }
+    uint8_t order[256];
+    uint8_t index[256];
+    OrderSymbols(freq, order, index);
+
+    // The parse with the fewest tokens, and of those the fewest bits: the decoder's time goes by
+    // the token, so a longer match beats a literal even where the literal is shorter.
+    struct Step {
+        uint64_t cost = ~0ull; // tokens in the high half, bits in the low
+        uint32_t length = 0;   // of the token ending here; 1 is a literal
+        uint32_t distance = 0;
+    };
+    std::vector<Step> steps(size_t(size) + 1);
+    steps[0].cost = 0;
+    MatchFinder finder(input, size);
+    uint32_t lengths[MatchFinder::kMaxCandidates];
+    uint32_t distances[MatchFinder::kMaxCandidates];
+    constexpr uint64_t kToken = 1ull << 32;
+    constexpr uint32_t kShortMatch = 64;
+    for (uint32_t pos = 0; pos < size; ++pos) {
+        const uint64_t here = steps[pos].cost;
+        uint64_t literal = here + kToken + NumberBits(index[input[pos]]);
+        if (literal < steps[pos + 1].cost) {
+            steps[pos + 1] = {literal, 1, 0};
+        }
+        int found = finder.Find(pos, lengths, distances);
+        finder.Insert(pos);
+        uint32_t length = 3;
+        for (int m = 0; m < found; ++m) {
+            uint64_t base = here + kToken + NumberBits(256 + distances[m]);
+            for (; length <= lengths[m]; ++length) {
+                if (length > kShortMatch && length < lengths[m]) {
+                    length = lengths[m]; // inside a long repeat only its whole length is worth a token
+                }
+                uint64_t cost = base + NumberBits(length - 3);
+                if (cost < steps[pos + length].cost) {
+                    steps[pos + length] = {cost, length, distances[m]};
+                }
+            }
+        }
+    }
+
+    // Back from the end, then the symbols reordered by the literals actually written.
+    std::vector<uint32_t> tokens;
+    for (uint32_t pos = size; pos > 0; pos -= steps[pos].length) {
+        tokens.push_back(pos);
+    }
+    uint32_t literalFreq[256] = {};
+    for (uint32_t end : tokens) {
+        if (steps[end].length == 1) {
+            ++literalFreq[input[end - 1]];
+        }
+    }
+    OrderSymbols(literalFreq, order, index);
+    for (int i = 0; i < 256; ++i) {
+        symbolsOut[i] = order[i];
+    }
+    BitWriter w(out, outCapacity);
+    for (size_t t = tokens.size(); t-- > 0;) {
+        const Step& s = steps[tokens[t]];
+        if (s.length == 1) {
+            w.PutNumber(index[input[tokens[t] - 1]]);
         } else {
-            w.PutNumber(index[input[pos]]);
-            ++pos;
+            w.PutNumber(256 + s.distance);
+            w.PutNumber(s.length - 3);
         }
     }
     return w.Finish();

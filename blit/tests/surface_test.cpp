@@ -1,6 +1,7 @@
 // Surfaces: layout, creation and release, fills, colour effects, wrappers and the small utilities.
 #include "blit/surface.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -186,6 +187,34 @@ TEST_F(SurfaceTest, ColourEffects)
         EXPECT_EQ(s.Pixels()[0], c.after) << c.what << std::hex << " got " << s.Pixels()[0];
         EXPECT_EQ(s.Pixels()[s.Pitch() + 2], c.after) << c.what;
         EXPECT_EQ(s.Pixels()[3], 0x5A5A5A5Au) << c.what;
+    }
+}
+
+// Darken goes four pixels at a time with the rest one by one: every width around the step and
+// every kind of level give the per-pixel formula's bytes and leave the padding alone.
+TEST_F(SurfaceTest, DarkenMatchesThePixelFormulaAtEveryWidth)
+{
+    blit_test::Random r(11);
+    for (int32_t width = 1; width <= 13; ++width) {
+        for (int level : {0, 1, 77, 128, 255, 256, -3, 300}) {
+            CQorvuSurface s;
+            ASSERT_TRUE(s.AllocPlanes(width, 3, false, blit_test::TestAllocator()));
+            const int32_t pitch = s.Pitch();
+            std::vector<uint32_t> want(size_t(pitch) * 3);
+            for (size_t i = 0; i < want.size(); ++i) {
+                want[i] = s.Pixels()[i] = r.Next();
+            }
+            const uint32_t keep = uint32_t(256 - level);
+            for (int32_t y = 0; y < 3; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    uint32_t& c = want[size_t(y) * pitch + x];
+                    c = ((((c & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu) |
+                        ((((c >> 8) & 0x00FF00FFu) * keep) & 0xFF00FF00u);
+                }
+            }
+            s.Darken(level);
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), s.Pixels())) << "width " << width << " level " << level;
+        }
     }
 }
 

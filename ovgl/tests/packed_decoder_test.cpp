@@ -351,3 +351,70 @@ TEST(PackedDecoderTest, FastPathAgreesWithTheModelOnRandomStreams)
         }
     }
 }
+
+// A repeat far behind is still one run of matches: the packer looks back over the whole input.
+TEST(PackedDecoderTest, OurPackerFindsRepeatsFarBack)
+{
+    auto pack = [](const std::vector<uint8_t>& in) {
+        std::vector<uint8_t> packed(in.size() * 2 + 64);
+        uint8_t symbols[256];
+        int size = EncodePackedStream(in.data(), uint32_t(in.size()), symbols, packed.data(), uint32_t(packed.size()));
+        std::vector<uint8_t> out(in.size());
+        PackedBitReader r;
+        EXPECT_EQ(DecodePackedStream(packed.data(), uint32_t(size), &r, symbols, out.data(), uint32_t(out.size())),
+                  int(in.size()));
+        EXPECT_EQ(out, in);
+        return size;
+    };
+    uint32_t state = 5;
+    auto noise = [&state](size_t n) {
+        std::vector<uint8_t> v;
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            v.push_back(uint8_t(state >> 24));
+        }
+        return v;
+    };
+    std::vector<uint8_t> block = noise(3000);
+    std::vector<uint8_t> once = block;
+    std::vector<uint8_t> between = noise(12000);
+    once.insert(once.end(), between.begin(), between.end());
+    std::vector<uint8_t> twice = once;
+    twice.insert(twice.end(), block.begin(), block.end());
+    EXPECT_LT(pack(twice) - pack(once), 32); // three tokens of at most 1,024 bytes, not 3,000 literals
+}
+
+// Numbers too long for the fast loop's word: it hands the token to the careful loop, which
+// decodes it when it is good and fails when it points outside the output.
+TEST(PackedDecoderTest, TokensLongerThanAWordAreHandedOn)
+{
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(i * 7);
+    }
+    constexpr uint32_t kLead = 5000;
+    constexpr uint32_t kLength = 3000000; // with the distance, a token of 66 bits
+    NumberWriter good;
+    for (uint32_t i = 0; i < kLead; ++i) {
+        good.Number(i % 200);
+    }
+    good.Number(256 + kLead);
+    good.Number(kLength - 3);
+    good.Number(9);
+    NumberWriter bad;
+    for (uint32_t i = 0; i < 40; ++i) {
+        bad.Number(i);
+    }
+    bad.Number(256 + (1u << 20)); // far before the start
+    bad.Number(kLength - 3);
+    const uint32_t count = kLead + kLength + 1;
+    std::vector<uint8_t> want(count), got(count + 16, 0xEE);
+    ASSERT_EQ(ModelDecode(good.Bytes(), symbols, want.data(), count), int(count));
+    PackedBitReader r;
+    ASSERT_EQ(DecodePackedStream(good.Bytes().data(), uint32_t(good.Bytes().size()), &r, symbols, got.data(), count),
+              int(count));
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
+    EXPECT_EQ(got[count], 0xEE);
+    EXPECT_EQ(DecodePackedStream(bad.Bytes().data(), uint32_t(bad.Bytes().size()), &r, symbols, got.data(), count),
+              kPackedDecodeFailed);
+}

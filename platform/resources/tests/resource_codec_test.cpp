@@ -79,6 +79,48 @@ TEST(ResourceCodec, DecodesEachCommandKind)
     }
 }
 
+// Every literal count and every back-reference length at distances from the length up: the short
+// copies go by words of several sizes, so each size class and its edges must give exact bytes.
+TEST(ResourceCodec, EveryLiteralCountAndReferenceLengthCopiesExactly)
+{
+    for (uint32_t count = 1; count <= 63; ++count) {
+        Bytes stream{uint8_t(count)}, expected;
+        for (uint32_t i = 0; i < count; ++i) {
+            stream.push_back(uint8_t(0x30 + i));
+            expected.push_back(uint8_t(0x30 + i));
+        }
+        stream.push_back(0x00);
+        int64_t result = 0;
+        Bytes out = Decompress(Stored(uint32_t(expected.size()), stream), &result);
+        EXPECT_EQ(result, int64_t(expected.size())) << "literal count " << count;
+        EXPECT_EQ(out, expected) << "literal count " << count;
+    }
+    for (uint32_t length = 3; length <= 18; ++length) {
+        for (uint32_t distance : {length, length + 1, 16u, 17u, 40u}) {
+            if (distance < length) {
+                continue;
+            }
+            Bytes stream{uint8_t(distance)}, expected;
+            for (uint32_t i = 0; i < distance; ++i) {
+                stream.push_back(uint8_t(0x80 + i));
+                expected.push_back(uint8_t(0x80 + i));
+            }
+            stream.push_back(uint8_t(0x80 | (length - 3) << 3 | (distance - 1) >> 8));
+            stream.push_back(uint8_t(distance - 1));
+            stream.push_back(0x00);
+            for (uint32_t i = 0; i < length; ++i) {
+                expected.push_back(expected[expected.size() - distance]);
+            }
+            // One byte more room than the stream fills: nothing is written past what it produces.
+            Bytes out(expected.size() + 1, 0xEE);
+            EXPECT_EQ(DecompressResource(Stored(uint32_t(expected.size()), stream), out), int64_t(expected.size()));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()))
+                << "length " << length << " distance " << distance;
+            EXPECT_EQ(out.back(), 0xEE) << "length " << length << " distance " << distance;
+        }
+    }
+}
+
 TEST(ResourceCodec, CompressedResourcesDecompressToTheirBytes)
 {
     const Bytes inputs[] = {
