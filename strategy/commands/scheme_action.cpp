@@ -13,6 +13,7 @@
 #include "world/random.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ constexpr int kMessageStolenFromUs = 10139;
 constexpr int kMessageTheftResisted = 10137;
 constexpr int kNoAdvisor = 1350;
 
+constexpr int kLoyaltyStrategy = 1;
+
 enum Grade : int {
     kGradeNothing = 3,
+    kGradeLoyalty = 4,
     kGradeSabotageRam = 5,
     kGradeSabotageCatapult = 6,
     kGradeSabotage = 7,
@@ -103,16 +107,79 @@ int RateOfficerAtOwnFacility(int person)
     return house == nullptr || house->GetDesign() == nullptr ? 0 : GetDesignAbility(p, house->GetDesign());
 }
 
+namespace {
+
+// The officer working the facility on a command when it is a finished scheme facility.
+const CPerson* SchemeOfficerAt(int city, int slot)
+{
+    const CHouse* house = GetHouse(city * kHouseSlotsPerCity + slot);
+    const CPerson* officer = house == nullptr ? nullptr : house->GetPostedPerson();
+    if (officer == nullptr || house->IsEmpty() || house->GetState() == 0 || house->GetKind() != kSchemeKind ||
+        officer->GetActionUnit() == nullptr) {
+        return nullptr;
+    }
+    return officer;
+}
+
+bool WorksScheme(const CCity* city)
+{
+    for (int j = 0; city != nullptr && j < city->GetHouseSlotCount(); ++j) {
+        if (SchemeOfficerAt(city->GetIndex(), j) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A person is in reach of the force's schemers when his city borders one of its cities that
+// has a scheme facility at work.
+bool InSchemersReach(const CPerson* person, const CForce* force)
+{
+    const CCity* city = GetCity(person->GetCityIndex());
+    for (int slot = 0; city != nullptr && slot < kNeighbours; ++slot) {
+        const CCity* next = GetCity(city->GetAdjacentId(slot));
+        if (next != nullptr && next->GetForceIndex() == force->GetIndex() && WorksScheme(next)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Under the loyalty strategy: the candidates around the city in the schemers' reach gather
+// points against their loyalty, applied at the end of the work phase. True when anyone was.
+bool GatherLoyaltyPoints(const CActionUnit* record, const CForce* force, int rating, int level)
+{
+    if (force->GetActiveHisaku() != kLoyaltyStrategy) {
+        return false;
+    }
+    int candidates[kPersonCount];
+    const int n = std::clamp(CollectRecruitCandidates(record->GetCityIndex(), candidates, force->GetIndex(), 1, 0),
+                             0, kPersonCount);
+    const int extra = force->IsHisakuStrengthened() ? GetAdjustParamValue(65) : 0;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const CPerson* p = GetPerson(candidates[i]);
+        if (p == nullptr || !InSchemersReach(p, force)) {
+            continue;
+        }
+        const int points = extra + rating + level * 20 - p->GetSenseOfDuty() * 20;
+        GetPlotLoyaltyTally().Add(p->GetId(), std::max(points, 0));
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
 void CalcCityCounterScheme(int city, int* power, int* theftPower)
 {
     *power = 0;
     *theftPower = 0;
     const CCity* c = GetCity(city);
     for (int j = 0; c != nullptr && j < c->GetHouseSlotCount(); ++j) {
+        const CPerson* officer = SchemeOfficerAt(city, j);
         const CHouse* house = GetHouse(city * kHouseSlotsPerCity + j);
-        const CPerson* officer = house == nullptr ? nullptr : house->GetPostedPerson();
-        if (officer == nullptr || house->IsEmpty() || house->GetState() == 0 || house->GetKind() != kSchemeKind ||
-            officer->GetActionUnit() == nullptr) {
+        if (officer == nullptr) {
             continue;
         }
         const int rating = RateOfficerAtOwnFacility(officer->GetId());
@@ -150,7 +217,12 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     };
     int grade = kGradeNothing;
     int victim = -1;
-    if (schemer->HasSkill(kSkillSabotage)) {
+    int amount = -1;
+    if (GatherLoyaltyPoints(record, force, r, level)) {
+        grade = kGradeLoyalty;
+        amount = force->GetActiveHisaku();
+    }
+    if (grade == kGradeNothing && schemer->HasSkill(kSkillSabotage)) {
         int targets[kNeighbours];
         const int n = HostileNeighbours(home, force, &HasDefences, targets);
         if (n > 0 && SeededRandom(99, id, targets[0], 0, 0) > kFailRoll) {
@@ -191,7 +263,9 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
             }
         }
     }
-    if (schemer->HasSkill(kSkillTheft)) {
+    // Sabotage and theft may both act in one turn (their grades combine); the loyalty scheme
+    // stands alone.
+    if (grade != kGradeLoyalty && schemer->HasSkill(kSkillTheft)) {
         int targets[kNeighbours];
         const int n = HostileNeighbours(home, force, &HasWeapons, targets);
         if (n > 0 && SeededRandom(99, id, home->GetIndex(), 0, 0) > kFailRoll) {
@@ -246,7 +320,7 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         }
     }
     if (house != nullptr) {
-        RecordHouseResult(house->GetIndex(), grade, -1, victim);
+        RecordHouseResult(house->GetIndex(), grade, amount, victim);
     }
     return kExecFinished;
 }

@@ -18,6 +18,7 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/scheme_action.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_orders.h"
@@ -643,6 +644,61 @@ TEST_F(RewardFixture, ThePreviewCountsOnlyTheBestBonusOfWhatHeWouldHold)
 } // namespace
 
 namespace {
+
+// Under the loyalty strategy a scheme gathers points against the officers its schemers reach and
+// does nothing else that turn; the loyalty falls once, at the end of the work phase.
+TEST_F(ForceCommandsTest, UnderTheLoyaltyStrategyASchemeWearsDownNeighboursLoyaltyInsteadOfWalls)
+{
+    SetParam(65, 30);
+    SetParam(390, 100);
+    SetParam(10, 50);
+    GetHisakuTable()->SetCount(20);
+    const int slot = 2 * kHouseSlotsPerCity; // city 2's first slot
+    CHouseDesign* design = GetHouseDesign(5);
+    design->SetKind(4);
+    design->SetAbilityKind(2);
+    CHouse* office = GetHouse(slot);
+    office->SetDesign(5);
+    office->SetState(1);
+    CPerson* schemer = GetPerson(1); // in city 2, next to force B's city 3
+    schemer->SetSkill(1, 18);        // a saboteur as well
+    schemer->SetWorkHouseIndex(slot);
+    CPerson* victim = GetPerson(11); // serves force B in city 3
+    ASSERT_FALSE(victim->IsRuler());
+    victim->SetSenseOfDuty(1);
+    CCity* target = GetCity(3);
+    target->SetPassDefense(600);
+    const int members[5] = {1, -1, -1, -1, -1};
+    CActionUnit* record = TakeFreeActionUnit();
+    record->FillWithFacility(4, members, 1, 2, -1, 0, false, 0, 0, 0, false, slot, 0, -1);
+    RebuildWorldLinks();
+    ASSERT_EQ(office->GetPostedPerson(), schemer);
+    const int rating = RateOfficerAtOwnFacility(1);
+    const int level = office->GetLevel();
+    struct Case {
+        int strategy;
+        bool strengthened;
+        int extra;
+    };
+    for (const Case& c : {Case{1, false, 0}, Case{1, true, 30}, Case{2, false, -1}}) {
+        victim->SetLoyalty(90);
+        target->SetPassDefense(600);
+        GetForce(kPlayer)->SetActiveHisaku(c.strategy, 3, c.strengthened);
+        Work(kPlayer);
+        const CResult* result = GetResultTable()->GetResult(slot);
+        if (c.extra < 0) {
+            EXPECT_EQ(victim->GetLoyaltyField(), 90) << "no loyalty scheme without its strategy";
+            EXPECT_LT(target->GetPassDefense(), 600) << "the saboteur goes to work instead";
+            continue;
+        }
+        const int points = c.extra + rating + level * 20 - 20;
+        EXPECT_EQ(victim->GetLoyaltyField(), 90 - std::clamp(points / 30, 1, 10)) << c.strengthened;
+        EXPECT_EQ(target->GetPassDefense(), 600) << "the loyalty scheme stands alone";
+        EXPECT_EQ(result->GetOutcome(), 4);
+        EXPECT_EQ(result->GetValue(), 1) << "the active strategy";
+        EXPECT_FALSE(record->IsFree());
+    }
+}
 
 TEST_F(ForceCommandsTest, SabotageWearsHostileDefencesDownButNeverBelowOne)
 {
