@@ -378,6 +378,27 @@ TEST_F(WorldSourcesTest, TheCampAndGateStrikePeriodIsWholeTicksLongerThanASiegeE
     ADD_FAILURE() << "balance parameter 174 is missing";
 }
 
+// A stalled online battle probes its peer before the stall limit breaks the match off, or a peer
+// that still answers would be reported as silent; the whole battle's stall budget is the longest.
+TEST_F(WorldSourcesTest, AStalledOnlineBattleProbesItsPeerBeforeItGivesUp)
+{
+    const CSourceTable& t = s_world.balance;
+    int64_t value[3] = {-1, -1, -1};
+    for (const SourceRow& row : t.rows) {
+        const int64_t id = t.Int(row, "id");
+        const int64_t v = t.Int(row, "value");
+        value[0] = id == 515 ? v : value[0];
+        value[1] = id == 407 ? v : value[1];
+        value[2] = id == 408 ? v : value[2];
+    }
+    const int64_t probeAfter = value[0];
+    const int64_t stallLimit = value[1];
+    const int64_t totalLimit = value[2];
+    EXPECT_GE(probeAfter, 1);
+    EXPECT_GE(stallLimit - probeAfter, 2) << "at least one probe answered before the limit";
+    EXPECT_GT(totalLimit, stallLimit);
+}
+
 // The second default scenario is laid over the shared world: loaded over scenario 0 as the game
 // loads it, its own borders and rulers are what the world holds.
 TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWorld)
