@@ -469,14 +469,8 @@ TEST_F(SortieDialogTest, AFullDefendingArmyGetsNoReinforcement)
     GetDistrict(3)->SetFood(1'000'000);
     FixturePerson(21, "東", "昴", 3, 3, 4, 60); // one more officer who could go
     RebuildWorldLinks();
-    SortieOrder attack;
-    InitSortieOrder(&attack);
-    attack.sourceCity = 3;
-    attack.targetCity = 4;
-    attack.announce = 0;
-    attack.slots[0] = {10, 0, 5000, 0};
-    int attacker = -1;
-    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+    const int attacker = SendArmyOnCity4();
+    ASSERT_NE(attacker, -1);
     SortieOrder defence;
     InitSortieOrder(&defence);
     defence.kind = kSortieDefence;
