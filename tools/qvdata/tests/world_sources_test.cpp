@@ -399,6 +399,58 @@ TEST_F(WorldSourcesTest, AStalledOnlineBattleProbesItsPeerBeforeItGivesUp)
     EXPECT_GT(totalLimit, stallLimit);
 }
 
+// Values the rules read as periods, divisors, chances or small refunds. Placeholders of 10 or
+// 0 here broke the rules quietly: a period below a tick fires on every tick, a countdown of
+// 10 / 100 never counts, a refund above a tactic's cost fills the gauge for nothing.
+TEST_F(WorldSourcesTest, BalanceValuesFitHowTheRulesReadThem)
+{
+    const CSourceTable& t = s_world.balance;
+    const auto value = [&t](int id) {
+        const SourceRow* row = t.Find(id);
+        EXPECT_NE(row, nullptr) << "balance parameter " << id << " is missing";
+        return row != nullptr ? t.Int(*row, "value") : 0;
+    };
+    // Battle periods in ms, stepped 100 a tick: whole ticks, at least one.
+    for (int id : {161, 163, 174, 182, 206, 223, 271}) {
+        EXPECT_GE(value(id), 100) << "parameter " << id << " is shorter than a tick";
+        EXPECT_EQ(value(id) % 100, 0) << "parameter " << id << " is not whole ticks";
+    }
+    // The camp's siege period is taken modulo a counter that grows 100 a tick.
+    EXPECT_GE(value(246), 100);
+    EXPECT_EQ(value(246) % 100, 0);
+    // Divisors and factors the rules only guard against zero.
+    for (int id : {40, 43, 65, 96, 175, 179, 201, 204, 205, 226, 227, 230, 267, 276, 285, 290}) {
+        EXPECT_GT(value(id), 0) << "parameter " << id << " is a divisor";
+    }
+    // Chances rolled against 0-99.
+    for (int id : {22, 23, 24, 338, 371, 402, 430, 431, 460, 461, 463}) {
+        EXPECT_GT(value(id), 0) << "parameter " << id << " never happens";
+        EXPECT_LE(value(id), 100) << "parameter " << id << " is a percentage";
+    }
+    EXPECT_LE(value(460), value(461)) << "a find's item, troops and food chances are rising bounds";
+    EXPECT_LE(value(461), value(463));
+    // The council's prospect marks step down: ◎ above ○ above △ above ×.
+    EXPECT_LE(value(37), 100);
+    EXPECT_GT(value(37), value(38));
+    EXPECT_GT(value(38), value(39));
+    EXPECT_GT(value(39), 0);
+    // The gauges must gain something.
+    EXPECT_GT(value(162), 0);
+    EXPECT_GT(value(164), 0);
+
+    // A sharp mind gets back less gauge than the cheapest tactic costs.
+    CMemoryChunkSource base(MakeScenarioChunks(s_world, 0));
+    ASSERT_EQ(LoadScenarioChunks(0, base), 1);
+    int cheapest = INT32_MAX;
+    for (const SourceRow& row : s_world.tactics.rows) {
+        cheapest =
+            std::min(cheapest, GetTacticsTable()->GetTactics(int(s_world.tactics.Int(row, "id")))->GetCommandCost());
+    }
+    EXPECT_LT(value(159), cheapest);
+    // A tactic's shortest effect lasts at least a tick.
+    EXPECT_GE(value(243), 100);
+}
+
 // The second default scenario is laid over the shared world: loaded over scenario 0 as the game
 // loads it, its own borders and rulers are what the world holds.
 TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWorld)
