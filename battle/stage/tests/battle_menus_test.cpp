@@ -584,6 +584,29 @@ TEST_F(BattleMenusTest, HiddenHudTakesTheWindowsAndTheOpenMenu)
     EXPECT_FALSE(menu->IsVisible()) << "a closed menu stays closed";
 }
 
+// The duel window and the cut-ins hide the HUD: the totals and the minimap go with it and come
+// back only when they were shown.
+TEST_F(BattleMenusTest, HiddenHudTakesTheTotalsAndTheMinimap)
+{
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    ASSERT_NE(totals->IsBuilt(), 0);
+    ASSERT_NE(minimap->IsBuilt(), 0);
+    totals->SetVisible(1);
+    minimap->SetVisible(1);
+    ShowBattleHud(0);
+    EXPECT_FALSE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible());
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_TRUE(minimap->IsVisible());
+    minimap->SetVisible(0);
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible()) << "a minimap not shown stays hidden";
+}
+
 namespace {
 
 // Five units in the player's army: one page of slots to reorder.
