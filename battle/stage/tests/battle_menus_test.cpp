@@ -942,6 +942,32 @@ TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
     EXPECT_FALSE(f->IsVisible());
 }
 
+TEST_F(BattleMenusTest, FocusCardOfALeaderWithoutATacticShowsNoTactic)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* armed = GetPlayerCommandWindow()->Slot(0).unit;
+    CUnitFormation* bare = GetBattleCommandWindow(1)->Slot(0).unit;
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_GE(armed->GetLeaderTactic(), 0);
+    bare->entry.SetTacticIndex(-1);
+    const auto inked = [&] {
+        const CQorvuSurface* s = f->TacticNameSurface();
+        int n = 0;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                n += (s->Pixels()[size_t(y) * s->Pitch() + size_t(x)] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    f->ShowUnit(armed, FieldPoint{10, 20}, 0);
+    ASSERT_GT(inked(), 0) << "the tactic's name is drawn";
+    f->ShowUnit(bare, FieldPoint{10, 20}, 0);
+    EXPECT_EQ(inked(), 0) << "not the name of the tactic shown before";
+}
+
 TEST_F(BattleMenusTest, FaceIdsNameThePageOfArmiesPastFifteen)
 {
     // Army 16 of side 1 stands on page 6: its face and tactic ids carry 6, not 16 mod 16 = 0.
