@@ -21,6 +21,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -475,6 +476,9 @@ int BattleFrameStep(int skipTime)
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
     StepBattleCamera(s->frameTime);
+    // Effects stand on the map: this frame's scroll carries them along.
+    const int32_t scrollX = GetBattleCamera().dx;
+    const int32_t scrollY = GetBattleCamera().dy;
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
         UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
@@ -482,6 +486,10 @@ int BattleFrameStep(int skipTime)
         RefreshBattleWindows(s->frameTime);
     }
     BattleTick();
+    if (s->unattendedNow == 0) {
+        // After the tick, so the strikes, markers and projectiles it started play from this frame.
+        UpdateEffectAnimes(scrollX, MaxInt(s->frameTime, 0), scrollY);
+    }
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
         s->paused = 1;

@@ -204,6 +204,8 @@ void QueueMarker(CEffectAnime* e, MarkerQueue* q)
         return;
     }
     e->SetVisible(0);
+    // The queue plays its markers one at a time: the effect layer's frame update leaves them alone.
+    e->m_started = 0;
     // A full ring: the oldest waiting marker gives way.
     if (q->waiting[q->writeIndex] != nullptr) {
         q->waiting[q->writeIndex]->Stop();

@@ -14,6 +14,7 @@
 #include "platform/err_log_file.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
@@ -26,10 +27,28 @@ int s_hudShown = 1;
 bool s_setHeld = false;
 bool s_openedScene = false;
 bool s_menuWasShown = false;
+bool s_totalsWereShown = false;
+bool s_minimapWasShown = false;
 // The battle made the balloon (none was there when it started) and frees it again.
 bool s_ownBalloon = false;
 constexpr int kBattleWindowSet = 155;
 constexpr int kPlanButtonSet = 137;
+
+} // namespace
+
+namespace {
+
+// A window hidden with the HUD comes back with it only when it was shown before.
+void FollowHud(CView* window, bool& wasShown)
+{
+    if (s_hudShown == 0) {
+        wasShown = wasShown || window->IsVisible();
+        window->SetVisible(0);
+    } else if (wasShown) {
+        window->SetVisible(1);
+        wasShown = false;
+    }
+}
 
 } // namespace
 
@@ -45,17 +64,19 @@ void ShowBattleHud(int visible)
     CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
     if (minimap->IsBuilt() != 0) {
         minimap->SetButtonsEnabled(s_hudShown);
+        FollowHud(minimap, s_minimapWasShown);
+    }
+    if (GetBattleTotalWindow()->IsBuilt() != 0) {
+        FollowHud(GetBattleTotalWindow(), s_totalsWereShown);
     }
     // An open delegation menu comes back with the windows.
     CBtlIninMenu* menu = GetDelegationMenu();
     if (menu->m_built != 0) {
-        if (s_hudShown == 0) {
-            s_menuWasShown = s_menuWasShown || menu->IsVisible();
-            menu->SetVisible(0);
-        } else if (s_menuWasShown) {
-            menu->SetVisible(1);
-            s_menuWasShown = false;
-        }
+        FollowHud(menu, s_menuWasShown);
+    }
+    if (s_hudShown == 0) {
+        HideFocusAndBalloon();
+        StopAllEffectAnimes();
     }
 }
 
@@ -106,6 +127,8 @@ void ResetBattleWindows()
     s_ownBalloon = false;
     s_hudShown = 1;
     s_menuWasShown = false;
+    s_totalsWereShown = false;
+    s_minimapWasShown = false;
 }
 
 int GetBattleAdvisor()
@@ -130,6 +153,8 @@ int CreateBattleWindows()
     ReleaseBattleWindows();
     s_hudShown = 1;
     s_menuWasShown = false;
+    s_totalsWereShown = false;
+    s_minimapWasShown = false;
     BattleState* s = GetBattleState();
     CQorvuDisplayManager* display = GetDisplayManager();
     if (s->secondHeap == nullptr || display == nullptr) {

@@ -316,19 +316,18 @@ void CBtlUnitFocusWindow::DrawText(CImageSprite& field, const char* text)
 void CBtlUnitFocusWindow::ShowTacticAndSkills(const CUnitFormation& u)
 {
     const int t = u.GetLeaderTactic();
-    // A leader without a tactic is not drawn over: the card keeps what it showed.
-    if (t < 0) {
-        return;
-    }
+    // A leader without a tactic shows none, not the tactic of the unit shown before.
     for (CImageSprite* field : {&m_tacticName, &m_tacticDescription}) {
         if (CQorvuSurface* s = field->GetOwnSurface()) {
             s->Clear();
         }
     }
-    BlitImageToRect(Rect{0, 0, 76, 16}, kFirstTacticName + t, m_tacticName.GetOwnSurface(), BlitOp::Copy,
-                    BlitFilter::None);
-    BlitImageToRect(Rect{0, 0, 168, 32}, kFirstTacticDescription + t, m_tacticDescription.GetOwnSurface(), BlitOp::Copy,
-                    BlitFilter::None);
+    if (t >= 0) {
+        BlitImageToRect(Rect{0, 0, 76, 16}, kFirstTacticName + t, m_tacticName.GetOwnSurface(), BlitOp::Copy,
+                        BlitFilter::None);
+        BlitImageToRect(Rect{0, 0, 168, 32}, kFirstTacticDescription + t, m_tacticDescription.GetOwnSurface(),
+                        BlitOp::Copy, BlitFilter::None);
+    }
     for (int j = 0; j < kSkillIcons; ++j) {
         CQorvuSurface* s = m_skills[j].GetOwnSurface();
         if (s == nullptr) {

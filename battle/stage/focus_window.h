@@ -45,6 +45,7 @@ public:
     uint32_t ValueTint(int k) const { return m_tints[k]; }
     int RedrawCount() const { return m_redraws; }
     const CUnitFormation* LastUnit() const { return m_lastUnit; }
+    CQorvuSurface* TacticNameSurface() { return m_tacticName.GetOwnSurface(); }
     // The text a target gives the card's target field; empty for none.
     static void FormatTargetName(const IBtlFocusableObj* target, char* out, int capacity);
     static uint32_t TintFor(int amount);

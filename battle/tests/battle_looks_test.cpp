@@ -26,6 +26,7 @@
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
@@ -449,6 +450,64 @@ TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFla
     GetBattleState()->unattendedNow = 1;
     EXPECT_EQ(ShowFortMarker(1, FieldPoint{400, 300}), nullptr) << "nothing shows unattended";
     GetBattleState()->unattendedNow = 0;
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The battle's frame advances the effects it started and carries those standing on the map along
+// with the camera; the minimap's flash stays where the window is.
+TEST_F(BattleLooksTest, TheFrameStepPlaysTheEffectsAndScrollsThoseOnTheMap)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    CentreOnUnit(2);
+    RunFrames(1);
+    CEffectAnime* onMap = StartEffectAnime(0, FieldPoint{400, 300}, 0, 0, 0);
+    CEffectAnime* onMinimap = StartEffectAnime(CBtlMiniMapWindow::kPointEffect, FieldPoint{100, 100}, 0, 0, 0);
+    ASSERT_NE(onMap, nullptr);
+    ASSERT_NE(onMinimap, nullptr);
+    ASSERT_GT(onMap->m_duration, 100);
+    const BattleCamera& c = GetBattleCamera();
+    const int32_t fromX = c.x, fromY = c.y;
+    ViewEvent e;
+    e.code = kEventKeyDown;
+    e.id = VK_ESCAPE; // the camera glides home over a second
+    m_scene->OnEvent(e);
+    RunFrames(2);
+    EXPECT_EQ(onMap->m_elapsed, 100) << "two frames of 50 ms";
+    EXPECT_EQ(onMinimap->m_elapsed, 100);
+    ASSERT_TRUE(c.x != fromX || c.y != fromY) << "the camera moved";
+    EXPECT_EQ(onMap->m_x, 400 - (c.x - fromX));
+    EXPECT_EQ(onMap->m_y, 300 - (c.y - fromY));
+    EXPECT_EQ(onMinimap->m_x, 100);
+    EXPECT_EQ(onMinimap->m_y, 100);
+    RunFrames(onMap->m_duration / 50 + 1);
+    EXPECT_EQ(onMap->m_active, 0) << "a strike's effect ends";
+    // A battle run unattended does not play them.
+    CEffectAnime* held = StartEffectAnime(0, FieldPoint{400, 300}, 0, 0, 0);
+    ASSERT_NE(held, nullptr);
+    GetBattleState()->unattendedNow = 1;
+    host::headless::AdvanceClock(50);
+    BattleFrameStep(0);
+    GetBattleState()->unattendedNow = 0;
+    EXPECT_EQ(held->m_elapsed, 0);
+    // A unit's queued marker plays only when its turn comes, at the queue's pace.
+    EffectPoolRecord& pools = GetEffectPoolRecord();
+    MarkerQueue q;
+    InitMarkerQueue(&q, -1);
+    CEffectAnime* first = StartCustomEffectAnime(&pools.pictures[0], &pools.kinds[0], nullptr, FieldPoint{}, 0);
+    CEffectAnime* second = StartCustomEffectAnime(&pools.pictures[0], &pools.kinds[0], nullptr, FieldPoint{}, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    QueueMarker(first, &q);
+    QueueMarker(second, &q);
+    StepMarkerQueue(&q, FieldPoint{10, 20}, 16);
+    RunFrames(3);
+    EXPECT_EQ(first->m_elapsed, 16) << "the frame update leaves the current marker to its queue";
+    EXPECT_EQ(second->m_elapsed, 0) << "a waiting marker does not run out while it waits";
+    EXPECT_EQ(second->m_active, 1);
+    FreeMarkerQueue(&q);
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }

@@ -207,10 +207,16 @@ int EffectKindResourceId(int kind)
     return kind < 52 ? 90 + kind : 144 + (kind - 52);
 }
 
+constexpr int kMinimapPointKind = 53;
+
 uint32_t EffectKindFlags(int kind)
 {
     // Fire and flashes add light, smoke takes it away; a few stay on screen or sit on top.
     static constexpr uint32_t kFlags[8] = {0x00, 0x08, 0x08, 0x00, 0x01, 0x10, 0x02, 0x84};
+    // The minimap's flash over a taken point lights the window, not the scrolling map.
+    if (kind == kMinimapPointKind) {
+        return 0x0E;
+    }
     return kFlags[kind % 8];
 }
 

@@ -584,6 +584,29 @@ TEST_F(BattleMenusTest, HiddenHudTakesTheWindowsAndTheOpenMenu)
     EXPECT_FALSE(menu->IsVisible()) << "a closed menu stays closed";
 }
 
+// The duel window and the cut-ins hide the HUD: the totals and the minimap go with it and come
+// back only when they were shown.
+TEST_F(BattleMenusTest, HiddenHudTakesTheTotalsAndTheMinimap)
+{
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    ASSERT_NE(totals->IsBuilt(), 0);
+    ASSERT_NE(minimap->IsBuilt(), 0);
+    totals->SetVisible(1);
+    minimap->SetVisible(1);
+    ShowBattleHud(0);
+    EXPECT_FALSE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible());
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_TRUE(minimap->IsVisible());
+    minimap->SetVisible(0);
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible()) << "a minimap not shown stays hidden";
+}
+
 namespace {
 
 // Five units in the player's army: one page of slots to reorder.
@@ -917,6 +940,32 @@ TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
     EXPECT_STREQ(text, "");
     f->SetVisible(0);
     EXPECT_FALSE(f->IsVisible());
+}
+
+TEST_F(BattleMenusTest, FocusCardOfALeaderWithoutATacticShowsNoTactic)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* armed = GetPlayerCommandWindow()->Slot(0).unit;
+    CUnitFormation* bare = GetBattleCommandWindow(1)->Slot(0).unit;
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_GE(armed->GetLeaderTactic(), 0);
+    bare->entry.SetTacticIndex(-1);
+    const auto inked = [&] {
+        const CQorvuSurface* s = f->TacticNameSurface();
+        int n = 0;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                n += (s->Pixels()[size_t(y) * s->Pitch() + size_t(x)] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    f->ShowUnit(armed, FieldPoint{10, 20}, 0);
+    ASSERT_GT(inked(), 0) << "the tactic's name is drawn";
+    f->ShowUnit(bare, FieldPoint{10, 20}, 0);
+    EXPECT_EQ(inked(), 0) << "not the name of the tactic shown before";
 }
 
 TEST_F(BattleMenusTest, FaceIdsNameThePageOfArmiesPastFifteen)
