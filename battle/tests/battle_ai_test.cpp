@@ -1759,3 +1759,76 @@ TEST_F(BattleAITest, ABoldDullLeaderAtTheDefendersHeadOpensTheAssaultAndTheCount
         Prepare();
     }
 }
+
+TEST_F(BattleAITest, AGoalOrderAttacksEnemyUnitsCampsAndGatesAndSkipsWhatIsAlreadyUnderWay)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlObjDoor* west = GetGateByIndex(0);
+    ASSERT_NE(west, nullptr);
+    ASSERT_EQ(west->GetSide(), 1);
+    CUnitFormation& u = Unit(0);
+    struct GoalCase {
+        const char* what;
+        IBtlFocusableObj* goal;
+        int kind;
+        int32_t target; // the attack's target id; unused for a move
+    };
+    const GoalCase kCases[] = {
+        {"an enemy unit", &Unit(16), kOrderAiAttack, 16},
+        {"the enemy camp", GetSideHeadquarters(1), kOrderAiAttack, kTargetFirstHeadquarters + 1},
+        {"an enemy gate", west, kOrderAiAttack, kTargetFirstGate + 0},
+        {"its own camp", GetSideHeadquarters(0), kOrderAiMove, 0},
+    };
+    for (const GoalCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+        IssueGoalOrder(1u << u.slot, c.goal, 0, 0);
+        ASSERT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before + 1);
+        const BattleOrder o = LastOrder(0);
+        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(o.arguments[0], int32_t(1u << u.slot));
+        if (c.kind == kOrderAiAttack) {
+            EXPECT_EQ(o.arguments[1], c.target);
+        }
+    }
+    // An attack the unit is already making, at the end of its route, is not ordered again.
+    u.target = west;
+    ASSERT_TRUE(u.pendingWaypoints == nullptr || u.pendingWaypoints->count == 0);
+    ASSERT_TRUE(u.route == nullptr || u.route->legs.count <= 1);
+    const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueGoalOrder(1u << u.slot, west, 0, 0);
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before);
+}
+
+TEST_F(BattleAITest, TheBarrierMansItsWeakGatesBehindAShutFrontAndGuardsItsCampWhenItIsOpen)
+{
+    for (const int front : {1, 0}) {
+        SCOPED_TRACE(front);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        CBtlAlgoCommon& s = Strategy(kStrategyDefenceBarrier);
+        s.Collect(1, 0);
+        ASSERT_GE(s.aiUnits.count, 2);
+        CBtlObjDoor* weak = GetGateByIndex(0);
+        weak->m_durability = 200;
+        s.workListA.Clear();
+        s.workListB.Clear();
+        s.workListB.Add(weak, 3);
+        info->currentLine[1] = front;
+        ASSERT_EQ(IsFrontOpen(info, 1), front == 0 ? 1 : 0);
+        s.ChooseTargets(1);
+        int manning = 0;
+        for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+            manning += GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot).orderObject == weak ? 1 : 0;
+        }
+        if (front != 0) {
+            EXPECT_GE(manning, 1) << "the weak gate is manned";
+        } else {
+            EXPECT_EQ(manning, 0) << "an open front leaves the walls";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
