@@ -1832,3 +1832,49 @@ TEST_F(BattleAITest, TheBarrierMansItsWeakGatesBehindAShutFrontAndGuardsItsCampW
         Prepare();
     }
 }
+
+TEST_F(BattleAITest, TheWaitingAttackersTargetsWeighTheTypesItBeatsByItsTacticLevel)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceWait);
+    CUnitFormation& u = Unit(0);
+    CUnitFormation& typeTwo = Unit(17);
+    CUnitFormation& typeOne = Unit(18);
+    ASSERT_EQ(u.unitType, 1);
+    ASSERT_EQ(typeTwo.unitType, 2);
+    ASSERT_EQ(typeOne.unitType, 1);
+    // Both at one spot before the unit: only the weak byte tells them apart.
+    const BattlePoint spot{u.Position().x + 102'400, u.Position().y};
+    for (CUnitFormation* e : {&typeTwo, &typeOne}) {
+        ASSERT_NE(e->leaderSoldier, nullptr);
+        e->leaderSoldier->previousPosition = spot;
+    }
+    u.sight = 400;
+    struct LevelCase {
+        int tacticLevel, aiLevel;
+        const CUnitFormation* goal;
+    };
+    const LevelCase kCases[] = {
+        {0, 1, &typeOne}, // the type rule: type 1 beats type 2, so its own type is the harder foe
+        {1, 1, &typeTwo}, // its own type too: both beaten, the tie goes to the first in sight
+        {2, 1, &typeTwo}, // every type beaten
+        {3, 1, &typeTwo}, // none beaten
+        {0, 0, &typeTwo}, // a side without AI level weighs no types
+    };
+    for (const LevelCase& c : kCases) {
+        SCOPED_TRACE(c.tacticLevel * 10 + c.aiLevel);
+        u.tacticLevel = c.tacticLevel;
+        GetBattleAIRecord()->level[0] = c.aiLevel;
+        GetUnitAI(u.slot) = BattleUnitAI();
+        u.targetsInSight.Clear();
+        u.targetsInSight.Add(&typeOne, -1, false);
+        u.targetsInSight.Add(&typeTwo, -1, false); // added last, first in the list
+        ASSERT_EQ(u.targetsInSight.First()->object, &typeTwo);
+        AiUnitList units;
+        units.Add(&u, 0);
+        s.AssignTargets(units, AiObjectList(), false, false, 0);
+        EXPECT_EQ(GetUnitAI(u.slot).goal, c.goal);
+        EXPECT_EQ(units.count, 0);
+    }
+}
