@@ -1759,3 +1759,122 @@ TEST_F(BattleAITest, ABoldDullLeaderAtTheDefendersHeadOpensTheAssaultAndTheCount
         Prepare();
     }
 }
+
+TEST_F(BattleAITest, AGoalOrderAttacksEnemyUnitsCampsAndGatesAndSkipsWhatIsAlreadyUnderWay)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlObjDoor* west = GetGateByIndex(0);
+    ASSERT_NE(west, nullptr);
+    ASSERT_EQ(west->GetSide(), 1);
+    CUnitFormation& u = Unit(0);
+    struct GoalCase {
+        const char* what;
+        IBtlFocusableObj* goal;
+        int kind;
+        int32_t target; // the attack's target id; unused for a move
+    };
+    const GoalCase kCases[] = {
+        {"an enemy unit", &Unit(16), kOrderAiAttack, 16},
+        {"the enemy camp", GetSideHeadquarters(1), kOrderAiAttack, kTargetFirstHeadquarters + 1},
+        {"an enemy gate", west, kOrderAiAttack, kTargetFirstGate + 0},
+        {"its own camp", GetSideHeadquarters(0), kOrderAiMove, 0},
+    };
+    for (const GoalCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+        IssueGoalOrder(1u << u.slot, c.goal, 0, 0);
+        ASSERT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before + 1);
+        const BattleOrder o = LastOrder(0);
+        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(o.arguments[0], int32_t(1u << u.slot));
+        if (c.kind == kOrderAiAttack) {
+            EXPECT_EQ(o.arguments[1], c.target);
+        }
+    }
+    // An attack the unit is already making, at the end of its route, is not ordered again.
+    u.target = west;
+    ASSERT_TRUE(u.pendingWaypoints == nullptr || u.pendingWaypoints->count == 0);
+    ASSERT_TRUE(u.route == nullptr || u.route->legs.count <= 1);
+    const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueGoalOrder(1u << u.slot, west, 0, 0);
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before);
+}
+
+TEST_F(BattleAITest, TheBarrierMansItsWeakGatesBehindAShutFrontAndGuardsItsCampWhenItIsOpen)
+{
+    for (const int front : {1, 0}) {
+        SCOPED_TRACE(front);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        CBtlAlgoCommon& s = Strategy(kStrategyDefenceBarrier);
+        s.Collect(1, 0);
+        ASSERT_GE(s.aiUnits.count, 2);
+        CBtlObjDoor* weak = GetGateByIndex(0);
+        weak->m_durability = 200;
+        s.workListA.Clear();
+        s.workListB.Clear();
+        s.workListB.Add(weak, 3);
+        info->currentLine[1] = front;
+        ASSERT_EQ(IsFrontOpen(info, 1), front == 0 ? 1 : 0);
+        s.ChooseTargets(1);
+        int manning = 0;
+        for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+            manning += GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot).orderObject == weak ? 1 : 0;
+        }
+        if (front != 0) {
+            EXPECT_GE(manning, 1) << "the weak gate is manned";
+        } else {
+            EXPECT_EQ(manning, 0) << "an open front leaves the walls";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheWaitingAttackersTargetsWeighTheTypesItBeatsByItsTacticLevel)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceWait);
+    CUnitFormation& u = Unit(0);
+    CUnitFormation& typeTwo = Unit(17);
+    CUnitFormation& typeOne = Unit(18);
+    ASSERT_EQ(u.unitType, 1);
+    ASSERT_EQ(typeTwo.unitType, 2);
+    ASSERT_EQ(typeOne.unitType, 1);
+    // Both at one spot before the unit: only the weak byte tells them apart.
+    const BattlePoint spot{u.Position().x + 102'400, u.Position().y};
+    for (CUnitFormation* e : {&typeTwo, &typeOne}) {
+        ASSERT_NE(e->leaderSoldier, nullptr);
+        e->leaderSoldier->previousPosition = spot;
+    }
+    u.sight = 400;
+    struct LevelCase {
+        int tacticLevel, aiLevel;
+        const CUnitFormation* goal;
+    };
+    const LevelCase kCases[] = {
+        {0, 1, &typeOne}, // the type rule: type 1 beats type 2, so its own type is the harder foe
+        {1, 1, &typeTwo}, // its own type too: both beaten, the tie goes to the first in sight
+        {2, 1, &typeTwo}, // every type beaten
+        {3, 1, &typeTwo}, // none beaten
+        {0, 0, &typeTwo}, // a side without AI level weighs no types
+    };
+    for (const LevelCase& c : kCases) {
+        SCOPED_TRACE(c.tacticLevel * 10 + c.aiLevel);
+        u.tacticLevel = c.tacticLevel;
+        GetBattleAIRecord()->level[0] = c.aiLevel;
+        GetUnitAI(u.slot) = BattleUnitAI();
+        u.targetsInSight.Clear();
+        u.targetsInSight.Add(&typeOne, -1, false);
+        u.targetsInSight.Add(&typeTwo, -1, false); // added last, first in the list
+        ASSERT_EQ(u.targetsInSight.First()->object, &typeTwo);
+        AiUnitList units;
+        units.Add(&u, 0);
+        s.AssignTargets(units, AiObjectList(), false, false, 0);
+        EXPECT_EQ(GetUnitAI(u.slot).goal, c.goal);
+        EXPECT_EQ(units.count, 0);
+    }
+}

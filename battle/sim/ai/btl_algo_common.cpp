@@ -131,10 +131,8 @@ void IssueGoalOrder(uint32_t mask, IBtlFocusableObj* goal, int side, int guard)
         return;
     }
     const int32_t id = GetAttackTargetId(goal);
-    // Gates are broken by marching on them: the route stops at the gate and the units strike it.
-    if (kind == kBtlObjUnit || kind == kBtlObjHeadquarters) {
-        if (id >= 0 && goal->IsTargetable() != 0 &&
-            (kind != kBtlObjUnit || static_cast<const CUnitFormation*>(goal)->IsActive())) {
+    if (kind == kBtlObjUnit || kind == kBtlObjHeadquarters || kind == kBtlObjGate) {
+        if (id >= 0 && CanAnyUnitAttack(mask, goal) != 0) {
             const int32_t args[2] = {int32_t(mask), id};
             IssueBattleOrder(kOrderAiAttack, args, 2, side, 1);
         }

@@ -208,3 +208,5 @@ void IssueMoveOrder(uint32_t mask, int side, BattlePoint to);
 void IssueGoalOrder(uint32_t mask, IBtlFocusableObj* goal, int side, int guard);
 // The object a unit fights or pursues now, none.
 IBtlFocusableObj* GetCurrentTarget(const CUnitFormation& unit);
+// The unit types (bit per type 0-4) a unit beats when it picks a target.
+uint32_t UnitBeatsMask(const CUnitFormation& unit, int side);

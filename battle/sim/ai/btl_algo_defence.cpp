@@ -353,8 +353,11 @@ void CBtlAlgoDefenceBarrier::ChooseTargets(int side)
 {
     AssignRoutePoints(side);
     SendWeakToHeadquarters(side);
+    // Behind a shut front the walls are manned; with it open the camp is guarded.
     if (IsFrontOpen(MapInfo(), side)) {
         SelectHeadquartersGuards(side);
+    } else {
+        ManWalls(side);
     }
     HoldMainArmyAtHeadquarters(side);
     GuardHeadquarters(side);

@@ -222,6 +222,7 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
         const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
         const bool special = IsSpecialMap(info) != 0;
         const int enemyCampZone = AiZoneByte(PositionOf(GetSideHeadquarters(side == 2 ? 2 : 1 - side)));
+        const uint32_t beats = UnitBeatsMask(u, side);
         AiObjectList candidates;
         auto consider = [&](IBtlFocusableObj* o) {
             if (o == nullptr || candidates.Contains(o) || o->GetKind() == kBtlObjGate || o->GetSide() == side) {
@@ -238,8 +239,6 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
                 if (!e.IsActive()) {
                     return;
                 }
-                static constexpr uint32_t kTypeBeats[5] = {0x2, 0x4, 0x1, 0, 0};
-                const uint32_t beats = unsigned(u.unitType) < 5u ? kTypeBeats[u.unitType] : 0;
                 weak = unsigned(e.unitType) < 5u && (beats & (1u << e.unitType)) != 0 ? 0 : 1;
             }
             candidates.Add(o, cls * 65'536 + (255 - AiRegionDistanceByte(u.Position(), p) / 8) * 256 + weak);

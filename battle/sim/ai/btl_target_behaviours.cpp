@@ -64,24 +64,6 @@ bool WalkMeetsBlock(const CUnitFormation& u, BattlePoint to, uint32_t options)
     return WalkLine(u.Position(), *grid, to, out, &u, options) != 0;
 }
 
-// Unit types a unit beats: the type rule, its own type at tactic level 1, all at level 2.
-uint32_t BeatsMask(const CUnitFormation& u, int side)
-{
-    const int level = GetBattleAIRecord()->level[side & 1];
-    if (u.tacticLevel == 3 || level == 0) {
-        return 0;
-    }
-    if (u.tacticLevel == 2) {
-        return 0x1f;
-    }
-    static constexpr uint32_t kTypeBeats[5] = {0x2, 0x4, 0x1, 0, 0};
-    uint32_t mask = unsigned(u.unitType) < 5u ? kTypeBeats[u.unitType] : 0;
-    if (u.tacticLevel == 1 && unsigned(u.unitType) < 5u) {
-        mask |= 1u << u.unitType;
-    }
-    return mask;
-}
-
 // A defender on a front out on its lines stays at its gate while the gate stands, and at its
 // camp while the front is shut.
 bool IsHeldAtItsPoint(const CUnitFormation& u, int side, int front)
@@ -111,6 +93,24 @@ bool HasHiddenStrike(const CUnitFormation& u)
 }
 
 } // namespace
+
+// Unit types a unit beats: the type rule, its own type at tactic level 1, all at level 2.
+uint32_t UnitBeatsMask(const CUnitFormation& u, int side)
+{
+    const int level = GetBattleAIRecord()->level[side & 1];
+    if (u.tacticLevel == 3 || level == 0) {
+        return 0;
+    }
+    if (u.tacticLevel == 2) {
+        return 0x1f;
+    }
+    static constexpr uint32_t kTypeBeats[5] = {0x2, 0x4, 0x1, 0, 0};
+    uint32_t mask = unsigned(u.unitType) < 5u ? kTypeBeats[u.unitType] : 0;
+    if (u.tacticLevel == 1 && unsigned(u.unitType) < 5u) {
+        mask |= 1u << u.unitType;
+    }
+    return mask;
+}
 
 IBtlFocusableObj* CBtlAlgoCommon::GetFallBackObject(const CUnitFormation& u) const
 {
@@ -263,7 +263,7 @@ void CBtlAlgoCommon::AssignTargets(AiUnitList& units, const AiObjectList& object
         }
         const BattlePoint reference = unlimited && side == 1 && front != 0 ? PositionOf(hq) : u.Position();
         const int32_t reach = unlimited ? kUnlimitedReach : int32_t(int64_t(SightOf(u)) * 15'360 / 10);
-        const uint32_t beats = BeatsMask(u, side);
+        const uint32_t beats = UnitBeatsMask(u, side);
         const bool hidden = (u.flags & kUnitHidden) != 0 || HasHiddenStrike(u);
         AiObjectList candidates;
         auto consider = [&](IBtlFocusableObj* o, bool fromReach) {
