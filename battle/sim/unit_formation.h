@@ -128,6 +128,7 @@ enum SoldierFlag : uint32_t {
     kSoldierOnRoute = 0x100,     // follows its own searched route
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
     kSoldierJumped = 0x400,      // jumped back to its formation this tick: its look fades in anew
+    kSoldierFar = 0x800,         // more than 100 units from its step target at the last move
 };
 
 class CUnitFormation;
@@ -150,6 +151,10 @@ public:
     BattlePoint position;
     BattlePoint previousPosition;
     BattlePoint goal;
+    // Steered, not stepped: the velocity turns toward the step target by the steering each tick.
+    BattlePoint stepTarget;
+    BattlePoint velocity;
+    BattlePoint steering;
     // What this soldier attacks: an enemy soldier or the enemy headquarters; none follows the unit.
     IBtlFocusableObj* target = nullptr;
     CUnitSoldier* TargetSoldier() const

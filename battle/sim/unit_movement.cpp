@@ -59,6 +59,7 @@ BattlePoint StepToward(BattlePoint from, BattlePoint to, int32_t step)
 
 constexpr uint32_t kSoldierObstacleCells = kCellGroup10000 | kCellWall | kCellCostly;
 constexpr int32_t kSoldierProbeLength = 51'200;
+constexpr int32_t kSoldierCatchUpSpeed = 15'360;
 
 bool IsLineFree(BattleGrid& grid, const CUnitFormation& u, BattlePoint from, BattlePoint to)
 {
@@ -168,15 +169,21 @@ BattlePoint StepSoldierByAxes(const CUnitFormation& u, BattlePoint from, BattleP
 }
 
 constexpr int32_t kSoldierStrayLimit = 500 * 1024;
+constexpr int32_t kSoldierFarDistance = 102'400;
 
-// Soldiers walk to their slots, round obstacles by their own routes, at most one step a tick;
-// no limit for an unlimited step.
+// Soldiers steer to their slots, round obstacles by their own routes: the velocity follows the
+// steering, so they trail their slots on the march and close up at a crawl once near.
 void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
 {
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        s.flags &= ~uint32_t(kSoldierFar);
         s.previousPosition = s.position;
         s.goal = GetRowSlotGoal(u, s.column, s.row);
+        if (s.position == s.goal) {
+            s.stepTarget = s.goal;
+            continue;
+        }
         if (VectorLength(s.position - u.position) > kSoldierStrayLimit) {
             // Left far behind (a blocked way, a long jump of the unit): back to the formation.
             s.position = s.previousPosition = u.position;
@@ -184,10 +191,12 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
             LeaveSoldierRoute(s);
             continue;
         }
-        const BattlePoint target = SoldierStepTarget(u, s);
-        const BattlePoint next =
-            unlimited ? StepToward(s.position, target, MaxInt(step, 1) * 2) : StepToward(s.position, target, step);
-        s.position = StepSoldierByAxes(u, s.position, next);
+        s.stepTarget = SoldierStepTarget(u, s);
+        if (VectorLength(s.stepTarget - s.position) > kSoldierFarDistance) {
+            s.flags |= kSoldierFar;
+        }
+        const int32_t speed = GetSoldierSpeed(u, s, step, unlimited);
+        s.position = StepSoldierByAxes(u, s.position, SteerSoldier(s, s.stepTarget, speed));
     }
 }
 
@@ -419,6 +428,38 @@ int GetTroopBracket(int troops)
         }
     }
     return kTroopBrackets - 1;
+}
+
+int32_t GetSoldierSpeed(const CUnitFormation& u, const CUnitSoldier& s, int32_t limit, bool unlimited)
+{
+    const int factor = GetTerrainSpeedFactor(GetBattleField().GetTerrainKind(s.position), u.terrainColumn);
+    const int32_t n = int32_t(int64_t(factor) * u.speed / 20);
+    const bool catchingUp =
+        (u.flags & kUnitSideStepped) == 0 && (s.flags & (kSoldierFar | kSoldierOnRoute)) != 0;
+    if (catchingUp) {
+        return MaxInt(n, kSoldierCatchUpSpeed);
+    }
+    return unlimited ? n : MinInt(n, limit);
+}
+
+BattlePoint SteerSoldier(CUnitSoldier& s, BattlePoint target, int32_t n)
+{
+    const BattlePoint toTarget = target - s.position;
+    const int32_t d = VectorLength(toTarget);
+    if (n > 0 && 2 * int64_t(n) < d) {
+        ScaleVector(&s.steering, toTarget, n / 2, 2 * n);
+        if (VectorLength(s.steering) > n / 2) {
+            SetVectorLength(s.steering, &s.steering, n / 2);
+        }
+        s.velocity = s.velocity + s.steering;
+        if (VectorLength(s.velocity) > n) {
+            SetVectorLength(s.velocity, &s.velocity, n);
+        }
+        return s.previousPosition + s.velocity;
+    }
+    // Near the target: a crawl of a quarter step, the last bit at once.
+    s.steering = BattlePoint{};
+    return n / 4 < d ? StepToward(s.position, target, n / 4) : target;
 }
 
 int GetTerrainSpeedFactor(int terrainKind, int column)
@@ -940,6 +981,7 @@ void BringInSoldiers(CUnitFormation& u, int n)
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
         s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden);
         s.position = s.previousPosition = u.position;
+        s.velocity = s.steering = BattlePoint{};
         u.activeSoldiers.Add(&s, s.order, true);
         ++u.activeSoldierCount;
     }
@@ -958,7 +1000,8 @@ void PlaceUnit(CUnitFormation& u, BattlePoint p, BattlePoint d)
     LayOutFormation(0, u, u.troopBracket);
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
-        s.position = s.previousPosition = s.goal = GetRowSlotGoal(u, s.column, s.row);
+        s.position = s.previousPosition = s.goal = s.stepTarget = GetRowSlotGoal(u, s.column, s.row);
+        s.velocity = s.steering = BattlePoint{};
     }
     for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_math.h"
 
 class CUnitFormation;
+class CUnitSoldier;
 struct GridCell;
 struct UnitRoute;
 
@@ -20,6 +21,12 @@ int32_t ComputeMarchSpeed(CUnitFormation& unit);
 int32_t GetLinkedSpeed(const CUnitFormation& unit);
 void FollowRoute(CUnitFormation& unit);
 void StepUnit(CUnitFormation& unit);
+// A soldier's speed this tick: his cell's terrain at the unit's speed; catching up (far from his
+// step target or on his own route, the unit not pushed) at least 15 units, else at most the limit.
+int32_t GetSoldierSpeed(const CUnitFormation& unit, const CUnitSoldier& soldier, int32_t limit, bool unlimited);
+// One tick of a soldier's steering toward a target at speed n; answers the new position before the
+// obstacle test (the previous position is where he stood).
+BattlePoint SteerSoldier(CUnitSoldier& soldier, BattlePoint target, int32_t n);
 int PushBack(CUnitFormation& unit);
 // One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
 int SideStep(CUnitFormation& unit, int toggle);

@@ -1,5 +1,6 @@
 // Whole battles over the battlefields of the default data set, built by tools/qvdata.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +58,9 @@ struct FieldRun {
     int gateDurability = -1;
     int tacticsUsed = 0;
     int planUsed = 0;
+    // Ticks on which a unit (its reference point or its leader) stood inside the enemy's camp.
+    int campEntries = 0;
+    std::string firstCampEntry;
 };
 
 constexpr int kFireTactic = 5;
@@ -136,6 +140,7 @@ protected:
                 }
             }
             RunOneUnattendedTick(state);
+            CountCampEntries(r, state->tickCount);
             uint32_t h = 2166136261u;
             for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
                 if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
@@ -181,6 +186,20 @@ protected:
         return r;
     }
 
+    static void CountCampEntries(FieldRun& r, int tick)
+    {
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager());
+            const CBtlObjHeadQuarters* hq = u != nullptr ? GetHeadquarters(1 - u->side) : nullptr;
+            if (hq == nullptr || (!hq->ContainsPosition(u->position) && !hq->ContainsPosition(u->Position()))) {
+                continue;
+            }
+            if (r.campEntries++ == 0) {
+                r.firstCampEntry = "unit " + std::to_string(slot) + " at tick " + std::to_string(tick);
+            }
+        }
+    }
+
     MapFixture m_map; // the grid
     CBtlObjManager m_manager;
     std::vector<uint8_t> m_arenas[3];
@@ -212,6 +231,7 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
         EXPECT_EQ(a.sideWon[0] + a.sideWon[1], 1) << "one side wins an offline battle";
         EXPECT_LT(a.ticks, kTickBound) << "the battle ended";
         EXPECT_GT(a.killed[0] + a.killed[1], 0) << "the armies met";
+        EXPECT_EQ(a.campEntries, 0) << "no unit walks into the enemy's camp: " << a.firstCampEntry;
         EXPECT_EQ(int(host::ReadLE32(a.replay.data() + kReplayBytes - 4)), a.ticks);
         EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
         // With their route points the computer sides fight it out before the time limit.
@@ -228,6 +248,19 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     const FieldRun r = Fight(kTwoGateCastle, true);
     EXPECT_GT(r.tacticsUsed, 1);
     EXPECT_EQ(r.planUsed, 1);
+    EXPECT_EQ(r.campEntries, 0) << "no unit walks into the enemy's camp: " << r.firstCampEntry;
+    if (const char* maps = std::getenv("QORVU_BATTLE_MAPS")) {
+        // A look over other fields: QORVU_BATTLE_MAPS=first,last.
+        const int first = std::atoi(maps);
+        const char* comma = std::strchr(maps, ',');
+        for (int id = first; comma != nullptr && id <= std::atoi(comma + 1); ++id) {
+            InstallTestBattleWorld();
+            ASSERT_EQ(LoadFormationTables(), 1);
+            const FieldRun o = Fight(id, true);
+            std::printf("map %d: ticks %d won %d/%d camp entries %d %s\n", id, o.ticks, o.sideWon[0], o.sideWon[1],
+                        o.campEntries, o.firstCampEntry.c_str());
+        }
+    }
     if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
         // A formula or the castle's map changed on purpose: QORVU_WRITE_GOLDEN=1 writes it anew.
         std::ofstream out(GoldenPath());
@@ -410,4 +443,51 @@ TEST_F(DefaultMapBattleTest, APushNeverCarriesAUnitIntoTheEnemyCamp)
     pushed.flags &= ~uint32_t(kUnitMoving | kUnitSideStepped);
     PushBack(pushed);
     EXPECT_FALSE(hq->ContainsPosition(pushed.position)) << pushed.position.x << "," << pushed.position.y;
+}
+
+TEST_F(DefaultMapBattleTest, SoldiersSteeringIntoTheEnemyCampStopAtItsEdgeAndTheUnitStaysOut)
+{
+    // A soldier's momentum can carry him off his line toward the camp; its cells are closed to
+    // him axis by axis, so no soldier stands in them and the unit never counts their cells as
+    // its own on its route.
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, 0, 1500));
+    BattleState* state = GetBattleState();
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& u = m->units[0];
+    PlaceUnit(m->units[16], GetBattleField().GetPlacement(0, 9), {0, -32768});
+    const BattlePoint edge{(hq->m_cellX + 4) * kCell, (hq->m_cellY + 8) * kCell};
+    PlaceUnit(u, {edge.x, edge.y + 60 * 1024}, {0, -32768});
+    // One soldier a unit's width off his slot, just short of the camp, carried into it.
+    CUnitSoldier* s = nullptr;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr && s == nullptr; n = n->next) {
+        CUnitSoldier* c = static_cast<CUnitSoldier*>(n->object);
+        if ((c->flags & kSoldierLeader) == 0) {
+            s = c;
+        }
+    }
+    ASSERT_NE(s, nullptr);
+    const BattlePoint start{edge.x - 150 * 1024, edge.y + 1024};
+    s->position = s->previousPosition = start;
+    s->velocity = {0, -15'360};
+    StepUnit(u);
+    EXPECT_FALSE(hq->ContainsPosition(s->position)) << s->position.x << "," << s->position.y;
+    EXPECT_EQ(s->position.y, start.y) << "the blocked axis keeps its coordinate";
+    EXPECT_GT(s->position.x, start.x) << "the free one moves";
+    // The whole unit at the camp for a while, its soldiers thrown toward the camp every tick.
+    FieldRun r;
+    for (int t = 0; t < 80 && (state->flags & kBattleEnded) == 0; ++t) {
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            static_cast<CUnitSoldier*>(n->object)->velocity = {0, -15'360};
+        }
+        RunOneUnattendedTick(state);
+        CountCampEntries(r, state->tickCount);
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& c = *static_cast<const CUnitSoldier*>(n->object);
+            ASSERT_FALSE(hq->ContainsPosition(c.position)) << "tick " << state->tickCount;
+        }
+    }
+    EXPECT_EQ(r.campEntries, 0) << r.firstCampEntry;
 }

@@ -446,3 +446,99 @@ TEST_F(UnitFiguresTest, ASoldierTakesTheFreeSlotNearestWhereHeStands)
     EXPECT_NE(b->flags & kSoldierFront, 0u);
     EXPECT_EQ(u.formationDepth, 3); // the leader stands in row 2
 }
+
+TEST(UnitMovementTest, ASoldierSteersTowardHisTargetAndCrawlsTheLastStretch)
+{
+    constexpr int32_t K = 1024;
+    constexpr int32_t N = 10 * K;
+    struct SteerCase {
+        const char* what;
+        BattlePoint velocity;
+        BattlePoint target;
+        int32_t n;
+        BattlePoint position; // after the tick, from (0, 0)
+        BattlePoint velocityAfter;
+    };
+    const SteerCase kCases[] = {
+        {"far, from rest: a quarter of the way, cut to half a step", {}, {200 * K, 0}, N, {N / 2, 0}, {N / 2, 0}},
+        {"moving: the speed grows up to a whole step", {8 * K, 0}, {200 * K, 0}, N, {N, 0}, {N, 0}},
+        {"sideways momentum turns toward the target, at most a step", {0, N}, {200 * K, 0}, N, {4579, 9159},
+         {4579, 9159}},
+        {"within two steps: a quarter step, the velocity kept", {3 * K, 0}, {15 * K, 0}, N, {N / 4, 0}, {3 * K, 0}},
+        {"the last bit at once", {}, {2 * K, 1}, N, {2 * K, 1}, {}},
+        {"no speed: he stands", {}, {100 * K, 0}, 0, {}, {}},
+    };
+    for (const SteerCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CUnitSoldier s;
+        s.velocity = c.velocity;
+        EXPECT_EQ(SteerSoldier(s, c.target, c.n), c.position);
+        EXPECT_EQ(s.velocity, c.velocityAfter);
+        EXPECT_LE(VectorLength(s.velocity), MaxInt(c.n, VectorLength(c.velocity)));
+    }
+}
+
+TEST_F(UnitFiguresTest, ASoldiersSpeedCatchesUpWhenFarUnlessHisUnitWasPushed)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    u.terrainColumn = 0;
+    CUnitSoldier& s = *u.leaderSoldier;
+    struct SpeedCase {
+        const char* what;
+        int32_t unitSpeed;
+        uint32_t soldierFlags;
+        uint32_t unitFlags;
+        int32_t limit;
+        bool unlimited;
+        int32_t speed;
+    };
+    const SpeedCase kCases[] = {
+        {"near his slot: the unit's step", 10'240, 0, 0, 3000, false, 3000},
+        {"near, a slower limit than his own pace", 10'240, 0, 0, 9000, false, 5120},
+        {"near, no limit", 10'240, 0, 0, 3000, true, 5120},
+        {"far: catching up at 15 units", 10'240, kSoldierFar, 0, 3000, false, 15'360},
+        {"on his own route: catching up", 10'240, kSoldierOnRoute, 0, 3000, false, 15'360},
+        {"far, a fast unit keeps its pace", 40'960, kSoldierFar, 0, 3000, true, 20'480},
+        {"far, his unit pushed back: the unit's step", 10'240, kSoldierFar, kUnitSideStepped, 3000, false, 3000},
+    };
+    for (const SpeedCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        u.speed = c.unitSpeed;
+        s.flags = (s.flags & ~uint32_t(kSoldierFar | kSoldierOnRoute)) | c.soldierFlags;
+        u.flags = (u.flags & ~uint32_t(kUnitSideStepped)) | c.unitFlags;
+        EXPECT_EQ(GetSoldierSpeed(u, s, c.limit, c.unlimited), c.speed);
+    }
+}
+
+TEST_F(UnitFiguresTest, OnTheMarchSoldiersTrailTheirSlotsAndCloseUpWhenTheUnitStands)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+    u.marchSpeed = 8 * 1024;
+    u.speed = 2 * u.marchSpeed; // the terrain's factor 10 of 20
+    const int32_t n = u.marchSpeed;
+    auto worstLag = [&u]() {
+        int32_t worst = 0;
+        for (PooledNode* p = u.activeSoldiers.First(); p != nullptr; p = p->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(p->object);
+            worst = MaxInt(worst, VectorLength(s.goal - s.position));
+        }
+        return worst;
+    };
+    int32_t lag = 0;
+    for (int t = 0; t < 40; ++t) {
+        u.destination = u.position + BattlePoint{n, 0};
+        for (int k = 0; k < u.rowCount; ++k) {
+            u.rowGoals[size_t(k)] = u.rowPoints[size_t(k)] + BattlePoint{n, 0};
+        }
+        StepUnit(u);
+        lag = MaxInt(lag, worstLag());
+    }
+    EXPECT_GT(worstLag(), n) << "they trail their slots";
+    EXPECT_LE(lag, 3 * n) << "but never fall far behind";
+    for (int t = 0; t < 40; ++t) {
+        u.destination = u.position;
+        StepUnit(u);
+    }
+    EXPECT_EQ(worstLag(), 0) << "standing, they crawl into their slots";
+}
