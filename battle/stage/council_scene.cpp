@@ -10,6 +10,7 @@
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
@@ -504,6 +505,33 @@ void CCouncilSceneManager::Close()
     CQorvuDialog::Close();
 }
 
+int32_t CCouncilSceneManager::DoModal()
+{
+    Open();
+    const BattleState* s = GetBattleState();
+    // An online exchange already broken ends the council at once.
+    const bool broken = m_online != 0 && m_onlineState >= kPeerGone && m_onlineState <= kSendFailed;
+    if (!broken) {
+        if (m_online == 0 && IsAdviceMode(s)) {
+            if (CQorvuStrNarButton* b = m_controls[kCommentary]) {
+                if (GetGameOptions().GetBattleCommentarySetting() != 0) {
+                    b->m_flags |= ViewFlags::kLatched;
+                } else {
+                    b->m_flags &= ~ViewFlags::kLatched;
+                }
+            }
+            ShowCouncilGuideMessages(s->mode != kBattleModeArmy ? 1 : 0);
+        }
+        if (s_script != nullptr) {
+            s_script(*this);
+        } else {
+            RunModalLoop(1);
+        }
+    }
+    Close();
+    return m_dialogResult;
+}
+
 void CCouncilSceneManager::CreateButtons()
 {
     CQorvuDialog::CreateButtons();
@@ -538,9 +566,6 @@ void CCouncilSceneManager::CreateButtons()
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
         if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
             b->m_flags |= ViewFlags::kToggle;
-            if (GetGameOptions().GetBattleCommentarySetting() != 0) {
-                b->m_flags |= ViewFlags::kLatched;
-            }
             m_controls[kCommentary] = b;
         }
     }
@@ -1019,15 +1044,7 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     council.Init(side, plans[side]);
     council.SetMatchRecord(matchRecord);
     PlayBgm(kCouncilBgm);
-    int result = 0;
-    if (s_script != nullptr) {
-        council.Open();
-        s_script(council);
-        council.Close();
-        result = council.m_dialogResult;
-    } else {
-        result = council.DoModal();
-    }
+    const int result = council.DoModal();
     if (online && council.GetOnlineState() >= CCouncilSceneManager::kPeerGone &&
         council.GetOnlineState() <= CCouncilSceneManager::kSendFailed) {
         LogLine("council: the online match broke off before the battle\n");

@@ -92,6 +92,9 @@ public:
     int DetachSprites() override;
     void Open() override;
     void Close() override;
+    // Open, the sample battle's advice (the toggle set from the option, the advisor's opening
+    // words), the modal loop, Close; the dialog's result.
+    int32_t DoModal() override;
     void CreateButtons() override;
     void DestroyButtons() override;
     void UpdateContents() override;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/secret_plans.h"
@@ -51,6 +52,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "world/world_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/window_stack.h"
@@ -1490,9 +1492,22 @@ void ExpectCanvasShownOver(const CView& dialog, CStageCanvas* canvas)
     EXPECT_NE(shown, hidden) << "the canvas leaves its mark on the frame";
 }
 
+// The guide's lines shown before the council's loop, and how many there were when it began.
+struct CouncilGuideLine {
+    const CPerson* speaker;
+};
+std::vector<CouncilGuideLine> s_councilGuideLines;
+size_t s_guideLinesAtLoop = 0;
+
+void RecordCouncilGuideLine(int, int, const char*, const CPerson* person, int, int)
+{
+    s_councilGuideLines.push_back({person});
+}
+
 void ConfirmCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
+    s_guideLinesAtLoop = s_councilGuideLines.size();
     EXPECT_NE(council.OfficerView(0, 0), nullptr);
     EXPECT_NE(council.OfficerView(0, 0)->GetUnit(), nullptr) << "the player's unit";
     EXPECT_EQ(council.OfficerView(0, 1)->GetUnit(), nullptr) << "empty tiles for the rest";
@@ -1523,6 +1538,7 @@ void CancelCouncil(CCouncilSceneManager& council)
 void TurnCommentaryOff(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
+    s_guideLinesAtLoop = s_councilGuideLines.size();
     CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
@@ -1539,14 +1555,56 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     options.SetBattleCommentarySetting(1);
     State().sampleFlag = 1;
     State().tutorialSwitch = 1;
+    const auto keepGuide = GetWorldHooks().guide.showPersonText;
+    GetWorldHooks().guide.showPersonText = &RecordCouncilGuideLine;
+    s_councilGuideLines.clear();
+    s_guideLinesAtLoop = 0;
     s_councilPasses = 0;
     SetWarCouncilScript(&TurnCommentaryOff);
     int32_t plans[2] = {17, -1};
     int32_t preset = 0;
+    const int keepMode = State().mode;
+    State().mode = kBattleModeSample;
     EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
     EXPECT_EQ(s_councilPasses, 1);
     EXPECT_EQ(options.GetBattleCommentarySetting(), 0);
     EXPECT_EQ(State().tutorialSwitch, 0);
+    // The advisor's three opening lines come before the player may touch the council; outside
+    // army battles the guide speaks them.
+    EXPECT_EQ(s_guideLinesAtLoop, 3u);
+    ASSERT_EQ(s_councilGuideLines.size(), 3u);
+    EXPECT_EQ(s_councilGuideLines[0].speaker, GetPerson(kAdvisorOutsideArmyBattles));
+
+    // A battle without the tutorial: no advice.
+    s_councilGuideLines.clear();
+    SetWarCouncilScript(&ConfirmCouncil);
+    State().tutorialSwitch = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_TRUE(s_councilGuideLines.empty());
+    State().mode = keepMode;
+    SetWarCouncilScript(nullptr);
+    GetWorldHooks().guide.showPersonText = keepGuide;
+    options.SetBattleCommentarySetting(saved);
+    State().sampleFlag = 0;
+}
+
+TEST_F(BattleMenusTest, TheSampleBattlesCouncilTogglesFromTheOptionWhenTheLoopBegins)
+{
+    GameOptionsRecord& options = GetGameOptions();
+    const int saved = options.GetBattleCommentarySetting();
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    options.SetBattleCommentarySetting(0);
+    SetWarCouncilScript([](CCouncilSceneManager& council) {
+        const CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->m_flags & ViewFlags::kLatched, 0u) << "off, as the option";
+        council.EndOk();
+    });
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(State().tutorialSwitch, 0) << "confirmed off";
     SetWarCouncilScript(nullptr);
     options.SetBattleCommentarySetting(saved);
     State().sampleFlag = 0;
@@ -1882,11 +1940,27 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     // Each side's header opens with its won or lost mark, not the plain plate under it.
     const CQorvuSurface* report = dialog.Surface();
     ASSERT_NE(report, nullptr);
-    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
+    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 8];
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
     EXPECT_NE(report->Pixels()[46 * report->Pitch() + 16 + 264 + 48], plate) << "the left side's army mark";
     EXPECT_NE(report->Pixels()[46 * report->Pitch() + 528 + 264 + 48], plate) << "the right side's army mark";
+    // The four result plates are two-sided bars: the player's half and the other's in their own
+    // colours, both unlike the ground.
+    for (int k = 0; k < 4; ++k) {
+        const Rect bar = dialog.ResultPlateRect(k);
+        const int y = bar.y + bar.h / 2;
+        const uint32_t left = report->Pixels()[y * report->Pitch() + bar.x + 12];
+        const uint32_t right = report->Pixels()[y * report->Pitch() + bar.x + bar.w - 13];
+        EXPECT_NE(left, plate) << k;
+        EXPECT_NE(right, plate) << k;
+        EXPECT_NE(left, right) << "plate " << k << " shows both sides' bars";
+        EXPECT_LT(bar.y + bar.h, report->Height()) << k;
+        // A side without reinforcements has one cell on each half of the plate.
+        const Rect mine = dialog.ResultCellRect(k, 0, 0, 1);
+        const Rect theirs = dialog.ResultCellRect(k, 1, 0, 1);
+        EXPECT_LT(mine.x + mine.w, theirs.x) << "the caption between the halves";
+    }
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
