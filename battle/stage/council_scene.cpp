@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
@@ -520,6 +521,8 @@ int32_t CCouncilSceneManager::DoModal()
                     b->m_flags &= ~ViewFlags::kLatched;
                 }
             }
+            // The advisor speaks before the battle's own guidance chooses him again.
+            PickBattleAdvisor(GetBattleState(), 0);
             ShowCouncilGuideMessages(s->mode != kBattleModeArmy ? 1 : 0);
         }
         if (s_script != nullptr) {

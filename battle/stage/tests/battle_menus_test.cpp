@@ -52,6 +52,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "world/force.h"
 #include "world/world_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -1574,6 +1575,27 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     EXPECT_EQ(s_guideLinesAtLoop, 3u);
     ASSERT_EQ(s_councilGuideLines.size(), 3u);
     EXPECT_EQ(s_councilGuideLines[0].speaker, GetPerson(kAdvisorOutsideArmyBattles));
+
+    // A sample battle on the strategy map's terms: the council chooses the advisor first, who
+    // speaks to the player's ruler (before, the advisor was still unchosen and nothing showed).
+    State().mode = kBattleModeArmy;
+    State().advisor = -1;
+    State().playerRuler = -1;
+    State().tutorialSwitch = 1;
+    CForce* force = GetForce(0);
+    ASSERT_NE(force, nullptr);
+    const bool wasPlayer = force->IsPlayer();
+    force->SetPlayer(true);
+    s_councilGuideLines.clear();
+    SetWarCouncilScript(&ConfirmCouncil);
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    const int advisor = State().advisor;
+    EXPECT_EQ(State().playerRuler, force->GetRulerId());
+    EXPECT_EQ(advisor, PickBattleAdvisor(&State(), 0));
+    ASSERT_NE(GetPerson(advisor), nullptr);
+    ASSERT_EQ(s_councilGuideLines.size(), 3u);
+    EXPECT_EQ(s_councilGuideLines[0].speaker, GetPerson(advisor));
+    force->SetPlayer(wasPlayer);
 
     // A battle without the tutorial: no advice.
     s_councilGuideLines.clear();
