@@ -547,7 +547,10 @@ void CCouncilSceneManager::CreateButtons()
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     const CHeldButtonImageSets held;
     if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
-        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
+        // The advisor's guide picture is decoded into a shared surface: the canvas he speaks over
+        // keeps its own.
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
+                         IsAdviceMode(s) && !online ? 0 : 1);
     }
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
     // plain ground stays.

@@ -1543,6 +1543,12 @@ void TurnCommentaryOff(CCouncilSceneManager& council)
     CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
+    // The advisor's guide picture is decoded into a shared surface while he speaks over the
+    // council: the council's canvas must not be one of them.
+    ASSERT_NE(council.Surface(), nullptr);
+    for (int k = 0; k < kSharedSurfaceCount; ++k) {
+        EXPECT_NE(council.Surface(), GetSharedDecodeSurface(k)) << k;
+    }
     b->m_flags &= ~ViewFlags::kLatched;
     council.EndOk();
 }
