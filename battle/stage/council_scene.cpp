@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
@@ -97,6 +98,9 @@ constexpr Rect kMapArea{354, 46, 312, 316};
 constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
+void (*s_unitListShower)(int, const PickItem*, int) = nullptr;
+constexpr int32_t kUnitListType = 24;
+constexpr uint32_t kUnitListLayer = 0x58000;
 
 bool IsOnlineMode(const BattleState* s)
 {
@@ -675,6 +679,29 @@ void CCouncilSceneManager::FillOfficers(int viewSide)
     }
 }
 
+void CCouncilSceneManager::ShowUnitList(int viewSide)
+{
+    const int side = viewSide == 0 ? m_side : 1 - m_side;
+    std::vector<PickItem> items;
+    PooledList* list = GetSideUnitList(side);
+    for (PooledNode* node = list != nullptr ? list->First() : nullptr; node != nullptr; node = node->next) {
+        // The list's rows are the battle's units, read through the unit table's columns.
+        items.push_back(PickItem{reinterpret_cast<CObject*>(node->object), 1, 0});
+    }
+    if (s_unitListShower != nullptr) {
+        s_unitListShower(side, items.data(), int(items.size()));
+        return;
+    }
+    if (items.empty()) {
+        return;
+    }
+    PickState state;
+    ResetPickState(state);
+    ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
+                     nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
+}
+
 void CCouncilSceneManager::UpdateContents()
 {
     const BattleState* s = GetBattleState();
@@ -768,6 +795,10 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
             m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
         }
         Draw();
+        return;
+    case kUnitsMine:
+    case kUnitsOther:
+        ShowUnitList(control == kUnitsMine ? 0 : 1);
         return;
     case kMineMain:
     case kMineReinforcements:
@@ -1076,6 +1107,11 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     FrameStep();
     FrameStep();
     return 1;
+}
+
+void SetCouncilUnitListShower(void (*show)(int side, const PickItem* items, int count))
+{
+    s_unitListShower = show;
 }
 
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council))

@@ -14,6 +14,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
@@ -33,6 +34,7 @@
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -1528,6 +1530,47 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     council.EndOk();
 }
 
+// The unit lists of both sides: every unit of the side, whatever its army.
+int s_listedSide = -1;
+std::vector<const void*> s_listedUnits;
+
+void RecordUnitList(int side, const PickItem* items, int count)
+{
+    s_listedSide = side;
+    s_listedUnits.clear();
+    for (int i = 0; i < count; ++i) {
+        s_listedUnits.push_back(items[i].object);
+        EXPECT_NE(items[i].enabled, 0);
+    }
+}
+
+void ListBothSidesUnits(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    SetCouncilUnitListShower(&RecordUnitList);
+    for (int viewSide = 0; viewSide < 2; ++viewSide) {
+        CQorvuStrNarButton* b = council.Button(viewSide == 0 ? CCouncilSceneManager::kUnitsMine
+                                                             : CCouncilSceneManager::kUnitsOther);
+        ASSERT_NE(b, nullptr);
+        s_listedSide = -1;
+        ViewEvent e;
+        e.code = kEventClick;
+        e.id = b->m_id;
+        council.OnEvent(e);
+        const int side = viewSide == 0 ? GetViewingSide(GetBattleState()) & 1 : 1 - (GetViewingSide(GetBattleState()) & 1);
+        EXPECT_EQ(s_listedSide, side) << viewSide;
+        std::vector<const void*> expected;
+        PooledList* list = GetSideUnitList(side);
+        for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
+            expected.push_back(n->object);
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(s_listedUnits, expected) << viewSide;
+    }
+    SetCouncilUnitListShower(nullptr);
+    council.EndOk();
+}
+
 void CancelCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -1652,6 +1695,12 @@ TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoe
 
     SetWarCouncilScript(&CancelCouncil);
     EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 0) << "called off";
+
+    // 部隊一覧 on either side lists that side's units (before, the click did nothing).
+    s_councilPasses = 0;
+    SetWarCouncilScript(&ListBothSidesUnits);
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
     SetWarCouncilScript(nullptr);
 }
 
