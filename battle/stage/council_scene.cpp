@@ -322,9 +322,8 @@ void CCouncilPersonView::OnMouseMove(const InputMessage& message)
         inActive = v == active;
     }
     if (balloon != nullptr && m_unit != nullptr && inActive) {
-        Rect anchor = GetAbsoluteRect();
-        anchor.y -= 40;
-        balloon->m_anchor = anchor;
+        const Rect anchor = GetAbsoluteRect();
+        balloon->SetAnchorRect(anchor.x, anchor.y - 40, anchor.w, anchor.h);
         ShowUnitBalloon(balloon, m_unit);
         balloon->SetVisible(1);
     }
