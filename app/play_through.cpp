@@ -51,6 +51,7 @@
 #include "strategy/screen/function_menu.h"
 #include "ui/view/button.h"
 #include "ui/view/display_manager.h"
+#include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -1014,10 +1015,22 @@ void WatchFrames(host::WindowHandle window)
         return;
     }
     if (s_inBattle) {
-        // The war council before the battle: the player goes ahead with the plan it shows.
+        // The war council before the battle: the player goes ahead with the plan it shows, once
+        // the advisor's opening words over it have been clicked through like any message.
         CQorvuDisplayManager* display = GetDisplayManager();
-        if (auto* council =
-                dynamic_cast<CCouncilSceneManager*>(display != nullptr ? display->GetActiveWindow() : nullptr)) {
+        CMesWin* messages = GetMessageWindow();
+        auto* council = dynamic_cast<CCouncilSceneManager*>(display != nullptr ? display->GetActiveWindow() : nullptr);
+        const BattleState* before = GetBattleState();
+        if (messages != nullptr && messages->IsMessageOpen() && before != nullptr && before->tickCount == 0) {
+            // The advisor's words at the council, each read with a click beside it: a blind
+            // nudge's Escape or right click would call the battle off.
+            if (messages->IsWaiting() && host::headless::PendingInputCount() == 0) {
+                host::headless::PushClick(10, 10, host::TimeGetTime() + 1);
+                Progress();
+            }
+            return;
+        }
+        if (council != nullptr) {
             council->EndOk();
             ++s_record->councils;
             Progress();

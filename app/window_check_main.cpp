@@ -891,7 +891,11 @@ void RunBattleCheck()
         ReleaseBattleHeaps(&heaps);
         return;
     }
-    // "sample": the same battle as the sample battle, with its advisor's guidance.
+    // "sample": the same battle as the sample battle, with its advisor's guidance; the advisor
+    // speaks to the ruler of the player's force, here the first one.
+    if (CForce* force = s_sampleMode ? GetForce(firstForce) : nullptr) {
+        force->SetPlayer(true);
+    }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, s_sampleMode ? 1 : 0, nullptr, &heaps);
     const BattleState* state = GetBattleState();
     std::printf("battle ended: %d result %d after %d ticks, reason %d, unattended %d\n", ok, int(state->resultCode),

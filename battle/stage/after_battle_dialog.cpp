@@ -32,7 +32,12 @@ constexpr int kOpeningNotice = 5291;
 constexpr int kCapturedListDialog = 49;
 constexpr int kKilledListDialog = 50;
 constexpr int kMarkSet = 125;
-constexpr int kPlateFirst = 2471;
+// The four result plates: two-sided bars, the player's side's half at the left, the figure's
+// caption in the middle.
+constexpr int kPlateFirst = 2471, kPlateLast = 2477;
+constexpr int kPlateSet = 142;
+constexpr int kPlateTop = 156, kPlateStep = 44, kPlateHeight = 36, kPlateMargin = 16;
+constexpr int kCaptionWidth = 144;
 constexpr int kFaceTile = 84;
 constexpr int kCentred = 2; // the text alignment
 
@@ -64,6 +69,31 @@ bool PutMark(CQorvuSurface* canvas, const Rect& rect, int image)
     }
     BlitImageToRect(rect, image, canvas, BlitOp::Blend, BlitFilter::Bilinear);
     return true;
+}
+
+int PieceWidth(int image)
+{
+    Rect r{0, 0, 0, 0};
+    return FindImageRect(image, &r) != nullptr ? r.w : 0;
+}
+
+// Plate k across the report: the bar of each half grows to meet the caption's space.
+void PutResultPlate(CQorvuSurface* canvas, const Rect& rect, const char* caption, ovgl::IMemoryAllocator* a)
+{
+    CQorvuSurface plate;
+    if (!plate.Create(rect.w, rect.h, a)) {
+        return;
+    }
+    LoadImageSet(kPlateSet);
+    const int caps = PieceWidth(kPlateFirst) + PieceWidth(kPlateFirst + 2) + PieceWidth(kPlateLast - 2) +
+                     PieceWidth(kPlateLast);
+    const int bar = (rect.w - caps - kCaptionWidth) / 2;
+    CQorvuSurface* holder = &plate;
+    DrawTwoSidedGauge(kPlateFirst, kPlateLast, &holder, Rect{0, 0, rect.w, rect.h}, bar, bar, 1);
+    ReleaseImageSet(kPlateSet);
+    BlitRectAlpha(rect, Rect{0, 0, rect.w, rect.h}, canvas, &plate, 255, BlitFilter::None, BlitOp::Blend);
+    PutCanvasText(canvas, Rect{rect.x + (rect.w - kCaptionWidth) / 2, rect.y, kCaptionWidth, rect.h}, caption,
+                  kCentred, a);
 }
 
 int CommanderOf(int army)
@@ -239,7 +269,6 @@ void CAfterBattleDialog::Draw()
         if (mainArmy == -1) {
             continue;
         }
-        const int slot0 = side * 2;
         const int result = GetAfterBattleResultMark(m_report, side);
         if (!PutMark(c, Rect{x, 8, 64, 40}, result)) {
             PutCanvasText(c, Rect{x, 8, 64, 40}, result == kArmyStandsMark ? "健在" : "壊滅", kCentred, a);
@@ -252,32 +281,52 @@ void CAfterBattleDialog::Draw()
         if (m_report.reinforced[side] != 0) {
             PutFace(c, Rect{x + 72 + kFaceTile + 8, 4, kFaceTile, kFaceTile}, CommanderOf(m_report.armies[side][1]));
         }
-        for (int k = 0; k < 4; ++k) {
-            const Rect cell{x + 8 + 118 * k, 100, 112, 26};
-            c->FillRect(cell, 2, 0xA0202830);
-            PutMark(c, cell, kPlateFirst);
-            PutCanvasText(c, cell, kColumns[k], kCentred, a);
-        }
         const int rows = m_report.reinforced[side] != 0 ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
-            const int slot = slot0 + r;
-            const int* f = m_report.figures[slot];
-            const int y = 140 + 90 * r;
             const CGunzei* army = GetGunzei(m_report.armies[side][r]);
             const char* name = army != nullptr && !army->IsFree() ? army->GetCommanderFullName() : "";
             std::snprintf(text, sizeof(text), r == 0 ? "主軍  %s勢" : "援軍  %s勢", name);
-            PutCanvasText(c, Rect{x + 8, y, kBlockWidth - 16, 28}, text, 0, a);
-            std::snprintf(text, sizeof(text), "%d/%d", f[AfterBattleResult::kRemaining],
-                          f[AfterBattleResult::kStartTroops]);
-            PutCanvasText(c, Rect{x + 8, y + 34, 112, 28}, text, kCentred, a);
-            const int more[3] = {f[AfterBattleResult::kWounded], f[AfterBattleResult::kDamage],
-                                 f[AfterBattleResult::kFoodGained]};
-            for (int k = 0; k < 3; ++k) {
-                std::snprintf(text, sizeof(text), "%d", more[k]);
-                PutCanvasText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, kCentred, a);
+            PutCanvasText(c, Rect{x + 8, 94 + 28 * r, kBlockWidth - 16, 28}, text, 0, a);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        PutResultPlate(c, ResultPlateRect(k), kColumns[k], a);
+    }
+    for (int shown = 0; shown < 2; ++shown) {
+        const int side = shown == 0 ? (m_report.playerSide & 1) : 1 - (m_report.playerSide & 1);
+        if (m_report.armies[side][0] == -1) {
+            continue;
+        }
+        const int rows = m_report.reinforced[side] != 0 ? 2 : 1;
+        for (int r = 0; r < rows; ++r) {
+            const int* f = m_report.figures[side * 2 + r];
+            const int values[4] = {f[AfterBattleResult::kRemaining], f[AfterBattleResult::kWounded],
+                                   f[AfterBattleResult::kDamage], f[AfterBattleResult::kFoodGained]};
+            for (int k = 0; k < 4; ++k) {
+                if (k == 0) {
+                    std::snprintf(text, sizeof(text), "%d/%d", values[0], f[AfterBattleResult::kStartTroops]);
+                } else {
+                    std::snprintf(text, sizeof(text), "%d", values[k]);
+                }
+                PutCanvasText(c, ResultCellRect(k, shown, r, rows), text, kCentred, a);
             }
         }
     }
+}
+
+Rect CAfterBattleDialog::ResultPlateRect(int k) const
+{
+    const int w = m_canvas != nullptr ? m_canvas->m_w : kWidth;
+    return Rect{kPlateMargin, kPlateTop + kPlateStep * k, w - 2 * kPlateMargin, kPlateHeight};
+}
+
+Rect CAfterBattleDialog::ResultCellRect(int k, int shown, int row, int rows) const
+{
+    const Rect plate = ResultPlateRect(k);
+    const int half = (plate.w - kCaptionWidth) / 2;
+    const int x0 = plate.x + (shown == 0 ? 0 : half + kCaptionWidth);
+    const int w = rows > 1 ? half / 2 : half;
+    return Rect{x0 + w * row, plate.y, w, plate.h};
 }
 
 int GetAfterBattleResultMark(const AfterBattleResult& result, int side)

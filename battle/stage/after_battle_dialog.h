@@ -45,6 +45,10 @@ public:
     CQorvuStrNarButton* ListButton(int k) const { return k == 0 ? m_capturedButton : m_killedButton; }
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
     CStageCanvas* Canvas() const { return m_canvas; }
+    // Result plate k (残り兵力, 傷兵, 被害, 獲得兵糧) on the canvas, and the cell of a side's row on
+    // it (shown 0 the player's side, at the left; rows 2 with reinforcements).
+    Rect ResultPlateRect(int k) const;
+    Rect ResultCellRect(int k, int shown, int row, int rows) const;
 
 private:
     void Draw();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
@@ -10,6 +12,7 @@
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
@@ -95,6 +98,9 @@ constexpr Rect kMapArea{354, 46, 312, 316};
 constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
+void (*s_unitListShower)(int, const PickItem*, int) = nullptr;
+constexpr int32_t kUnitListType = 24;
+constexpr uint32_t kUnitListLayer = 0x58000;
 
 bool IsOnlineMode(const BattleState* s)
 {
@@ -316,9 +322,8 @@ void CCouncilPersonView::OnMouseMove(const InputMessage& message)
         inActive = v == active;
     }
     if (balloon != nullptr && m_unit != nullptr && inActive) {
-        Rect anchor = GetAbsoluteRect();
-        anchor.y -= 40;
-        balloon->m_anchor = anchor;
+        const Rect anchor = GetAbsoluteRect();
+        balloon->SetAnchorRect(anchor.x, anchor.y - 40, anchor.w, anchor.h);
         ShowUnitBalloon(balloon, m_unit);
         balloon->SetVisible(1);
     }
@@ -504,6 +509,35 @@ void CCouncilSceneManager::Close()
     CQorvuDialog::Close();
 }
 
+int32_t CCouncilSceneManager::DoModal()
+{
+    Open();
+    const BattleState* s = GetBattleState();
+    // An online exchange already broken ends the council at once.
+    const bool broken = m_online != 0 && m_onlineState >= kPeerGone && m_onlineState <= kSendFailed;
+    if (!broken) {
+        if (m_online == 0 && IsAdviceMode(s)) {
+            if (CQorvuStrNarButton* b = m_controls[kCommentary]) {
+                if (GetGameOptions().GetBattleCommentarySetting() != 0) {
+                    b->m_flags |= ViewFlags::kLatched;
+                } else {
+                    b->m_flags &= ~ViewFlags::kLatched;
+                }
+            }
+            // The advisor speaks before the battle's own guidance chooses him again.
+            PickBattleAdvisor(GetBattleState(), 0);
+            ShowCouncilGuideMessages(s->mode != kBattleModeArmy ? 1 : 0);
+        }
+        if (s_script != nullptr) {
+            s_script(*this);
+        } else {
+            RunModalLoop(1);
+        }
+    }
+    Close();
+    return m_dialogResult;
+}
+
 void CCouncilSceneManager::CreateButtons()
 {
     CQorvuDialog::CreateButtons();
@@ -516,7 +550,10 @@ void CCouncilSceneManager::CreateButtons()
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     const CHeldButtonImageSets held;
     if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
-        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
+        // The advisor's guide picture is decoded into a shared surface: the canvas he speaks over
+        // keeps its own.
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
+                         IsAdviceMode(s) && !online ? 0 : 1);
     }
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
     // plain ground stays.
@@ -538,9 +575,6 @@ void CCouncilSceneManager::CreateButtons()
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
         if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
             b->m_flags |= ViewFlags::kToggle;
-            if (GetGameOptions().GetBattleCommentarySetting() != 0) {
-                b->m_flags |= ViewFlags::kLatched;
-            }
             m_controls[kCommentary] = b;
         }
     }
@@ -644,6 +678,29 @@ void CCouncilSceneManager::FillOfficers(int viewSide)
     }
 }
 
+void CCouncilSceneManager::ShowUnitList(int viewSide)
+{
+    const int side = viewSide == 0 ? m_side : 1 - m_side;
+    std::vector<PickItem> items;
+    PooledList* list = GetSideUnitList(side);
+    for (PooledNode* node = list != nullptr ? list->First() : nullptr; node != nullptr; node = node->next) {
+        // The list's rows are the battle's units, read through the unit table's columns.
+        items.push_back(PickItem{reinterpret_cast<CObject*>(node->object), 1, 0});
+    }
+    if (s_unitListShower != nullptr) {
+        s_unitListShower(side, items.data(), int(items.size()));
+        return;
+    }
+    if (items.empty()) {
+        return;
+    }
+    PickState state;
+    ResetPickState(state);
+    ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
+                     nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
+}
+
 void CCouncilSceneManager::UpdateContents()
 {
     const BattleState* s = GetBattleState();
@@ -737,6 +794,10 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
             m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
         }
         Draw();
+        return;
+    case kUnitsMine:
+    case kUnitsOther:
+        ShowUnitList(control == kUnitsMine ? 0 : 1);
         return;
     case kMineMain:
     case kMineReinforcements:
@@ -1019,15 +1080,7 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     council.Init(side, plans[side]);
     council.SetMatchRecord(matchRecord);
     PlayBgm(kCouncilBgm);
-    int result = 0;
-    if (s_script != nullptr) {
-        council.Open();
-        s_script(council);
-        council.Close();
-        result = council.m_dialogResult;
-    } else {
-        result = council.DoModal();
-    }
+    const int result = council.DoModal();
     if (online && council.GetOnlineState() >= CCouncilSceneManager::kPeerGone &&
         council.GetOnlineState() <= CCouncilSceneManager::kSendFailed) {
         LogLine("council: the online match broke off before the battle\n");
@@ -1053,6 +1106,11 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     FrameStep();
     FrameStep();
     return 1;
+}
+
+void SetCouncilUnitListShower(void (*show)(int side, const PickItem* items, int count))
+{
+    s_unitListShower = show;
 }
 
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council))

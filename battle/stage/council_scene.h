@@ -11,6 +11,7 @@ class CQorvuScreenEffect;
 class CQorvuStrNarButton;
 class CUnitFormation;
 class CView;
+struct PickItem;
 
 // The secret plans a force may use in a battle (its slots in order; a plan whose record exists,
 // is valid and is not flagged); the count, at most 3, the rest of out -1.
@@ -92,6 +93,9 @@ public:
     int DetachSprites() override;
     void Open() override;
     void Close() override;
+    // Open, the sample battle's advice (the toggle set from the option, the advisor's opening
+    // words), the modal loop, Close; the dialog's result.
+    int32_t DoModal() override;
     void CreateButtons() override;
     void DestroyButtons() override;
     void UpdateContents() override;
@@ -126,6 +130,8 @@ public:
 private:
     int32_t Id(int control) const { return m_setup.idBase + control; }
     void FillOfficers(int side);
+    // The side's units (viewSide 0 the player's) as a read-only list.
+    void ShowUnitList(int viewSide);
     void Draw();
     void DrawCountdown();
     void OpenOnline();
@@ -170,6 +176,8 @@ private:
 // Before an attended battle with a player army: 1 when the battle goes ahead (the player's side's
 // plan in plans replaced by his choice), 0 when he called it off.
 int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag);
+// Tests: the read-only unit list of a side (0 the attacker) replaced by a call with its rows.
+void SetCouncilUnitListShower(void (*show)(int side, const PickItem* items, int count));
 // Tests: the council's modal loop replaced by a call with the open council, which ends it.
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council));
 // Before an online match's battle: 1 when the service says the match still stands; otherwise the

@@ -56,14 +56,15 @@ CStageCanvas::~CStageCanvas()
     CStageCanvas::ReleaseSprite();
 }
 
-int CStageCanvas::Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect)
+int CStageCanvas::Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect,
+                         int borrow)
 {
     m_allocator = allocator;
     Place(rect);
     if (parent != nullptr) {
         parent->AddChild(this);
     }
-    CQorvuSurface* shared = AcquireSharedSurface(&m_sharedSlot, GetSharedSurfacePool(), 1);
+    CQorvuSurface* shared = borrow != 0 ? AcquireSharedSurface(&m_sharedSlot, GetSharedSurfacePool(), 1) : nullptr;
     if (shared != nullptr && (shared->Width() < rect.w || shared->Height() < rect.h)) {
         ReleaseSharedSurface(GetSharedSurfacePool(), &m_sharedSlot);
         shared = nullptr;

@@ -376,9 +376,13 @@ TEST_F(WindowInputTest, DestroyingThePressedButtonHandsTheRoleBack)
     press.x = press.y = 20;
     button->OnLButtonDown(press);
     EXPECT_EQ(m_display->GetPressedView(), button);
+    EXPECT_EQ(IsPressedButton(button), 1);
+    EXPECT_EQ(IsPressedButton(&holder), 0);
+    EXPECT_EQ(IsPressedButton(nullptr), 0);
     window.RemoveChild(button);
     delete button;
     EXPECT_EQ(m_display->GetPressedView(), &holder);
+    EXPECT_EQ(IsPressedButton(&holder), 1);
     EXPECT_EQ(m_display->GetHoverView(), nullptr);
     m_display->SetPressedView(nullptr);
     window.Close();

@@ -233,6 +233,11 @@ CQorvuDisplayManager* GetDisplayManager()
     return s_manager;
 }
 
+int IsPressedButton(const CView* view)
+{
+    return s_manager != nullptr && view != nullptr && s_manager->GetPressedView() == view ? 1 : 0;
+}
+
 void ResetDisplayManager()
 {
     if (s_manager == nullptr) {

@@ -183,6 +183,8 @@ private:
 CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWidth, int clientHeight);
 // None before CreateDisplayManager.
 CQorvuDisplayManager* GetDisplayManager();
+// 1 when the display manager exists and view is its pressed button.
+int IsPressedButton(const CView* view);
 // Tests: destroys the manager and returns its memory; the next CreateDisplayManager makes a new one.
 void ResetDisplayManager();
 

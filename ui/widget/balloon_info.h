@@ -87,6 +87,8 @@ public:
     void ShowCardSkills(int userCard);
     void ShowCardTactic(int userCard);
 
+    // The absolute rectangle of what the balloon points at; nothing else changes.
+    void SetAnchorRect(int32_t x, int32_t y, int32_t w, int32_t h) { m_anchor = Rect{x, y, w, h}; }
     CQorvuSurface* GetSurface() const { return m_surface; }
     int GetShownKind() const { return m_shownKind; }
     int GetDrawCount() const { return m_drawCount; }

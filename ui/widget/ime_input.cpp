@@ -72,8 +72,7 @@ CIMEInput::~CIMEInput()
 
 bool CIMEInput::HasFocus() const
 {
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr && display->GetPressedView() == this;
+    return IsPressedButton(this) != 0;
 }
 
 int32_t CIMEInput::TextEnd() const

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/secret_plans.h"
@@ -13,6 +14,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
@@ -32,6 +34,7 @@
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -51,6 +54,8 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "world/force.h"
+#include "world/world_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/window_stack.h"
@@ -1539,9 +1544,22 @@ void ExpectCanvasShownOver(const CView& dialog, CStageCanvas* canvas)
     EXPECT_NE(shown, hidden) << "the canvas leaves its mark on the frame";
 }
 
+// The guide's lines shown before the council's loop, and how many there were when it began.
+struct CouncilGuideLine {
+    const CPerson* speaker;
+};
+std::vector<CouncilGuideLine> s_councilGuideLines;
+size_t s_guideLinesAtLoop = 0;
+
+void RecordCouncilGuideLine(int, int, const char*, const CPerson* person, int, int)
+{
+    s_councilGuideLines.push_back({person});
+}
+
 void ConfirmCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
+    s_guideLinesAtLoop = s_councilGuideLines.size();
     EXPECT_NE(council.OfficerView(0, 0), nullptr);
     EXPECT_NE(council.OfficerView(0, 0)->GetUnit(), nullptr) << "the player's unit";
     EXPECT_EQ(council.OfficerView(0, 1)->GetUnit(), nullptr) << "empty tiles for the rest";
@@ -1561,6 +1579,47 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     council.EndOk();
 }
 
+// The unit lists of both sides: every unit of the side, whatever its army.
+int s_listedSide = -1;
+std::vector<const void*> s_listedUnits;
+
+void RecordUnitList(int side, const PickItem* items, int count)
+{
+    s_listedSide = side;
+    s_listedUnits.clear();
+    for (int i = 0; i < count; ++i) {
+        s_listedUnits.push_back(items[i].object);
+        EXPECT_NE(items[i].enabled, 0);
+    }
+}
+
+void ListBothSidesUnits(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    SetCouncilUnitListShower(&RecordUnitList);
+    for (int viewSide = 0; viewSide < 2; ++viewSide) {
+        CQorvuStrNarButton* b = council.Button(viewSide == 0 ? CCouncilSceneManager::kUnitsMine
+                                                             : CCouncilSceneManager::kUnitsOther);
+        ASSERT_NE(b, nullptr);
+        s_listedSide = -1;
+        ViewEvent e;
+        e.code = kEventClick;
+        e.id = b->m_id;
+        council.OnEvent(e);
+        const int side = viewSide == 0 ? GetViewingSide(GetBattleState()) & 1 : 1 - (GetViewingSide(GetBattleState()) & 1);
+        EXPECT_EQ(s_listedSide, side) << viewSide;
+        std::vector<const void*> expected;
+        PooledList* list = GetSideUnitList(side);
+        for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
+            expected.push_back(n->object);
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(s_listedUnits, expected) << viewSide;
+    }
+    SetCouncilUnitListShower(nullptr);
+    council.EndOk();
+}
+
 void CancelCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -1572,9 +1631,16 @@ void CancelCouncil(CCouncilSceneManager& council)
 void TurnCommentaryOff(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
+    s_guideLinesAtLoop = s_councilGuideLines.size();
     CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
+    // The advisor's guide picture is decoded into a shared surface while he speaks over the
+    // council: the council's canvas must not be one of them.
+    ASSERT_NE(council.Surface(), nullptr);
+    for (int k = 0; k < kSharedSurfaceCount; ++k) {
+        EXPECT_NE(council.Surface(), GetSharedDecodeSurface(k)) << k;
+    }
     b->m_flags &= ~ViewFlags::kLatched;
     council.EndOk();
 }
@@ -1588,14 +1654,77 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     options.SetBattleCommentarySetting(1);
     State().sampleFlag = 1;
     State().tutorialSwitch = 1;
+    const auto keepGuide = GetWorldHooks().guide.showPersonText;
+    GetWorldHooks().guide.showPersonText = &RecordCouncilGuideLine;
+    s_councilGuideLines.clear();
+    s_guideLinesAtLoop = 0;
     s_councilPasses = 0;
     SetWarCouncilScript(&TurnCommentaryOff);
     int32_t plans[2] = {17, -1};
     int32_t preset = 0;
+    const int keepMode = State().mode;
+    State().mode = kBattleModeSample;
     EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
     EXPECT_EQ(s_councilPasses, 1);
     EXPECT_EQ(options.GetBattleCommentarySetting(), 0);
     EXPECT_EQ(State().tutorialSwitch, 0);
+    // The advisor's three opening lines come before the player may touch the council; outside
+    // army battles the guide speaks them.
+    EXPECT_EQ(s_guideLinesAtLoop, 3u);
+    ASSERT_EQ(s_councilGuideLines.size(), 3u);
+    EXPECT_EQ(s_councilGuideLines[0].speaker, GetPerson(kAdvisorOutsideArmyBattles));
+
+    // A sample battle on the strategy map's terms: the council chooses the advisor first, who
+    // speaks to the player's ruler (before, the advisor was still unchosen and nothing showed).
+    State().mode = kBattleModeArmy;
+    State().advisor = -1;
+    State().playerRuler = -1;
+    State().tutorialSwitch = 1;
+    CForce* force = GetForce(0);
+    ASSERT_NE(force, nullptr);
+    const bool wasPlayer = force->IsPlayer();
+    force->SetPlayer(true);
+    s_councilGuideLines.clear();
+    SetWarCouncilScript(&ConfirmCouncil);
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    const int advisor = State().advisor;
+    EXPECT_EQ(State().playerRuler, force->GetRulerId());
+    EXPECT_EQ(advisor, PickBattleAdvisor(&State(), 0));
+    ASSERT_NE(GetPerson(advisor), nullptr);
+    ASSERT_EQ(s_councilGuideLines.size(), 3u);
+    EXPECT_EQ(s_councilGuideLines[0].speaker, GetPerson(advisor));
+    force->SetPlayer(wasPlayer);
+
+    // A battle without the tutorial: no advice.
+    s_councilGuideLines.clear();
+    SetWarCouncilScript(&ConfirmCouncil);
+    State().tutorialSwitch = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_TRUE(s_councilGuideLines.empty());
+    State().mode = keepMode;
+    SetWarCouncilScript(nullptr);
+    GetWorldHooks().guide.showPersonText = keepGuide;
+    options.SetBattleCommentarySetting(saved);
+    State().sampleFlag = 0;
+}
+
+TEST_F(BattleMenusTest, TheSampleBattlesCouncilTogglesFromTheOptionWhenTheLoopBegins)
+{
+    GameOptionsRecord& options = GetGameOptions();
+    const int saved = options.GetBattleCommentarySetting();
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    options.SetBattleCommentarySetting(0);
+    SetWarCouncilScript([](CCouncilSceneManager& council) {
+        const CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->m_flags & ViewFlags::kLatched, 0u) << "off, as the option";
+        council.EndOk();
+    });
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(State().tutorialSwitch, 0) << "confirmed off";
     SetWarCouncilScript(nullptr);
     options.SetBattleCommentarySetting(saved);
     State().sampleFlag = 0;
@@ -1615,6 +1744,12 @@ TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoe
 
     SetWarCouncilScript(&CancelCouncil);
     EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 0) << "called off";
+
+    // 部隊一覧 on either side lists that side's units (before, the click did nothing).
+    s_councilPasses = 0;
+    SetWarCouncilScript(&ListBothSidesUnits);
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
     SetWarCouncilScript(nullptr);
 }
 
@@ -1931,11 +2066,27 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     // Each side's header opens with its won or lost mark, not the plain plate under it.
     const CQorvuSurface* report = dialog.Surface();
     ASSERT_NE(report, nullptr);
-    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 1000];
+    const uint32_t plate = report->Pixels()[300 * report->Pitch() + 8];
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 20], plate) << "the left side's mark";
     EXPECT_NE(report->Pixels()[28 * report->Pitch() + 532], plate) << "the right side's mark";
     EXPECT_NE(report->Pixels()[46 * report->Pitch() + 16 + 264 + 48], plate) << "the left side's army mark";
     EXPECT_NE(report->Pixels()[46 * report->Pitch() + 528 + 264 + 48], plate) << "the right side's army mark";
+    // The four result plates are two-sided bars: the player's half and the other's in their own
+    // colours, both unlike the ground.
+    for (int k = 0; k < 4; ++k) {
+        const Rect bar = dialog.ResultPlateRect(k);
+        const int y = bar.y + bar.h / 2;
+        const uint32_t left = report->Pixels()[y * report->Pitch() + bar.x + 12];
+        const uint32_t right = report->Pixels()[y * report->Pitch() + bar.x + bar.w - 13];
+        EXPECT_NE(left, plate) << k;
+        EXPECT_NE(right, plate) << k;
+        EXPECT_NE(left, right) << "plate " << k << " shows both sides' bars";
+        EXPECT_LT(bar.y + bar.h, report->Height()) << k;
+        // A side without reinforcements has one cell on each half of the plate.
+        const Rect mine = dialog.ResultCellRect(k, 0, 0, 1);
+        const Rect theirs = dialog.ResultCellRect(k, 1, 0, 1);
+        EXPECT_LT(mine.x + mine.w, theirs.x) << "the caption between the halves";
+    }
     ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
