@@ -411,6 +411,7 @@ bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
 const char* s_detailsKind = nullptr; // "details force|techniques|officer|results|selection|item|corps"
+int s_helpTopic = 409;                 // "details help [topic]": the topic the browser opens on
 
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
@@ -729,8 +730,9 @@ void RunDetailsCheck()
                   : -1;
         std::printf("corps details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "help") {
-        // The help browser on the index's topic of provincial capitals, whose text links on.
-        OpenHelpDialog(nullptr, 409, nullptr, 0);
+        // The help browser on the given topic, by default the index's topic of provincial capitals, whose
+        // text links on.
+        OpenHelpDialog(nullptr, s_helpTopic, nullptr, 0);
         std::printf("help closed\n");
     } else if (kind == "selection") {
         // The forces through the selection flow in its details style: a click opens a force's
@@ -1226,6 +1228,7 @@ int main(int argc, char** argv)
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
     s_detailsKind = argc > 2 && std::string_view(argv[1]) == "details" ? argv[2] : nullptr;
+    s_helpTopic = s_detailsKind != nullptr && argc > 3 ? std::atoi(argv[3]) : s_helpTopic;
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";

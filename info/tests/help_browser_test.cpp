@@ -477,4 +477,51 @@ TEST_F(HelpBrowserDataTest, EveryTopicTheGameOpensHasItsTitleAndAnExplanation)
     }
 }
 
+
+// Every topic of the index opens a page with text on it, each line inside the 524-pixel text, and each of
+// its links leads to a topic that has an explanation of its own (no index entry opens an empty page).
+TEST_F(HelpBrowserDataTest, EveryIndexTopicOpensAnExplanationWhoseLinksLeadToExplainedTopics)
+{
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 376;
+    setup.idBase = 0x1000;
+    setup.dialogId = 40;
+    CHelpDlg dialog(kMarket);
+    dialog.Setup(setup);
+    dialog.Open();
+    const auto explained = [](int topic) {
+        if (topic < 0 || topic >= kHelpTopicCount || kHelpTopics[topic].messageId < 0) {
+            return false;
+        }
+        MessageRequest request;
+        const char* text = GetMessageText(MakeMessageRequest(kHelpTopics[topic].messageId, &request));
+        return text != nullptr && text[0] != '\0';
+    };
+    int topics = 0;
+    for (int topic = kHelpIndexRoot; topic < kHelpTopicCount; ++topic) {
+        if (kHelpTopics[topic].messageId < 0) {
+            continue; // a heading
+        }
+        ++topics;
+        // Link ids 10.. name the index entries in order.
+        dialog.FollowLink(10 + topic - kHelpIndexRoot);
+        ASSERT_EQ(dialog.GetTopic(), topic);
+        EXPECT_TRUE(explained(topic)) << topic << " " << kHelpTopics[topic].title << ": no explanation";
+        EXPECT_GE(dialog.GetExplanationLineCount(), 1) << topic;
+        const CLinkTextMgr& text = dialog.GetLinkText();
+        for (int i = 0; i < text.GetSegmentCount(); ++i) {
+            const LinkSegment* s = text.GetSegment(i);
+            EXPECT_LE(s->x + s->width, 524) << topic << " " << kHelpTopics[topic].title << ": a line too wide";
+            if (s->linkFlag == 1) {
+                EXPECT_TRUE(explained(GetHelpLinkTopic(s->linkId)))
+                    << topic << " " << kHelpTopics[topic].title << ": link " << s->linkId << " to an empty page";
+            }
+        }
+    }
+    EXPECT_GT(topics, 370);
+    dialog.Close();
+}
+
 } // namespace
