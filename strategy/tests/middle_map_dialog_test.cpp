@@ -472,17 +472,6 @@ TEST_F(MiddleMapDialogTest, TheOverviewOpensOnThePlayersOwnStrategy)
 {
     GetHisakuTable()->SetCount(20);
     GetForce(fixture::kForceB)->SetActiveHisaku(3, 4, false);
-    static uint32_t tables[kCityCount][kCityCount];
-    uint32_t* pointers[kCityCount];
-    for (int i = 0; i < kCityCount; ++i) {
-        pointers[i] = tables[i];
-    }
-    MiddleMapSetup setup;
-    InitMiddleMapSetup(&setup);
-    setup.mode = kRegionMapOverview;
-    setup.colourTables = pointers;
-    setup.count = kCityCount;
-    setup.buttonStyle = kMapStyleCancelOnly;
     for (const int playersOwn : {5, -1}) {
         if (playersOwn >= 0) {
             GetForce(fixture::kPlayerForce)->SetActiveHisaku(playersOwn, 2, false);
@@ -498,7 +487,7 @@ TEST_F(MiddleMapDialogTest, TheOverviewOpensOnThePlayersOwnStrategy)
             kind = GetRegionMapShownKind();
             dialog->EndCancel();
         };
-        RunRegionMapDialog(ovgl::GetRootAllocator(), nullptr, setup);
+        RunHisakuOverviewDialog(ovgl::GetRootAllocator(), nullptr);
         EXPECT_EQ(shown, playersOwn);
         EXPECT_EQ(kind, playersOwn >= 0 ? kRegionMapShownHisakuKind : 0);
     }
