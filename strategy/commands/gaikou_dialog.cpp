@@ -1255,9 +1255,34 @@ void CGaikouKousyouCmdDialog::CreateButtons()
     if (m_views[2] != nullptr) {
         m_views[2]->SetVisible(0); // the evaluation belongs to the answer
     }
-    m_infoButton = MakeTextButton(allocator, kInfoId, priority, m_contentView, Rect{740, 281, 120, 36}, "情報");
+    m_infoButton = MakeInfoButton(allocator, priority, m_contentView);
     CreateTermTexts();
     CreateHeader();
+}
+
+// The information button wears the small plates of the details windows' actions (64 x 36).
+CQorvuStrNarButton* CGaikouKousyouCmdDialog::MakeInfoButton(ovgl::IMemoryAllocator* allocator, uint32_t priority,
+                                                           CView* parent)
+{
+    static constexpr int kInfoLooks[CQorvuButton::kStateCount] = {1076, 1077, 1078, 1078, 1079, 1079};
+    constexpr int kInfoImageSet = 85;
+    constexpr Rect kInfoRect{740, 281, 64, 36};
+    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
+    if (button == nullptr || parent == nullptr) {
+        return button;
+    }
+    const int held = LoadImageSet(kInfoImageSet);
+    button->Create(allocator, kInfoId, priority, parent, kInfoRect);
+    button->SetStateImages(kInfoLooks, 1);
+    const Rect whole{0, 0, kInfoRect.w, kInfoRect.h};
+    button->SetText("情報", &whole, 2);
+    button->Refresh();
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    if (held != 0) {
+        ReleaseImageSet(kInfoImageSet);
+    }
+    return button;
 }
 
 int CGaikouKousyouCmdDialog::ShowForcesInfo()
@@ -1571,8 +1596,9 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
 {
     NegotiationProposal proposal;
     CForce* source = envoy != nullptr ? GetForce(envoy->GetForceIndex()) : nullptr;
+    // The envoy's corps pays and receives the goods terms: without it there is nothing to propose.
     if (source == nullptr || GetPerson(source->GetRulerId()) == nullptr || GetCity(envoy->GetCityIndex()) == nullptr ||
-        GetForce(targetForce) == nullptr) {
+        GetDistrict(envoy->GetDistrictIndex()) == nullptr || GetForce(targetForce) == nullptr) {
         return proposal; // an empty proposal breaks off
     }
     CGaikouKousyouCmdDialog dialog;

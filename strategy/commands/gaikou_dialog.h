@@ -192,6 +192,8 @@ public:
     const CImageSprite& GetFace(int n) const { return m_faces[n]; }
     // The information button: both forces in the force list; the list's result.
     int ShowForcesInfo();
+    CQorvuStrNarButton* MakeInfoButton(ovgl::IMemoryAllocator* allocator, uint32_t priority, CView* parent);
+    CQorvuStrNarButton* GetInfoButton() const { return m_infoButton; }
 
     // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
     // which counts only with a result of 1).

@@ -735,6 +735,11 @@ void CMiddleMapDialog::CreateMapView()
     if (s.mode == kRegionMapCities) {
         s.count = kCityCount;
     }
+    if (s.mode == kRegionMapOverview) {
+        // The overview opens on the player's own strategy: the map's balloon reads it first.
+        const CForce* player = GetPlayerForce();
+        ShowForceHisakuOnRegionMap(player != nullptr ? player->GetIndex() : -1);
+    }
     const int32_t count = s.mode == kRegionMapHisakuArea ? kCityCount : s.count;
     m_map.Create(m_setup.allocator, s.x, s.y, s.width, s.height, s.priority, m_contentView, s.mode, m_records, count,
                  s.minimum, s.maximum == 1 ? 1 : 0, s.buttonStyle, -1);

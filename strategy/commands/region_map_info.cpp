@@ -345,10 +345,13 @@ int BuildRegionMapLegend(int mode, RegionMapLegend* legend)
     const char* kind = nullptr;
     if (mode == kRegionMapCorps) {
         kind = "軍団";
+        // In the force's own corps order (the ruler's first): the colours go by that position.
         const CForce* player = GetPlayerForce();
-        for (int d = 0; player != nullptr && d < kDistrictCount && legend->rowCount < kRegionMapLegendRowCap; ++d) {
-            const CDistrict* corps = GetDistrict(d);
-            if (corps == nullptr || corps->GetForceIndex() != player->GetIndex()) {
+        int corpsCount = 0;
+        CDistrict* const* list = player != nullptr ? player->GetDistricts(&corpsCount) : nullptr;
+        for (int d = 0; list != nullptr && d < corpsCount && legend->rowCount < kRegionMapLegendRowCap; ++d) {
+            const CDistrict* corps = list[d];
+            if (corps == nullptr) {
                 continue;
             }
             RegionMapLegendRow& row = legend->rows[legend->rowCount];

@@ -22,6 +22,8 @@
 #include "platform/shell_hooks.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
@@ -464,6 +466,33 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
     EXPECT_TRUE(reachesSome) << "the fixture's strategy reaches no city";
 }
 
+// The overview opens on the player's own strategy (the map's balloon reads the shown one), and on
+// none when the player runs none, whatever was shown before.
+TEST_F(MiddleMapDialogTest, TheOverviewOpensOnThePlayersOwnStrategy)
+{
+    GetHisakuTable()->SetCount(20);
+    GetForce(fixture::kForceB)->SetActiveHisaku(3, 4, false);
+    for (const int playersOwn : {5, -1}) {
+        if (playersOwn >= 0) {
+            GetForce(fixture::kPlayerForce)->SetActiveHisaku(playersOwn, 2, false);
+        } else {
+            GetForce(fixture::kPlayerForce)->SetActiveHisaku(-1, 0, false);
+        }
+        SetRegionMapShownHisaku(3);
+        s_driven = nullptr; // the next dialog may stand where the last one stood
+        int shown = -2;
+        int kind = -2;
+        s_script = [&](CMiddleMapDialog* dialog) {
+            shown = GetRegionMapShownHisaku();
+            kind = GetRegionMapShownKind();
+            dialog->EndCancel();
+        };
+        RunHisakuOverviewDialog(ovgl::GetRootAllocator(), nullptr);
+        EXPECT_EQ(shown, playersOwn);
+        EXPECT_EQ(kind, playersOwn >= 0 ? kRegionMapShownHisakuKind : 0);
+    }
+}
+
 // Another command dialog over the same default pictures: the talent office's chosen policy wears
 // the choice marker, "探索" further in beside its short caption.
 TEST_F(MiddleMapDialogTest, TheTalentOfficesChosenPolicyWearsTheMarkerPicture)
@@ -566,6 +595,40 @@ TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndA
     EXPECT_EQ(dialog->m_cityItems[1].selected, 1);
     dialog->Close();
     dialog->DestroyButtons();
+}
+
+// The negotiation's information button is the details windows' small action plate (1076-1079,
+// 64 x 36) with its word over it, not a term button's plate.
+TEST_F(MiddleMapDialogTest, TheNegotiationsInformationButtonWearsTheActionPlates)
+{
+    CGaikouKousyouCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 424, 14);
+    dialog.BuildFrame();
+    ASSERT_NE(dialog.m_contentView, nullptr);
+    CQorvuStrNarButton* button = dialog.MakeInfoButton(ovgl::GetRootAllocator(), 0x100, dialog.m_contentView);
+    ASSERT_NE(button, nullptr);
+    const int held = LoadImageSet(85); // to read the plates back
+    EXPECT_EQ(button->GetRect().w, 64);
+    EXPECT_EQ(button->GetRect().h, 36);
+    struct Case {
+        int state, picture;
+    };
+    for (const Case& c : {Case{0, 1076}, Case{1, 1077}, Case{2, 1078}, Case{4, 1079}}) {
+        Rect src{};
+        CQorvuSurface* sheet = FindImageRect(c.picture, &src);
+        ASSERT_NE(sheet, nullptr) << "picture " << c.picture;
+        const CQorvuSurface* base = button->m_baseSurfaces[c.state];
+        ASSERT_NE(base, nullptr) << "state " << c.state;
+        // The plate's rim, clear of the centred word.
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{62, 34}, std::pair{3, 18}}) {
+            EXPECT_EQ(base->Pixels()[y * base->Pitch() + x], sheet->Pixels()[(src.y + y) * sheet->Pitch() + src.x + x])
+                << "state " << c.state << " at " << x << "," << y;
+        }
+    }
+    if (held != 0) {
+        ReleaseImageSet(85);
+    }
+    FreeChild(dialog.m_contentView, button, ovgl::GetRootAllocator());
 }
 
 // The travel dialogs' picks are the picture buttons of the map pick (839) and the list pick (832):

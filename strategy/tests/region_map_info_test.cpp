@@ -107,6 +107,30 @@ TEST_F(RegionMapInfoTest, LegendsCarryTheirTitlesRowsAndSeparators)
     EXPECT_EQ(BuildRegionMapLegend(kRegionMapCities, &legend), 0);
 }
 
+// The corps legend follows the force's corps list, not the table's order, so each corps wears the
+// colour of its place in the list.
+TEST_F(RegionMapInfoTest, TheCorpsLegendFollowsTheForcesCorpsOrder)
+{
+    FixtureDistrict(5, fixture::kPlayerForce, 2);
+    CForce* player = GetForce(fixture::kPlayerForce);
+    player->ClearDistricts();
+    for (int d : {0, 5, 1}) {
+        player->AddDistrict(d);
+    }
+    int count = 0;
+    CDistrict* const* list = player->GetDistricts(&count);
+    ASSERT_EQ(count, 3);
+    ASSERT_EQ(list[1]->GetIndex(), 5) << "the fixture's list order";
+    RegionMapLegend legend;
+    ASSERT_EQ(BuildRegionMapLegend(kRegionMapCorps, &legend), 1);
+    ASSERT_EQ(legend.rowCount, 3);
+    const uint32_t colours[3] = {0xFF162336, 0xFF301510, 0xFF352F10};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_STREQ(legend.rows[k].label, list[k]->GetCommanderFullName()) << "row " << k;
+        EXPECT_EQ(legend.rows[k].colour, colours[k]) << "row " << k;
+    }
+}
+
 TEST_F(RegionMapInfoTest, ACitysCorpsIdClampsAsEverySevenBitIndexDoes)
 {
     struct Case {
