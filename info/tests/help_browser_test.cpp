@@ -399,6 +399,19 @@ protected:
         dialog.OnEvent(click);
     }
 
+    // The help window as the game opens it: full width over the lower screen, dialog id 40.
+    static void OpenOnTheScreen(CHelpDlg& dialog)
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 376;
+        setup.idBase = 0x1000;
+        setup.dialogId = 40;
+        dialog.Setup(setup);
+        dialog.Open();
+    }
+
     CQorvuMessageFileAccess m_access;
     std::unique_ptr<CQorvuMessageManager> m_manager = std::make_unique<CQorvuMessageManager>();
     static inline std::vector<int> s_dialogIds;
@@ -406,15 +419,8 @@ protected:
 
 TEST_F(HelpBrowserDataTest, ATopicFollowedThroughTwoLinksAndBack)
 {
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 376;
-    setup.idBase = 0x1000;
-    setup.dialogId = 40;
     CHelpDlg dialog(kMarket);
-    dialog.Setup(setup);
-    dialog.Open();
+    OpenOnTheScreen(dialog);
     EXPECT_EQ(s_dialogIds, std::vector<int>{40});
     // The index list draws the rows it is handed: up row, then い's members.
     const CScrollView* index = dialog.GetIndexList();
@@ -477,20 +483,12 @@ TEST_F(HelpBrowserDataTest, EveryTopicTheGameOpensHasItsTitleAndAnExplanation)
     }
 }
 
-
 // Every topic of the index opens a page with text on it, each line inside the 524-pixel text, and each of
 // its links leads to a topic that has an explanation of its own (no index entry opens an empty page).
 TEST_F(HelpBrowserDataTest, EveryIndexTopicOpensAnExplanationWhoseLinksLeadToExplainedTopics)
 {
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 376;
-    setup.idBase = 0x1000;
-    setup.dialogId = 40;
     CHelpDlg dialog(kMarket);
-    dialog.Setup(setup);
-    dialog.Open();
+    OpenOnTheScreen(dialog);
     const auto explained = [](int topic) {
         if (topic < 0 || topic >= kHelpTopicCount || kHelpTopics[topic].messageId < 0) {
             return false;
