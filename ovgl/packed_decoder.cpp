@@ -305,6 +305,70 @@ inline void CopyMatchFast(uint8_t* dst, uint32_t distance, uint32_t length)
     }
 }
 
+// The fast loop's state. inv holds the stream inverted from the next token on, so that a prefix
+// of ones counts as leading zeros; avail of its bits are counted in, the ones below are the next
+// bits again or zeros.
+struct FastState {
+    uint64_t inv = 0;
+    int avail = 0;
+    uint8_t* op;
+};
+
+enum class TokenResult { Taken, Longer, Bad };
+
+// One token from the bits held, while the output has room behind it. A literal fits whenever the
+// bits were just topped up (kFresh); any token may be longer than what is left after another one.
+template <bool kFresh>
+inline TokenResult FastToken(FastState& s, const uint8_t* symbols, uint8_t* output, uint8_t* oend)
+{
+    const uint64_t bits = ~s.inv;
+    const int ones = std::countl_zero(s.inv);
+    const int k = ones + 1;
+    const uint32_t v = (1u << (k & 31)) - 2 + uint32_t((bits << (k & 63)) >> ((64 - k) & 63));
+    if ((bits >> 48) < 0xFE02) {
+        // Below 256, a literal: at most 16 bits.
+        if (!kFresh && 2 * k > s.avail) {
+            return TokenResult::Longer;
+        }
+        *s.op++ = symbols[v & 255];
+        s.inv <<= 2 * k;
+        s.avail -= 2 * k;
+        return TokenResult::Taken;
+    }
+    if (ones >= kMaxNumberBits) {
+        return TokenResult::Longer; // the careful loop fails it
+    }
+    // The length number starts 2k bits in; shifting by 2 first keeps its count off the path of
+    // the first one's.
+    const int ones2 = std::countl_zero((s.inv << 2) << (2 * ones));
+    const int k2 = ones2 + 1;
+    const int used = 2 * (k + k2);
+    if (used > s.avail) {
+        return TokenResult::Longer;
+    }
+    const uint32_t length = (1u << k2) + 1 + uint32_t((bits << (2 * k + k2)) >> (64 - k2));
+    const uint32_t distance = v - 256;
+    uint8_t* op = s.op;
+    if (distance - 1 >= uint32_t(op - output)) {
+        return TokenResult::Bad; // distance 0, or before the start
+    }
+    if (length <= 16 && distance >= length) {
+        uint8_t word[16]; // read whole before written: the match may end where it starts
+        std::memcpy(word, op - distance, 16);
+        std::memcpy(op, word, 16);
+    } else if (length <= uint32_t(oend - op) - 16) {
+        CopyMatchFast(op, distance, length);
+    } else if (length <= uint32_t(oend - op)) {
+        CopyMatch(op, distance, length);
+    } else {
+        return TokenResult::Bad; // would run past the entry
+    }
+    s.op = op + length;
+    s.inv <<= used;
+    s.avail -= used;
+    return TokenResult::Taken;
+}
+
 // While both ends are far: no bounds checks inside a token, whole-word copies. Decodes from the
 // start of the stream and leaves *posOut at the first bit and *opOut at the first byte not taken; false
 // on a reference outside the output. Built twice where the processor counts leading bits itself:
@@ -312,62 +376,35 @@ inline void CopyMatchFast(uint8_t* dst, uint32_t distance, uint32_t length)
 QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, const uint8_t* symbols, uint8_t* output,
                                  uint32_t count, uint64_t* posOut, uint8_t** opOut)
 {
-    const uint64_t lastWord = uint64_t(sourceSize - kFastInput) * 8; // a word loads at or below
+    const uint8_t* const lastLoad = source + (sourceSize - kFastInput); // a word loads at or below
     uint8_t* const oend = output + count;
     uint8_t* const fastEnd = oend - kFastSlack;
-    uint8_t* op = output;
-    uint64_t pos = 0;
-    // The symbols with room behind them, so that a literal is a 16-byte copy like a match.
-    alignas(16) uint8_t wide[256 + 16];
-    std::memcpy(wide, symbols, 256);
-    std::memset(wide + 256, 0, 16);
-    // buf holds the stream from bit pos on, avail bits of it valid (zeros below them). A token
-    // is read from it first and the word loaded again only when the token ran past them.
-    uint64_t buf = 0;
-    int avail = 0;
-    while (op < fastEnd) {
-        int ones = std::countl_one(buf);
-        int k = ones + 1;
-        uint32_t v = (1u << (k & 31)) - 2 + uint32_t((buf << (k & 63)) >> ((64 - k) & 63));
-        // The length number that follows a distance, read whether or not there is one.
-        uint64_t rest = buf << ((2 * k) & 63);
-        int ones2 = std::countl_one(rest);
-        int k2 = ones2 + 1;
-        uint32_t l = (1u << (k2 & 31)) - 2 + uint32_t((rest << (k2 & 63)) >> ((64 - k2) & 63));
-        bool match = v >= 256;
-        int used = match ? 2 * (k + k2) : 2 * k;
-        if (used > avail) {
-            if (pos > lastWord || avail == 64 - int(pos & 7)) {
-                break; // the stream's last bytes, or a token longer than a word
+    FastState s{0, 0, output};
+    const uint8_t* next = source;
+    // The bits are topped up without a branch (the word at next shifted in below those held, next
+    // moved on by the whole bytes that fitted; a part byte is loaded again), to at least 56, and
+    // two tokens taken: most pairs fit, and the second one's start waits on no load.
+    while (s.op < fastEnd && next <= lastLoad) {
+        s.inv |= ~LoadBE64(next) >> s.avail;
+        next += (63 - s.avail) >> 3;
+        s.avail |= 56;
+        TokenResult r = FastToken<true>(s, symbols, output, oend);
+        if (r == TokenResult::Taken && s.op < fastEnd) {
+            r = FastToken<false>(s, symbols, output, oend);
+            if (r == TokenResult::Longer) {
+                continue; // it waits for the next top-up
             }
-            buf = LoadBE64(source + (pos >> 3)) << (pos & 7);
-            avail = 64 - int(pos & 7);
-            continue;
         }
-        uint32_t length = match ? l + 3 : 1;
-        uint32_t distance = v - 256;
-        if (match && distance - 1 >= uint32_t(op - output)) {
-            return false; // distance 0, or before the start
+        if (r == TokenResult::Bad) {
+            return false;
         }
-        const uint8_t* src = match ? op - distance : wide + (v & 255);
-        if (length <= 16 && (!match || distance >= length)) {
-            uint8_t word[16]; // read whole before written: the match may end where it starts
-            std::memcpy(word, src, 16);
-            std::memcpy(op, word, 16);
-        } else if (length <= uint32_t(oend - op) - 16) {
-            CopyMatchFast(op, distance, length);
-        } else if (length <= uint32_t(oend - op)) {
-            CopyMatch(op, distance, length);
-        } else {
-            return false; // would run past the entry
+        if (r == TokenResult::Longer) {
+            break; // a token longer than the bits held: the careful loop takes it
         }
-        op += length;
-        pos += uint32_t(used);
-        buf <<= used & 63;
-        avail -= used;
     }
-    *posOut = pos;
-    *opOut = op;
+    // The bits counted in but not taken lie just before next.
+    *posOut = uint64_t(next - source) * 8 - uint64_t(s.avail);
+    *opOut = s.op;
     return true;
 }
 
