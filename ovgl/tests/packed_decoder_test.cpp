@@ -418,3 +418,96 @@ TEST(PackedDecoderTest, TokensLongerThanAWordAreHandedOn)
     EXPECT_EQ(DecodePackedStream(bad.Bytes().data(), uint32_t(bad.Bytes().size()), &r, symbols, got.data(), count),
               kPackedDecodeFailed);
 }
+
+// Tokens that do not fit in what is left of the word, and prefixes too long for a number, at every
+// place of the fast stretch (the first or the second token after the bits are topped up): the
+// result and the bytes agree with the model.
+TEST(PackedDecoderTest, LongAndBadTokensInsideTheFastStretchAgreeWithTheModel)
+{
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(i ^ 0x5A);
+    }
+    struct Case {
+        const char* name;
+        uint32_t (*tail)(NumberWriter&); // writes the tokens; the bytes they make when good, else 0
+    };
+    const Case cases[] = {
+        {"a prefix of 30 ones",
+         [](NumberWriter& w) {
+             for (int i = 0; i < 30; ++i) {
+                 w.Bit(1);
+             }
+             w.Bit(0);
+             return 0u;
+         }},
+        {"a distance of 29 ones, far before the start",
+         [](NumberWriter& w) {
+             w.Number(256 + (1u << 30));
+             w.Number(0);
+             return 0u;
+         }},
+        {"a length number too long",
+         [](NumberWriter& w) {
+             w.Number(256 + 1);
+             for (int i = 0; i < 31; ++i) {
+                 w.Bit(1);
+             }
+             return 0u;
+         }},
+        {"a long match, the longest literals, then a reference beyond everything",
+         [](NumberWriter& w) {
+             w.Number(256 + 40);
+             w.Number(9000);
+             w.Number(255);
+             w.Number(254);
+             w.Number(256 + 3000000);
+             w.Number(1);
+             return 0u;
+         }},
+        {"a 46-bit match then a 16-bit literal",
+         [](NumberWriter& w) {
+             w.Number(256 + 5000);
+             w.Number(3000);
+             w.Number(255);
+             for (int i = 0; i < 200; ++i) {
+                 w.Number(uint32_t(i % 3));
+             }
+             return 3003u + 1 + 200;
+         }},
+        {"two 50-bit matches",
+         [](NumberWriter& w) {
+             w.Number(256 + 4900);
+             w.Number(4000);
+             w.Number(256 + 4999);
+             w.Number(4001);
+             return 4003u + 4004;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t lead = 5000; lead < 5012; ++lead) {
+            NumberWriter w;
+            for (uint32_t i = 0; i < lead; ++i) {
+                w.Number(i % 13 == 0 ? 250 : i % 7); // mostly short literals, a long one now and then
+            }
+            const uint32_t made = c.tail(w);
+            for (int i = 0; i < 64; ++i) {
+                w.Number(0);
+            }
+            const uint32_t count = made != 0 ? lead + made + 64 : lead + 20000;
+            std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
+            int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
+            ASSERT_EQ(wantResult, made != 0 ? int(count) : kPackedDecodeFailed) << c.name;
+            PackedBitReader r;
+            int gotResult =
+                DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols, got.data(), count);
+            ASSERT_EQ(gotResult, wantResult) << c.name << " after " << lead;
+            if (wantResult >= 0) {
+                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << c.name << " after " << lead;
+            }
+            for (size_t i = count; i < got.size(); ++i) {
+                ASSERT_EQ(got[i], 0xEE) << c.name << " wrote past count";
+            }
+        }
+    }
+}
