@@ -6,6 +6,7 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/commands/travel_orders.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
@@ -55,21 +56,6 @@ bool CanJoin(const CPerson* person)
     }
     const bool inCommand = location >= kLocationActionUnitBase && location < kLocationActionUnitBase + kActionUnitCount;
     return !inCommand || person->GetActionUnit() != nullptr;
-}
-
-// The group's leader: a ruler first, then the best leadership, the earlier slot on a tie.
-int PickCommander(const int* officers, int count)
-{
-    int best = -1;
-    for (int i = 0; i < count; ++i) {
-        const CPerson* candidate = GetPerson(officers[i]);
-        const CPerson* current = GetPerson(best);
-        if (current == nullptr || (candidate->IsRuler() && !current->IsRuler()) ||
-            (candidate->IsRuler() == current->IsRuler() && candidate->GetLeadership() > current->GetLeadership())) {
-            best = officers[i];
-        }
-    }
-    return best;
 }
 
 CommandReasonText s_shutsujinReason;
@@ -240,7 +226,7 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     army->SetReserveSoldiers(reserve);
     const int total = std::min(unitTroops + reserve, kArmyTroopCap);
     record.SetBits(14, 0, 21, uint32_t(total));
-    army->SetCommander(PickCommander(officers, count));
+    army->SetCommander(PickLeadingOfficer(officers, count));
 
     const bool defending = order->kind == kSortieDefence || order->kind == kSortieDefenceReinforcement;
     district->SetFood(district->GetFood() - CalcFoodUpkeep(false, total, district->GetForceIndex(), defending ? 1 : 0));

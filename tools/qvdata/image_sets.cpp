@@ -2300,7 +2300,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
                                   Lettered{kImageCarryOutButton, U"実行", ButtonMark::Ring},
                                   Lettered{kImageBanishButton, U"追放", ButtonMark::Cross},
-                                  Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
+                                  Lettered{kImageJudgeButton, U"処断", ButtonMark::Cross},
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},

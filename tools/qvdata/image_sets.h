@@ -87,9 +87,11 @@ constexpr int kImageBreakOffButton = 974;
 constexpr int kImageAcceptButton = 982;
 constexpr int kImageRefuseRequestButton = 986;
 constexpr int kImageRefuseOfferButton = 990;
-// The list window's lettered command buttons, four looks each: the extra command for kind 0 (一括)
-// and kind 1 (配置), 76 x 56; the map pick, select all and select none, 64 x 36.
-constexpr int kImageListAllAtOnceButton = 925;
+// The dialogs' third button in look 0, seen as the captives' execution (処断), which the list
+// window's extra command of kind 0 shares; four looks, 76 x 56.
+constexpr int kImageJudgeButton = 925;
+// The list window's lettered command buttons, four looks each: the extra command for kind 1
+// (配置), 76 x 56; the map pick, select all and select none, 64 x 36.
 constexpr int kImageListPlaceButton = 937;
 constexpr int kImageListMapButton = 839;
 constexpr int kImageListSelectAllButton = 1068;

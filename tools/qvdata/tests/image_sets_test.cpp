@@ -228,9 +228,10 @@ TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
     struct Want {
         int first, w, h;
     };
-    for (const Want& want : {Want{kImageListAllAtOnceButton, 76, 56}, Want{kImageListPlaceButton, 76, 56},
-                             Want{kImageListMapButton, 64, 36}, Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
-                             Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
+    for (const Want& want :
+         {Want{kImageJudgeButton, 76, 56}, Want{kImageListPlaceButton, 76, 56}, Want{kImageListMapButton, 64, 36},
+          Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
+          Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
         for (int index = want.first; index < want.first + 4; ++index) {
             std::array<uint32_t, 5> r{};
             ASSERT_TRUE(RectOfIndex(index, &r)) << index;
