@@ -206,6 +206,15 @@ constexpr int kImageImageListFrame = 699;
 constexpr int kImageListCardGround = 651;
 constexpr int kImageListCardStateFrames = 410;
 constexpr int kImageForceColourMark = 1096;
+// The region map legends' swatches (image set 85), each a fill and the rim drawn over it: plain
+// (alliance, ceasefire, the strategies' effects), striped (a coalition's target), dotted (its
+// members). Light, so the row's tint gives the colour the map shows.
+constexpr int kImageLegendPlainFill = 1090;
+constexpr int kImageLegendPlainRim = 1089;
+constexpr int kImageLegendStripedFill = 1092;
+constexpr int kImageLegendStripedRim = 1091;
+constexpr int kImageLegendDottedFill = 1088;
+constexpr int kImageLegendDottedRim = 1087;
 constexpr int kImageDetailsActionButton = 1076; // four looks, 64 x 36
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own
