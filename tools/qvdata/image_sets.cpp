@@ -2319,6 +2319,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
                                   Lettered{kImageCarryOutButton, U"実行", ButtonMark::Ring},
                                   Lettered{kImageBanishButton, U"追放", ButtonMark::Cross},
+                                  Lettered{kImageTakeOnButton, U"登用", ButtonMark::Ring},
+                                  Lettered{kImageDeclineVisitorButton, U"謝絶", ButtonMark::Cross},
                                   Lettered{kImageJudgeButton, U"処断", ButtonMark::Cross},
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},

@@ -76,6 +76,10 @@ constexpr int kImageCancelButton = 843;
 // salary and release dialogs) and banish (look 3: the punishment dialog's subordinates tab).
 constexpr int kImageCarryOutButton = 945;
 constexpr int kImageBanishButton = 929;
+// The recruitment interview's take-on (first button look 6) and the visitor's decline (second
+// button look 8), four looks each, 76 x 56.
+constexpr int kImageTakeOnButton = 941;
+constexpr int kImageDeclineVisitorButton = 978;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
 // The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).
