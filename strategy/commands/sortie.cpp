@@ -6,7 +6,6 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
-#include "strategy/commands/travel_orders.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
@@ -226,7 +225,8 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     army->SetReserveSoldiers(reserve);
     const int total = std::min(unitTroops + reserve, kArmyTroopCap);
     record.SetBits(14, 0, 21, uint32_t(total));
-    army->SetCommander(PickLeadingOfficer(officers, count));
+    const CPerson* commander = PickGroupSpeaker(officers, count);
+    army->SetCommander(commander != nullptr ? commander->GetId() : -1);
 
     const bool defending = order->kind == kSortieDefence || order->kind == kSortieDefenceReinforcement;
     district->SetFood(district->GetFood() - CalcFoodUpkeep(false, total, district->GetForceIndex(), defending ? 1 : 0));

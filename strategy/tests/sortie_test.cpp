@@ -81,23 +81,21 @@ TEST_F(SortieTest, AnAttackBecomesAnArmyChargedOnce)
     EXPECT_EQ(GetPerson(3)->GetLocation(), kLocationArmyBase + id);
 }
 
-// The army is led by the officer who leads the group: a governor before a higher grade, the higher
-// grade before the earlier slot.
-TEST_F(SortieTest, TheArmysCommanderLeadsByGovernorshipThenGrade)
+// The army is led by the officer who leads the group: the ruler, then a corps commander, then a
+// governor, else the officer of the first slot.
+TEST_F(SortieTest, TheArmysCommanderLeadsByRankThenTheFirstSlot)
 {
     struct Case {
-        int governor, grade2, grade3, commander;
+        int governor, commander;
     };
-    for (const Case& c : {Case{-1, 1, 2, 3}, Case{-1, 2, 1, 2}, Case{3, 2, 1, 3}, Case{2, 1, 2, 2}}) {
+    for (const Case& c : {Case{-1, 2}, Case{3, 3}, Case{2, 2}}) {
         BuildSmallWorld();
         GetCity(1)->SetTroops(50'000);
         GetDistrict(0)->SetFood(100'000);
         GetCity(1)->SetGovernor(c.governor);
-        GetPerson(2)->SetGrade(c.grade2);
-        GetPerson(3)->SetGrade(c.grade3);
         CGunzei* army = IssueShutsujin(&m_order, nullptr);
         ASSERT_NE(army, nullptr);
-        EXPECT_EQ(army->GetCommanderId(), c.commander) << c.governor << " " << c.grade2 << " " << c.grade3;
+        EXPECT_EQ(army->GetCommanderId(), c.commander) << "governor " << c.governor;
     }
 }
 
