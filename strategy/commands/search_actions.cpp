@@ -340,7 +340,8 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
         TransferPersonToDistrict(kStatusServing, person->GetId(), c.corps->GetIndex(), i, 1, 1, 1);
         return 1;
     }
-    return 0;
+    // Someone met whom the corps did not take is still met: the search looks no further.
+    return *found != -1 ? 1 : 0;
 }
 
 int FindGold(const CActionUnit* record, int chance, int* amount)

@@ -949,6 +949,21 @@ TEST_F(NarratorNewsTest, AnotherForceLuringOneOfOursIsToldByTheNarrator)
     EXPECT_TRUE(Heard(GetNarratorVoiceId(50)));
 }
 
+// A person met whom the searching corps does not want refuses the force, and the search still
+// counts him as met, so it looks for no gold or items this turn.
+TEST_F(NarratorNewsTest, APersonMetButNotWantedIsStillMet)
+{
+    SetParam(296, 100'000'000); // no corps can afford a newcomer
+    GetForce(kPlayer)->SetPlayer(false);
+    CActionUnit* record = PostForceCSearcher();
+    int joined = 0, seen = 0, found = -1;
+    EXPECT_EQ(FindPersonToRecruit(record, &joined, &seen, &found), 1);
+    EXPECT_EQ(joined, 0);
+    EXPECT_EQ(found, fixture::kFreePerson);
+    EXPECT_EQ(GetPerson(fixture::kFreePerson)->GetRefusedForce(), fixture::kForceC);
+    EXPECT_NE(GetPerson(fixture::kFreePerson)->GetForceIndex(), fixture::kForceC);
+}
+
 // A hostile neighbour's development of a strategy that reaches other forces is told by the narrator;
 // one that stays at home is only a rumour.
 TEST_F(NarratorNewsTest, AHostileNeighboursDevelopmentIsWarnedOfByTheNarrator)
