@@ -581,8 +581,8 @@ void FillGameHooks()
     GetDiplomacyPlayerSide().chooseHisakuToDiscard = &ChooseHisakuToDiscard;
     SetHisakuDiscardChooser(&SwapInDevelopedHisaku);
     // An arriving envoy negotiates through the diplomacy's execution.
-    SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
-        ExecuteDiplomacy(record, own, target, nullptr);
+    SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder* screen) {
+        ExecuteDiplomacy(record, own, target, screen);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "game/petitions.h"
 #include "host/clock.h"
 #include "world/city.h"
+#include "world/city_notices.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -253,6 +254,7 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         SetMainScreenInputLock(holder, 0);
         RunAdvisorTurn(force->GetIndex(), isLoadedGame);
     }
+    ClearCityTurnNotices();
     RefreshMainScreen(holder);
     if (!IsLeavingForTitleOrEnd()) {
         RunMainScreen(city, holder);

@@ -7,6 +7,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
+#include "world/city_notices.h"
 #include "world/save_block.h"
 #include "world/world_hooks.h"
 #include "world/world_links.h"
@@ -253,6 +254,26 @@ CPerson* GetPerson(int id)
 CCity* GetCity(int index)
 {
     return s_world.GetCity(index);
+}
+namespace {
+bool s_cityNoticed[kCityCount] = {};
+} // namespace
+
+bool IsCityNoticedThisTurn(int city)
+{
+    return unsigned(city) < unsigned(kCityCount) && s_cityNoticed[city];
+}
+
+void SetCityNoticedThisTurn(int city, bool noticed)
+{
+    if (unsigned(city) < unsigned(kCityCount)) {
+        s_cityNoticed[city] = noticed;
+    }
+}
+
+void ClearCityTurnNotices()
+{
+    std::fill(std::begin(s_cityNoticed), std::end(s_cityNoticed), false);
 }
 CDistrict* GetDistrict(int index)
 {

@@ -192,6 +192,20 @@ int GetTrendColourState(int value, int reference)
     return value > reference ? 2 : value < reference ? 1 : 0;
 }
 
+void DrawStyledText(CQorvuSurface* surface, const char* text, const Rect& rect, int colour, int alignment)
+{
+    if (surface == nullptr || text == nullptr) {
+        return;
+    }
+    CTextArea area(surface);
+    area.m_area = rect;
+    ApplyTextStyle(colour, &area);
+    area.m_defaultColorId = colour;
+    area.SetFontSize(0);
+    area.m_wrap = 0;
+    area.DrawFormatAnchored(alignment == 1 ? rect.w : alignment == 2 ? rect.w / 2 : 0, alignment, 0, "%s", text);
+}
+
 void SetParamViewTrend(CParamView2* view, int state)
 {
     if (view != nullptr) {

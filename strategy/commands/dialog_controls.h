@@ -60,6 +60,11 @@ const char* MessageNarration(int messageId, int number = -1);
 class CQorvuDialog;
 void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect);
 
+class CQorvuSurface;
+// One line of text in text style colour within rect of the surface: from its left (alignment 0),
+// ending at its right (1) or centred (2); never wrapped.
+void DrawStyledText(CQorvuSurface* surface, const char* text, const Rect& rect, int colour, int alignment);
+
 struct ParamViewStyle;
 class CParamView2;
 // A value's colour state against another: 2 higher, 1 lower, 0 equal.

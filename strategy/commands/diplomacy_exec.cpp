@@ -5,15 +5,18 @@
 
 #include "blit/surface.h"
 #include "game/main_screen_control.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "strategy/ai/negotiation_proposal.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
-#include "ovgl/system.h"
-#include "platform/err_log_file.h"
-#include "platform/ring_string_buffer.h"
+#include "strategy/screen/main_panels.h"
+#include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_main_base.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
@@ -84,6 +87,7 @@ DiplomacyPlayerSide s_player = {&BreakOff, &RefuseRequest, &AskToReceive, &Decli
 
 constexpr int kSoundGiftTaken = 14;
 constexpr int kSurrenderRollFirm = 70;
+constexpr int kSurrenderFadeSteps = 5;
 
 // The envoy puts the proposal: what he asks for, then what he gives.
 void AnnounceProposal(CPerson* envoy, CPerson* targetRuler, const NegotiationProposal& q)
@@ -699,7 +703,30 @@ int NegotiationBackgroundPicture(const CPerson* targetRuler)
                                                                       : NegotiationBackground::kPlainRulerPicture;
 }
 
-void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForceMap*)
+namespace {
+
+// The submitting force's cities take the colour of the force they submit to.
+void FadeToSourceColour(MainScreenHolder* screen, int target, int sourceColour)
+{
+    CTacMainBase* map = GetMainScreenWindow(screen);
+    if (map == nullptr) {
+        return;
+    }
+    uint32_t pairs[kCityCount][2] = {};
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (city != nullptr && city->GetForceIndex() == target) {
+            pairs[c][0] = GetForceColorTint(sourceColour, 0);
+            pairs[c][1] = GetForceColorTint(sourceColour, 2);
+        }
+    }
+    map->FadeCityTints(pairs, kSurrenderFadeSteps);
+    map->RefreshMap(-1);
+}
+
+} // namespace
+
+void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainScreenHolder* screen)
 {
     if (record == nullptr || source == nullptr || target == nullptr) {
         return;
@@ -876,6 +903,7 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
     if (surrendered) {
         if (!IsLeaveRequested()) {
             PlaySoundById(13);
+            FadeToSourceColour(screen, t, source->GetColorIndex());
             MessageRequest request;
             MakeMessageRequest(10800, &request);
             SetMessagePersonArg(&request, 0, sourceRuler);

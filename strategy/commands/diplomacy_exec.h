@@ -4,7 +4,7 @@
 
 class CActionUnit;
 class CForce;
-class CForceMap;
+struct MainScreenHolder;
 class CPerson;
 
 constexpr int kNegotiationTermCapacity = 30;
@@ -103,6 +103,7 @@ int MakeProposalMessage(bool offer, const NegotiationProposal& q, CPerson* envoy
                         MessageRequest* request);
 
 // The whole negotiation of an arrived envoy. The record is left to the caller, which turns it back.
-void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForceMap* map);
+// A surrender fades the target's cities to the source's colour on the screen's map, when there is one.
+void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainScreenHolder* screen);
 
 void ResetDiplomacyExec();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
 #include "info/hisaku_columns.h"
 #include "info/person_marks.h"
 #include "ovgl/system.h"
@@ -11,9 +12,12 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "ui/draw/button_images.h"
 #include "ui/message/message_request.h"
 #include "ui/ui_hooks.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -46,6 +50,16 @@ constexpr int kMessageReplace = 10455;
 constexpr int kMessageSlotsEmpty = 5001;
 constexpr int kMessageCannotPay = 10208;
 constexpr char kNoSkillText[] = "必要特技無し";
+constexpr char kEmptySlotText[] = "未配置";
+// A developer slot: the face at its left, the mark of his facility over the face's foot, his name
+// and intelligence beside it.
+constexpr int kSlotTop = 284;
+constexpr Size kSlotSize{320, 84};
+constexpr Rect kSlotFaceRect{6, 6, 60, 72};
+constexpr FieldPoint kSlotMarkAt{14, 56};
+constexpr Rect kSlotNameRect{78, 14, 230, 20};
+constexpr Rect kSlotLabelRect{78, 48, 60, 20};
+constexpr Rect kSlotValueRect{140, 48, 40, 20};
 
 const CHisaku* Hisaku(int index)
 {
@@ -295,18 +309,16 @@ void CHisakuKaihatsuCmdDialog::RefreshSlots()
         }
     }
     for (int s = 0; s < kSlotButtons; ++s) {
-        CQorvuStrNarButton* button = m_slotButtons[s];
+        CQorvuNarButton* button = m_slotButtons[s];
         if (button == nullptr) {
             continue;
         }
         const bool shown = s < m_slotCount;
+        if (shown) {
+            DrawDeveloperSlot(s, GetPerson(m_slots[s]));
+        }
         button->SetVisible(shown ? 1 : 0);
         button->SetEnabled(shown ? 1 : 0);
-        const CPerson* person = shown ? GetPerson(m_slots[s]) : nullptr;
-        button->SetText(person != nullptr ? FormatScratchString(GetScratchRing(), "%s（%d）", person->GetFullName(),
-                                                                person->GetIntelligence())
-                                          : "――",
-                        nullptr, 2);
     }
     for (int s = 0; s < kSlotButtons; ++s) {
         if (CParamView2* marker = m_markers[s]) {
@@ -318,6 +330,51 @@ void CHisakuKaihatsuCmdDialog::RefreshSlots()
     m_hintMessage = slow ? kMessageHintSlow : kMessageHintQuick;
     if (m_hint != nullptr) {
         m_hint->SetValueText(MessageNarration(m_hintMessage, GetAdjustParamValue(slow ? kParamSlow : kParamQuick)));
+    }
+}
+
+void CHisakuKaihatsuCmdDialog::DrawDeveloperSlot(int slot, const CPerson* officer)
+{
+    CQorvuNarButton* button = m_slotButtons[slot];
+    CQorvuSurface** pictures = m_slotPictures[slot];
+    const int id = officer != nullptr ? officer->GetId() : -1;
+    if (button == nullptr || pictures[0] == nullptr || m_slotShown[slot] == id) {
+        return;
+    }
+    m_slotShown[slot] = id;
+    const int kind = officer != nullptr ? GetFacilityWorkKind(id) : -1;
+    BuildPictureButtonImages(kind >= 0 ? kFacilityWorkMarks + kind : -1, pictures,
+                             officer != nullptr ? officer->GetFaceId() : -1, 1, nullptr, m_setup.allocator, kSlotStates,
+                             0, 0, Rect{0, 0, kSlotSize.w, kSlotSize.h}, kSlotFaceRect, Rect{}, kSlotMarkAt);
+    // The intelligence in the colour of what it does to the months.
+    const int intelligence = officer != nullptr ? officer->GetIntelligence() : 0;
+    const int colour = intelligence < GetAdjustParamValue(kParamSlow)     ? 1
+                       : intelligence >= GetAdjustParamValue(kParamQuick) ? 2
+                                                                          : 0;
+    for (int i = 0; i < kSlotStates; ++i) {
+        CQorvuSurface* state = pictures[i];
+        if (officer == nullptr) {
+            DrawStyledText(state, kEmptySlotText, kSlotNameRect, 0, 0);
+            continue;
+        }
+        DrawStyledText(state, officer->GetFullName(), kSlotNameRect, 0, 0);
+        DrawStyledText(state, "知力", kSlotLabelRect, 0, 0);
+        DrawStyledText(state, Number(intelligence), kSlotValueRect, colour, 1);
+    }
+    for (int i = 0; i < kSlotStates; ++i) {
+        SetButtonStateSurface(button, i, pictures[i], nullptr);
+    }
+    button->ApplyStateLook(0);
+}
+
+void CHisakuKaihatsuCmdDialog::FreeSlotPictures()
+{
+    for (int s = 0; s < kSlotButtons; ++s) {
+        for (CQorvuSurface*& picture : m_slotPictures[s]) {
+            DeleteSurface(picture);
+            picture = nullptr;
+        }
+        m_slotShown[s] = -2;
     }
 }
 
@@ -389,8 +446,22 @@ void CHisakuKaihatsuCmdDialog::CreateButtons()
         for (int s = 0; s < kSlotButtons; ++s) {
             m_markers[s] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + s, priority,
                                          Rect{24 + s * 328, 244, 320, 36}, "");
-            m_slotButtons[s] = MakeTextButton(allocator, kFirstSlotId + s, priority, m_contentView,
-                                              Rect{24 + s * 328, 292, 320, 36}, "");
+            CQorvuNarButton* button = MakeView<CQorvuNarButton>(allocator);
+            if (button == nullptr) {
+                continue;
+            }
+            PlaceView(button, allocator, kFirstSlotId + s, priority, m_contentView,
+                      Rect{24 + s * 328, kSlotTop, kSlotSize.w, kSlotSize.h});
+            button->m_parent = nullptr;
+            m_contentView->AddChild(button);
+            m_slotButtons[s] = button;
+            for (CQorvuSurface*& picture : m_slotPictures[s]) {
+                picture = NewSurface(allocator);
+                if (picture != nullptr && !picture->Create(kSlotSize.w, kSlotSize.h, allocator)) {
+                    DeleteSurface(picture);
+                    picture = nullptr;
+                }
+            }
         }
     }
     // The hint is a sentence: its value spans the view (a value cell of the figures' width kept
@@ -407,9 +478,10 @@ void CHisakuKaihatsuCmdDialog::CreateButtons()
 
 void CHisakuKaihatsuCmdDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& button : m_slotButtons) {
+    for (CQorvuNarButton*& button : m_slotButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    FreeSlotPictures();
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }

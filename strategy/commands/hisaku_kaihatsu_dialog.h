@@ -7,7 +7,9 @@
 
 class CCity;
 class CParamView2;
-class CQorvuStrNarButton;
+class CPerson;
+class CQorvuNarButton;
+class CQorvuSurface;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -21,6 +23,7 @@ public:
     static constexpr int kSlotButtons = 3;
     static constexpr int kViewCount = 6;
     static constexpr int kCandidateCap = 1500;
+    static constexpr int kSlotStates = 6;
     enum : int32_t { kFirstSlotId = 12 }; // dialog id 11 + 1 to + 3
     enum : int { kViewHisaku, kViewCost, kViewGoldLeft, kViewDevelopers, kViewMonths, kViewAverage };
 
@@ -54,7 +57,11 @@ public:
     void EndOk() override;
 
     CParamView2* m_markers[kSlotButtons] = {};
-    CQorvuStrNarButton* m_slotButtons[kSlotButtons] = {};
+    // Each slot a face button: the developer's face with the mark of the facility he works at,
+    // his name and his intelligence.
+    CQorvuNarButton* m_slotButtons[kSlotButtons] = {};
+    CQorvuSurface* m_slotPictures[kSlotButtons][kSlotStates] = {};
+    int32_t m_slotShown[kSlotButtons] = {-2, -2, -2}; // the officer each slot's pictures show
     CParamView2* m_views[kViewCount] = {};
     CParamView2* m_hint = nullptr;
     int32_t m_hintMessage = 0; // 10240 while the average lengthens the development, else 10241
@@ -79,6 +86,8 @@ public:
 private:
     void FillContents();
     void RefreshSlots();
+    void DrawDeveloperSlot(int slot, const CPerson* officer);
+    void FreeSlotPictures();
     void UpdateOkButton();
     void StoreDevelopers();
 };

@@ -122,17 +122,6 @@ uint32_t CardTint(int state)
     return state == 1 || state == 3 ? kCardHoverTint : state >= 4 ? kCardDisabledTint : kNeutralTint;
 }
 
-void DrawCardText(CQorvuSurface* surface, const char* text, const Rect& rect, int colour, int alignment)
-{
-    CTextArea area(surface);
-    area.m_area = rect;
-    ApplyTextStyle(colour, &area);
-    area.m_defaultColorId = colour;
-    area.SetFontSize(0);
-    area.m_wrap = 0;
-    area.DrawFormatAnchored(alignment == 1 ? rect.w : 0, alignment, 0, "%s", text);
-}
-
 } // namespace
 
 // ---- the technology cards ----
@@ -241,7 +230,7 @@ void CTechnoButton::DrawCard()
         BlitImageToRect(Rect{pipsX + n * pipStep, kCardRowY[0] + 6, pip.w, pip.h}, kPipImage + (n < m_level ? 1 : 0),
                         m_card, BlitOp::Blend, BlitFilter::Bilinear);
     }
-    DrawCardText(m_card, technology->GetName(), Rect{6, kCardRowY[0], pipsX - 8, 20}, kCardTextColour, 0);
+    DrawStyledText(m_card, technology->GetName(), Rect{6, kCardRowY[0], pipsX - 8, 20}, kCardTextColour, 0);
     const bool below = m_level < m_cap;
     if (below) {
         DrawLevelText(technology->GetText(std::clamp(m_level, 0, 4)), 6, kCardRowY[1], w - 12);
@@ -264,10 +253,10 @@ void CTechnoButton::DrawCard()
         FormatTextBounded(needs + used, int(sizeof(needs) - used), "%s%d ", kAbilityMarks[kind],
                           technology->GetRequiredAbility(m_level, i));
     }
-    DrawCardText(m_card, needs, Rect{6, kCardRowY[2], w - 12, 20}, kCardFigureColour, 0);
+    DrawStyledText(m_card, needs, Rect{6, kCardRowY[2], w - 12, 20}, kCardFigureColour, 0);
     if (below) {
-        DrawCardText(m_card, FormatScratchString(GetScratchRing(), "金%d", m_cost), Rect{6, kCardRowY[2], w - 12, 20},
-                     kCardTextColour, 1);
+        DrawStyledText(m_card, FormatScratchString(GetScratchRing(), "金%d", m_cost), Rect{6, kCardRowY[2], w - 12, 20},
+                       kCardTextColour, 1);
     }
 }
 
@@ -321,10 +310,10 @@ void CBushouSelectionWidget::ComposeStates()
         const int w = state->Width();
         const int colour = m_textColorIds[i];
         // One row: the name, the figure and, at the right end, the facility mark.
-        DrawCardText(state, person->GetFullName(), Rect{12, 8, 130, 20}, colour, 0);
-        DrawCardText(state, known ? kAbilityNames[m_abilityKind] : "不明", Rect{150, 8, 48, 20}, colour, 0);
-        DrawCardText(state, FormatScratchString(GetScratchRing(), "%3d", value), Rect{196, 8, 40, 20},
-                     m_valueColour >= 0 ? m_valueColour : colour, 1);
+        DrawStyledText(state, person->GetFullName(), Rect{12, 8, 130, 20}, colour, 0);
+        DrawStyledText(state, known ? kAbilityNames[m_abilityKind] : "不明", Rect{150, 8, 48, 20}, colour, 0);
+        DrawStyledText(state, FormatScratchString(GetScratchRing(), "%3d", value), Rect{196, 8, 40, 20},
+                       m_valueColour >= 0 ? m_valueColour : colour, 1);
         if (m_mark >= 0) {
             BlitImageToRect(Rect{w - 54, 7, 44, 22}, m_mark, state, BlitOp::Blend, BlitFilter::None);
         }

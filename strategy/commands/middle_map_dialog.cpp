@@ -14,6 +14,7 @@
 #include "ui/draw/hisaku_card.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/text/display_text_style.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/group_button.h"
@@ -39,10 +40,12 @@ constexpr int kRowPitch = 30;
 constexpr int kRowHeight = 30;
 constexpr int kWidePanelWidth = 328;
 constexpr int kNarrowPanelWidth = 164;
-constexpr int kLegendX = 856;
-constexpr int kEffectLegendY = 300;
+// The legend's column; the effect legend stands at y 343 of the screen, under the card.
+constexpr int kLegendX = 848;
+constexpr int kDialogTop = 79;
+constexpr int kEffectLegendY = 343 - kDialogTop;
 // The strategy's card above the effect legend, at the card's proportions.
-constexpr Rect kCardRect{852, 70, 164, 220};
+constexpr Rect kCardRect{842, 38, 164, 220};
 constexpr Rect kSwitchButtonRect{kPanelX, 372, 160, 44};
 constexpr int kSwitchButtonGroup = 832;
 constexpr int kDialogHeight = 422;
@@ -658,6 +661,8 @@ void CMiddleMapDialog::DrawLegendBox(const RegionMapLegend& legend)
         return;
     }
     m_legendMade = true;
+    m_legend.m_desc.op = int32_t(BlitOp::BlendMaxAlpha);
+    m_legendText.m_desc.op = int32_t(BlitOp::BlendMaxAlpha);
     CQorvuSurface* box = m_legend.GetOwnSurface();
     CQorvuSurface* text = m_legendText.GetOwnSurface();
     box->Clear();
@@ -678,6 +683,7 @@ void CMiddleMapDialog::DrawLegendBox(const RegionMapLegend& legend)
 
     HoldImageSet(kLegendTextSet, 1);
     CTextArea area(text);
+    area.m_style = StyleBitsOfKind(GetDisplayTextStyleKind());
     for (int k = 0; k < legend.rowCount; ++k) {
         const int rowY = 36 + 30 * k;
         area.m_area = Rect{51, rowY, 80, 20};
@@ -687,7 +693,7 @@ void CMiddleMapDialog::DrawLegendBox(const RegionMapLegend& legend)
             Rect src;
             if (CQorvuSurface* sheet = FindImageRect(image, &src)) {
                 BlitRectTinted(Rect{21, rowY, 20, 20}, src, box, sheet, legend.rows[k].colour, 255,
-                               BlitFilter::Bilinear, BlitOp::Blend);
+                               BlitFilter::Bilinear, BlitOp::BlendMaxAlpha);
             }
         }
     }

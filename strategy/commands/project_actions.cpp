@@ -8,6 +8,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_actions.h"
+#include "strategy/commands/travel_orders.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
@@ -96,11 +97,25 @@ int PickPlayerReporter()
     return kNoAdvisor;
 }
 
+} // namespace
+
+CPerson* PickResearchSpokesman(const CActionUnit* record)
+{
+    constexpr int kActionMembers = 5;
+    int members[kActionMembers];
+    for (int slot = 0; slot < kActionMembers; ++slot) {
+        members[slot] = record != nullptr ? record->GetMemberId(slot) : -1;
+    }
+    return GetPerson(PickLeadingOfficer(members, kActionMembers));
+}
+
+namespace {
+
 void AnnounceTechnology(const CActionUnit* record, const CForce* force, int technology)
 {
     const CForce* player = GetPlayerForce();
     if (record->IsInPlayerRulerDistrict() || (force != nullptr && force->IsPlayer())) {
-        CPerson* spokesman = record->GetFirstMember();
+        CPerson* spokesman = PickResearchSpokesman(record);
         CAnnouncementSound jingle(kSoundTechnology, true);
         // The picture stays up while the spokesman speaks.
         const CTechnology* t = Technology(technology);

@@ -2,6 +2,8 @@
 
 #include "strategy/commands/command_exec.h"
 
+class CPerson;
+
 // Type 3: a battering ram or a catapult made at a workshop.
 class CStraegySeizouCmdAction : public CCmdActionBase {
 public:
@@ -19,6 +21,10 @@ class CStraegyHisakuKaihatsuCmdAction : public CCmdActionBase {
 public:
     int Execute(CActionUnit* record, MainScreenHolder* screen) override;
 };
+
+// Who reports a finished research: the member who leads (a corps commander, then a governor, then
+// the higher grade, then the smaller id); null without members.
+CPerson* PickResearchSpokesman(const CActionUnit* record);
 
 void GrowManufacturerAbility(const CActionUnit* record);
 void GrowDeveloperAbility(const CActionUnit* record);

@@ -5,9 +5,11 @@
 
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/scheme_action.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
+#include "world/city_notices.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -36,6 +38,7 @@ constexpr int kMessageRefused = 10104;
 constexpr int kMessageWilling = 10105;
 constexpr int kMessageJoined = 10107;
 constexpr int kMessageItem = 10111;
+constexpr int kMessageRumour = 10113;
 constexpr int kMessageGold = 10114;
 constexpr int kMessageNoCandidate = 10115;
 constexpr int kMessageAimedOwnForce = 10118;
@@ -201,6 +204,33 @@ void RunSearchSteps(const CActionUnit* record, const CPerson* officer, SearchOut
     }
 }
 
+// A search that met nobody and found no item may still bring back talk of the cities searched: a
+// good searcher most often. Once a year at most (the record's second flag until month 0).
+void SpreadSearchRumour(CActionUnit* record, const SearchContext& c, const SearchOutcome& o)
+{
+    if (o.found != -1 || o.itemFound != 0 || o.itemsInCity > 0 || !c.player || GetFlagB(record)) {
+        return;
+    }
+    const int r = RateOfficerAtOwnFacility(c.officer->GetId());
+    const int chance = std::min(100, std::max(r - 90, 0) + (r < 70 ? 50 : r - 20));
+    if (SeededRandom(99, 0, 0, 0, 0) >= chance) {
+        return;
+    }
+    int cities[7];
+    const int count = CollectCityWithOwnNeighbours(c.city->GetIndex(), cities, 1);
+    bool fresh = false;
+    for (int k = 0; k < count; ++k) {
+        if (!IsCityNoticedThisTurn(cities[k])) {
+            SetCityNoticedThisTurn(cities[k], true);
+            fresh = true;
+        }
+    }
+    if (fresh) {
+        CCommandMessage(kMessageRumour).Person(0, c.officer).Person(1, c.ruler).ShowBy(c.officer);
+        SetFlagB(record, true);
+    }
+}
+
 int Amount(const SearchOutcome& o)
 {
     if (o.met != 0) {
@@ -310,7 +340,8 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
         TransferPersonToDistrict(kStatusServing, person->GetId(), c.corps->GetIndex(), i, 1, 1, 1);
         return 1;
     }
-    return 0;
+    // Someone met whom the corps did not take is still met: the search looks no further.
+    return *found != -1 ? 1 : 0;
 }
 
 int FindGold(const CActionUnit* record, int chance, int* amount)
@@ -442,6 +473,7 @@ int CStraegyTansakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
             recruited = RecruitPerson(record, willing, accepting, -1, &person);
         }
     }
+    SpreadSearchRumour(record, c, o);
     int grade = 3;
     if (o.met != 0) {
         grade = o.joined != 0 ? 9 : 8;

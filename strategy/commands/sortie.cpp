@@ -57,21 +57,6 @@ bool CanJoin(const CPerson* person)
     return !inCommand || person->GetActionUnit() != nullptr;
 }
 
-// The group's leader: a ruler first, then the best leadership, the earlier slot on a tie.
-int PickCommander(const int* officers, int count)
-{
-    int best = -1;
-    for (int i = 0; i < count; ++i) {
-        const CPerson* candidate = GetPerson(officers[i]);
-        const CPerson* current = GetPerson(best);
-        if (current == nullptr || (candidate->IsRuler() && !current->IsRuler()) ||
-            (candidate->IsRuler() == current->IsRuler() && candidate->GetLeadership() > current->GetLeadership())) {
-            best = officers[i];
-        }
-    }
-    return best;
-}
-
 CommandReasonText s_shutsujinReason;
 
 // The commander reports the departure, when the player's ruler's corps sends the army.
@@ -240,7 +225,8 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     army->SetReserveSoldiers(reserve);
     const int total = std::min(unitTroops + reserve, kArmyTroopCap);
     record.SetBits(14, 0, 21, uint32_t(total));
-    army->SetCommander(PickCommander(officers, count));
+    const CPerson* commander = PickGroupSpeaker(officers, count);
+    army->SetCommander(commander != nullptr ? commander->GetId() : -1);
 
     const bool defending = order->kind == kSortieDefence || order->kind == kSortieDefenceReinforcement;
     district->SetFood(district->GetFood() - CalcFoodUpkeep(false, total, district->GetForceIndex(), defending ? 1 : 0));

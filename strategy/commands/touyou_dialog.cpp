@@ -63,7 +63,13 @@ void CopyPlace(char (&out)[13], const char* text)
     CopySjisText(text != nullptr ? text : "", out, int(sizeof(out)) - 1);
 }
 
-int RunInterview(ovgl::IMemoryAllocator* allocator, TouyouRequest* request, int dialogId, uint32_t buttons,
+// The looks of the interview's two buttons (0 where the button is not shown).
+struct InterviewButtons {
+    uint32_t shown;
+    int firstKind, secondKind;
+};
+
+int RunInterview(ovgl::IMemoryAllocator* allocator, TouyouRequest* request, int dialogId, InterviewButtons buttons,
                  int noCancelQuestion, int salaryCheck, int ignoreRightClick)
 {
     if (request == nullptr || GetPerson(request->person) == nullptr) {
@@ -71,7 +77,9 @@ int RunInterview(ovgl::IMemoryAllocator* allocator, TouyouRequest* request, int 
     }
     auto* dialog = new CTouyouCmdDialog;
     SetUpCommandDialog(*dialog, allocator, 1024, 426, dialogId);
-    dialog->m_dialogOptions = buttons;
+    dialog->m_dialogOptions = buttons.shown;
+    dialog->m_button1Kind = buttons.firstKind;
+    dialog->m_button2Kind = buttons.secondKind;
     dialog->m_noCancelQuestion = noCancelQuestion;
     dialog->m_salaryCheck = salaryCheck;
     dialog->m_ignoreRightClick = ignoreRightClick;
@@ -321,17 +329,19 @@ void CTouyouCmdDialog::EndCancel()
 
 int RunRecruitOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 {
-    return RunInterview(allocator, request, 41, CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton, 0, 1, 0);
+    // Take on, or turn away.
+    return RunInterview(allocator, request, 41, {CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton, 6, 4}, 0, 1,
+                        0);
 }
 
 int RunRecruitNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 {
-    return RunInterview(allocator, request, 41, CQorvuDialog::kFirstButton, 1, 0, 0);
+    return RunInterview(allocator, request, 41, {CQorvuDialog::kFirstButton, 1, 0}, 1, 0, 0);
 }
 
 int RunJoinNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 {
-    return RunInterview(allocator, request, 41, CQorvuDialog::kSecondButton, 1, 0, 0);
+    return RunInterview(allocator, request, 41, {CQorvuDialog::kSecondButton, 0, 1}, 1, 0, 0);
 }
 
 int ShowNewOfficerDialog(int person, int city)
@@ -355,7 +365,8 @@ int ShowNewOfficerDialog(int person, int city)
 
 int RunVisitorOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 {
-    return RunInterview(allocator, request, 52, CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton, 0, 0, 1);
+    return RunInterview(allocator, request, 52, {CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton, 7, 8}, 0, 0,
+                        1);
 }
 
 int InterviewRecruit(int kind, int recruiter, int person, int facility)

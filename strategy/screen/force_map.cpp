@@ -440,7 +440,7 @@ template <typename Show> void CForceMap::RunBlinkPhases(int times, int advanceEf
     const int previous = EnableMapInput(0);
     uint32_t last = host::TimeGetTime();
     for (int phase = 0; phase < times; ++phase) {
-        show(phase % 2 == 0);
+        show(phase);
         const uint32_t start = host::TimeGetTime();
         while (host::TimeGetTime() - start < kBlinkPhaseMs) {
             FrameStep();
@@ -467,7 +467,8 @@ void CForceMap::BlinkCity(int city, int times, int restore)
     const uint32_t region = GetRegionTint(city);
     const uint32_t icon = GetIconTint(city);
     const uint32_t hl = BrightenTint(region);
-    RunBlinkPhases(times, 0, [&](bool on) {
+    RunBlinkPhases(times, 0, [&](int phase) {
+        const bool on = phase % 2 == 0;
         SetButtonTint(m_regionPieces[city], on ? hl : region);
         SetButtonTint(m_cityIcons[city], on ? hl : icon);
     });
@@ -488,7 +489,8 @@ void CForceMap::BlinkCities(const int* flags, int times, int restore)
         region[i] = GetRegionTint(i);
         icon[i] = GetIconTint(i);
     }
-    RunBlinkPhases(times, 0, [&](bool on) {
+    RunBlinkPhases(times, 0, [&](int phase) {
+        const bool on = phase % 2 == 0;
         for (int i = 0; i < kCityCount; ++i) {
             if (flags[i] != 0) {
                 SetButtonTint(m_regionPieces[i], on ? BrightenTint(region[i]) : region[i]);
@@ -515,7 +517,8 @@ void CForceMap::BlinkCityTints(const uint32_t (*pairs)[2], int times, int restor
         saved[i][1] = GetIconTint(i);
     }
     auto pieceOf = [this](int i, int k) -> CQorvuButton& { return k == 0 ? m_regionPieces[i] : m_cityIcons[i]; };
-    RunBlinkPhases(times, advanceEffects, [&](bool on) {
+    RunBlinkPhases(times, advanceEffects, [&](int phase) {
+        const bool on = phase % 2 == 0;
         for (int i = 0; i < kCityCount; ++i) {
             for (int k = 0; k < 2; ++k) {
                 const uint32_t given = pairs[i][k];
@@ -532,6 +535,37 @@ void CForceMap::BlinkCityTints(const uint32_t (*pairs)[2], int times, int restor
             }
         }
     }
+}
+
+void CForceMap::FadeCityTints(const uint32_t (*pairs)[2], int steps)
+{
+    if (pairs == nullptr || steps <= 0) {
+        return;
+    }
+    uint32_t from[kCityCount][2];
+    for (int i = 0; i < kCityCount; ++i) {
+        from[i][0] = GetRegionTint(i);
+        from[i][1] = GetIconTint(i);
+    }
+    // Each byte goes its share of the way in each step; the last step lands on the given tint.
+    const auto mix = [steps](uint32_t a, uint32_t b, int step) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int x = int((a >> shift) & 0xFF);
+            const int y = int((b >> shift) & 0xFF);
+            out |= uint32_t(x + (y - x) * step / steps) << shift;
+        }
+        return out;
+    };
+    RunBlinkPhases(steps, 0, [&](int phase) {
+        for (int i = 0; i < kCityCount; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                if (pairs[i][k] != 0) {
+                    SetButtonTint(k == 0 ? m_regionPieces[i] : m_cityIcons[i], mix(from[i][k], pairs[i][k], phase + 1));
+                }
+            }
+        }
+    });
 }
 
 void CForceMap::ShowHisakuRange(int forceIndex)

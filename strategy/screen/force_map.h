@@ -51,6 +51,9 @@ public:
     void BlinkCity(int city, int times, int restore) override;
     void BlinkCities(const int* flags, int times, int restore) override;
     void BlinkCityTints(const uint32_t (*pairs)[2], int times, int restore, int advanceEffects) override;
+    // The cities whose pair is not zero turn from their tints (region, icon) to the pair's in the
+    // given number of steps, and keep them.
+    void FadeCityTints(const uint32_t (*pairs)[2], int steps) override;
     void ShowHisakuRange(int force) override;
     void ShowCityMarks(const uint32_t* values) override;
     void RefreshMap(int force) override;
@@ -80,7 +83,8 @@ private:
     void CreateCityBadges();
     void CreateCursor();
     void SetTint(CQorvuButton& button, uint32_t tint);
-    // Runs `times` phases of 200 ms, on first, calling show(on) at each phase start.
+    // Runs `times` phases of 200 ms, calling show(phase) at each phase start (a blink is on in the
+    // even ones).
     template <typename Show> void RunBlinkPhases(int times, int advanceEffects, Show show);
 
     CQorvuSurface* m_mapSurface = nullptr;

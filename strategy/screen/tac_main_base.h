@@ -71,6 +71,7 @@ public:
     virtual void BlinkCity(int, int, int) {}
     virtual void BlinkCities(const int*, int, int) {}
     virtual void BlinkCityTints(const uint32_t (*)[2], int, int, int) {}
+    virtual void FadeCityTints(const uint32_t (*)[2], int) {}
     virtual void ShowHisakuRange(int) {}
     virtual void ShowCityMarks(const uint32_t*) {}
     virtual void RefreshMap(int) {}

@@ -18,7 +18,6 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/scheme_action.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_orders.h"
@@ -27,6 +26,8 @@
 #include "strategy/commands/houbi_command.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "strategy/commands/kanshaku_command.h"
+#include "strategy/commands/project_actions.h"
+#include "strategy/commands/scheme_action.h"
 #include "strategy/commands/search_actions.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_actions.h"
@@ -34,15 +35,19 @@
 #include "ui/ui_hooks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
+#include "world/city_notices.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -200,6 +205,24 @@ TEST_F(ForceCommandsTest, ResearchCompletesAtLevelFiveAndStaysThere)
         EXPECT_EQ(GetForce(kPlayer)->GetTechnologyLevel(4), std::min(start + 1, 5));
         EXPECT_EQ(GetPerson(3)->GetLocation(), 1) << "the researcher is back in his city";
     }
+}
+
+// The finished research is reported by the researcher who leads, not by whoever was listed first.
+TEST_F(ForceCommandsTest, TheResearchIsReportedByItsLeadingResearcher)
+{
+    GetCity(1)->SetGovernor(-1);
+    GetPerson(2)->SetGrade(1);
+    GetPerson(3)->SetGrade(2);
+    CActionUnit* record = TakeFreeActionUnit();
+    const int members[5] = {2, 3, -1, -1, -1};
+    record->Fill(kActionResearch, members, 0, 1, 4, 1, false, 0, 0, 0, false, nullptr, 0, -1);
+    EXPECT_EQ(PickResearchSpokesman(record), GetPerson(3)) << "the higher grade";
+    GetCity(1)->SetGovernor(2);
+    EXPECT_EQ(PickResearchSpokesman(record), GetPerson(2)) << "the governor";
+    const int nobody[5] = {-1, -1, -1, -1, -1};
+    record->Fill(kActionResearch, nobody, 0, 1, 4, 1, false, 0, 0, 0, false, nullptr, 0, -1);
+    EXPECT_EQ(PickResearchSpokesman(record), nullptr);
+    EXPECT_EQ(PickResearchSpokesman(nullptr), nullptr);
 }
 
 // The jingle of a finished research sounds on a channel of its own under hushed music and is faded
@@ -777,6 +800,63 @@ TEST_F(SearchFixture, ARecruitmentAimedAtSomeoneOutOfReachDropsHisName)
     EXPECT_FALSE(record->IsFree());
 }
 
+// A search of the player's ruler's corps that meets nobody and finds nothing lying brings back the
+// talk of every city it covered, once until the year turns.
+TEST_F(SearchFixture, AFruitlessSearchMarksTheCitiesItCoveredOnceAYear)
+{
+    GetForce(kPlayer)->SetPlayer(true);
+    ASSERT_TRUE(GetDistrict(0)->IsPlayerRulerDistrict());
+    CPerson* searcher = GetPerson(2);
+    searcher->SetBaseLeadership(100);
+    searcher->SetBaseWarPower(100);
+    searcher->SetBaseIntelligence(100);
+    searcher->SetBasePolitics(100);
+    searcher->SetWorkHouseIndex(kOffice);
+    GetHouseDesign(0)->SetAbilityKind(2); // the office goes by intelligence
+    ASSERT_EQ(RateOfficerAtOwnFacility(2), 100);
+    ASSERT_LT(SeededRandom(99, 0, 0, 0, 0), 90) << "the fixture's draw: the rumour of a rating of 100";
+    int covered[7];
+    const int count = CollectCityWithOwnNeighbours(1, covered, 1);
+    ASSERT_GT(count, 1);
+    const auto marked = [&] {
+        int n = 0;
+        for (int c = 0; c < kCityCount; ++c) {
+            n += IsCityNoticedThisTurn(c) ? 1 : 0;
+        }
+        return n;
+    };
+    GetGameData()->SetStartMonthIndex(3);
+    CActionUnit* record = Post(7, 2, -1);
+    Work(kPlayer);
+    EXPECT_EQ(marked(), count) << "city 1 and its own and unowned neighbours";
+    for (int k = 0; k < count; ++k) {
+        EXPECT_TRUE(IsCityNoticedThisTurn(covered[k])) << covered[k];
+    }
+    EXPECT_TRUE(record->GetSecondFlag());
+    ClearCityTurnNotices();
+    EXPECT_EQ(marked(), 0);
+    Work(kPlayer);
+    EXPECT_EQ(marked(), 0) << "once a year";
+    GetGameData()->SetStartMonthIndex(0); // the year turns
+    Work(kPlayer);
+    EXPECT_EQ(marked(), count);
+
+    // Something lying in the city, or another corps' search, brings no talk.
+    ClearCityTurnNotices();
+    record->Release();
+    CItem* item = GetItem(0);
+    item->SetName("古鏡");
+    item->SetState(0);
+    item->SetCityIndex(1);
+    Post(7, 2, -1);
+    Work(kPlayer);
+    EXPECT_EQ(marked(), 0) << "an item lies in the city";
+    GetForce(kPlayer)->SetPlayer(false);
+    item->SetCityIndex(-1);
+    Work(kPlayer);
+    EXPECT_EQ(marked(), 0) << "not the player's corps";
+}
+
 TEST_F(SearchFixture, ASearchWhoseOfficeWasTakenDownSendsItsOfficerBack)
 {
     CActionUnit* record = Post(7, 2, -1);
@@ -867,6 +947,21 @@ TEST_F(NarratorNewsTest, AnotherForceLuringOneOfOursIsToldByTheNarrator)
     EXPECT_EQ(person, 2);
     EXPECT_EQ(GetPerson(2)->GetForceIndex(), fixture::kForceB);
     EXPECT_TRUE(Heard(GetNarratorVoiceId(50)));
+}
+
+// A person met whom the searching corps does not want refuses the force, and the search still
+// counts him as met, so it looks for no gold or items this turn.
+TEST_F(NarratorNewsTest, APersonMetButNotWantedIsStillMet)
+{
+    SetParam(296, 100'000'000); // no corps can afford a newcomer
+    GetForce(kPlayer)->SetPlayer(false);
+    CActionUnit* record = PostForceCSearcher();
+    int joined = 0, seen = 0, found = -1;
+    EXPECT_EQ(FindPersonToRecruit(record, &joined, &seen, &found), 1);
+    EXPECT_EQ(joined, 0);
+    EXPECT_EQ(found, fixture::kFreePerson);
+    EXPECT_EQ(GetPerson(fixture::kFreePerson)->GetRefusedForce(), fixture::kForceC);
+    EXPECT_NE(GetPerson(fixture::kFreePerson)->GetForceIndex(), fixture::kForceC);
 }
 
 // A hostile neighbour's development of a strategy that reaches other forces is told by the narrator;

@@ -224,6 +224,27 @@ TEST_F(ForceMapTest, BlinksEndInTheTintsTheyFound)
     EXPECT_TRUE(map->m_regionPieces[0].IsVisible());
 }
 
+// A surrender's fade: the cities given a pair end in its tints, the others keep theirs; no steps
+// change nothing.
+TEST_F(ForceMapTest, AFadeEndsInTheGivenTintsAndLeavesTheOtherCities)
+{
+    CForceMap* map = MakeMap(0);
+    ASSERT_NE(map, nullptr);
+    const uint32_t region0 = map->GetRegionTint(0);
+    const uint32_t icon0 = map->GetIconTint(0);
+    uint32_t pairs[kCityCount][2] = {};
+    pairs[1][0] = GetForceColorTint(2, 0);
+    pairs[1][1] = GetForceColorTint(2, 2);
+    map->FadeCityTints(pairs, 0);
+    EXPECT_NE(map->GetRegionTint(1), pairs[1][0]) << "no steps, no fade";
+    map->FadeCityTints(pairs, 2);
+    EXPECT_EQ(map->GetRegionTint(1), pairs[1][0]);
+    EXPECT_EQ(map->GetIconTint(1), pairs[1][1]);
+    EXPECT_EQ(map->GetRegionTint(0), region0);
+    EXPECT_EQ(map->GetIconTint(0), icon0);
+    EXPECT_EQ(map->m_inputActive, 1) << "the map takes input again";
+}
+
 TEST_F(ForceMapTest, HisakuRangeMarksTheCitiesTheActiveStrategyReaches)
 {
     CForceMap* map = MakeMap(0);

@@ -17,6 +17,7 @@
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -184,6 +185,20 @@ TEST_F(HisakuKaihatsuTest, TheDevelopersViewNamesEachFilledSlot)
     EXPECT_NE(view->m_partSprite[CParamView2::kFirstColumn + 1], nullptr) << "the third developer's column";
     ASSERT_NE(dialog.m_hint, nullptr);
     EXPECT_GE(dialog.m_hint->m_paramStyle.valueWidth, 900) << "the hint's sentence spans the view";
+    // Each slot is a face button whose pictures show its officer; a moved officer's old slot
+    // shows the empty face.
+    for (int s = 0; s < 2; ++s) {
+        ASSERT_NE(dialog.m_slotButtons[s], nullptr);
+        ASSERT_NE(dialog.m_slotPictures[s][0], nullptr);
+        EXPECT_EQ(dialog.m_slotShown[s], dialog.m_slots[s]) << s;
+        EXPECT_NE(dialog.m_slotButtons[s]->IsVisible(), 0) << s;
+    }
+    EXPECT_EQ(dialog.m_slotButtons[2]->IsVisible(), 0) << "a third slot the strategy lacks";
+    const int first = dialog.m_slots[0];
+    ASSERT_NE(GetPerson(first), nullptr);
+    dialog.AssignToSlot(1, first);
+    EXPECT_EQ(dialog.m_slotShown[0], -1);
+    EXPECT_EQ(dialog.m_slotShown[1], first);
     dialog.Close();
     dialog.DestroyButtons();
 }

@@ -386,6 +386,15 @@ TEST_F(MiddleMapDialogTest, AStrategysAreaShowsItsNameAndItsColours)
         fill = dialog->GetMap().GetCityFillTint(3);
         EXPECT_NE(dialog->GetCard().IsVisible(), 0) << "the strategy's card beside its area";
         EXPECT_EQ(dialog->GetCardHisaku(), 0);
+        // The effect legend stands at y 343 of the screen under the card, drawn keeping the
+        // higher alpha.
+        const Rect legend = dialog->GetLegend().GetRect();
+        const Rect card = dialog->GetCard().GetRect();
+        EXPECT_EQ(legend.x, 848);
+        EXPECT_EQ(legend.y, 343 - 79);
+        EXPECT_EQ(legend.h, 92);
+        EXPECT_LE(card.y + card.h, legend.y) << "the card clear of the legend";
+        EXPECT_EQ(dialog->GetLegend().m_desc.op, int32_t(BlitOp::BlendMaxAlpha));
         EXPECT_TRUE(OkEnabled(dialog)) << "minimum and maximum 0: nothing to pick";
         dialog->EndOk();
     };

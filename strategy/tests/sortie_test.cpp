@@ -81,6 +81,24 @@ TEST_F(SortieTest, AnAttackBecomesAnArmyChargedOnce)
     EXPECT_EQ(GetPerson(3)->GetLocation(), kLocationArmyBase + id);
 }
 
+// The army is led by the officer who leads the group: the ruler, then a corps commander, then a
+// governor, else the officer of the first slot.
+TEST_F(SortieTest, TheArmysCommanderLeadsByRankThenTheFirstSlot)
+{
+    struct Case {
+        int governor, commander;
+    };
+    for (const Case& c : {Case{-1, 2}, Case{3, 3}, Case{2, 2}}) {
+        BuildSmallWorld();
+        GetCity(1)->SetTroops(50'000);
+        GetDistrict(0)->SetFood(100'000);
+        GetCity(1)->SetGovernor(c.governor);
+        CGunzei* army = IssueShutsujin(&m_order, nullptr);
+        ASSERT_NE(army, nullptr);
+        EXPECT_EQ(army->GetCommanderId(), c.commander) << "governor " << c.governor;
+    }
+}
+
 std::vector<int> s_sounds;
 
 TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnounced)

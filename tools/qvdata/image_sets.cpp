@@ -633,6 +633,25 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     DrawFramePieces(drawn, kImageListCardStateFrames + 36, 0x00000000, 0xFF605850, 0xFF201C18);
     // The colour mark is light so the force colour's tint shows through it.
     drawn.emplace(kImageForceColourMark, DrawPlate(20, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFB0B0B0));
+    struct Swatch {
+        int fill, rim, pattern; // 0 plain, 1 striped, 2 dotted
+    };
+    for (const Swatch& w : {Swatch{kImageLegendPlainFill, kImageLegendPlainRim, 0},
+                            Swatch{kImageLegendStripedFill, kImageLegendStripedRim, 1},
+                            Swatch{kImageLegendDottedFill, kImageLegendDottedRim, 2}}) {
+        Gt4vImage fill(20, 20);
+        Gt4vImage rim(20, 20);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool edge = x < 2 || y < 2 || x > 17 || y > 17;
+                const bool mark = w.pattern == 1 ? (x + y) % 6 < 2 : w.pattern == 2 ? x % 5 == 2 && y % 5 == 2 : false;
+                fill.At(x, y) = edge ? 0 : mark ? 0xFF9A9A9A : 0xFFFFFFFF;
+                rim.At(x, y) = !edge ? 0 : (x + y) % 2 == 0 ? 0xFFFFFFFF : 0xFFC8C8C8;
+            }
+        }
+        drawn.emplace(w.fill, std::move(fill));
+        drawn.emplace(w.rim, std::move(rim));
+    }
     Gt4vImage frame(24, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 24; ++x) {
@@ -2300,7 +2319,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
                                   Lettered{kImageCarryOutButton, U"実行", ButtonMark::Ring},
                                   Lettered{kImageBanishButton, U"追放", ButtonMark::Cross},
-                                  Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
+                                  Lettered{kImageTakeOnButton, U"登用", ButtonMark::Ring},
+                                  Lettered{kImageDeclineVisitorButton, U"謝絶", ButtonMark::Cross},
+                                  Lettered{kImageJudgeButton, U"処断", ButtonMark::Cross},
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},

@@ -76,6 +76,10 @@ constexpr int kImageCancelButton = 843;
 // salary and release dialogs) and banish (look 3: the punishment dialog's subordinates tab).
 constexpr int kImageCarryOutButton = 945;
 constexpr int kImageBanishButton = 929;
+// The recruitment interview's take-on (first button look 6) and the visitor's decline (second
+// button look 8), four looks each, 76 x 56.
+constexpr int kImageTakeOnButton = 941;
+constexpr int kImageDeclineVisitorButton = 978;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
 // The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).
@@ -87,9 +91,11 @@ constexpr int kImageBreakOffButton = 974;
 constexpr int kImageAcceptButton = 982;
 constexpr int kImageRefuseRequestButton = 986;
 constexpr int kImageRefuseOfferButton = 990;
-// The list window's lettered command buttons, four looks each: the extra command for kind 0 (一括)
-// and kind 1 (配置), 76 x 56; the map pick, select all and select none, 64 x 36.
-constexpr int kImageListAllAtOnceButton = 925;
+// The dialogs' third button in look 0, seen as the captives' execution (処断), which the list
+// window's extra command of kind 0 shares; four looks, 76 x 56.
+constexpr int kImageJudgeButton = 925;
+// The list window's lettered command buttons, four looks each: the extra command for kind 1
+// (配置), 76 x 56; the map pick, select all and select none, 64 x 36.
 constexpr int kImageListPlaceButton = 937;
 constexpr int kImageListMapButton = 839;
 constexpr int kImageListSelectAllButton = 1068;
@@ -204,6 +210,15 @@ constexpr int kImageImageListFrame = 699;
 constexpr int kImageListCardGround = 651;
 constexpr int kImageListCardStateFrames = 410;
 constexpr int kImageForceColourMark = 1096;
+// The region map legends' swatches (image set 85), each a fill and the rim drawn over it: plain
+// (alliance, ceasefire, the strategies' effects), striped (a coalition's target), dotted (its
+// members). Light, so the row's tint gives the colour the map shows.
+constexpr int kImageLegendPlainFill = 1090;
+constexpr int kImageLegendPlainRim = 1089;
+constexpr int kImageLegendStripedFill = 1092;
+constexpr int kImageLegendStripedRim = 1091;
+constexpr int kImageLegendDottedFill = 1088;
+constexpr int kImageLegendDottedRim = 1087;
 constexpr int kImageDetailsActionButton = 1076; // four looks, 64 x 36
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own

@@ -7,6 +7,7 @@
 
 #include "blit/surface.h"
 #include "platform/text_format.h"
+#include "ui/text/display_text_style.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/text_utils.h"
 
@@ -65,24 +66,6 @@ constexpr int kMarkupColors[37] = {
     19, 1, 69, 70, 19, 19, 19, 68, 67, 19, 19, 19, 19, 19, 19, 19, 19, 1,
 };
 // clang-format on
-
-uint32_t StyleBitsOfKind(int kind)
-{
-    switch (kind) {
-    case 1:
-        return 2;
-    case 2:
-        return 6;
-    case 3:
-        return 0x16;
-    case 4:
-        return 8;
-    case 8:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 bool InRect(const Rect& r, TextPoint p)
 {
@@ -166,7 +149,37 @@ int LineByteCount(const char* text)
 char s_formatBuffer[1024];
 char s_anchoredBuffer[1024];
 
+int s_displayTextStyleKind = 0;
+
 } // namespace
+
+uint32_t StyleBitsOfKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return 2;
+    case 2:
+        return 6;
+    case 3:
+        return 0x16;
+    case 4:
+        return 8;
+    case 8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int GetDisplayTextStyleKind()
+{
+    return s_displayTextStyleKind;
+}
+
+void SetDisplayTextStyleKind(int kind)
+{
+    s_displayTextStyleKind = kind;
+}
 
 int ApplyTextStyle(int colorId, CTextArea* area)
 {

@@ -223,14 +223,30 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
 // The list window's command buttons are pictures with their words, the details dialogs' action
 // buttons plates under theirs: every look at the size they are placed at (a missing one left the
 // button invisible or a bare word).
+// The dialogs' lettered end buttons a look of theirs names: four looks of 76 x 56 each, so none
+// stands blank.
+TEST_F(ImageSetsTest, TheDialogsLetteredEndButtonsHaveEveryLook)
+{
+    for (int first : {kImageJudgeButton, kImageBanishButton, kImageTakeOnButton, kImageCarryOutButton,
+                      kImageDeclineVisitorButton}) {
+        for (int index = first; index < first + 4; ++index) {
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
+            EXPECT_EQ(r[2], 76u) << index;
+            EXPECT_EQ(r[3], 56u) << index;
+        }
+    }
+}
+
 TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
 {
     struct Want {
         int first, w, h;
     };
-    for (const Want& want : {Want{kImageListAllAtOnceButton, 76, 56}, Want{kImageListPlaceButton, 76, 56},
-                             Want{kImageListMapButton, 64, 36}, Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
-                             Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
+    for (const Want& want :
+         {Want{kImageJudgeButton, 76, 56}, Want{kImageListPlaceButton, 76, 56}, Want{kImageListMapButton, 64, 36},
+          Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
+          Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
         for (int index = want.first; index < want.first + 4; ++index) {
             std::array<uint32_t, 5> r{};
             ASSERT_TRUE(RectOfIndex(index, &r)) << index;
