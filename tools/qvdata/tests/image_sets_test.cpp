@@ -196,6 +196,23 @@ TEST_F(ImageSetsTest, TheUnitLabelsPiecesHaveTheirSizes)
     }
 }
 
+// The war council's plan choice in its four looks and the officer tile's troop plate (the
+// council showed plain text buttons and a drawn box without them).
+TEST_F(ImageSetsTest, TheCouncilsPlanButtonAndTroopPlateHaveTheirSizes)
+{
+    struct SizeCase {
+        int index;
+        uint32_t w, h;
+    };
+    for (const SizeCase& c : {SizeCase{2575, 180, 40}, SizeCase{2576, 180, 40}, SizeCase{2577, 180, 40},
+                              SizeCase{2578, 180, 40}, SizeCase{2750, 90, 20}}) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(c.index, &r)) << c.index;
+        EXPECT_EQ(r[2], c.w) << c.index;
+        EXPECT_EQ(r[3], c.h) << c.index;
+    }
+}
+
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
 // both looks of the two tab sizes, are drawn (an empty one leaves the button invisible).
 TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
