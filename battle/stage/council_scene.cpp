@@ -123,7 +123,8 @@ constexpr Rect kFieldHintRect{0, 16, 520, 32};
 constexpr uint32_t kFieldHintPriority = 0x10000F00;
 constexpr const char* kFieldHintText = "矢印キーで見渡し、クリックで軍議に戻ります";
 constexpr int32_t kFieldFadeLevel = 255;
-constexpr uint32_t kFieldFadeMs = 1000;
+constexpr uint32_t kFieldFadeMs = 1000, kFieldUndimMs = 300;
+constexpr int kFieldLeaveKeys[4] = {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_RETURN};
 void (*s_unitListShower)(int, const PickItem*, int) = nullptr;
 constexpr int32_t kUnitListType = 24;
 constexpr uint32_t kUnitListLayer = 0x58000;
@@ -1026,6 +1027,13 @@ void CCouncilSceneManager::LookAtField()
 {
     SetVisible(0);
     HideBalloonTooltip();
+    // The council's own dim is lifted so the field is seen as it is, and put back under the fade.
+    CQorvuSpriteScreen* top = GetTopScreen();
+    CQorvuScreenEffect* dim = IsDimming() != 0 && top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+    const int32_t dimLevel = dim != nullptr ? dim->m_targetLevel : 0;
+    if (dim != nullptr) {
+        dim->End(kFieldUndimMs, 0);
+    }
     CBtlSceneManager* scene = GetBattleSceneManager();
     CImageSprite hint;
     const int32_t hintX = (ScreenWidth() - kFieldHintRect.w) / 2;
@@ -1038,8 +1046,10 @@ void CCouncilSceneManager::LookAtField()
         }
     }
     BattleState* s = GetBattleState();
-    // The press on the button itself must be let go before a press can end the look.
-    bool released = false;
+    // Presses before the look are forgotten: only a new one ends it.
+    for (int key : kFieldLeaveKeys) {
+        (void)CallIsKeyDown(key);
+    }
     uint32_t last = host::TimeGetTime();
     for (int pass = 0;; ++pass) {
         if (FrameStep() != 0) {
@@ -1056,11 +1066,12 @@ void CCouncilSceneManager::LookAtField()
             }
             continue;
         }
-        const bool pressed = CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0 ||
-                             CallIsKeyDown(VK_ESCAPE) < 0 || CallIsKeyDown(VK_RETURN) < 0;
-        if (!pressed) {
-            released = true;
-        } else if (released) {
+        // A press since the last pass, however short, ends it.
+        bool pressed = false;
+        for (int key : kFieldLeaveKeys) {
+            pressed = (CallIsKeyDown(key) & 1) != 0 || pressed;
+        }
+        if (pressed) {
             break;
         }
     }
@@ -1071,10 +1082,14 @@ void CCouncilSceneManager::LookAtField()
     }
     hint.Release();
     s->frameTime = 0;
+    if (dim != nullptr) {
+        dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
+    }
     SetVisible(1);
     // Out of the dark over a second.
     if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
         fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);
+        fade->m_level = kFieldFadeLevel; // dark at once: the end starts from the level it finds
         fade->End(kFieldFadeMs, 0);
     }
 }

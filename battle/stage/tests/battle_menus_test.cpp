@@ -1849,6 +1849,7 @@ int LookThreePasses(CCouncilSceneManager& council, int pass)
     s_councilShownWhileLooking = s_councilShownWhileLooking || council.Canvas()->Sprite().IsVisible() ||
                                  council.OfficerView(0, 0)->IsVisible();
     EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook) << "the battle does not run meanwhile";
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "the council's dim is lifted";
     return pass >= 2 ? 1 : 0;
 }
 
@@ -1901,6 +1902,9 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(1);
     EXPECT_NE(fade.m_kind, CQorvuScreenEffect::kInactive) << "the council comes back through a fade";
     EXPECT_EQ(fade.m_duration, 1000u);
+    EXPECT_EQ(fade.m_startLevel, 255) << "from the dark";
+    EXPECT_EQ(fade.m_targetLevel, 0);
+    EXPECT_GT(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "and the council's dim is back";
     council.EndOk();
 }
 
