@@ -89,6 +89,9 @@ constexpr uint32_t kPlanListLayer = 0x58000;
 constexpr int kCountdownMarkers = 11;
 constexpr Rect kCountdownText{470, 6, 84, 30};
 constexpr Rect kCountdownMarks{430, 36, 165, 8};
+// Over the map area: the terrain or city at its top, the chosen plan at its foot.
+constexpr Rect kTerrainText{354, 54, 312, 30};
+constexpr Rect kPlanText{354, 322, 312, 30};
 
 // The preference lists of the computer's pick, by side.
 constexpr int kAttackerPreference[] = {14, 15, 17, 10, 12, 18, 19, 16, 15, 11};
@@ -629,22 +632,48 @@ void CCouncilSceneManager::Animate(float seconds)
 
 void CCouncilSceneManager::DrawCountdown()
 {
-    CQorvuSurface* c = m_canvas != nullptr ? m_canvas->Surface() : nullptr;
-    if (c == nullptr) {
+    if (CQorvuSurface* c = m_countdownText.GetOwnSurface()) {
+        c->FillRect(Rect{0, 0, kCountdownText.w, kCountdownText.h}, 0, 0xE0281C12);
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
+        PutCanvasText(c, Rect{0, 0, kCountdownText.w, kCountdownText.h}, text, 1, m_setup.allocator);
+    }
+    const int lit = CountdownMarker();
+    for (int k = 0; k < kCountdownMarkers; ++k) {
+        ShowPart(m_countdownMarks[k], IsVisible() && k == lit);
+    }
+}
+
+void CCouncilSceneManager::CreateTexts(uint32_t priority)
+{
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    MakeOwnPart(m_terrainText, FieldPoint{kTerrainText.x, kTerrainText.y}, priority, Size{kTerrainText.w, kTerrainText.h},
+                m_contentView, a);
+    MakeOwnPart(m_planText, FieldPoint{kPlanText.x, kPlanText.y}, priority, Size{kPlanText.w, kPlanText.h},
+                m_contentView, a);
+    if (m_online == 0) {
         return;
     }
-    c->FillRect(kCountdownText, 0, 0xE0281C12);
-    c->FillRect(kCountdownMarks, 0, 0);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
-    PutCanvasText(c, kCountdownText, text, 1, m_setup.allocator);
-    const int lit = CountdownMarker();
+    MakeOwnPart(m_countdownText, FieldPoint{kCountdownText.x, kCountdownText.y}, priority,
+                Size{kCountdownText.w, kCountdownText.h}, m_contentView, a);
+    // The tenth-second marker: one of eleven lit in turn across the strip.
     const int step = kCountdownMarks.w / kCountdownMarkers;
     for (int k = 0; k < kCountdownMarkers; ++k) {
-        if (k == lit) {
-            c->FillRect(Rect{kCountdownMarks.x + k * step, kCountdownMarks.y, step - 3, kCountdownMarks.h}, 0,
-                        0xFFE8C060);
+        if (MakeOwnPart(m_countdownMarks[k], FieldPoint{kCountdownMarks.x + k * step, kCountdownMarks.y}, priority,
+                        Size{step - 3, kCountdownMarks.h}, m_contentView, a) != 0) {
+            m_countdownMarks[k].GetOwnSurface()->FillRect(Rect{0, 0, step - 3, kCountdownMarks.h}, 0, 0xFFE8C060);
+            ShowPart(m_countdownMarks[k], false);
         }
+    }
+}
+
+void CCouncilSceneManager::ReleaseTexts()
+{
+    m_terrainText.Release();
+    m_planText.Release();
+    m_countdownText.Release();
+    for (CImageSprite& mark : m_countdownMarks) {
+        mark.Release();
     }
 }
 
@@ -660,6 +689,7 @@ void CCouncilSceneManager::Close()
         }
     }
     FreeMinimap(m_minimap);
+    ReleaseTexts();
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CQorvuDialog::Close();
 }
@@ -711,6 +741,7 @@ void CCouncilSceneManager::CreateButtons()
                          IsAdviceMode(s) && !online ? 0 : 1);
     }
     CreateRows(p);
+    CreateTexts(p + 1);
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
     // plain ground stays.
     const MinimapSetup overview{m_setup.priority + 4, m_contentView, a, kMapArea.x + (kMapArea.w - kMinimapSide) / 2,
@@ -843,6 +874,13 @@ void CCouncilSceneManager::SetVisible(int flag)
         if (row != nullptr) {
             row->SetVisible(flag);
         }
+    }
+    ShowPart(m_terrainText, flag != 0);
+    ShowPart(m_planText, flag != 0);
+    ShowPart(m_countdownText, flag != 0);
+    const int lit = flag != 0 ? CountdownMarker() : -1;
+    for (int k = 0; k < kCountdownMarkers; ++k) {
+        ShowPart(m_countdownMarks[k], k == lit);
     }
     for (auto& side : m_views) {
         for (CCouncilPersonView* v : side) {
@@ -982,10 +1020,16 @@ void CCouncilSceneManager::Draw()
         const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
         terrain = city != nullptr ? city->GetName() : "";
     }
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, kCentred, a);
+    if (CQorvuSurface* t = m_terrainText.GetOwnSurface()) {
+        t->Clear();
+        PutCanvasText(t, Rect{0, 0, kTerrainText.w, kTerrainText.h}, terrain, kCentred, a);
+    }
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
     std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, kCentred, a);
+    if (CQorvuSurface* t = m_planText.GetOwnSurface()) {
+        t->Clear();
+        PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, text, kCentred, a);
+    }
 }
 
 void CCouncilSceneManager::OnEvent(ViewEvent& event)

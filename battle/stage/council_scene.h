@@ -160,6 +160,9 @@ public:
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
     CStageCanvas* Canvas() const { return m_canvas; }
     const MinimapView& Minimap() const { return m_minimap; }
+    const CFontSprite& TerrainText() const { return m_terrainText; }
+    const CFontSprite& PlanText() const { return m_planText; }
+    const CImageSprite& CountdownMark(int k) const { return m_countdownMarks[k < 0 ? 0 : (k > 10 ? 10 : k)]; }
     // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
     static int SideTroops(int side, int army);
 
@@ -168,6 +171,8 @@ private:
     void FillOfficers(int side);
     // The two sides' name, troop and officer rows.
     void CreateRows(uint32_t priority);
+    void CreateTexts(uint32_t priority);
+    void ReleaseTexts();
     // The battlefield in the council's place: the view scrolls, the battle does not run, until a
     // click or Esc; the council comes back out of the dark.
     void LookAtField();
@@ -201,6 +206,11 @@ private:
     CQorvuStrNarButton* m_controls[10] = {};
     CGroupButton* m_tabGroups[2] = {};
     CParamView2* m_rows[9] = {};
+    // The terrain or city, the plan's name, the online countdown and its tenth-second marker.
+    CFontSprite m_terrainText;
+    CFontSprite m_planText;
+    CFontSprite m_countdownText;
+    CImageSprite m_countdownMarks[11];
     // Online.
     int32_t m_online = 0;
     void* m_matchRecord = nullptr;

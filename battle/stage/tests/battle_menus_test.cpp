@@ -2051,6 +2051,21 @@ TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePl
                       EXPECT_EQ(c.m_buttons[CQorvuDialog::kButtonSecond], nullptr) << "no way out but OK";
                       EXPECT_GE(c.CountdownSeconds(), 29);
                       EXPECT_LE(c.CountdownSeconds(), 30);
+                      // Of the eleven tenth-second marks, the one of the time left is lit.
+                      c.Animate(0.0f);
+                      int lit = 0;
+                      for (int k = 0; k < 11; ++k) {
+                          lit += c.CountdownMark(k).IsVisible() ? 1 : 0;
+                      }
+                      EXPECT_EQ(lit, 1);
+                      // The marks count down: as the clock runs on the one lit may be the next higher
+                      // (or 0 just before the second turned over to 10).
+                      const int now = c.CountdownMarker();
+                      EXPECT_TRUE(c.CountdownMark(now).IsVisible() ||
+                                  c.CountdownMark(now == 10 ? 0 : now + 1).IsVisible())
+                          << "the time left's mark";
+                      EXPECT_TRUE(c.TerrainText().IsVisible());
+                      EXPECT_TRUE(c.PlanText().IsVisible());
                       c.EndOk();
                   },
                   plans, &preset),
