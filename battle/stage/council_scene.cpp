@@ -739,6 +739,8 @@ void CCouncilSceneManager::CreateButtons()
         // keeps its own.
         m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
                          IsAdviceMode(s) && !online ? 0 : 1);
+        // Only drawn on: the pointer passes through it to the tiles and buttons it lies under.
+        m_canvas->SetInputEnabled(0);
     }
     CreateRows(p);
     CreateTexts(p + 1);

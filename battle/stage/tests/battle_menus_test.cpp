@@ -1881,6 +1881,10 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     EXPECT_EQ(otherMain->m_flags & ViewFlags::kLatched, 0u);
     ASSERT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
     EXPECT_EQ(council.OfficerView(1, 0)->GetUnit()->armyNumber & 1, 1);
+    // The pointer over an officer finds his tile, not the canvas the council draws its plates on
+    // (which took every move, so no unit card ever showed).
+    const Rect tile = council.OfficerView(1, 0)->GetAbsoluteRect();
+    EXPECT_EQ(FindViewAt(&council, FieldPoint{tile.x + tile.w / 2, tile.y + tile.h / 2}), council.OfficerView(1, 0));
     council.SetTab(0, 1);
     EXPECT_EQ(council.GetTab(0), 0) << "the player's own side has no reinforcements";
     EXPECT_NE(council.Button(CCouncilSceneManager::kMineMain)->m_flags & ViewFlags::kLatched, 0u);
