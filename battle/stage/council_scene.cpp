@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_run.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
@@ -14,6 +17,7 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/stage_parts.h"
+#include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
@@ -22,16 +26,20 @@
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "info/hisaku_columns.h"
+#include "info/image_list_types.h"
 #include "info/list_column.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/shell_hooks.h"
 #include "sound/sound_front.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/digit_strips.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
@@ -39,8 +47,10 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -79,6 +89,9 @@ constexpr uint32_t kPlanListLayer = 0x58000;
 constexpr int kCountdownMarkers = 11;
 constexpr Rect kCountdownText{470, 6, 84, 30};
 constexpr Rect kCountdownMarks{430, 36, 165, 8};
+// Over the map area: the terrain or city at its top, the chosen plan at its foot.
+constexpr Rect kTerrainText{354, 54, 312, 30};
+constexpr Rect kPlanText{354, 322, 312, 30};
 
 // The preference lists of the computer's pick, by side.
 constexpr int kAttackerPreference[] = {14, 15, 17, 10, 12, 18, 19, 16, 15, 11};
@@ -94,10 +107,27 @@ constexpr int kViewX[2][3] = {{44, 144, 244}, {694, 794, 894}};
 constexpr int kViewY[2] = {140, 260};
 constexpr Rect kPanels[2] = {{34, 130, 316, 255}, {684, 130, 316, 255}};
 constexpr Rect kMapArea{354, 46, 312, 316};
+// The plan choice (its pictures carry the words), the look at the battlefield on the small action
+// plates, the army tabs under each officer panel.
+constexpr Rect kPlanButtonRect{422, 372, 180, 40};
+constexpr int kPlanButtonLooks = 2575;
+constexpr Rect kLookButtonRect{480, 4, 64, 36};
+constexpr int kLookButtonLooks = 1076;
+constexpr Rect kTabGroupRects[2] = {{34, 388, 168, 32}, {684, 388, 168, 32}};
+constexpr int kTabW = 82;
+constexpr int kTextButtonGroup = 362;
 // Below its row: the row's place is taken by the army tabs in battles on the strategy map.
 constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
+int (*s_fieldLookPass)(CCouncilSceneManager&, int) = nullptr;
+// The battlefield looked at from the council: a line at the screen's top says how to go back.
+constexpr Rect kFieldHintRect{0, 16, 520, 32};
+constexpr uint32_t kFieldHintPriority = 0x10000F00;
+constexpr const char* kFieldHintText = "矢印キーで見渡し、クリックで軍議に戻ります";
+constexpr int32_t kFieldFadeLevel = 255;
+constexpr uint32_t kFieldFadeMs = 1000, kFieldUndimMs = 300;
+constexpr int kFieldLeaveKeys[4] = {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_RETURN};
 void (*s_unitListShower)(int, const PickItem*, int) = nullptr;
 constexpr int32_t kUnitListType = 24;
 constexpr uint32_t kUnitListLayer = 0x58000;
@@ -267,6 +297,22 @@ int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMod
 
 // ---- The officer tile.
 
+namespace {
+
+// The face button's state frames and content frame, the name plate's frame.
+constexpr int kTileImageSets[4] = {22, 23, 52, 53};
+constexpr Rect kTileIconRect{2, 2, 0, 0};
+constexpr Rect kTileNamePlate{0, 70, 90, 22};
+constexpr Rect kTileTroopPlate{0, 92, 90, 20};
+// The troops beside the plate's mark, the leadership's three digits at the face's top right.
+constexpr Rect kTileTroopText{22, 0, 64, 20};
+constexpr FieldPoint kTileLeadershipAt{86, 4};
+constexpr int kTileLeadershipDigits = 3;
+constexpr int kTileFaceKind = 1; // the large portrait, 90 x 128
+constexpr int kTileFaceContent[2] = {90, 128};
+
+} // namespace
+
 CCouncilPersonView::~CCouncilPersonView()
 {
     CCouncilPersonView::ReleaseSprite();
@@ -284,13 +330,86 @@ int CCouncilPersonView::Create(int32_t id, uint32_t priority, ovgl::IMemoryAlloc
     if (parent != nullptr) {
         parent->AddChild(this);
     }
-    return MakeOwnPart(m_tile, FieldPoint{0, 0}, priority, Size{kWidth, kHeight}, this, allocator);
+    for (int k = 0; k < 4; ++k) {
+        m_heldSets[k] = LoadImageSet(kTileImageSets[k]) != 0 ? kTileImageSets[k] : -1;
+    }
+    // The face lies under the plates and the icon; the tile, not the button, takes the pointer.
+    const ImageListColumnSpec none;
+    MakeTypedButton<CImageListPersonBtn>(reinterpret_cast<CImageListBtn**>(&m_faceButton), allocator, &none, &none,
+                                         kFaceButtonW, kFaceButtonH, kTileFaceContent[0], kTileFaceContent[1],
+                                         kTileFaceKind, int(CImageListPersonBtn::kMarkNone), Size{90, 128});
+    if (m_faceButton != nullptr) {
+        m_faceButton->Create(id, priority, Rect{-3, -3, kFaceButtonW, kFaceButtonH}, this);
+        m_faceButton->m_parent = nullptr;
+        AddChild(m_faceButton);
+        m_faceButton->SetInputEnabled(0);
+    }
+    const int made = MakeOwnPart(m_namePlate, FieldPoint{kTileNamePlate.x, kTileNamePlate.y}, priority + 1,
+                                 Size{kTileNamePlate.w, kTileNamePlate.h}, this, allocator);
+    if (CQorvuSurface* plate = m_namePlate.GetOwnSurface()) {
+        DrawImageFrame(kNamePlateFirst, kNamePlateFirst + 8, &plate, Rect{0, 0, kTileNamePlate.w, kTileNamePlate.h}, 0,
+                       allocator, BlitOp::Blend);
+    }
+    MakeImagePart(m_troopPlate, FieldPoint{kTileTroopPlate.x, kTileTroopPlate.y}, priority + 1, kTroopPlateImage, this,
+                  allocator);
+    MakeImagePart(m_icon, FieldPoint{kTileIconRect.x, kTileIconRect.y}, priority + 3, kFirstSlotKindIcon, this,
+                  allocator);
+    MakeOwnPart(m_nameText, FieldPoint{kTileNamePlate.x, kTileNamePlate.y}, priority + 2,
+                Size{kTileNamePlate.w, kTileNamePlate.h}, this, allocator);
+    MakeOwnPart(m_troopText, FieldPoint{kTileTroopPlate.x + kTileTroopText.x, kTileTroopPlate.y}, priority + 2,
+                Size{kTileTroopText.w, kTileTroopText.h}, this, allocator);
+    // Right-aligned: the digits end at the face's right edge.
+    const int32_t digitsX = kTileLeadershipAt.x - kTileLeadershipDigits * GetDigitStrip(kLeadershipStrip).cellWidth;
+    const NumberDisplaySetup digits{kLeadershipStrip, 0, kTileLeadershipDigits, priority + 2, this, digitsX,
+                                    kTileLeadershipAt.y};
+    m_leadership.Build(digits, 1, allocator);
+    ShowParts(false);
+    return made;
 }
 
 void CCouncilPersonView::ReleaseSprite()
 {
-    m_tile.Release();
+    m_icon.Release();
+    m_namePlate.Release();
+    m_troopPlate.Release();
+    m_nameText.Release();
+    m_troopText.Release();
+    m_leadership.Release();
+    if (m_faceButton != nullptr) {
+        if (m_faceButton->m_parent == this) {
+            RemoveChild(m_faceButton);
+        }
+        m_faceButton->ReleaseSprite();
+        ovgl::IMemoryAllocator* a = m_allocator != nullptr ? m_allocator : ovgl::GetRootAllocator();
+        m_faceButton->~CImageListPersonBtn();
+        a->Free(m_faceButton);
+        m_faceButton = nullptr;
+    }
+    for (int32_t& set : m_heldSets) {
+        if (set >= 0) {
+            ReleaseImageSet(set);
+            set = -1;
+        }
+    }
     m_unit = nullptr;
+    m_leader = nullptr;
+}
+
+void CCouncilPersonView::ShowParts(bool on)
+{
+    ShowPart(m_namePlate, on);
+    ShowPart(m_troopPlate, on);
+    ShowPart(m_nameText, on);
+    ShowPart(m_troopText, on);
+    // A unit whose kind has no icon shows none.
+    ShowPart(m_icon, on && m_unit != nullptr &&
+                         GetUnitMarkerImage(BattleUnitCategory(*m_unit), m_unit->unitType, 1) >= kFirstSlotKindIcon);
+    // Hidden digits stay hidden; shown ones without the leading zeros.
+    m_leadership.shown = on ? 1 : 0;
+    m_leadership.SetValue(m_leadershipValue);
+    if (m_faceButton != nullptr) {
+        m_faceButton->SetVisible(on ? 1 : 0);
+    }
 }
 
 void CCouncilPersonView::SetVisible(int flag)
@@ -298,16 +417,37 @@ void CCouncilPersonView::SetVisible(int flag)
     // An empty tile never shows.
     const int on = flag != 0 && m_unit != nullptr ? 1 : 0;
     CView::SetVisible(on);
-    ShowPart(m_tile, on != 0);
+    ShowParts(on != 0);
 }
 
 void CCouncilPersonView::SetInputEnabled(int flag)
 {
-    CView::SetInputEnabled(flag != 0 && m_unit != nullptr ? 1 : 0);
+    const int on = flag != 0 && m_unit != nullptr ? 1 : 0;
+    if (on == 0) {
+        // The hover leaves a tile that stops taking input.
+        CQorvuDisplayManager* display = GetDisplayManager();
+        if (display != nullptr && display->GetHoverView() == this) {
+            display->SetHoverView((m_flags & ViewFlags::kPassEvents) != 0 ? GetParentView() : nullptr);
+        }
+    }
+    CView::SetInputEnabled(on);
+}
+
+void CCouncilPersonView::OnMouseEnter()
+{
+    if (m_faceButton != nullptr) {
+        m_faceButton->m_flags |= ViewFlags::kHovered;
+        m_faceButton->Redraw(0);
+    }
+    CView::OnMouseEnter();
 }
 
 void CCouncilPersonView::OnMouseLeave()
 {
+    if (m_faceButton != nullptr) {
+        m_faceButton->m_flags &= ~ViewFlags::kHovered;
+        m_faceButton->Redraw(0);
+    }
     HideBalloonTooltip();
     CView::OnMouseLeave();
 }
@@ -334,30 +474,48 @@ void CCouncilPersonView::SetUnit(CUnitFormation* unit, int playerSide)
 {
     m_unit = unit;
     m_playerSide = playerSide;
+    m_leader = unit != nullptr && unit->entry.IsBound() ? GetPerson(unit->entry.GetLeaderId()) : nullptr;
     Draw();
     SetVisible(unit != nullptr ? 1 : 0);
 }
 
 void CCouncilPersonView::Draw()
 {
-    CQorvuSurface* c = m_tile.GetOwnSurface();
-    if (c == nullptr) {
-        return;
+    for (CImageSprite* text : {static_cast<CImageSprite*>(&m_nameText), static_cast<CImageSprite*>(&m_troopText)}) {
+        if (CQorvuSurface* c = text->GetOwnSurface()) {
+            c->Clear();
+        }
     }
-    c->Clear();
     if (m_unit == nullptr) {
+        m_leadershipValue = 0;
+        m_leadership.SetValue(0);
         return;
     }
-    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, m_playerSide != 0 ? 0xFF203050 : 0xFF502020);
-    const CPerson* leader = m_unit->entry.IsBound() ? GetPerson(m_unit->entry.GetLeaderId()) : nullptr;
-    PutCanvasFace(c, Rect{3, 3, 84, 66}, m_unit->entry.IsBound() ? m_unit->entry.GetFaceId() : -1);
-    const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
-    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, kCentred, m_allocator);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d", m_unit->troops);
-    PutCanvasText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
-    std::snprintf(text, sizeof(text), "%3d", m_unit->GetLeadership());
-    PutCanvasText(c, Rect{56, 90, 34, 20}, text, 1, m_allocator);
+    const int icon = GetUnitMarkerImage(BattleUnitCategory(*m_unit), m_unit->unitType, 1);
+    if (icon >= kFirstSlotKindIcon && icon <= kLastSlotKindIcon && IsPartPresent(m_icon)) {
+        m_icon.SetImage(icon);
+    }
+    if (m_faceButton != nullptr) {
+        // The unit's own face (its entry may carry another than the person's).
+        m_faceButton->m_faceOverride = m_unit->entry.IsBound() ? m_unit->entry.GetFaceId() : -1;
+        m_faceItem = PickItem{};
+        m_faceItem.object = const_cast<CPerson*>(m_leader);
+        m_faceButton->ForgetItem();
+        if (m_leader != nullptr) {
+            m_faceButton->SetItem(&m_faceItem);
+        }
+    }
+    if (CQorvuSurface* c = m_nameText.GetOwnSurface()) {
+        const char* name = m_leader != nullptr ? m_leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
+        PutCanvasText(c, Rect{0, 0, kTileNamePlate.w, kTileNamePlate.h}, name, kCentred, m_allocator);
+    }
+    if (CQorvuSurface* c = m_troopText.GetOwnSurface()) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%d", m_unit->troops);
+        PutCanvasText(c, Rect{0, 0, kTileTroopText.w, kTileTroopText.h}, text, 1, m_allocator);
+    }
+    m_leadershipValue = m_unit->GetLeadership();
+    m_leadership.SetValue(m_leadershipValue);
 }
 
 // ---- The council.
@@ -474,22 +632,48 @@ void CCouncilSceneManager::Animate(float seconds)
 
 void CCouncilSceneManager::DrawCountdown()
 {
-    CQorvuSurface* c = m_canvas != nullptr ? m_canvas->Surface() : nullptr;
-    if (c == nullptr) {
+    if (CQorvuSurface* c = m_countdownText.GetOwnSurface()) {
+        c->FillRect(Rect{0, 0, kCountdownText.w, kCountdownText.h}, 0, 0xE0281C12);
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
+        PutCanvasText(c, Rect{0, 0, kCountdownText.w, kCountdownText.h}, text, 1, m_setup.allocator);
+    }
+    const int lit = CountdownMarker();
+    for (int k = 0; k < kCountdownMarkers; ++k) {
+        ShowPart(m_countdownMarks[k], IsVisible() && k == lit);
+    }
+}
+
+void CCouncilSceneManager::CreateTexts(uint32_t priority)
+{
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    MakeOwnPart(m_terrainText, FieldPoint{kTerrainText.x, kTerrainText.y}, priority, Size{kTerrainText.w, kTerrainText.h},
+                m_contentView, a);
+    MakeOwnPart(m_planText, FieldPoint{kPlanText.x, kPlanText.y}, priority, Size{kPlanText.w, kPlanText.h},
+                m_contentView, a);
+    if (m_online == 0) {
         return;
     }
-    c->FillRect(kCountdownText, 0, 0xE0281C12);
-    c->FillRect(kCountdownMarks, 0, 0);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
-    PutCanvasText(c, kCountdownText, text, 1, m_setup.allocator);
-    const int lit = CountdownMarker();
+    MakeOwnPart(m_countdownText, FieldPoint{kCountdownText.x, kCountdownText.y}, priority,
+                Size{kCountdownText.w, kCountdownText.h}, m_contentView, a);
+    // The tenth-second marker: one of eleven lit in turn across the strip.
     const int step = kCountdownMarks.w / kCountdownMarkers;
     for (int k = 0; k < kCountdownMarkers; ++k) {
-        if (k == lit) {
-            c->FillRect(Rect{kCountdownMarks.x + k * step, kCountdownMarks.y, step - 3, kCountdownMarks.h}, 0,
-                        0xFFE8C060);
+        if (MakeOwnPart(m_countdownMarks[k], FieldPoint{kCountdownMarks.x + k * step, kCountdownMarks.y}, priority,
+                        Size{step - 3, kCountdownMarks.h}, m_contentView, a) != 0) {
+            m_countdownMarks[k].GetOwnSurface()->FillRect(Rect{0, 0, step - 3, kCountdownMarks.h}, 0, 0xFFE8C060);
+            ShowPart(m_countdownMarks[k], false);
         }
+    }
+}
+
+void CCouncilSceneManager::ReleaseTexts()
+{
+    m_terrainText.Release();
+    m_planText.Release();
+    m_countdownText.Release();
+    for (CImageSprite& mark : m_countdownMarks) {
+        mark.Release();
     }
 }
 
@@ -505,6 +689,7 @@ void CCouncilSceneManager::Close()
         }
     }
     FreeMinimap(m_minimap);
+    ReleaseTexts();
     FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CQorvuDialog::Close();
 }
@@ -554,7 +739,11 @@ void CCouncilSceneManager::CreateButtons()
         // keeps its own.
         m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
                          IsAdviceMode(s) && !online ? 0 : 1);
+        // Only drawn on: the pointer passes through it to the tiles and buttons it lies under.
+        m_canvas->SetInputEnabled(0);
     }
+    CreateRows(p);
+    CreateTexts(p + 1);
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
     // plain ground stays.
     const MinimapSetup overview{m_setup.priority + 4, m_contentView, a, kMapArea.x + (kMapArea.w - kMinimapSide) / 2,
@@ -564,7 +753,7 @@ void CCouncilSceneManager::CreateButtons()
     } else {
         FreeMinimap(m_minimap);
     }
-    m_controls[kPlanButton] = MakeTextButton(a, Id(kPlanButton), p, m_contentView, Rect{422, 372, 180, 40}, "秘策選択");
+    m_controls[kPlanButton] = MakeLookTextButton(a, Id(kPlanButton), p, m_contentView, kPlanButtonRect, kPlanButtonLooks, nullptr);
     if (!online) {
         m_controls[kUnitsMine] =
             MakeTextButton(a, Id(kUnitsMine), p, m_contentView, Rect{130, 94, 120, 36}, "部隊一覧");
@@ -579,13 +768,21 @@ void CCouncilSceneManager::CreateButtons()
         }
     }
     if (s->mode == kBattleModeArmy) {
-        const Rect tabs[4] = {{34, 388, 80, 32}, {118, 388, 80, 32}, {684, 388, 80, 32}, {768, 388, 80, 32}};
-        for (int k = 0; k < 4; ++k) {
-            m_controls[kMineMain + k] =
-                MakeTextButton(a, Id(kMineMain + k), p, m_contentView, tabs[k], (k & 1) == 0 ? "主軍" : "援軍");
+        // Each side's main army and reinforcements: one choice, the shown army latched.
+        const CHeldButtonImageSets tabSets;
+        for (int viewSide = 0; viewSide < 2; ++viewSide) {
+            const Rect& at = kTabGroupRects[viewSide];
+            m_tabGroups[viewSide] = MakeButtonGroup(a, p, m_contentView, at, 2);
+            for (int k = 0; k < 2; ++k) {
+                const int control = kMineMain + 2 * viewSide + k;
+                m_controls[control] = AddGroupTextButton(m_tabGroups[viewSide], a, Id(control), p + 1,
+                                                         Rect{k * (kTabW + 4), 0, kTabW, at.h},
+                                                         k == 0 ? "主軍" : "援軍", kTextButtonGroup);
+            }
+            ShowGroupChoice(m_tabGroups[viewSide], m_controls[kMineMain + 2 * viewSide + (m_tab[viewSide] & 1)]);
         }
         m_controls[kLookAtField] =
-            MakeTextButton(a, Id(kLookAtField), p, m_contentView, Rect{462, 10, 100, 32}, "確認");
+            MakeLookTextButton(a, Id(kLookAtField), p, m_contentView, kLookButtonRect, kLookButtonLooks, "確認");
     }
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < kOfficerViews; ++k) {
@@ -600,8 +797,49 @@ void CCouncilSceneManager::CreateButtons()
     }
 }
 
+void CCouncilSceneManager::CreateRows(uint32_t priority)
+{
+    const BattleState* s = GetBattleState();
+    const bool online = IsOnlineMode(s);
+    for (int row = 0; row < 9; ++row) {
+        // The reinforcements only on the strategy map; the commentary's row only where the toggle is.
+        const bool shown = row == 2 || row == 6 ? s->mode == kBattleModeArmy
+                                                : (row != 8 || (IsAdviceMode(s) && !online));
+        if (!shown || m_rows[row] != nullptr || row == 8) {
+            continue; // the commentary toggle carries its row's words itself
+        }
+        CParamView2* view = MakeView<CParamView2>(m_setup.allocator);
+        if (view == nullptr) {
+            continue;
+        }
+        const Rect& r = kRows[row];
+        const int kind = row % 4;
+        // Name rows: the side's label, the army's name after it; troop rows: the army, its troops
+        // at the right; the officers' row: its word alone.
+        const ParamViewStyle style = kind == 0   ? ParamViewStyle{8, 80, 0, 92, r.w - 100, 0, 0}
+                                     : kind == 3 ? ParamViewStyle{8, r.w - 16, 0, 0, 0, 0, 0}
+                                                 : ParamViewStyle{8, 48, 0, 56, r.w - 64, 1, 0};
+        view->Create(r, m_setup.allocator, Id(0x200 + row), priority, style, m_contentView);
+        static const char* const kLabels[9] = {"攻撃側", "主軍", "援軍", "武将", "守備側", "主軍", "援軍", "武将",
+                                               "戦闘解説を表示する"};
+        view->SetLabelText(kLabels[row]);
+        view->m_parent = nullptr;
+        m_contentView->AddChild(view);
+        m_rows[row] = view;
+    }
+}
+
 void CCouncilSceneManager::DestroyButtons()
 {
+    for (CParamView2*& row : m_rows) {
+        FreeChild(m_contentView, row, m_setup.allocator);
+    }
+    for (int viewSide = 0; viewSide < 2; ++viewSide) {
+        for (int k = 0; k < 2; ++k) {
+            FreeGroupMember(m_tabGroups[viewSide], m_controls[kMineMain + 2 * viewSide + k], m_setup.allocator);
+        }
+        FreeChild(m_contentView, m_tabGroups[viewSide], m_setup.allocator);
+    }
     for (CQorvuStrNarButton*& b : m_controls) {
         FreeChild(m_contentView, b, m_setup.allocator);
     }
@@ -634,6 +872,18 @@ void CCouncilSceneManager::SetVisible(int flag)
     if (m_canvas != nullptr) {
         m_canvas->SetVisible(flag);
     }
+    for (CParamView2* row : m_rows) {
+        if (row != nullptr) {
+            row->SetVisible(flag);
+        }
+    }
+    ShowPart(m_terrainText, flag != 0);
+    ShowPart(m_planText, flag != 0);
+    ShowPart(m_countdownText, flag != 0);
+    const int lit = flag != 0 ? CountdownMarker() : -1;
+    for (int k = 0; k < kCountdownMarkers; ++k) {
+        ShowPart(m_countdownMarks[k], k == lit);
+    }
     for (auto& side : m_views) {
         for (CCouncilPersonView* v : side) {
             if (v != nullptr) {
@@ -648,13 +898,18 @@ CQorvuStrNarButton* CCouncilSceneManager::Button(int control) const
     return unsigned(control) < 10u ? m_controls[control] : nullptr;
 }
 
-void CCouncilSceneManager::SetTab(int side, int tab)
+void CCouncilSceneManager::SetTab(int viewSide, int tab)
 {
-    if (tab == 1 && !SideHasOddArmyUnit(side & 1)) {
-        return;
+    viewSide &= 1;
+    // The side's own units decide, not its place on the screen: a defending player's tabs are on
+    // the left.
+    const int side = viewSide == 0 ? m_side : 1 - m_side;
+    if (tab == 1 && !SideHasOddArmyUnit(side)) {
+        tab = m_tab[viewSide];
     }
-    m_tab[side & 1] = tab & 1;
-    FillOfficers(side & 1);
+    m_tab[viewSide] = tab & 1;
+    ShowGroupChoice(m_tabGroups[viewSide], m_controls[kMineMain + 2 * viewSide + (tab & 1)]);
+    FillOfficers(viewSide);
 }
 
 void CCouncilSceneManager::FillOfficers(int viewSide)
@@ -740,30 +995,24 @@ void CCouncilSceneManager::Draw()
         c->FillRect(panel, 0, 0xB0101820);
     }
     c->FillRect(kMapArea, 0, 0xC0182418);
-    for (int row = 0; row < 8; ++row) {
-        if (s->mode == kBattleModeArmy || (row != 2 && row != 6)) {
-            c->FillRect(kRows[row], 0, 0xE0281C12);
-        }
-    }
     char text[64];
     char name[32];
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
         const int side = viewSide == 0 ? m_side : 1 - m_side;
-        const Rect* rows = &kRows[viewSide * 4];
-        const char* label =
-            s->mode == kBattleModeArmy ? (side == 0 ? "攻撃側" : "守備側") : (viewSide == 0 ? "自軍" : "敵軍");
-        PutCanvasText(c, Rect{rows[0].x, rows[0].y, 90, rows[0].h}, label, 0, a);
-        const char* army = s->setup != nullptr ? s->setup->GetArmyName(side * 10) : "";
-        CutArmyName(army != nullptr ? army : "", name, sizeof(name));
-        std::snprintf(text, sizeof(text), "%s軍", name);
-        PutCanvasText(c, Rect{rows[0].x + 90, rows[0].y, rows[0].w - 90, rows[0].h}, text, 0, a);
-        std::snprintf(text, sizeof(text), "主軍 %d", SideTroops(side, 0));
-        PutCanvasText(c, rows[1], text, 0, a);
-        if (s->mode == kBattleModeArmy) {
-            std::snprintf(text, sizeof(text), "援軍 %d", SideTroops(side, 1));
-            PutCanvasText(c, rows[2], text, 0, a);
+        CParamView2* const* rows = &m_rows[viewSide * 4];
+        if (rows[0] != nullptr) {
+            rows[0]->SetLabelText(s->mode == kBattleModeArmy ? (side == 0 ? "攻撃側" : "守備側")
+                                                            : (viewSide == 0 ? "自軍" : "敵軍"));
+            const char* army = s->setup != nullptr ? s->setup->GetArmyName(side * 10) : "";
+            CutArmyName(army != nullptr ? army : "", name, sizeof(name));
+            std::snprintf(text, sizeof(text), "%s軍", name);
+            rows[0]->SetValueText(text);
         }
-        PutCanvasText(c, rows[3], "武将", 0, a);
+        for (int army = 0; army < 2; ++army) {
+            if (rows[1 + army] != nullptr) {
+                rows[1 + army]->SetValueInt(SideTroops(side, army));
+            }
+        }
     }
     const char* terrain = "";
     if (s->mode != kBattleModeArmy) {
@@ -773,10 +1022,16 @@ void CCouncilSceneManager::Draw()
         const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
         terrain = city != nullptr ? city->GetName() : "";
     }
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, kCentred, a);
+    if (CQorvuSurface* t = m_terrainText.GetOwnSurface()) {
+        t->Clear();
+        PutCanvasText(t, Rect{0, 0, kTerrainText.w, kTerrainText.h}, terrain, kCentred, a);
+    }
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
     std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
-    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, kCentred, a);
+    if (CQorvuSurface* t = m_planText.GetOwnSurface()) {
+        t->Clear();
+        PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, text, kCentred, a);
+    }
 }
 
 void CCouncilSceneManager::OnEvent(ViewEvent& event)
@@ -806,16 +1061,83 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
         SetTab(control >= kOtherMain ? 1 : 0, (control - kMineMain) & 1);
         return;
     case kLookAtField:
-        // The battlefield until a click or a key, then the council again.
-        SetVisible(0);
-        while (WaitForClickOrTimeout() != 0) {
-        }
-        SetVisible(1);
+        LookAtField();
         return;
     default:
         break;
     }
     CQorvuDialog::OnEvent(event);
+}
+
+void CCouncilSceneManager::LookAtField()
+{
+    SetVisible(0);
+    HideBalloonTooltip();
+    // The council's own dim is lifted so the field is seen as it is, and put back under the fade.
+    CQorvuSpriteScreen* top = GetTopScreen();
+    CQorvuScreenEffect* dim = IsDimming() != 0 && top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+    const int32_t dimLevel = dim != nullptr ? dim->m_targetLevel : 0;
+    if (dim != nullptr) {
+        dim->End(kFieldUndimMs, 0);
+    }
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    CImageSprite hint;
+    const int32_t hintX = (ScreenWidth() - kFieldHintRect.w) / 2;
+    if (scene != nullptr && MakeOwnPart(hint, FieldPoint{hintX > 0 ? hintX : 0, kFieldHintRect.y}, kFieldHintPriority,
+                                        Size{kFieldHintRect.w, kFieldHintRect.h}, scene, m_setup.allocator) != 0) {
+        if (CQorvuSurface* c = hint.GetOwnSurface()) {
+            c->FillRect(Rect{0, 0, kFieldHintRect.w, kFieldHintRect.h}, 0, 0xC0201408);
+            PutCanvasText(c, Rect{0, 0, kFieldHintRect.w, kFieldHintRect.h}, kFieldHintText, kCentred,
+                          m_setup.allocator);
+        }
+    }
+    BattleState* s = GetBattleState();
+    // Presses before the look are forgotten: only a new one ends it.
+    for (int key : kFieldLeaveKeys) {
+        (void)CallIsKeyDown(key);
+    }
+    uint32_t last = host::TimeGetTime();
+    for (int pass = 0;; ++pass) {
+        if (FrameStep() != 0) {
+            break; // the application is quitting
+        }
+        const uint32_t now = host::TimeGetTime();
+        s->frameTime = int32_t(now - last);
+        last = now;
+        // Only the view moves: no tick runs, so the battle stays where the council found it.
+        StepBattleCamera(s->frameTime);
+        if (s_fieldLookPass != nullptr) {
+            if (s_fieldLookPass(*this, pass) != 0) {
+                break;
+            }
+            continue;
+        }
+        // A press since the last pass, however short, ends it.
+        bool pressed = false;
+        for (int key : kFieldLeaveKeys) {
+            pressed = (CallIsKeyDown(key) & 1) != 0 || pressed;
+        }
+        if (pressed) {
+            break;
+        }
+    }
+    while (s_fieldLookPass == nullptr && (CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0)) {
+        if (FrameStep() != 0) {
+            break; // the release must not press what the council shows under the pointer
+        }
+    }
+    hint.Release();
+    s->frameTime = 0;
+    if (dim != nullptr) {
+        dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
+    }
+    SetVisible(1);
+    // Out of the dark over a second.
+    if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
+        fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);
+        fade->m_level = kFieldFadeLevel; // dark at once: the end starts from the level it finds
+        fade->End(kFieldFadeMs, 0);
+    }
 }
 
 void CCouncilSceneManager::EndOk()
@@ -1116,4 +1438,9 @@ void SetCouncilUnitListShower(void (*show)(int side, const PickItem* items, int 
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council))
 {
     s_script = script;
+}
+
+void SetCouncilFieldLookScript(int (*pass)(CCouncilSceneManager& council, int pass))
+{
+    s_fieldLookPass = pass;
 }

@@ -4,14 +4,19 @@
 
 #include "battle/sim/minimap_view.h"
 #include "battle/stage/stage_parts.h"
+#include "frontend/startup/pick_state.h"
+#include "ui/image/number_display.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/dialog.h"
 
+class CGroupButton;
+class CParamView2;
+class CImageListPersonBtn;
+class CPerson;
 class CQorvuScreenEffect;
 class CQorvuStrNarButton;
 class CUnitFormation;
 class CView;
-struct PickItem;
 
 // The secret plans a force may use in a battle (its slots in order; a plan whose record exists,
 // is valid and is not flagged); the count, at most 3, the rest of out -1.
@@ -25,11 +30,17 @@ int PickForceBattleHisaku(int force, int current, int variant);
 // player's side is not his to command, else the smallest of it and the offered plans in 0-19.
 int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMode, int keepHandedIn);
 
-// One officer tile of the council: the unit's leader, his name, troops and leadership.
+// One officer tile of the council: the unit's icon, its leader's face as a button, his name on
+// the name plate, the troops on the troop plate and the leadership in digits.
 class CCouncilPersonView : public CView {
 public:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 112;
+    static constexpr int kFaceButtonW = 96;
+    static constexpr int kFaceButtonH = 118;
+    static constexpr int kNamePlateFirst = 642;
+    static constexpr int kTroopPlateImage = 2750;
+    static constexpr int kLeadershipStrip = 9;
 
     CCouncilPersonView() = default;
     ~CCouncilPersonView() override;
@@ -38,20 +49,41 @@ public:
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     void SetInputEnabled(int flag) override;
+    void OnMouseEnter() override;
     void OnMouseLeave() override;
     // The unit's card in the balloon, 40 pixels above the tile.
     void OnMouseMove(const InputMessage& message) override;
     // None empties and hides the tile.
     void SetUnit(CUnitFormation* unit, int playerSide);
     CUnitFormation* GetUnit() const { return m_unit; }
-    CQorvuSurface* Surface() const { return m_tile.GetOwnSurface(); }
+    const CPerson* GetLeader() const { return m_leader; }
+    // Tests: the parts.
+    const CImageSprite& Icon() const { return m_icon; }
+    const CImageSprite& NamePlate() const { return m_namePlate; }
+    const CImageSprite& TroopPlate() const { return m_troopPlate; }
+    const CFontSprite& NameText() const { return m_nameText; }
+    const CFontSprite& TroopText() const { return m_troopText; }
+    const NumberDisplay& Leadership() const { return m_leadership; }
+    int LeadershipShown() const { return m_leadershipValue; }
+    CImageListPersonBtn* FaceButton() const { return m_faceButton; }
 
 private:
     void Draw();
+    void ShowParts(bool on);
 
-    CImageSprite m_tile;
+    CImageSprite m_icon;
+    CImageSprite m_namePlate;
+    CImageSprite m_troopPlate;
+    CFontSprite m_nameText;
+    CFontSprite m_troopText;
+    NumberDisplay m_leadership;
+    int32_t m_leadershipValue = 0;
+    CImageListPersonBtn* m_faceButton = nullptr;
+    PickItem m_faceItem{};
     CUnitFormation* m_unit = nullptr;
     int32_t m_playerSide = 0;
+    const CPerson* m_leader = nullptr;
+    int32_t m_heldSets[4] = {-1, -1, -1, -1};
 };
 
 // The war council before an attended battle: both sides' armies and officers and the choice of
@@ -117,19 +149,33 @@ public:
     int UserPlanCount() const { return m_userPlanCount; }
     int UserPlan(int k) const { return unsigned(k) < unsigned(m_userPlanCount) ? m_userPlans[k] : -1; }
     int GetOffered(int k) const { return unsigned(k) < 3u ? m_offered[k] : -1; }
-    int GetTab(int side) const { return m_tab[side & 1]; }
-    void SetTab(int side, int tab);
+    // By place: 0 the player's side (left), 1 the other; a reinforcement tab without reinforcements
+    // keeps the shown army.
+    int GetTab(int viewSide) const { return m_tab[viewSide & 1]; }
+    void SetTab(int viewSide, int tab);
     const CCouncilPersonView* OfficerView(int side, int k) const { return m_views[side & 1][k]; }
     CQorvuStrNarButton* Button(int control) const;
+    // The parameter rows 0-8 (none where the battle has no such row).
+    CParamView2* Row(int row) const { return unsigned(row) < 9u ? m_rows[row] : nullptr; }
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
     CStageCanvas* Canvas() const { return m_canvas; }
     const MinimapView& Minimap() const { return m_minimap; }
+    const CFontSprite& TerrainText() const { return m_terrainText; }
+    const CFontSprite& PlanText() const { return m_planText; }
+    const CImageSprite& CountdownMark(int k) const { return m_countdownMarks[k < 0 ? 0 : (k > 10 ? 10 : k)]; }
     // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
     static int SideTroops(int side, int army);
 
 private:
     int32_t Id(int control) const { return m_setup.idBase + control; }
     void FillOfficers(int side);
+    // The two sides' name, troop and officer rows.
+    void CreateRows(uint32_t priority);
+    void CreateTexts(uint32_t priority);
+    void ReleaseTexts();
+    // The battlefield in the council's place: the view scrolls, the battle does not run, until a
+    // click or Esc; the council comes back out of the dark.
+    void LookAtField();
     // The side's units (viewSide 0 the player's) as a read-only list.
     void ShowUnitList(int viewSide);
     void Draw();
@@ -158,6 +204,13 @@ private:
     MinimapView m_minimap; // the battlefield's overview in the map area
     CCouncilPersonView* m_views[2][kOfficerViews] = {};
     CQorvuStrNarButton* m_controls[10] = {};
+    CGroupButton* m_tabGroups[2] = {};
+    CParamView2* m_rows[9] = {};
+    // The terrain or city, the plan's name, the online countdown and its tenth-second marker.
+    CFontSprite m_terrainText;
+    CFontSprite m_planText;
+    CFontSprite m_countdownText;
+    CImageSprite m_countdownMarks[11];
     // Online.
     int32_t m_online = 0;
     void* m_matchRecord = nullptr;
@@ -180,6 +233,8 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
 void SetCouncilUnitListShower(void (*show)(int side, const PickItem* items, int count));
 // Tests: the council's modal loop replaced by a call with the open council, which ends it.
 void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council));
+// Tests: each pass of the look at the battlefield calls this with the council; 1 ends the look.
+void SetCouncilFieldLookScript(int (*pass)(CCouncilSceneManager& council, int pass));
 // Before an online match's battle: 1 when the service says the match still stands; otherwise the
 // broken match is reported and 0.
 int ConfirmOnlineMatchStart();

@@ -158,17 +158,6 @@ const char* const kSpecialName[2] = {"強撃", "反撃"};
 CBtlSingleCombatUI* s_running = nullptr;
 void (*s_inputScript)(CBtlSingleCombatUI&) = nullptr;
 
-// The set holding an image, -1 for none.
-int ImageSetOf(int image)
-{
-    for (int set = 0; set < kImageSetCount; ++set) {
-        if (image >= kImageSetTable[set].first && image <= kImageSetTable[set].last) {
-            return set;
-        }
-    }
-    return -1;
-}
-
 bool Inside(const Rect& r, int32_t x, int32_t y)
 {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
@@ -509,14 +498,14 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
             std::memcpy(m_entryBytes[s], e.Bytes(), BattleUnitEntry::kBytes);
         }
     }
-    m_imageSet = ImageSetOf(kBackgroundImage);
+    m_imageSet = FindImageSetOf(kBackgroundImage);
     m_setHeld = m_imageSet >= 0 && LoadImageSet(m_imageSet) != 0 ? 1 : 0;
     // The confirm button's set and the sets of the pair's banners.
     {
         const CPerson* a = LeaderOfEntry(m_entryBytes[0]);
         const CPerson* b = LeaderOfEntry(m_entryBytes[1]);
         m_sexPair = GetDuelSexPair(a == nullptr || a->IsMale(), b == nullptr || b->IsMale());
-        const int wanted[1] = {ImageSetOf(kConfirmImage)};
+        const int wanted[1] = {FindImageSetOf(kConfirmImage)};
         for (int k = 0; k < 1; ++k) {
             m_heldSets[k] = wanted[k] >= 0 && wanted[k] != m_imageSet && LoadImageSet(wanted[k]) != 0 ? wanted[k] : -1;
         }

@@ -59,11 +59,6 @@ void ShowNumber(NumberDisplay& n, int on, int value)
     n.SetValue(value);
 }
 
-int UnitCategory(const CUnitFormation& u)
-{
-    return GetBattleState()->armyCategories[(u.slot >> 3) & 3] & 3;
-}
-
 void DrawDigit(int strip, int digit, CQorvuSurface* surface, const FieldPoint& at)
 {
     const DigitStrip d = GetDigitStrip(strip);
@@ -95,6 +90,11 @@ void StepSelectionPulse(int32_t frameTime)
 void ResetSelectionPulse()
 {
     s_pulse = PulseCounter();
+}
+
+int BattleUnitCategory(const CUnitFormation& u)
+{
+    return GetBattleState()->armyCategories[(u.slot >> 3) & 3] & 3;
 }
 
 int GetTacticCostDigits(int cost, DigitPlace out[2])
@@ -162,7 +162,7 @@ int BtlUnitSlot::Create(CUnitFormation* shown, int playerFlag, int32_t faceId, o
 
     MakeImagePart(actionMarker, FieldPoint{35, 0}, base + 15, kActionMarkerImage, &background, from);
     RefreshKindIcon();
-    MakeImagePart(sidePlate, FieldPoint{-2, 47}, base + 19, kFirstSidePlate + UnitCategory(u), &background, from);
+    MakeImagePart(sidePlate, FieldPoint{-2, 47}, base + 19, kFirstSidePlate + BattleUnitCategory(u), &background, from);
     BuildNumber(troops, kTroopStrip, 5, -5, base + 15, &background, 19, 58, from);
     BuildNumber(morale, kMoraleStrip, 5, -5, base + 15, &background, 19, 58, from);
     MakeImagePart(moraleMarker, FieldPoint{15, 54}, base + 21, kMoraleMarkerImage, &background, from);
@@ -324,7 +324,7 @@ void BtlUnitSlot::RefreshKindIcon()
     if (IsEmpty()) {
         return;
     }
-    const int image = GetUnitMarkerImage(UnitCategory(*unit), unit->unitType, 1);
+    const int image = GetUnitMarkerImage(BattleUnitCategory(*unit), unit->unitType, 1);
     if (image < kFirstSlotKindIcon || image > kLastSlotKindIcon) {
         ShowPart(kindIcon, 0);
         return;

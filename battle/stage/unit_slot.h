@@ -32,6 +32,8 @@ struct DigitPlace {
     int32_t x;
 };
 int GetTacticCostDigits(int cost, DigitPlace out[2]);
+// The unit's category of the battle's army categories (the side's colour of its pictures).
+int BattleUnitCategory(const CUnitFormation& u);
 // Unit-type icons lie in this range; another marker image leaves the icon out.
 constexpr int kFirstSlotKindIcon = 2549;
 constexpr int kLastSlotKindIcon = 2831;

@@ -68,6 +68,29 @@ CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id
     return button;
 }
 
+CQorvuStrNarButton* MakeLookTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                       const Rect& rect, int first, const char* caption)
+{
+    CQorvuStrNarButton* button = parent != nullptr ? MakeView<CQorvuStrNarButton>(allocator) : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    const int looks[CQorvuButton::kStateCount] = {first, first + 1, first + 2, first + 2, first + 3, first + 3};
+    const int set = FindImageSetOf(first);
+    const int held = set >= 0 ? LoadImageSet(set) : 0;
+    button->Create(allocator, id, priority, parent, rect);
+    button->SetStateImages(looks, 1);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption != nullptr ? caption : "", &whole, 2);
+    button->Refresh();
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    if (held != 0) {
+        ReleaseImageSet(set);
+    }
+    return button;
+}
+
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                    const Rect& rect, int group)
 {

@@ -33,6 +33,10 @@ template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocato
 // the whole button, linked to parent.
 CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                    const Rect& rect, const char* caption, int group = 362);
+// A text button wearing pictures first..first + 3 (normal, hover, on, disabled) under its caption
+// (none: the pictures carry the words), their image set held while it is made.
+CQorvuStrNarButton* MakeLookTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                       const Rect& rect, int first, const char* caption);
 // A button showing the pictures of image-button group group (the map and list picks), linked to parent.
 class CQorvuNarButton;
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,

@@ -1264,25 +1264,9 @@ void CGaikouKousyouCmdDialog::CreateButtons()
 CQorvuStrNarButton* CGaikouKousyouCmdDialog::MakeInfoButton(ovgl::IMemoryAllocator* allocator, uint32_t priority,
                                                            CView* parent)
 {
-    static constexpr int kInfoLooks[CQorvuButton::kStateCount] = {1076, 1077, 1078, 1078, 1079, 1079};
-    constexpr int kInfoImageSet = 85;
+    constexpr int kInfoLooks = 1076;
     constexpr Rect kInfoRect{740, 281, 64, 36};
-    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
-    if (button == nullptr || parent == nullptr) {
-        return button;
-    }
-    const int held = LoadImageSet(kInfoImageSet);
-    button->Create(allocator, kInfoId, priority, parent, kInfoRect);
-    button->SetStateImages(kInfoLooks, 1);
-    const Rect whole{0, 0, kInfoRect.w, kInfoRect.h};
-    button->SetText("情報", &whole, 2);
-    button->Refresh();
-    button->m_parent = nullptr;
-    parent->AddChild(button);
-    if (held != 0) {
-        ReleaseImageSet(kInfoImageSet);
-    }
-    return button;
+    return MakeLookTextButton(allocator, kInfoId, priority, parent, kInfoRect, kInfoLooks, "情報");
 }
 
 int CGaikouKousyouCmdDialog::ShowForcesInfo()

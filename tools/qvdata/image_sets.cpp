@@ -798,6 +798,23 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
             drawn.emplace(2195 + 4 * (plan - 10) + k, std::move(button));
         }
     }
+    // The war council's plan choice: normal, hover, on, disabled.
+    for (int k = 0; k < 4; ++k) {
+        const ButtonLook& look = kButtonLooks[k];
+        Gt4vImage button = DrawPlate(180, 40, look.face, look.light, look.dark);
+        DrawCentredLettering(button, fontPath, U"秘策選択", 22, k == 3 ? 0x908070 : 0xF8ECD0);
+        drawn.emplace(2575 + k, std::move(button));
+    }
+    // The council tile's troop plate, the count written at its right beside the mark.
+    Gt4vImage councilTroops = DrawPlate(90, 20, 0xD0181410, 0xFF9C7A48, 0xFF0C0804);
+    Gt4vImage councilTroopMark = DrawPlate(20, 20, 0xFF603818, 0xFFE0B070, 0xFF100804);
+    DrawCentredLettering(councilTroopMark, fontPath, U"兵", 14, 0xFFF0D0);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            councilTroops.At(x, y) = councilTroopMark.At(x, y);
+        }
+    }
+    drawn.emplace(2750, std::move(councilTroops));
     Gt4vImage noPlan = DrawPlate(120, 108, 0xC0181410, 0xFF605040, 0xFF080604);
     DrawCentredLettering(noPlan, fontPath, U"秘策なし", 24, 0xA09078);
     drawn.emplace(2586, std::move(noPlan));

@@ -197,6 +197,16 @@ bool IsImageSetLoaded(int set)
     return s_cache != nullptr && set >= 0 && set < kImageSetCount && s_cache->sheetArrays[set] != nullptr;
 }
 
+int FindImageSetOf(int imageIndex)
+{
+    for (int set = 0; set < kImageSetCount; ++set) {
+        if (imageIndex >= kImageSetTable[set].first && imageIndex <= kImageSetTable[set].last) {
+            return set;
+        }
+    }
+    return -1;
+}
+
 int GetImageSetReferenceCount(int set)
 {
     return s_cache != nullptr && set >= 0 && set < kImageSetCount ? s_cache->referenceCounts[set] : 0;

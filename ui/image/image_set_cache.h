@@ -38,6 +38,8 @@ int LoadImageSet(int set);
 // Drops a reference; the sheets are freed at 0. Nothing for a set not loaded.
 void ReleaseImageSet(int set);
 bool IsImageSetLoaded(int set);
+// The set whose range holds a global image index, -1 for none.
+int FindImageSetOf(int imageIndex);
 int GetImageSetReferenceCount(int set);
 // The sheet holding global image index (first loaded set in table order wins) and, with out, its
 // rectangle; null (out untouched) when no loaded set holds it.

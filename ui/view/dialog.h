@@ -93,6 +93,9 @@ public:
     int32_t m_backgroundSlot = -1;
     int32_t m_helpTopic = -1;
 
+    // 1 while the screen beneath is dimmed by this dialog's frame.
+    int IsDimming() const { return m_dimmed; }
+
 private:
     int32_t m_upperBannerY = 0;
     // Set by BuildFrame when it started the dim, so Close ends only a dim of its own.

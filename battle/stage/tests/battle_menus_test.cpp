@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/secret_plans.h"
@@ -36,6 +37,7 @@
 #include "battle/tests/battle_fixture.h"
 #include "frontend/startup/pick_state.h"
 #include "game/game.h"
+#include "info/image_list_types.h"
 #include "game/game_options.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -62,6 +64,7 @@
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/gunzei.h"
@@ -78,16 +81,6 @@ constexpr int kArenas[] = {0, 1, 2, 3, 6};
 constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x168000};
 constexpr int kBattleWindowSet = 155;
 constexpr int kTextButtonGroup = 362;
-
-int SetOfImage(int image)
-{
-    for (int set = 0; set < kImageSetCount; ++set) {
-        if (image >= kImageSetTable[set].first && image <= kImageSetTable[set].last) {
-            return set;
-        }
-    }
-    return -1;
-}
 
 std::vector<int> s_questions;
 int s_answer = 0;
@@ -125,7 +118,7 @@ protected:
         int images[6] = {};
         int count = 0;
         ASSERT_EQ(GetStrButtonImageGroup(kTextButtonGroup, images, &count), 1);
-        m_buttonSet = SetOfImage(images[0]);
+        m_buttonSet = FindImageSetOf(images[0]);
         ASSERT_EQ(LoadImageSet(m_buttonSet), 1);
 
         InstallTestBattleWorld();
@@ -1647,6 +1640,69 @@ void TurnCommentaryOff(CCouncilSceneManager& council)
 
 } // namespace
 
+// The officer tile is built of its parts: the unit's icon, the leader's face on a button under the
+// name and troop plates, the leadership in digits; an empty tile shows none of them.
+TEST_F(BattleMenusTest, AnOfficerTileShowsItsUnitsIconFacePlatesAndLeadership)
+{
+    CUnitFormation* unit = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(unit, nullptr);
+    CCouncilPersonView tile;
+    ASSERT_EQ(tile.Create(0x7000, 0x5000, ovgl::GetRootAllocator(), m_scene, Rect{100, 200, 90, 112}), 1);
+    EXPECT_FALSE(tile.NamePlate().IsVisible()) << "hidden until a unit is set";
+    tile.SetUnit(unit, 1);
+    EXPECT_TRUE(tile.IsVisible());
+    for (const CImageSprite* part : {&tile.Icon(), &tile.NamePlate(), &tile.TroopPlate()}) {
+        EXPECT_TRUE(IsPartPresent(*part));
+        EXPECT_TRUE(part->IsVisible());
+    }
+    Rect icon{};
+    ASSERT_NE(FindImageRect(GetUnitMarkerImage(BattleUnitCategory(*unit), unit->unitType, 1), &icon), nullptr);
+    EXPECT_EQ(tile.Icon().m_w, icon.w) << "the icon of the unit's kind and side";
+    Rect troopPlate{};
+    ASSERT_NE(FindImageRect(CCouncilPersonView::kTroopPlateImage, &troopPlate), nullptr);
+    EXPECT_EQ(tile.TroopPlate().m_w, troopPlate.w);
+    EXPECT_TRUE(AnyPixel(tile.NamePlate().GetOwnSurface())) << "the plate's frame";
+    // The words themselves need the font, which the headless fixture lacks: their parts are there.
+    EXPECT_TRUE(tile.NameText().IsVisible());
+    EXPECT_TRUE(tile.TroopText().IsVisible());
+    EXPECT_EQ(tile.LeadershipShown(), unit->GetLeadership());
+    ASSERT_NE(tile.Leadership().built, 0);
+    int digits = 0;
+    for (int i = 0; i < tile.Leadership().digitCount; ++i) {
+        digits += tile.Leadership().digitSprites[i].IsVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(digits, unit->GetLeadership() >= 100 ? 3 : unit->GetLeadership() >= 10 ? 2 : 1) << "no leading zeros";
+    // The face: the leader on a 96 x 118 button around the tile, which leaves the pointer to the tile.
+    CImageListPersonBtn* face = tile.FaceButton();
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(tile.GetLeader(), nullptr);
+    ASSERT_NE(face->GetItem(), nullptr);
+    EXPECT_EQ(face->GetItem()->object, static_cast<const CObject*>(tile.GetLeader()));
+    EXPECT_EQ(face->m_w, CCouncilPersonView::kFaceButtonW);
+    EXPECT_EQ(face->m_h, CCouncilPersonView::kFaceButtonH);
+    EXPECT_TRUE(face->IsVisible());
+    EXPECT_EQ(FindViewAt(m_scene, FieldPoint{100 + 45, 200 + 30}), &tile);
+    tile.OnMouseEnter();
+    EXPECT_NE(face->m_flags & ViewFlags::kHovered, 0u) << "the face takes its hover look";
+    tile.OnMouseLeave();
+    EXPECT_EQ(face->m_flags & ViewFlags::kHovered, 0u);
+
+    tile.SetUnit(nullptr, 1);
+    EXPECT_FALSE(tile.IsVisible());
+    for (const CImageSprite* part : {&tile.Icon(), &tile.NamePlate(), &tile.TroopPlate(),
+                                     static_cast<const CImageSprite*>(&tile.NameText())}) {
+        EXPECT_FALSE(part->IsVisible());
+    }
+    EXPECT_FALSE(face->IsVisible());
+    for (int i = 0; i < tile.Leadership().digitCount; ++i) {
+        EXPECT_FALSE(tile.Leadership().digitSprites[i].IsVisible()) << i;
+    }
+    tile.SetVisible(1);
+    EXPECT_FALSE(tile.IsVisible()) << "an empty tile never shows";
+    m_scene->RemoveChild(&tile);
+    tile.ReleaseSprite();
+}
+
 TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
 {
     GameOptionsRecord& options = GetGameOptions();
@@ -1751,6 +1807,130 @@ TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoe
     EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
     EXPECT_EQ(s_councilPasses, 1);
     SetWarCouncilScript(nullptr);
+}
+
+namespace {
+
+// A button's looks are the pictures first..first + 3 (normal, hover, on, disabled), read back at
+// points of the plate's rim clear of any word.
+void ExpectWearsPictures(const CQorvuStrNarButton* button, int first, int w, int h)
+{
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetRect().w, w);
+    EXPECT_EQ(button->GetRect().h, h);
+    const int set = FindImageSetOf(first);
+    const int held = LoadImageSet(set);
+    struct Case {
+        int state, picture;
+    };
+    for (const Case& c : {Case{0, first}, Case{1, first + 1}, Case{2, first + 2}, Case{4, first + 3}}) {
+        Rect src{};
+        const CQorvuSurface* sheet = FindImageRect(c.picture, &src);
+        ASSERT_NE(sheet, nullptr) << "picture " << c.picture;
+        const CQorvuSurface* base = button->m_baseSurfaces[c.state];
+        ASSERT_NE(base, nullptr) << "state " << c.state;
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{w - 2, h - 2}, std::pair{2, h / 2}}) {
+            EXPECT_EQ(base->Pixels()[y * base->Pitch() + x], sheet->Pixels()[(src.y + y) * sheet->Pitch() + src.x + x])
+                << "picture " << c.picture << " at " << x << "," << y;
+        }
+    }
+    if (held != 0) {
+        ReleaseImageSet(set);
+    }
+}
+
+int s_lookPasses = 0;
+bool s_councilShownWhileLooking = false;
+int32_t s_ticksAtLook = 0;
+
+int LookThreePasses(CCouncilSceneManager& council, int pass)
+{
+    s_lookPasses = pass + 1;
+    s_councilShownWhileLooking = s_councilShownWhileLooking || council.Canvas()->Sprite().IsVisible() ||
+                                 council.OfficerView(0, 0)->IsVisible();
+    EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook) << "the battle does not run meanwhile";
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "the council's dim is lifted";
+    return pass >= 2 ? 1 : 0;
+}
+
+void UseTheCouncilsControls(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    ExpectWearsPictures(council.Button(CCouncilSceneManager::kPlanButton), 2575, 180, 40);
+    ExpectWearsPictures(council.Button(CCouncilSceneManager::kLookAtField), 1076, 64, 36);
+    // The rows of a battle on the strategy map: both sides' names, main armies, reinforcements and
+    // officers; no commentary row outside advice battles.
+    for (int row = 0; row < 8; ++row) {
+        const CParamView2* view = council.Row(row);
+        ASSERT_NE(view, nullptr) << row;
+        EXPECT_TRUE(view->IsVisible()) << row;
+        EXPECT_EQ(view->m_partSurface[CParamView2::kValue] != nullptr, row % 4 != 3) << "only the officers' row has no value";
+    }
+    EXPECT_EQ(council.Row(8), nullptr);
+    // The defending player's tabs are on the left; the attacker, on the right, has reinforcements.
+    EXPECT_EQ(GetViewingSide(GetBattleState()), 1);
+    CQorvuStrNarButton* otherMain = council.Button(CCouncilSceneManager::kOtherMain);
+    CQorvuStrNarButton* otherReinforcements = council.Button(CCouncilSceneManager::kOtherReinforcements);
+    ASSERT_NE(otherMain, nullptr);
+    ASSERT_NE(otherReinforcements, nullptr);
+    EXPECT_NE(otherMain->m_flags & ViewFlags::kLatched, 0u) << "the main army is the choice shown";
+    EXPECT_EQ(council.OfficerView(1, 0)->GetUnit(), nullptr) << "the attacker's one unit is of his reinforcements";
+    council.SetTab(1, 1);
+    EXPECT_EQ(council.GetTab(1), 1);
+    EXPECT_NE(otherReinforcements->m_flags & ViewFlags::kLatched, 0u);
+    EXPECT_EQ(otherMain->m_flags & ViewFlags::kLatched, 0u);
+    ASSERT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
+    EXPECT_EQ(council.OfficerView(1, 0)->GetUnit()->armyNumber & 1, 1);
+    // The pointer over an officer finds his tile, not the canvas the council draws its plates on
+    // (which took every move, so no unit card ever showed).
+    const Rect tile = council.OfficerView(1, 0)->GetAbsoluteRect();
+    EXPECT_EQ(FindViewAt(&council, FieldPoint{tile.x + tile.w / 2, tile.y + tile.h / 2}), council.OfficerView(1, 0));
+    council.SetTab(0, 1);
+    EXPECT_EQ(council.GetTab(0), 0) << "the player's own side has no reinforcements";
+    EXPECT_NE(council.Button(CCouncilSceneManager::kMineMain)->m_flags & ViewFlags::kLatched, 0u);
+
+    // 確認: the battlefield in the council's place, then the council again out of the dark.
+    s_lookPasses = 0;
+    s_councilShownWhileLooking = false;
+    s_ticksAtLook = GetBattleState()->tickCount;
+    SetCouncilFieldLookScript(&LookThreePasses);
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = council.Button(CCouncilSceneManager::kLookAtField)->m_id;
+    council.OnEvent(e);
+    SetCouncilFieldLookScript(nullptr);
+    EXPECT_EQ(s_lookPasses, 3);
+    EXPECT_FALSE(s_councilShownWhileLooking);
+    EXPECT_TRUE(council.Canvas()->Sprite().IsVisible());
+    EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
+    const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(1);
+    EXPECT_NE(fade.m_kind, CQorvuScreenEffect::kInactive) << "the council comes back through a fade";
+    EXPECT_EQ(fade.m_duration, 1000u);
+    EXPECT_EQ(fade.m_startLevel, 255) << "from the dark";
+    EXPECT_EQ(fade.m_targetLevel, 0);
+    EXPECT_GT(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "and the council's dim is back";
+    council.EndOk();
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheCouncilsButtonsWearTheirPicturesTheTabsChooseByTheSidesOwnUnitsAndTheFieldIsLookedAt)
+{
+    CUnitFormation* attacker = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(attacker, nullptr);
+    const int32_t keepArmy = attacker->armyNumber;
+    const uint8_t keepMask = State().playerSideMask;
+    attacker->armyNumber |= 1;
+    State().playerSideMask = 2;
+    s_councilPasses = 0;
+    SetWarCouncilScript(&UseTheCouncilsControls);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
+    SetWarCouncilScript(nullptr);
+    State().playerSideMask = keepMask;
+    attacker->armyNumber = keepArmy;
 }
 
 namespace {
@@ -1875,6 +2055,21 @@ TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePl
                       EXPECT_EQ(c.m_buttons[CQorvuDialog::kButtonSecond], nullptr) << "no way out but OK";
                       EXPECT_GE(c.CountdownSeconds(), 29);
                       EXPECT_LE(c.CountdownSeconds(), 30);
+                      // Of the eleven tenth-second marks, the one of the time left is lit.
+                      c.Animate(0.0f);
+                      int lit = 0;
+                      for (int k = 0; k < 11; ++k) {
+                          lit += c.CountdownMark(k).IsVisible() ? 1 : 0;
+                      }
+                      EXPECT_EQ(lit, 1);
+                      // The marks count down: as the clock runs on the one lit may be the next higher
+                      // (or 0 just before the second turned over to 10).
+                      const int now = c.CountdownMarker();
+                      EXPECT_TRUE(c.CountdownMark(now).IsVisible() ||
+                                  c.CountdownMark(now == 10 ? 0 : now + 1).IsVisible())
+                          << "the time left's mark";
+                      EXPECT_TRUE(c.TerrainText().IsVisible());
+                      EXPECT_TRUE(c.PlanText().IsVisible());
                       c.EndOk();
                   },
                   plans, &preset),

@@ -1,6 +1,7 @@
 #include "tools/qvdata/image_sets.h"
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,20 @@ protected:
             }
         }
         return false;
+    }
+
+    struct SizeCase {
+        int index;
+        uint32_t w, h;
+    };
+    static void ExpectSizes(std::initializer_list<SizeCase> cases)
+    {
+        for (const SizeCase& c : cases) {
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(c.index, &r)) << c.index;
+            EXPECT_EQ(r[2], c.w) << c.index;
+            EXPECT_EQ(r[3], c.h) << c.index;
+        }
     }
 
     static inline WorldSources s_world;
@@ -183,17 +198,14 @@ TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
 // pixels the label cuts, and the morale plate.
 TEST_F(ImageSetsTest, TheUnitLabelsPiecesHaveTheirSizes)
 {
-    struct SizeCase {
-        int index;
-        uint32_t w, h;
-    };
-    for (const SizeCase& c : {SizeCase{2823, 64, 64}, SizeCase{2762, 32, 32}, SizeCase{2764, 120, 16},
-                              SizeCase{2754, 32, 32}, SizeCase{2819, 106, 40}}) {
-        std::array<uint32_t, 5> r{};
-        ASSERT_TRUE(RectOfIndex(c.index, &r)) << c.index;
-        EXPECT_EQ(r[2], c.w) << c.index;
-        EXPECT_EQ(r[3], c.h) << c.index;
-    }
+    ExpectSizes({{2823, 64, 64}, {2762, 32, 32}, {2764, 120, 16}, {2754, 32, 32}, {2819, 106, 40}});
+}
+
+// The war council's plan choice in its four looks and the officer tile's troop plate (the
+// council showed plain text buttons and a drawn box without them).
+TEST_F(ImageSetsTest, TheCouncilsPlanButtonAndTroopPlateHaveTheirSizes)
+{
+    ExpectSizes({{2575, 180, 40}, {2576, 180, 40}, {2577, 180, 40}, {2578, 180, 40}, {2750, 90, 20}});
 }
 
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
