@@ -27,11 +27,15 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/map_war_effects.h"
 #include "host/bytes.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/message_pump.h"
+#include "platform/shell_hooks.h"
 #include "platform/ring_string_buffer.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -359,15 +363,35 @@ void RunBattleUnattended(int switched)
     const int wasUnattended = state->unattendedNow;
     state->unattendedNow = 1;
     state->paused = 0;
-    // 100 ms of battle time a pass; the time limit bounds the loop.
+    int ticks = 0;
+    // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
+    // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
+        const bool hurry = CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0 || CallIsAnyKeyDown() != 0;
+        if (switched == 0) {
+            const uint32_t now = host::TimeGetTime();
+            if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {
+                PumpMessages();
+                host::TimeSleep(1); // the clock moves on in every host, never a spin
+                continue;
+            }
+            state->lastFrameTime = now;
+        }
         RunOneUnattendedTick(state);
+        const int winner = state->sideWon[1] != 0 ? 1 : (state->sideWon[0] != 0 ? 0 : -1);
+        if ((ticks++ % (switched != 0 || hurry ? 100 : 25)) == 0 || winner >= 0) {
+            if (switched == 0) {
+                UpdateUnattendedProgress(winner);
+            }
+        }
         if (state->tickCount > 20'000) {
             LogLine("battle: no end after the time limit\n");
             break;
         }
+        if ((state->flags & kBattleEnded) == 0) {
+            PumpMessages();
+        }
     }
-    (void)switched;
     state->unattendedNow = wasUnattended;
     state->onlineStopFlag = 0;
     ResetBattleClocks(state);
@@ -417,7 +441,9 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     }
     ResetBattleClocks(state);
     if (unattended != 0) {
+        BeginUnattendedBattle(setup);
         RunBattleUnattended(0);
+        EndUnattendedBattle();
     } else {
         while (BattleFrameStep(0) != 0) {
             if (FrameStep() != 0) {

@@ -1,4 +1,5 @@
 // The delegation and function menus over the default data set, clicked through the headless host.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/map_war_effects.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/side_gauge.h"
 #include "battle/stage/single_combat_ui.h"
@@ -64,6 +66,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/gunzei.h"
 #include "world/online_tables.h"
 #include "world/person.h"
@@ -2274,3 +2277,157 @@ TEST_F(BattleMenusTest, ThePlanButtonTakesTheCouncilsPlanShowsItsBalloonAndCharg
     }
     EXPECT_NE(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
 }
+
+namespace {
+
+// The panel over an unattended battle: the same display and data set, the battle run unattended
+// from its start.
+struct MapWarWatch {
+    int frames = 0;
+    int slideFrames = 0;
+    int animateFrames = 0;
+    int resultFrames = 0;
+    int maxVisiblePieces = 0;
+    bool titleHiddenDuringSlide = true;
+};
+MapWarWatch s_watch;
+
+void WatchMapWar(host::WindowHandle)
+{
+    const CMapWarEffects* p = GetMapWarEffects();
+    if (p->IsActive() == 0) {
+        return;
+    }
+    ++s_watch.frames;
+    int shown = 0;
+    for (int k = 0; k < CMapWarEffects::kPieces; ++k) {
+        shown += IsPartPresent(p->Piece(k)) && p->Piece(k).IsVisible() ? 1 : 0;
+    }
+    s_watch.maxVisiblePieces = std::max(s_watch.maxVisiblePieces, shown);
+    if (p->ResultStart() != 0) {
+        ++s_watch.resultFrames;
+    } else if (p->Total() < 1000) {
+        ++s_watch.slideFrames;
+        s_watch.titleHiddenDuringSlide = s_watch.titleHiddenDuringSlide && !p->Piece(2).IsVisible();
+    } else {
+        ++s_watch.animateFrames;
+    }
+}
+
+class MapWarTest : public BattleMenusTest {
+protected:
+    void SetUp() override
+    {
+        BattleMenusTest::SetUp();
+        m_scene->Close();
+        ReleaseBattleScene(); // the fixture's attended battle; each test runs its own
+        m_setup.SetCommander(0, 0);
+        m_setup.SetCommander(1, 10);
+        m_setup.SetReserveTroops(0, 500);
+        // Only city 4 fights on the battle's map.
+        SetCitiesMap(201);
+        CRecordView(GetCity(4)->GetRecord()).SetBits(13, 9, 8, uint32_t(m_setup.GetMapId()));
+        s_watch = MapWarWatch();
+    }
+    void TearDown() override
+    {
+        host::headless::SetPresentObserver(nullptr);
+        BattleMenusTest::TearDown();
+    }
+    static void SetCitiesMap(int map)
+    {
+        for (int c = 0; c < 40; ++c) {
+            const CRecordView r(GetCity(c)->GetRecord());
+            r.SetBits(13, 9, 8, uint32_t(map));
+            r.SetBits(13, 17, 8, uint32_t(map));
+        }
+    }
+    int RunUnattended()
+    {
+        host::headless::SetPresentObserver(&WatchMapWar);
+        const int ok = RunBattle(&m_setup, -1, -1, 1, 0, 0, nullptr, &m_heaps.heaps);
+        host::headless::SetPresentObserver(nullptr);
+        return ok;
+    }
+};
+
+TEST_F(MapWarTest, AnUnattendedBattleStepsThePanelToItsResultAndFreesWhatItMade)
+{
+    const BattleState& s = State();
+    ASSERT_EQ(RunUnattended(), 1);
+    ASSERT_EQ(s.sideWon[0] + s.sideWon[1], 1) << "the battle came to a result";
+    const CMapWarEffects* p = GetMapWarEffects();
+    EXPECT_EQ(p->CityIndex(), 4) << "the city whose battle map was fought on";
+    // Slide-in with the title and the emblem held back, the exchange of blows, then a second of
+    // result frames.
+    EXPECT_GT(s_watch.slideFrames, 0);
+    EXPECT_TRUE(s_watch.titleHiddenDuringSlide);
+    EXPECT_GT(s_watch.animateFrames, 0);
+    EXPECT_EQ(s_watch.maxVisiblePieces, CMapWarEffects::kPieces);
+    EXPECT_GE(s_watch.resultFrames, 1000 / 17) << "the result lasts its second";
+    // The opening sound first, the clash of the result last; clashes and the ambient sounds between.
+    ASSERT_GE(p->CountPlayedSounds(), 2);
+    EXPECT_EQ(p->PlayedSound(0), 111);
+    EXPECT_EQ(p->PlayedSound(p->CountPlayedSounds() - 1), 112);
+    bool clash = false, ambient = false;
+    for (int k = 1; k < p->CountPlayedSounds() - 1 && k < 64; ++k) {
+        clash = clash || p->PlayedSound(k) == 123 || p->PlayedSound(k) == 124;
+        ambient = ambient || p->PlayedSound(k) == 133;
+    }
+    EXPECT_TRUE(ambient) << "the first ambient sound comes with the first blows";
+    EXPECT_TRUE(clash || s_watch.animateFrames < 3);
+    // Closed by the run: no piece left in a layer, its image sets let go.
+    EXPECT_EQ(p->IsActive(), 0);
+    for (int k = 0; k < CMapWarEffects::kPieces; ++k) {
+        EXPECT_FALSE(IsPartPresent(p->Piece(k))) << k;
+        EXPECT_EQ(p->Piece(k).GetOwnSurface(), nullptr) << k;
+    }
+    EXPECT_FALSE(IsImageSetLoaded(139));
+    EXPECT_FALSE(IsImageSetLoaded(81));
+    EXPECT_EQ(s.unattendedNow, 1) << "the result gives the flag back after its visible directions";
+}
+
+TEST_F(MapWarTest, ThePanelIsRefusedWithoutItsHeapPersonsOrCityAndTheBattleStillRuns)
+{
+    CMapWarEffects panel;
+    const int map = m_setup.GetMapId();
+    EXPECT_EQ(panel.Open(0, 100, 10, 100, map, -1, m_scene), 0) << "no battle heap outside a battle";
+    ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    struct Case {
+        int commander0, commander1, map;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {-1, 10, map, "side 0 has no person"},
+        {0, 5000, map, "side 1 has no person"},
+        {0, 10, 200, "no city fights on the map"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(panel.Open(c.commander0, 100, c.commander1, 100, c.map, -1, m_scene), 0) << c.why;
+        EXPECT_EQ(panel.IsActive(), 0) << c.why;
+        EXPECT_EQ(panel.Update(-1, 1, 0, 1, 0), 0) << c.why;
+        EXPECT_FALSE(IsImageSetLoaded(139)) << c.why;
+    }
+    ReleaseBattleScene();
+    // A battle whose map no city names runs without the panel.
+    SetCitiesMap(201);
+    ASSERT_EQ(RunUnattended(), 1);
+    EXPECT_EQ(s_watch.frames, 0);
+    EXPECT_EQ(State().sideWon[0] + State().sideWon[1], 1);
+}
+
+TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
+{
+    ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    constexpr int kLeftOf[3][2] = {{1, 0}, {1, 0}, {0, 1}}; // player side -1, 0, 1
+    for (int playerSide = -1; playerSide <= 1; ++playerSide) {
+        CMapWarEffects panel;
+        ASSERT_EQ(panel.Open(0, 100, 10, 100, m_setup.GetMapId(), playerSide, m_scene), 1);
+        EXPECT_EQ(panel.IsLeftSide(0), kLeftOf[playerSide + 1][0]) << playerSide;
+        EXPECT_EQ(panel.IsLeftSide(1), kLeftOf[playerSide + 1][1]) << playerSide;
+        panel.ReleaseSprite();
+    }
+    EXPECT_FALSE(IsImageSetLoaded(139));
+}
+
+} // namespace
