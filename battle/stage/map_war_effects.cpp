@@ -161,6 +161,13 @@ int CMapWarEffects::Open(int commander0, int count0, int commander1, int count1,
         LoadImageSet(set);
     }
     m_setsHeld = 1;
+    if (MakeOwnPart(m_backdrop, FieldPoint{-m_x, -m_y}, kViewPriority - 1, Size{w, h}, this, heap) != 0) {
+        if (CQorvuSurface* b = m_backdrop.GetOwnSurface()) {
+            b->FillRect(Rect{0, 0, w, h}, 0, 0xFF000000);
+        }
+        m_backdrop.m_desc.op = int32_t(BlitOp::Copy);
+        ShowPart(m_backdrop, true);
+    }
     for (int k = 0; k < kPieces; ++k) {
         const PieceLayout& l = kLayout[k];
         if (MakeOwnPart(m_pieces[k], FieldPoint{l.x, l.y}, kPiecePriority, Size{l.w, l.h}, this, heap) == 0) {
@@ -541,6 +548,7 @@ void CMapWarEffects::ReleaseSprite()
     for (CImageSprite& p : m_pieces) {
         p.Release();
     }
+    m_backdrop.Release();
     CView::ReleaseSprite();
     if (m_setsHeld != 0) {
         ReleaseImageSet(kPieceSets[1]);

@@ -66,6 +66,9 @@ private:
 
     int32_t m_active = 0;
     CImageSprite m_pieces[kPieces];
+    // The screen under the panel: the strategy screen has gone before the battle, so nothing else
+    // repaints the back buffer between frames.
+    CImageSprite m_backdrop;
     uint32_t m_startTime = 0;
     uint32_t m_lastTime = 0;
     int32_t m_total = 0;
