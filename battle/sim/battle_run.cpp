@@ -13,6 +13,7 @@
 #include "battle/sim/battle_results.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
@@ -37,6 +38,8 @@
 #include "platform/message_pump.h"
 #include "platform/shell_hooks.h"
 #include "platform/ring_string_buffer.h"
+#include "sound/sound_front.h"
+#include "ui/widget/loading_view.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -330,6 +333,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (state->unattendedNow == 0) {
         CreateBattleWindows();      // without them the battle runs on the keyboard alone
         CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
+    } else {
+        CreateUnattendedBattleWindows(); // the minimap inside the map war panel
     }
     state->notStarted = 0;
     return 1;
@@ -362,6 +367,7 @@ void RunBattleUnattended(int switched)
     BattleState* state = GetBattleState();
     const int wasUnattended = state->unattendedNow;
     state->unattendedNow = 1;
+    SetBattleInputEnabled(0);
     state->paused = 0;
     int ticks = 0;
     // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
@@ -382,6 +388,8 @@ void RunBattleUnattended(int switched)
         if ((ticks++ % (switched != 0 || hurry ? 100 : 25)) == 0 || winner >= 0) {
             if (switched == 0) {
                 UpdateUnattendedProgress(winner);
+            } else {
+                StepLoadingScreen(); // the battle switched to automatic runs behind the loading screen
             }
         }
         if (state->tickCount > 20'000) {
@@ -394,6 +402,7 @@ void RunBattleUnattended(int switched)
     }
     state->unattendedNow = wasUnattended;
     state->onlineStopFlag = 0;
+    SetBattleInputEnabled(1);
     ResetBattleClocks(state);
 }
 
@@ -448,6 +457,15 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         while (BattleFrameStep(0) != 0) {
             if (FrameStep() != 0) {
                 break; // the application is quitting (the frame step took WM_QUIT)
+            }
+            if (state->unattendedNow != 0) {
+                // Switched to automatic: the rest is fought at once behind the loading screen.
+                StopBattleSounds(GetBattleSoundManager());
+                StopAllSoundChannels(500);
+                ShowLoadingScreen();
+                RunBattleUnattended(1);
+                HideLoadingScreen();
+                break;
             }
         }
     }

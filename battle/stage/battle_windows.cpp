@@ -148,6 +148,47 @@ FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h)
     return playerWindow != 0 ? FieldPoint{mx, h - my - 164} : FieldPoint{w - mx - 532, my};
 }
 
+namespace {
+
+// The windows' pictures, held from the first window made until the windows are released.
+bool HoldBattleWindowSets()
+{
+    if (!s_setHeld) {
+        if (LoadImageSet(kBattleWindowSet) == 0) {
+            LogLine("battle: the battle windows' pictures are missing\n");
+            return false;
+        }
+        s_setHeld = true;
+        // Without the plan looks the plan button is blank but still works.
+        if (LoadImageSet(kPlanButtonSet) == 0) {
+            LogLine("battle: the secret plans' button pictures are missing\n");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int CreateUnattendedBattleWindows()
+{
+    ReleaseBattleWindows();
+    ResetBattleWindows();
+    BattleState* s = GetBattleState();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (s->secondHeap == nullptr || display == nullptr || !HoldBattleWindowSets()) {
+        return 0;
+    }
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap->Setup(GetMiniMapWindowPosition(display->GetScreenWidth(), display->GetScreenHeight()),
+                       s->secondHeap) == 0) {
+        LogLine("battle: the minimap window cannot be made\n");
+        ReleaseBattleWindows();
+        return 0;
+    }
+    minimap->SetVisible(0);
+    return 1;
+}
+
 int CreateBattleWindows()
 {
     ReleaseBattleWindows();
@@ -157,19 +198,8 @@ int CreateBattleWindows()
     s_minimapWasShown = false;
     BattleState* s = GetBattleState();
     CQorvuDisplayManager* display = GetDisplayManager();
-    if (s->secondHeap == nullptr || display == nullptr) {
+    if (s->secondHeap == nullptr || display == nullptr || !HoldBattleWindowSets()) {
         return 0;
-    }
-    if (!s_setHeld) {
-        if (LoadImageSet(kBattleWindowSet) == 0) {
-            LogLine("battle: the battle windows' pictures are missing\n");
-            return 0;
-        }
-        s_setHeld = true;
-        // Without the plan looks the plan button is blank but still works.
-        if (LoadImageSet(kPlanButtonSet) == 0) {
-            LogLine("battle: the secret plans' button pictures are missing\n");
-        }
     }
     // The digits of the battle windows are read once and kept until exit.
     if (GetDigitStrip(0).surface == nullptr) {
@@ -290,6 +320,28 @@ void RelayoutBattleWindows()
     if (GetBattleMiniMapWindow()->IsBuilt() != 0) {
         const FieldPoint at = GetMiniMapWindowPosition(w, h);
         GetBattleMiniMapWindow()->MoveXY(at.x, at.y);
+    }
+}
+
+void SetBattleInputEnabled(int flag)
+{
+    for (int k = 0; k < kBtlWindowSlots; ++k) {
+        if (CBtlMoveWindow* w = GetBtlWindowInOrder(k)) {
+            w->SetInputEnabled(flag != 0 && w->IsVisible() ? 1 : 0); // a hidden frame takes no clicks
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr && flag == 0) {
+            w->DropHover();
+        }
+    }
+    CBtlIninMenu* menu = GetDelegationMenu();
+    CBtlCommandWindow* viewing = GetBattleCommandWindow(GetViewingSide(GetBattleState()) & 1);
+    if (flag != 0 && menu->m_built != 0 && viewing->m_allocator != nullptr && viewing->IsDelegationButtonOn() != 0) {
+        menu->SetVisible(1);
+        menu->SetInputEnabled(1);
+        BringBtlWindowToFront(menu);
     }
 }
 

@@ -24,7 +24,14 @@ int GetBattleAdvisor();
 // battle windows' image set is held until they are released). 0 when the frames cannot be made;
 // the battle then runs without them.
 int CreateBattleWindows();
+// An unattended battle's only window: the minimap, without its buttons and hidden until the map war
+// panel places it. 0 when it cannot be made; the panel then shows no map.
+int CreateUnattendedBattleWindows();
 void ReleaseBattleWindows();
+// Off while the battle runs on by itself: the movable windows take no input and the command
+// windows forget the unit under the cursor. On again: the windows that are shown take input, and
+// the delegation menu comes back when the viewing side's window has its delegation button on.
+void SetBattleInputEnabled(int flag);
 // After a change of screen size: the battle screen covers the new screen and the windows stand
 // where they would have been made on it.
 void RelayoutBattleWindows();

@@ -345,13 +345,17 @@ void CMapWarEffects::ShowMiniMap(int on)
 {
     CBtlMiniMapWindow* map = GetBattleMiniMapWindow();
     if (map == nullptr || map->IsBuilt() == 0) {
-        return; // an unattended battle built no battle windows
+        return; // the window could not be made
     }
     if (on != 0) {
         const FieldPoint at = GetAbsolutePosition();
         map->MoveXY(at.x + kLayout[1].x - 78, at.y + kLayout[1].y - 237);
+        map->Update(uint32_t(std::max(m_frameMs, 0))); // the units' dots where the battle has them now
     }
-    map->SetVisible(on);
+    if (map->IsVisible() != (on != 0)) {
+        map->SetVisible(on);
+    }
+    map->SetInputEnabled(0); // a picture here: the battle takes no orders while it runs unattended
 }
 
 void CMapWarEffects::BeginRun(uint32_t now)

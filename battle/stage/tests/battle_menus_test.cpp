@@ -2289,6 +2289,13 @@ struct MapWarWatch {
     int resultFrames = 0;
     int maxVisiblePieces = 0;
     bool titleHiddenDuringSlide = true;
+    // The battle's minimap inside the panel: shown while the blows are exchanged, at its place
+    // over the emblem, as a picture only.
+    int minimapFrames = 0;
+    bool minimapInPlace = true;
+    bool minimapOnlyAMap = true;
+    bool minimapHiddenForResult = true;
+    uint32_t minimapPixels = 0;
 };
 MapWarWatch s_watch;
 
@@ -2304,6 +2311,29 @@ void WatchMapWar(host::WindowHandle)
         shown += IsPartPresent(p->Piece(k)) && p->Piece(k).IsVisible() ? 1 : 0;
     }
     s_watch.maxVisiblePieces = std::max(s_watch.maxVisiblePieces, shown);
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    if (m->IsBuilt() != 0 && m->IsVisible()) {
+        ++s_watch.minimapFrames;
+        const FieldPoint at = m->GetAbsolutePosition();
+        const FieldPoint panel = p->GetAbsolutePosition();
+        s_watch.minimapInPlace = s_watch.minimapInPlace && at.x == panel.x + 575 - 78 && at.y == panel.y + 339 - 237;
+        for (int k = 0; k < CBtlMiniMapWindow::kButtons; ++k) {
+            const CBtlButton* b = m->GetButton(k);
+            s_watch.minimapOnlyAMap = s_watch.minimapOnlyAMap && (b == nullptr || !b->IsVisible());
+        }
+        s_watch.minimapOnlyAMap = s_watch.minimapOnlyAMap && !m->TakesInput();
+        s_watch.minimapHiddenForResult = s_watch.minimapHiddenForResult && p->ResultStart() == 0;
+        // What the map shows: the overview picture, else the drawn field.
+        const CQorvuSurface* map = m->ShowsOverview() ? m->View().sprite.m_desc.source : m->MapSprite().GetOwnSurface();
+        if (map != nullptr && map->Pixels() != nullptr) {
+            s_watch.minimapPixels = 0;
+            for (int y = 0; y < map->Height(); y += 8) {
+                for (int x = 0; x < map->Width(); x += 8) {
+                    s_watch.minimapPixels |= map->Pixels()[size_t(y) * size_t(map->Pitch()) + size_t(x)];
+                }
+            }
+        }
+    }
     if (p->ResultStart() != 0) {
         ++s_watch.resultFrames;
     } else if (p->Total() < 1000) {
@@ -2385,6 +2415,15 @@ TEST_F(MapWarTest, AnUnattendedBattleStepsThePanelToItsResultAndFreesWhatItMade)
     EXPECT_FALSE(IsImageSetLoaded(139));
     EXPECT_FALSE(IsImageSetLoaded(81));
     EXPECT_EQ(s.unattendedNow, 1) << "the result gives the flag back after its visible directions";
+    // The battle's minimap stood in the panel through the blows, drawn, without its buttons, and
+    // went with the battle.
+    EXPECT_GT(s_watch.minimapFrames, 0);
+    EXPECT_TRUE(s_watch.minimapInPlace);
+    EXPECT_TRUE(s_watch.minimapOnlyAMap);
+    EXPECT_TRUE(s_watch.minimapHiddenForResult);
+    EXPECT_NE(s_watch.minimapPixels & 0x00FFFFFFu, 0u) << "the map is drawn";
+    ReleaseBattleScene();
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsBuilt(), 0);
 }
 
 TEST_F(MapWarTest, ThePanelIsRefusedWithoutItsHeapPersonsOrCityAndTheBattleStillRuns)
