@@ -63,6 +63,7 @@
 #include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
@@ -2453,6 +2454,84 @@ TEST_F(MapWarTest, ThePanelIsRefusedWithoutItsHeapPersonsOrCityAndTheBattleStill
     ASSERT_EQ(RunUnattended(), 1);
     EXPECT_EQ(s_watch.frames, 0);
     EXPECT_EQ(State().sideWon[0] + State().sideWon[1], 1);
+}
+
+// A watched battle switched to automatic: what the frames show while it is fought to its end.
+struct SwitchWatch {
+    bool switched = false;
+    int loadingFrames = 0;
+    int framesAfterSwitch = 0;
+    bool windowsDeaf = true;
+    bool pointed = false;
+    int waited = 0;
+    bool hovered = false;
+};
+SwitchWatch s_switch;
+
+void SwitchOnFirstTick(host::WindowHandle)
+{
+    BattleState* s = GetBattleState();
+    if (!s_switch.switched) {
+        host::TimeSleep(20); // the headless clock moves only when told
+        CBtlCommandWindow* player = GetPlayerCommandWindow();
+        if (s->tickCount < 1 || player == nullptr || player->Slot(0).faceButton == nullptr) {
+            return;
+        }
+        // The player has the delegation menu open and the cursor on his first unit's face.
+        if (!s_switch.pointed) {
+            GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+            const Rect r = player->Slot(0).faceButton->GetAbsoluteRect();
+            host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+            s_switch.pointed = true;
+            return;
+        }
+        if (GetBattleUnitManager()->focusedUnit == nullptr && ++s_switch.waited < 50) {
+            return;
+        }
+        s_switch.hovered = GetBattleUnitManager()->focusedUnit != nullptr;
+        player->GetDelegationButton()->m_flags |= ViewFlags::kLatched;
+        SwitchBattleToAutomatic(s);
+        s_switch.switched = true;
+        return;
+    }
+    ++s_switch.framesAfterSwitch;
+    if (const CViewLoading* l = GetLoadingView(); l != nullptr && l->IsVisible()) {
+        ++s_switch.loadingFrames;
+    }
+    for (int k = 0; k < kBtlWindowSlots; ++k) {
+        if (const CBtlMoveWindow* w = GetBtlWindowInOrder(k); w != nullptr && w->TakesInput()) {
+            s_switch.windowsDeaf = false;
+        }
+    }
+}
+
+TEST_F(MapWarTest, ABattleSwitchedToAutomaticIsFoughtOutBehindTheLoadingScreenWithTheWindowsDeaf)
+{
+    ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    s_switch = SwitchWatch();
+    host::headless::SetPresentObserver(&SwitchOnFirstTick);
+    const int ok = RunBattle(&m_setup, -1, -1, 0, 0, 0, nullptr, &m_heaps.heaps);
+    host::headless::SetPresentObserver(nullptr);
+    ASSERT_EQ(ok, 1);
+    ASSERT_TRUE(s_switch.switched);
+    const BattleState& s = State();
+    EXPECT_NE(s.flags & kBattleEnded, 0u) << "fought to its end at once";
+    EXPECT_EQ(s.sideWon[0] + s.sideWon[1], 1);
+    EXPECT_EQ(GetBattleTallies().switchedToAutomatic, 1);
+    // The loading screen is stepped every 100 ticks and the last frames are its own; the map war
+    // panel never opens for a switched battle.
+    EXPECT_GE(s_switch.loadingFrames, s.tickCount / 100 - 1);
+    EXPECT_GT(s_switch.loadingFrames, 0);
+    EXPECT_EQ(GetMapWarEffects()->IsActive(), 0);
+    EXPECT_FALSE(GetLoadingView()->IsVisible()) << "hidden after the run";
+    EXPECT_TRUE(s_switch.windowsDeaf) << "no battle window takes input while the battle runs by itself";
+    EXPECT_TRUE(s_switch.hovered) << "the face under the cursor lit its unit";
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr) << "the hover went with the input";
+    // The input is back for the windows shown, and the delegation menu the player had open with it.
+    EXPECT_TRUE(GetPlayerCommandWindow()->TakesInput());
+    EXPECT_TRUE(GetDelegationMenu()->IsVisible());
+    EXPECT_TRUE(GetDelegationMenu()->TakesInput());
+    ResetLoadingView();
 }
 
 TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
