@@ -5,6 +5,7 @@
 #include "ui/view/field.h"
 
 class CBalloonInfo;
+class CImageSprite;
 class CUnitFormation;
 
 // What the directions ask of the battle windows: shown or hidden around a cut-in, the dragged
@@ -37,6 +38,12 @@ void SetBattleInputEnabled(int flag);
 void RelayoutBattleWindows();
 // Once per frame of an attended battle: the command windows follow their units.
 void RefreshBattleWindows(int32_t frameTime);
+// The pause picture, made hidden with the windows and centred on the screen of w x h. Held, it
+// stays hidden (a menu stands over the battle); let go, it shows at once when the battle is paused.
+void PlacePausePicture(int w, int h);
+void HoldPausePicture(int hold);
+void UpdatePausePicture();
+const CImageSprite& GetPausePicture();
 // Where the command windows go on a screen of w x h: the player's lower left, the other's upper
 // right, kept 2.5 percent off the edges on screens of at least 1280 x 720.
 FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h);

@@ -704,7 +704,8 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         uint32_t colour;
     };
     constexpr Caption kCaptions[] = {
-        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
+        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2766, 420, 104, U"一時停止", 72, 0xFFF0C8},
+        {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
         {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},  {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},
         {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},  {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},
         {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},  {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/secret_plans.h"
@@ -482,6 +483,69 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
         }
     }
     GetUiHooks().runInGameSettings = keep;
+}
+
+TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirectionsAndTheMenu)
+{
+    const CImageSprite& picture = GetPausePicture();
+    ASSERT_TRUE(IsPartPresent(picture)) << "made with the windows";
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    EXPECT_EQ(picture.m_y, (h - picture.m_h) / 2);
+    EXPECT_GT(picture.m_w, 0);
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible()) << "hidden until the battle pauses";
+
+    TogglePause(&State());
+    ASSERT_EQ(State().pausePictureFlag, 1);
+    // Its opacity is a one-second triangle over the last tick time.
+    for (uint32_t t : {0u, 250u, 500u, 1750u}) {
+        State().lastTickTime = t;
+        RefreshBattleWindows(16);
+        EXPECT_TRUE(picture.IsVisible()) << t;
+        EXPECT_EQ(int(picture.m_desc.alpha & 0xFFu), GetPausePictureOpacity(t)) << t;
+    }
+    // A direction holds the scene: the picture steps aside, and comes back after it.
+    State().directionRunning = 1;
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    State().directionRunning = 0;
+    RefreshBattleWindows(16);
+    EXPECT_TRUE(picture.IsVisible());
+
+    // The function menu hides it while it stands, and the paused battle shows it again at once.
+    static bool s_shownUnderMenu = true;
+    s_shownUnderMenu = true;
+    SetFunctionMenuQuestion([](int) {
+        s_shownUnderMenu = GetPausePicture().IsVisible();
+        return 0;
+    });
+    const auto at = [&](int button) {
+        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100, (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    };
+    host::headless::SetIdleClockStep(1);
+    const uint32_t t = host::TimeGetTime();
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = at(k == 0 ? 2 : 4); // the start-menu question, refused; then back
+        host::headless::PushMouseMove(x, y, t + 20 + 40 * uint32_t(k));
+        host::headless::PushClick(x, y, t + 30 + 40 * uint32_t(k));
+    }
+    EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
+    EXPECT_FALSE(s_shownUnderMenu) << "hidden under the menu";
+    EXPECT_TRUE(picture.IsVisible()) << "the battle is still paused";
+    SetFunctionMenuQuestion(&RecordQuestion);
+
+    // A new screen layout centres it again; unpaused, it goes.
+    const_cast<CImageSprite&>(picture).m_x += 37;
+    RelayoutBattleWindows();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    State().paused = 1; // the pause took hold at the turn
+    TogglePause(&State());
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    ReleaseBattleWindows();
+    EXPECT_FALSE(IsPartPresent(picture)) << "released with the windows";
 }
 
 TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
