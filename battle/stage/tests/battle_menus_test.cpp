@@ -1688,6 +1688,77 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
     council.EndOk();
 }
 
+// The council's unit list, stood in for by a view over the council's ○ that takes the click
+// closing it, as the list's × stands over the ○ on the screen.
+Rect s_okRect;
+int s_standInShown = 0;
+int s_standInClicks = 0;
+int s_resultAfterDoubleClick = -1;
+
+class CListStandIn : public CView {
+public:
+    void OnLButtonUp(const InputMessage&) override { ++s_standInClicks; }
+};
+
+void Deliver(uint32_t message, int x, int y)
+{
+    GetDisplayManager()->HandleInputMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
+}
+
+FieldPoint OkCentre()
+{
+    return FieldPoint{s_okRect.x + s_okRect.w / 2, std::min(s_okRect.y + s_okRect.h / 2, 477)};
+}
+
+void ShowStandInOverOk(int, const PickItem*, int)
+{
+    ++s_standInShown;
+    CListStandIn list;
+    list.SetPriority(0x70000);
+    list.Place(Rect{s_okRect.x - 20, s_okRect.y - 20, s_okRect.w + 40, s_okRect.h + 40});
+    list.SetVisible(1);
+    list.SetInputEnabled(1);
+    CQorvuDisplayManager* d = GetDisplayManager();
+    CView* root = d->GetInputRoot();
+    d->SetInputRoot(&list);
+    const FieldPoint p = OkCentre();
+    Deliver(WM_MOUSEMOVE, p.x, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x, p.y);
+    Deliver(WM_LBUTTONUP, p.x, p.y); // the first click of the double click closes the list
+    d->SetInputRoot(root);
+    d->SetHoverView(nullptr);
+}
+
+void DoubleClickTheListsClose(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    CQorvuNarButton* ok = council.m_buttons[CQorvuDialog::kButtonFirst];
+    CQorvuStrNarButton* units = council.Button(CCouncilSceneManager::kUnitsMine);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(units, nullptr);
+    ok->MoveXY(ok->m_x, ok->m_y - 10); // its top onto the small headless screen
+    s_okRect = ok->GetAbsoluteRect();
+    SetCouncilUnitListShower(&ShowStandInOverOk);
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = units->m_id;
+    council.OnEvent(e);
+    // Its second press, 300 ms on, finds the ○ under the cursor.
+    host::TimeSleep(300);
+    const FieldPoint p = OkCentre();
+    Deliver(WM_MOUSEMOVE, p.x, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x, p.y);
+    host::TimeSleep(20);
+    Deliver(WM_LBUTTONUP, p.x, p.y);
+    s_resultAfterDoubleClick = council.m_dialogResult;
+    // A click of its own, once the double click is long over, confirms.
+    host::TimeSleep(2000);
+    Deliver(WM_MOUSEMOVE, p.x + 1, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x + 1, p.y);
+    Deliver(WM_LBUTTONUP, p.x + 1, p.y);
+    SetCouncilUnitListShower(nullptr);
+}
+
 void CancelCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -1714,6 +1785,23 @@ void TurnCommentaryOff(CCouncilSceneManager& council)
 }
 
 } // namespace
+
+TEST_F(BattleMenusTest, ADoubleClickThatClosesTheCouncilsUnitListDoesNotPressTheCouncilsButtonBeneath)
+{
+    s_councilPasses = 0;
+    s_standInShown = 0;
+    s_standInClicks = 0;
+    s_resultAfterDoubleClick = -1;
+    SetWarCouncilScript(&DoubleClickTheListsClose);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1) << "the later click confirmed";
+    SetWarCouncilScript(nullptr);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_EQ(s_standInShown, 1);
+    EXPECT_EQ(s_standInClicks, 1) << "the list took the click that closed it";
+    EXPECT_EQ(s_resultAfterDoubleClick, 0) << "the second half of the double click pressed nothing beneath";
+}
 
 TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
 {
