@@ -785,7 +785,7 @@ void CCouncilSceneManager::NoteNestedWindowClosed()
 {
     const CQorvuDisplayManager* display = GetDisplayManager();
     const InputMessage last = display != nullptr ? display->GetLastInput() : InputMessage();
-    m_nestedClosed = 1;
+    m_nestedClosed = last.message == WM_LBUTTONUP ? 1 : 0; // closed by a click, not by a key
     m_nestedClosedAt = host::TimeGetTime();
     m_nestedClosedPoint = FieldPoint{last.x, last.y};
 }
