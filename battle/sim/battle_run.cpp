@@ -35,6 +35,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_hooks.h"
 #include "platform/ring_string_buffer.h"
@@ -301,7 +302,15 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     SetBattleHeap(mapHeap);
     state->secondHeap = secondHeap;
     state->thirdHeap = thirdHeap;
-    LoadBattleField(*setup, mapHeap, state->unattendedNow == 0 ? 1 : 0);
+    // A watched battle loads its map behind the loading screen.
+    const bool attended = state->unattendedNow == 0;
+    if (attended) {
+        ShowLoadingScreen();
+    }
+    LoadBattleField(*setup, mapHeap, attended ? 1 : 0);
+    if (attended) {
+        HideLoadingScreen();
+    }
     SetGateDurabilities(*setup, state->sampleFlag);
     // The formation tables are read once and kept for the run.
     if ((!AreFormationTablesLoaded() && LoadFormationTables() == 0) || !InitPooledNodePool(mapHeap) ||
@@ -469,6 +478,9 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
             }
         }
     }
+    StopBattleSounds(GetBattleSoundManager());
+    StopAllSoundChannels(500);
+    SetDefaultCursor();
     BattleUnitManager* m = GetBattleUnitManager();
     WriteReplay(s_replayIndex, *setup, m->delayedQueue, m->immediateQueue, state->tickCount);
     s_replayIndex = (s_replayIndex + 1) % kReplayRingSize;
