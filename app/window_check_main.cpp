@@ -74,6 +74,7 @@
 // battle's result when it ends (F10 opens the function menu, which can end it). The war council
 // comes first ("./ui_window_check sample": the same battle with the sample battle's guidance). "./ui_window_check duel"
 // sets the same battle up and has its first two leaders fight a single combat, the player choosing for side 0;
+// "./ui_window_check mapwar" runs that battle unattended under the map war panel;
 // "./ui_window_check afterbattle" shows the after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
@@ -773,6 +774,7 @@ void RunDetailsCheck()
 }
 
 bool s_battleMode = false;
+bool s_mapWarMode = false;
 bool s_sampleMode = false;
 bool s_duelMode = false;
 bool s_afterBattleMode = false;
@@ -895,10 +897,18 @@ void RunBattleCheck()
     }
     // "sample": the same battle as the sample battle, with its advisor's guidance; the advisor
     // speaks to the ruler of the player's force, here the first one.
+    // "mapwar": the same battle unattended, under the map war panel, on the first city's map and
+    // with reserves that keep it going for some seconds.
     if (CForce* force = s_sampleMode ? GetForce(firstForce) : nullptr) {
         force->SetPlayer(true);
     }
-    const int ok = RunBattle(&setup, 0, -1, 0, 0, s_sampleMode ? 1 : 0, nullptr, &heaps);
+    if (s_mapWarMode) {
+        setup.SetMapId(0);
+        setup.SetReserveTroops(0, 30000);
+        setup.SetReserveTroops(1, 30000);
+    }
+    const int ok = s_mapWarMode ? RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps)
+                                : RunBattle(&setup, 0, -1, 0, 0, s_sampleMode ? 1 : 0, nullptr, &heaps);
     const BattleState* state = GetBattleState();
     std::printf("battle ended: %d result %d after %d ticks, reason %d, unattended %d\n", ok, int(state->resultCode),
                 int(state->tickCount), int(state->endReason), int(state->unattendedNow));
@@ -1236,7 +1246,8 @@ int main(int argc, char** argv)
     s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_sampleMode = argc > 1 && std::string_view(argv[1]) == "sample";
-    s_battleMode = s_duelMode || s_afterBattleMode || s_sampleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
+    s_mapWarMode = argc > 1 && std::string_view(argv[1]) == "mapwar";
+    s_battleMode = s_mapWarMode || s_duelMode || s_afterBattleMode || s_sampleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",

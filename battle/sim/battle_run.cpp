@@ -13,6 +13,7 @@
 #include "battle/sim/battle_results.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
@@ -27,12 +28,19 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/map_war_effects.h"
 #include "host/bytes.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_hooks.h"
 #include "platform/ring_string_buffer.h"
+#include "sound/sound_front.h"
+#include "ui/widget/loading_view.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -294,7 +302,15 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     SetBattleHeap(mapHeap);
     state->secondHeap = secondHeap;
     state->thirdHeap = thirdHeap;
-    LoadBattleField(*setup, mapHeap, state->unattendedNow == 0 ? 1 : 0);
+    // A watched battle loads its map behind the loading screen.
+    const bool attended = state->unattendedNow == 0;
+    if (attended) {
+        ShowLoadingScreen();
+    }
+    LoadBattleField(*setup, mapHeap, attended ? 1 : 0);
+    if (attended) {
+        HideLoadingScreen();
+    }
     SetGateDurabilities(*setup, state->sampleFlag);
     // The formation tables are read once and kept for the run.
     if ((!AreFormationTablesLoaded() && LoadFormationTables() == 0) || !InitPooledNodePool(mapHeap) ||
@@ -326,6 +342,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (state->unattendedNow == 0) {
         CreateBattleWindows();      // without them the battle runs on the keyboard alone
         CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
+    } else {
+        CreateUnattendedBattleWindows(); // the minimap inside the map war panel
     }
     state->notStarted = 0;
     return 1;
@@ -358,18 +376,42 @@ void RunBattleUnattended(int switched)
     BattleState* state = GetBattleState();
     const int wasUnattended = state->unattendedNow;
     state->unattendedNow = 1;
+    SetBattleInputEnabled(0);
     state->paused = 0;
-    // 100 ms of battle time a pass; the time limit bounds the loop.
+    int ticks = 0;
+    // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
+    // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
+        const bool hurry = CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0 || CallIsAnyKeyDown() != 0;
+        if (switched == 0) {
+            const uint32_t now = host::TimeGetTime();
+            if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {
+                PumpMessages();
+                host::TimeSleep(1); // the clock moves on in every host, never a spin
+                continue;
+            }
+            state->lastFrameTime = now;
+        }
         RunOneUnattendedTick(state);
+        const int winner = state->sideWon[1] != 0 ? 1 : (state->sideWon[0] != 0 ? 0 : -1);
+        if ((ticks++ % (switched != 0 || hurry ? 100 : 25)) == 0 || winner >= 0) {
+            if (switched == 0) {
+                UpdateUnattendedProgress(winner);
+            } else {
+                StepLoadingScreen(); // the battle switched to automatic runs behind the loading screen
+            }
+        }
         if (state->tickCount > 20'000) {
             LogLine("battle: no end after the time limit\n");
             break;
         }
+        if ((state->flags & kBattleEnded) == 0) {
+            PumpMessages();
+        }
     }
-    (void)switched;
     state->unattendedNow = wasUnattended;
     state->onlineStopFlag = 0;
+    SetBattleInputEnabled(1);
     ResetBattleClocks(state);
 }
 
@@ -417,14 +459,28 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     }
     ResetBattleClocks(state);
     if (unattended != 0) {
+        BeginUnattendedBattle(setup);
         RunBattleUnattended(0);
+        EndUnattendedBattle();
     } else {
         while (BattleFrameStep(0) != 0) {
             if (FrameStep() != 0) {
                 break; // the application is quitting (the frame step took WM_QUIT)
             }
+            if (state->unattendedNow != 0) {
+                // Switched to automatic: the rest is fought at once behind the loading screen.
+                StopBattleSounds(GetBattleSoundManager());
+                StopAllSoundChannels(500);
+                ShowLoadingScreen();
+                RunBattleUnattended(1);
+                HideLoadingScreen();
+                break;
+            }
         }
     }
+    StopBattleSounds(GetBattleSoundManager());
+    StopAllSoundChannels(500);
+    SetDefaultCursor();
     BattleUnitManager* m = GetBattleUnitManager();
     WriteReplay(s_replayIndex, *setup, m->delayedQueue, m->immediateQueue, state->tickCount);
     s_replayIndex = (s_replayIndex + 1) % kReplayRingSize;

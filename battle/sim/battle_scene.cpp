@@ -105,18 +105,26 @@ int ChooseBattleBgm(const BattleState* s)
     if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
         return 15 + 2 * (s->mapId - kFirstSpecialMap);
     }
+    if (const CCity* city = GetCity(FindBattleMapCity(s->mapId))) {
+        const int k = int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
+        return kTrackCityBase + (k > 5 ? 5 : k);
+    }
+    return kTrackCityBase;
+}
+
+int FindBattleMapCity(int mapId)
+{
     for (int c = 0; c < kCityCount; ++c) {
-        CCity* city = GetCity(c);
-        if (city == nullptr) {
+        const CCity* city = GetCity(c);
+        if (city == nullptr || city->GetRecord() == nullptr) {
             continue;
         }
         const CRecordView r(city->GetRecord());
-        if (int(r.Bits(13, 9, 8)) == s->mapId || int(r.Bits(13, 17, 8)) == s->mapId) {
-            const int k = int(r.Bits(6, 0, 4));
-            return kTrackCityBase + (k > 5 ? 5 : k);
+        if (int(r.Bits(13, 9, 8)) == mapId || int(r.Bits(13, 17, 8)) == mapId) {
+            return c;
         }
     }
-    return kTrackCityBase;
+    return -1;
 }
 
 void SetSingleCombatMarker(int value)

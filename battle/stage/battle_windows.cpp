@@ -1,5 +1,6 @@
 #include "battle/stage/battle_windows.h"
 
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -7,8 +8,10 @@
 #include "battle/stage/battle_button.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/stage_parts.h"
 #include "battle/stage/total_info_window.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -33,6 +36,11 @@ bool s_minimapWasShown = false;
 bool s_ownBalloon = false;
 constexpr int kBattleWindowSet = 155;
 constexpr int kPlanButtonSet = 137;
+// The pause picture: over the field, under the movable windows.
+constexpr int kPausePicture = 2766;
+constexpr uint32_t kPausePriority = 0x4F0;
+CImageSprite s_pausePicture;
+bool s_pauseHeld = false; // hidden while a menu stands over the battle
 
 } // namespace
 
@@ -148,6 +156,47 @@ FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h)
     return playerWindow != 0 ? FieldPoint{mx, h - my - 164} : FieldPoint{w - mx - 532, my};
 }
 
+namespace {
+
+// The windows' pictures, held from the first window made until the windows are released.
+bool HoldBattleWindowSets()
+{
+    if (!s_setHeld) {
+        if (LoadImageSet(kBattleWindowSet) == 0) {
+            LogLine("battle: the battle windows' pictures are missing\n");
+            return false;
+        }
+        s_setHeld = true;
+        // Without the plan looks the plan button is blank but still works.
+        if (LoadImageSet(kPlanButtonSet) == 0) {
+            LogLine("battle: the secret plans' button pictures are missing\n");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int CreateUnattendedBattleWindows()
+{
+    ReleaseBattleWindows();
+    ResetBattleWindows();
+    BattleState* s = GetBattleState();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (s->secondHeap == nullptr || display == nullptr || !HoldBattleWindowSets()) {
+        return 0;
+    }
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap->Setup(GetMiniMapWindowPosition(display->GetScreenWidth(), display->GetScreenHeight()),
+                       s->secondHeap) == 0) {
+        LogLine("battle: the minimap window cannot be made\n");
+        ReleaseBattleWindows();
+        return 0;
+    }
+    minimap->SetVisible(0);
+    return 1;
+}
+
 int CreateBattleWindows()
 {
     ReleaseBattleWindows();
@@ -157,19 +206,8 @@ int CreateBattleWindows()
     s_minimapWasShown = false;
     BattleState* s = GetBattleState();
     CQorvuDisplayManager* display = GetDisplayManager();
-    if (s->secondHeap == nullptr || display == nullptr) {
+    if (s->secondHeap == nullptr || display == nullptr || !HoldBattleWindowSets()) {
         return 0;
-    }
-    if (!s_setHeld) {
-        if (LoadImageSet(kBattleWindowSet) == 0) {
-            LogLine("battle: the battle windows' pictures are missing\n");
-            return 0;
-        }
-        s_setHeld = true;
-        // Without the plan looks the plan button is blank but still works.
-        if (LoadImageSet(kPlanButtonSet) == 0) {
-            LogLine("battle: the secret plans' button pictures are missing\n");
-        }
     }
     // The digits of the battle windows are read once and kept until exit.
     if (GetDigitStrip(0).surface == nullptr) {
@@ -210,6 +248,13 @@ int CreateBattleWindows()
     if (GetBattleFocusWindow()->Setup(s->secondHeap) == 0) {
         LogLine("battle: the focused-unit card cannot be made\n");
     }
+    // Without its picture the pause is only not shown.
+    if (MakeImagePart(s_pausePicture, FieldPoint{0, 0}, kPausePriority, kPausePicture, nullptr, s->secondHeap) == 0) {
+        LogLine("battle: the pause picture is missing\n");
+    }
+    s_pauseHeld = false;
+    PlacePausePicture(w, h);
+    ShowPart(s_pausePicture, false);
     player->LinkDelegationMenu(menu);
     for (int side = 0; side < 2; ++side) {
         GetBattleCommandWindow(side)->Gauge().SetPointCount(s->heldPoints[side], 0);
@@ -232,6 +277,36 @@ int CreateBattleWindows()
     return 1;
 }
 
+void PlacePausePicture(int w, int h)
+{
+    if (IsPartPresent(s_pausePicture)) {
+        s_pausePicture.m_x = (w - s_pausePicture.m_w) / 2;
+        s_pausePicture.m_y = (h - s_pausePicture.m_h) / 2;
+    }
+}
+
+void HoldPausePicture(int hold)
+{
+    s_pauseHeld = hold != 0;
+    ShowPart(s_pausePicture, !s_pauseHeld && GetBattleState()->pausePictureFlag != 0);
+}
+
+const CImageSprite& GetPausePicture()
+{
+    return s_pausePicture;
+}
+
+void UpdatePausePicture()
+{
+    const BattleState* s = GetBattleState();
+    // Shown while the battle is paused and no direction holds the scene, breathing once a second.
+    const bool on = !s_pauseHeld && s->pausePictureFlag != 0 && s->directionRunning == 0 && AreDirectionsPending() == 0;
+    ShowPart(s_pausePicture, on);
+    if (on) {
+        s_pausePicture.SetAlpha(uint8_t(GetPausePictureOpacity(s->lastTickTime)));
+    }
+}
+
 void RefreshBattleWindows(int32_t frameTime)
 {
     const int32_t step = frameTime < 0 ? 0 : frameTime;
@@ -244,6 +319,7 @@ void RefreshBattleWindows(int32_t frameTime)
     }
     GetBattleTotalWindow()->Update(uint32_t(step));
     GetBattleMiniMapWindow()->Update(uint32_t(step));
+    UpdatePausePicture();
     // The card of the unit in focus stands over the player's window.
     CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
     CBtlCommandWindow* player = GetPlayerCommandWindow();
@@ -291,11 +367,36 @@ void RelayoutBattleWindows()
         const FieldPoint at = GetMiniMapWindowPosition(w, h);
         GetBattleMiniMapWindow()->MoveXY(at.x, at.y);
     }
+    PlacePausePicture(w, h);
+}
+
+void SetBattleInputEnabled(int flag)
+{
+    for (int k = 0; k < kBtlWindowSlots; ++k) {
+        if (CBtlMoveWindow* w = GetBtlWindowInOrder(k)) {
+            w->SetInputEnabled(flag != 0 && w->IsVisible() ? 1 : 0); // a hidden frame takes no clicks
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr && flag == 0) {
+            w->DropHover();
+        }
+    }
+    CBtlIninMenu* menu = GetDelegationMenu();
+    CBtlCommandWindow* viewing = GetBattleCommandWindow(GetViewingSide(GetBattleState()) & 1);
+    if (flag != 0 && menu->m_built != 0 && viewing->m_allocator != nullptr && viewing->IsDelegationButtonOn() != 0) {
+        menu->SetVisible(1);
+        menu->SetInputEnabled(1);
+        BringBtlWindowToFront(menu);
+    }
 }
 
 void ReleaseBattleWindows()
 {
     ResetFaceDrag();
+    s_pausePicture.Release();
+    s_pauseHeld = false;
     if (s_ownBalloon) {
         FreeBalloonTooltip(GetBalloonHolder());
         s_ownBalloon = false;

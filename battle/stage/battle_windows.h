@@ -5,6 +5,7 @@
 #include "ui/view/field.h"
 
 class CBalloonInfo;
+class CImageSprite;
 class CUnitFormation;
 
 // What the directions ask of the battle windows: shown or hidden around a cut-in, the dragged
@@ -24,12 +25,25 @@ int GetBattleAdvisor();
 // battle windows' image set is held until they are released). 0 when the frames cannot be made;
 // the battle then runs without them.
 int CreateBattleWindows();
+// An unattended battle's only window: the minimap, without its buttons and hidden until the map war
+// panel places it. 0 when it cannot be made; the panel then shows no map.
+int CreateUnattendedBattleWindows();
 void ReleaseBattleWindows();
+// Off while the battle runs on by itself: the movable windows take no input and the command
+// windows forget the unit under the cursor. On again: the windows that are shown take input, and
+// the delegation menu comes back when the viewing side's window has its delegation button on.
+void SetBattleInputEnabled(int flag);
 // After a change of screen size: the battle screen covers the new screen and the windows stand
 // where they would have been made on it.
 void RelayoutBattleWindows();
 // Once per frame of an attended battle: the command windows follow their units.
 void RefreshBattleWindows(int32_t frameTime);
+// The pause picture, made hidden with the windows and centred on the screen of w x h. Held, it
+// stays hidden (a menu stands over the battle); let go, it shows at once when the battle is paused.
+void PlacePausePicture(int w, int h);
+void HoldPausePicture(int hold);
+void UpdatePausePicture();
+const CImageSprite& GetPausePicture();
 // Where the command windows go on a screen of w x h: the player's lower left, the other's upper
 // right, kept 2.5 percent off the edges on screens of at least 1280 x 720.
 FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h);

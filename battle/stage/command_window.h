@@ -60,6 +60,8 @@ public:
     // Tells the menu the shown page and loads its four settings (player armies only).
     void ShowPage();
     int IsDelegationButtonOn() const;
+    // The unit under the cursor is forgotten (the battle's input goes off).
+    void DropHover() { ClearHover(); }
     // Once per frame: the slots follow their units, removed leaders leave, the gauge follows the
     // shown army.
     void Refresh(int32_t frameTime);

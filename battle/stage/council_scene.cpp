@@ -1,6 +1,7 @@
 #include "battle/stage/council_scene.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "game/system_data.h"
 #include "host/bytes.h"
 #include "host/clock.h"
+#include "host/input.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_types.h"
 #include "info/list_column.h"
@@ -1034,12 +1036,34 @@ void CCouncilSceneManager::Draw()
     }
 }
 
+void CCouncilSceneManager::NoteNestedWindowClosed()
+{
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    const InputMessage last = display != nullptr ? display->GetLastInput() : InputMessage();
+    m_nestedClosed = last.message == WM_LBUTTONUP ? 1 : 0; // closed by a click, not by a key
+    m_nestedClosedAt = host::TimeGetTime();
+    m_nestedClosedPoint = FieldPoint{last.x, last.y};
+}
+
+bool CCouncilSceneManager::IsSecondHalfOfClosingClick(const ViewEvent& event) const
+{
+    // The second press comes within the double-click time of the first and is released after it.
+    return m_nestedClosed != 0 && host::TimeGetTime() - m_nestedClosedAt <= 2 * host::GetDoubleClickTime() &&
+           std::abs(event.x - m_nestedClosedPoint.x) <= host::kDoubleClickWidth / 2 &&
+           std::abs(event.y - m_nestedClosedPoint.y) <= host::kDoubleClickHeight / 2;
+}
+
 void CCouncilSceneManager::OnEvent(ViewEvent& event)
 {
     if (event.code != kEventClick) {
         CQorvuDialog::OnEvent(event);
         return;
     }
+    if (IsSecondHalfOfClosingClick(event)) {
+        m_nestedClosed = 0;
+        return;
+    }
+    m_nestedClosed = 0;
     const int control = event.id - m_setup.idBase;
     switch (control) {
     case kPlanButton:
@@ -1048,11 +1072,13 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
         } else {
             m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
         }
+        NoteNestedWindowClosed();
         Draw();
         return;
     case kUnitsMine:
     case kUnitsOther:
         ShowUnitList(control == kUnitsMine ? 0 : 1);
+        NoteNestedWindowClosed();
         return;
     case kMineMain:
     case kMineReinforcements:

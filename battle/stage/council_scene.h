@@ -194,6 +194,11 @@ private:
     static CQorvuScreenEffect* WaitingEffect();
     void SetTimer(int32_t id, int32_t intervalMs);
     void KillTimer(int32_t id);
+    // A list or dialog opened from the council closed with a click: the second press of a double
+    // click on its close button lands on the council's own button beneath (the game window takes
+    // no double clicks, so it arrives as a plain press) and must not press it.
+    void NoteNestedWindowClosed();
+    bool IsSecondHalfOfClosingClick(const ViewEvent& event) const;
 
     int32_t m_plan = -1;
     int32_t m_offered[3] = {-1, -1, -1};
@@ -224,6 +229,9 @@ private:
     uint32_t m_choiceDue = 0;
     int32_t m_userPlans[kUserPlansMost] = {};
     int32_t m_userPlanCount = 0;
+    int32_t m_nestedClosed = 0;
+    uint32_t m_nestedClosedAt = 0;
+    FieldPoint m_nestedClosedPoint{};
 };
 
 // Before an attended battle with a player army: 1 when the battle goes ahead (the player's side's

@@ -167,6 +167,7 @@ int32_t RunBattleFunctionMenu(CBtlSceneManager* scene)
         return CBtlKinouWin::kResultNone;
     }
     menu->m_allocator = s->thirdHeap;
+    HoldPausePicture(1);
     menu->SetPriority(kPriority);
     menu->PlaceMenu();
     menu->CreateButtons();
@@ -196,6 +197,7 @@ int32_t RunBattleFunctionMenu(CBtlSceneManager* scene)
     if (scene != nullptr) {
         scene->RemoveChild(menu);
     }
+    HoldPausePicture(0); // back when the battle is still paused
     ovgl::IMemoryAllocator* heap = s->thirdHeap;
     DeleteViewObject(heap, menu);
     return result;

@@ -723,7 +723,8 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         uint32_t colour;
     };
     constexpr Caption kCaptions[] = {
-        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
+        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2766, 420, 104, U"一時停止", 72, 0xFFF0C8},
+        {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
         {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},  {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},
         {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},  {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},
         {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},  {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},
@@ -843,6 +844,84 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
 
 // The command windows' unit slots, side gauges and group tabs, and the unit-type icons they share
 // with the battlefield.
+// The map war panel (image set 139): each side's frame round the commander's portrait with its
+// name plate (drawn for the left side, the right mirrors it), the emblem of clashing blades the
+// flashes light up, and the plate under the battle's title.
+void DrawMapWarPictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    Gt4vImage side(364, 375);
+    const auto put = [](Gt4vImage& image, int x, int y, uint32_t c) {
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height) {
+            image.At(x, y) = c;
+        }
+    };
+    // The portrait window (40, 0, 240, 342) stays clear; a gilded rim of four rows round it, and
+    // the two banners on poles beside it.
+    for (int t = 0; t < 4; ++t) {
+        const uint32_t c = t == 0 || t == 3 ? 0xFF3A2410 : 0xFFD8B060;
+        for (int x = 36 - t; x < 284 + t; ++x) {
+            put(side, x, 3 - t + 0, t == 0 ? 0xFF3A2410 : c);
+        }
+        for (int y = 0; y < 342; ++y) {
+            put(side, 39 - t, y, c);
+            put(side, 280 + t, y, c);
+        }
+    }
+    for (int y = 10; y < 300; ++y) {
+        put(side, 14, y, 0xFF4A3018);
+        put(side, 15, y, 0xFF4A3018);
+        put(side, 306, y, 0xFF4A3018);
+        put(side, 307, y, 0xFF4A3018);
+    }
+    for (int y = 14; y < 140; ++y) {
+        const int w = 18 - std::max(0, (y - 120) / 2);
+        for (int x = 0; x < w; ++x) {
+            put(side, 17 + x, y, 0xE0A02818);
+            put(side, 308 + x, y, 0xE0A02818);
+        }
+    }
+    Gt4vImage plate = DrawPlate(364, 60, 0xE8281810, 0xFFD8B060, 0xFF140A04);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 364; ++x) {
+            side.At(x, 315 + y) = plate.At(x, y);
+        }
+    }
+    drawn.emplace(2281, std::move(side));
+    // The emblem: two blades crossed over a bright ring, on clear ground.
+    Gt4vImage emblem(131, 127);
+    const double cx = 65.0, cy = 63.0;
+    for (int y = 0; y < 127; ++y) {
+        for (int x = 0; x < 131; ++x) {
+            const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+            if (d > 40 && d < 48) {
+                emblem.At(x, y) = 0xE0F0C060;
+            } else if (d <= 40) {
+                emblem.At(x, y) = uint32_t(std::max(0.0, 150 - d * 3)) << 24 | 0xFFE8A0;
+            }
+            const double along1 = std::abs(dx - dy) / 1.414, along2 = std::abs(dx + dy) / 1.414;
+            if ((along1 < 3 || along2 < 3) && d < 58) {
+                emblem.At(x, y) = d < 12 ? 0xFF806040 : 0xFFE8ECF4;
+            }
+        }
+    }
+    drawn.emplace(2282, std::move(emblem));
+    // The title plate: a dark board with gold rims and a lettered seal at each end.
+    Gt4vImage title = DrawPlate(304, 76, 0xE8201408, 0xFFE0B868, 0xFF100804);
+    for (int x = 6; x < 298; ++x) {
+        title.At(x, 6) = title.At(x, 69) = 0xFFB08A40;
+    }
+    for (int end = 0; end < 2; ++end) {
+        Gt4vImage seal = DrawPlate(30, 30, 0xFF902014, 0xFFE07050, 0xFF400804);
+        DrawCentredLettering(seal, fontPath, U"戦", 22, 0xFFF0D0);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                title.At((end == 0 ? 12 : 262) + x, 23 + y) = seal.At(x, y);
+            }
+        }
+    }
+    drawn.emplace(2284, std::move(title));
+}
+
 void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
 {
     const auto fill = [](Gt4vImage& image, int x0, int y0, int w, int h, uint32_t c) {
@@ -2405,6 +2484,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawMessageWindowPictures(drawn);
     DrawBattleStagePictures(drawn, fontPath);
     DrawBattleWindowPictures(drawn, fontPath);
+    DrawMapWarPictures(drawn, fontPath);
     DrawFocusCardPictures(drawn, world, fontPath);
     DrawDuelPictures(drawn, fontPath);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.

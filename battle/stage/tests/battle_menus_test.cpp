@@ -1,4 +1,5 @@
 // The delegation and function menus over the default data set, clicked through the headless host.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/map_war_effects.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/side_gauge.h"
 #include "battle/stage/single_combat_ui.h"
@@ -63,10 +65,12 @@
 #include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/gunzei.h"
 #include "world/online_tables.h"
 #include "world/person.h"
@@ -471,6 +475,69 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
         }
     }
     GetUiHooks().runInGameSettings = keep;
+}
+
+TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirectionsAndTheMenu)
+{
+    const CImageSprite& picture = GetPausePicture();
+    ASSERT_TRUE(IsPartPresent(picture)) << "made with the windows";
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    EXPECT_EQ(picture.m_y, (h - picture.m_h) / 2);
+    EXPECT_GT(picture.m_w, 0);
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible()) << "hidden until the battle pauses";
+
+    TogglePause(&State());
+    ASSERT_EQ(State().pausePictureFlag, 1);
+    // Its opacity is a one-second triangle over the last tick time.
+    for (uint32_t t : {0u, 250u, 500u, 1750u}) {
+        State().lastTickTime = t;
+        RefreshBattleWindows(16);
+        EXPECT_TRUE(picture.IsVisible()) << t;
+        EXPECT_EQ(int(picture.m_desc.alpha & 0xFFu), GetPausePictureOpacity(t)) << t;
+    }
+    // A direction holds the scene: the picture steps aside, and comes back after it.
+    State().directionRunning = 1;
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    State().directionRunning = 0;
+    RefreshBattleWindows(16);
+    EXPECT_TRUE(picture.IsVisible());
+
+    // The function menu hides it while it stands, and the paused battle shows it again at once.
+    static bool s_shownUnderMenu = true;
+    s_shownUnderMenu = true;
+    SetFunctionMenuQuestion([](int) {
+        s_shownUnderMenu = GetPausePicture().IsVisible();
+        return 0;
+    });
+    const auto at = [&](int button) {
+        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100, (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    };
+    host::headless::SetIdleClockStep(1);
+    const uint32_t t = host::TimeGetTime();
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = at(k == 0 ? 2 : 4); // the start-menu question, refused; then back
+        host::headless::PushMouseMove(x, y, t + 20 + 40 * uint32_t(k));
+        host::headless::PushClick(x, y, t + 30 + 40 * uint32_t(k));
+    }
+    EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
+    EXPECT_FALSE(s_shownUnderMenu) << "hidden under the menu";
+    EXPECT_TRUE(picture.IsVisible()) << "the battle is still paused";
+    SetFunctionMenuQuestion(&RecordQuestion);
+
+    // A new screen layout centres it again; unpaused, it goes.
+    const_cast<CImageSprite&>(picture).m_x += 37;
+    RelayoutBattleWindows();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    State().paused = 1; // the pause took hold at the turn
+    TogglePause(&State());
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    ReleaseBattleWindows();
+    EXPECT_FALSE(IsPartPresent(picture)) << "released with the windows";
 }
 
 TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
@@ -1613,6 +1680,77 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
     council.EndOk();
 }
 
+// The council's unit list, stood in for by a view over the council's ○ that takes the click
+// closing it, as the list's × stands over the ○ on the screen.
+Rect s_okRect;
+int s_standInShown = 0;
+int s_standInClicks = 0;
+int s_resultAfterDoubleClick = -1;
+
+class CListStandIn : public CView {
+public:
+    void OnLButtonUp(const InputMessage&) override { ++s_standInClicks; }
+};
+
+void Deliver(uint32_t message, int x, int y)
+{
+    GetDisplayManager()->HandleInputMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
+}
+
+FieldPoint OkCentre()
+{
+    return FieldPoint{s_okRect.x + s_okRect.w / 2, std::min(s_okRect.y + s_okRect.h / 2, 477)};
+}
+
+void ShowStandInOverOk(int, const PickItem*, int)
+{
+    ++s_standInShown;
+    CListStandIn list;
+    list.SetPriority(0x70000);
+    list.Place(Rect{s_okRect.x - 20, s_okRect.y - 20, s_okRect.w + 40, s_okRect.h + 40});
+    list.SetVisible(1);
+    list.SetInputEnabled(1);
+    CQorvuDisplayManager* d = GetDisplayManager();
+    CView* root = d->GetInputRoot();
+    d->SetInputRoot(&list);
+    const FieldPoint p = OkCentre();
+    Deliver(WM_MOUSEMOVE, p.x, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x, p.y);
+    Deliver(WM_LBUTTONUP, p.x, p.y); // the first click of the double click closes the list
+    d->SetInputRoot(root);
+    d->SetHoverView(nullptr);
+}
+
+void DoubleClickTheListsClose(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    CQorvuNarButton* ok = council.m_buttons[CQorvuDialog::kButtonFirst];
+    CQorvuStrNarButton* units = council.Button(CCouncilSceneManager::kUnitsMine);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(units, nullptr);
+    ok->MoveXY(ok->m_x, ok->m_y - 10); // its top onto the small headless screen
+    s_okRect = ok->GetAbsoluteRect();
+    SetCouncilUnitListShower(&ShowStandInOverOk);
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = units->m_id;
+    council.OnEvent(e);
+    // Its second press, 300 ms on, finds the ○ under the cursor.
+    host::TimeSleep(300);
+    const FieldPoint p = OkCentre();
+    Deliver(WM_MOUSEMOVE, p.x, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x, p.y);
+    host::TimeSleep(20);
+    Deliver(WM_LBUTTONUP, p.x, p.y);
+    s_resultAfterDoubleClick = council.m_dialogResult;
+    // A click of its own, once the double click is long over, confirms.
+    host::TimeSleep(2000);
+    Deliver(WM_MOUSEMOVE, p.x + 1, p.y);
+    Deliver(WM_LBUTTONDOWN, p.x + 1, p.y);
+    Deliver(WM_LBUTTONUP, p.x + 1, p.y);
+    SetCouncilUnitListShower(nullptr);
+}
+
 void CancelCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -1701,6 +1839,23 @@ TEST_F(BattleMenusTest, AnOfficerTileShowsItsUnitsIconFacePlatesAndLeadership)
     EXPECT_FALSE(tile.IsVisible()) << "an empty tile never shows";
     m_scene->RemoveChild(&tile);
     tile.ReleaseSprite();
+}
+
+TEST_F(BattleMenusTest, ADoubleClickThatClosesTheCouncilsUnitListDoesNotPressTheCouncilsButtonBeneath)
+{
+    s_councilPasses = 0;
+    s_standInShown = 0;
+    s_standInClicks = 0;
+    s_resultAfterDoubleClick = -1;
+    SetWarCouncilScript(&DoubleClickTheListsClose);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1) << "the later click confirmed";
+    SetWarCouncilScript(nullptr);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_EQ(s_standInShown, 1);
+    EXPECT_EQ(s_standInClicks, 1) << "the list took the click that closed it";
+    EXPECT_EQ(s_resultAfterDoubleClick, 0) << "the second half of the double click pressed nothing beneath";
 }
 
 TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
@@ -2469,3 +2624,274 @@ TEST_F(BattleMenusTest, ThePlanButtonTakesTheCouncilsPlanShowsItsBalloonAndCharg
     }
     EXPECT_NE(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
 }
+
+namespace {
+
+// The panel over an unattended battle: the same display and data set, the battle run unattended
+// from its start.
+struct MapWarWatch {
+    int frames = 0;
+    int slideFrames = 0;
+    int animateFrames = 0;
+    int resultFrames = 0;
+    int maxVisiblePieces = 0;
+    bool titleHiddenDuringSlide = true;
+    // The battle's minimap inside the panel: shown while the blows are exchanged, at its place
+    // over the emblem, as a picture only.
+    int minimapFrames = 0;
+    bool minimapInPlace = true;
+    bool minimapOnlyAMap = true;
+    bool minimapHiddenForResult = true;
+    uint32_t minimapPixels = 0;
+};
+MapWarWatch s_watch;
+
+void WatchMapWar(host::WindowHandle)
+{
+    const CMapWarEffects* p = GetMapWarEffects();
+    if (p->IsActive() == 0) {
+        return;
+    }
+    ++s_watch.frames;
+    int shown = 0;
+    for (int k = 0; k < CMapWarEffects::kPieces; ++k) {
+        shown += IsPartPresent(p->Piece(k)) && p->Piece(k).IsVisible() ? 1 : 0;
+    }
+    s_watch.maxVisiblePieces = std::max(s_watch.maxVisiblePieces, shown);
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    if (m->IsBuilt() != 0 && m->IsVisible()) {
+        ++s_watch.minimapFrames;
+        const FieldPoint at = m->GetAbsolutePosition();
+        const FieldPoint panel = p->GetAbsolutePosition();
+        s_watch.minimapInPlace = s_watch.minimapInPlace && at.x == panel.x + 575 - 78 && at.y == panel.y + 339 - 237;
+        for (int k = 0; k < CBtlMiniMapWindow::kButtons; ++k) {
+            const CBtlButton* b = m->GetButton(k);
+            s_watch.minimapOnlyAMap = s_watch.minimapOnlyAMap && (b == nullptr || !b->IsVisible());
+        }
+        s_watch.minimapOnlyAMap = s_watch.minimapOnlyAMap && !m->TakesInput();
+        s_watch.minimapHiddenForResult = s_watch.minimapHiddenForResult && p->ResultStart() == 0;
+        // What the map shows: the overview picture, else the drawn field.
+        const CQorvuSurface* map = m->ShowsOverview() ? m->View().sprite.m_desc.source : m->MapSprite().GetOwnSurface();
+        if (map != nullptr && map->Pixels() != nullptr) {
+            s_watch.minimapPixels = 0;
+            for (int y = 0; y < map->Height(); y += 8) {
+                for (int x = 0; x < map->Width(); x += 8) {
+                    s_watch.minimapPixels |= map->Pixels()[size_t(y) * size_t(map->Pitch()) + size_t(x)];
+                }
+            }
+        }
+    }
+    if (p->ResultStart() != 0) {
+        ++s_watch.resultFrames;
+    } else if (p->Total() < 1000) {
+        ++s_watch.slideFrames;
+        s_watch.titleHiddenDuringSlide = s_watch.titleHiddenDuringSlide && !p->Piece(2).IsVisible();
+    } else {
+        ++s_watch.animateFrames;
+    }
+}
+
+class MapWarTest : public BattleMenusTest {
+protected:
+    void SetUp() override
+    {
+        BattleMenusTest::SetUp();
+        m_scene->Close();
+        ReleaseBattleScene(); // the fixture's attended battle; each test runs its own
+        m_setup.SetCommander(0, 0);
+        m_setup.SetCommander(1, 10);
+        m_setup.SetReserveTroops(0, 500);
+        // Only city 4 fights on the battle's map.
+        SetCitiesMap(201);
+        CRecordView(GetCity(4)->GetRecord()).SetBits(13, 9, 8, uint32_t(m_setup.GetMapId()));
+        s_watch = MapWarWatch();
+    }
+    void TearDown() override
+    {
+        host::headless::SetPresentObserver(nullptr);
+        BattleMenusTest::TearDown();
+    }
+    static void SetCitiesMap(int map)
+    {
+        for (int c = 0; c < 40; ++c) {
+            const CRecordView r(GetCity(c)->GetRecord());
+            r.SetBits(13, 9, 8, uint32_t(map));
+            r.SetBits(13, 17, 8, uint32_t(map));
+        }
+    }
+    int RunUnattended()
+    {
+        host::headless::SetPresentObserver(&WatchMapWar);
+        const int ok = RunBattle(&m_setup, -1, -1, 1, 0, 0, nullptr, &m_heaps.heaps);
+        host::headless::SetPresentObserver(nullptr);
+        return ok;
+    }
+};
+
+TEST_F(MapWarTest, AnUnattendedBattleStepsThePanelToItsResultAndFreesWhatItMade)
+{
+    const BattleState& s = State();
+    ASSERT_EQ(RunUnattended(), 1);
+    ASSERT_EQ(s.sideWon[0] + s.sideWon[1], 1) << "the battle came to a result";
+    const CMapWarEffects* p = GetMapWarEffects();
+    EXPECT_EQ(p->CityIndex(), 4) << "the city whose battle map was fought on";
+    // Slide-in with the title and the emblem held back, the exchange of blows, then a second of
+    // result frames.
+    EXPECT_GT(s_watch.slideFrames, 0);
+    EXPECT_TRUE(s_watch.titleHiddenDuringSlide);
+    EXPECT_GT(s_watch.animateFrames, 0);
+    EXPECT_EQ(s_watch.maxVisiblePieces, CMapWarEffects::kPieces);
+    EXPECT_GE(s_watch.resultFrames, 1000 / 17) << "the result lasts its second";
+    // The opening sound first, the clash of the result last; clashes and the ambient sounds between.
+    ASSERT_GE(p->CountPlayedSounds(), 2);
+    EXPECT_EQ(p->PlayedSound(0), 111);
+    EXPECT_EQ(p->PlayedSound(p->CountPlayedSounds() - 1), 112);
+    bool clash = false, ambient = false;
+    for (int k = 1; k < p->CountPlayedSounds() - 1 && k < 64; ++k) {
+        clash = clash || p->PlayedSound(k) == 123 || p->PlayedSound(k) == 124;
+        ambient = ambient || p->PlayedSound(k) == 133;
+    }
+    EXPECT_TRUE(ambient) << "the first ambient sound comes with the first blows";
+    EXPECT_TRUE(clash || s_watch.animateFrames < 3);
+    // Closed by the run: no piece left in a layer, its image sets let go.
+    EXPECT_EQ(p->IsActive(), 0);
+    for (int k = 0; k < CMapWarEffects::kPieces; ++k) {
+        EXPECT_FALSE(IsPartPresent(p->Piece(k))) << k;
+        EXPECT_EQ(p->Piece(k).GetOwnSurface(), nullptr) << k;
+    }
+    EXPECT_FALSE(IsImageSetLoaded(139));
+    EXPECT_FALSE(IsImageSetLoaded(81));
+    EXPECT_EQ(s.unattendedNow, 1) << "the result gives the flag back after its visible directions";
+    // The battle's minimap stood in the panel through the blows, drawn, without its buttons, and
+    // went with the battle.
+    EXPECT_GT(s_watch.minimapFrames, 0);
+    EXPECT_TRUE(s_watch.minimapInPlace);
+    EXPECT_TRUE(s_watch.minimapOnlyAMap);
+    EXPECT_TRUE(s_watch.minimapHiddenForResult);
+    EXPECT_NE(s_watch.minimapPixels & 0x00FFFFFFu, 0u) << "the map is drawn";
+    ReleaseBattleScene();
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsBuilt(), 0);
+}
+
+TEST_F(MapWarTest, ThePanelIsRefusedWithoutItsHeapPersonsOrCityAndTheBattleStillRuns)
+{
+    CMapWarEffects panel;
+    const int map = m_setup.GetMapId();
+    EXPECT_EQ(panel.Open(0, 100, 10, 100, map, -1, m_scene), 0) << "no battle heap outside a battle";
+    ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    struct Case {
+        int commander0, commander1, map;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {-1, 10, map, "side 0 has no person"},
+        {0, 5000, map, "side 1 has no person"},
+        {0, 10, 200, "no city fights on the map"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(panel.Open(c.commander0, 100, c.commander1, 100, c.map, -1, m_scene), 0) << c.why;
+        EXPECT_EQ(panel.IsActive(), 0) << c.why;
+        EXPECT_EQ(panel.Update(-1, 1, 0, 1, 0), 0) << c.why;
+        EXPECT_FALSE(IsImageSetLoaded(139)) << c.why;
+    }
+    ReleaseBattleScene();
+    // A battle whose map no city names runs without the panel.
+    SetCitiesMap(201);
+    ASSERT_EQ(RunUnattended(), 1);
+    EXPECT_EQ(s_watch.frames, 0);
+    EXPECT_EQ(State().sideWon[0] + State().sideWon[1], 1);
+}
+
+// A watched battle switched to automatic: what the frames show while it is fought to its end.
+struct SwitchWatch {
+    bool switched = false;
+    int loadingFrames = 0;
+    int framesAfterSwitch = 0;
+    bool windowsDeaf = true;
+    bool pointed = false;
+    int waited = 0;
+    bool hovered = false;
+};
+SwitchWatch s_switch;
+
+void SwitchOnFirstTick(host::WindowHandle)
+{
+    BattleState* s = GetBattleState();
+    if (!s_switch.switched) {
+        host::TimeSleep(20); // the headless clock moves only when told
+        CBtlCommandWindow* player = GetPlayerCommandWindow();
+        if (s->tickCount < 1 || player == nullptr || player->Slot(0).faceButton == nullptr) {
+            return;
+        }
+        // The player has the delegation menu open and the cursor on his first unit's face.
+        if (!s_switch.pointed) {
+            GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+            const Rect r = player->Slot(0).faceButton->GetAbsoluteRect();
+            host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+            s_switch.pointed = true;
+            return;
+        }
+        if (GetBattleUnitManager()->focusedUnit == nullptr && ++s_switch.waited < 50) {
+            return;
+        }
+        s_switch.hovered = GetBattleUnitManager()->focusedUnit != nullptr;
+        player->GetDelegationButton()->m_flags |= ViewFlags::kLatched;
+        SwitchBattleToAutomatic(s);
+        s_switch.switched = true;
+        return;
+    }
+    ++s_switch.framesAfterSwitch;
+    if (const CViewLoading* l = GetLoadingView(); l != nullptr && l->IsVisible()) {
+        ++s_switch.loadingFrames;
+    }
+    for (int k = 0; k < kBtlWindowSlots; ++k) {
+        if (const CBtlMoveWindow* w = GetBtlWindowInOrder(k); w != nullptr && w->TakesInput()) {
+            s_switch.windowsDeaf = false;
+        }
+    }
+}
+
+TEST_F(MapWarTest, ABattleSwitchedToAutomaticIsFoughtOutBehindTheLoadingScreenWithTheWindowsDeaf)
+{
+    ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    s_switch = SwitchWatch();
+    host::headless::SetPresentObserver(&SwitchOnFirstTick);
+    const int ok = RunBattle(&m_setup, -1, -1, 0, 0, 0, nullptr, &m_heaps.heaps);
+    host::headless::SetPresentObserver(nullptr);
+    ASSERT_EQ(ok, 1);
+    ASSERT_TRUE(s_switch.switched);
+    const BattleState& s = State();
+    EXPECT_NE(s.flags & kBattleEnded, 0u) << "fought to its end at once";
+    EXPECT_EQ(s.sideWon[0] + s.sideWon[1], 1);
+    EXPECT_EQ(GetBattleTallies().switchedToAutomatic, 1);
+    // The loading screen is stepped every 100 ticks and the last frames are its own; the map war
+    // panel never opens for a switched battle.
+    EXPECT_GE(s_switch.loadingFrames, s.tickCount / 100 - 1);
+    EXPECT_GT(s_switch.loadingFrames, 0);
+    EXPECT_EQ(GetMapWarEffects()->IsActive(), 0);
+    EXPECT_FALSE(GetLoadingView()->IsVisible()) << "hidden after the run";
+    EXPECT_TRUE(s_switch.windowsDeaf) << "no battle window takes input while the battle runs by itself";
+    EXPECT_TRUE(s_switch.hovered) << "the face under the cursor lit its unit";
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr) << "the hover went with the input";
+    // The input is back for the windows shown, and the delegation menu the player had open with it.
+    EXPECT_TRUE(GetPlayerCommandWindow()->TakesInput());
+    EXPECT_TRUE(GetDelegationMenu()->IsVisible());
+    EXPECT_TRUE(GetDelegationMenu()->TakesInput());
+    ResetLoadingView();
+}
+
+TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
+{
+    ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    constexpr int kLeftOf[3][2] = {{1, 0}, {1, 0}, {0, 1}}; // player side -1, 0, 1
+    for (int playerSide = -1; playerSide <= 1; ++playerSide) {
+        CMapWarEffects panel;
+        ASSERT_EQ(panel.Open(0, 100, 10, 100, m_setup.GetMapId(), playerSide, m_scene), 1);
+        EXPECT_EQ(panel.IsLeftSide(0), kLeftOf[playerSide + 1][0]) << playerSide;
+        EXPECT_EQ(panel.IsLeftSide(1), kLeftOf[playerSide + 1][1]) << playerSide;
+        panel.ReleaseSprite();
+    }
+    EXPECT_FALSE(IsImageSetLoaded(139));
+}
+
+} // namespace
