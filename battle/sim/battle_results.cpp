@@ -234,11 +234,16 @@ void ReturnBattleTroops(const int* armyIds)
             }
         }
         if (!anyObject) {
-            // A field without gate objects keeps the city's values, raised to the floor.
+            // A field without gate objects keeps the city's values, raised to the floor; a gate or pass
+            // the city lacks (-1) is not built by a battle fought on the road.
             for (int g = 0; g < 3; ++g) {
-                city->SetGateDefense(g, MaxInt(s->setup->GetGateDurability(g), floor));
+                if (city->GetGateDefense(g) >= 0) {
+                    city->SetGateDefense(g, MaxInt(s->setup->GetGateDurability(g), floor));
+                }
             }
-            city->SetPassDefense(MaxInt(s->setup->GetOtherDurability(), floor));
+            if (city->GetPassDefense() >= 0) {
+                city->SetPassDefense(MaxInt(s->setup->GetOtherDurability(), floor));
+            }
         }
     }
     BattleTallies& t = GetBattleTallies();
