@@ -254,6 +254,17 @@ CCity* GetCity(int index)
 {
     return s_world.GetCity(index);
 }
+CCity* FindBattleMapCity(int mapId)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city != nullptr && city->GetRecord() != nullptr &&
+            (city->GetDefenceMap() == mapId || city->GetApproachMap() == mapId)) {
+            return city;
+        }
+    }
+    return nullptr;
+}
 CDistrict* GetDistrict(int index)
 {
     return s_world.GetDistrict(index);

@@ -27,15 +27,8 @@ int FieldBranch(const BattleState* s, int current)
     if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
         return 1 + 2 * (s->mapId - kFirstSpecialMap);
     }
-    for (int c = 0; c < kCityCount; ++c) {
-        CCity* city = GetCity(c);
-        if (city == nullptr || city->GetRecord() == nullptr) {
-            continue;
-        }
-        const CRecordView r(city->GetRecord());
-        if (int(r.Bits(13, 9, 8)) == s->mapId || int(r.Bits(13, 17, 8)) == s->mapId) {
-            return int(r.Bits(6, 0, 4));
-        }
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
+        return int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
     }
     return current;
 }

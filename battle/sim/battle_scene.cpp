@@ -105,16 +105,9 @@ int ChooseBattleBgm(const BattleState* s)
     if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
         return 15 + 2 * (s->mapId - kFirstSpecialMap);
     }
-    for (int c = 0; c < kCityCount; ++c) {
-        CCity* city = GetCity(c);
-        if (city == nullptr) {
-            continue;
-        }
-        const CRecordView r(city->GetRecord());
-        if (int(r.Bits(13, 9, 8)) == s->mapId || int(r.Bits(13, 17, 8)) == s->mapId) {
-            const int k = int(r.Bits(6, 0, 4));
-            return kTrackCityBase + (k > 5 ? 5 : k);
-        }
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
+        const int k = int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
+        return kTrackCityBase + (k > 5 ? 5 : k);
     }
     return kTrackCityBase;
 }
