@@ -21,7 +21,6 @@
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
 #include "ovgl/memory_allocator.h"
-#include "platform/resources/resource_pack.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -151,11 +150,7 @@ protected:
         SetModuleFolderOverride(nullptr);
         ReleaseBattleScene();
         InstallBtlObjManager(nullptr);
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int i = 0; i < 3; ++i) {
-            ovgl::GetMemoryArena(i)->DetachBlock();
-        }
+        CloseDataSetForBattle();
         ovgl::GetMemoryArena(kGeneralArena)->DetachBlock();
         std::free(m_general);
         std::error_code ignored;
