@@ -42,7 +42,8 @@ public:
     int GetApproachSource(int slot) const { return slot >= 0 && slot < 3 ? R().SignedWord(15 + slot) : -1; }
     bool IsApproachSource(int city) const
     {
-        return city >= 0 && (GetApproachSource(0) == city || GetApproachSource(1) == city || GetApproachSource(2) == city);
+        return city >= 0 &&
+               (GetApproachSource(0) == city || GetApproachSource(1) == city || GetApproachSource(2) == city);
     }
     int GetDistrictIndex() const { return R().Signed(18, 0, 7); }
     int GetGovernorId() const { return R().Signed(18, 7, 12); }

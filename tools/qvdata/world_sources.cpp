@@ -96,7 +96,8 @@ bool CheckBattleMaps(const WorldSources& w, SourceError& error)
                             "city " + std::to_string(from[k]) + " is not a neighbour of city " + std::to_string(id));
             }
             if (std::find(from.begin(), from.begin() + long(k), from[k]) != from.begin() + long(k)) {
-                return Fail(error, w.cities, row, "approach_from", "city " + std::to_string(from[k]) + " is named twice");
+                return Fail(error, w.cities, row, "approach_from",
+                            "city " + std::to_string(from[k]) + " is named twice");
             }
         }
         const int64_t approach = w.cities.Int(row, "approach_map");
@@ -275,7 +276,9 @@ const OverlaySlot* FindOverlaySlot(const std::string& name)
     static const OverlaySlot kOverlays[] = {
         {"forces", true, {}},
         {"districts", true, {}},
-        {"cities", false, {"name", "reading", "x", "y", "region", "links", "defence_map", "approach_map", "approach_from"}},
+        {"cities",
+         false,
+         {"name", "reading", "x", "y", "region", "links", "defence_map", "approach_map", "approach_from"}},
         {"persons", false, {"surname", "given", "reading", "courtesy", "courtesy_reading", "sex", "face", "birth"}},
         {"items", false, {"name", "reading"}},
     };
@@ -408,7 +411,8 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error)
             return Fail(error, t, row, "debut", "debut and death must not come before birth");
         }
     }
-    return CheckLinks(world, error) && CheckBattleMaps(world, error) && CheckPersons(world, error) && CheckOffices(world, error);
+    return CheckLinks(world, error) && CheckBattleMaps(world, error) && CheckPersons(world, error) &&
+           CheckOffices(world, error);
 }
 
 CityLinks GetCityLinks(const WorldSources& world)
