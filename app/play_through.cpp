@@ -610,6 +610,18 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
                            : 0;
     s_inBattle = false;
+    {
+        // Where it was fought and how it ended: castle battles that all ran out the clock would show here.
+        const BattleState* b = GetBattleState();
+        const CCity* city = FindBattleMapCity(b->mapId);
+        std::printf("battle: city %d, map %d, %d ticks, %s%s\n", city != nullptr ? city->GetIndex() : -1, b->mapId,
+                    b->tickCount,
+                    b->sideWon[0] != 0   ? "the attacker won"
+                    : b->sideWon[1] != 0 ? "the defender held"
+                                         : "no winner",
+                    b->timeLeft <= 0 ? " at the time limit" : "");
+        std::fflush(stdout);
+    }
     // Blows struck: a battle whose armies never met (units that cannot move) runs out its time.
     int losses = 0;
     for (int side = 0; side < 2; ++side) {

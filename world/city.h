@@ -35,6 +35,16 @@ public:
     int GetAdjacentId(int slot) const { return R().SignedWord(7 + slot); }
     int GetCityType() const { return R().Signed(13, 0, 4); }
     int GetHouseSlotCount() const { return int(R().Bits(13, 4, 5)); }
+    // The battle maps: the defence map, and the approach map fought on when the attacker comes from one
+    // of the three approach sources.
+    int GetDefenceMap() const { return int(R().Bits(13, 9, 8)); }
+    int GetApproachMap() const { return int(R().Bits(13, 17, 8)); }
+    int GetApproachSource(int slot) const { return slot >= 0 && slot < 3 ? R().SignedWord(15 + slot) : -1; }
+    bool IsApproachSource(int city) const
+    {
+        return city >= 0 &&
+               (GetApproachSource(0) == city || GetApproachSource(1) == city || GetApproachSource(2) == city);
+    }
     int GetDistrictIndex() const { return R().Signed(18, 0, 7); }
     int GetGovernorId() const { return R().Signed(18, 7, 12); }
     int GetTroops() const { return int(R().Bits(19, 0, 21)); }
@@ -59,6 +69,17 @@ public:
     void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, kCityCount - 1))); }
     void SetCityType(int type) { R().SetBits(13, 0, 4, uint32_t(ClampRange(type, 0, 4))); }
     void SetHouseSlotCount(int n) { R().SetBits(13, 4, 5, uint32_t(ClampRange(n, 0, 12))); }
+    void SetBattleMaps(int defence, int approach)
+    {
+        R().SetBits(13, 9, 8, uint32_t(ClampRange(defence, 0, 255)));
+        R().SetBits(13, 17, 8, uint32_t(ClampRange(approach, 0, 255)));
+    }
+    void SetApproachSource(int slot, int city)
+    {
+        if (slot >= 0 && slot < 3) {
+            R().SetWord(15 + slot, uint32_t(ClampId(city, kCityCount - 1)));
+        }
+    }
     void SetDistrict(int district) { R().SetId(18, 0, 7, district, kDistrictCount - 1); }
     void SetGovernor(int person) { R().SetId(18, 7, 12, person, 1499); }
     void SetTroops(int n) { R().SetBits(19, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
@@ -204,3 +225,5 @@ protected:
 
 CCityElement* GetCityTable();
 CCity* GetCity(int index);
+// The first city that names the battle map as its defence or approach map; none when no city does.
+CCity* FindBattleMapCity(int mapId);

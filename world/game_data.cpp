@@ -275,6 +275,18 @@ void ClearCityTurnNotices()
 {
     std::fill(std::begin(s_cityNoticed), std::end(s_cityNoticed), false);
 }
+
+CCity* FindBattleMapCity(int mapId)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city != nullptr && city->GetRecord() != nullptr &&
+            (city->GetDefenceMap() == mapId || city->GetApproachMap() == mapId)) {
+            return city;
+        }
+    }
+    return nullptr;
+}
 CDistrict* GetDistrict(int index)
 {
     return s_world.GetDistrict(index);

@@ -27,7 +27,7 @@ int FieldBranch(const BattleState* s, int current)
     if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
         return 1 + 2 * (s->mapId - kFirstSpecialMap);
     }
-    if (const CCity* city = GetCity(FindBattleMapCity(s->mapId))) {
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
         return int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
     }
     return current;

@@ -217,28 +217,20 @@ void ReturnBattleTroops(const int* armyIds)
         }
     }
     if (CCity* city = GetCity(BattleCityIndex(armyIds))) {
-        // A defender that holds keeps every gate standing.
+        // A defender that holds keeps every gate standing. Only the map's gates write: a battle on open
+        // ground leaves the city's gates and pass as they were (and builds none it lacks).
         const int floor = s->sideWon[0] == 0 ? 1 : BattleParam(kParamDefendedGateFloor);
         int gates = 0;
-        bool anyObject = false;
         for (int n = 0; n < 4; ++n) {
             const CBtlObjDoor* gate = GetGateByIndex(n);
             if (gate == nullptr) {
                 continue;
             }
-            anyObject = true;
             if (gate->m_passGate != 0) {
                 city->SetPassDefense(MaxInt(gate->m_durability, floor));
             } else if (gates < 3) {
                 city->SetGateDefense(gates++, MaxInt(gate->m_durability, floor));
             }
-        }
-        if (!anyObject) {
-            // A field without gate objects keeps the city's values, raised to the floor.
-            for (int g = 0; g < 3; ++g) {
-                city->SetGateDefense(g, MaxInt(s->setup->GetGateDurability(g), floor));
-            }
-            city->SetPassDefense(MaxInt(s->setup->GetOtherDurability(), floor));
         }
     }
     BattleTallies& t = GetBattleTallies();

@@ -196,12 +196,6 @@ const char* ArmyDisplayName(const CGunzei& army)
     return "";
 }
 
-int ReadCityMap(const CCity& city, bool approach)
-{
-    const CRecordView r(city.GetRecord());
-    return int(approach ? r.Bits(13, 17, 8) : r.Bits(13, 9, 8));
-}
-
 } // namespace
 
 // Beside the arenas the root heap keeps far less than a battle's three heaps; the general arena is
@@ -533,15 +527,11 @@ int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secre
     setup->SetMapId(mapId);
     if (mapId >= 0 && mapId <= kLastCityMap) {
         // A map no city names keeps durability 0.
-        for (int c = 0; c < kCityCount; ++c) {
-            CCity* city = GetCity(c);
-            if (city != nullptr && (ReadCityMap(*city, false) == mapId || ReadCityMap(*city, true) == mapId)) {
-                for (int g = 0; g < 3; ++g) {
-                    setup->SetGateDurability(g, city->GetGateDefense(g));
-                }
-                setup->SetOtherDurability(city->GetPassDefense());
-                break;
+        if (const CCity* city = FindBattleMapCity(mapId)) {
+            for (int g = 0; g < 3; ++g) {
+                setup->SetGateDurability(g, city->GetGateDefense(g));
             }
+            setup->SetOtherDurability(city->GetPassDefense());
         }
     }
     return 1;
@@ -559,13 +549,8 @@ int GetInvasionMapId(const int* armyIds)
         LogLine("battle: the invaded city is missing\n");
         return -1;
     }
-    const CRecordView r(city->GetRecord());
-    const int origin = first->GetHomeCityIndex();
-    bool approach = false;
-    for (int w = 15; w <= 17; ++w) {
-        approach = approach || (origin >= 0 && r.SignedWord(w) == origin);
-    }
-    return ReadCityMap(*city, approach);
+    // An army from one of the city's approach sources is met on the road, on the approach map.
+    return city->IsApproachSource(first->GetHomeCityIndex()) ? city->GetApproachMap() : city->GetDefenceMap();
 }
 
 int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, int secondPlayerArmy, int mapId,

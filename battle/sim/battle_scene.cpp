@@ -105,26 +105,11 @@ int ChooseBattleBgm(const BattleState* s)
     if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
         return 15 + 2 * (s->mapId - kFirstSpecialMap);
     }
-    if (const CCity* city = GetCity(FindBattleMapCity(s->mapId))) {
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
         const int k = int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
         return kTrackCityBase + (k > 5 ? 5 : k);
     }
     return kTrackCityBase;
-}
-
-int FindBattleMapCity(int mapId)
-{
-    for (int c = 0; c < kCityCount; ++c) {
-        const CCity* city = GetCity(c);
-        if (city == nullptr || city->GetRecord() == nullptr) {
-            continue;
-        }
-        const CRecordView r(city->GetRecord());
-        if (int(r.Bits(13, 9, 8)) == mapId || int(r.Bits(13, 17, 8)) == mapId) {
-            return c;
-        }
-    }
-    return -1;
 }
 
 void SetSingleCombatMarker(int value)

@@ -31,8 +31,6 @@ int IsBattleInputBlocked(const BattleState* state);
 int IsPlayerCommandBlocked(const BattleState* state);
 void SwitchBattleToAutomatic(BattleState* state);
 void ToggleBattleViewMode(BattleState* state);
-// The first city (0-39) whose two battle maps include the map; -1 for none.
-int FindBattleMapCity(int mapId);
 // Music track of the battle (0-41).
 int ChooseBattleBgm(const BattleState* state);
 void SetSingleCombatMarker(int value);

@@ -134,12 +134,12 @@ int CMapWarEffects::Open(int commander0, int count0, int commander1, int count1,
     if (heap == nullptr || m_active != 0 || GetPerson(commander0) == nullptr || GetPerson(commander1) == nullptr) {
         return 0;
     }
-    const int city = FindBattleMapCity(mapId);
-    if (city < 0) {
+    const CCity* city = FindBattleMapCity(mapId);
+    if (city == nullptr) {
         LogLine("map war: no city fights on the battle map\n");
         return 0;
     }
-    m_city = city;
+    m_city = city->GetIndex();
     m_commanders[0] = commander0;
     m_commanders[1] = commander1;
     m_counts[0] = count0;

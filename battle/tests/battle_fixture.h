@@ -34,3 +34,5 @@ private:
 // arenas, the system object once per program, the resource packs and their preload table.
 // Fails the test when the set is not built.
 void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3]);
+// Closes the packs and lets go of the three arenas OpenDataSetForBattle set up.
+void CloseDataSetForBattle();

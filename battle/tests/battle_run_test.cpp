@@ -209,12 +209,13 @@ TEST_F(BattleRunTest, ResultsGoBackIntoTheWorld)
     const CUnitFormation* u0 = FindActiveBattleUnit(0, GetBattleUnitManager());
     ASSERT_NE(u0, nullptr);
     EXPECT_EQ(GetButai(0)->GetTroops(), u0->troops);
-    // A defender that holds keeps every gate at 1 or more.
-    if (s->sideWon[1] != 0) {
-        for (int g = 0; g < 3; ++g) {
-            EXPECT_GE(GetCity(3)->GetGateDefense(g), 1);
-        }
+    // Map 3 has no gate objects: the city's one gate keeps its value, and the gates and pass it
+    // lacks are not built by the battle.
+    EXPECT_EQ(GetCity(3)->GetGateDefense(0), 400);
+    for (int g = 1; g < 3; ++g) {
+        EXPECT_EQ(GetCity(3)->GetGateDefense(g), -1) << g;
     }
+    EXPECT_EQ(GetCity(3)->GetPassDefense(), -1);
     EXPECT_EQ(GetBattleTallies().timeLimit, 900'000);
     ReleaseBattleScene();
 }

@@ -25,3 +25,12 @@ void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&aren
     ASSERT_EQ(CreateResourcePackManager(), 1);
     ASSERT_EQ(CreateResourcePreloadTable(), 1);
 }
+
+void CloseDataSetForBattle()
+{
+    ResetResourcePacks();
+    SetResourcePackFolder(nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ovgl::GetMemoryArena(i)->DetachBlock();
+    }
+}

@@ -185,6 +185,14 @@ void FillCities(CGameData& g, const WorldSources& w, CStoreCheck& check)
             check.Stored(t, row, gates[k], c.GetGateDefense(k));
         }
         c.SetOutputFlags(I(t, row, "output_a") != 0, I(t, row, "output_b") != 0);
+        const int defence = I(t, row, "defence_map");
+        const int approach = I(t, row, "approach_map");
+        c.SetBattleMaps(defence, approach >= 0 ? approach : defence);
+        check.Stored(t, row, "defence_map", c.GetDefenceMap());
+        const std::vector<int64_t>& from = t.List(row, "approach_from");
+        for (int k = 0; k < 3; ++k) {
+            c.SetApproachSource(k, k < int(from.size()) ? int(from[size_t(k)]) : kNone);
+        }
     }
 }
 

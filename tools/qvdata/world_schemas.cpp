@@ -82,6 +82,11 @@ TableSchema CitiesSchema()
              Opt(Int("gate2", -1, 800), -1),
              Opt(Int("gate3", -1, 800), -1),
              Opt(Int("pass", -1, 1200), -1),
+             // The battle maps (field maps 0..44): where the city is defended, and where an army coming
+             // from one of the approach sources is met instead.
+             Int("defence_map", 0, 44),
+             Opt(Int("approach_map", -1, 44), -1),
+             List("approach_from", 0, 39, 3, "cities"),
              Opt(Int("output_a", 0, 1), 0),
              Opt(Int("output_b", 0, 1), 0),
              List("links", 0, 39, 6, "cities"),

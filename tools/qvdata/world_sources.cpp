@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace qvtool {
@@ -76,6 +77,43 @@ bool CheckLinks(const WorldSources& w, SourceError& error)
         }
         if (int64_t(w.cities.List(row, "facilities").size()) > w.cities.Int(row, "slots")) {
             return Fail(error, w.cities, row, "facilities", "more facilities than the city's slots");
+        }
+    }
+    return true;
+}
+
+// A battle takes its gates from the first city naming its map, so every map belongs to one city.
+bool CheckBattleMaps(const WorldSources& w, SourceError& error)
+{
+    std::map<int64_t, int64_t> owner;
+    for (const SourceRow& row : w.cities.rows) {
+        const int64_t id = w.cities.Int(row, "id");
+        const std::vector<int64_t>& links = w.cities.List(row, "links");
+        const std::vector<int64_t>& from = w.cities.List(row, "approach_from");
+        for (size_t k = 0; k < from.size(); ++k) {
+            if (std::find(links.begin(), links.end(), from[k]) == links.end()) {
+                return Fail(error, w.cities, row, "approach_from",
+                            "city " + std::to_string(from[k]) + " is not a neighbour of city " + std::to_string(id));
+            }
+            if (std::find(from.begin(), from.begin() + long(k), from[k]) != from.begin() + long(k)) {
+                return Fail(error, w.cities, row, "approach_from",
+                            "city " + std::to_string(from[k]) + " is named twice");
+            }
+        }
+        const int64_t approach = w.cities.Int(row, "approach_map");
+        if ((approach >= 0) != !from.empty()) {
+            return Fail(error, w.cities, row, "approach_map", "an approach map and its approach cities go together");
+        }
+        for (const char* field : {"defence_map", "approach_map"}) {
+            const int64_t map = w.cities.Int(row, field);
+            if (map < 0) {
+                continue;
+            }
+            if (!owner.emplace(map, id).second) {
+                return Fail(error, w.cities, row, field,
+                            "battle map " + std::to_string(map) + " is already city " + std::to_string(owner[map]) +
+                                "'s");
+            }
         }
     }
     return true;
@@ -238,7 +276,9 @@ const OverlaySlot* FindOverlaySlot(const std::string& name)
     static const OverlaySlot kOverlays[] = {
         {"forces", true, {}},
         {"districts", true, {}},
-        {"cities", false, {"name", "reading", "x", "y", "region", "links"}},
+        {"cities",
+         false,
+         {"name", "reading", "x", "y", "region", "links", "defence_map", "approach_map", "approach_from"}},
         {"persons", false, {"surname", "given", "reading", "courtesy", "courtesy_reading", "sex", "face", "birth"}},
         {"items", false, {"name", "reading"}},
     };
@@ -371,7 +411,8 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error)
             return Fail(error, t, row, "debut", "debut and death must not come before birth");
         }
     }
-    return CheckLinks(world, error) && CheckPersons(world, error) && CheckOffices(world, error);
+    return CheckLinks(world, error) && CheckBattleMaps(world, error) && CheckPersons(world, error) &&
+           CheckOffices(world, error);
 }
 
 CityLinks GetCityLinks(const WorldSources& world)

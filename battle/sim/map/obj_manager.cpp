@@ -81,6 +81,8 @@ bool KeepsFortHeight(int mapIndex, int kind)
     return false;
 }
 
+} // namespace
+
 int PassGateOfField(int field)
 {
     switch (field) {
@@ -98,8 +100,6 @@ int PassGateOfField(int field)
         return -1;
     }
 }
-
-} // namespace
 
 // The images of a bank, checked against the bank's size.
 bool ParseImageBank(const std::vector<uint8_t>& bank, int secondCount, std::vector<BankImage>& first,

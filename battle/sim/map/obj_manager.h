@@ -56,6 +56,8 @@ enum class RecordObject { Headquarters, Fort, Gate, Scenery };
 RecordObject GetRecordObject(int kind);
 int GetRecordLook(int kind);            // look number of a headquarters, fort or gate record
 int GetGateRecordOrientation(int kind); // 0 or 2
+// The gate (in load order) of the field that takes the city's pass value; -1 when it has none.
+int PassGateOfField(int field);
 
 class CBtlObjManager {
 public:

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/obj_manager.h"
+#include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "world/adjust_param.h"
@@ -453,6 +456,89 @@ TEST_F(WorldSourcesTest, BalanceValuesFitHowTheRulesReadThem)
 
 // The second default scenario is laid over the shared world: loaded over scenario 0 as the game
 // loads it, its own borders and rulers are what the world holds.
+// A battle's gates take the values of the city that names its map, so each map is one city's, and a
+// city's maps hold no gate it lacks: a walled city is defended behind walls with as many gates as it
+// has (three values for a four-gate castle, whose last gate takes the third), and a pass gate stands
+// only where the city has a pass.
+TEST_F(WorldSourcesTest, EveryCityIsDefendedOnABattleMapOfItsOwnThatFitsItsWallsAndGates)
+{
+    std::map<int, BattleFieldSource> fields;
+    std::string fieldError;
+    ASSERT_TRUE(ReadBattleFieldSources(SourceDir(), fields, fieldError)) << fieldError;
+    struct MapGates {
+        int gates = 0;
+        bool pass = false, walls = false;
+    };
+    auto gatesOf = [&](int map) {
+        const int field = GetFieldNumber(map);
+        const BattleMapSource& source = fields.at(field).source;
+        MapGates m;
+        m.pass = PassGateOfField(field) >= 0 && PassGateOfField(field) < int(source.gates.size());
+        m.gates = int(source.gates.size()) - (m.pass ? 1 : 0);
+        for (const BattleMapSource::Shape& shape : source.shapes) {
+            m.walls = m.walls || shape.kind == BattleMapSource::Shape::Walls;
+        }
+        return m;
+    };
+    for (int scenario : {1, 2}) {
+        SCOPED_TRACE("scenario " + std::to_string(scenario));
+        WorldSources world;
+        SourceError error;
+        ASSERT_TRUE(LoadScenarioWorld(SourceDir(), s_world, scenario, world, error)) << error.Text();
+        std::vector<int> owners(kFirstSpecialMap, 0);
+        int walledCities = 0, approaches = 0;
+        for (const SourceRow& row : world.cities.rows) {
+            const int id = int(world.cities.Int(row, "id"));
+            SCOPED_TRACE("city " + std::to_string(id));
+            int gates = 0;
+            for (const char* g : {"gate1", "gate2", "gate3"}) {
+                gates += world.cities.Int(row, g) >= 0 ? 1 : 0;
+            }
+            const bool pass = world.cities.Int(row, "pass") >= 0;
+            const int defence = int(world.cities.Int(row, "defence_map"));
+            ASSERT_EQ(GetMapClass(defence), MapClass::Field);
+            ++owners[size_t(defence)];
+            const MapGates d = gatesOf(defence);
+            if (gates > 0) {
+                ++walledCities;
+                EXPECT_TRUE(d.walls) << "map " << defence << ": a walled city is defended behind its walls";
+                EXPECT_EQ(std::min(d.gates, 3), gates) << "map " << defence << ": as many gates as the city's";
+            } else {
+                EXPECT_EQ(d.gates, 0) << "map " << defence << ": gates the city lacks";
+            }
+            EXPECT_TRUE(!d.pass || pass) << "map " << defence << ": a pass gate without the city's pass";
+            const int approach = int(world.cities.Int(row, "approach_map"));
+            if (approach >= 0) {
+                ++approaches;
+                ASSERT_EQ(GetMapClass(approach), MapClass::Field);
+                ++owners[size_t(approach)];
+                const MapGates a = gatesOf(approach);
+                EXPECT_LE(std::min(a.gates, 3), gates) << "approach map " << approach;
+                EXPECT_TRUE(!a.pass || pass) << "approach map " << approach;
+            }
+        }
+        for (int map = 0; map < kFirstSpecialMap; ++map) {
+            EXPECT_EQ(owners[size_t(map)], 1) << "map " << map << " belongs to one city";
+        }
+        EXPECT_GE(walledCities, 20);
+        EXPECT_EQ(approaches, kFirstSpecialMap - kCityCount);
+    }
+    // The world reads them back: a city without approaches is met on its defence map from anywhere.
+    CMemoryChunkSource chunks(MakeScenarioChunks(s_world, 0));
+    ASSERT_EQ(LoadScenarioChunks(0, chunks), 1);
+    for (const SourceRow& row : s_world.cities.rows) {
+        const CCity& city = *GetCity(int(s_world.cities.Int(row, "id")));
+        const int approach = int(s_world.cities.Int(row, "approach_map"));
+        EXPECT_EQ(city.GetDefenceMap(), s_world.cities.Int(row, "defence_map"));
+        EXPECT_EQ(city.GetApproachMap(), approach >= 0 ? approach : city.GetDefenceMap());
+        const std::vector<int64_t>& from = s_world.cities.List(row, "approach_from");
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(city.GetApproachSource(k), k < int(from.size()) ? int(from[size_t(k)]) : -1);
+        }
+        EXPECT_FALSE(city.IsApproachSource(-1));
+    }
+}
+
 TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWorld)
 {
     WorldSources first;
@@ -673,6 +759,13 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"items", 0, "city", "3", "either held by a person or lies in a city"},
         {"items", 0, "holder", "999", "unknown id 999"},
         {"kingdoms", 0, "name", reinterpret_cast<const char*>(u8"翠嶺国"), "6 bytes in Shift-JIS, the field holds 4"},
+        // City 2 is approached from city 5 on map 37; city 3 is defended on map 7.
+        {"cities", 3, "defence_map", "45", "out of range 0..44"},
+        {"cities", 3, "defence_map", "37", "battle map 37 is already city 2's"},
+        {"cities", 2, "approach_from", "4", "city 4 is not a neighbour of city 2"},
+        {"cities", 2, "approach_from", "5,5", "city 5 is named twice"},
+        {"cities", 2, "approach_map", "-1", "an approach map and its approach cities go together"},
+        {"cities", 3, "approach_map", "44", "an approach map and its approach cities go together"},
     };
     // clang-format on
     for (const BrokenCase& c : kCases) {
