@@ -20,6 +20,7 @@ constexpr int64_t kWorldSpan = int64_t(kWorldCellCount) * 50 * 1024;
 
 struct PictureSlot {
     CQorvuSprite sprite;
+    Rect whole{0, 0, 0, 0}; // the picture's place on its surface
     int32_t alpha = -1;
     bool used = false;
 };
@@ -64,6 +65,7 @@ int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*, uint3
     s.sprite.SetSurface(surface, priority != 0 ? priority : kDirectionPicturePriority + uint32_t(slot), nullptr,
                         int32_t(BlitOp::Blend));
     s.sprite.SetSourceRect(source);
+    s.whole = source;
     if (AddSpriteToTopScreen(&s.sprite) == 0) {
         return 0;
     }
@@ -117,7 +119,8 @@ int IsDirectionPictureShown(int slot)
 void SetDirectionPictureSource(int slot, const Rect& source)
 {
     if (unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used) {
-        ShowSpritePart(&s_slots[slot].sprite, source);
+        const Rect& whole = s_slots[slot].whole;
+        ShowSpritePart(&s_slots[slot].sprite, Rect{whole.x + source.x, whole.y + source.y, source.w, source.h});
     }
 }
 

@@ -29,7 +29,8 @@ int GetDirectionPictureAlpha(int slot); // -1 when hidden or empty
 // The picture's place on the screen; empty for an empty slot.
 Rect GetDirectionPictureRect(int slot);
 int IsDirectionPictureShown(int slot);
-// The part of the picture the slot shows; the sprite takes its size and keeps its place.
+// The part of the picture the slot shows (in the picture's own coordinates); the sprite takes its
+// size and keeps its place.
 void SetDirectionPictureSource(int slot, const Rect& source);
 // Tint in the sprite scale (0x40 a channel neutral) with its alpha byte.
 void SetDirectionPictureTint(int slot, uint32_t tint);

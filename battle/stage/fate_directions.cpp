@@ -305,7 +305,8 @@ void CBtlDirectionDeath::PourBand(int32_t t)
     }
     const int32_t at = (t < 2450 ? t : 2450) - 1650;
     const int y = at > 0 ? at * (kDeathCanvasSize.h - band.h) / 800 : 0;
-    DrawDirectionImage(m_band->GetOwnSurface(), kDeathBand, Rect{0, y, band.w, band.h}, 255, BlitOp::AddBlend);
+    // Blended rather than added: added again every frame the veil would burn to a bright red.
+    DrawDirectionImage(m_band->GetOwnSurface(), kDeathBand, Rect{0, y, band.w, band.h}, 255, BlitOp::Blend);
 }
 
 void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)

@@ -815,8 +815,43 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     DrawDirectionPieces(drawn, fontPath);
     // The bands the retreat and the death scroll their pictures in.
-    drawn.emplace(1910, DrawPlate(1280, 448, 0xD0180C04, 0xFF806040, 0xFF080402));
-    drawn.emplace(1905, DrawPlate(1280, 448, 0xD0100808, 0xFF604040, 0xFF080404));
+    // The retreat's band: dust-brown cloth with strokes trailing to the left, gold rules along its
+    // edges; the death's: a dark crimson veil, thick at its top and thinning towards its foot, that
+    // is drawn again lower each frame, so it pours down the screen.
+    Gt4vImage retreat(1280, 448);
+    Gt4vImage veil(1280, 448);
+    uint32_t h = 1910u * 2654435761u;
+    for (int y = 0; y < 448; ++y) {
+        const int light = 200 - std::abs(2 * y - 447) * 120 / 448;
+        for (int x = 0; x < 1280; ++x) {
+            retreat.At(x, y) = 0xE8000000u | uint32_t(0x70 * light / 255) << 16 | uint32_t(0x58 * light / 255) << 8 |
+                               uint32_t(0x30 * light / 255);
+            veil.At(x, y) = uint32_t(0xE8 - y * 0xB0 / 448) << 24 | 0x2A0406u;
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        h = h * 1664525u + 1013904223u;
+        const int x0 = int(h % 1280u), y0 = 20 + int((h >> 11) % 408u), length = 100 + int((h >> 20) % 300);
+        for (int t = 0; t < length; ++t) {
+            retreat.At((x0 + t) % 1280, y0) = 0xF0A08050u;
+            retreat.At((x0 + t) % 1280, y0 + 1) = 0xC0806040u;
+        }
+        // The veil's runs: darker drips hanging from its top.
+        const int drip = 60 + int((h >> 7) % 380);
+        for (int y = 0; y < drip; ++y) {
+            for (int k = 0; k < 3; ++k) {
+                veil.At((x0 + k) % 1280, y) = uint32_t(0xF0 - y * 0x90 / drip) << 24 | 0x140204u;
+            }
+        }
+    }
+    for (int x = 0; x < 1280; ++x) {
+        for (int r = 0; r < 3; ++r) {
+            retreat.At(x, 6 + r) = 0xFFC8A050u;
+            retreat.At(x, 439 - r) = 0xFFC8A050u;
+        }
+    }
+    drawn.emplace(1910, std::move(retreat));
+    drawn.emplace(1905, std::move(veil));
     // The delegation menu: its four groups, whose buttons sit at the right of each row.
     Gt4vImage menu = DrawPlate(280, 204, 0xE0281C12, 0xFF9C7A48, 0xFF120A04);
     constexpr const char32_t* kGroups[4] = {U"移動", U"戦法", U"秘策", U"一騎討"};
