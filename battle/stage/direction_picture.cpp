@@ -124,6 +124,15 @@ void SetDirectionPictureSource(int slot, const Rect& source)
     }
 }
 
+Rect GetDirectionPictureSource(int slot)
+{
+    if (unsigned(slot) >= unsigned(kDirectionPictureSlots) || !s_slots[slot].used) {
+        return Rect{0, 0, 0, 0};
+    }
+    const BlitDesc& d = s_slots[slot].sprite.m_desc;
+    return Rect{d.srcX, d.srcY, d.srcW, d.srcH};
+}
+
 void SetDirectionPictureTint(int slot, uint32_t tint)
 {
     if (unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used) {

@@ -32,6 +32,8 @@ int IsDirectionPictureShown(int slot);
 // The part of the picture the slot shows (in the picture's own coordinates); the sprite takes its
 // size and keeps its place.
 void SetDirectionPictureSource(int slot, const Rect& source);
+// The part of its surface the slot shows; empty for an empty slot.
+Rect GetDirectionPictureSource(int slot);
 // Tint in the sprite scale (0x40 a channel neutral) with its alpha byte.
 void SetDirectionPictureTint(int slot, uint32_t tint);
 uint32_t GetDirectionPictureTint(int slot); // neutral for an empty slot

@@ -671,6 +671,12 @@ TEST_F(BattleMenusTest, TheLeadersFatesSlideTheirBandsDropStampsAndPourTheDeath)
             const Rect fall = GetDirectionPictureRect(0);
             EXPECT_GE(fall.h, lastShown) << "more of the banner shows as it falls";
             EXPECT_GE(fall.y, (h - 900) / 2) << "never above the band's top";
+            // Its lower rows, read inside the banner's own place on its sheet.
+            Rect sheet;
+            ASSERT_NE(FindImageRect(1903, &sheet), nullptr);
+            const Rect part = GetDirectionPictureSource(0);
+            EXPECT_EQ(part.x, sheet.x);
+            EXPECT_EQ(part.y + part.h, sheet.y + sheet.h);
             lastShown = fall.h;
             fell = true;
         } else if (phase == 8) {
