@@ -785,16 +785,25 @@ bool s_directionsMode = false;
 int s_directionKind = -1;
 int s_directionHoldMs = -1;
 
+// The watched battle's state and scene over the check's heaps; false (and a line) when it fails.
+bool SetUpCheckedBattle(BattleSetup* setup, BattleHeaps* heaps, const char* what)
+{
+    if (!InitBattleState(GetBattleState(), setup, 0, 0, -1, 0, 0) ||
+        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
+        std::printf("%s: the battle could not be set up\n", what);
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
 // The battle set up and the directions played over its field one after another: the opening, a
 // tactic cut-in, a retreat, an arrest, a death and the victory (or the one kind asked for). With a
 // hold time, each stands still at that time of its own for six seconds, for a screenshot.
 void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
 {
     BattleState* state = GetBattleState();
-    if (!InitBattleState(state, setup, 0, 0, -1, 0, 0) ||
-        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
-        std::printf("directions: the battle could not be set up\n");
-        std::fflush(stdout);
+    if (!SetUpCheckedBattle(setup, heaps, "directions")) {
         return;
     }
     DirectionManager* manager = GetDirectionManager();
@@ -881,10 +890,7 @@ void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
 void RunDuelCheck(BattleSetup* setup, BattleHeaps* heaps)
 {
     BattleState* state = GetBattleState();
-    if (!InitBattleState(state, setup, 0, 0, -1, 0, 0) ||
-        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
-        std::printf("duel: the battle could not be set up\n");
-        std::fflush(stdout);
+    if (!SetUpCheckedBattle(setup, heaps, "duel")) {
         return;
     }
     CUnitFormation* pair[2] = {};
