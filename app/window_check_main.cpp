@@ -76,6 +76,8 @@
 // sets the same battle up and has its first two leaders fight a single combat, the player choosing for side 0;
 // "./ui_window_check mapwar" runs that battle unattended under the map war panel;
 // "./ui_window_check afterbattle" shows the after-battle report of such a battle (OK or a right click ends it).
+// "./ui_window_check directions [KIND [MS]]" plays the opening, a tactic cut-in, a retreat, an arrest, a
+// death and the victory over the same battle's field (or only KIND), each held for six seconds at MS.
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
@@ -98,6 +100,8 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/stage/single_combat_ui.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
@@ -179,6 +183,7 @@
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/game_data.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
@@ -778,15 +783,116 @@ bool s_mapWarMode = false;
 bool s_sampleMode = false;
 bool s_duelMode = false;
 bool s_afterBattleMode = false;
+bool s_directionsMode = false;
+int s_directionKind = -1;
+int s_directionHoldMs = -1;
+
+// The watched battle's state and scene over the check's heaps; false (and a line) when it fails.
+bool SetUpCheckedBattle(BattleSetup* setup, BattleHeaps* heaps, const char* what)
+{
+    if (!InitBattleState(GetBattleState(), setup, 0, 0, -1, 0, 0) ||
+        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
+        std::printf("%s: the battle could not be set up\n", what);
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+// The battle set up and the directions played over its field one after another: the opening, a
+// tactic cut-in, a retreat, an arrest, a death and the victory (or the one kind asked for). With a
+// hold time, each stands still at that time of its own for six seconds, for a screenshot.
+void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
+{
+    BattleState* state = GetBattleState();
+    if (!SetUpCheckedBattle(setup, heaps, "directions")) {
+        return;
+    }
+    DirectionManager* manager = GetDirectionManager();
+    const CPerson* commander = GetPerson(setup->GetCommander(0));
+    // A few seconds of the battle first, so its units stand on the field.
+    ResetDirectionQueue();
+    ResetBattleClocks(state);
+    for (const uint32_t from = host::TimeGetTime(); host::TimeGetTime() - from < 3000;) {
+        BattleFrameStep(0);
+        FrameStep();
+        host::TimeSleep(20);
+    }
+    // The cut-in's user: a leader whose tactic reaches someone now, else the first leader with an
+    // enemy brought up beside him.
+    int user = -1;
+    for (int pass = 0; pass < 2 && user < 0; ++pass) {
+        for (int k = 0; k < 16 && user < 0; ++k) {
+            CUnitFormation* u = FindActiveBattleUnit(k, GetBattleUnitManager());
+            if (u == nullptr || u->GetLeaderTactic() < 0) {
+                continue;
+            }
+            AddGauge(u->armyNumber, 200); // paid for
+            if (pass == 1) {
+                // Here only: the tactic taken as one the leader uses on his own unit.
+                CRecordView tactic(GetGameData()->GetTactics(u->GetLeaderTactic())->GetRecord());
+                tactic.SetBits(20, 9, 3, 3);
+                for (int type = 0; type < 5; ++type) {
+                    tactic.SetWord(29 + type, 1);
+                }
+            }
+            FindTacticTargets(*u);
+            user = CanUseTactic(*u) != 0 ? k : -1;
+        }
+    }
+    std::printf("tactic user %d\n", user);
+    const int all[] = {kDirectionOpening, kDirectionSenpou, kDirectionTettai, kDirectionArrest, kDirectionDeath,
+                       kDirectionWin};
+    for (int kind : all) {
+        if (manager == nullptr || commander == nullptr || (s_directionKind >= 0 && kind != s_directionKind)) {
+            continue;
+        }
+        ResetDirectionQueue();
+        const bool card = kind == kDirectionOpening || kind == kDirectionWin;
+        const int unit = kind == kDirectionDeath || kind == kDirectionArrest ? 16 : 1;
+        PushDirection(manager, kind, card ? commander->GetId() : (kind == kDirectionSenpou ? user : unit),
+                      card ? commander->GetFaceId() : 0, 0);
+        std::printf("direction %d\n", kind);
+        std::fflush(stdout);
+        bool held = false;
+        uint32_t last = host::TimeGetTime();
+        while (AreDirectionsPending() != 0) {
+            const CBtlDirectionBase* d = manager->current;
+            if (!held && s_directionHoldMs >= 0 && d != nullptr && d->m_phase != kDirectionClosingPhase &&
+                int(d->m_elapsed) >= s_directionHoldMs) {
+                held = true;
+                std::printf("holding direction %d at %u ms, phase %d\n", kind, unsigned(d->m_elapsed), int(d->m_phase));
+                std::fflush(stdout);
+                for (const uint32_t from = host::TimeGetTime(); host::TimeGetTime() - from < 6000;) {
+                    FrameStep();
+                    host::TimeSleep(30);
+                }
+                last = host::TimeGetTime();
+            }
+            const uint32_t now = host::TimeGetTime();
+            RunDirections(now - last < 200 ? now - last : 200);
+            last = now;
+            if (kind == kDirectionWin && d != nullptr && d->m_phase == kDirectionClosingPhase &&
+                d->m_holdsResources == 0) {
+                break; // attended, the victory stays current: the battle would end here
+            }
+            if (FrameStep() != 0) {
+                break;
+            }
+            host::TimeSleep(10);
+        }
+        manager->current = nullptr;
+    }
+    std::printf("directions shown\n");
+    std::fflush(stdout);
+    ReleaseBattleScene();
+}
 
 // The battle set up and its first two leaders in single combat, the player choosing for side 0.
 void RunDuelCheck(BattleSetup* setup, BattleHeaps* heaps)
 {
     BattleState* state = GetBattleState();
-    if (!InitBattleState(state, setup, 0, 0, -1, 0, 0) ||
-        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
-        std::printf("duel: the battle could not be set up\n");
-        std::fflush(stdout);
+    if (!SetUpCheckedBattle(setup, heaps, "duel")) {
         return;
     }
     CUnitFormation* pair[2] = {};
@@ -888,6 +994,11 @@ void RunBattleCheck()
         ShowAfterBattleDialog(report);
         std::printf("after-battle report closed\n");
         std::fflush(stdout);
+        return;
+    }
+    if (s_directionsMode) {
+        RunDirectionsCheck(&setup, &heaps);
+        ReleaseBattleHeaps(&heaps);
         return;
     }
     if (s_duelMode) {
@@ -1247,7 +1358,11 @@ int main(int argc, char** argv)
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_sampleMode = argc > 1 && std::string_view(argv[1]) == "sample";
     s_mapWarMode = argc > 1 && std::string_view(argv[1]) == "mapwar";
-    s_battleMode = s_mapWarMode || s_duelMode || s_afterBattleMode || s_sampleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
+    s_directionsMode = argc > 1 && std::string_view(argv[1]) == "directions";
+    s_directionKind = s_directionsMode && argc > 2 ? std::atoi(argv[2]) : -1;
+    s_directionHoldMs = s_directionsMode && argc > 3 ? std::atoi(argv[3]) : -1;
+    s_battleMode = s_mapWarMode || s_duelMode || s_afterBattleMode || s_sampleMode || s_directionsMode ||
+                   (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",

@@ -3,11 +3,14 @@
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "blit/blit_types.h"
+#include "blit/surface.h"
 #include "platform/shell_display.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ constexpr int64_t kWorldSpan = int64_t(kWorldCellCount) * 50 * 1024;
 
 struct PictureSlot {
     CQorvuSprite sprite;
+    Rect whole{0, 0, 0, 0}; // the picture's place on its surface
     int32_t alpha = -1;
     bool used = false;
 };
@@ -61,6 +65,7 @@ int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*, uint3
     s.sprite.SetSurface(surface, priority != 0 ? priority : kDirectionPicturePriority + uint32_t(slot), nullptr,
                         int32_t(BlitOp::Blend));
     s.sprite.SetSourceRect(source);
+    s.whole = source;
     if (AddSpriteToTopScreen(&s.sprite) == 0) {
         return 0;
     }
@@ -111,6 +116,36 @@ int IsDirectionPictureShown(int slot)
     return GetDirectionPictureAlpha(slot) >= 0 ? 1 : 0;
 }
 
+void SetDirectionPictureSource(int slot, const Rect& source)
+{
+    if (unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used) {
+        const Rect& whole = s_slots[slot].whole;
+        ShowSpritePart(&s_slots[slot].sprite, Rect{whole.x + source.x, whole.y + source.y, source.w, source.h});
+    }
+}
+
+Rect GetDirectionPictureSource(int slot)
+{
+    if (unsigned(slot) >= unsigned(kDirectionPictureSlots) || !s_slots[slot].used) {
+        return Rect{0, 0, 0, 0};
+    }
+    const BlitDesc& d = s_slots[slot].sprite.m_desc;
+    return Rect{d.srcX, d.srcY, d.srcW, d.srcH};
+}
+
+void SetDirectionPictureTint(int slot, uint32_t tint)
+{
+    if (unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used) {
+        s_slots[slot].sprite.m_desc.tint = tint;
+    }
+}
+
+uint32_t GetDirectionPictureTint(int slot)
+{
+    return unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used ? s_slots[slot].sprite.m_desc.tint
+                                                                                    : kNeutralTint;
+}
+
 void HideDirectionPictures()
 {
     for (PictureSlot& s : s_slots) {
@@ -134,4 +169,74 @@ FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates)
     const int64_t w = GetMapPixelWidth(view.zoomLevel);
     const int64_t h = GetMapPixelHeight(view.zoomLevel);
     return FieldPoint{int32_t(x * w / kWorldSpan) - origin.x, int32_t(y * h / kWorldSpan) - origin.y};
+}
+
+CImageSprite* CreateDirectionCanvas(ovgl::IMemoryAllocator* heap, const Size& size, uint32_t priority)
+{
+    if (heap == nullptr) {
+        return nullptr;
+    }
+    CImageSprite* canvas = NewViewObject<CImageSprite>(heap);
+    if (canvas == nullptr || canvas->Create(heap, FieldPoint{0, 0}, priority, size, nullptr, 1) == 0) {
+        DeleteViewObject(heap, canvas);
+        return nullptr;
+    }
+    canvas->SetVisible(0);
+    AddSpriteToTopScreen(canvas);
+    return canvas;
+}
+
+void FreeDirectionCanvas(ovgl::IMemoryAllocator* heap, CImageSprite*& canvas)
+{
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->RemoveFromManager();
+    canvas->Release();
+    DeleteViewObject(heap, canvas);
+    canvas = nullptr;
+}
+
+CQorvuSurface* CreateDirectionSurface(ovgl::IMemoryAllocator* heap, const Size& size)
+{
+    CQorvuSurface* surface = heap != nullptr ? NewSurface(heap) : nullptr;
+    if (surface != nullptr && !surface->Create(size.w, size.h, heap)) {
+        DeleteSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+void FreeDirectionSurface(CQorvuSurface*& surface)
+{
+    if (surface != nullptr) {
+        DeleteSurface(surface);
+        surface = nullptr;
+    }
+}
+
+int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, uint32_t alpha, BlitOp op, uint32_t tint)
+{
+    Rect source;
+    CQorvuSurface* sheet = target != nullptr ? FindImageRect(image, &source) : nullptr;
+    if (sheet == nullptr) {
+        return 0;
+    }
+    const bool scaled = dst.w != source.w || dst.h != source.h;
+    BlitSurface(dst, source, target, sheet, alpha, tint, scaled ? BlitFilter::Bilinear : BlitFilter::None, op);
+    return 1;
+}
+
+Size GetDirectionImageSize(int32_t image)
+{
+    Rect source;
+    return FindImageRect(image, &source) != nullptr ? Size{source.w, source.h} : Size{0, 0};
+}
+
+void ShowSpritePart(CQorvuSprite* sprite, const Rect& source)
+{
+    if (sprite != nullptr) {
+        sprite->SetSourceRect(source);
+        sprite->ResizeWH(source.w, source.h);
+    }
 }

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
+#include "blit/blit_types.h"
 #include "ui/view/field.h"
 
+class CImageSprite;
+class CQorvuSprite;
+class CQorvuSurface;
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -25,6 +29,14 @@ int GetDirectionPictureAlpha(int slot); // -1 when hidden or empty
 // The picture's place on the screen; empty for an empty slot.
 Rect GetDirectionPictureRect(int slot);
 int IsDirectionPictureShown(int slot);
+// The part of the picture the slot shows (in the picture's own coordinates); the sprite takes its
+// size and keeps its place.
+void SetDirectionPictureSource(int slot, const Rect& source);
+// The part of its surface the slot shows; empty for an empty slot.
+Rect GetDirectionPictureSource(int slot);
+// Tint in the sprite scale (0x40 a channel neutral) with its alpha byte.
+void SetDirectionPictureTint(int slot, uint32_t tint);
+uint32_t GetDirectionPictureTint(int slot); // neutral for an empty slot
 // Every slot unlinked and emptied.
 void HideDirectionPictures();
 
@@ -32,3 +44,19 @@ int GetDirectionScreenWidth();
 int GetDirectionScreenHeight();
 // A battle position on the screen; screen coordinates pass unchanged.
 FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates);
+
+// A work canvas of the direction: a sprite with a cleared surface of its own from the heap, on the
+// top screen layer, hidden. Null when it cannot be made.
+CImageSprite* CreateDirectionCanvas(ovgl::IMemoryAllocator* heap, const Size& size, uint32_t priority);
+// Off the layer, its surface released, freed into the heap; the pointer nulled.
+void FreeDirectionCanvas(ovgl::IMemoryAllocator* heap, CImageSprite*& canvas);
+// A plain work surface of the heap, cleared; null when it cannot be made.
+CQorvuSurface* CreateDirectionSurface(ovgl::IMemoryAllocator* heap, const Size& size);
+void FreeDirectionSurface(CQorvuSurface*& surface);
+// A loaded image drawn into the surface over dst (scaled to it); 0 when no loaded set holds it.
+int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, uint32_t alpha, BlitOp op,
+                       uint32_t tint = 0x40404040u);
+// The loaded image's size; {0, 0} when no loaded set holds it.
+Size GetDirectionImageSize(int32_t image);
+// The sprite shows that part of its surface at that size, keeping its place.
+void ShowSpritePart(CQorvuSprite* sprite, const Rect& source);

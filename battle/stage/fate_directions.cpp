@@ -17,6 +17,8 @@
 #include "battle/stage/officer_card.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
+#include "blit/surface.h"
+#include "ui/sprite/image_sprite.h"
 #include "sound/hisaku_gate_window.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
@@ -50,7 +52,11 @@ enum : int32_t {
     kDeathSet = 129,
     kDeathBand = 1905,
     kDeathCaption = 1902,
+    kDeathFalling = 1903,
+    kDeathRising = 1904,
 };
+constexpr Size kDeathCanvasSize{1280, 900};
+constexpr int kPictureBandHeight = 448;
 constexpr uint32_t kArrestStampPriority = 0x7fffffff;
 
 void LeaderVoice(const CUnitFormation* unit, int line)
@@ -89,6 +95,8 @@ int CBtlDirectionArrest::Step(uint32_t elapsedMs)
 int CBtlDirectionArrest::EnterPhase(int32_t phase)
 {
     CBtlPhasedDirection::EnterPhase(phase);
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
         LoadImageSet(kArrestSet);
@@ -100,30 +108,70 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
         m_holdsResources = 1;
         break;
     case 2:
+        MoveDirectionPicture(0, w, (h - GetDirectionPictureRect(0).h) / 2);
         SetDirectionPictureAlpha(0, 255);
         break;
     case 11:
-        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        PlaceOfficerCard(this, (h - kPictureBandHeight) / 2);
         SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 3);
         break;
-    case 14:
+    case 14: {
+        const Rect stamp = GetDirectionPictureRect(1);
+        MoveDirectionPicture(1, (w - stamp.w) / 2, (h - kPictureBandHeight) / 2 - stamp.h / 2);
         SetDirectionPictureAlpha(1, 0);
         break;
+    }
     default:
         break;
     }
     return 1;
 }
 
+uint32_t GetArrestStampTint(int32_t t)
+{
+    if (t >= 2680) {
+        return 0x40404040u;
+    }
+    int b = (t - 2080) * 256 / 600;
+    b = b > 254 ? 255 : b;
+    b -= 128;
+    const int c = b * b * 4 / 256;
+    int e = (c >= 256 ? 0 : c > 1 ? 256 - c : 255) * 64 / 256;
+    e = e < 0 ? 0 : (e > 63 ? 63 : e);
+    return 0xff000000u + uint32_t(e + 64) * 0x010101u;
+}
+
 void CBtlDirectionArrest::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 11) {
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    switch (phase) {
+    case 2: {
+        // The band slides in from the right edge.
+        const Rect band = GetDirectionPictureRect(0);
+        const int d = (w - band.w) / 2;
+        MoveDirectionPicture(0, t < 700 ? (w * 700 + (d - w) * t - d * 300) / 400 : d, (h - band.h) / 2);
+        break;
+    }
+    case 11:
         SetCardAlpha(this, AlphaBetween(t, 700, 400));
-    } else if (phase == 14) {
+        break;
+    case 14: {
+        // The stamp drops in from the top edge onto the centre.
+        const Rect stamp = GetDirectionPictureRect(1);
+        const int k = t < 2080 ? ((t - 1800) * 256 / 280 < 256 ? (t - 1800) * 256 / 280 : 256) : 256;
+        MoveDirectionPicture(1, (w - stamp.w) / 2, ((h - stamp.h) / 2) * k / 256);
         SetDirectionPictureAlpha(1, AlphaBetween(t, 1800, 280));
+        break;
+    }
+    case 16:
+        SetDirectionPictureTint(1, GetArrestStampTint(t));
+        break;
+    default:
+        break;
     }
 }
 
@@ -178,28 +226,64 @@ int CBtlDirectionDeath::Step(uint32_t elapsedMs)
 int CBtlDirectionDeath::EnterPhase(int32_t phase)
 {
     CBtlPhasedDirection::EnterPhase(phase);
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
         LoadImageSet(kDeathSet);
-        ShowDirectionPicture(0, kDeathBand, m_heap);
-        ShowDirectionPicture(1, kDeathCaption, m_heap);
-        SetDirectionPictureAlpha(0, -1);
-        SetDirectionPictureAlpha(1, -1);
+        m_band = CreateDirectionCanvas(m_heap, kDeathCanvasSize, kDirectionPicturePriority);
+        if (m_band != nullptr) {
+            PourBand(0);
+        }
+        // The falling banner and the three rising wisps; the caption on a canvas of its own.
+        ShowDirectionPicture(0, kDeathFalling, m_heap, kDirectionPicturePriority + 1);
+        for (int slot = 1; slot <= 3; ++slot) {
+            ShowDirectionPicture(slot, kDeathRising, m_heap, kDirectionPicturePriority + 2);
+        }
+        for (int slot = 0; slot <= 3; ++slot) {
+            SetDirectionPictureAlpha(slot, -1);
+        }
+        if (const Size caption = GetDirectionImageSize(kDeathCaption); caption.w > 0) {
+            m_caption = CreateDirectionCanvas(m_heap, caption, kDirectionPicturePriority + 10);
+            if (m_caption != nullptr) {
+                DrawDirectionImage(m_caption->GetOwnSurface(), kDeathCaption, Rect{0, 0, caption.w, caption.h}, 255,
+                                   BlitOp::Copy);
+            }
+        }
         BuildUnitOfficerCard(this, *m_unit);
         m_holdsResources = 1;
         break;
     case 2:
-        SetDirectionPictureAlpha(0, 255);
+        if (m_band != nullptr) {
+            m_band->MoveXY(w, (h - m_band->m_h) / 2);
+            m_band->SetVisible(1);
+        }
         break;
     case 11:
-        PlaceOfficerCard(this, (GetDirectionScreenHeight() - 448) / 2);
+        // The card stands over the picture's first place, not the tall canvas's top.
+        PlaceOfficerCard(this, (h - kPictureBandHeight) / 2);
         SetCardAlpha(this, 0);
         break;
     case 13:
         LeaderVoice(m_unit, 4);
         break;
+    case 7:
+        SetDirectionPictureAlpha(0, 255);
+        break;
+    case 8: {
+        constexpr FieldPoint kWisps[3] = {{250, 300}, {180, 330}, {300, 380}};
+        for (int i = 0; i < 3; ++i) {
+            MoveDirectionPicture(1 + i, kWisps[i].x, kWisps[i].y);
+            SetDirectionPictureAlpha(1 + i, 255);
+        }
+        break;
+    }
     case 14:
-        SetDirectionPictureAlpha(1, 255);
+        if (m_caption != nullptr) {
+            m_caption->MoveXY((w - m_caption->m_w) / 2, BandY());
+            m_caption->SetAlpha(0);
+            m_caption->SetVisible(1);
+        }
         break;
     default:
         break;
@@ -207,24 +291,99 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
     return 1;
 }
 
+int CBtlDirectionDeath::BandY() const
+{
+    return (GetDirectionScreenHeight() - kDeathCanvasSize.h) / 2;
+}
+
+void CBtlDirectionDeath::PourBand(int32_t t)
+{
+    // Drawn again lower each frame without clearing, so the picture pours down the canvas.
+    const Size band = GetDirectionImageSize(kDeathBand);
+    if (m_band == nullptr || band.w <= 0) {
+        return;
+    }
+    const int32_t at = (t < 2450 ? t : 2450) - 1650;
+    const int y = at > 0 ? at * (kDeathCanvasSize.h - band.h) / 800 : 0;
+    // Blended rather than added: added again every frame the veil would burn to a bright red.
+    DrawDirectionImage(m_band->GetOwnSurface(), kDeathBand, Rect{0, y, band.w, band.h}, 255, BlitOp::Blend);
+}
+
 void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
 {
-    if (phase == 11) {
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    switch (phase) {
+    case 2:
+        if (m_band != nullptr) {
+            const int d = (w - m_band->m_w) / 2;
+            m_band->MoveXY((w * 650 + (d - w) * (t < 650 ? t : 650) - d * 300) / 350, BandY());
+        }
+        break;
+    case 11:
         SetCardAlpha(this, AlphaBetween(t, 650, 300));
-    } else if (phase == 3) {
-        // The card fades while the band pours down over it.
+        break;
+    case 3:
+        PourBand(t);
+        if (t < 1850 && m_unit != nullptr) {
+            // The leader's face greys away.
+            DrawUnitCardPortrait(this, *m_unit);
+            if (m_cardPortrait != nullptr) {
+                m_cardPortrait->GetOwnSurface()->Desaturate((t - 1650) * 255 / 200);
+            }
+        }
         SetCardAlpha(this, t < 2450 ? 255 * (2450 - t) / 600 : -1);
+        break;
+    case 7: {
+        // The banner falls from the band's top edge, shown only below it.
+        const int32_t u = (t < 2750 ? t : 2750) - 2450;
+        const Size fall = GetDirectionImageSize(kDeathFalling);
+        const int top = BandY() + u * u / 250 - fall.h;
+        const int hidden = BandY() > top ? BandY() - top : 0;
+        const Rect part{0, hidden < fall.h ? hidden : fall.h, fall.w, hidden < fall.h ? fall.h - hidden : 0};
+        SetDirectionPictureSource(0, part);
+        MoveDirectionPicture(0, (w - fall.w) / 2, top + part.y);
+        break;
+    }
+    case 8: {
+        constexpr int kWispY[3] = {300, 330, 380};
+        const int32_t u = t < 3150 ? t : 3150;
+        for (int i = 0; i < 3; ++i) {
+            MoveDirectionPicture(1 + i, GetDirectionPictureRect(1 + i).x, kWispY[i] - (30 * u - 82500) / 400);
+            SetDirectionPictureAlpha(1 + i, (3150 - u) * 255 / 400);
+        }
+        break;
+    }
+    case 14:
+        if (m_caption != nullptr) {
+            // The caption sinks from the band's top to the centre as it lights.
+            const int32_t u = t < 3650 ? t : 3650;
+            const int c = BandY();
+            const int d = (h - m_caption->m_h) / 2;
+            m_caption->MoveXY(m_caption->m_x, (c * 3650 + (d - c) * u - d * 3150) / 500);
+            m_caption->SetAlpha(uint8_t((u - 3150) * 255 / 500));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CBtlDirectionDeath::ReleasePictures()
+{
+    if (m_holdsResources != 0) {
+        HideDirectionPictures();
+        ReleaseOfficerCard(this);
+        FreeDirectionCanvas(m_heap, m_band);
+        FreeDirectionCanvas(m_heap, m_caption);
+        ReleaseImageSet(kDeathSet);
+        m_holdsResources = 0;
     }
 }
 
 int CBtlDirectionDeath::Close()
 {
-    if (m_holdsResources != 0) {
-        HideDirectionPictures();
-        ReleaseOfficerCard(this);
-        ReleaseImageSet(kDeathSet);
-        m_holdsResources = 0;
-    }
+    ReleasePictures();
     // The camera glides back to where it stood before the death.
     BattleCamera& c = GetBattleCamera();
     LockCamera(0);
@@ -243,12 +402,7 @@ int CBtlDirectionDeath::Close()
 
 void CBtlDirectionDeath::Finish()
 {
-    if (m_holdsResources != 0) {
-        HideDirectionPictures();
-        ReleaseOfficerCard(this);
-        ReleaseImageSet(kDeathSet);
-        m_holdsResources = 0;
-    }
+    ReleasePictures();
     if (m_unit != nullptr) {
         ApplyLeaderFate(*m_unit, kUnitLeaderKilled);
     }

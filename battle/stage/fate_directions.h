@@ -4,6 +4,7 @@
 
 #include "battle/stage/phased_direction.h"
 
+class CImageSprite;
 class CUnitFormation;
 
 // Kind 10: a unit's leader is captured (p0 unit index).
@@ -25,6 +26,9 @@ protected:
     int Close() override;
 };
 
+// The arrest stamp's flash at time t (2080 to 2680 ms), neutral after.
+uint32_t GetArrestStampTint(int32_t t);
+
 // Kind 9: a unit's leader is killed (p0 unit index).
 class CBtlDirectionDeath : public CBtlPhasedDirection {
 public:
@@ -39,11 +43,19 @@ public:
     CUnitFormation* m_unit = nullptr;
     int32_t m_savedCameraX = 0;
     int32_t m_savedCameraY = 0;
+    // The 1280 x 900 canvas the band pours down; the caption on one of its own.
+    CImageSprite* m_band = nullptr;
+    CImageSprite* m_caption = nullptr;
 
 protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    int BandY() const;
+    void PourBand(int32_t t);
+    void ReleasePictures();
 };
 
 // Kind 1: a side's secret plan with its movie (p0 side, p1 plan id).

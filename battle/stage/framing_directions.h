@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "battle/stage/phased_direction.h"
+#include "ui/view/field.h"
 
+class CImageSprite;
 class CUnitFormation;
 
 enum BattleFlagOfDirection : uint32_t {
@@ -47,15 +49,27 @@ public:
     int32_t m_person = -1;
     int32_t m_side = -1;
     int32_t m_face = -1;
+    // The title written stroke by stroke, then whole.
+    CImageSprite* m_titleCanvas = nullptr;
 
 protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    void WriteStroke(int stroke);
+    void ReleasePictures();
 };
 
 // Time (ms after 2100) at which victory title stroke i appears.
 int GetVictoryStrokeTime(int stroke);
+// The opening band's shake at time t (4950 to 5750 ms); none outside.
+FieldPoint GetOpeningShake(int32_t t);
+// The grey of the opening title's flash at time t of its split (6550 to 7550 ms).
+uint32_t GetOpeningFlashGrey(int32_t t);
+// The victory title's tint at time t of its flash (4100 to 4900 ms), neutral after.
+uint32_t GetVictoryFlashTint(int32_t t);
 
 // Kind 6: the defeat screen; its close ends the battle.
 class CBtlDirectionLose : public CBtlPhasedDirection {
@@ -83,11 +97,19 @@ public:
 
     int32_t m_unitIndex = -1;
     CUnitFormation* m_unit = nullptr;
+    // The 1500-pixel canvas the band's picture scrolls in; the band shows its first m_bandWidth.
+    CImageSprite* m_band = nullptr;
+    int32_t m_bandWidth = 1280;
+    int32_t m_bandOffset = 0;
 
 protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    void DrawBand(int offset);
+    void ReleasePictures();
 };
 
 // The leader's fate as the retreat, the arrest and the death apply it: the unit's own army is

@@ -34,16 +34,6 @@ constexpr int kDimLevel = 128;
 constexpr uint32_t kDimMs = 150;
 constexpr uint32_t kDimPriority = 0x2ffff;
 
-void FreeCardSprite(CBtlDirectionBase* direction, CImageSprite*& sprite)
-{
-    if (sprite == nullptr) {
-        return;
-    }
-    sprite->RemoveFromManager();
-    sprite->Release();
-    DeleteViewObject(direction->m_heap, sprite);
-}
-
 } // namespace
 
 // The text centred into a scratch surface of its own in the font size, then scaled into the rectangle.
@@ -69,6 +59,27 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
     DeleteSurface(scratch);
 }
 
+void DrawCardPortrait(CBtlDirectionBase* direction, int faceId)
+{
+    CImageSprite* portrait = direction != nullptr ? direction->m_cardPortrait : nullptr;
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    if (portrait != nullptr && faceId >= 0 &&
+        GetFaceImage(faceId, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk && sheet != nullptr) {
+        const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
+        BlitSurface(Rect{0, 0, kCardPortraitWidth, kCardPortraitHeight}, source, portrait->GetOwnSurface(), sheet,
+                    255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+    }
+}
+
+void DrawUnitCardPortrait(CBtlDirectionBase* direction, const CUnitFormation& unit)
+{
+    if (unit.entry.IsBound()) {
+        DrawCardPortrait(direction, unit.entry.GetFaceId());
+    }
+}
+
 int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing)
 {
     if (direction == nullptr || direction->m_heap == nullptr) {
@@ -84,15 +95,7 @@ int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing)
         return 0;
     }
     direction->m_cardPortrait = portrait;
-    CQorvuSurface* sheet = nullptr;
-    int32_t sheetNumber = 0;
-    FaceRect place;
-    if (faceId >= 0 && GetFaceImage(faceId, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
-        sheet != nullptr) {
-        const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
-        BlitSurface(Rect{0, 0, kCardPortraitWidth, kCardPortraitHeight}, source, portrait->GetOwnSurface(), sheet,
-                    255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
-    }
+    DrawCardPortrait(direction, faceId);
     // The frame is copied into a surface of the card's own, so its set is held only while building.
     LoadImageSet(kCardImageSet);
     const int32_t frameImage = viewing != 0 ? kCardFrameOwnSide : kCardFrameOtherSide;
@@ -205,6 +208,6 @@ void ReleaseOfficerCard(CBtlDirectionBase* direction)
     if (direction == nullptr) {
         return;
     }
-    FreeCardSprite(direction, direction->m_cardFrame);
-    FreeCardSprite(direction, direction->m_cardPortrait);
+    FreeDirectionCanvas(direction->m_heap, direction->m_cardFrame);
+    FreeDirectionCanvas(direction->m_heap, direction->m_cardPortrait);
 }

@@ -32,6 +32,9 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
 // Portrait (the face id's large face) and frame, both hidden. 0 when either cannot be made; what
 // was made is released again.
 int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing);
+// The face id's large face drawn over the whole portrait again.
+void DrawCardPortrait(CBtlDirectionBase* direction, int faceId);
+void DrawUnitCardPortrait(CBtlDirectionBase* direction, const CUnitFormation& unit);
 // The person's full name scaled into the frame and "%s軍" with the shortened army name above it.
 void DrawOfficerCardNames(CBtlDirectionBase* direction, const char* armyName, const CPerson* person);
 // The card of a person on a side, named with the side's first army.

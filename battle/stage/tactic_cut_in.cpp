@@ -13,6 +13,8 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/officer_card.h"
 #include "battle/stage/tactic_banner.h"
+#include "blit/surface.h"
+#include "ui/draw/shared_surfaces.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
@@ -30,9 +32,11 @@ constexpr int kParamSharpMindGauge = 159;
 constexpr int kTacticKindHiding = 28;
 constexpr uint32_t kBattleTacticFlag = 0x20;
 constexpr int32_t kCutInSet = 128;
+constexpr Size kBandSize{1280, 448};
+constexpr int32_t kCutInFrame = 1900;
+constexpr int32_t kCutInStreaks = 1901;
 constexpr Size kBandNameSize{384, 64};
 constexpr Size kBandTextSize{527, 24};
-constexpr uint32_t kBandTextPriority = 0x30001; // over the band, under the card
 
 // clang-format off
 constexpr DirectionPhase kSenpouPhases[] = {
@@ -141,19 +145,22 @@ int CBtlDirectionSenpou::Step(uint32_t elapsedMs)
 
 int CBtlDirectionSenpou::EnterPhase(int32_t phase)
 {
-    CBtlPhasedDirection::EnterPhase(phase);
     switch (phase) {
     case 1:
         ShowBattleHud(0);
-        LoadImageSet(kCutInSet);
-        ShowDirectionPicture(0, GetTacticClassPicture(m_tacticClass, m_ownSide) | kDirectionArchivePicture, m_heap);
-        SetDirectionPictureAlpha(0, -1);
-        if (m_unit != nullptr) {
-            BuildUnitOfficerCard(this, *m_unit);
+        if (m_holdsResources == 0) {
+            LoadImageSet(kCutInSet);
+            if (BuildBand() == 0) {
+                ReleaseBand();
+                ReleaseImageSet(kCutInSet);
+                return 0; // tried again on the next frame
+            }
+            if (m_unit != nullptr) {
+                BuildUnitOfficerCard(this, *m_unit);
+            }
+            DimScreenForCard();
+            m_holdsResources = 1;
         }
-        DimScreenForCard();
-        BuildBandTexts();
-        m_holdsResources = 1;
         break;
     case 11:
         if (m_cardPortrait != nullptr) {
@@ -172,9 +179,6 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
             m_cardFrame->SetVisible(1);
         }
         break;
-    case 2:
-        SetDirectionPictureAlpha(0, 255);
-        break;
     case 4:
         if (m_unit != nullptr) {
             PlayTacticVoice(*m_unit);
@@ -183,87 +187,142 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
     default:
         break;
     }
+    CBtlPhasedDirection::EnterPhase(phase);
     return 1;
+}
+
+int GrowingBandHalf(int32_t t)
+{
+    return t <= 830 ? 5 : ((t < 1030 ? t : 1030) * 219 - 180770) / 200;
+}
+
+int ShrinkingBandHalf(int32_t t)
+{
+    return (743010 - (t > 3270 ? t : 3270) * 219) / 120;
+}
+
+int StreakScroll(int32_t t)
+{
+    return ((61020 - 18 * t) % 2560 + 2560) % 2560 - 1280;
+}
+
+void CBtlDirectionSenpou::PlaceBand(int32_t half, int x)
+{
+    if (m_band == nullptr) {
+        return;
+    }
+    half = half < 1 ? 1 : (half > kBandSize.h / 2 ? kBandSize.h / 2 : half);
+    m_bandHalf = half;
+    ShowSpritePart(m_band, Rect{0, kBandSize.h / 2 - half, kBandSize.w, 2 * half});
+    m_band->MoveXY(x, (GetDirectionScreenHeight() - 2 * half) / 2);
+}
+
+int CBtlDirectionSenpou::BuildBand()
+{
+    m_band = CreateDirectionCanvas(m_heap, kBandSize, kDirectionPicturePriority);
+    m_classPicture = CreateDirectionSurface(m_heap, kBandSize);
+    m_scratch = CreateDirectionSurface(m_heap, kBandSize);
+    if (m_band == nullptr || m_classPicture == nullptr || m_scratch == nullptr) {
+        return 0;
+    }
+    // The shared decode surface is lent to others between frames: the class picture is kept.
+    const Rect whole{0, 0, kBandSize.w, kBandSize.h};
+    if (CQorvuSurface* decoded =
+            DecodeArchivePictureToSharedSurface(kBandSize, GetTacticClassPicture(m_tacticClass, m_ownSide))) {
+        BlitSurface(whole, whole, m_classPicture, decoded, 255, kNeutralTint, BlitFilter::None, BlitOp::Copy);
+    }
+    BlitSurface(whole, whole, m_band->GetOwnSurface(), m_classPicture, 255, kNeutralTint, BlitFilter::None,
+                BlitOp::Copy);
+    if (CTactics* tactic = TacticOf(m_tactic)) {
+        m_nameSurface = CreateDirectionSurface(m_heap, kBandNameSize);
+        m_textSurface = CreateDirectionSurface(m_heap, kBandTextSize);
+        if (m_nameSurface != nullptr) {
+            PutScaledText(m_nameSurface, Rect{0, 0, kBandNameSize.w, kBandNameSize.h}, kBandNameSize,
+                          tactic->GetName(), 2, m_heap);
+        }
+        if (m_textSurface != nullptr) {
+            PutScaledText(m_textSurface, Rect{0, 0, kBandTextSize.w, kBandTextSize.h}, kBandTextSize,
+                          tactic->GetDescription(), 0, m_heap);
+        }
+    }
+    PlaceBand(5, GetDirectionScreenWidth());
+    m_band->SetVisible(1);
+    return 1;
+}
+
+void CBtlDirectionSenpou::ReleaseBand()
+{
+    FreeDirectionCanvas(m_heap, m_band);
+    for (CQorvuSurface** s : {&m_classPicture, &m_scratch, &m_nameSurface, &m_textSurface}) {
+        FreeDirectionSurface(*s);
+    }
+    m_bandHalf = 0;
+}
+
+void CBtlDirectionSenpou::ComposeBand(int32_t phase, int32_t t)
+{
+    if (m_band == nullptr || m_scratch == nullptr) {
+        return;
+    }
+    const Rect whole{0, 0, kBandSize.w, kBandSize.h};
+    BlitSurface(whole, whole, m_scratch, m_classPicture, 255, kNeutralTint, BlitFilter::None, BlitOp::Copy);
+    // The streaks, two copies side by side, wrapping every 1280 pixels.
+    const int scroll = m_ownSide != 0 ? -StreakScroll(t) : StreakScroll(t);
+    const int x0 = (scroll % kBandSize.w + kBandSize.w) % kBandSize.w;
+    const Size streak = GetDirectionImageSize(kCutInStreaks);
+    for (int x : {x0 - kBandSize.w, x0}) {
+        DrawDirectionImage(m_scratch, kCutInStreaks, Rect{x, 0, streak.w, streak.h}, 128, BlitOp::Blend);
+    }
+    if (phase == 17 || phase == 9 || phase == 5) {
+        const uint32_t alpha = uint32_t(TextFadeAlpha(t));
+        const Rect nameRect{m_ownSide != 0 ? 650 : 246, 337, kBandNameSize.w, kBandNameSize.h};
+        const Rect textRect{m_ownSide != 0 ? 578 : 175, 405, kBandTextSize.w, kBandTextSize.h};
+        BlitSurface(nameRect, Rect{0, 0, kBandNameSize.w, kBandNameSize.h}, m_scratch, m_nameSurface, alpha,
+                    kNeutralTint, BlitFilter::None, BlitOp::Blend);
+        BlitSurface(textRect, Rect{0, 0, kBandTextSize.w, kBandTextSize.h}, m_scratch, m_textSurface, alpha,
+                    kNeutralTint, BlitFilter::None, BlitOp::Blend);
+    }
+    // The frame over the band's shown rows, then the picture added onto it.
+    const int half = phase == 4 || phase == 5 ? m_bandHalf : kBandSize.h / 2;
+    CQorvuSurface* band = m_band->GetOwnSurface();
+    DrawDirectionImage(band, kCutInFrame, Rect{0, kBandSize.h / 2 - half, kBandSize.w, 2 * half}, 255, BlitOp::Copy);
+    BlitSurface(whole, whole, band, m_scratch, 255, kNeutralTint, BlitFilter::None, BlitOp::AddBlend);
 }
 
 void CBtlDirectionSenpou::AnimatePhase(int32_t phase, int32_t t)
 {
-    // The band slides in from the right edge and sits centred.
     const int w = GetDirectionScreenWidth();
-    const int e = (w - 1280) / 2;
-    const int y = (GetDirectionScreenHeight() - 448) / 2;
+    const int e = (w - kBandSize.w) / 2;
     SlideCard(phase, t);
-    ShowBandTexts(phase, t);
-    if (phase == 2) {
-        MoveDirectionPicture(0, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e, y);
-    } else if (phase == 5) {
-        SetDirectionPictureAlpha(0, t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0);
+    switch (phase) {
+    case 2:
+        // The thin band slides in from the right edge.
+        PlaceBand(5, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e);
+        break;
+    case 4:
+        PlaceBand(GrowingBandHalf(t), e);
+        ComposeBand(phase, t);
+        break;
+    case 17:
+    case 9:
+        ComposeBand(phase, t);
+        break;
+    case 5:
+        if (t < 3390) {
+            PlaceBand(ShrinkingBandHalf(t), e);
+            ComposeBand(phase, t);
+        } else if (m_band != nullptr) {
+            m_band->SetVisible(0); // closed to nothing
+        }
+        break;
+    default:
+        break;
     }
 }
 
 int TextFadeAlpha(int32_t t)
 {
     return t < 1030 ? 0 : t < 1270 ? (t - 1030) * 255 / 240 : 255;
-}
-
-void CBtlDirectionSenpou::BuildBandTexts()
-{
-    ReleaseBandTexts();
-    CTactics* tactic = TacticOf(m_tactic);
-    if (tactic == nullptr || m_heap == nullptr) {
-        return;
-    }
-    struct Piece {
-        CImageSprite** sprite;
-        Size size;
-        const char* text;
-        int font;
-    };
-    const Piece pieces[] = {{&m_nameSprite, kBandNameSize, tactic->GetName(), 2},
-                            {&m_textSprite, kBandTextSize, tactic->GetDescription(), 0}};
-    for (const Piece& p : pieces) {
-        CImageSprite* s = NewViewObject<CImageSprite>(m_heap);
-        if (s == nullptr || s->Create(m_heap, FieldPoint{0, 0}, kBandTextPriority, p.size, nullptr, 1) == 0) {
-            DeleteViewObject(m_heap, s);
-            continue;
-        }
-        PutScaledText(s->GetOwnSurface(), Rect{0, 0, p.size.w, p.size.h}, p.size, p.text, p.font, m_heap);
-        s->SetVisible(0);
-        AddSpriteToTopScreen(s);
-        *p.sprite = s;
-    }
-}
-
-void CBtlDirectionSenpou::ShowBandTexts(int32_t phase, int32_t t)
-{
-    if (phase != 17 && phase != 9 && phase != 5) {
-        return;
-    }
-    // The band's place on the screen; the own side's texts stand to the right, the other's left.
-    const int bandX = (GetDirectionScreenWidth() - 1280) / 2;
-    const int bandY = (GetDirectionScreenHeight() - 448) / 2;
-    const int alpha = phase == 5 ? (t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0) : TextFadeAlpha(t);
-    if (m_nameSprite != nullptr) {
-        m_nameSprite->MoveXY(bandX + (m_ownSide != 0 ? 650 : 246), bandY + 337);
-        m_nameSprite->SetAlpha(uint8_t(alpha));
-        m_nameSprite->SetVisible(1);
-    }
-    if (m_textSprite != nullptr) {
-        m_textSprite->MoveXY(bandX + (m_ownSide != 0 ? 578 : 175), bandY + 405);
-        m_textSprite->SetAlpha(uint8_t(alpha));
-        m_textSprite->SetVisible(1);
-    }
-}
-
-void CBtlDirectionSenpou::ReleaseBandTexts()
-{
-    for (CImageSprite** s : {&m_nameSprite, &m_textSprite}) {
-        if (*s != nullptr) {
-            (*s)->RemoveFromManager();
-            (*s)->Release();
-            DeleteViewObject(m_heap, *s);
-        }
-    }
 }
 
 void CBtlDirectionSenpou::SlideCard(int32_t phase, int32_t t)
@@ -302,9 +361,8 @@ void CBtlDirectionSenpou::StartTacticEffects()
 int CBtlDirectionSenpou::Close()
 {
     if (m_holdsResources != 0) {
-        HideDirectionPictures();
         ReleaseOfficerCard(this);
-        ReleaseBandTexts();
+        ReleaseBand();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
         // The targets' effects play in the light again.
@@ -329,9 +387,8 @@ int CBtlDirectionSenpou::Close()
 void CBtlDirectionSenpou::Finish()
 {
     if (m_holdsResources != 0) {
-        HideDirectionPictures();
         ReleaseOfficerCard(this);
-        ReleaseBandTexts();
+        ReleaseBand();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }

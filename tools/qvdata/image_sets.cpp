@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "battle/stage/victory_strokes.h"
 #include "event/ev_map_view.h"
 #include "frontend/startup/startup_titles.h"
 #include "ui/draw/draw_utils.h"
@@ -713,6 +714,80 @@ void DrawDetailsPictures(DrawnPictures& drawn)
 // A round mark of size x size: a ring, filled in the middle when chosen.
 // The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
 // the lines.
+// The victory title written in 24 pieces, the cut-in's frame and streaks, the death's falling
+// banner and rising wisps.
+void DrawDirectionPieces(DrawnPictures& drawn, const std::string& fontPath)
+{
+    // The whole title on clear ground; each stroke is the part of it inside the stroke's place
+    // on the title canvas, so the pieces written one by one build the title up.
+    Gt4vImage title(560, 280);
+    DrawCentredLettering(title, fontPath, U"勝利", 240, 0xFFE070);
+    for (int i = 0; i < kVictoryStrokeCount; ++i) {
+        const VictoryStroke& k = kVictoryStrokes[i];
+        Gt4vImage piece(k.w, k.h);
+        for (int y = 0; y < k.h; ++y) {
+            for (int x = 0; x < k.w; ++x) {
+                const int tx = k.x - kVictoryStrokeOriginX + x, ty = k.y - kVictoryStrokeOriginY + y;
+                if (tx >= 0 && ty >= 0 && tx < title.width && ty < title.height) {
+                    piece.At(x, y) = title.At(tx, ty);
+                }
+            }
+        }
+        drawn.emplace(1873 + i, std::move(piece));
+    }
+    drawn.emplace(1872, std::move(title));
+    // The cut-in's frame, stretched over the band: black inside (the picture is added onto it),
+    // gold rules along both edges.
+    Gt4vImage frame(128, 64, 0xFF000000);
+    for (int x = 0; x < frame.width; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            const uint32_t gold = r == 0 ? 0xFF605020 : 0xFFC8A050;
+            frame.At(x, r) = gold;
+            frame.At(x, frame.height - 1 - r) = gold;
+        }
+    }
+    drawn.emplace(1900, std::move(frame));
+    // The streaks that sweep across the band: thin slanted light strokes on clear ground, laid
+    // side by side, so the picture wraps at its edges.
+    Gt4vImage streaks(1280, 448);
+    uint32_t h = 1901u * 2654435761u;
+    for (int i = 0; i < 90; ++i) {
+        h = h * 1664525u + 1013904223u;
+        const int x0 = int(h % 1280u);
+        const int y0 = int((h >> 11) % 448u);
+        const int length = 80 + int((h >> 20) % 260);
+        const uint32_t a = 90u + (h >> 5) % 120u;
+        for (int t = 0; t < length; ++t) {
+            const int y = y0 - t / 6;
+            if (y < 0) {
+                break;
+            }
+            for (int k = 0; k < 2; ++k) {
+                streaks.At((x0 + t) % 1280, y) = a << 24 | 0xFFF4D8;
+                streaks.At((x0 + t + 1) % 1280, y) = (a / 2) << 24 | 0xFFF4D8;
+            }
+        }
+    }
+    drawn.emplace(1901, std::move(streaks));
+    // The fallen leader's banner: a torn crimson cloth on a snapped pole.
+    Gt4vImage banner(150, 230);
+    for (int y = 0; y < 230; ++y) {
+        for (int x = 12; x < 20; ++x) {
+            banner.At(x, y) = 0xFF4A3018; // the pole
+        }
+    }
+    for (int y = 14; y < 170; ++y) {
+        const int width = 124 - (y * 37) % 19 - std::max(0, y - 130);
+        for (int x = 20; x < 20 + width && x < 150; ++x) {
+            banner.At(x, y) = y < 18 || x > 16 + width ? 0xFFC8A050 : 0xFF8C1C14;
+        }
+    }
+    DrawLettering(banner, fontPath, U"将", 64, 44, 50, 0xF0E0C0);
+    drawn.emplace(1903, std::move(banner));
+    // A pale wisp rising from the field.
+    drawn.emplace(1904, DrawOval(96, 140, 0xDCE4FF, 150));
+}
+
 // The battle presentation's captions and the delegation menu: plates with their words.
 void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
 {
@@ -728,7 +803,7 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},  {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},
         {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},  {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},
         {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},  {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},
-        {2285, 640, 160, U"引き分け", 104, 0xF0F0F0}, {1872, 560, 240, U"勝利", 160, 0xFFE070},
+        {2285, 640, 160, U"引き分け", 104, 0xF0F0F0},
         {1897, 560, 200, U"敗北", 150, 0xC8D8FF},     {1907, 600, 160, U"出陣", 120, 0xFFFFFF},
         {1908, 200, 200, U"撤", 150, 0xFFFFFF},       {1909, 200, 200, U"退", 150, 0xFFFFFF},
         {1906, 280, 280, U"捕縛", 110, 0xFF5040},     {1902, 520, 180, U"討死", 140, 0xE0E0E0},
@@ -758,9 +833,45 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         }
         drawn.emplace(2286 + other, std::move(frame));
     }
+    DrawDirectionPieces(drawn, fontPath);
     // The bands the retreat and the death scroll their pictures in.
-    drawn.emplace(1910, DrawPlate(1280, 448, 0xD0180C04, 0xFF806040, 0xFF080402));
-    drawn.emplace(1905, DrawPlate(1280, 448, 0xD0100808, 0xFF604040, 0xFF080404));
+    // The retreat's band: dust-brown cloth with strokes trailing to the left, gold rules along its
+    // edges; the death's: a dark crimson veil, thick at its top and thinning towards its foot, that
+    // is drawn again lower each frame, so it pours down the screen.
+    Gt4vImage retreat(1280, 448);
+    Gt4vImage veil(1280, 448);
+    uint32_t h = 1910u * 2654435761u;
+    for (int y = 0; y < 448; ++y) {
+        const int light = 200 - std::abs(2 * y - 447) * 120 / 448;
+        for (int x = 0; x < 1280; ++x) {
+            retreat.At(x, y) = 0xE8000000u | uint32_t(0x70 * light / 255) << 16 | uint32_t(0x58 * light / 255) << 8 |
+                               uint32_t(0x30 * light / 255);
+            veil.At(x, y) = uint32_t(0xE8 - y * 0xB0 / 448) << 24 | 0x2A0406u;
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        h = h * 1664525u + 1013904223u;
+        const int x0 = int(h % 1280u), y0 = 20 + int((h >> 11) % 408u), length = 100 + int((h >> 20) % 300);
+        for (int t = 0; t < length; ++t) {
+            retreat.At((x0 + t) % 1280, y0) = 0xF0A08050u;
+            retreat.At((x0 + t) % 1280, y0 + 1) = 0xC0806040u;
+        }
+        // The veil's runs: darker drips hanging from its top.
+        const int drip = 60 + int((h >> 7) % 380);
+        for (int y = 0; y < drip; ++y) {
+            for (int k = 0; k < 3; ++k) {
+                veil.At((x0 + k) % 1280, y) = uint32_t(0xF0 - y * 0x90 / drip) << 24 | 0x140204u;
+            }
+        }
+    }
+    for (int x = 0; x < 1280; ++x) {
+        for (int r = 0; r < 3; ++r) {
+            retreat.At(x, 6 + r) = 0xFFC8A050u;
+            retreat.At(x, 439 - r) = 0xFFC8A050u;
+        }
+    }
+    drawn.emplace(1910, std::move(retreat));
+    drawn.emplace(1905, std::move(veil));
     // The delegation menu: its four groups, whose buttons sit at the right of each row.
     Gt4vImage menu = DrawPlate(280, 204, 0xE0281C12, 0xFF9C7A48, 0xFF120A04);
     constexpr const char32_t* kGroups[4] = {U"移動", U"戦法", U"秘策", U"一騎討"};

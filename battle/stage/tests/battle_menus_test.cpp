@@ -1,5 +1,7 @@
 // The delegation and function menus over the default data set, clicked through the headless host.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -27,6 +30,9 @@
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
+#include "battle/stage/fate_directions.h"
+#include "battle/stage/framing_directions.h"
+#include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/map_war_effects.h"
@@ -365,6 +371,330 @@ TEST_F(BattleMenusTest, TheOfficerCardShowsUnderTheBandsOfTheOpeningAndTheLeader
         EXPECT_EQ(d->m_cardFrame, nullptr) << c.kind;
         manager->current = nullptr;
     }
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// A run of one direction frame by frame: look(phase, t) after every frame until it closes; the
+// time it ran, or -1 past the limit.
+template <typename Look>
+int WatchDirection(CBtlDirectionBase* d, Look look, int limitMs = 12'000)
+{
+    int t = 0;
+    while (AreDirectionsPending() != 0 && d->m_phase != kDirectionClosingPhase) {
+        if (t > limitMs) {
+            return -1;
+        }
+        RunDirections(50);
+        t += 50;
+        // Only phases that have begun: a phase that has just been reached builds on its next step.
+        if (d->m_phase != kDirectionClosingPhase && d->m_phaseEntered != 0) {
+            look(d->m_phase, int(d->m_elapsed));
+        }
+    }
+    for (int k = 0; k < 40 && AreDirectionsPending() != 0 && GetRunningDirectionKind() == d->m_kind; ++k) {
+        RunDirections(50);
+    }
+    return t;
+}
+
+// The bands are decoded into the first shared surface, as in the game.
+struct BandDecodeSurfaces {
+    BandDecodeSurfaces() { created = CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 720}, Size{1280, 720}); }
+    ~BandDecodeSurfaces() { DestroySharedDecodeSurfaces(); }
+    int created = 0;
+};
+
+bool AllDirectionPicturesEmpty()
+{
+    for (int slot = 0; slot < kDirectionPictureSlots; ++slot) {
+        if (GetDirectionPictureRect(slot).w != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The count of pixels with some colour in a rectangle of the surface.
+int LitPixels(const CQorvuSurface* s, const Rect& r)
+{
+    int lit = 0;
+    for (int y = r.y; y < r.y + r.h && y < s->Height(); ++y) {
+        for (int x = r.x; x < r.x + r.w && x < s->Width(); ++x) {
+            lit += (s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)] & 0xFFFFFFu) != 0 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheTacticCutInComposesItsBandFromPictureStreaksTextsAndFrame)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u->armyNumber, 120);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionSenpou, 0, 0, 0), 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    std::vector<uint32_t> earlier;
+    bool scrolled = false, rimmed = false;
+    const int ran = WatchDirection(cutIn, [&](int phase, int t) {
+        if (cutIn->m_band == nullptr) {
+            return;
+        }
+        CQorvuSurface* band = cutIn->m_band->GetOwnSurface();
+        const uint32_t* row = band->Pixels() + size_t(224) * size_t(band->Pitch());
+        if (phase == 9) {
+            // The streaks sweep across the band from frame to frame.
+            std::vector<uint32_t> now(row, row + 1280);
+            scrolled = scrolled || (!earlier.empty() && now != earlier);
+            earlier = now;
+        }
+        if (phase == 4 && t > 900 && t < 1000) {
+            // The frame's gold rim lies along the growing band's top row.
+            const size_t at = size_t(224 - cutIn->m_bandHalf + 2) * size_t(band->Pitch()) + 640;
+            const uint32_t rim = band->Pixels()[at];
+            const uint32_t under = cutIn->m_classPicture->Pixels()[at];
+            rimmed = rimmed || ((rim >> 16) & 0xFF) > ((under >> 16) & 0xFF) + 0x40;
+        }
+    });
+    EXPECT_GT(ran, 3000);
+    EXPECT_TRUE(scrolled);
+    EXPECT_TRUE(rimmed);
+    EXPECT_EQ(cutIn->m_band, nullptr);
+    EXPECT_EQ(GetImageSetReferenceCount(128), 0) << "the cut-in's set is let go";
+    manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheOpeningAndTheResultsAnimateTheirBandsAndTitles)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const CPerson* leader = GetPerson(0);
+    ASSERT_NE(leader, nullptr);
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    const int bandX = (w - 1280) / 2;
+    const int bandY = (h - 448) / 2;
+
+    // The opening: a 40-row strip slides in, opens to the whole band, shakes; the title flashes
+    // while two copies split off to both sides.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionOpening, 0, leader->GetFaceId(), 0), 1);
+    CBtlDirectionBase* d = manager->directions[kDirectionOpening];
+    int lastStripX = INT32_MAX, lastHeight = 0;
+    bool strip = false, opened = false, shook = false, split = false;
+    WatchDirection(d, [&](int phase, int t) {
+        const Rect band = GetDirectionPictureRect(0);
+        if (phase == 2) {
+            EXPECT_EQ(band.h, 40);
+            EXPECT_EQ(band.y, (h - 40) / 2);
+            EXPECT_LE(band.x, lastStripX);
+            lastStripX = band.x;
+            strip = strip || band.x > bandX;
+        } else if (phase == 4) {
+            EXPECT_GE(band.h, lastHeight);
+            EXPECT_EQ(band.y, (h - band.h) / 2);
+            lastHeight = band.h;
+            opened = opened || (band.h > 40 && band.h < 448);
+        } else if (phase == 6 && t < 5750) {
+            const FieldPoint s = GetOpeningShake(t);
+            EXPECT_EQ(band.x, bandX + s.x) << t;
+            EXPECT_EQ(band.y, bandY + s.y) << t;
+            shook = shook || s.x != 0;
+        } else if (phase == 15 && t < 7500) {
+            const Rect a = GetDirectionPictureRect(1), b = GetDirectionPictureRect(2), c = GetDirectionPictureRect(3);
+            EXPECT_EQ(a.x - c.x, c.x - b.x) << "the copies split evenly";
+            EXPECT_EQ(GetDirectionPictureTint(3) >> 24, 0xFFu);
+            EXPECT_EQ(GetDirectionPictureTint(3) & 0xFFFFFFu, GetOpeningFlashGrey(t));
+            split = split || a.x > c.x;
+        }
+    });
+    EXPECT_TRUE(strip && opened && shook && split);
+    EXPECT_TRUE(AllDirectionPicturesEmpty());
+    EXPECT_EQ(GetImageSetReferenceCount(131), 0);
+    EXPECT_EQ(GetOpeningFlashGrey(7050), 0x7F7F7Fu) << "brightest in the middle of the split";
+    EXPECT_EQ(GetOpeningFlashGrey(6550), 0x404040u);
+
+    // The victory: the strokes one a frame at most, then the whole title; its flash.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionWin, 0, leader->GetFaceId(), 0), 1);
+    auto* win = static_cast<CBtlDirectionWin*>(manager->directions[kDirectionWin]);
+    int lastStroke = 0, strokeLit = 0;
+    bool flashed = false;
+    WatchDirection(win, [&](int phase, int t) {
+        EXPECT_LE(win->m_stroke - lastStroke, 1) << "one stroke a frame at most";
+        lastStroke = win->m_stroke;
+        ASSERT_NE(win->m_titleCanvas, nullptr);
+        CQorvuSurface* canvas = win->m_titleCanvas->GetOwnSurface();
+        if (phase == 14 && win->m_stroke == 8) {
+            strokeLit = LitPixels(canvas, Rect{0, 0, canvas->Width(), canvas->Height()});
+        }
+        if (phase == 16) {
+            flashed = flashed || win->m_titleCanvas->m_desc.tint != 0xff404040u;
+            EXPECT_GT(LitPixels(canvas, Rect{0, 0, canvas->Width(), canvas->Height()}), strokeLit)
+                << "the whole title replaces the strokes";
+        }
+        (void)t;
+    });
+    EXPECT_EQ(lastStroke, 24);
+    EXPECT_GT(strokeLit, 0) << "the strokes so far are written on the canvas";
+    EXPECT_TRUE(flashed);
+    EXPECT_EQ(win->m_titleCanvas, nullptr);
+    EXPECT_EQ(GetVictoryFlashTint(4500), 0xffffffffu);
+    EXPECT_EQ(GetVictoryFlashTint(4100), 0xff404040u);
+    manager->current = nullptr;
+
+    // The defeat's title sinks onto the screen's centre, not the band's corner.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionLose, 1, 0, 0), 1);
+    bool sank = false;
+    WatchDirection(manager->directions[kDirectionLose], [&](int phase, int) {
+        const Rect title = GetDirectionPictureRect(1);
+        if (phase == 14) {
+            EXPECT_EQ(title.x, (w - title.w) / 2);
+            EXPECT_LE(title.y, (h - title.h) / 2);
+            EXPECT_GE(title.y, (h - title.h) / 2 - 80);
+            sank = true;
+        } else if (phase == 9) {
+            EXPECT_EQ(title.y, (h - title.h) / 2);
+        }
+    });
+    EXPECT_TRUE(sank);
+    EXPECT_TRUE(AllDirectionPicturesEmpty());
+    manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheLeadersFatesSlideTheirBandsDropStampsAndPourTheDeath)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+
+    // The retreat: the band slides in and its picture scrolls into place inside the canvas.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    auto* retreat = static_cast<CBtlDirectionTettai*>(manager->directions[kDirectionTettai]);
+    int lastOffset = INT32_MAX;
+    bool scrolled = false;
+    WatchDirection(retreat, [&](int phase, int) {
+        ASSERT_NE(retreat->m_band, nullptr);
+        EXPECT_EQ(retreat->m_band->GetOwnSurface()->Width(), 1500);
+        EXPECT_EQ(retreat->m_band->m_w, retreat->m_bandWidth);
+        if (phase == 3) {
+            EXPECT_LE(retreat->m_bandOffset, lastOffset);
+            lastOffset = retreat->m_bandOffset;
+            scrolled = scrolled || (retreat->m_bandOffset > 0 && retreat->m_bandOffset < 1500 - 1280);
+        } else if (phase == 13) {
+            EXPECT_EQ(retreat->m_bandOffset, 0);
+            EXPECT_EQ(retreat->m_band->m_x, (w - retreat->m_bandWidth) / 2);
+        }
+    });
+    EXPECT_TRUE(scrolled);
+    EXPECT_EQ(retreat->m_band, nullptr);
+    EXPECT_EQ(GetImageSetReferenceCount(132), 0);
+
+    // The arrest: the band slides in, the stamp drops from the top edge and flashes.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionArrest, 0, 0, 0), 1);
+    int lastX = INT32_MAX, lastY = INT32_MIN;
+    bool slid = false, dropped = false, flashed = false;
+    WatchDirection(manager->directions[kDirectionArrest], [&](int phase, int t) {
+        const Rect band = GetDirectionPictureRect(0);
+        const Rect stamp = GetDirectionPictureRect(1);
+        if (phase == 2) {
+            EXPECT_LE(band.x, lastX);
+            lastX = band.x;
+            slid = slid || band.x > (w - band.w) / 2;
+        } else if (phase == 14) {
+            EXPECT_GE(stamp.y, lastY);
+            lastY = stamp.y;
+            dropped = dropped || stamp.y < (h - stamp.h) / 2;
+        } else if (phase == 16) {
+            EXPECT_EQ(stamp.y, (h - stamp.h) / 2);
+            EXPECT_EQ(GetDirectionPictureTint(1), GetArrestStampTint(t));
+            flashed = flashed || GetDirectionPictureTint(1) != 0x40404040u;
+        }
+    });
+    EXPECT_TRUE(slid && dropped && flashed);
+    EXPECT_TRUE(AllDirectionPicturesEmpty());
+    EXPECT_EQ(GetArrestStampTint(2380), 0xff7f7f7fu) << "brightest halfway";
+
+    // The death: the picture pours down the tall canvas, the face greys, the banner falls into
+    // view, the wisps rise and fade, the caption sinks to the centre.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionDeath, 16, 0, 0), 1);
+    auto* death = static_cast<CBtlDirectionDeath*>(manager->directions[kDirectionDeath]);
+    int pouredAt = 0, lastShown = -1, lastWispY = INT32_MAX, lastCaptionY = INT32_MIN;
+    bool grey = false, fell = false, rose = false, sank = false;
+    WatchDirection(death, [&](int phase, int t) {
+        ASSERT_NE(death->m_band, nullptr);
+        CQorvuSurface* band = death->m_band->GetOwnSurface();
+        if (phase == 7) {
+            pouredAt = LitPixels(band, Rect{0, 880, 1280, 20});
+        }
+        if (phase == 19) {
+            ASSERT_NE(death->m_caption, nullptr);
+            EXPECT_EQ(death->m_caption->m_y, (h - death->m_caption->m_h) / 2) << "the caption has sunk to the centre";
+            EXPECT_EQ(death->m_caption->m_desc.alpha & 0xFFu, 255u);
+        }
+        if (phase == 3) {
+            if (t > 1750 && t < 1850 && death->m_cardPortrait != nullptr) {
+                const CQorvuSurface* face = death->m_cardPortrait->GetOwnSurface();
+                const uint32_t p = face->Pixels()[size_t(256) * size_t(face->Pitch()) + 180];
+                const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                grey = grey || (std::abs(r - g) < 24 && std::abs(g - b) < 24);
+            }
+        } else if (phase == 7) {
+            const Rect fall = GetDirectionPictureRect(0);
+            EXPECT_GE(fall.h, lastShown) << "more of the banner shows as it falls";
+            EXPECT_GE(fall.y, (h - 900) / 2) << "never above the band's top";
+            // Its lower rows, read inside the banner's own place on its sheet.
+            Rect sheet;
+            ASSERT_NE(FindImageRect(1903, &sheet), nullptr);
+            const Rect part = GetDirectionPictureSource(0);
+            EXPECT_EQ(part.x, sheet.x);
+            EXPECT_EQ(part.y + part.h, sheet.y + sheet.h);
+            lastShown = fall.h;
+            fell = true;
+        } else if (phase == 8) {
+            const Rect wisp = GetDirectionPictureRect(1);
+            EXPECT_LE(wisp.y, lastWispY);
+            lastWispY = wisp.y;
+            rose = rose || wisp.y < 300;
+        } else if (phase == 14) {
+            ASSERT_NE(death->m_caption, nullptr);
+            EXPECT_GE(death->m_caption->m_y, lastCaptionY);
+            lastCaptionY = death->m_caption->m_y;
+            sank = true;
+        }
+    });
+    EXPECT_GT(pouredAt, 0) << "the picture has poured down to the canvas's foot";
+    EXPECT_TRUE(grey && fell && rose && sank);
+    EXPECT_EQ(death->m_band, nullptr);
+    EXPECT_EQ(death->m_caption, nullptr);
+    EXPECT_TRUE(AllDirectionPicturesEmpty());
+    EXPECT_EQ(GetImageSetReferenceCount(129), 0);
+    manager->current = nullptr;
     ReleaseDirections();
     DestroyDirections();
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -305,7 +306,7 @@ TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
     EXPECT_EQ(GetShownTacticBanner(0)->unit, 0);
 }
 
-TEST_F(DirectionTest, TheCutInShowsTheTacticsNameOverTheBandAndLetsItGoAtTheClose)
+TEST_F(DirectionTest, TheCutInsBandSweepsInAsALineOpensClosesAndIsLetGoAtTheClose)
 {
     Start();
     CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
@@ -317,35 +318,60 @@ TEST_F(DirectionTest, TheCutInShowsTheTacticsNameOverTheBandAndLetsItGoAtTheClos
     auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
     const int w = GetDirectionScreenWidth();
     const int h = GetDirectionScreenHeight();
-    bool fading = false, lit = false;
+    const int centred = (w - 1280) / 2;
+    int lastX = INT32_MAX, lastGrow = 0, lastShrink = 449;
+    bool slid = false, grew = false, full = false, shrank = false;
     for (int t = 0; t < 6000 && AreDirectionsPending() != 0; t += int(kFrameMs)) {
         RunDirections(kFrameMs);
-        if (cutIn->m_phase == 17 && cutIn->m_nameSprite != nullptr && cutIn->m_nameSprite->IsVisible()) {
-            fading = fading || (cutIn->m_nameSprite->m_desc.alpha & 0xFFu) < 255u;
+        const CImageSprite* band = cutIn->m_band;
+        if (cutIn->m_phase == kDirectionClosingPhase || band == nullptr) {
+            continue;
         }
-        if (cutIn->m_phase == 9) {
-            ASSERT_NE(cutIn->m_nameSprite, nullptr);
-            ASSERT_NE(cutIn->m_textSprite, nullptr);
-            lit = true;
-            EXPECT_EQ(cutIn->m_nameSprite->m_desc.alpha & 0xFFu, 255u);
-            // The own side's texts stand on the band's right half.
-            EXPECT_EQ(cutIn->m_nameSprite->m_x, (w - 1280) / 2 + 650);
-            EXPECT_EQ(cutIn->m_nameSprite->m_y, (h - 448) / 2 + 337);
-            EXPECT_EQ(cutIn->m_textSprite->m_x, (w - 1280) / 2 + 578);
-            EXPECT_EQ(cutIn->m_textSprite->m_y, (h - 448) / 2 + 405);
+        ASSERT_NE(cutIn->m_scratch, nullptr);
+        EXPECT_EQ(band->m_y, (h - band->m_h) / 2) << "the band is centred vertically";
+        if (cutIn->m_phase == 2) {
+            EXPECT_EQ(band->m_h, 10) << "a thin line crosses first";
+            EXPECT_LE(band->m_x, lastX);
+            EXPECT_GE(band->m_x, centred);
+            lastX = band->m_x;
+            slid = slid || band->m_x > centred;
+        } else if (cutIn->m_phase == 4) {
+            EXPECT_EQ(band->m_x, centred);
+            EXPECT_GE(band->m_h, lastGrow);
+            lastGrow = band->m_h;
+            grew = true;
+        } else if (cutIn->m_phase == 9) {
+            EXPECT_EQ(band->m_h, 448);
+            ASSERT_NE(cutIn->m_nameSurface, nullptr) << "the tactic's texts are kept to be laid on the band";
+            ASSERT_NE(cutIn->m_textSurface, nullptr);
+            full = true;
+        } else if (cutIn->m_phase == 5 && band->IsVisible()) {
+            EXPECT_LE(band->m_h, lastShrink);
+            lastShrink = band->m_h;
+            shrank = true;
         }
     }
-    EXPECT_TRUE(fading) << "the texts fade in";
-    EXPECT_TRUE(lit);
+    EXPECT_TRUE(slid && grew && full && shrank);
     EXPECT_EQ(AreDirectionsPending(), 0);
-    EXPECT_EQ(cutIn->m_nameSprite, nullptr) << "released at the close";
-    EXPECT_EQ(cutIn->m_textSprite, nullptr);
-    struct Fade {
+    EXPECT_EQ(cutIn->m_band, nullptr) << "released at the close";
+    EXPECT_EQ(cutIn->m_scratch, nullptr);
+    EXPECT_EQ(cutIn->m_classPicture, nullptr);
+    EXPECT_EQ(cutIn->m_nameSurface, nullptr);
+    struct Value {
         int32_t t;
-        int alpha;
+        int textAlpha, growing, shrinking, streaks;
     };
-    for (const Fade f : {Fade{0, 0}, Fade{1029, 0}, Fade{1150, 127}, Fade{1270, 255}, Fade{3000, 255}}) {
-        EXPECT_EQ(TextFadeAlpha(f.t), f.alpha) << f.t;
+    // The band's half height is 5 at a line and 224 open; the streaks wrap every 2560 ms.
+    for (const Value v : {Value{0, 0, 5, 224, 860},
+                          Value{830, 0, 5, 224, (61020 - 18 * 830) % 2560 - 1280},
+                          Value{1030, 0, 224, 224, (61020 - 18 * 1030) % 2560 - 1280},
+                          Value{1150, 127, 224, 224, (61020 - 18 * 1150) % 2560 - 1280},
+                          Value{3270, 255, 224, 224, (61020 - 18 * 3270) % 2560 - 1280},
+                          Value{3390, 255, 224, 5, -1280}}) {
+        EXPECT_EQ(TextFadeAlpha(v.t), v.textAlpha) << v.t;
+        EXPECT_EQ(GrowingBandHalf(v.t), v.growing) << v.t;
+        EXPECT_EQ(ShrinkingBandHalf(v.t), v.shrinking) << v.t;
+        EXPECT_EQ(StreakScroll(v.t), v.streaks) << v.t;
     }
 }
 
