@@ -123,7 +123,7 @@ enum SoldierFlag : uint32_t {
     kSoldierSpare = 0x8,
     kSoldierHidden = 0x10,
     kSoldierSiege = 0x20,
-    kSoldierPushed = 0x40,
+    kSoldierPushed = 0x40,       // lunging at the lunge target (a charge pushed him forward)
     kSoldierAttacked = 0x80,
     kSoldierOnRoute = 0x100,     // follows its own searched route
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
@@ -155,6 +155,8 @@ public:
     BattlePoint stepTarget;
     BattlePoint velocity;
     BattlePoint steering;
+    // Where he dashes while pushed forward by a charge.
+    BattlePoint lungeTarget;
     // What this soldier attacks: an enemy soldier or the enemy headquarters; none follows the unit.
     IBtlFocusableObj* target = nullptr;
     CUnitSoldier* TargetSoldier() const

@@ -239,6 +239,55 @@ TEST_F(UnitFiguresTest, HorseChargesOnlyBowsAtLevelZero)
     EXPECT_EQ(p.flags & kUnitCharging, 0u);
 }
 
+TEST_F(UnitFiguresTest, AHorseChargePushesItsSoldiersForwardAndTheyLungeAtFullSpeed)
+{
+    CUnitFormation& p = Unit(0, 1, 5000, 80, 70);
+    CUnitFormation& bows = Unit(17, 2, 5000, 80, 70);
+    const BattlePoint at{6'000'000, 6'000'000};
+    PlaceUnit(p, at, {32768, 0});
+    PlaceUnit(bows, at + BattlePoint{400 * 1024, 0}, {-32768, 0});
+    ComputeUnitFigures(p);
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &bows);
+    p.engagementTime = p.firstStrikeDelay + p.volleyInterval;
+    std::vector<CUnitSoldier*> soldiers;
+    for (PooledNode* n = p.activeSoldiers.First(); n != nullptr; n = n->next) {
+        soldiers.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    ASSERT_GT(soldiers.size(), 2u);
+    CheckCharge(p);
+    ASSERT_NE(p.flags & kUnitCharging, 0u);
+    for (const CUnitSoldier* s : soldiers) {
+        if (s == p.leaderSoldier) {
+            EXPECT_EQ(s->flags & kSoldierPushed, 0u) << "the leader stays with the banner";
+        } else {
+            ASSERT_NE(s->flags & kSoldierPushed, 0u);
+            EXPECT_EQ(s->lungeTarget, (s->goal + BattlePoint{20 * 1024, 0})) << "the charge's first push: 20 units";
+        }
+    }
+    // Already charging: a soldier still lunging keeps his target, one who is back is pushed 80 units.
+    CUnitSoldier& back = *soldiers[soldiers[0] == p.leaderSoldier ? 1 : 0];
+    CUnitSoldier& still = *soldiers[soldiers[2] == p.leaderSoldier ? 1 : 2];
+    const BattlePoint stillTarget = still.lungeTarget;
+    back.flags &= ~uint32_t(kSoldierPushed);
+    CheckCharge(p);
+    EXPECT_EQ(back.lungeTarget, (back.goal + BattlePoint{80 * 1024, 0}));
+    EXPECT_EQ(still.lungeTarget, stillTarget);
+
+    // The unit stands: soldiers in their slots would crawl, lunging ones leap at full speed.
+    p.marchSpeed = 8 * 1024;
+    p.speed = 2 * p.marchSpeed;
+    const BattlePoint from = back.position;
+    p.destination = p.position;
+    StepUnit(p);
+    EXPECT_EQ(VectorLength(back.position - from), 15 * 1024) << "a lunge runs at the catching-up speed";
+    for (int t = 0; t < 20 && (back.flags & kSoldierPushed) != 0; ++t) {
+        StepUnit(p);
+    }
+    EXPECT_EQ(back.flags & kSoldierPushed, 0u) << "at his lunge target the dash ends";
+    EXPECT_LE(VectorLength(back.position - back.lungeTarget), 1);
+}
+
 TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
 {
     CUnitFormation& u = Unit(3, 0, 0, 50, 50);
