@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -639,6 +640,7 @@ void StrikeTarget(CUnitFormation& p)
     const int64_t K1 = BattleDivisor(kParamChargeDivisor);
     const int64_t K2 = BattleDivisor(kParamStrikeTroopDivisor);
     int64_t x;
+    int64_t extra = 0;
     if (!charge) {
         x = (D + 50) * (W + 1000) / BattleDivisor(kParamStrikeDivisor) + W / K2;
         x = x < 1 ? 1 : x;
@@ -665,7 +667,8 @@ void StrikeTarget(CUnitFormation& p)
         x = x < BattleParam(kParamStrikeCap) ? x : BattleParam(kParamStrikeCap);
         if (second) {
             const int idx = p.GetWar() >= 90 ? kParamSecondStrike100 : kParamSecondStrike90;
-            x += int64_t(BattleParam(idx)) * x / 10;
+            extra = int64_t(BattleParam(idx)) * x / 10;
+            x += extra;
         }
     }
     int damage = SplitStrikeDamage(p, Clamp32(x));
@@ -678,6 +681,13 @@ void StrikeTarget(CUnitFormation& p)
     AddTallyTroopsKilled(p.slot, lost);
     if (before > 0 && target.troops == 0) {
         AddTallyUnitsWiped(p.slot);
+    }
+    if (charge) {
+        ShowChargeImpact(p, target, false);
+        ShowDamageNumber(target, damage);
+        if (second) {
+            ShowDamageNumber(target, Clamp32(extra), 1);
+        }
     }
     if (target.IsLeaderOnly()) {
         int m;
@@ -726,6 +736,7 @@ void ApplyPendingStrike(CUnitFormation& p)
             (100 - int64_t(BattleParam(kParamPendingScale))) * t / 100 * (100 - (200 - r.strength) / 2) / 100;
         lost = ApplyTroopLoss(Clamp32(d), p);
         AddDamageTaken(p, Clamp32(d));
+        ShowDamageNumber(p, Clamp32(d));
         if (attacker != nullptr) {
             AddTallyTroopsKilled(attacker->slot, lost);
         }
