@@ -1039,7 +1039,7 @@ void LayOutRowTargets(CUnitFormation& u)
         u.drawnRowPoints[i] =
             u.previousRowPoints[i] + BattlePoint{int32_t(delta.x * f / 256), int32_t(delta.y * f / 256)};
     }
-    // On a map the unit and its soldiers mark the cells they stand on (word 0) and walk to (word 1).
+    // On a map the unit marks the cell it stands on (word 0) and walks to (word 1).
     if (GetBattleGrid() == nullptr || !u.IsActive()) {
         return;
     }
@@ -1047,6 +1047,20 @@ void LayOutRowTargets(CUnitFormation& u)
         MarkCellOccupancy(*cell, 0, u.slot);
         MarkCellOccupancy(*cell, 1, u.slot);
     }
+}
+
+void MarkFormationLine(CUnitFormation& u)
+{
+    if (GetBattleGrid() == nullptr) {
+        return;
+    }
+    // The soldiers mark where they stand (word 0) and walk to (word 1); the lines from the leader
+    // to the outermost front soldiers close the gaps of a thin formation's front.
+    const CUnitSoldier* first = nullptr;
+    const CUnitSoldier* last = nullptr;
+    int32_t firstKey = INT_MAX;
+    int32_t lastKey = INT_MIN;
+    int count = 0;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         if (GridCell* here = GetGridCell(PosToWorldCell(s.position))) {
@@ -1055,6 +1069,25 @@ void LayOutRowTargets(CUnitFormation& u)
         if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
             MarkCellOccupancy(*there, 1, u.slot);
         }
+        // Left files front first, right files front last: the ends are the front corners.
+        const int32_t key = (s.column + 8) * 256 + (s.column < 0 ? s.row : 17 - s.row);
+        if (key < firstKey) {
+            firstKey = key;
+            first = &s;
+        }
+        if (key >= lastKey) {
+            lastKey = key;
+            last = &s;
+        }
+        ++count;
+    }
+    const CUnitSoldier* leader = u.leaderSoldier;
+    if (count <= 2 || leader == nullptr) {
+        return;
+    }
+    for (const CUnitSoldier* end : {first, last}) {
+        MarkOccupancyOnLine(leader->goal, end->goal, 1, u.slot);
+        MarkOccupancyOnLine(leader->position, end->previousPosition, 0, u.slot);
     }
 }
 

@@ -48,6 +48,9 @@ void SendOutSoldiers(CUnitFormation& unit, int n);
 void BringInSoldiers(CUnitFormation& unit, int n);
 void LayOutRowTargets(CUnitFormation& unit);
 // A soldier standing on a fort tells it that a unit of its side is there.
+// Every tick: the soldiers' cells and the lines from the leader to the front corners in the grid's
+// occupancy (words 0 and 1).
+void MarkFormationLine(CUnitFormation& unit);
 void NotifyObjectsOfPresence(CUnitFormation& unit);
 void CollectContacts(CUnitFormation& unit);
 

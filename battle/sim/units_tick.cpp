@@ -613,8 +613,10 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
     }
     if (tick) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            if (AsUnit(n)->IsActive()) {
-                NotifyObjectsOfPresence(*AsUnit(n));
+            CUnitFormation& u = *AsUnit(n);
+            if (u.IsActive() && !IsOffTheField(u)) {
+                MarkFormationLine(u);
+                NotifyObjectsOfPresence(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
