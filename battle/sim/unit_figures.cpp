@@ -13,6 +13,7 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/duel_rules.h"
 #include "sound/person_voice.h"
@@ -706,7 +707,7 @@ void StrikeTarget(CUnitFormation& p)
         }
     }
     if ((target.flags & kUnitHidden) != 0) {
-        target.flags &= ~uint32_t(kUnitHidden);
+        EndHidden(target);
     }
     if ((p.flags & kUnitHidden) != 0) {
         ShowAmbush(p, target, SideColour(target.side) != 0 ? p : target);

@@ -524,7 +524,7 @@ void UnitAttackStep(CUnitFormation& u)
         }
         if (u.engagementTime >= u.firstStrikeDelay) {
             StrikeTarget(u);
-            u.flags &= ~uint32_t(kUnitHidden);
+            EndHidden(u); // and the hiding tactic's effect with it
         }
         u.engagementTime += 100;
         u.disengageTime = 0;

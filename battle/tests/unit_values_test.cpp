@@ -6,11 +6,15 @@
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "world/game_data.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
 TEST(BattleMathTest, DirectionIndexOfTwelve)
@@ -286,6 +290,35 @@ TEST_F(UnitFiguresTest, AHorseChargePushesItsSoldiersForwardAndTheyLungeAtFullSp
     }
     EXPECT_EQ(back.flags & kSoldierPushed, 0u) << "at his lunge target the dash ends";
     EXPECT_LE(VectorLength(back.position - back.lungeTarget), 1);
+}
+
+// Striking from hiding, or being struck there, ends the hiding tactic's effect with the hidden mark:
+// a mark cleared alone left the effect to hide the unit again when it was renewed.
+TEST_F(UnitFiguresTest, AStrikeEndsTheHidingTacticsEffectOnBothSides)
+{
+    constexpr int kHiding = kEffectKindHiding; // the test tactics are of the kind of their index
+    InstallTestTactics();
+    WriteTestTactic(kHiding, 0, 10, 200, 60'000, 0);
+    CRecordView(GetGameData()->GetTactics(kHiding)->GetRecord()).SetBits(28, 25, 1, 1);
+    for (const bool striker : {true, false}) {
+        SCOPED_TRACE(striker ? "the hidden unit strikes" : "the hidden unit is struck");
+        CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+        CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+        CUnitFormation& hidden = striker ? p : q;
+        ApplyTacticEffect(hidden, hidden, kHiding);
+        ASSERT_NE(hidden.flags & kUnitHidden, 0u);
+        ASSERT_EQ(HasTacticEffect(hidden, kHiding), 1);
+        ComputeUnitFigures(p);
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &q);
+        p.lastFoughtObject = &q;
+        p.engagementTime = p.firstStrikeDelay;
+        UnitAttackStep(p);
+        EXPECT_EQ(hidden.flags & kUnitHidden, 0u);
+        EXPECT_EQ(HasTacticEffect(hidden, kHiding), 0);
+        ReleaseBattleUnits();
+        ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    }
 }
 
 TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
