@@ -320,6 +320,9 @@ public:
     // A struck unit's soldiers light up and fade back over the flash (milliseconds of frames).
     int32_t hitFlashRemaining = 0;
     int32_t hitFlashTotal = 0;
+    // The unit's own looping sound (march or fight) and how long its leader has been off screen.
+    uint32_t soundTicket = 0;
+    int32_t soundOffScreenMs = 0;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
     UnitRoute* route = nullptr;           // from the battle heap while the slot is in use

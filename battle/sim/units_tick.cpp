@@ -7,6 +7,7 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
@@ -545,6 +546,7 @@ void CUnitFormation::Tick()
     }
     StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
     hitFlashRemaining = MaxInt(0, hitFlashRemaining - MaxInt(0, GetBattleState()->frameTime));
+    UpdateUnitSoundLoop(*this, GetBattleState()->frameTime);
 }
 
 void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
