@@ -1069,13 +1069,15 @@ void MarkFormationLine(CUnitFormation& u)
         if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
             MarkCellOccupancy(*there, 1, u.slot);
         }
-        // Left files front first, right files front last: the ends are the front corners.
+        // Left files front first, right files front last: the ends are the front corners. Of
+        // equal keys the list built front-first and sorted stably would take the last walked as
+        // its first and the first walked as its last.
         const int32_t key = (s.column + 8) * 256 + (s.column < 0 ? s.row : 17 - s.row);
-        if (key < firstKey) {
+        if (key <= firstKey) {
             firstKey = key;
             first = &s;
         }
-        if (key >= lastKey) {
+        if (key > lastKey) {
             lastKey = key;
             last = &s;
         }
