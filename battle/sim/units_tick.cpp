@@ -466,6 +466,23 @@ void LinkUnits()
     }
 }
 
+void StartUnitsAfterDirection()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (m == nullptr || m->units == nullptr) {
+        return;
+    }
+    EngagementScan(1);
+    UpdateSideVisibility();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (u.IsActive()) {
+            RunMoraleStep(u);
+            ComputeUnitFigures(u);
+        }
+    }
+}
+
 void UnitStep(CUnitFormation& u)
 {
     if (!u.IsActive()) {

@@ -678,3 +678,24 @@ TEST_F(UnitRouteWalkTest, AFormationMarksTheLinesFromItsLeaderToItsFrontCorners)
     EXPECT_FALSE(marked(55, 55, 1));
     EXPECT_TRUE(marked(50, 50, 1)) << "his own cell";
 }
+
+// When a direction ends the units look round at once: who sees whom does not wait for the next
+// scan of the ticks.
+TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& enemy = GetBattleUnitManager()->units[16];
+    PlaceUnit(u, MapFixture::Centre(60, 60), {32768, 0});
+    PlaceUnit(enemy, MapFixture::Centre(64, 60), {-32768, 0});
+    u.targetsInSight.Clear();
+    GetBattleUnitManager()->visibilityMasks[0] &= ~(1u << 16);
+    u.power = 0; // stale figures
+    state->activePlan[0] = 11; // side 0 sees the whole field
+    StartUnitsAfterDirection();
+    EXPECT_NE(u.targetsInSight.Find(&enemy), nullptr);
+    EXPECT_NE(GetBattleUnitManager()->visibilityMasks[0] & (1u << 16), 0u);
+    EXPECT_GE(u.power, 1) << "the figures are worked out again";
+}
