@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        RestoreView();
         GetBattleState()->unattendedNow = 0;
         ShutdownSoundManager();
         SetSoundDataFolder(nullptr);
@@ -54,7 +55,41 @@ protected:
         }
         return n;
     }
+    // A 1920 x 1080 view in which world cell (100, 100) and its neighbours are drawn at a point;
+    // the view and the projection are put back by the test's end.
+    void UseFullHdView()
+    {
+        BattleMapView& view = GetBattleMapView();
+        m_savedView[0] = view.viewWidth;
+        m_savedView[1] = view.viewHeight;
+        m_viewChanged = true;
+        view.viewWidth = 1920;
+        view.viewHeight = 1080;
+    }
+    static void ProjectUnitCellsTo(PicturePoint at)
+    {
+        const PicturePoint origin = GetViewOrigin();
+        for (int x = 100; x <= 101; ++x) {
+            for (int y = 100; y <= 101; ++y) {
+                SetProjectionPoint(0, 0, x, y, {at.x - origin.x, at.y - origin.y});
+            }
+        }
+    }
+    void RestoreView()
+    {
+        if (!m_viewChanged) {
+            return;
+        }
+        StopBattleSounds(GetBattleSoundManager());
+        ResetMapLayers();
+        GetBattleMapView().viewWidth = m_savedView[0];
+        GetBattleMapView().viewHeight = m_savedView[1];
+        m_viewChanged = false;
+    }
+    static constexpr BattlePoint kUnitCell{5025 * 1024, 5025 * 1024}; // world cell (100, 100)
     std::unique_ptr<CBtlSoundManager> m;
+    int32_t m_savedView[2] = {};
+    bool m_viewChanged = false;
 };
 
 } // namespace
@@ -140,14 +175,9 @@ TEST_F(BattleSoundTest, StopAllLetsLoopsFinishTheirPass)
 // than 64 pixels outside the view.
 TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
 {
-    BattleMapView& view = GetBattleMapView();
-    const int32_t width = view.viewWidth;
-    const int32_t height = view.viewHeight;
-    view.viewWidth = 1920;
-    view.viewHeight = 1080;
-    const PicturePoint origin = GetViewOrigin();
+    UseFullHdView();
     CUnitFormation u;
-    u.position = {5025 * 1024, 5025 * 1024}; // world cell (100, 100)
+    u.position = kUnitCell;
     struct Case {
         PicturePoint at;
         int onlyOnScreen;
@@ -160,11 +190,7 @@ TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
-        for (int x = 100; x <= 101; ++x) {
-            for (int y = 100; y <= 101; ++y) {
-                SetProjectionPoint(0, 0, x, y, {c.at.x - origin.x, c.at.y - origin.y});
-            }
-        }
+        ProjectUnitCellsTo(c.at);
         host::headless::AdvanceClock(kBattleSoundSlotMs); // the ambush sound is throttled
         // The projection may round a point left of the view by a pixel: the rule is judged on the
         // point the leader is drawn at.
@@ -177,10 +203,6 @@ TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
         }
         EXPECT_EQ(PlayUnitSound(u, kSoundAmbush, c.onlyOnScreen) != nullptr, near || c.onlyOnScreen == 0);
     }
-    StopBattleSounds(GetBattleSoundManager());
-    ResetMapLayers();
-    view.viewWidth = width;
-    view.viewHeight = height;
 }
 
 // A unit's own loop: the march while it moves, a fight loop of its kind while it fights (the next
@@ -188,25 +210,13 @@ TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
 // screen beyond a second.
 TEST_F(BattleSoundTest, AUnitsLoopFollowsWhatItDoesAndWhereItStands)
 {
-    BattleMapView& view = GetBattleMapView();
-    const int32_t width = view.viewWidth;
-    const int32_t height = view.viewHeight;
-    view.viewWidth = 1920;
-    view.viewHeight = 1080;
-    const PicturePoint origin = GetViewOrigin();
-    const auto projectTo = [&origin](PicturePoint at) {
-        for (int x = 100; x <= 101; ++x) {
-            for (int y = 100; y <= 101; ++y) {
-                SetProjectionPoint(0, 0, x, y, {at.x - origin.x, at.y - origin.y});
-            }
-        }
-    };
-    projectTo({500, 400});
+    UseFullHdView();
+    ProjectUnitCellsTo({500, 400});
     CUnitSoldier soldiers[1];
     CUnitFormation u;
     u.soldiers = soldiers; // in use
     u.slot = 0;
-    u.position = {5025 * 1024, 5025 * 1024}; // world cell (100, 100)
+    u.position = kUnitCell;
     BattleUnitManager* manager = GetBattleUnitManager();
     const uint32_t seen = manager->visibilityMasks[0];
     manager->visibilityMasks[0] = 1u;
@@ -252,7 +262,7 @@ TEST_F(BattleSoundTest, AUnitsLoopFollowsWhatItDoesAndWhereItStands)
     frame(16);
     ASSERT_NE(loop(), nullptr);
 
-    projectTo({-900, 400});
+    ProjectUnitCellsTo({-900, 400});
     frame(600);
     EXPECT_NE(loop(), nullptr) << "briefly off screen it plays on";
     frame(600);
@@ -262,7 +272,4 @@ TEST_F(BattleSoundTest, AUnitsLoopFollowsWhatItDoesAndWhereItStands)
     u.actionStates.Free();
     manager->visibilityMasks[0] = seen;
     u.soldiers = nullptr;
-    ResetMapLayers();
-    view.viewWidth = width;
-    view.viewHeight = height;
 }
