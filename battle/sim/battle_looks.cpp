@@ -17,6 +17,7 @@
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
+#include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/image_sprite.h"
@@ -44,6 +45,12 @@ constexpr int32_t kFortFlagFadeInMs = 250;
 constexpr int32_t kFortFlagFadeOutMs = 1750;
 constexpr int32_t kFortFlagMove = 28;
 constexpr uint32_t kFortFlagDepth = 1;
+// Damage numbers pop up at the struck unit's label + (84, 32) in the digits of its side: the
+// pale gold and the pale blue strips of 10 x 16 cells.
+constexpr int kDamageDigitStrips[2] = {1, 3};
+constexpr FieldPoint kDamageFromLabel{84, 32};
+constexpr FieldPoint kLabelFromLeader{-16, -78};
+constexpr int32_t kDamageLineHeight = 16;
 
 struct UnitLooks {
     CSoldierFigures* figures = nullptr;
@@ -64,6 +71,7 @@ struct Looks {
     MarkerAnime markers[kStatusMarkerCount];
     MarkerAnime fortFlags[2]; // lost, taken
     MarkerQueue queues[kBattleUnitSlots];
+    NumberAnime numbers[2]; // by side, set up once its digits are loaded
     int32_t objectZoom = -1;
 };
 
@@ -281,6 +289,9 @@ void ReleaseBattleLooks()
     s_looks.backdropSurface.Release();
     s_looks.shadow.Release();
     s_looks.effectsLoaded = false;
+    for (NumberAnime& n : s_looks.numbers) {
+        n = NumberAnime();
+    }
     s_looks.heap = nullptr;
     s_looks.built = false;
 }
@@ -372,6 +383,32 @@ void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& sourc
     const ScreenPlace at = BattlePosToScreen(target.leaderSoldier->position);
     ShowStatusMarkers(FieldPoint{at.point.x + kMarkerFromLeader.x, at.point.y + kMarkerFromLeader.y}, at.depth,
                       s_looks.markers, facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
+}
+
+int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0 || value < 0 || struck.leaderSoldier == nullptr ||
+        !IsUnitShownToPlayer(struck.slot)) {
+        return 0;
+    }
+    const int side = struck.side & 1;
+    NumberAnime& n = s_looks.numbers[side];
+    if (n.picture == nullptr) {
+        // The battle windows read the digits; a battle without them shows no numbers.
+        const DigitStrip strip = GetDigitStrip(kDamageDigitStrips[side]);
+        if (strip.surface == nullptr) {
+            return 0;
+        }
+        SetupNumberAnime(strip.surface, 0, 0, &n, 0, kMarkerRise);
+    }
+    const ScreenPlace leader = BattlePosToScreen(struck.leaderSoldier->position);
+    const CUnitLabel* label = s_looks.units[struck.slot & 31].label;
+    const FieldPoint at = label != nullptr ? label->GetPosition()
+                                           : FieldPoint{leader.point.x + kLabelFromLeader.x,
+                                                        leader.point.y + kLabelFromLeader.y};
+    ShowNumber(value, &n, FieldPoint{at.x + kDamageFromLabel.x, at.y + kDamageFromLabel.y + kDamageLineHeight * line},
+               kFortFlagDepth);
+    return 1;
 }
 
 CEffectAnime* ShowFortMarker(int captured, const FieldPoint& screen)

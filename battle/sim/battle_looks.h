@@ -38,6 +38,9 @@ const CQorvuSprite& GetBattleBackdrop();
 // A tactic raised or lowered the figures of target: its markers pop up over the unit one after
 // another (nothing in an unattended battle).
 void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts);
+// Damage dealt to a unit pops up as digits at its label, line 0 and the lines below it; 0 when
+// nothing is shown (an unattended battle, a unit the player does not see, no digits).
+int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line = 0);
 // A fort changed hands before the player: its flag (taken or lost) rises or sinks at the screen
 // point and fades; none when nothing is shown.
 CEffectAnime* ShowFortMarker(int captured, const FieldPoint& screen);

@@ -757,7 +757,9 @@ int FillCpuMatchSetup(BattleSetup* setup)
     setup->Clear();
     ResetBattleSetup(setup);
     setup->SetMode(kBattleModeCpuMatch);
-    setup->SetMapId(kCpuMatchFirstMap + SeededRandom(2, 0, 0, 0, 0));
+    // Drawn from the clock: the game's seed alone gave the same map and plan to every match of a month.
+    const int seed = int(host::TimeGetTime() & 0xFFFFu);
+    setup->SetMapId(kCpuMatchFirstMap + SeededRandom(2, seed, 0, 0, 0));
     for (int n = 0; n < 6; ++n) {
         const int64_t slot = online->GetDeckSlot(n);
         const int card = int(int32_t(uint32_t(uint64_t(slot))));
@@ -770,7 +772,7 @@ int FillCpuMatchSetup(BattleSetup* setup)
     }
     const int chosen = online->GetChosenSecretPlan();
     setup->SetSecretPlan(0, IsUsablePlan(chosen) ? chosen : plans[planCount - 1]);
-    setup->SetSecretPlan(1, plans[SeededRandom(uint32_t(planCount - 1), 1, 0, 0, 0)]);
+    setup->SetSecretPlan(1, plans[SeededRandom(uint32_t(planCount - 1), seed, 1, 0, 0)]);
     setup->SetCommander(0, setup->Entry(0).IsInUse() ? setup->Entry(0).GetLeaderId() : -1);
     setup->SetCommander(1, setup->Entry(60).IsInUse() ? setup->Entry(60).GetLeaderId() : -1);
     const int reserve = GetAdjustParamValue(kParamMatchReserve);

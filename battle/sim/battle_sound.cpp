@@ -296,17 +296,85 @@ CBtlSoundManager* GetBattleSoundManager()
     return &manager;
 }
 
-CBtlSEObject* PlayUnitSound(const CUnitFormation& unit, int id, int onlyOnScreen)
+namespace {
+
+BattlePoint UnitSoundPoint(const CUnitFormation& unit)
 {
     const CUnitSoldier* leader = unit.GetLeaderSoldier();
-    const BattlePoint at = leader != nullptr ? leader->previousPosition : unit.position;
-    if (onlyOnScreen != 0) {
-        const BattleMapView& view = GetBattleMapView();
-        const FieldPoint p = BattlePosToScreen(at).point;
-        if (p.x < -kOnScreenMargin || p.y < -kOnScreenMargin || p.x > view.viewWidth + kOnScreenMargin ||
-            p.y > view.viewHeight + kOnScreenMargin) {
-            return nullptr;
-        }
+    return leader != nullptr ? leader->previousPosition : unit.position;
+}
+
+bool IsNearTheView(BattlePoint at)
+{
+    const BattleMapView& view = GetBattleMapView();
+    const FieldPoint p = BattlePosToScreen(at).point;
+    return p.x >= -kOnScreenMargin && p.y >= -kOnScreenMargin && p.x <= view.viewWidth + kOnScreenMargin &&
+           p.y <= view.viewHeight + kOnScreenMargin;
+}
+
+constexpr int32_t kFightLoopMs = 3000;
+constexpr int32_t kOffScreenStopMs = 1000;
+
+bool IsFightLoop(int id)
+{
+    return id >= kSoundFightMelee && id < kSoundFightMelee + 6;
+}
+
+} // namespace
+
+CBtlSEObject* PlayUnitSound(const CUnitFormation& unit, int id, int onlyOnScreen)
+{
+    const BattlePoint at = UnitSoundPoint(unit);
+    if (onlyOnScreen != 0 && !IsNearTheView(at)) {
+        return nullptr;
     }
     return PlayBattleSoundAt(GetBattleSoundManager(), id, at, 0);
+}
+
+void UpdateUnitSoundLoop(CUnitFormation& u, int frameMs)
+{
+    CBtlSoundManager* m = GetBattleSoundManager();
+    CBtlSEObject* playing = FindBattleSoundByTicket(m, u.soundTicket);
+    auto stop = [&] {
+        if (playing != nullptr) {
+            playing->Stop();
+        }
+        u.soundTicket = 0;
+    };
+    if (Unattended() || !u.IsActive()) {
+        return stop();
+    }
+    const BattlePoint at = UnitSoundPoint(u);
+    if (IsNearTheView(at)) {
+        u.soundOffScreenMs = 0;
+    } else {
+        u.soundOffScreenMs += frameMs > 0 ? frameMs : 0;
+        if (u.soundOffScreenMs > kOffScreenStopMs) {
+            return stop();
+        }
+    }
+    const bool shown = IsUnitShownToPlayer(u.slot);
+    const int now = playing != nullptr ? playing->id : -1;
+    int wanted = -1;
+    if (shown && (u.flags & kUnitMoving) != 0) {
+        wanted = u.unitType == 1 ? kSoundMarchHorse : kSoundMarchFoot;
+    } else if (shown && u.GetFoughtObject() != nullptr) {
+        const int base = u.unitType == 2 && (u.flags & kUnitShooting) != 0 ? kSoundFightShooting : kSoundFightMelee;
+        if (IsFightLoop(now) && (now - kSoundFightMelee) / 3 == (base - kSoundFightMelee) / 3) {
+            // The loop goes on; after 3 s the next of its three sounds takes over.
+            wanted = playing->elapsed < kFightLoopMs ? now : base + (now - base + 1) % 3;
+        } else {
+            wanted = base + SeededRandom(2, u.slot, u.engagementTime, int(host::TimeGetTime()), 0);
+        }
+    }
+    if (wanted == now) {
+        if (playing != nullptr) {
+            SetBattleSoundPosition(playing, at);
+        }
+        return;
+    }
+    stop();
+    if (wanted >= 0) {
+        u.soundTicket = GetBattleSoundTicket(m, PlayBattleSoundAt(m, wanted, at, 1));
+    }
 }

@@ -71,3 +71,10 @@ CBtlSoundManager* GetBattleSoundManager();
 // Once at the unit's leader; with onlyOnScreen nothing plays when the leader stands more than
 // 64 pixels outside the view.
 CBtlSEObject* PlayUnitSound(const CUnitFormation& unit, int id, int onlyOnScreen);
+// Every frame: the unit's march or fight loop follows what it does and where its leader stands;
+// a fight loop plays one of three sounds 3 s at a time; off screen for over a second it stops.
+void UpdateUnitSoundLoop(CUnitFormation& unit, int frameMs);
+constexpr int kSoundMarchFoot = 150;
+constexpr int kSoundMarchHorse = 154;
+constexpr int kSoundFightMelee = 133;
+constexpr int kSoundFightShooting = 136;

@@ -263,7 +263,8 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     const int row = SoldierMotionRow(m_type, m_motion);
     const bool loop = m_motion != kMotionFall;
     const int32_t before = m_elapsed;
-    m_elapsed += SoldierAnimationStep(m_type, m_motion, 0, std::max(0, ms));
+    const uint32_t lunge = (s.flags & kSoldierPushed) != 0 ? uint32_t(kLookLunge) : 0u;
+    m_elapsed += SoldierAnimationStep(m_type, m_motion, lunge, std::max(0, ms));
     // Where the figures look: along their way, at the fight, else the formation's heading.
     BattlePoint facing = u.heading;
     if (moving) {

@@ -4,13 +4,16 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/duel_rules.h"
 #include "sound/person_voice.h"
@@ -41,6 +44,13 @@ constexpr int kEffectAmbushed = 6;
 constexpr int kEffectAmbushFlag = 54;
 constexpr uint32_t kEffectDepthBase = 4096;
 constexpr int kVoiceAmbush = 10;
+// A charge by troop type 0-2: its start, and its impact on the target.
+constexpr int kEffectChargeStart[3] = {17, 18, 19};
+constexpr int kSoundChargeStart[3] = {141, 142, 143};
+constexpr int kEffectChargeImpact[3] = {20, 21, 22};
+constexpr int kSoundChargeImpact[3] = {144, 145, 146};
+constexpr int32_t kChargeLunge = 81'920;
+constexpr int32_t kPressLunge = 20'480;
 constexpr int32_t kHitFlashMs = 400; // how long a struck unit's soldiers stay lit
 
 FieldPoint LeaderScreenPoint(const CUnitFormation& u)
@@ -456,7 +466,8 @@ void CheckCharge(CUnitFormation& p)
     if (q->GetKind() != kBtlObjUnit) {
         return stop();
     }
-    const int qt = static_cast<const CUnitFormation*>(q)->unitType;
+    const CUnitFormation& target = *static_cast<const CUnitFormation*>(q);
+    const int qt = target.unitType;
     const int L = MinInt(2, MaxInt(0, p.tacticLevel));
     auto allowed = [L, qt](int atL0, int alsoL1) { return L >= 2 || qt == atL0 || (L == 1 && qt == alsoL1); };
     switch (p.unitType) {
@@ -478,7 +489,60 @@ void CheckCharge(CUnitFormation& p)
     default:
         return stop();
     }
+    const bool wasCharging = (p.flags & kUnitCharging) != 0;
+    const int W2 = MaxInt(1, p.secondVolleyInterval);
+    const bool s2 = p.GetWar() >= 90 && n % W2 == W2 - 500;
+    const int t = p.unitType;
+    if (!wasCharging) {
+        if (CEffectAnime* e = StartEffectAnime(kEffectChargeStart[t], LeaderScreenPoint(p), 0, 0, kEffectDepthBase)) {
+            e->SetTintPreset(SideColour(p.side));
+        }
+        PlayUnitSound(p, kSoundChargeStart[t], 1);
+    } else if (s2) {
+        ShowChargeImpact(p, target, true);
+        if (CEffectAnime* e = StartEffectAnime(kEffectChargeStart[t], LeaderScreenPoint(p), 0, 0, kEffectDepthBase)) {
+            e->SetTintPreset(SideColour(p.side));
+        }
+    }
+    if (t == 1) {
+        PushSoldiersForward(p);
+    }
     p.flags |= kUnitCharging;
+}
+
+void ShowChargeImpact(const CUnitFormation& p, const CUnitFormation& q, bool atFirstSoldier)
+{
+    const int t = unsigned(p.unitType) < 3u ? p.unitType : 0;
+    FieldPoint at = LeaderScreenPoint(q);
+    if (PooledNode* first = atFirstSoldier ? q.activeSoldiers.First() : nullptr) {
+        at = BattlePosToScreen(static_cast<const CUnitSoldier*>(first->object)->previousPosition).point;
+    }
+    StartEffectAnime(kEffectChargeImpact[t], at, 0, 0, kEffectDepthBase);
+    PlayUnitSound(q, kSoundChargeImpact[t], 1);
+}
+
+void PushSoldiersForward(CUnitFormation& p)
+{
+    IBtlFocusableObj* q = p.GetFoughtObject();
+    if (q == nullptr) {
+        return;
+    }
+    BattlePoint to;
+    q->GetPosition(&to);
+    const BattlePoint v = to - p.Position();
+    if (v == BattlePoint{0, 0}) {
+        return;
+    }
+    BattlePoint dir;
+    SetVectorLength(v, &dir, (p.flags & kUnitCharging) != 0 ? kChargeLunge : kPressLunge);
+    for (PooledNode* n = p.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        if ((s.flags & (kSoldierLeader | kSoldierPushed)) != 0) {
+            continue;
+        }
+        ReachOnLine(s.lungeTarget, s.goal + dir, s.goal, &p);
+        s.flags |= kSoldierPushed;
+    }
 }
 
 namespace {
@@ -577,6 +641,7 @@ void StrikeTarget(CUnitFormation& p)
     const int64_t K1 = BattleDivisor(kParamChargeDivisor);
     const int64_t K2 = BattleDivisor(kParamStrikeTroopDivisor);
     int64_t x;
+    int64_t extra = 0;
     if (!charge) {
         x = (D + 50) * (W + 1000) / BattleDivisor(kParamStrikeDivisor) + W / K2;
         x = x < 1 ? 1 : x;
@@ -603,7 +668,8 @@ void StrikeTarget(CUnitFormation& p)
         x = x < BattleParam(kParamStrikeCap) ? x : BattleParam(kParamStrikeCap);
         if (second) {
             const int idx = p.GetWar() >= 90 ? kParamSecondStrike100 : kParamSecondStrike90;
-            x += int64_t(BattleParam(idx)) * x / 10;
+            extra = int64_t(BattleParam(idx)) * x / 10;
+            x += extra;
         }
     }
     int damage = SplitStrikeDamage(p, Clamp32(x));
@@ -616,6 +682,13 @@ void StrikeTarget(CUnitFormation& p)
     AddTallyTroopsKilled(p.slot, lost);
     if (before > 0 && target.troops == 0) {
         AddTallyUnitsWiped(p.slot);
+    }
+    if (charge) {
+        ShowChargeImpact(p, target, false);
+        ShowDamageNumber(target, damage);
+        if (second) {
+            ShowDamageNumber(target, Clamp32(extra), 1);
+        }
     }
     if (target.IsLeaderOnly()) {
         int m;
@@ -634,7 +707,7 @@ void StrikeTarget(CUnitFormation& p)
         }
     }
     if ((target.flags & kUnitHidden) != 0) {
-        target.flags &= ~uint32_t(kUnitHidden);
+        EndHidden(target);
     }
     if ((p.flags & kUnitHidden) != 0) {
         ShowAmbush(p, target, SideColour(target.side) != 0 ? p : target);
@@ -664,6 +737,7 @@ void ApplyPendingStrike(CUnitFormation& p)
             (100 - int64_t(BattleParam(kParamPendingScale))) * t / 100 * (100 - (200 - r.strength) / 2) / 100;
         lost = ApplyTroopLoss(Clamp32(d), p);
         AddDamageTaken(p, Clamp32(d));
+        ShowDamageNumber(p, Clamp32(d));
         if (attacker != nullptr) {
             AddTallyTroopsKilled(attacker->slot, lost);
         }

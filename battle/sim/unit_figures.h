@@ -53,6 +53,11 @@ void AddDamageTaken(CUnitFormation& unit, int damage);
 int ComputeHeadquartersDamage(const CUnitFormation& unit);
 int ComputeGateDamage(const CUnitFormation& unit);
 void CheckCharge(CUnitFormation& unit);
+// The impact of a charge at the target's leader (or its first soldier): effect and sound by type.
+void ShowChargeImpact(const CUnitFormation& attacker, const CUnitFormation& target, bool atFirstSoldier);
+// Every soldier but the leader lunges toward the fought object: 80 units while charging, else 20,
+// cut short at the first blocked cell; a soldier still lunging is not pushed again.
+void PushSoldiersForward(CUnitFormation& unit);
 void ApplyPendingStrike(CUnitFormation& unit);
 int ConfuseByAmbush(CUnitFormation& attacker, CUnitFormation& target);
 // How an ambush shows: the confusion mark at the victim, the ambusher's label pulse, the

@@ -123,7 +123,7 @@ enum SoldierFlag : uint32_t {
     kSoldierSpare = 0x8,
     kSoldierHidden = 0x10,
     kSoldierSiege = 0x20,
-    kSoldierPushed = 0x40,
+    kSoldierPushed = 0x40,       // lunging at the lunge target (a charge pushed him forward)
     kSoldierAttacked = 0x80,
     kSoldierOnRoute = 0x100,     // follows its own searched route
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
@@ -155,6 +155,8 @@ public:
     BattlePoint stepTarget;
     BattlePoint velocity;
     BattlePoint steering;
+    // Where he dashes while pushed forward by a charge.
+    BattlePoint lungeTarget;
     // What this soldier attacks: an enemy soldier or the enemy headquarters; none follows the unit.
     IBtlFocusableObj* target = nullptr;
     CUnitSoldier* TargetSoldier() const
@@ -318,6 +320,9 @@ public:
     // A struck unit's soldiers light up and fade back over the flash (milliseconds of frames).
     int32_t hitFlashRemaining = 0;
     int32_t hitFlashTotal = 0;
+    // The unit's own looping sound (march or fight) and how long its leader has been off screen.
+    uint32_t soundTicket = 0;
+    int32_t soundOffScreenMs = 0;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
     UnitRoute* route = nullptr;           // from the battle heap while the slot is in use

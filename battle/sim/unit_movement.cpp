@@ -151,7 +151,8 @@ BattlePoint SoldierStepTarget(CUnitFormation& u, CUnitSoldier& s)
 
 // Beside an obstacle a soldier's step is tried axis by axis: a blocked axis keeps its coordinate,
 // and a blocked combined step keeps him where he was.
-BattlePoint StepSoldierByAxes(const CUnitFormation& u, BattlePoint from, BattlePoint next)
+// A blocked axis also ends a lunge.
+BattlePoint StepSoldierByAxes(const CUnitFormation& u, CUnitSoldier& s, BattlePoint from, BattlePoint next)
 {
     const CellPoint here = PosToWorldCell(from);
     const GridCell* cell = GetGridCell(here);
@@ -159,13 +160,23 @@ BattlePoint StepSoldierByAxes(const CUnitFormation& u, BattlePoint from, BattleP
         return next;
     }
     BattlePoint p = next;
+    bool blocked = false;
     if (IsCellBlockedFrom({next.x, from.y}, here, &u, kRouteUnitMove) != 0) {
         p.x = from.x;
+        blocked = true;
     }
     if (IsCellBlockedFrom({from.x, next.y}, here, &u, kRouteUnitMove) != 0) {
         p.y = from.y;
+        blocked = true;
     }
-    return IsCellBlockedFrom(p, here, &u, kRouteUnitMove) != 0 ? from : p;
+    if (IsCellBlockedFrom(p, here, &u, kRouteUnitMove) != 0) {
+        p = from;
+        blocked = true;
+    }
+    if (blocked) {
+        s.flags &= ~uint32_t(kSoldierPushed);
+    }
+    return p;
 }
 
 constexpr int32_t kSoldierStrayLimit = 500 * 1024;
@@ -180,23 +191,27 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
         s.flags &= ~uint32_t(kSoldierFar);
         s.previousPosition = s.position;
         s.goal = GetRowSlotGoal(u, s.column, s.row);
-        if (s.position == s.goal) {
-            s.stepTarget = s.goal;
+        const bool lunging = (s.flags & kSoldierPushed) != 0;
+        const BattlePoint target = lunging ? s.lungeTarget : s.goal;
+        if (s.position == target) {
+            s.flags &= ~uint32_t(kSoldierPushed);
+            s.stepTarget = target;
             continue;
         }
         if (VectorLength(s.position - u.position) > kSoldierStrayLimit) {
             // Left far behind (a blocked way, a long jump of the unit): back to the formation.
             s.position = s.previousPosition = u.position;
-            s.flags |= kSoldierJumped;
+            s.flags = (s.flags | kSoldierJumped) & ~uint32_t(kSoldierPushed);
             LeaveSoldierRoute(s);
             continue;
         }
-        s.stepTarget = SoldierStepTarget(u, s);
+        // A lunge dashes straight: its target was cut short at the first blocked cell.
+        s.stepTarget = lunging ? target : SoldierStepTarget(u, s);
         if (VectorLength(s.stepTarget - s.position) > kSoldierFarDistance) {
             s.flags |= kSoldierFar;
         }
         const int32_t speed = GetSoldierSpeed(u, s, step, unlimited);
-        s.position = StepSoldierByAxes(u, s.position, SteerSoldier(s, s.stepTarget, speed));
+        s.position = StepSoldierByAxes(u, s, s.position, SteerSoldier(s, s.stepTarget, speed));
     }
 }
 
@@ -435,7 +450,7 @@ int32_t GetSoldierSpeed(const CUnitFormation& u, const CUnitSoldier& s, int32_t 
     const int factor = GetTerrainSpeedFactor(GetBattleField().GetTerrainKind(s.position), u.terrainColumn);
     const int32_t n = int32_t(int64_t(factor) * u.speed / 20);
     const bool catchingUp =
-        (u.flags & kUnitSideStepped) == 0 && (s.flags & (kSoldierFar | kSoldierOnRoute)) != 0;
+        (u.flags & kUnitSideStepped) == 0 && (s.flags & (kSoldierFar | kSoldierOnRoute | kSoldierPushed)) != 0;
     if (catchingUp) {
         return MaxInt(n, kSoldierCatchUpSpeed);
     }
@@ -451,9 +466,14 @@ BattlePoint SteerSoldier(CUnitSoldier& s, BattlePoint target, int32_t n)
         if (VectorLength(s.steering) > n / 2) {
             SetVectorLength(s.steering, &s.steering, n / 2);
         }
-        s.velocity = s.velocity + s.steering;
-        if (VectorLength(s.velocity) > n) {
-            SetVectorLength(s.velocity, &s.velocity, n);
+        if ((s.flags & kSoldierPushed) != 0 && s.steering != BattlePoint{0, 0}) {
+            // A lunge leaps at full speed toward its target.
+            SetVectorLength(s.steering, &s.velocity, n);
+        } else {
+            s.velocity = s.velocity + s.steering;
+            if (VectorLength(s.velocity) > n) {
+                SetVectorLength(s.velocity, &s.velocity, n);
+            }
         }
         return s.previousPosition + s.velocity;
     }
@@ -979,7 +999,7 @@ void BringInSoldiers(CUnitFormation& u, int n)
         CUnitSoldier& s = leaderFirst ? *leader : *static_cast<CUnitSoldier*>(m->object);
         leaderFirst = false;
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
-        s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden);
+        s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden | kSoldierPushed);
         s.position = s.previousPosition = u.position;
         s.velocity = s.steering = BattlePoint{};
         u.activeSoldiers.Add(&s, s.order, true);
@@ -1002,6 +1022,7 @@ void PlaceUnit(CUnitFormation& u, BattlePoint p, BattlePoint d)
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
         s.position = s.previousPosition = s.goal = s.stepTarget = GetRowSlotGoal(u, s.column, s.row);
         s.velocity = s.steering = BattlePoint{};
+        s.flags &= ~uint32_t(kSoldierPushed);
     }
     for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
@@ -1018,7 +1039,7 @@ void LayOutRowTargets(CUnitFormation& u)
         u.drawnRowPoints[i] =
             u.previousRowPoints[i] + BattlePoint{int32_t(delta.x * f / 256), int32_t(delta.y * f / 256)};
     }
-    // On a map the unit and its soldiers mark the cells they stand on (word 0) and walk to (word 1).
+    // On a map the unit marks the cell it stands on (word 0) and walks to (word 1).
     if (GetBattleGrid() == nullptr || !u.IsActive()) {
         return;
     }
@@ -1026,6 +1047,20 @@ void LayOutRowTargets(CUnitFormation& u)
         MarkCellOccupancy(*cell, 0, u.slot);
         MarkCellOccupancy(*cell, 1, u.slot);
     }
+}
+
+void MarkFormationLine(CUnitFormation& u)
+{
+    if (GetBattleGrid() == nullptr) {
+        return;
+    }
+    // The soldiers mark where they stand (word 0) and walk to (word 1); the lines from the leader
+    // to the outermost front soldiers close the gaps of a thin formation's front.
+    const CUnitSoldier* first = nullptr;
+    const CUnitSoldier* last = nullptr;
+    int32_t firstKey = INT_MAX;
+    int32_t lastKey = INT_MIN;
+    int count = 0;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         if (GridCell* here = GetGridCell(PosToWorldCell(s.position))) {
@@ -1034,6 +1069,27 @@ void LayOutRowTargets(CUnitFormation& u)
         if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
             MarkCellOccupancy(*there, 1, u.slot);
         }
+        // Left files front first, right files front last: the ends are the front corners. Of
+        // equal keys the list built front-first and sorted stably would take the last walked as
+        // its first and the first walked as its last.
+        const int32_t key = (s.column + 8) * 256 + (s.column < 0 ? s.row : 17 - s.row);
+        if (key <= firstKey) {
+            firstKey = key;
+            first = &s;
+        }
+        if (key > lastKey) {
+            lastKey = key;
+            last = &s;
+        }
+        ++count;
+    }
+    const CUnitSoldier* leader = u.leaderSoldier;
+    if (count <= 2 || leader == nullptr) {
+        return;
+    }
+    for (const CUnitSoldier* end : {first, last}) {
+        MarkOccupancyOnLine(leader->goal, end->goal, 1, u.slot);
+        MarkOccupancyOnLine(leader->position, end->previousPosition, 0, u.slot);
     }
 }
 

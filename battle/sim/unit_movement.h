@@ -22,10 +22,11 @@ int32_t GetLinkedSpeed(const CUnitFormation& unit);
 void FollowRoute(CUnitFormation& unit);
 void StepUnit(CUnitFormation& unit);
 // A soldier's speed this tick: his cell's terrain at the unit's speed; catching up (far from his
-// step target or on his own route, the unit not pushed) at least 15 units, else at most the limit.
+// step target, on his own route or lunging; the unit not pushed) at least 15 units, else at most
+// the limit.
 int32_t GetSoldierSpeed(const CUnitFormation& unit, const CUnitSoldier& soldier, int32_t limit, bool unlimited);
 // One tick of a soldier's steering toward a target at speed n; answers the new position before the
-// obstacle test (the previous position is where he stood).
+// obstacle test (the previous position is where he stood). A lunging soldier runs at full speed.
 BattlePoint SteerSoldier(CUnitSoldier& soldier, BattlePoint target, int32_t n);
 int PushBack(CUnitFormation& unit);
 // One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
@@ -47,6 +48,9 @@ void SendOutSoldiers(CUnitFormation& unit, int n);
 void BringInSoldiers(CUnitFormation& unit, int n);
 void LayOutRowTargets(CUnitFormation& unit);
 // A soldier standing on a fort tells it that a unit of its side is there.
+// Every tick: the soldiers' cells and the lines from the leader to the front corners in the grid's
+// occupancy (words 0 and 1).
+void MarkFormationLine(CUnitFormation& unit);
 void NotifyObjectsOfPresence(CUnitFormation& unit);
 void CollectContacts(CUnitFormation& unit);
 

@@ -7,6 +7,7 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
@@ -465,6 +466,23 @@ void LinkUnits()
     }
 }
 
+void StartUnitsAfterDirection()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (m == nullptr || m->units == nullptr) {
+        return;
+    }
+    EngagementScan(1);
+    UpdateSideVisibility();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (u.IsActive()) {
+            RunMoraleStep(u);
+            ComputeUnitFigures(u);
+        }
+    }
+}
+
 void UnitStep(CUnitFormation& u)
 {
     if (!u.IsActive()) {
@@ -524,7 +542,7 @@ void UnitAttackStep(CUnitFormation& u)
         }
         if (u.engagementTime >= u.firstStrikeDelay) {
             StrikeTarget(u);
-            u.flags &= ~uint32_t(kUnitHidden);
+            EndHidden(u); // and the hiding tactic's effect with it
         }
         u.engagementTime += 100;
         u.disengageTime = 0;
@@ -545,6 +563,7 @@ void CUnitFormation::Tick()
     }
     StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
     hitFlashRemaining = MaxInt(0, hitFlashRemaining - MaxInt(0, GetBattleState()->frameTime));
+    UpdateUnitSoundLoop(*this, GetBattleState()->frameTime);
 }
 
 void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
@@ -613,8 +632,10 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
     }
     if (tick) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            if (AsUnit(n)->IsActive()) {
-                NotifyObjectsOfPresence(*AsUnit(n));
+            CUnitFormation& u = *AsUnit(n);
+            if (u.IsActive() && !IsOffTheField(u)) {
+                MarkFormationLine(u);
+                NotifyObjectsOfPresence(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {

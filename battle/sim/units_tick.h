@@ -11,6 +11,9 @@ void EngagementScan(int fullRebuild);
 void UpdateSideVisibility();
 void LinkUnits();
 void UnitStep(CUnitFormation& unit);
+// After a direction: the units see the field afresh (a full scan and the sides' sight), and their
+// morale, fate and figures are brought up to date before the battle goes on.
+void StartUnitsAfterDirection();
 void UnitAttackStep(CUnitFormation& unit);
 uint32_t ComputeUnitChecksum(const CUnitFormation& unit);
 uint32_t ComputeUnitsChecksum();

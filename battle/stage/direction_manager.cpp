@@ -10,6 +10,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/units_tick.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
@@ -98,6 +99,7 @@ void StepCurrentDirection(DirectionManager* m, uint32_t elapsedMs)
         if (s->unattendedNow == 0) {
             EndDirectionScreenEffects();
         }
+        StartUnitsAfterDirection();
         // The pause of the direction is not battle time.
         ResetBattleClocks(s);
     }

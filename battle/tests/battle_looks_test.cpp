@@ -39,6 +39,7 @@
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "blit/surface.h"
+#include "ui/image/digit_strips.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
@@ -508,6 +509,58 @@ TEST_F(BattleLooksTest, TheFrameStepPlaysTheEffectsAndScrollsThoseOnTheMap)
     EXPECT_EQ(second->m_elapsed, 0) << "a waiting marker does not run out while it waits";
     EXPECT_EQ(second->m_active, 1);
     FreeMarkerQueue(&q);
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// Charge strikes and prepared attacks pop their damage up over the struck unit's label, in the
+// digits of its side, where the player sees it.
+TEST_F(BattleLooksTest, DamagePopsUpAsDigitsAtTheStruckUnitsLabel)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    SetDigitStripAllocator(ovgl::GetMemoryArena(kImageSetArena));
+    const bool loadedHere = GetDigitStrip(1).surface == nullptr;
+    if (loadedHere) {
+        ASSERT_EQ(LoadDigitStrips(), 1);
+    }
+    CentreOnUnit(0);
+    RunFrames(20);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    const auto digitsShown = [](const CQorvuSurface* strip) {
+        std::vector<const CEffectAnime*> shown;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                const CEffectAnime& e = r.pools[pool][i];
+                if (e.m_active != 0 && e.m_picture == strip) {
+                    shown.push_back(&e);
+                }
+            }
+        }
+        return shown;
+    };
+    ASSERT_EQ(ShowDamageNumber(u, 1234), 1);
+    const std::vector<const CEffectAnime*> digits = digitsShown(GetDigitStrip(1).surface);
+    ASSERT_EQ(digits.size(), 4u) << "four digits in side 0's strip";
+    const FieldPoint at = label->GetPosition();
+    int leftmost = INT_MAX;
+    for (const CEffectAnime* e : digits) {
+        leftmost = std::min(leftmost, e->m_x);
+    }
+    // Least significant first, the middle digit (the hundreds) at the point, 8 pixels apart.
+    EXPECT_EQ(leftmost, at.x + 84 - 8);
+    EXPECT_EQ(digitsShown(GetDigitStrip(3).surface).size(), 0u);
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(ShowDamageNumber(u, 5), 0) << "nothing shows unattended";
+    GetBattleState()->unattendedNow = 0;
+    if (loadedHere) {
+        FreeDigitStrips();
+        ClearDigitStrips();
+    }
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }

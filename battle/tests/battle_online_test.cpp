@@ -411,6 +411,14 @@ TEST_F(BattleOnlineTest, TheMatchAgainstTheComputerTakesTheDeckAndTheOpponentOfT
     EXPECT_EQ(setup.GetSecretPlan(0), 5);
     // The player's long name keeps its terminator.
     EXPECT_LT(std::strlen(setup.GetArmyName(0)), 20u);
+    // The map is drawn anew for every match, from the clock.
+    bool seen[3] = {};
+    for (uint32_t ms = 0; ms < 40; ++ms) {
+        host::headless::SetClock(1'000'000 + ms * 977);
+        ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
+        seen[setup.GetMapId() - 45] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]) << "all three match maps come up";
 }
 
 TEST_F(BattleOnlineTest, NoMatchAgainstTheComputerWithoutUserDataOrAUsablePlan)

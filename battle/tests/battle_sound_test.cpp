@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        RestoreView();
         GetBattleState()->unattendedNow = 0;
         ShutdownSoundManager();
         SetSoundDataFolder(nullptr);
@@ -53,7 +55,41 @@ protected:
         }
         return n;
     }
+    // A 1920 x 1080 view in which world cell (100, 100) and its neighbours are drawn at a point;
+    // the view and the projection are put back by the test's end.
+    void UseFullHdView()
+    {
+        BattleMapView& view = GetBattleMapView();
+        m_savedView[0] = view.viewWidth;
+        m_savedView[1] = view.viewHeight;
+        m_viewChanged = true;
+        view.viewWidth = 1920;
+        view.viewHeight = 1080;
+    }
+    static void ProjectUnitCellsTo(PicturePoint at)
+    {
+        const PicturePoint origin = GetViewOrigin();
+        for (int x = 100; x <= 101; ++x) {
+            for (int y = 100; y <= 101; ++y) {
+                SetProjectionPoint(0, 0, x, y, {at.x - origin.x, at.y - origin.y});
+            }
+        }
+    }
+    void RestoreView()
+    {
+        if (!m_viewChanged) {
+            return;
+        }
+        StopBattleSounds(GetBattleSoundManager());
+        ResetMapLayers();
+        GetBattleMapView().viewWidth = m_savedView[0];
+        GetBattleMapView().viewHeight = m_savedView[1];
+        m_viewChanged = false;
+    }
+    static constexpr BattlePoint kUnitCell{5025 * 1024, 5025 * 1024}; // world cell (100, 100)
     std::unique_ptr<CBtlSoundManager> m;
+    int32_t m_savedView[2] = {};
+    bool m_viewChanged = false;
 };
 
 } // namespace
@@ -139,14 +175,9 @@ TEST_F(BattleSoundTest, StopAllLetsLoopsFinishTheirPass)
 // than 64 pixels outside the view.
 TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
 {
-    BattleMapView& view = GetBattleMapView();
-    const int32_t width = view.viewWidth;
-    const int32_t height = view.viewHeight;
-    view.viewWidth = 1920;
-    view.viewHeight = 1080;
-    const PicturePoint origin = GetViewOrigin();
+    UseFullHdView();
     CUnitFormation u;
-    u.position = {5025 * 1024, 5025 * 1024}; // world cell (100, 100)
+    u.position = kUnitCell;
     struct Case {
         PicturePoint at;
         int onlyOnScreen;
@@ -159,11 +190,7 @@ TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
-        for (int x = 100; x <= 101; ++x) {
-            for (int y = 100; y <= 101; ++y) {
-                SetProjectionPoint(0, 0, x, y, {c.at.x - origin.x, c.at.y - origin.y});
-            }
-        }
+        ProjectUnitCellsTo(c.at);
         host::headless::AdvanceClock(kBattleSoundSlotMs); // the ambush sound is throttled
         // The projection may round a point left of the view by a pixel: the rule is judged on the
         // point the leader is drawn at.
@@ -176,8 +203,73 @@ TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
         }
         EXPECT_EQ(PlayUnitSound(u, kSoundAmbush, c.onlyOnScreen) != nullptr, near || c.onlyOnScreen == 0);
     }
-    StopBattleSounds(GetBattleSoundManager());
-    ResetMapLayers();
-    view.viewWidth = width;
-    view.viewHeight = height;
+}
+
+// A unit's own loop: the march while it moves, a fight loop of its kind while it fights (the next
+// of the three after 3 s), nothing once the player no longer sees it or its leader stays off
+// screen beyond a second.
+TEST_F(BattleSoundTest, AUnitsLoopFollowsWhatItDoesAndWhereItStands)
+{
+    UseFullHdView();
+    ProjectUnitCellsTo({500, 400});
+    CUnitSoldier soldiers[1];
+    CUnitFormation u;
+    u.soldiers = soldiers; // in use
+    u.slot = 0;
+    u.position = kUnitCell;
+    BattleUnitManager* manager = GetBattleUnitManager();
+    const uint32_t seen = manager->visibilityMasks[0];
+    manager->visibilityMasks[0] = 1u;
+    GetBattleState()->viewMask = 1;
+    CBtlSoundManager* m = GetBattleSoundManager();
+    const auto loop = [&]() -> CBtlSEObject* { return FindBattleSoundByTicket(m, u.soundTicket); };
+    // The march and fight loops are throttled to one start a slot: each frame here is a slot apart.
+    const auto frame = [&](int ms) {
+        host::headless::AdvanceClock(kBattleSoundSlotMs);
+        UpdateUnitSoundLoop(u, ms);
+    };
+
+    u.flags |= kUnitMoving;
+    frame(16);
+    ASSERT_NE(loop(), nullptr);
+    EXPECT_EQ(loop()->id, kSoundMarchFoot);
+    EXPECT_NE(loop()->flags & kBtlSeLooping, 0u);
+    u.unitType = 1;
+    frame(16);
+    ASSERT_NE(loop(), nullptr);
+    EXPECT_EQ(loop()->id, kSoundMarchHorse) << "horses have their own march";
+
+    CUnitFormation enemy;
+    u.flags &= ~uint32_t(kUnitMoving);
+    ASSERT_EQ(u.actionStates.Init(ovgl::GetRootAllocator()), 1);
+    u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &enemy);
+    frame(16);
+    ASSERT_NE(loop(), nullptr);
+    const int first = loop()->id;
+    EXPECT_GE(first, kSoundFightMelee);
+    EXPECT_LT(first, kSoundFightMelee + 3);
+    frame(16);
+    EXPECT_EQ(loop()->id, first) << "the fight loop goes on";
+    loop()->elapsed = 3000;
+    frame(16);
+    ASSERT_NE(loop(), nullptr);
+    EXPECT_EQ(loop()->id, kSoundFightMelee + (first - kSoundFightMelee + 1) % 3) << "the next of its three";
+
+    manager->visibilityMasks[0] = 0;
+    frame(16);
+    EXPECT_EQ(loop(), nullptr) << "the player no longer sees it";
+    manager->visibilityMasks[0] = 1u;
+    frame(16);
+    ASSERT_NE(loop(), nullptr);
+
+    ProjectUnitCellsTo({-900, 400});
+    frame(600);
+    EXPECT_NE(loop(), nullptr) << "briefly off screen it plays on";
+    frame(600);
+    EXPECT_EQ(loop(), nullptr) << "off screen beyond a second";
+
+    StopBattleSounds(m);
+    u.actionStates.Free();
+    manager->visibilityMasks[0] = seen;
+    u.soldiers = nullptr;
 }

@@ -139,7 +139,21 @@ protected:
                     UseSecretPlanByKey(state);
                 }
             }
+            int before[kBattleUnitSlots];
+            for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                before[slot] = GetBattleUnitManager()->units[slot].troops;
+            }
             RunOneUnattendedTick(state);
+            if (const char* trace = std::getenv("QORVU_BATTLE_TRACE"); trace != nullptr && std::strcmp(trace, "ticks") == 0) {
+                // Every change of a unit's troops, tick by tick.
+                for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                    const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+                    if (u.IsInUse() && u.troops != before[slot]) {
+                        std::printf("tick %d unit %d troops %d -> %d state %d at %d,%d\n", state->tickCount, slot,
+                                    before[slot], u.troops, u.ActionCode(), u.position.x >> 10, u.position.y >> 10);
+                    }
+                }
+            }
             CountCampEntries(r, state->tickCount);
             uint32_t h = 2166136261u;
             for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
@@ -248,6 +262,8 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     const FieldRun r = Fight(kTwoGateCastle, true);
     EXPECT_GT(r.tacticsUsed, 1);
     EXPECT_EQ(r.planUsed, 1);
+    // A fire that wipes out every unit it reaches would leave the defenders nothing to fight with.
+    EXPECT_GT(r.killed[1], 1000) << "the defenders fight back";
     EXPECT_EQ(r.campEntries, 0) << "no unit walks into the enemy's camp: " << r.firstCampEntry;
     if (const char* maps = std::getenv("QORVU_BATTLE_MAPS")) {
         // A look over other fields: QORVU_BATTLE_MAPS=first,last.

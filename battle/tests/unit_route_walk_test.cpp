@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -621,4 +622,80 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
         EXPECT_EQ(u.route->options != 0, c.searches);
         EXPECT_EQ(u.movePoint, home);
     }
+}
+
+// The soldiers mark their cells, and the lines from the leader to the two front corners of the
+// formation (the left file's front, the right file's front) close what lies between them.
+TEST_F(UnitRouteWalkTest, AFormationMarksTheLinesFromItsLeaderToItsFrontCorners)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(u, MapFixture::Centre(60, 60), {32768, 0});
+    std::vector<CUnitSoldier*> others;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+        if (s != u.leaderSoldier) {
+            others.push_back(s);
+        }
+    }
+    ASSERT_GE(others.size(), 3u);
+    CUnitSoldier& leader = *u.leaderSoldier;
+    leader.position = leader.previousPosition = leader.goal = MapFixture::Centre(60, 60);
+    for (CUnitSoldier* s : others) { // the middle files, out of the count
+        s->column = 0;
+        s->row = 2;
+        s->position = s->previousPosition = s->goal = leader.goal;
+    }
+    CUnitSoldier& left = *others[0];
+    CUnitSoldier& right = *others[1];
+    left.column = -8;
+    left.row = 1;
+    right.column = 8;
+    right.row = 1;
+    left.goal = MapFixture::Centre(60, 50);              // ten cells up
+    right.goal = MapFixture::Centre(60, 70);             // ten cells down
+    left.previousPosition = MapFixture::Centre(50, 60);  // ten cells left
+    right.previousPosition = MapFixture::Centre(70, 60); // ten cells right
+    left.position = left.goal;
+    right.position = right.goal;
+    ClearOccupancy();
+    MarkFormationLine(u);
+    const auto marked = [&](int x, int y, int word) { return TestCellOccupancy(map.Cell(x, y), word, u.slot) != 0; };
+    for (int k = 1; k < 10; ++k) {
+        EXPECT_TRUE(marked(60, 60 - k, 1)) << "to the left corner's goal, " << k;
+        EXPECT_TRUE(marked(60, 60 + k, 1)) << "to the right corner's goal, " << k;
+        EXPECT_TRUE(marked(60 - k, 60, 0)) << "to where the left corner stood, " << k;
+        EXPECT_TRUE(marked(60 + k, 60, 0)) << "to where the right corner stood, " << k;
+    }
+    EXPECT_FALSE(marked(60, 55, 0)) << "the goals' line is in word 1 only";
+    EXPECT_FALSE(marked(55, 60, 1)) << "the previous positions' line is in word 0 only";
+    // A soldier of the middle files is no corner: nothing runs from the leader to him.
+    others[2]->goal = MapFixture::Centre(50, 50);
+    ClearOccupancy();
+    MarkFormationLine(u);
+    EXPECT_FALSE(marked(55, 55, 1));
+    EXPECT_TRUE(marked(50, 50, 1)) << "his own cell";
+}
+
+// When a direction ends the units look round at once: who sees whom does not wait for the next
+// scan of the ticks.
+TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& enemy = GetBattleUnitManager()->units[16];
+    PlaceUnit(u, MapFixture::Centre(60, 60), {32768, 0});
+    PlaceUnit(enemy, MapFixture::Centre(64, 60), {-32768, 0});
+    u.targetsInSight.Clear();
+    GetBattleUnitManager()->visibilityMasks[0] &= ~(1u << 16);
+    u.power = 0; // stale figures
+    state->activePlan[0] = 11; // side 0 sees the whole field
+    StartUnitsAfterDirection();
+    EXPECT_NE(u.targetsInSight.Find(&enemy), nullptr);
+    EXPECT_NE(GetBattleUnitManager()->visibilityMasks[0] & (1u << 16), 0u);
+    EXPECT_GE(u.power, 1) << "the figures are worked out again";
 }

@@ -6,11 +6,15 @@
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "world/game_data.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
 TEST(BattleMathTest, DirectionIndexOfTwelve)
@@ -237,6 +241,84 @@ TEST_F(UnitFiguresTest, HorseChargesOnlyBowsAtLevelZero)
     p.engagementTime = p.firstStrikeDelay + 1000; // far from a volley
     CheckCharge(p);
     EXPECT_EQ(p.flags & kUnitCharging, 0u);
+}
+
+TEST_F(UnitFiguresTest, AHorseChargePushesItsSoldiersForwardAndTheyLungeAtFullSpeed)
+{
+    CUnitFormation& p = Unit(0, 1, 5000, 80, 70);
+    CUnitFormation& bows = Unit(17, 2, 5000, 80, 70);
+    const BattlePoint at{6'000'000, 6'000'000};
+    PlaceUnit(p, at, {32768, 0});
+    PlaceUnit(bows, at + BattlePoint{400 * 1024, 0}, {-32768, 0});
+    ComputeUnitFigures(p);
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &bows);
+    p.engagementTime = p.firstStrikeDelay + p.volleyInterval;
+    std::vector<CUnitSoldier*> soldiers;
+    for (PooledNode* n = p.activeSoldiers.First(); n != nullptr; n = n->next) {
+        soldiers.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    ASSERT_GT(soldiers.size(), 2u);
+    CheckCharge(p);
+    ASSERT_NE(p.flags & kUnitCharging, 0u);
+    for (const CUnitSoldier* s : soldiers) {
+        if (s == p.leaderSoldier) {
+            EXPECT_EQ(s->flags & kSoldierPushed, 0u) << "the leader stays with the banner";
+        } else {
+            ASSERT_NE(s->flags & kSoldierPushed, 0u);
+            EXPECT_EQ(s->lungeTarget, (s->goal + BattlePoint{20 * 1024, 0})) << "the charge's first push: 20 units";
+        }
+    }
+    // Already charging: a soldier still lunging keeps his target, one who is back is pushed 80 units.
+    CUnitSoldier& back = *soldiers[soldiers[0] == p.leaderSoldier ? 1 : 0];
+    CUnitSoldier& still = *soldiers[soldiers[2] == p.leaderSoldier ? 1 : 2];
+    const BattlePoint stillTarget = still.lungeTarget;
+    back.flags &= ~uint32_t(kSoldierPushed);
+    CheckCharge(p);
+    EXPECT_EQ(back.lungeTarget, (back.goal + BattlePoint{80 * 1024, 0}));
+    EXPECT_EQ(still.lungeTarget, stillTarget);
+
+    // The unit stands: soldiers in their slots would crawl, lunging ones leap at full speed.
+    p.marchSpeed = 8 * 1024;
+    p.speed = 2 * p.marchSpeed;
+    const BattlePoint from = back.position;
+    p.destination = p.position;
+    StepUnit(p);
+    EXPECT_EQ(VectorLength(back.position - from), 15 * 1024) << "a lunge runs at the catching-up speed";
+    for (int t = 0; t < 20 && (back.flags & kSoldierPushed) != 0; ++t) {
+        StepUnit(p);
+    }
+    EXPECT_EQ(back.flags & kSoldierPushed, 0u) << "at his lunge target the dash ends";
+    EXPECT_LE(VectorLength(back.position - back.lungeTarget), 1);
+}
+
+// Striking from hiding, or being struck there, ends the hiding tactic's effect with the hidden mark:
+// a mark cleared alone left the effect to hide the unit again when it was renewed.
+TEST_F(UnitFiguresTest, AStrikeEndsTheHidingTacticsEffectOnBothSides)
+{
+    constexpr int kHiding = kEffectKindHiding; // the test tactics are of the kind of their index
+    InstallTestTactics();
+    WriteTestTactic(kHiding, 0, 10, 200, 60'000, 0);
+    CRecordView(GetGameData()->GetTactics(kHiding)->GetRecord()).SetBits(28, 25, 1, 1);
+    for (const bool striker : {true, false}) {
+        SCOPED_TRACE(striker ? "the hidden unit strikes" : "the hidden unit is struck");
+        CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+        CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+        CUnitFormation& hidden = striker ? p : q;
+        ApplyTacticEffect(hidden, hidden, kHiding);
+        ASSERT_NE(hidden.flags & kUnitHidden, 0u);
+        ASSERT_EQ(HasTacticEffect(hidden, kHiding), 1);
+        ComputeUnitFigures(p);
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &q);
+        p.lastFoughtObject = &q;
+        p.engagementTime = p.firstStrikeDelay;
+        UnitAttackStep(p);
+        EXPECT_EQ(hidden.flags & kUnitHidden, 0u);
+        EXPECT_EQ(HasTacticEffect(hidden, kHiding), 0);
+        ReleaseBattleUnits();
+        ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    }
 }
 
 TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
