@@ -28,6 +28,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
@@ -1877,4 +1878,70 @@ TEST_F(BattleAITest, TheWaitingAttackersTargetsWeighTheTypesItBeatsByItsTacticLe
         EXPECT_EQ(GetUnitAI(u.slot).goal, c.goal);
         EXPECT_EQ(units.count, 0);
     }
+}
+
+TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsRefilledToSortie)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CUnitFormation& u = Unit(0);
+    const BattlePoint field = GetBattleField().GetPlacement(1, 0);
+    const BattlePoint elsewhere{field.x + 204'800, field.y};
+    struct MoveCase {
+        const char* what;
+        bool walking;      // a pending move to the field point on its last leg
+        BattlePoint to;
+        bool issued;
+    };
+    const MoveCase kCases[] = {
+        {"the point it already walks to", true, field, false},
+        {"another point while it walks", true, elsewhere, true},
+        {"where it stood before its last step", false, u.previousPosition, false},
+        {"a point while it stands", false, field, true},
+    };
+    for (const MoveCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        u.flags &= ~uint32_t(kUnitMovePending);
+        if (c.walking) {
+            u.movePoint = field;
+            u.flags |= kUnitMovePending;
+        }
+        ASSERT_TRUE(u.pendingWaypoints == nullptr || u.pendingWaypoints->count == 0);
+        ASSERT_TRUE(u.route == nullptr || u.route->legs.count <= 1);
+        const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+        IssueMoveOrder(1u << u.slot, 0, c.to);
+        EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before + (c.issued ? 1 : 0));
+    }
+    u.flags &= ~uint32_t(kUnitMovePending);
+
+    // Waiting at home the unit stands out of the battle until the order's refill brings it back:
+    // a move into the field and an attack still reach it, and the move's refill sends it out.
+    WithdrawToHeadquarters(u, 0);
+    u.troops = 0;
+    ASSERT_NE(u.flags & kUnitOutOfBattle, 0u);
+    GetBattleState()->reserveTroops[0] = 10'000; // half of it is always kept
+    IssueGoalOrder(1u << u.slot, &Unit(16), 0, 0);
+    EXPECT_EQ(LastOrder(0).kind, kOrderAiAttack);
+    EXPECT_EQ(LastOrder(0).arguments[0], int32_t(1u << u.slot));
+    const int issued = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueMoveOrder(1u << u.slot, 0, field);
+    ASSERT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], issued + 1);
+    const BattleOrder move = LastOrder(0);
+    ASSERT_EQ(move.kind, kOrderAiMove);
+    EXPECT_EQ(move.arguments[0], int32_t(1u << u.slot));
+    EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << "the test leaves the unit as it found it";
+    DispatchOrder(move);
+    EXPECT_EQ(u.troops, u.maximumTroops) << "refilled from the reserve";
+    EXPECT_EQ(u.flags & kUnitOutOfBattle, 0u);
+    EXPECT_NE(u.ActionCode(), kActionWithdrawn) << "it sorties";
+
+    // Sent home while it waits, it gives its men back to the reserve and takes no order.
+    WithdrawToHeadquarters(u, 0);
+    const int reserve = GetBattleState()->reserveTroops[0];
+    const int men = u.troops;
+    const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueMoveOrder(1u << u.slot, 0, PositionOf(GetSideHeadquarters(0)));
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before);
+    EXPECT_EQ(u.troops, 0);
+    EXPECT_EQ(GetBattleState()->reserveTroops[0], reserve + men);
 }
