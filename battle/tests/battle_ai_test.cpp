@@ -1945,3 +1945,93 @@ TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsR
     EXPECT_EQ(u.troops, 0);
     EXPECT_EQ(GetBattleState()->reserveTroops[0], reserve + men);
 }
+
+TEST_F(BattleAITest, ADefenderAtAPointOfItsLinesAdvancesOnlyFromItsCurrentLineUncontestedAndShooting)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    CUnitFormation& u = Unit(16);
+    IBtlFocusableObj* goal = GetSideHeadquarters(0);
+    constexpr int kPoint = 3;
+    constexpr int kLine = 1;
+    const AiRoutePoint saved = info->points[kPoint];
+    ASSERT_NE(saved.object, nullptr) << "a route point of the field";
+    struct AdvanceCase {
+        const char* what;
+        int routePoint;
+        bool contested, onLine, shooting;
+        bool advances;
+        bool fieldLacksPoint = false;
+    };
+    const AdvanceCase kCases[] = {
+        {"on its line, uncontested, shooting", kPoint, false, true, true, true},
+        {"its point contested", kPoint, true, true, true, false},
+        {"its point off the current line", kPoint, false, false, true, false},
+        {"not shooting", kPoint, false, true, false, false},
+        {"at no point", kNoRoutePoint, true, false, false, true},
+        {"at the attacker's side of the field", 9, true, false, false, true},
+        {"at a point the field does not have", kPoint, true, false, false, true, true},
+    };
+    for (const AdvanceCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        info->points[kPoint] = saved;
+        info->currentLine[1] = kLine;
+        AiRoutePoint& p = info->points[kPoint];
+        if (c.fieldLacksPoint) {
+            p.object = nullptr;
+        }
+        p.flags = c.contested ? (p.flags | kPointContested) : (p.flags & ~uint32_t(kPointContested));
+        p.member[kLine] = c.onLine ? 1 : 0;
+        u.flags = c.shooting ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.routePoint = c.routePoint;
+        ai.groupMask = 1u << u.slot;
+        AiUnitList list;
+        list.Add(&u, 0);
+        s.GroupAdvance(1, list, goal, 0);
+        EXPECT_EQ(ai.goal == goal, c.advances);
+        EXPECT_EQ(list.count, c.advances ? 0 : 1);
+    }
+    info->points[kPoint] = saved;
+}
+
+TEST_F(BattleAITest, TheMenOfUnitsWaitingAtHomeDoNotKeepTheMainArmyAtHome)
+{
+    struct HoldCase {
+        const char* what;
+        int reserve;
+        bool waiting; // units 1 and 2 wait at home as the camp's guards, with 3,000 men to take back each
+        int held;
+    };
+    const HoldCase kCases[] = {
+        {"a reserve that spares one unit", 3000, false, 1},
+        {"the same reserve beside the guards' men", 9000, true, 1},
+        {"a reserve that spares all but the farthest", 9000, false, 3},
+    };
+    for (const HoldCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        QuietField();
+        GetBattleAIRecord()->reserveBase[0] = 1000;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        if (c.waiting) {
+            WithdrawToHeadquarters(Unit(1), 0);
+            WithdrawToHeadquarters(Unit(2), 0);
+        }
+        GetBattleState()->reserveTroops[0] = c.reserve;
+        s.Collect(0, 0);
+        if (c.waiting) {
+            GetUnitAI(1).flags |= kAiHeadquartersGuard;
+            GetUnitAI(2).flags |= kAiHeadquartersGuard;
+        }
+        const int before = s.aiUnits.count;
+        s.HoldMainArmyAtHeadquarters(0);
+        EXPECT_EQ(before - s.aiUnits.count, c.held);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
