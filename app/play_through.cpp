@@ -630,6 +630,11 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
         }
     }
     s_record->battlesWithLosses += losses > 0 ? 1 : 0;
+    if (const BattleState* state = GetBattleState()) {
+        std::printf("battle %d: %d tick(s), won by side %d, end reason %d\n", s_record->battles, state->tickCount,
+                    state->sideWon[0] != 0 ? 0 : (state->sideWon[1] != 0 ? 1 : -1), state->endReason);
+        std::fflush(stdout);
+    }
     if (s_boldUnit >= 0) {
         std::printf("battle: the champion was ordered %d time(s), turned on %d attacker(s); ticks he aimed at his "
                     "foe %d, the foe at him %d, both %d, both in melee %d, of %d; the foe aimed at nothing %d, a "

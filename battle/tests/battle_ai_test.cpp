@@ -28,6 +28,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
@@ -1876,5 +1877,161 @@ TEST_F(BattleAITest, TheWaitingAttackersTargetsWeighTheTypesItBeatsByItsTacticLe
         s.AssignTargets(units, AiObjectList(), false, false, 0);
         EXPECT_EQ(GetUnitAI(u.slot).goal, c.goal);
         EXPECT_EQ(units.count, 0);
+    }
+}
+
+TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsRefilledToSortie)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CUnitFormation& u = Unit(0);
+    const BattlePoint field = GetBattleField().GetPlacement(1, 0);
+    const BattlePoint elsewhere{field.x + 204'800, field.y};
+    struct MoveCase {
+        const char* what;
+        bool walking;      // a pending move to the field point on its last leg
+        BattlePoint to;
+        bool issued;
+    };
+    const MoveCase kCases[] = {
+        {"the point it already walks to", true, field, false},
+        {"another point while it walks", true, elsewhere, true},
+        {"where it stood before its last step", false, u.previousPosition, false},
+        {"a point while it stands", false, field, true},
+    };
+    for (const MoveCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        u.flags &= ~uint32_t(kUnitMovePending);
+        if (c.walking) {
+            u.movePoint = field;
+            u.flags |= kUnitMovePending;
+        }
+        ASSERT_TRUE(u.pendingWaypoints == nullptr || u.pendingWaypoints->count == 0);
+        ASSERT_TRUE(u.route == nullptr || u.route->legs.count <= 1);
+        const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+        IssueMoveOrder(1u << u.slot, 0, c.to);
+        EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before + (c.issued ? 1 : 0));
+    }
+    u.flags &= ~uint32_t(kUnitMovePending);
+
+    // Waiting at home the unit stands out of the battle until the order's refill brings it back:
+    // a move into the field and an attack still reach it, and the move's refill sends it out.
+    WithdrawToHeadquarters(u, 0);
+    u.troops = 0;
+    ASSERT_NE(u.flags & kUnitOutOfBattle, 0u);
+    GetBattleState()->reserveTroops[0] = 10'000; // half of it is always kept
+    IssueGoalOrder(1u << u.slot, &Unit(16), 0, 0);
+    EXPECT_EQ(LastOrder(0).kind, kOrderAiAttack);
+    EXPECT_EQ(LastOrder(0).arguments[0], int32_t(1u << u.slot));
+    const int issued = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueMoveOrder(1u << u.slot, 0, field);
+    ASSERT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], issued + 1);
+    const BattleOrder move = LastOrder(0);
+    ASSERT_EQ(move.kind, kOrderAiMove);
+    EXPECT_EQ(move.arguments[0], int32_t(1u << u.slot));
+    EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << "the test leaves the unit as it found it";
+    DispatchOrder(move);
+    EXPECT_EQ(u.troops, u.maximumTroops) << "refilled from the reserve";
+    EXPECT_EQ(u.flags & kUnitOutOfBattle, 0u);
+    EXPECT_NE(u.ActionCode(), kActionWithdrawn) << "it sorties";
+
+    // Sent home while it waits, it gives its men back to the reserve and takes no order.
+    WithdrawToHeadquarters(u, 0);
+    const int reserve = GetBattleState()->reserveTroops[0];
+    const int men = u.troops;
+    const int before = GetBattleUnitManager()->immediateQueue->writeIndex[0];
+    IssueMoveOrder(1u << u.slot, 0, PositionOf(GetSideHeadquarters(0)));
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], before);
+    EXPECT_EQ(u.troops, 0);
+    EXPECT_EQ(GetBattleState()->reserveTroops[0], reserve + men);
+}
+
+TEST_F(BattleAITest, ADefenderAtAPointOfItsLinesAdvancesOnlyFromItsCurrentLineUncontestedAndShooting)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    CUnitFormation& u = Unit(16);
+    IBtlFocusableObj* goal = GetSideHeadquarters(0);
+    constexpr int kPoint = 3;
+    constexpr int kLine = 1;
+    const AiRoutePoint saved = info->points[kPoint];
+    ASSERT_NE(saved.object, nullptr) << "a route point of the field";
+    struct AdvanceCase {
+        const char* what;
+        int routePoint;
+        bool contested, onLine, shooting;
+        bool advances;
+        bool fieldLacksPoint = false;
+    };
+    const AdvanceCase kCases[] = {
+        {"on its line, uncontested, shooting", kPoint, false, true, true, true},
+        {"its point contested", kPoint, true, true, true, false},
+        {"its point off the current line", kPoint, false, false, true, false},
+        {"not shooting", kPoint, false, true, false, false},
+        {"at no point", kNoRoutePoint, true, false, false, true},
+        {"at the attacker's side of the field", 9, true, false, false, true},
+        {"at a point the field does not have", kPoint, true, false, false, true, true},
+    };
+    for (const AdvanceCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        info->points[kPoint] = saved;
+        info->currentLine[1] = kLine;
+        AiRoutePoint& p = info->points[kPoint];
+        if (c.fieldLacksPoint) {
+            p.object = nullptr;
+        }
+        p.flags = c.contested ? (p.flags | kPointContested) : (p.flags & ~uint32_t(kPointContested));
+        p.member[kLine] = c.onLine ? 1 : 0;
+        u.flags = c.shooting ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.routePoint = c.routePoint;
+        ai.groupMask = 1u << u.slot;
+        AiUnitList list;
+        list.Add(&u, 0);
+        s.GroupAdvance(1, list, goal, 0);
+        EXPECT_EQ(ai.goal == goal, c.advances);
+        EXPECT_EQ(list.count, c.advances ? 0 : 1);
+    }
+    info->points[kPoint] = saved;
+}
+
+TEST_F(BattleAITest, TheMenOfUnitsWaitingAtHomeDoNotKeepTheMainArmyAtHome)
+{
+    struct HoldCase {
+        const char* what;
+        int reserve;
+        bool waiting; // units 1 and 2 wait at home as the camp's guards, with 3,000 men to take back each
+        int held;
+    };
+    const HoldCase kCases[] = {
+        {"a reserve that spares one unit", 3000, false, 1},
+        {"the same reserve beside the guards' men", 9000, true, 1},
+        {"a reserve that spares all but the farthest", 9000, false, 3},
+    };
+    for (const HoldCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        QuietField();
+        GetBattleAIRecord()->reserveBase[0] = 1000;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        if (c.waiting) {
+            WithdrawToHeadquarters(Unit(1), 0);
+            WithdrawToHeadquarters(Unit(2), 0);
+        }
+        GetBattleState()->reserveTroops[0] = c.reserve;
+        s.Collect(0, 0);
+        if (c.waiting) {
+            GetUnitAI(1).flags |= kAiHeadquartersGuard;
+            GetUnitAI(2).flags |= kAiHeadquartersGuard;
+        }
+        const int before = s.aiUnits.count;
+        s.HoldMainArmyAtHeadquarters(0);
+        EXPECT_EQ(before - s.aiUnits.count, c.held);
+        ReleaseBattleScene();
+        Prepare();
     }
 }

@@ -1,4 +1,6 @@
 // The behaviours that keep the headquarters defended and the reserve in place.
+#include <algorithm>
+
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
@@ -34,6 +36,18 @@ int ActiveCount(int side)
         n += AsUnit(e)->IsActive() ? 1 : 0;
     }
     return n;
+}
+
+// The side's reserve less what its units waiting at home would take back to their full strength.
+int64_t FreeReserve(int side)
+{
+    int64_t waiting = 0;
+    for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+        if (IsUnitInState6(*AsUnit(e))) {
+            waiting += AsUnit(e)->maximumTroops;
+        }
+    }
+    return GetBattleState()->reserveTroops[side] - waiting;
 }
 
 // Damage the other side's units in sight could do to the headquarters they reach.
@@ -207,14 +221,8 @@ void CBtlAlgoCommon::SelectHeadquartersGuards(int side)
             anyHidden = anyHidden || (u.flags & kUnitHidden) != 0;
         }
     }
-    int64_t retreatedTroops = 0;
-    for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        if (IsUnitInState6(*AsUnit(e))) {
-            retreatedTroops += AsUnit(e)->maximumTroops;
-        }
-    }
     const int64_t enough = MinInt(int(troops[other] * 2 / 3), kGuardNeedCap);
-    const int64_t reserve = state->reserveTroops[side] - retreatedTroops;
+    const int64_t reserve = FreeReserve(side);
     bool wanted = reserve <= enough;
     if (record->mapInfo != nullptr && (record->mapInfo->mapFlags & kAiMapNoGuardsWhileHolding) != 0 &&
         record->strategy[side] == kStrategyDefenceAssult && count[side] >= record->mapInfo->lineCount) {
@@ -338,7 +346,9 @@ void CBtlAlgoCommon::HoldMainArmyAtHeadquarters(int side)
         return;
     }
     held.Sort(true);
-    const int32_t reserve = state->reserveTroops[side];
+    // The men the units waiting at home will take back when they sortie are not the reserve's
+    // to spare: counted, they would keep the army at home as long as its guards wait there.
+    const int64_t reserve = std::max<int64_t>(0, FreeReserve(side));
     while (held.count > 0 && (held.count >= 31 ? 0 : reserve >> held.count) < need) {
         held.RemoveAt(0);
     }

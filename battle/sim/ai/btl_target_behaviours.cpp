@@ -235,6 +235,18 @@ void CBtlAlgoCommon::GroupAdvance(int side, AiUnitList& list, IBtlFocusableObj* 
             if (side == 0 && (point == 9 || !IsFrontOpen(info, 1))) {
                 skip = true;
             }
+            if (side == 1 && info != nullptr && point >= 0 && point < 9 && info->points[point].object != nullptr) {
+                // A defender at a point of its lines goes out only from its current line,
+                // uncontested, with the whole group shooting; a field without route points has
+                // no such point.
+                const AiRoutePoint& p = info->points[point];
+                if ((p.flags & kPointContested) != 0 || p.member[info->currentLine[1] & (kAiLines - 1)] == 0) {
+                    skip = true;
+                }
+                for (int k = 0; k < group.count; ++k) {
+                    skip = skip || (group.items[k]->flags & kUnitShooting) == 0;
+                }
+            }
         }
         if (skip || limit >= 3 * GroupStrength(group)) {
             continue;
