@@ -610,16 +610,15 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
                            : 0;
     s_inBattle = false;
-    {
+    if (const BattleState* b = GetBattleState()) {
         // Where it was fought and how it ended: castle battles that all ran out the clock would show here.
-        const BattleState* b = GetBattleState();
         const CCity* city = FindBattleMapCity(b->mapId);
-        std::printf("battle: city %d, map %d, %d ticks, %s%s\n", city != nullptr ? city->GetIndex() : -1, b->mapId,
-                    b->tickCount,
+        std::printf("battle %d: city %d, map %d, %d ticks, %s%s, end reason %d\n", s_record->battles,
+                    city != nullptr ? city->GetIndex() : -1, b->mapId, b->tickCount,
                     b->sideWon[0] != 0   ? "the attacker won"
                     : b->sideWon[1] != 0 ? "the defender held"
                                          : "no winner",
-                    b->timeLeft <= 0 ? " at the time limit" : "");
+                    b->timeLeft <= 0 ? " at the time limit" : "", b->endReason);
         std::fflush(stdout);
     }
     // Blows struck: a battle whose armies never met (units that cannot move) runs out its time.
@@ -630,11 +629,6 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
         }
     }
     s_record->battlesWithLosses += losses > 0 ? 1 : 0;
-    if (const BattleState* state = GetBattleState()) {
-        std::printf("battle %d: %d tick(s), won by side %d, end reason %d\n", s_record->battles, state->tickCount,
-                    state->sideWon[0] != 0 ? 0 : (state->sideWon[1] != 0 ? 1 : -1), state->endReason);
-        std::fflush(stdout);
-    }
     if (s_boldUnit >= 0) {
         std::printf("battle: the champion was ordered %d time(s), turned on %d attacker(s); ticks he aimed at his "
                     "foe %d, the foe at him %d, both %d, both in melee %d, of %d; the foe aimed at nothing %d, a "
