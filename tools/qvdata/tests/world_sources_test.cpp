@@ -480,6 +480,9 @@ TEST_F(WorldSourcesTest, BalanceValuesFitHowTheRulesReadThem)
         {97, 100, 10000, "troops"},
         {148, 500, 20000, "troops"},
         {149, 500, 20000, "troops"},
+        {96, 500, 5000, "troops per officer"},
+        // Food per point of salary: salaries run to 500, a city's food to some thousands.
+        {54, 1, 20, "food per salary point"},
         // Sortie weights: a bonus worth some points of ability times its weight (10).
         {99, 1, 20, "weight"},
         {100, 1, 20, "weight"},
