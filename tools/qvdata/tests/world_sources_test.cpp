@@ -513,7 +513,7 @@ TEST_F(WorldSourcesTest, BalanceValuesFitHowTheRulesReadThem)
     }
     EXPECT_LE(value(131), value(132)) << "the storyline's first year comes before its last";
     // An envoy's rounds (politics / 10 - p + 1, 1 to 4) grow with his politics over 50-90.
-    const auto rounds = [&](int politics) { return std::clamp(politics / 10 - value(373) + 1, 1, 4); };
+    const auto rounds = [&](int politics) { return std::clamp(politics / 10 - int(value(373)) + 1, 1, 4); };
     EXPECT_EQ(rounds(40), 1);
     EXPECT_GT(rounds(90), rounds(50));
     // The raise-loyalty strategy gives even a content officer something.
