@@ -125,7 +125,8 @@ TEST_F(WorldSourcesTest, FewOfficersLackBraveryAndLeadersAreBold)
     }
     EXPECT_LT(zeros * 20, persons.rows.size()) << zeros << " officers of bravery 0";
     for (const SourceRow& row : s_world.forces.rows) {
-        EXPECT_GE(bravery[s_world.forces.Int(row, "ruler")], 2) << "the ruler of force " << s_world.forces.Int(row, "id");
+        EXPECT_GE(bravery[s_world.forces.Int(row, "ruler")], 2)
+            << "the ruler of force " << s_world.forces.Int(row, "id");
     }
     for (const SourceRow& row : s_world.districts.rows) {
         const int64_t commander = s_world.districts.Int(row, "commander");
