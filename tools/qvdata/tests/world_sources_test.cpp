@@ -128,7 +128,8 @@ TEST_F(WorldSourcesTest, FewOfficersLackBraveryAndLeadersAreBold)
     }
     EXPECT_LT(zeros * 20, persons.rows.size()) << zeros << " officers of bravery 0";
     for (const SourceRow& row : s_world.forces.rows) {
-        EXPECT_GE(bravery[s_world.forces.Int(row, "ruler")], 2) << "the ruler of force " << s_world.forces.Int(row, "id");
+        EXPECT_GE(bravery[s_world.forces.Int(row, "ruler")], 2)
+            << "the ruler of force " << s_world.forces.Int(row, "id");
     }
     for (const SourceRow& row : s_world.districts.rows) {
         const int64_t commander = s_world.districts.Int(row, "commander");
@@ -452,6 +453,75 @@ TEST_F(WorldSourcesTest, BalanceValuesFitHowTheRulesReadThem)
     EXPECT_LT(value(159), cheapest);
     // A tactic's shortest effect lasts at least a tick.
     EXPECT_GE(value(243), 100);
+
+    // Rows by the unit the rules read them in: a placeholder that slips back falls outside.
+    struct Range {
+        int id;
+        int low;
+        int high;
+        const char* unit;
+    };
+    constexpr Range kRanges[] = {
+        // Abilities run 1-100: a bar of 10 lets every officer through.
+        {139, 40, 90, "ability"},
+        {140, 40, 90, "ability"},
+        {141, 40, 90, "ability"},
+        {142, 40, 90, "ability"},
+        {143, 40, 90, "ability"},
+        {144, 40, 90, "ability"},
+        {145, 40, 90, "ability"},
+        {83, 1, 30, "ability points"},
+        {513, 1, 30, "ability points"},
+        // Years of the default calendar, which starts in 200.
+        {131, 201, 260, "year"},
+        {132, 201, 260, "year"},
+        // Forces and cities of a world of 40 cities.
+        {128, 1, 5, "forces"},
+        {129, 5, 40, "cities"},
+        {130, 0, 10, "cities"},
+        // Troops.
+        {31, 1000, 20000, "troops"},
+        {97, 100, 10000, "troops"},
+        {148, 500, 20000, "troops"},
+        {149, 500, 20000, "troops"},
+        {96, 500, 5000, "troops per officer"},
+        // Food per point of salary: salaries run to 500, a city's food to some thousands.
+        {54, 1, 20, "food per salary point"},
+        // Sortie weights: a bonus worth some points of ability times its weight (10).
+        {99, 1, 20, "weight"},
+        {100, 1, 20, "weight"},
+        {101, 1, 20, "weight"},
+        {102, 50, 1000, "weight"},
+        {103, 50, 1000, "weight"},
+        {104, 50, 1000, "weight"},
+        {105, 50, 1000, "weight"},
+        // Percentages.
+        {98, 1, 50, "percent"},
+        {327, 1, 50, "percent"},
+        {329, 100, 100, "percent (the rule divides the gain by 100)"},
+        {440, 1, 100, "percent"},
+        {446, 1, 100, "percent"},
+        {471, 1, 100, "percent"},
+        {472, 1, 100, "percent"},
+        // Town walkers: the street arrays hold 64 of each kind.
+        {434, 1, 60, "walkers"},
+        {435, 1, 1000, "walker factor"},
+        {436, 1, 1000, "walker factor"},
+        // Seconds of online waits.
+        {405, 3, 120, "seconds"},
+        {406, 3, 120, "seconds"},
+    };
+    for (const Range& r : kRanges) {
+        EXPECT_GE(value(r.id), r.low) << "parameter " << r.id << " (" << r.unit << ")";
+        EXPECT_LE(value(r.id), r.high) << "parameter " << r.id << " (" << r.unit << ")";
+    }
+    EXPECT_LE(value(131), value(132)) << "the storyline's first year comes before its last";
+    // An envoy's rounds (politics / 10 - p + 1, 1 to 4) grow with his politics over 50-90.
+    const auto rounds = [&](int politics) { return std::clamp(politics / 10 - int(value(373)) + 1, 1, 4); };
+    EXPECT_EQ(rounds(40), 1);
+    EXPECT_GT(rounds(90), rounds(50));
+    // The raise-loyalty strategy gives even a content officer something.
+    EXPECT_GT(value(328) * value(329) / 100, 0);
 }
 
 // The second default scenario is laid over the shared world: loaded over scenario 0 as the game
