@@ -12,6 +12,7 @@
 #include "battle/stage/total_info_window.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
+#include "ui/view/view_input.h"
 #include "world/city.h"
 #include "world/record_bits.h"
 
@@ -191,8 +192,21 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         RunBattleFunctionMenu(&scene);
         return;
     default:
-        // 1-6 (unit groups) and F1-F6
-        // (tactics) act on the camera and the battle windows.
+        break;
+    }
+    // 1-6 select a group of the player's window (with Ctrl: the selected units join it); F1-F6
+    // use the tactic of the unit at that place of its page.
+    const bool group = key >= '1' && key <= '6';
+    const bool tactic = key >= VK_F1 && key < VK_F1 + 6;
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    if ((!group && !tactic) || w == nullptr || IsPlayerCommandBlocked(s)) {
         return;
+    }
+    if (tactic) {
+        w->UseTacticByKey(key - VK_F1);
+    } else if (IsKeyDown(VK_CONTROL) != 0) {
+        w->AssignSelectionToGroup(key - '1');
+    } else {
+        w->SelectGroupByKey(key - '1');
     }
 }

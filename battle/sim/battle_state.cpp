@@ -17,10 +17,13 @@
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/tactic_banner.h"
+#include "battle/stage/total_info_window.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
+#include "sound/sound_front.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "world/adjust_param.h"
@@ -219,6 +222,50 @@ void RunEndChecks(BattleState* s)
     }
 }
 
+bool PlayerUnitSelected(const BattleState* s)
+{
+    if (s->playerSideMask == 0) {
+        return false;
+    }
+    PooledList* list = GetSideUnitList(GetViewingSide(s) & 1);
+    for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
+        if ((static_cast<const CUnitFormation*>(n->object)->interfaceFlags & kUiSelected) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The battle stands still while the player has a unit selected, and goes back to how it was once
+// nothing is selected.
+void StepAutoPause(BattleState* s)
+{
+    const bool selected = s->autoPauseOption != 0 && PlayerUnitSelected(s);
+    if (selected) {
+        if (s->autoPauseActive == 0) {
+            s->autoPauseActive = 1;
+            s->savedPause = s->paused;
+            if (s->paused == 0) {
+                TogglePause(s);
+            }
+        }
+        return;
+    }
+    if (s->autoPauseActive == 0) {
+        return;
+    }
+    s->autoPauseActive = 0;
+    if (s->paused != 0) {
+        s->paused = s->savedPause;
+        s->pausePictureFlag = s->savedPause;
+    } else if (s->savedPause == 0) {
+        // Let go before the pause took hold: its request must not pause the battle afterwards.
+        s->pauseRequest = 0;
+        s->pausePictureFlag = 0;
+    }
+    GetBattleTotalWindow()->RefreshSpeedButtons();
+}
+
 } // namespace
 
 BattleState* GetBattleState()
@@ -318,7 +365,10 @@ void TogglePause(BattleState* s)
         s->pauseRequest = 0;
     } else {
         s->pauseRequest = 1;
+        // The officers' voices do not talk on into the pause.
+        StopVoiceChannels(0);
     }
+    GetBattleTotalWindow()->RefreshSpeedButtons();
     s->pausePictureFlag = s->pauseRequest;
 }
 
@@ -399,10 +449,11 @@ void BattleTick()
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // Directions hold the scene while they run: the units are only redrawn.
+    // Directions hold the scene while they run: the units are only redrawn. A watched frame that
+    // began under a direction counted no tick, so its units do not tick either.
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
-        if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0) {
+        if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;
         }
@@ -440,6 +491,7 @@ int BattleFrameStep(int skipTime)
         s->lastFrameTime = now;
         s->lastTickTime = now;
     } else {
+        StepAutoPause(s);
         const int period = GetTurnPeriod(s);
         s->tickDue = s->paused != 0 ? 1 : (scaled > 99u ? 1 : 0);
         s->frameTime = int32_t(now - s->lastFrameTime);
@@ -493,8 +545,14 @@ int BattleFrameStep(int skipTime)
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
         s->paused = 1;
+        GetBattleTotalWindow()->RefreshSpeedButtons();
     }
-    return (s->flags & kBattleEnded) != 0 ? 0 : 1;
+    if ((s->flags & kBattleEnded) != 0) {
+        // The surrender question has nothing left to ask about.
+        GetBattleMiniMapWindow()->EndQuestion();
+        return 0;
+    }
+    return 1;
 }
 
 void RunOneUnattendedTick(BattleState* s)

@@ -5,8 +5,14 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/direction_base.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/tests/battle_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "host/clock.h"
 #include "host/events.h"
+#include "host/headless/headless.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/record_bits.h"
@@ -147,4 +153,71 @@ TEST_F(BattleSceneTest, MusicByBranchSideAndMap)
         s.mapId = c.mapId;
         EXPECT_EQ(ChooseBattleBgm(&s), c.track) << c.branch << " " << c.mapId;
     }
+}
+
+TEST_F(BattleSceneTest, SelectingAUnitPausesTheBattleUntilNothingIsSelected)
+{
+    struct Case {
+        int pausedBefore;
+        int letGoBeforeTheTurn;
+        int pausedWhileSelected, pausedAfter;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 1, 0, "the battle stops while a unit is selected and runs on afterwards"},
+        {1, 0, 1, 1, "the player's own pause outlasts the selection"},
+        {0, 1, 0, 0, "a selection let go before the pause took hold leaves no pause behind"},
+    };
+    GameOptionsRecord& options = GetGameOptions();
+    options.SetPauseWhileSelectingSetting(1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Start(kBattleModeArmy, 0);
+        BattleState& s = scene->State();
+        ASSERT_EQ(s.autoPauseOption, 1);
+        s.paused = c.pausedBefore;
+        ResetBattleClocks(&s);
+        CUnitFormation& unit = GetBattleUnitManager()->units[0];
+        unit.interfaceFlags |= kUiSelected;
+        if (c.letGoBeforeTheTurn != 0) {
+            BattleFrameStep(0); // no tick falls due yet: the request waits for the turn
+            EXPECT_EQ(s.pauseRequest, 1);
+            unit.interfaceFlags &= ~uint32_t(kUiSelected);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            host::headless::AdvanceClock(100);
+            BattleFrameStep(0);
+        }
+        EXPECT_EQ(s.paused, c.pausedWhileSelected);
+        unit.interfaceFlags &= ~uint32_t(kUiSelected);
+        for (int frame = 0; frame < 3; ++frame) {
+            host::headless::AdvanceClock(100);
+            BattleFrameStep(0);
+        }
+        EXPECT_EQ(s.paused, c.pausedAfter);
+        EXPECT_EQ(s.pausePictureFlag, c.pausedAfter);
+        ReleaseBattleScene();
+    }
+    options.SetPauseWhileSelectingSetting(0);
+}
+
+TEST_F(BattleSceneTest, AFrameThatCountsNoTickRunsNoBattleTime)
+{
+    // Frames under a direction count no tick; the units' tick and the clock of the time limit
+    // must not run in them either, also in the frame where the direction ends.
+    CreateDirections();
+    Start(kBattleModeArmy, 0);
+    BattleState& s = scene->State();
+    s.notStarted = 0;
+    const int left = s.timeLeft;
+    ResetBattleClocks(&s);
+    ASSERT_EQ(QueueDirection(kDirectionWait, 0, 300, 0, 0), 1);
+    for (int frame = 0; frame < 12; ++frame) {
+        host::headless::AdvanceClock(100);
+        BattleFrameStep(0);
+        EXPECT_EQ(s.timeLeft, left - 100 * s.tickCount) << "frame " << frame;
+    }
+    EXPECT_GT(s.tickCount, 0) << "the battle runs on after the wait";
+    ReleaseBattleScene();
+    DestroyDirections();
 }

@@ -1208,6 +1208,31 @@ TEST_F(CommandSlotsTest, DropOutsideLeavesALoneSlotAndSplitsAGroup)
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 3})) << "after the last position";
 }
 
+TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHasStarted)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    auto key = [this](int vk) {
+        ViewEvent e;
+        e.code = kEventKeyDown;
+        e.id = vk;
+        m_scene->OnEvent(e);
+    };
+    auto selected = [this](int slot) { return (m_window->Slot(slot).unit->interfaceFlags & kUiSelected) != 0; };
+    m_scene->State().notStarted = 1;
+    key('1');
+    EXPECT_FALSE(selected(0)) << "no commands before the opening has ended";
+    m_scene->State().notStarted = 0;
+    key('1');
+    EXPECT_TRUE(selected(0));
+    key('2');
+    EXPECT_FALSE(selected(0)) << "another group's key selects that group alone";
+    EXPECT_TRUE(selected(1));
+    key('7');
+    EXPECT_TRUE(selected(1)) << "there is no seventh group";
+}
+
 TEST_F(CommandSlotsTest, GroupKeysAndTabsSelect)
 {
     for (int s = 0; s < 5; ++s) {
