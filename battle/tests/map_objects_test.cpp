@@ -368,6 +368,12 @@ TEST_F(MapObjectsTest, ASiegeFromAThousandUnitsStartsAtTheTwentyFirstStep)
     }
     EXPECT_EQ(hq.m_siegeDelays[3], 2000);
     EXPECT_EQ(firstLoss, 21);
+
+    // The besieger leaves the field: its slot forgets the siege.
+    GetMapObjectHooks().getSiegeUnit = [](int, SiegeUnitFacts*) { return 0; };
+    hq.SiegeStep();
+    EXPECT_EQ(hq.m_siegeCounters[3], 0);
+    EXPECT_EQ(hq.m_siegeDelays[3], 0);
 }
 
 TEST_F(MapObjectsTest, HeadquartersGeometry)

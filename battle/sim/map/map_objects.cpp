@@ -467,10 +467,10 @@ void CBtlObjHeadQuarters::SiegeStep()
     const int enemy = m_side == 0 ? 1 : (m_side == 1 ? 0 : 2);
     for (int u = 0; u < kBattleUnitSlots; ++u) {
         SiegeUnitFacts unit;
-        if (!hooks.getSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy) {
-            continue;
-        }
-        if (!unit.besieging || unit.troops <= 0) {
+        // A slot whose besieger is gone starts afresh: its noise stops, and a unit that takes the
+        // slot later waits its own delay.
+        if (!hooks.getSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy || !unit.besieging ||
+            unit.troops <= 0) {
             m_siegeCounters[u] = 0;
             m_siegeDelays[u] = 0;
             continue;
