@@ -200,21 +200,14 @@ TEST_F(MapObjectsTest, FortsChangeHandsOnlyToOneSide)
     EXPECT_EQ(fort.GetSide(), 0);
     fort.Tick(); // nobody there: the owner stays
     EXPECT_EQ(fort.GetSide(), 0);
+    fort.Claim(1);
+    fort.Claim(2); // side 1 with nobody's side is another combination
+    fort.Tick();
+    EXPECT_EQ(fort.GetSide(), 0);
     const int32_t rect[4] = {};
     fort.Place({100, 100}, rect);
     EXPECT_EQ(fort.ContainsCell({105, 105}), 1);
     EXPECT_EQ(fort.ContainsCell({106, 100}), 0);
-}
-
-TEST_F(MapObjectsTest, SideTwoStandingInAFortWithSideZeroKeepsTheOwner)
-{
-    CBtlObjFort fort;
-    fort.m_side = 1;
-    GetMapObjectFacts().tickDue = 1;
-    fort.Claim(0);
-    fort.Claim(2);
-    fort.Tick();
-    EXPECT_EQ(fort.GetSide(), 1);
 }
 
 int s_noiseStarted = -1;
