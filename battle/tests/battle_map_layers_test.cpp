@@ -94,6 +94,14 @@ TEST_F(MapLayersTest, TerrainFilesLoadAndOldTypesConvert)
     file = TerrainFile("2002", 16);
     ASSERT_TRUE(ParseTerrainLayer(file.data(), uint32_t(file.size())));
     EXPECT_EQ(GetTerrainType(100, 100), 16);
+
+    // An old file that covers only part of the field: what it holds converts, the rest stays closed.
+    file = TerrainFile("1002", 0);
+    host::WriteLE32(file.data() + kTerrainRowsOffset, 10);
+    file.resize(kTerrainEntriesOffset + 4 * 10 * 256);
+    ASSERT_TRUE(ParseTerrainLayer(file.data(), uint32_t(file.size())));
+    EXPECT_EQ(GetTerrainType(5, 100), 4); // old 0 is plain ground
+    EXPECT_EQ(GetTerrainType(100, 100), 0);
 }
 
 TEST_F(MapLayersTest, BadLayerFilesAreRefused)

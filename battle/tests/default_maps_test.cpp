@@ -1,4 +1,5 @@
 // Every battlefield of the default data set loads, builds its grid and objects, and agrees with itself.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -101,6 +102,34 @@ TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)
     EXPECT_EQ(view.pictures[0]->Width(), 3072);
     EXPECT_EQ(view.pictures[1]->Height(), 1680);
     EXPECT_EQ(view.pictures[0]->Pixels()[100] >> 24, 0xFFu); // opaque
+    // The reduced picture is filtered: its pixels stay opaque and within the colours around their
+    // source point, and somewhere it mixes neighbours rather than copying one full-size pixel.
+    const CQorvuSurface& full = *view.pictures[0];
+    const CQorvuSurface& reduced = *view.pictures[1];
+    int mixed = 0;
+    for (int y = 0; y < 1680; y += 7) {
+        for (int x = 0; x < 1920; x += 5) {
+            const uint32_t r = reduced.Pixels()[y * reduced.Pitch() + x];
+            ASSERT_EQ(r >> 24, 0xFFu);
+            const int fx = x * 3072 / 1920, fy = y * 2688 / 1680;
+            for (int shift : {0, 8, 16}) {
+                int lo = 255, hi = 0;
+                for (int dy = -1; dy <= 2; ++dy) {
+                    for (int dx = -1; dx <= 2; ++dx) {
+                        const int sx = std::clamp(fx + dx, 0, 3071), sy = std::clamp(fy + dy, 0, 2687);
+                        const int c = int(full.Pixels()[sy * full.Pitch() + sx] >> shift) & 255;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
+                }
+                const int c = int(r >> shift) & 255;
+                EXPECT_GE(c, lo - 1) << x << "," << y;
+                EXPECT_LE(c, hi + 1) << x << "," << y;
+            }
+            mixed += r != full.Pixels()[fy * full.Pitch() + fx];
+        }
+    }
+    EXPECT_GT(mixed, 0);
     FreeMapLayers();
     SetMapPictureAllocator(nullptr);
 }

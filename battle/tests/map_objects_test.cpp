@@ -8,6 +8,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
@@ -131,6 +132,51 @@ TEST_F(MapObjectsTest, HoveringAnOpenGateYieldsNoObject)
     EXPECT_EQ(GetHoveredObject(), m_manager->m_forts[0]);
 }
 
+// The camps, the gates and the scenery show through their records' sprites: a camp's look follows
+// its side, a tree stands from the start, a shown gate can be hovered, and a zoom switch keeps all.
+TEST_F(MapObjectsTest, CampsGatesAndSceneryShowThroughTheirRecordSprites)
+{
+    CQorvuSprite sprites[11];
+    for (int k = 0; k < 11; ++k) {
+        m_manager->m_recordSprites[k] = &sprites[k];
+    }
+    LoadStandardRecords(0);
+    EXPECT_EQ(m_manager->m_headquarters[0]->m_looks[0], &sprites[0]);
+    EXPECT_EQ(m_manager->m_headquarters[1]->m_looks[1], &sprites[3]);
+    // Side 0 is the viewer's own (look 0), side 1 the enemy (look 1).
+    const bool shownBefore[11] = {true, false, false, true, false, true, false, false, false, false, true};
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_EQ(sprites[k].IsVisible(), shownBefore[k]) << k;
+    }
+
+    // The gate's closed look, with a picture that can be hit.
+    CQorvuSurface* picture = NewSurface(m_map.Allocator());
+    ASSERT_TRUE(picture->AllocPlanes(64, 48, false, m_map.Allocator()));
+    for (int i = 0; i < 48 * picture->Pitch(); ++i) {
+        picture->Pixels()[i] = 0xFF808080u;
+    }
+    m_manager->m_recordSurfaces[0][7] = picture;
+    m_manager->m_records[7].maskImage = 0;
+    GetBattleMapView().origin = {};
+    EXPECT_EQ(FindRecordAt({110, 210}), -1) << "not shown before its first tick";
+    m_manager->m_gates[0]->Tick();
+    EXPECT_TRUE(sprites[7].IsVisible());
+    UpdateHoveredRecord({110, 210});
+    EXPECT_EQ(GetHoveredRecord(), 7);
+    EXPECT_EQ(GetHoveredObject(), m_manager->m_gates[0]);
+
+    SetObjectZoom(1);
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_EQ(sprites[k].IsVisible(), shownBefore[k] || k == 7) << k;
+    }
+
+    m_manager->m_recordSurfaces[0][7] = nullptr;
+    DeleteSurface(picture);
+    for (CQorvuSprite*& sprite : m_manager->m_recordSprites) {
+        sprite = nullptr;
+    }
+}
+
 TEST_F(MapObjectsTest, AMaskIndexPastTheRecordsIsNeverHit)
 {
     LoadStandardRecords(0);
@@ -154,10 +200,43 @@ TEST_F(MapObjectsTest, FortsChangeHandsOnlyToOneSide)
     EXPECT_EQ(fort.GetSide(), 0);
     fort.Tick(); // nobody there: the owner stays
     EXPECT_EQ(fort.GetSide(), 0);
+    fort.Claim(1);
+    fort.Claim(2); // side 1 with nobody's side is another combination
+    fort.Tick();
+    EXPECT_EQ(fort.GetSide(), 0);
     const int32_t rect[4] = {};
     fort.Place({100, 100}, rect);
     EXPECT_EQ(fort.ContainsCell({105, 105}), 1);
     EXPECT_EQ(fort.ContainsCell({106, 100}), 0);
+}
+
+int s_noiseStarted = -1;
+
+// The siege noise runs through 136, 137 and 138; a siege that stops and starts again begins at 136.
+TEST_F(MapObjectsTest, ARenewedSiegeNoiseBeginsTheRoundAgain)
+{
+    s_noiseStarted = -1;
+    GetMapObjectHooks().toScreen = [](BattlePoint, int) { return BattlePoint{100, 100}; };
+    GetMapObjectHooks().startLoopSoundAt = [](int id, BattlePoint) -> uint32_t {
+        s_noiseStarted = id;
+        return 7;
+    };
+    GetMapObjectHooks().soundPlaying = [](uint32_t) { return 1; };
+    GetMapObjectHooks().soundPlayedMs = [](uint32_t) { return 3'001; };
+    CBtlObjHeadQuarters hq;
+    hq.Place({100, 100});
+    hq.SetSide(1);
+    hq.m_siegeCounters[4] = 100;
+    hq.Tick();
+    EXPECT_EQ(s_noiseStarted, 136);
+    hq.Tick();
+    EXPECT_EQ(s_noiseStarted, 137) << "the next after 3 s";
+    hq.m_siegeCounters[4] = 0;
+    hq.Tick(); // the siege stops: the noise fades
+    EXPECT_EQ(hq.m_noiseSound, 0u);
+    hq.m_siegeCounters[4] = 100;
+    hq.Tick();
+    EXPECT_EQ(s_noiseStarted, 136);
 }
 
 struct GateEvents {
@@ -282,6 +361,12 @@ TEST_F(MapObjectsTest, ASiegeFromAThousandUnitsStartsAtTheTwentyFirstStep)
     }
     EXPECT_EQ(hq.m_siegeDelays[3], 2000);
     EXPECT_EQ(firstLoss, 21);
+
+    // The besieger leaves the field: its slot forgets the siege.
+    GetMapObjectHooks().getSiegeUnit = [](int, SiegeUnitFacts*) { return 0; };
+    hq.SiegeStep();
+    EXPECT_EQ(hq.m_siegeCounters[3], 0);
+    EXPECT_EQ(hq.m_siegeDelays[3], 0);
 }
 
 TEST_F(MapObjectsTest, HeadquartersGeometry)

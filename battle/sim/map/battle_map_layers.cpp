@@ -175,8 +175,9 @@ int ParseTerrainLayer(const uint8_t* data, uint32_t size)
     }
     std::memcpy(s_layers.terrain, data + kTerrainEntriesOffset, 4 * entries);
     if (old) {
-        for (auto& entry : s_layers.terrain) {
-            entry[kTerrainTypeByte] = ConvertOldTerrainType(entry[kTerrainTypeByte]);
+        // Only the entries the file holds: the rest stay type 0 (closed ground).
+        for (uint64_t i = 0; i < entries; ++i) {
+            s_layers.terrain[i][kTerrainTypeByte] = ConvertOldTerrainType(s_layers.terrain[i][kTerrainTypeByte]);
         }
     }
     return 1;

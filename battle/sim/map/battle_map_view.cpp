@@ -240,8 +240,14 @@ int LoadFieldPicture(int mapIndex)
             return 0;
         }
         CQorvuSurface& p = *s_view.pictures[z];
-        ScaleInto(p.Pixels(), p.Pitch(), widths[z], heights[z], picture.data(), kFieldPictureWidth,
-                  kFieldPictureHeight);
+        if (z == 0) {
+            ScaleInto(p.Pixels(), p.Pitch(), widths[z], heights[z], picture.data(), kFieldPictureWidth,
+                      kFieldPictureHeight);
+        } else {
+            // The reduced picture is filtered from the full one: dropped columns would break thin lines.
+            BlitCopyScaled(Rect{0, 0, widths[z], heights[z]}, Rect{0, 0, kFieldPictureWidth, kFieldPictureHeight},
+                           &p, s_view.pictures[0]);
+        }
         ScaleInto(p.DepthPlane(), p.Pitch(), widths[z], heights[z], depth.data(), kFieldDepthImageWidth,
                   kFieldDepthImageHeight);
         ScaleCopyToSurface(*s_view.overlays[z], overlay.data(), kFieldDepthImageWidth, kFieldDepthImageHeight);

@@ -252,8 +252,8 @@ void CBtlObjFort::Tick()
         return;
     }
     MapObjectHooks& hooks = GetMapObjectHooks();
-    const int claims = m_claims & 3;
-    const int newSide = claims == 1 ? 0 : (claims == 2 ? 1 : m_side);
+    // Exactly one side stood in it; side 2 standing there too is another combination.
+    const int newSide = m_claims == 1 ? 0 : (m_claims == 2 ? 1 : m_side);
     if (m_refresh || newSide != m_side) {
         const int look = LookForSide(newSide);
         SetLook(look);
@@ -446,7 +446,9 @@ void CBtlObjHeadQuarters::Tick()
         hooks.releaseSound(m_noiseSound, 1);
         m_noiseSound = 0;
     } else if (m_noiseSound == 0 || hooks.soundPlaying(m_noiseSound) == 0) {
-        // A noise that was freed elsewhere (all voices stopped) counts as none.
+        // A noise that was freed elsewhere (all voices stopped) counts as none; a new one begins
+        // the round again.
+        m_noiseId = 136;
         m_noiseSound = hooks.startLoopSoundAt(m_noiseId, m_centrePosition);
     } else if (hooks.soundPlayedMs(m_noiseSound) > 3'000) {
         hooks.releaseSound(m_noiseSound, 1);
@@ -465,10 +467,10 @@ void CBtlObjHeadQuarters::SiegeStep()
     const int enemy = m_side == 0 ? 1 : (m_side == 1 ? 0 : 2);
     for (int u = 0; u < kBattleUnitSlots; ++u) {
         SiegeUnitFacts unit;
-        if (!hooks.getSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy) {
-            continue;
-        }
-        if (!unit.besieging || unit.troops <= 0) {
+        // A slot whose besieger is gone starts afresh: its noise stops, and a unit that takes the
+        // slot later waits its own delay.
+        if (!hooks.getSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy || !unit.besieging ||
+            unit.troops <= 0) {
             m_siegeCounters[u] = 0;
             m_siegeDelays[u] = 0;
             continue;

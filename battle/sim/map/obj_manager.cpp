@@ -460,6 +460,9 @@ int CBtlObjManager::CreateObjects()
                     }
                 }
                 object = m_loadOrderHeadquarters[hqSlot];
+                if (m_loadOrderHeadquarters[hqSlot] != nullptr) {
+                    m_loadOrderHeadquarters[hqSlot]->SetLookSprite(GetRecordLook(r.kind), m_recordSprites[k]);
+                }
                 if (++hqRecords == 2) {
                     hqRecords = 0;
                     ++hqSlot;
@@ -520,6 +523,7 @@ int CBtlObjManager::CreateObjects()
             }
             break;
         case RecordObject::Scenery:
+            ShowRecord(k, 1); // trees and the like stand for the whole battle
             break;
         }
         m_recordObjects[k] = object;
@@ -582,6 +586,27 @@ void CBtlObjManager::DeleteObjects()
     std::memset(m_forts, 0, sizeof(m_forts));
     std::memset(m_gates, 0, sizeof(m_gates));
     std::memset(m_headquarters, 0, sizeof(m_headquarters));
+}
+
+int CBtlObjManager::IsRecordShown(int k) const
+{
+    if (k < 0 || k >= kObjectRecordCapacity) {
+        return 0;
+    }
+    // Gates and camps show their looks through the sprites themselves.
+    const CQorvuSprite* sprite = m_recordSprites[k];
+    return sprite != nullptr ? (sprite->IsVisible() ? 1 : 0) : m_recordShown[k];
+}
+
+void CBtlObjManager::ShowRecord(int k, int shown)
+{
+    if (k < 0 || k >= kObjectRecordCapacity) {
+        return;
+    }
+    m_recordShown[k] = shown != 0 ? 1 : 0;
+    if (CQorvuSprite* sprite = m_recordSprites[k]) {
+        sprite->SetVisible(shown != 0 ? 1 : 0);
+    }
 }
 
 void CBtlObjManager::ResetSprites()
@@ -701,11 +726,16 @@ void SetObjectZoom(int zoomLevel)
     }
     if (zoomLevel != m->m_zoomLevel) {
         uint8_t shown[kObjectRecordCapacity];
-        std::memcpy(shown, m->m_recordShown, sizeof(shown));
+        for (int k = 0; k < kObjectRecordCapacity; ++k) {
+            shown[k] = uint8_t(m->IsRecordShown(k));
+        }
         m->ResetSprites();
         m->m_zoomLevel = zoomLevel;
         m->AttachSprites(zoomLevel);
-        std::memcpy(m->m_recordShown, shown, sizeof(shown));
+        // What showed before the switch shows again: camps and scenery have no tick that would.
+        for (int k = 0; k < kObjectRecordCapacity; ++k) {
+            m->ShowRecord(k, shown[k]);
+        }
     }
 }
 
@@ -756,7 +786,7 @@ int FindRecordAt(BattlePoint screenPoint)
         return -1;
     }
     for (int k = 0; k < m->m_recordCount; ++k) {
-        if (m->m_recordShown[k] && HitTestRecord(screenPoint.x, screenPoint.y, *m, k)) {
+        if (m->IsRecordShown(k) && HitTestRecord(screenPoint.x, screenPoint.y, *m, k)) {
             return k;
         }
     }
@@ -803,7 +833,7 @@ void CollectObjectsInRect(void (*add)(IBtlFocusableObj* object, void* context), 
         return;
     }
     for (int k = 0; k < m->m_recordCount; ++k) {
-        if (!m->m_recordShown[k] || !RectMeetsRecord(k, rect)) {
+        if (!m->IsRecordShown(k) || !RectMeetsRecord(k, rect)) {
             continue;
         }
         bool hit = false;

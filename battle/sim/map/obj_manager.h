@@ -80,6 +80,9 @@ public:
     // width / 1920; 0 when the bank is missing or bad (the buildings are then not drawn).
     int BuildTownBuildingImages(ovgl::IMemoryAllocator* allocator);
     void FreeTownBuildingImages();
+    // Record k is shown: its sprite's flag, or the remembered flag while it has no sprite.
+    int IsRecordShown(int k) const;
+    void ShowRecord(int k, int shown);
 
     int m_cityFlag = 0;
     CQorvuSurface* m_buildingSurfaces[kTownBuildingCount] = {};
