@@ -116,15 +116,16 @@ constexpr int kLookButtonLooks = 1076;
 constexpr Rect kTabGroupRects[2] = {{34, 388, 168, 32}, {684, 388, 168, 32}};
 constexpr int kTabW = 82;
 constexpr int kTextButtonGroup = 362;
-// Below its row: the row's place is taken by the army tabs in battles on the strategy map.
-constexpr Rect kCommentaryToggle{72, 426, 220, 36};
+// Before its row, which carries the words; lit while the commentary is on.
+constexpr Rect kCommentaryToggle{34, 406, 36, 36};
+constexpr const char* kCommentaryMark = "○";
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 int (*s_fieldLookPass)(CCouncilSceneManager&, int) = nullptr;
 // The battlefield looked at from the council: a line at the screen's top says how to go back.
-constexpr Rect kFieldHintRect{0, 16, 520, 32};
+constexpr Rect kFieldHintRect{0, 16, 640, 32};
 constexpr uint32_t kFieldHintPriority = 0x10000F00;
-constexpr const char* kFieldHintText = "矢印キーで見渡し、クリックで軍議に戻ります";
+constexpr const char* kFieldHintText = "ドラッグか画面の端、矢印キーで見渡し、クリックで軍議に戻ります";
 constexpr int32_t kFieldFadeLevel = 255;
 constexpr uint32_t kFieldFadeMs = 1000, kFieldUndimMs = 300;
 constexpr int kFieldLeaveKeys[4] = {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_RETURN};
@@ -524,7 +525,8 @@ CCouncilSceneManager::~CCouncilSceneManager()
 {
     CCouncilSceneManager::DestroyButtons();
     FreeMinimap(m_minimap);
-    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    ReleaseTexts();
+    ReleasePlates();
 }
 
 void CCouncilSceneManager::Init(int playerSide, int plan)
@@ -633,7 +635,7 @@ void CCouncilSceneManager::Animate(float seconds)
 void CCouncilSceneManager::DrawCountdown()
 {
     if (CQorvuSurface* c = m_countdownText.GetOwnSurface()) {
-        c->FillRect(Rect{0, 0, kCountdownText.w, kCountdownText.h}, 0, 0xE0281C12);
+        c->Clear();
         char text[16];
         std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
         PutCanvasText(c, Rect{0, 0, kCountdownText.w, kCountdownText.h}, text, 1, m_setup.allocator);
@@ -667,6 +669,51 @@ void CCouncilSceneManager::CreateTexts(uint32_t priority)
     }
 }
 
+void CCouncilSceneManager::CreatePlates(uint32_t priority)
+{
+    if (IsPartPresent(m_plates[kPanelPlates])) {
+        return;
+    }
+    const BattleState* s = GetBattleState();
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    const int set = FindImageSetOf(kPanelImage);
+    m_heldPlateSet = set >= 0 && LoadImageSet(set) != 0 ? set : -1;
+    struct Place {
+        int image;
+        FieldPoint at;
+        uint32_t above; // over the panels
+    };
+    Place places[kPlates] = {};
+    for (int side = 0; side < 2; ++side) {
+        places[kPanelPlates + side] = {kPanelImage, {kPanels[side].x, kPanels[side].y}, 0};
+        for (int k = 0; k < kOfficerViews; ++k) {
+            places[kSeatPlates + side * kOfficerViews + k] = {kSeatImage, {kViewX[side][k % 3], kViewY[k / 3]}, 1};
+        }
+        places[kTabPlates + side] = {s->mode == kBattleModeArmy ? kTabGroundImage : -1,
+                                     {kTabGroupRects[side].x, kTabGroupRects[side].y}, 0};
+    }
+    places[kMapAreaPlate] = {kMapAreaImage, {kMapArea.x, kMapArea.y}, 0};
+    places[kTerrainPlate] = {kNamePlateImage, {kTerrainText.x, kTerrainText.y}, 1};
+    places[kPlanPlate] = {kNamePlateImage, {kPlanText.x, kPlanText.y}, 1};
+    places[kCountdownPlate] = {m_online != 0 ? kCountdownImage : -1, {kCountdownText.x, kCountdownText.y}, 1};
+    for (int k = 0; k < kPlates; ++k) {
+        if (places[k].image >= 0) {
+            MakeImagePart(m_plates[k], places[k].at, priority + places[k].above, places[k].image, m_contentView, a);
+        }
+    }
+}
+
+void CCouncilSceneManager::ReleasePlates()
+{
+    for (CImageSprite& plate : m_plates) {
+        plate.Release();
+    }
+    if (m_heldPlateSet >= 0) {
+        ReleaseImageSet(m_heldPlateSet);
+        m_heldPlateSet = -1;
+    }
+}
+
 void CCouncilSceneManager::ReleaseTexts()
 {
     m_terrainText.Release();
@@ -690,7 +737,7 @@ void CCouncilSceneManager::Close()
     }
     FreeMinimap(m_minimap);
     ReleaseTexts();
-    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    ReleasePlates();
     CQorvuDialog::Close();
 }
 
@@ -734,14 +781,7 @@ void CCouncilSceneManager::CreateButtons()
     const uint32_t p = m_setup.priority + 4;
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     const CHeldButtonImageSets held;
-    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
-        // The advisor's guide picture is decoded into a shared surface: the canvas he speaks over
-        // keeps its own.
-        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
-                         IsAdviceMode(s) && !online ? 0 : 1);
-        // Only drawn on: the pointer passes through it to the tiles and buttons it lies under.
-        m_canvas->SetInputEnabled(0);
-    }
+    CreatePlates(m_setup.priority + 2);
     CreateRows(p);
     CreateTexts(p + 1);
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
@@ -762,7 +802,7 @@ void CCouncilSceneManager::CreateButtons()
     }
     if (IsAdviceMode(s) && !online) {
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
-        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
+        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, kCommentaryMark)) {
             b->m_flags |= ViewFlags::kToggle;
             m_controls[kCommentary] = b;
         }
@@ -805,17 +845,17 @@ void CCouncilSceneManager::CreateRows(uint32_t priority)
         // The reinforcements only on the strategy map; the commentary's row only where the toggle is.
         const bool shown = row == 2 || row == 6 ? s->mode == kBattleModeArmy
                                                 : (row != 8 || (IsAdviceMode(s) && !online));
-        if (!shown || m_rows[row] != nullptr || row == 8) {
-            continue; // the commentary toggle carries its row's words itself
+        if (!shown || m_rows[row] != nullptr) {
+            continue;
         }
         CParamView2* view = MakeView<CParamView2>(m_setup.allocator);
         if (view == nullptr) {
             continue;
         }
         const Rect& r = kRows[row];
-        const int kind = row % 4;
+        const int kind = row == 8 ? 3 : row % 4;
         // Name rows: the side's label, the army's name after it; troop rows: the army, its troops
-        // at the right; the officers' row: its word alone.
+        // at the right; the officers' and the commentary's rows: their words alone.
         const ParamViewStyle style = kind == 0   ? ParamViewStyle{8, 80, 0, 92, r.w - 100, 0, 0}
                                      : kind == 3 ? ParamViewStyle{8, r.w - 16, 0, 0, 0, 0, 0}
                                                  : ParamViewStyle{8, 48, 0, 56, r.w - 64, 1, 0};
@@ -869,8 +909,8 @@ void CCouncilSceneManager::SetVisible(int flag)
     if (m_minimap.visible != 0) {
         m_minimap.sprite.SetVisible(flag);
     }
-    if (m_canvas != nullptr) {
-        m_canvas->SetVisible(flag);
+    for (CImageSprite& plate : m_plates) {
+        ShowPart(plate, flag != 0);
     }
     for (CParamView2* row : m_rows) {
         if (row != nullptr) {
@@ -983,18 +1023,8 @@ void CCouncilSceneManager::UpdateContents()
 
 void CCouncilSceneManager::Draw()
 {
-    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
-    if (c == nullptr) {
-        return;
-    }
     const BattleState* s = GetBattleState();
     ovgl::IMemoryAllocator* a = m_setup.allocator;
-    c->Clear();
-    // Plates under everything written: text is blended, and on a clear pixel it would not show.
-    for (const Rect& panel : kPanels) {
-        c->FillRect(panel, 0, 0xB0101820);
-    }
-    c->FillRect(kMapArea, 0, 0xC0182418);
     char text[64];
     char name[32];
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
@@ -1096,6 +1126,8 @@ void CCouncilSceneManager::LookAtField()
     for (int key : kFieldLeaveKeys) {
         (void)CallIsKeyDown(key);
     }
+    ResetCameraScroll();
+    bool leftWasHeld = false;
     uint32_t last = host::TimeGetTime();
     for (int pass = 0;; ++pass) {
         if (FrameStep() != 0) {
@@ -1106,21 +1138,25 @@ void CCouncilSceneManager::LookAtField()
         last = now;
         // Only the view moves: no tick runs, so the battle stays where the council found it.
         StepBattleCamera(s->frameTime);
-        if (s_fieldLookPass != nullptr) {
-            if (s_fieldLookPass(*this, pass) != 0) {
-                break;
-            }
-            continue;
-        }
-        // A press since the last pass, however short, ends it.
-        bool pressed = false;
+        // The left button drags the ground; let go without a drag, it was a click and ends the look.
+        const int left = CallIsKeyDown(VK_LBUTTON);
+        const bool leftHeld = left < 0;
+        const bool clicked = !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
+        leftWasHeld = leftHeld;
+        ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
+        // Any other of the keys pressed since the last pass, however short, ends it too.
+        bool pressed = clicked;
         for (int key : kFieldLeaveKeys) {
-            pressed = (CallIsKeyDown(key) & 1) != 0 || pressed;
+            pressed = (key != VK_LBUTTON && (CallIsKeyDown(key) & 1) != 0) || pressed;
+        }
+        if (s_fieldLookPass != nullptr && s_fieldLookPass(*this, pass) != 0) {
+            break;
         }
         if (pressed) {
             break;
         }
     }
+    ResetCameraScroll();
     while (s_fieldLookPass == nullptr && (CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0)) {
         if (FrameStep() != 0) {
             break; // the release must not press what the council shows under the pointer
