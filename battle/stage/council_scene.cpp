@@ -16,6 +16,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
@@ -1144,6 +1145,10 @@ void CCouncilSceneManager::LookAtField()
         const bool clicked = !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
         leftWasHeld = leftHeld;
         ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
+        // The overview's frame follows the view.
+        if (CBtlMiniMapWindow* overview = GetBattleMiniMapWindow(); overview != nullptr && overview->IsBuilt() != 0) {
+            overview->Update(uint32_t(s->frameTime > 0 ? s->frameTime : 0));
+        }
         // Any other of the keys pressed since the last pass, however short, ends it too.
         bool pressed = clicked;
         for (int key : kFieldLeaveKeys) {
@@ -1168,6 +1173,9 @@ void CCouncilSceneManager::LookAtField()
         dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
     }
     SetVisible(1);
+    if (m_minimap.visible != 0) {
+        DrawMinimap(m_minimap); // the view's frame where the look left it
+    }
     // Out of the dark over a second.
     if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
         fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);
