@@ -1127,6 +1127,16 @@ void CCouncilSceneManager::LookAtField()
     for (int key : kFieldLeaveKeys) {
         (void)CallIsKeyDown(key);
     }
+    // The battle's overview becomes the council's map meanwhile: its back button in place of the
+    // retreat and the menu, which must not be offered before the battle.
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    if (overview != nullptr && overview->IsBuilt() == 0) {
+        overview = nullptr;
+    }
+    const int overviewShown = overview != nullptr && overview->IsVisible() ? 1 : 0;
+    if (overview != nullptr) {
+        overview->OpenAsCouncilMap();
+    }
     ResetCameraScroll();
     bool leftWasHeld = false;
     uint32_t last = host::TimeGetTime();
@@ -1146,7 +1156,7 @@ void CCouncilSceneManager::LookAtField()
         leftWasHeld = leftHeld;
         ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
         // The overview's frame follows the view.
-        if (CBtlMiniMapWindow* overview = GetBattleMiniMapWindow(); overview != nullptr && overview->IsBuilt() != 0) {
+        if (overview != nullptr) {
             overview->Update(uint32_t(s->frameTime > 0 ? s->frameTime : 0));
         }
         // Any other of the keys pressed since the last pass, however short, ends it too.
@@ -1168,6 +1178,10 @@ void CCouncilSceneManager::LookAtField()
         }
     }
     hint.Release();
+    if (overview != nullptr) {
+        overview->CloseCouncilMap();
+        overview->SetVisible(overviewShown);
+    }
     s->frameTime = 0;
     if (dim != nullptr) {
         dim->Begin(0, m_setup.priority - 1, dimLevel, 0);

@@ -1926,6 +1926,11 @@ int LookThreePasses(CCouncilSceneManager& council, int pass)
                                  council.OfficerView(0, 0)->IsVisible();
     EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook) << "the battle does not run meanwhile";
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "the council's dim is lifted";
+    // The battle's overview is the council's map meanwhile, with its back button.
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    EXPECT_EQ(overview->IsCouncilMap(), 1);
+    EXPECT_TRUE(overview->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_FALSE(overview->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
     return pass >= 2 ? 1 : 0;
 }
 
@@ -2009,6 +2014,7 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     s_lookPasses = 0;
     s_councilShownWhileLooking = false;
     s_ticksAtLook = GetBattleState()->tickCount;
+    const bool overviewShown = GetBattleMiniMapWindow()->IsVisible();
     SetCouncilFieldLookScript(&LookThreePasses);
     ViewEvent e;
     e.code = kEventClick;
@@ -2017,6 +2023,8 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     SetCouncilFieldLookScript(nullptr);
     EXPECT_EQ(s_lookPasses, 3);
     EXPECT_FALSE(s_councilShownWhileLooking);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsVisible(), overviewShown) << "the overview as it was";
     EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
     EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
     const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(1);
