@@ -2211,6 +2211,8 @@ TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePl
                           << "the time left's mark";
                       EXPECT_TRUE(c.TerrainText().IsVisible());
                       EXPECT_TRUE(c.PlanText().IsVisible());
+                      // Online: the countdown's plate, no army tabs.
+                      ExpectCouncilPlates(c, true, false);
                       c.EndOk();
                   },
                   plans, &preset),
