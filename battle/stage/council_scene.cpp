@@ -115,6 +115,9 @@ constexpr int kPlanButtonLooks = 2575;
 constexpr Rect kLookButtonRect{480, 4, 64, 36};
 constexpr int kLookButtonLooks = 1076;
 constexpr Rect kTabGroupRects[2] = {{34, 388, 168, 32}, {684, 388, 168, 32}};
+// Where the commentary's row stands in their place (a sample battle on the strategy map), the
+// tabs go down to the dialog's foot.
+constexpr int32_t kTabGroupLowY = 438;
 constexpr int kTabW = 82;
 constexpr int kTextButtonGroup = 362;
 // Before its row, which carries the words; lit while the commentary is on.
@@ -149,6 +152,15 @@ bool IsAdviceMode(const BattleState* s)
 {
     return s->sampleFlag != 0 && s->tutorialSwitch != 0 && s->mode != kBattleModeOnline1 &&
            s->mode != kBattleModeOnline2;
+}
+
+Rect TabGroupRect(const BattleState* s, int viewSide)
+{
+    Rect r = kTabGroupRects[viewSide & 1];
+    if (IsAdviceMode(s)) {
+        r.y = kTabGroupLowY;
+    }
+    return r;
 }
 
 bool IsUsablePlan(int plan)
@@ -691,7 +703,7 @@ void CCouncilSceneManager::CreatePlates(uint32_t priority)
             places[kSeatPlates + side * kOfficerViews + k] = {kSeatImage, {kViewX[side][k % 3], kViewY[k / 3]}, 1};
         }
         places[kTabPlates + side] = {s->mode == kBattleModeArmy ? kTabGroundImage : -1,
-                                     {kTabGroupRects[side].x, kTabGroupRects[side].y}, 0};
+                                     {TabGroupRect(s, side).x, TabGroupRect(s, side).y}, 0};
     }
     places[kMapAreaPlate] = {kMapAreaImage, {kMapArea.x, kMapArea.y}, 0};
     places[kTerrainPlate] = {kNamePlateImage, {kTerrainText.x, kTerrainText.y}, 1};
@@ -812,7 +824,7 @@ void CCouncilSceneManager::CreateButtons()
         // Each side's main army and reinforcements: one choice, the shown army latched.
         const CHeldButtonImageSets tabSets;
         for (int viewSide = 0; viewSide < 2; ++viewSide) {
-            const Rect& at = kTabGroupRects[viewSide];
+            const Rect at = TabGroupRect(s, viewSide);
             m_tabGroups[viewSide] = MakeButtonGroup(a, p, m_contentView, at, 2);
             for (int k = 0; k < 2; ++k) {
                 const int control = kMineMain + 2 * viewSide + k;
