@@ -1548,6 +1548,8 @@ std::string RectText(const Rect& r)
 void ExpectCouncilPlates(const CCouncilSceneManager& council, bool online, bool armyTabs)
 {
     using C = CCouncilSceneManager;
+    // The tabs give way to the commentary's row, down at the dialog's foot.
+    const int tabsY = council.Row(8) != nullptr ? 438 : 388;
     struct Want {
         int plate, image;
         Rect at;
@@ -1560,8 +1562,8 @@ void ExpectCouncilPlates(const CCouncilSceneManager& council, bool online, bool 
         {C::kTerrainPlate, C::kNamePlateImage, {354, 54, 312, 30}, true},
         {C::kPlanPlate, C::kNamePlateImage, {354, 322, 312, 30}, true},
         {C::kCountdownPlate, C::kCountdownImage, {470, 6, 84, 30}, online},
-        {C::kTabPlates, C::kTabGroundImage, {34, 388, 168, 32}, armyTabs},
-        {C::kTabPlates + 1, C::kTabGroundImage, {684, 388, 168, 32}, armyTabs},
+        {C::kTabPlates, C::kTabGroundImage, {34, tabsY, 168, 32}, armyTabs},
+        {C::kTabPlates + 1, C::kTabGroundImage, {684, tabsY, 168, 32}, armyTabs},
     };
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < C::kOfficerViews; ++k) {
