@@ -1,6 +1,7 @@
 #include "battle/sim/battle_camera.h"
 
 #include <cfloat>
+#include <cstdlib>
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_scene.h"
@@ -11,6 +12,7 @@
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/events.h"
+#include "platform/main_window.h"
 #include "sound/sound_front.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
@@ -18,6 +20,13 @@
 namespace {
 
 BattleCamera s_camera;
+CameraScroll s_scroll;
+// The edge band, the drag's dead zone (squared), the offset the camera waits for, and the edge
+// scroll's speed in pixels a millisecond.
+constexpr int kEdgeBand = 4;
+constexpr int kDragDeadZoneSquared = 64;
+constexpr int kScrollThreshold = 10;
+constexpr double kEdgePixelsPerMs = 1.0;
 int s_viewWidth = 0;
 int s_viewHeight = 0;
 int s_pictureWidths[kZoomLevels] = {};
@@ -267,6 +276,91 @@ void StepBattleCamera(int f)
     }
     c.dx = c.x - oldX;
     c.dy = c.y - oldY;
+}
+
+CameraScroll& GetCameraScroll()
+{
+    return s_scroll;
+}
+
+void ResetCameraScroll()
+{
+    s_scroll = CameraScroll();
+}
+
+void ScrollCameraAtEdge(int frameTime, int x, int y)
+{
+    const int w = ViewWidth();
+    const int h = ViewHeight();
+    if (frameTime <= 0 || x < 0 || y < 0 || x >= w || y >= h) {
+        return;
+    }
+    const int32_t step = Truncate(double(frameTime) * kEdgePixelsPerMs);
+    const int32_t dx = x < kEdgeBand ? -step : (x >= w - kEdgeBand ? step : 0);
+    const int32_t dy = y < kEdgeBand ? -step : (y >= h - kEdgeBand ? step : 0);
+    s_scroll.offsetX += dx;
+    s_scroll.offsetY += dy;
+}
+
+void DragCameraScroll(int x, int y, int leftHeld)
+{
+    CameraScroll& d = s_scroll;
+    if (leftHeld == 0) {
+        d.dragging = 0;
+        d.dragged = 0;
+        return;
+    }
+    if (d.dragging == 0) {
+        d.dragging = 1;
+        d.dragged = 0;
+        d.pressX = d.lastX = x;
+        d.pressY = d.lastY = y;
+        return;
+    }
+    const int32_t fx = x - d.pressX;
+    const int32_t fy = y - d.pressY;
+    if (d.dragged == 0 && fx * fx + fy * fy <= kDragDeadZoneSquared) {
+        return;
+    }
+    d.dragged = 1;
+    // The ground follows the hand.
+    d.offsetX += d.lastX - x;
+    d.offsetY += d.lastY - y;
+    d.lastX = x;
+    d.lastY = y;
+}
+
+int ApplyCameraScroll()
+{
+    CameraScroll& d = s_scroll;
+    if (std::abs(d.offsetX) <= kScrollThreshold && std::abs(d.offsetY) <= kScrollThreshold) {
+        return 0;
+    }
+    const int32_t dx = d.offsetX;
+    const int32_t dy = d.offsetY;
+    d.offsetX = 0;
+    d.offsetY = 0;
+    if (s_camera.locked != 0) {
+        return 0;
+    }
+    StopFollowingUnit(s_camera);
+    SetCameraPosition(s_camera.x + dx, s_camera.y + dy);
+    return 1;
+}
+
+void ScrollCameraByMouse(int frameTime, int withDrag, int leftHeld)
+{
+    const BattleState* s = GetBattleState();
+    if (s->touchOperation != 0 || GetAppActive() == 0) {
+        ResetCameraScroll();
+        return;
+    }
+    const FieldPoint cursor = GetCursorClientPos();
+    ScrollCameraAtEdge(frameTime, cursor.x, cursor.y);
+    if (withDrag != 0) {
+        DragCameraScroll(cursor.x, cursor.y, leftHeld);
+    }
+    ApplyCameraScroll();
 }
 
 void ApplyCameraPosition(BattleCamera& c)

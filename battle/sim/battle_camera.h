@@ -38,7 +38,34 @@ struct BattleCamera {
     int32_t locked = 0;
 };
 
+// The mouse's share in moving the view: a cursor at the screen's edge, or a drag, adds to an
+// offset that the camera takes once it passes 10 pixels, so a shaky hand does not jitter it.
+struct CameraScroll {
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t dragging = 0; // the left button is down and its drag is followed
+    int32_t dragged = 0;  // the drag has gone past its dead zone and moves the view
+    int32_t pressX = 0;
+    int32_t pressY = 0;
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+};
+
 BattleCamera& GetBattleCamera();
+CameraScroll& GetCameraScroll();
+void ResetCameraScroll();
+// A cursor within 4 pixels of an edge of the view moves the offset toward that edge by a step
+// of the frame's time; a cursor outside the view does nothing.
+void ScrollCameraAtEdge(int frameTime, int cursorX, int cursorY);
+// The left button's drag: the view follows the pointer (the offset moves by the last point minus
+// the cursor) once it is more than 8 pixels from the press; the release ends the drag.
+void DragCameraScroll(int cursorX, int cursorY, int leftHeld);
+// The offset to the camera once it exceeds 10 pixels in x or y; 1 when the camera took it.
+int ApplyCameraScroll();
+// Once a frame while the player looks at the battlefield (the battle, or the council's look):
+// the edge scroll, the drag of the left button (held or not) when withDrag is set, and the offset
+// applied. Not in touch operation or while the application is in the background.
+void ScrollCameraByMouse(int frameTime, int withDrag, int leftHeld);
 void InitBattleCamera(BattleCamera& camera);
 void ResetBattleCamera();
 void SetCameraZoom(int zoomLevel);

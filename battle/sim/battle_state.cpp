@@ -6,6 +6,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -527,10 +528,18 @@ int BattleFrameStep(int skipTime)
     }
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    BattleCamera& camera = GetBattleCamera();
+    const int32_t cameraX = camera.x;
+    const int32_t cameraY = camera.y;
     StepBattleCamera(s->frameTime);
+    if (s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0) {
+        ScrollCameraByMouse(s->frameTime, 0, 0); // the cursor at the screen's edge
+    }
     // Effects stand on the map: this frame's scroll carries them along.
-    const int32_t scrollX = GetBattleCamera().dx;
-    const int32_t scrollY = GetBattleCamera().dy;
+    camera.dx = camera.x - cameraX;
+    camera.dy = camera.y - cameraY;
+    const int32_t scrollX = camera.dx;
+    const int32_t scrollY = camera.dy;
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
         UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));

@@ -17,6 +17,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
@@ -116,17 +117,21 @@ constexpr int kPlanButtonLooks = 2575;
 constexpr Rect kLookButtonRect{480, 4, 64, 36};
 constexpr int kLookButtonLooks = 1076;
 constexpr Rect kTabGroupRects[2] = {{34, 388, 168, 32}, {684, 388, 168, 32}};
+// Where the commentary's row stands in their place (a sample battle on the strategy map), the
+// tabs go down to the dialog's foot.
+constexpr int32_t kTabGroupLowY = 438;
 constexpr int kTabW = 82;
 constexpr int kTextButtonGroup = 362;
-// Below its row: the row's place is taken by the army tabs in battles on the strategy map.
-constexpr Rect kCommentaryToggle{72, 426, 220, 36};
+// Before its row, which carries the words; lit while the commentary is on.
+constexpr Rect kCommentaryToggle{34, 406, 36, 36};
+constexpr const char* kCommentaryMark = "○";
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 int (*s_fieldLookPass)(CCouncilSceneManager&, int) = nullptr;
 // The battlefield looked at from the council: a line at the screen's top says how to go back.
-constexpr Rect kFieldHintRect{0, 16, 520, 32};
+constexpr Rect kFieldHintRect{0, 16, 640, 32};
 constexpr uint32_t kFieldHintPriority = 0x10000F00;
-constexpr const char* kFieldHintText = "矢印キーで見渡し、クリックで軍議に戻ります";
+constexpr const char* kFieldHintText = "ドラッグか画面の端、矢印キーで見渡し、クリックで軍議に戻ります";
 constexpr int32_t kFieldFadeLevel = 255;
 constexpr uint32_t kFieldFadeMs = 1000, kFieldUndimMs = 300;
 constexpr int kFieldLeaveKeys[4] = {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_RETURN};
@@ -149,6 +154,15 @@ bool IsAdviceMode(const BattleState* s)
 {
     return s->sampleFlag != 0 && s->tutorialSwitch != 0 && s->mode != kBattleModeOnline1 &&
            s->mode != kBattleModeOnline2;
+}
+
+Rect TabGroupRect(const BattleState* s, int viewSide)
+{
+    Rect r = kTabGroupRects[viewSide & 1];
+    if (IsAdviceMode(s)) {
+        r.y = kTabGroupLowY;
+    }
+    return r;
 }
 
 bool IsUsablePlan(int plan)
@@ -526,7 +540,8 @@ CCouncilSceneManager::~CCouncilSceneManager()
 {
     CCouncilSceneManager::DestroyButtons();
     FreeMinimap(m_minimap);
-    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    ReleaseTexts();
+    ReleasePlates();
 }
 
 void CCouncilSceneManager::Init(int playerSide, int plan)
@@ -635,7 +650,7 @@ void CCouncilSceneManager::Animate(float seconds)
 void CCouncilSceneManager::DrawCountdown()
 {
     if (CQorvuSurface* c = m_countdownText.GetOwnSurface()) {
-        c->FillRect(Rect{0, 0, kCountdownText.w, kCountdownText.h}, 0, 0xE0281C12);
+        c->Clear();
         char text[16];
         std::snprintf(text, sizeof(text), "%d", CountdownSeconds());
         PutCanvasText(c, Rect{0, 0, kCountdownText.w, kCountdownText.h}, text, 1, m_setup.allocator);
@@ -669,6 +684,51 @@ void CCouncilSceneManager::CreateTexts(uint32_t priority)
     }
 }
 
+void CCouncilSceneManager::CreatePlates(uint32_t priority)
+{
+    if (IsPartPresent(m_plates[kPanelPlates])) {
+        return;
+    }
+    const BattleState* s = GetBattleState();
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    const int set = FindImageSetOf(kPanelImage);
+    m_heldPlateSet = set >= 0 && LoadImageSet(set) != 0 ? set : -1;
+    struct Place {
+        int image;
+        FieldPoint at;
+        uint32_t above; // over the panels
+    };
+    Place places[kPlates] = {};
+    for (int side = 0; side < 2; ++side) {
+        places[kPanelPlates + side] = {kPanelImage, {kPanels[side].x, kPanels[side].y}, 0};
+        for (int k = 0; k < kOfficerViews; ++k) {
+            places[kSeatPlates + side * kOfficerViews + k] = {kSeatImage, {kViewX[side][k % 3], kViewY[k / 3]}, 1};
+        }
+        places[kTabPlates + side] = {s->mode == kBattleModeArmy ? kTabGroundImage : -1,
+                                     {TabGroupRect(s, side).x, TabGroupRect(s, side).y}, 0};
+    }
+    places[kMapAreaPlate] = {kMapAreaImage, {kMapArea.x, kMapArea.y}, 0};
+    places[kTerrainPlate] = {kNamePlateImage, {kTerrainText.x, kTerrainText.y}, 1};
+    places[kPlanPlate] = {kNamePlateImage, {kPlanText.x, kPlanText.y}, 1};
+    places[kCountdownPlate] = {m_online != 0 ? kCountdownImage : -1, {kCountdownText.x, kCountdownText.y}, 1};
+    for (int k = 0; k < kPlates; ++k) {
+        if (places[k].image >= 0) {
+            MakeImagePart(m_plates[k], places[k].at, priority + places[k].above, places[k].image, m_contentView, a);
+        }
+    }
+}
+
+void CCouncilSceneManager::ReleasePlates()
+{
+    for (CImageSprite& plate : m_plates) {
+        plate.Release();
+    }
+    if (m_heldPlateSet >= 0) {
+        ReleaseImageSet(m_heldPlateSet);
+        m_heldPlateSet = -1;
+    }
+}
+
 void CCouncilSceneManager::ReleaseTexts()
 {
     m_terrainText.Release();
@@ -692,7 +752,7 @@ void CCouncilSceneManager::Close()
     }
     FreeMinimap(m_minimap);
     ReleaseTexts();
-    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    ReleasePlates();
     CQorvuDialog::Close();
 }
 
@@ -736,14 +796,7 @@ void CCouncilSceneManager::CreateButtons()
     const uint32_t p = m_setup.priority + 4;
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     const CHeldButtonImageSets held;
-    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
-        // The advisor's guide picture is decoded into a shared surface: the canvas he speaks over
-        // keeps its own.
-        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight},
-                         IsAdviceMode(s) && !online ? 0 : 1);
-        // Only drawn on: the pointer passes through it to the tiles and buttons it lies under.
-        m_canvas->SetInputEnabled(0);
-    }
+    CreatePlates(m_setup.priority + 2);
     CreateRows(p);
     CreateTexts(p + 1);
     // The battlefield's overview, centred in the map area over the canvas; without it the area's
@@ -764,7 +817,7 @@ void CCouncilSceneManager::CreateButtons()
     }
     if (IsAdviceMode(s) && !online) {
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
-        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
+        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, kCommentaryMark)) {
             b->m_flags |= ViewFlags::kToggle;
             m_controls[kCommentary] = b;
         }
@@ -773,7 +826,7 @@ void CCouncilSceneManager::CreateButtons()
         // Each side's main army and reinforcements: one choice, the shown army latched.
         const CHeldButtonImageSets tabSets;
         for (int viewSide = 0; viewSide < 2; ++viewSide) {
-            const Rect& at = kTabGroupRects[viewSide];
+            const Rect at = TabGroupRect(s, viewSide);
             m_tabGroups[viewSide] = MakeButtonGroup(a, p, m_contentView, at, 2);
             for (int k = 0; k < 2; ++k) {
                 const int control = kMineMain + 2 * viewSide + k;
@@ -807,17 +860,17 @@ void CCouncilSceneManager::CreateRows(uint32_t priority)
         // The reinforcements only on the strategy map; the commentary's row only where the toggle is.
         const bool shown = row == 2 || row == 6 ? s->mode == kBattleModeArmy
                                                 : (row != 8 || (IsAdviceMode(s) && !online));
-        if (!shown || m_rows[row] != nullptr || row == 8) {
-            continue; // the commentary toggle carries its row's words itself
+        if (!shown || m_rows[row] != nullptr) {
+            continue;
         }
         CParamView2* view = MakeView<CParamView2>(m_setup.allocator);
         if (view == nullptr) {
             continue;
         }
         const Rect& r = kRows[row];
-        const int kind = row % 4;
+        const int kind = row == 8 ? 3 : row % 4;
         // Name rows: the side's label, the army's name after it; troop rows: the army, its troops
-        // at the right; the officers' row: its word alone.
+        // at the right; the officers' and the commentary's rows: their words alone.
         const ParamViewStyle style = kind == 0   ? ParamViewStyle{8, 80, 0, 92, r.w - 100, 0, 0}
                                      : kind == 3 ? ParamViewStyle{8, r.w - 16, 0, 0, 0, 0, 0}
                                                  : ParamViewStyle{8, 48, 0, 56, r.w - 64, 1, 0};
@@ -871,8 +924,8 @@ void CCouncilSceneManager::SetVisible(int flag)
     if (m_minimap.visible != 0) {
         m_minimap.sprite.SetVisible(flag);
     }
-    if (m_canvas != nullptr) {
-        m_canvas->SetVisible(flag);
+    for (CImageSprite& plate : m_plates) {
+        ShowPart(plate, flag != 0);
     }
     for (CParamView2* row : m_rows) {
         if (row != nullptr) {
@@ -985,18 +1038,8 @@ void CCouncilSceneManager::UpdateContents()
 
 void CCouncilSceneManager::Draw()
 {
-    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
-    if (c == nullptr) {
-        return;
-    }
     const BattleState* s = GetBattleState();
     ovgl::IMemoryAllocator* a = m_setup.allocator;
-    c->Clear();
-    // Plates under everything written: text is blended, and on a clear pixel it would not show.
-    for (const Rect& panel : kPanels) {
-        c->FillRect(panel, 0, 0xB0101820);
-    }
-    c->FillRect(kMapArea, 0, 0xC0182418);
     char text[64];
     char name[32];
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
@@ -1122,6 +1165,18 @@ void CCouncilSceneManager::LookAtField()
     for (int key : kFieldLeaveKeys) {
         (void)CallIsKeyDown(key);
     }
+    // The battle's overview becomes the council's map meanwhile: its back button in place of the
+    // retreat and the menu, which must not be offered before the battle.
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    if (overview != nullptr && overview->IsBuilt() == 0) {
+        overview = nullptr;
+    }
+    const int overviewShown = overview != nullptr && overview->IsVisible() ? 1 : 0;
+    if (overview != nullptr) {
+        overview->OpenAsCouncilMap();
+    }
+    ResetCameraScroll();
+    bool leftWasHeld = false;
     uint32_t last = host::TimeGetTime();
     for (int pass = 0;; ++pass) {
         if (FrameStep() != 0) {
@@ -1132,32 +1187,47 @@ void CCouncilSceneManager::LookAtField()
         last = now;
         // Only the view moves: no tick runs, so the battle stays where the council found it.
         StepBattleCamera(s->frameTime);
-        if (s_fieldLookPass != nullptr) {
-            if (s_fieldLookPass(*this, pass) != 0) {
-                break;
-            }
-            continue;
+        // The left button drags the ground; let go without a drag, it was a click and ends the look.
+        const int left = CallIsKeyDown(VK_LBUTTON);
+        const bool leftHeld = left < 0;
+        const bool clicked = !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
+        leftWasHeld = leftHeld;
+        ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
+        // The overview's frame follows the view.
+        if (overview != nullptr) {
+            overview->Update(uint32_t(s->frameTime > 0 ? s->frameTime : 0));
         }
-        // A press since the last pass, however short, ends it.
-        bool pressed = false;
+        // Any other of the keys pressed since the last pass, however short, ends it too.
+        bool pressed = clicked;
         for (int key : kFieldLeaveKeys) {
-            pressed = (CallIsKeyDown(key) & 1) != 0 || pressed;
+            pressed = (key != VK_LBUTTON && (CallIsKeyDown(key) & 1) != 0) || pressed;
+        }
+        if (s_fieldLookPass != nullptr && s_fieldLookPass(*this, pass) != 0) {
+            break;
         }
         if (pressed) {
             break;
         }
     }
+    ResetCameraScroll();
     while (s_fieldLookPass == nullptr && (CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0)) {
         if (FrameStep() != 0) {
             break; // the release must not press what the council shows under the pointer
         }
     }
     hint.Release();
+    if (overview != nullptr) {
+        overview->CloseCouncilMap();
+        overview->SetVisible(overviewShown);
+    }
     s->frameTime = 0;
     if (dim != nullptr) {
         dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
     }
     SetVisible(1);
+    if (m_minimap.visible != 0) {
+        DrawMinimap(m_minimap); // the view's frame where the look left it
+    }
     // Out of the dark over a second.
     if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
         fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);

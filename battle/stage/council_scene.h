@@ -157,8 +157,24 @@ public:
     CQorvuStrNarButton* Button(int control) const;
     // The parameter rows 0-8 (none where the battle has no such row).
     CParamView2* Row(int row) const { return unsigned(row) < 9u ? m_rows[row] : nullptr; }
-    CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
-    CStageCanvas* Canvas() const { return m_canvas; }
+    // The plates under the council's parts, in this order: the two officer panels, the map area,
+    // the twelve officer seats (an empty seat stays), the plates under the terrain and the plan,
+    // the online countdown's and the two army tab groups' grounds.
+    enum Plate : int {
+        kPanelPlates = 0,
+        kMapAreaPlate = 2,
+        kSeatPlates = 3,
+        kTerrainPlate = 15,
+        kPlanPlate = 16,
+        kCountdownPlate = 17,
+        kTabPlates = 18,
+        kPlates = 20,
+    };
+    static constexpr int kPanelImage = 2696, kMapAreaImage = 2697, kSeatImage = 2698, kNamePlateImage = 2699,
+                         kCountdownImage = 2700, kTabGroundImage = 2701;
+    // A plate the battle has no use for (the countdown offline, the tabs off the strategy map) is
+    // never made.
+    const CImageSprite& PlateSprite(int k) const { return m_plates[k < 0 ? 0 : (k >= kPlates ? kPlates - 1 : k)]; }
     const MinimapView& Minimap() const { return m_minimap; }
     const CFontSprite& TerrainText() const { return m_terrainText; }
     const CFontSprite& PlanText() const { return m_planText; }
@@ -172,6 +188,8 @@ private:
     // The two sides' name, troop and officer rows.
     void CreateRows(uint32_t priority);
     void CreateTexts(uint32_t priority);
+    void CreatePlates(uint32_t priority);
+    void ReleasePlates();
     void ReleaseTexts();
     // The battlefield in the council's place: the view scrolls, the battle does not run, until a
     // click or Esc; the council comes back out of the dark.
@@ -205,7 +223,8 @@ private:
     int32_t m_tab[2] = {};
     int32_t m_side = 0;
     int32_t m_playerCommands = 0;
-    CStageCanvas* m_canvas = nullptr;
+    CImageSprite m_plates[kPlates];
+    int32_t m_heldPlateSet = -1;
     MinimapView m_minimap; // the battlefield's overview in the map area
     CCouncilPersonView* m_views[2][kOfficerViews] = {};
     CQorvuStrNarButton* m_controls[10] = {};

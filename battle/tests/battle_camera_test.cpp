@@ -114,3 +114,68 @@ TEST_F(BattleCameraTest, MovesLockAndBounds)
     EXPECT_EQ(camera.x, 1279);
     EXPECT_EQ(camera.y, 1200 - 360 - 1);
 }
+
+// The mouse's scroll: a cursor in the 4-pixel band at an edge moves the view by the frame's time
+// once the offset passes 10 pixels; a drag moves it by the hand's way past an 8-pixel dead zone;
+// touch operation scrolls at no edge.
+TEST_F(BattleCameraTest, TheMouseScrollsAtTheScreensEdgeAndByADrag)
+{
+    struct Edge {
+        int x, y, frameTime;
+        int dx, dy;
+    };
+    constexpr Edge kEdges[] = {
+        {0, 360, 50, -50, 0},   {3, 360, 50, -50, 0},  {4, 360, 50, 0, 0},     {1279, 360, 50, 50, 0},
+        {640, 0, 50, 0, -50},   {0, 719, 50, -50, 50}, {640, 360, 50, 0, 0},   {1280, 360, 50, 0, 0},
+        {-1, -1, 50, 0, 0},     {0, 360, 8, 0, 0}, // 8 pixels stay in the offset, under the 10
+    };
+    for (const Edge& e : kEdges) {
+        ResetCameraScroll();
+        SetCameraPosition(2000, 1200);
+        ScrollCameraAtEdge(e.frameTime, e.x, e.y);
+        ApplyCameraScroll();
+        EXPECT_EQ(camera.x - 2000, e.dx) << e.x << "," << e.y;
+        EXPECT_EQ(camera.y - 1200, e.dy) << e.x << "," << e.y;
+    }
+    // Small steps add up until they pass the threshold.
+    ResetCameraScroll();
+    SetCameraPosition(2000, 1200);
+    for (int k = 0; k < 2; ++k) {
+        ScrollCameraAtEdge(6, 0, 360);
+        ApplyCameraScroll();
+    }
+    EXPECT_EQ(camera.x, 1988);
+
+    // A drag: within the dead zone nothing; past it the ground follows the hand; let go, a new
+    // press starts a new drag.
+    ResetCameraScroll();
+    SetCameraPosition(2000, 1200);
+    DragCameraScroll(600, 300, 1);
+    DragCameraScroll(606, 304, 1);
+    EXPECT_EQ(ApplyCameraScroll(), 0);
+    EXPECT_EQ(GetCameraScroll().dragged, 0);
+    DragCameraScroll(500, 250, 1);
+    EXPECT_EQ(GetCameraScroll().dragged, 1);
+    EXPECT_EQ(ApplyCameraScroll(), 1);
+    EXPECT_EQ(camera.x, 2100);
+    EXPECT_EQ(camera.y, 1250);
+    DragCameraScroll(500, 250, 0);
+    EXPECT_EQ(GetCameraScroll().dragging, 0);
+    DragCameraScroll(900, 250, 1);
+    EXPECT_EQ(ApplyCameraScroll(), 0) << "a new press is not a move";
+    // Locked, the camera stays and the offset is dropped.
+    camera.locked = 1;
+    ScrollCameraAtEdge(50, 0, 360);
+    EXPECT_EQ(ApplyCameraScroll(), 0);
+    camera.locked = 0;
+    EXPECT_EQ(ApplyCameraScroll(), 0);
+    EXPECT_EQ(camera.x, 2100);
+
+    // In touch operation the mouse scrolls nothing, not even what it had gathered.
+    GetBattleState()->touchOperation = 1;
+    ScrollCameraAtEdge(50, 0, 360);
+    ScrollCameraByMouse(50, 1, 1);
+    EXPECT_EQ(camera.x, 2100);
+    EXPECT_EQ(ApplyCameraScroll(), 0);
+    GetBattleState()->touchOperation = 0;
+}

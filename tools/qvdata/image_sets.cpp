@@ -917,6 +917,17 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(button, fontPath, U"秘策選択", 22, k == 3 ? 0x908070 : 0xF8ECD0);
         drawn.emplace(2575 + k, std::move(button));
     }
+    // The war council's plates: the officer panels, the map area, an officer's seat (seen where
+    // a side has fewer than six), the plate under the terrain and the plan, the online
+    // countdown's and the army tabs' grounds.
+    drawn.emplace(2696, DrawPlate(316, 255, 0xB0101820, 0xFF6A5A40, 0xFF0A0806));
+    drawn.emplace(2697, DrawPlate(312, 316, 0xC0182418, 0xFF6A7A50, 0xFF080C06));
+    Gt4vImage seat = DrawPlate(90, 112, 0x90080808, 0xFF403428, 0xFF040302);
+    DrawCentredLettering(seat, fontPath, U"空席", 24, 0x5A4A38);
+    drawn.emplace(2698, std::move(seat));
+    drawn.emplace(2699, DrawPlate(312, 30, 0xD0281C12, 0xFF9C7A48, 0xFF0C0804));
+    drawn.emplace(2700, DrawPlate(84, 30, 0xE0281C12, 0xFFC09050, 0xFF0C0804));
+    drawn.emplace(2701, DrawPlate(168, 32, 0xA0100C08, 0xFF5A4A38, 0xFF060402));
     // The council tile's troop plate, the count written at its right beside the mark.
     Gt4vImage councilTroops = DrawPlate(90, 20, 0xD0181410, 0xFF9C7A48, 0xFF0C0804);
     Gt4vImage councilTroopMark = DrawPlate(20, 20, 0xFF603818, 0xFFE0B070, 0xFF100804);

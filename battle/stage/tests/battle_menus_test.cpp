@@ -47,6 +47,7 @@
 #include "game/game.h"
 #include "info/image_list_types.h"
 #include "game/game_options.h"
+#include "battle/sim/battle_camera.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -1959,6 +1960,73 @@ void ExpectCanvasShownOver(const CView& dialog, CStageCanvas* canvas)
     EXPECT_NE(shown, hidden) << "the canvas leaves its mark on the frame";
 }
 
+std::string RectText(const Rect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+}
+
+// The council's plates: each one the battle has a use for is made at its place, wears its
+// picture, shows over the dialog's background and under what it carries; the rest are not made.
+void ExpectCouncilPlates(const CCouncilSceneManager& council, bool online, bool armyTabs)
+{
+    using C = CCouncilSceneManager;
+    // The tabs give way to the commentary's row, down at the dialog's foot.
+    const int tabsY = council.Row(8) != nullptr ? 438 : 388;
+    struct Want {
+        int plate, image;
+        Rect at;
+        bool made;
+    };
+    std::vector<Want> wants = {
+        {C::kPanelPlates, C::kPanelImage, {34, 130, 316, 255}, true},
+        {C::kPanelPlates + 1, C::kPanelImage, {684, 130, 316, 255}, true},
+        {C::kMapAreaPlate, C::kMapAreaImage, {354, 46, 312, 316}, true},
+        {C::kTerrainPlate, C::kNamePlateImage, {354, 54, 312, 30}, true},
+        {C::kPlanPlate, C::kNamePlateImage, {354, 322, 312, 30}, true},
+        {C::kCountdownPlate, C::kCountdownImage, {470, 6, 84, 30}, online},
+        {C::kTabPlates, C::kTabGroundImage, {34, tabsY, 168, 32}, armyTabs},
+        {C::kTabPlates + 1, C::kTabGroundImage, {684, tabsY, 168, 32}, armyTabs},
+    };
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < C::kOfficerViews; ++k) {
+            wants.push_back({C::kSeatPlates + side * C::kOfficerViews + k, C::kSeatImage,
+                             council.OfficerView(side, k)->GetRect(), true});
+        }
+    }
+    ASSERT_EQ(wants.size(), size_t(C::kPlates));
+    const int backgroundAt = DrawIndex(council.m_sprite);
+    for (const Want& w : wants) {
+        const CImageSprite& plate = council.PlateSprite(w.plate);
+        ASSERT_EQ(IsPartPresent(plate), w.made) << "plate " << w.plate;
+        if (!w.made) {
+            continue;
+        }
+        EXPECT_EQ(RectText(plate.GetRect()), RectText(w.at)) << "plate " << w.plate;
+        Rect src{};
+        const CQorvuSurface* sheet = FindImageRect(w.image, &src);
+        ASSERT_NE(sheet, nullptr) << "picture " << w.image;
+        EXPECT_EQ(plate.m_desc.source, sheet) << "plate " << w.plate;
+        EXPECT_EQ(plate.m_desc.srcX, src.x) << "plate " << w.plate;
+        EXPECT_EQ(plate.m_desc.srcY, src.y) << "plate " << w.plate;
+        EXPECT_TRUE(plate.IsVisible()) << "plate " << w.plate;
+        EXPECT_GT(DrawIndex(&plate), backgroundAt) << "plate " << w.plate;
+    }
+    // Seats under their tiles, the panels under the seats, the map area under the overview.
+    const CCouncilPersonView* tile = council.OfficerView(0, 0);
+    EXPECT_LT(DrawIndex(&council.PlateSprite(C::kSeatPlates)), DrawIndex(&tile->NamePlate()));
+    EXPECT_LT(DrawIndex(&council.PlateSprite(C::kPanelPlates)), DrawIndex(&council.PlateSprite(C::kSeatPlates)));
+    if (council.Minimap().visible != 0) {
+        EXPECT_LT(DrawIndex(&council.PlateSprite(C::kMapAreaPlate)), DrawIndex(&council.Minimap().sprite));
+    }
+    // The plates leave their mark on the frame.
+    CImageSprite& panel = const_cast<CImageSprite&>(council.PlateSprite(C::kPanelPlates));
+    const std::vector<uint32_t> shown = DrawnFrame();
+    panel.SetVisible(0);
+    const std::vector<uint32_t> hidden = DrawnFrame();
+    panel.SetVisible(1);
+    EXPECT_NE(shown, hidden);
+}
+
 // The guide's lines shown before the council's loop, and how many there were when it began.
 struct CouncilGuideLine {
     const CPerson* speaker;
@@ -1981,14 +2049,13 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_FALSE(council.OfficerView(0, 1)->IsVisible());
     EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
-    EXPECT_TRUE(AnyPixel(council.Surface()));
-    ExpectCanvasShownOver(council, council.Canvas());
-    // The battlefield's overview stands in the map area, over the canvas.
+    ExpectCouncilPlates(council, false, GetBattleState()->mode == kBattleModeArmy);
+    // The battlefield's overview stands in the map area, over its plate.
     const MinimapView& map = council.Minimap();
     EXPECT_NE(map.visible, 0);
     EXPECT_TRUE(map.sprite.IsVisible());
     EXPECT_EQ(map.sprite.m_w, kMinimapSide);
-    EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.Canvas()->Sprite()));
+    EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.PlateSprite(CCouncilSceneManager::kMapAreaPlate)));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
     council.EndOk();
@@ -2122,11 +2189,21 @@ void TurnCommentaryOff(CCouncilSceneManager& council)
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
     // The advisor's guide picture is decoded into a shared surface while he speaks over the
-    // council: the council's canvas must not be one of them.
-    ASSERT_NE(council.Surface(), nullptr);
-    for (int k = 0; k < kSharedSurfaceCount; ++k) {
-        EXPECT_NE(council.Surface(), GetSharedDecodeSurface(k)) << k;
+    // council: none of the council's plates may show one of them.
+    for (int k = 0; k < CCouncilSceneManager::kPlates; ++k) {
+        EXPECT_EQ(IsPartPresent(council.PlateSprite(k)), k < CCouncilSceneManager::kCountdownPlate)
+            << "neither the countdown's nor the army tabs' ground in the sample battle";
+        for (int shared = 0; shared < kSharedSurfaceCount && IsPartPresent(council.PlateSprite(k)); ++shared) {
+            EXPECT_NE(council.PlateSprite(k).m_desc.source, GetSharedDecodeSurface(shared)) << k;
+        }
     }
+    // The commentary's row carries its words; the toggle before it only the mark.
+    const CParamView2* row = council.Row(8);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsVisible());
+    EXPECT_EQ(RectText(row->GetRect()), RectText(Rect{72, 406, 220, 36}));
+    EXPECT_NE(row->m_partSurface[CParamView2::kLabel], nullptr);
+    EXPECT_LE(b->GetRect().x + b->GetRect().w, row->GetRect().x) << "the toggle stands before its row";
     b->m_flags &= ~ViewFlags::kLatched;
     council.EndOk();
 }
@@ -2356,11 +2433,57 @@ int32_t s_ticksAtLook = 0;
 int LookThreePasses(CCouncilSceneManager& council, int pass)
 {
     s_lookPasses = pass + 1;
-    s_councilShownWhileLooking = s_councilShownWhileLooking || council.Canvas()->Sprite().IsVisible() ||
+    s_councilShownWhileLooking = s_councilShownWhileLooking ||
+                                 council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
                                  council.OfficerView(0, 0)->IsVisible();
     EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook) << "the battle does not run meanwhile";
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "the council's dim is lifted";
+    // The battle's overview is the council's map meanwhile, with its back button.
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    EXPECT_EQ(overview->IsCouncilMap(), 1);
+    EXPECT_TRUE(overview->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_FALSE(overview->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
     return pass >= 2 ? 1 : 0;
+}
+
+// The look at the battlefield moved with the mouse: the cursor at the screen's right edge, then a
+// drag of 100 pixels to the left; the drag's release does not end the look, a click does.
+int32_t s_lookX[4] = {};
+int LookAroundWithTheMouse(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook) << "the battle does not run meanwhile";
+    const int w = GetDisplayManager()->GetClientWidth();
+    const int h = GetDisplayManager()->GetClientHeight();
+    const BattleCamera& camera = GetBattleCamera();
+    host::TimeSleep(50); // the frame's time, which the edge scroll's step follows
+    switch (pass) {
+    case 0:
+        s_lookX[0] = camera.x;
+        host::headless::PushMouseMove(w - 1, h / 2);
+        break;
+    case 1:
+        s_lookX[1] = camera.x;
+        host::headless::PushMouseMove(w / 2, h / 2);
+        host::headless::SetKeyDown(VK_LBUTTON, true);
+        break;
+    case 2:
+        s_lookX[2] = camera.x;
+        host::headless::PushMouseMove(w / 2 - 100, h / 2);
+        break;
+    case 3:
+        s_lookX[3] = camera.x;
+        host::headless::SetKeyDown(VK_LBUTTON, false);
+        break;
+    case 4:
+        // A click: down and up between two passes.
+        host::headless::SetKeyDown(VK_LBUTTON, true);
+        host::headless::SetKeyDown(VK_LBUTTON, false);
+        break;
+    default:
+        return 1; // the click did not end it
+    }
+    return 0;
 }
 
 void UseTheCouncilsControls(CCouncilSceneManager& council)
@@ -2403,6 +2526,7 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     s_lookPasses = 0;
     s_councilShownWhileLooking = false;
     s_ticksAtLook = GetBattleState()->tickCount;
+    const bool overviewShown = GetBattleMiniMapWindow()->IsVisible();
     SetCouncilFieldLookScript(&LookThreePasses);
     ViewEvent e;
     e.code = kEventClick;
@@ -2411,7 +2535,9 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     SetCouncilFieldLookScript(nullptr);
     EXPECT_EQ(s_lookPasses, 3);
     EXPECT_FALSE(s_councilShownWhileLooking);
-    EXPECT_TRUE(council.Canvas()->Sprite().IsVisible());
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsVisible(), overviewShown) << "the overview as it was";
+    EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
     EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
     const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(1);
     EXPECT_NE(fade.m_kind, CQorvuScreenEffect::kInactive) << "the council comes back through a fade";
@@ -2419,6 +2545,23 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
     EXPECT_EQ(fade.m_startLevel, 255) << "from the dark";
     EXPECT_EQ(fade.m_targetLevel, 0);
     EXPECT_GT(GetTopScreen()->GetScreenEffect(0).m_targetLevel, 0) << "and the council's dim is back";
+
+    // Looked at again, the field scrolls with the mouse: at the screen's edge and by a drag.
+    {
+        const BattleCamera& camera = GetBattleCamera();
+        const int32_t fromX = camera.x, fromY = camera.y;
+        SetCameraPosition(camera.x + 400, camera.y); // room to move either way
+        s_lookPasses = 0;
+        SetCouncilFieldLookScript(&LookAroundWithTheMouse);
+        council.OnEvent(e);
+        SetCouncilFieldLookScript(nullptr);
+        EXPECT_EQ(s_lookPasses, 6) << "the drag's release went on looking, the click ended it";
+        EXPECT_GT(s_lookX[1], s_lookX[0]) << "the cursor at the right edge scrolls right";
+        EXPECT_EQ(s_lookX[3] - s_lookX[2], 100) << "the ground follows the hand";
+        EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook);
+        host::headless::PushMouseMove(0, 0);
+        SetCameraPosition(fromX, fromY);
+    }
     council.EndOk();
 }
 
@@ -2580,6 +2723,8 @@ TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePl
                           << "the time left's mark";
                       EXPECT_TRUE(c.TerrainText().IsVisible());
                       EXPECT_TRUE(c.PlanText().IsVisible());
+                      // Online: the countdown's plate, no army tabs.
+                      ExpectCouncilPlates(c, true, false);
                       c.EndOk();
                   },
                   plans, &preset),

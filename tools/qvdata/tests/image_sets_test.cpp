@@ -201,11 +201,14 @@ TEST_F(ImageSetsTest, TheUnitLabelsPiecesHaveTheirSizes)
     ExpectSizes({{2823, 64, 64}, {2762, 32, 32}, {2764, 120, 16}, {2754, 32, 32}, {2819, 106, 40}});
 }
 
-// The war council's plan choice in its four looks and the officer tile's troop plate (the
-// council showed plain text buttons and a drawn box without them).
+// The war council's plan choice in its four looks, the officer tile's troop plate and the
+// council's plates (it showed plain text buttons and drawn boxes without them).
 TEST_F(ImageSetsTest, TheCouncilsPlanButtonAndTroopPlateHaveTheirSizes)
 {
     ExpectSizes({{2575, 180, 40}, {2576, 180, 40}, {2577, 180, 40}, {2578, 180, 40}, {2750, 90, 20}});
+    // Its plates: the officer panels, the map area, a seat, the name plate, the countdown's and
+    // the tabs' grounds, each the size of the place it covers.
+    ExpectSizes({{2696, 316, 255}, {2697, 312, 316}, {2698, 90, 112}, {2699, 312, 30}, {2700, 84, 30}, {2701, 168, 32}});
 }
 
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
