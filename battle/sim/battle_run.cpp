@@ -477,18 +477,25 @@ int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secre
     setup->SetMapId(mapId);
     if (mapId >= 0 && mapId <= kLastCityMap) {
         // A map no city names keeps durability 0.
-        for (int c = 0; c < kCityCount; ++c) {
-            CCity* city = GetCity(c);
-            if (city != nullptr && (ReadCityMap(*city, false) == mapId || ReadCityMap(*city, true) == mapId)) {
-                for (int g = 0; g < 3; ++g) {
-                    setup->SetGateDurability(g, city->GetGateDefense(g));
-                }
-                setup->SetOtherDurability(city->GetPassDefense());
-                break;
+        if (CCity* city = GetCity(FindCityOfBattleMap(mapId))) {
+            for (int g = 0; g < 3; ++g) {
+                setup->SetGateDurability(g, city->GetGateDefense(g));
             }
+            setup->SetOtherDurability(city->GetPassDefense());
         }
     }
     return 1;
+}
+
+int FindCityOfBattleMap(int mapId)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (city != nullptr && (ReadCityMap(*city, false) == mapId || ReadCityMap(*city, true) == mapId)) {
+            return c;
+        }
+    }
+    return -1;
 }
 
 int GetInvasionMapId(const int* armyIds)

@@ -66,6 +66,8 @@ int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag);
 
 // Fills the setup of an army battle (no run): 0 when an array is missing.
 int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secretPlans, int mapId);
+// The first of the 40 cities whose two battle maps include the map; -1 for none.
+int FindCityOfBattleMap(int mapId);
 // The battle map of the invasion by the first army: -1 with a log line when its city is missing.
 int GetInvasionMapId(const int* armyIds);
 
