@@ -108,7 +108,7 @@ std::string GoldenPath()
 }
 
 // Army 0 (force 0) against army 1 (force 1) with army 2 (force 2) as side 1's ally, one unit
-// each, set up on map 3 and not yet run.
+// each, set up on map 3 and decided for side 0 without a tick run.
 void SetUpThreeArmies(int* ids, BattleSetup* setup, TestBattleHeaps* heaps)
 {
     for (int k = 0; k < 20; ++k) {
@@ -139,6 +139,7 @@ void SetUpThreeArmies(int* ids, BattleSetup* setup, TestBattleHeaps* heaps)
     BattleState* state = GetBattleState();
     ASSERT_EQ(InitBattleState(state, setup, -1, 1, -1, 0, 0), 1);
     ASSERT_EQ(SetupBattle(setup, &heaps->heaps.map, &heaps->heaps.second, &heaps->heaps.third), 1);
+    state->sideWon[0] = 1;
 }
 
 struct Notice {
@@ -381,8 +382,6 @@ TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
     BattleSetup setup;
     TestBattleHeaps heaps;
     SetUpThreeArmies(ids, &setup, &heaps);
-    BattleState* state = GetBattleState();
-    state->sideWon[0] = 1;
     ApplyBattleResults(ids, 0, 0);
     ReturnBattleTroops(ids);
     BattleUnitManager* m = GetBattleUnitManager();
@@ -432,8 +431,6 @@ TEST_F(BattleOutcomeMessagesTest, TheOutcomeIsToldOnlyWhenMessagesAreOn)
         BattleSetup setup;
         TestBattleHeaps heaps;
         SetUpThreeArmies(ids, &setup, &heaps);
-        BattleState* state = GetBattleState();
-        state->sideWon[0] = 1;
         FindActiveBattleUnit(0, GetBattleUnitManager())->flags |= kUnitEngaged; // the winner fought
         ApplyBattleResults(ids, show, 0);
         auto fateMessage = [](int slot) {
