@@ -1,5 +1,7 @@
 #include "battle/sim/battle_results.h"
 
+#include <cstdio>
+
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -10,6 +12,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
+#include "platform/err_log_file.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
 #include "world/city.h"
@@ -125,6 +128,11 @@ void MeetLeaderFate(CUnitFormation& u, CUnitFormation* captor, int showMessage)
         const int id = fate == kFateCaptured ? kMessageCaptured : (fate == kFateKilled ? kMessageKilled : kMessageEscaped);
         ShowResultMessage(id, GetPerson(u.entry.IsBound() ? u.entry.GetLeaderId() : -1), nullptr);
     }
+    char line[96];
+    std::snprintf(line, sizeof(line), "battle: the leader %d of unit %d was %s\n",
+                  u.entry.IsBound() ? u.entry.GetLeaderId() : -1, u.slot,
+                  fate == kFateCaptured ? "captured" : (fate == kFateKilled ? "killed" : "not taken"));
+    LogLine(line);
     u.flags |= uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
                                               : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)) |
                kUnitOutOfBattle;
