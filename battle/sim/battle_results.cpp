@@ -1,16 +1,24 @@
 #include "battle/sim/battle_results.h"
 
+#include <cstdio>
+
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
+#include "platform/err_log_file.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
 #include "world/city.h"
+#include "world/force.h"
 #include "world/gunzei.h"
+#include "world/person.h"
 #include "world/record_bits.h"
 
 namespace {
@@ -20,6 +28,12 @@ bool s_entryButaiReady = false;
 
 enum : int {
     kParamDefendedGateFloor = 213,
+    kMessageRouted = 5285,
+    kMessageKilled = 5286,
+    kMessageEscaped = 5287,
+    kMessageCaptured = 5288,
+    kMessageLoserFled = 5289,
+    kMessageVictory = 5290,
 };
 
 constexpr int kTroopsCap = 30'000;
@@ -40,6 +54,32 @@ bool ArmyStillFighting(int army)
         }
     }
     return false;
+}
+
+// The force of the army in the slot; none when the army or its force is missing.
+CForce* ArmyForce(const int* armyIds, int slot)
+{
+    CGunzei* army = armyIds != nullptr ? GetGunzei(armyIds[slot]) : nullptr;
+    CForce* force = army != nullptr && !army->IsFree() ? GetForce(army->GetForceIndex()) : nullptr;
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
+void ShowOnMessageWindow(int, const char* text)
+{
+    ShowMessage(text, nullptr, 1, 0);
+}
+
+BattleNotice s_notice = &ShowOnMessageWindow;
+
+// The message with its two arguments (either may be none).
+void ShowResultMessage(int id, CObject* first, CObject* second)
+{
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    SetMessageObjectArg(first, 0, &request);
+    SetMessageObjectArg(second, 1, &request);
+    const char* text = GetMessageText(&request);
+    s_notice(id, text != nullptr ? text : "");
 }
 
 int BattleCityIndex(const int* armyIds)
@@ -76,17 +116,44 @@ int GetEntryButaiId(int entry)
     return s_entryButai[entry];
 }
 
-void ApplyBattleResults(const int* armyIds, int, int runFailed)
+void InstallBattleNotice(BattleNotice show)
+{
+    s_notice = show != nullptr ? show : &ShowOnMessageWindow;
+}
+
+void MeetLeaderFate(CUnitFormation& u, CUnitFormation* captor, int showMessage)
+{
+    const int fate = DecideLeaderFate(u, 0, 1);
+    if (showMessage != 0) {
+        const int id = fate == kFateCaptured ? kMessageCaptured : (fate == kFateKilled ? kMessageKilled : kMessageEscaped);
+        ShowResultMessage(id, GetPerson(u.entry.IsBound() ? u.entry.GetLeaderId() : -1), nullptr);
+    }
+    char line[96];
+    std::snprintf(line, sizeof(line), "battle: the leader %d of unit %d was %s\n",
+                  u.entry.IsBound() ? u.entry.GetLeaderId() : -1, u.slot,
+                  fate == kFateCaptured ? "captured" : (fate == kFateKilled ? "killed" : "not taken"));
+    LogLine(line);
+    u.flags |= uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
+                                              : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)) |
+               kUnitOutOfBattle;
+    if (fate != kFateEscaped && captor != nullptr) {
+        captor->routedUnits.Add(&u, u.slot, false);
+    }
+}
+
+void ApplyBattleResults(const int* armyIds, int showMessages, int runFailed)
 {
     const BattleState* s = GetBattleState();
     if (s->mode != kBattleModeArmy || runFailed != 0 || s->setup == nullptr) {
         return;
     }
-    (void)armyIds;
+    const bool messages = showMessages != 0;
     for (int w = 0; w < 2; ++w) {
         if (s->sideWon[w] == 0) {
             continue;
         }
+        CForce* winner = ArmyForce(armyIds, w * 10);
+        CForce* loserForce = ArmyForce(armyIds, (1 - w) * 10);
         CUnitFormation* commanderUnit = nullptr;
         for (int slot = 16 * w; slot < 16 * w + 16; ++slot) {
             CUnitFormation* u = UnitAt(slot);
@@ -96,6 +163,7 @@ void ApplyBattleResults(const int* armyIds, int, int runFailed)
             }
         }
         const int loser = 1 - w;
+        bool anyHandled = false;
         for (int slot = 16 * loser; slot < 16 * loser + 16; ++slot) {
             CUnitFormation* u = UnitAt(slot);
             if (u == nullptr || (u->flags & 0x300u) != 0) {
@@ -105,18 +173,29 @@ void ApplyBattleResults(const int* armyIds, int, int runFailed)
                 continue;
             }
             u->flags &= ~uint32_t(kUnitEngaged);
-            // The leader's fate in its plainest form: taken when the winner's commander stands,
-            // else he gets away.
-            const uint32_t fate = commanderUnit != nullptr ? kUnitLeaderCaptured : kUnitLeaderEscaped;
-            u->flags |= fate | kUnitOutOfBattle;
-            if (fate != kUnitLeaderEscaped && commanderUnit != nullptr) {
-                commanderUnit->routedUnits.Add(u, u->slot, false);
+            if (!anyHandled && messages && winner != nullptr && loserForce != nullptr) {
+                ShowResultMessage(kMessageRouted, winner, loserForce);
             }
+            anyHandled = true;
+            MeetLeaderFate(*u, commanderUnit, showMessages);
         }
+        if (anyHandled && messages && loserForce != nullptr) {
+            ShowResultMessage(kMessageLoserFled, loserForce, nullptr);
+        }
+        bool armyFought[kBattleArmySlots] = {};
         for (int slot = 16 * w; slot < 16 * w + 16; ++slot) {
             CUnitFormation* u = UnitAt(slot);
             if (u != nullptr && (u->flags & kUnitEngaged) != 0) {
                 u->flags &= ~uint32_t(kUnitEngaged);
+                if (unsigned(u->armyNumber) < unsigned(kBattleArmySlots)) {
+                    armyFought[u->armyNumber] = true;
+                }
+            }
+        }
+        for (int k = 0; messages && k < kBattleArmySlots; ++k) {
+            CForce* force = armyFought[k] ? ArmyForce(armyIds, k) : nullptr;
+            if (force != nullptr && (force != winner || k % 10 == 0)) {
+                ShowResultMessage(kMessageVictory, force, nullptr);
             }
         }
         PooledList* allies = GetUnitGroupList(2 * w + 1);

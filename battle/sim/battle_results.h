@@ -9,6 +9,16 @@ void SetEntryButaiId(int entry, int unitId);
 int GetEntryButaiId(int entry);
 void ResetEntryButaiIds();
 
+// The messages of the battle's outcome (the leaders' fates, the routed and the victors); the default
+// shows them in the message window, tests install their own.
+using BattleNotice = void (*)(int messageId, const char* text);
+void InstallBattleNotice(BattleNotice show); // none: the message window
+
+// A leader who leaves the field (forced out) meets his fate: captured, killed or escaped, with the
+// unit's fate bit; a captured or killed leader joins the captor unit's routed list.
+class CUnitFormation;
+void MeetLeaderFate(CUnitFormation& unit, CUnitFormation* captor, int showMessage);
+
 // Mode 0: the losing side's leaders meet their fate, the winner's engaged units stand down and
 // its allies withdraw. Other modes report to the online layer (not part of the simulation).
 void ApplyBattleResults(const int* armyIds, int showMessages, int runFailed);

@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_results.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -215,13 +216,7 @@ void WithdrawArmy(int slot)
                 continue;
             }
         }
-        const int fate = DecideLeaderFate(u, 0, 1);
-        u.flags |= kUnitOutOfBattle |
-                   uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
-                                                  : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped));
-        if (fate != kFateEscaped && captor != nullptr) {
-            captor->routedUnits.Add(&u, u.slot, false);
-        }
+        MeetLeaderFate(u, captor, s->unattendedNow == 0 ? 1 : 0);
         SendHome(u);
     }
     s->pausePictureFlag = 0;

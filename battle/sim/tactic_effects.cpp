@@ -13,7 +13,13 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/sim/battle_run.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/recruitment.h"
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/record_bits.h"
@@ -547,6 +553,14 @@ void RunMoraleStep(CUnitFormation& u)
     }
 }
 
+CForce* GetBattleSideForce(int side)
+{
+    const BattleState* s = GetBattleState();
+    const CPerson* commander = s->setup != nullptr ? GetPerson(s->setup->GetCommander(side & 1)) : nullptr;
+    CForce* force = commander != nullptr ? GetForce(commander->GetForceIndex()) : nullptr;
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
 int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
 {
     const BattleState* s = GetBattleState();
@@ -556,12 +570,64 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     if (s->mode != kBattleModeArmy) {
         return kFateKilled;
     }
-    const int c = SeededRandom(99, s->tickCount, u.entry.IsBound() ? u.entry.GetLeaderId() : -1, 0, 0);
+    const CForce* own = GetBattleSideForce(u.side);
+    const CForce* enemy = GetBattleSideForce(1 - u.side);
+    if (own == nullptr || enemy == nullptr) {
+        return kFateEscaped;
+    }
+    const int personId = u.entry.IsBound() ? u.entry.GetLeaderId() : -1;
+    CPerson* person = GetPerson(personId);
+    // A leader with a charm of kind 0 always gets away.
+    bool charmed = false;
+    for (int i = 0; i < kItemCount && person != nullptr && !charmed; ++i) {
+        const CItem* item = GetItem(i);
+        charmed = item != nullptr && item->IsValid() && item->GetHolderId() == personId && item->GetKind() == 0;
+    }
+    const int c = SeededRandom(99, s->tickCount, personId, 0, 0);
+    const CRecordView settings = GetGameData()->Game();
+    const int difficulty = settings.Signed(0, 16, 3);
+    const bool ownIsPlayer = own->IsPlayer();
+    const int wounded = person != nullptr ? CRecordView(person->GetRecord()).Signed(59, 18, 3) : 0;
+    if (forced == 0 && !charmed && person != nullptr && !person->IsRuler()) {
+        // Deaths in battle: 0 none, higher settings let a fallen leader die more often.
+        const int deaths = settings.Signed(0, 22, 3);
+        const int grade = CRecordView(person->GetRecord()).Signed(59, 21, 3);
+        const int z = ownIsPlayer || enemy->IsPlayer() ? 1 : 0;
+        int64_t chance = int64_t(2 - (1 - z) * difficulty) *
+                         ((deaths - grade + 2) * GetAdjustParamValue(kParamFateChanceStep) + (wounded != 0 ? 100 : 0)) *
+                         deaths / 2;
+        chance = chance > 100 ? 100 : chance;
+        if (IsHistoricallyBoundToForce(own->GetIndex(), personId) != 0) {
+            chance /= 5;
+        }
+        if (c + (pressed != 0 ? GetAdjustParamValue(kParamPressedFate) : 0) < chance) {
+            return person->GetBravery() != 0 ? kFateKilled : kFateCaptured;
+        }
+    }
+    if (u.side == 1 && u.slot >= 16 && u.slot <= 23) {
+        // The defenders of a city with nowhere of their own to fall back to are taken.
+        const CCity* city = FindBattleMapCity(s->mapId);
+        bool refuge = false;
+        for (int k = 0; city != nullptr && k < kCityCount && !refuge; ++k) {
+            refuge = city->GetOwnForceHops(k) > 0;
+        }
+        if (!refuge) {
+            return kFateCaptured;
+        }
+    }
+    if (charmed || !own->IsHostileTo(enemy->GetIndex())) {
+        return kFateEscaped;
+    }
+    const int start = wounded != 0 ? 10 : 0;
+    int g = start;
+    if (difficulty == 0) {
+        g = ownIsPlayer ? g - 10 : start + 10;
+    } else if (difficulty == 1) {
+        g = ownIsPlayer ? start + 10 : g - 10;
+    }
     const int war = u.entry.IsBound() ? u.entry.GetWar() : 0;
-    const int e = GetAdjustParamValue(kParamCaptureBase) - (pressed != 0 ? 0 : 10) + 10 -
+    const int e = GetAdjustParamValue(kParamCaptureBase) + g - (pressed != 0 ? 0 : 10) + 10 -
                   (forced != 0 ? GetAdjustParamValue(kParamForcedFate) : 0) - war;
-    (void)kParamFateChanceStep;
-    (void)kParamPressedFate;
     return c < MinInt(e, 100) ? kFateCaptured : kFateEscaped;
 }
 

@@ -75,6 +75,9 @@ int UseUnitTactic(CUnitFormation& unit);
 void ApplyAbilityEffects(CUnitFormation& unit, int keep);
 void RunMoraleStep(CUnitFormation& unit);
 int DecideLeaderFate(CUnitFormation& unit, int pressed, int forced);
+// The force of the side's commander in the setup; none when it is missing.
+class CForce;
+CForce* GetBattleSideForce(int side);
 void TakeLossSample(CUnitFormation& unit);
 void WithdrawToHeadquarters(CUnitFormation& unit, int value);
 uint32_t RefillFromReserve(uint32_t mask);

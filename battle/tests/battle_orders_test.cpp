@@ -17,7 +17,11 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
+#include "world/city.h"
+#include "world/force.h"
 #include "world/game_data.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
@@ -451,6 +455,57 @@ TEST_F(BattleOrdersTest, LeaderFateByMode)
         EXPECT_EQ(DecideLeaderFate(Unit(0), 0, 0), c.fate) << c.mode;
         ReleaseBattleScene();
     }
+}
+
+TEST_F(BattleOrdersTest, TheLeadersFateInAnArmyBattle)
+{
+    // Slot 0 leads for force 0's ruler, slot 1 for his officer 1; slot 17 is officer 11 of side 1's
+    // main army. A war of -200 makes every capture roll succeed, 300 every one fail; a death
+    // setting of 2 with a wounded leader makes the death roll succeed.
+    struct Case {
+        const char* what;
+        int slot, forced, deaths, wounded, bravery, war, charm, allied, refuge, noEnemy, fate;
+    };
+    constexpr Case kCases[] = {
+        {"a bold leader dies", 1, 0, 2, 1, 1, -200, 0, 0, 0, 0, kFateKilled},
+        {"a timid one is taken", 1, 0, 2, 1, 0, -200, 0, 0, 0, 0, kFateCaptured},
+        {"forced out: no death roll", 1, 1, 2, 1, 1, 300, 0, 0, 0, 0, kFateEscaped},
+        {"forced out and caught", 1, 1, 2, 1, 1, -200, 0, 0, 0, 0, kFateCaptured},
+        {"deaths off", 1, 0, 0, 1, 1, 300, 0, 0, 0, 0, kFateEscaped},
+        {"a ruler never dies by the roll", 0, 0, 2, 1, 1, 300, 0, 0, 0, 0, kFateEscaped},
+        {"a charm of kind 0 saves him", 1, 0, 2, 1, 1, -200, 1, 0, 0, 0, kFateEscaped},
+        {"allies do not take each other", 1, 1, 0, 0, 0, -200, 0, 1, 0, 0, kFateEscaped},
+        {"a city's defender with nowhere to go", 17, 1, 0, 0, 0, 300, 0, 0, 0, 0, kFateCaptured},
+        {"a city's defender with a refuge", 17, 1, 0, 0, 0, 300, 0, 0, 1, 0, kFateEscaped},
+        {"no enemy force", 1, 1, 0, 0, 0, -200, 0, 0, 0, 1, kFateEscaped},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int person = c.slot == 17 ? 11 : c.slot;
+        const int entry = c.slot == 17 ? 61 : c.slot;
+        setup.Entry(entry).SetWar(c.war);
+        GetGameData()->Game().SetBits(0, 22, 3, uint32_t(c.deaths));
+        GetPerson(person)->SetHealth(c.wounded);
+        GetPerson(person)->SetBravery(c.bravery);
+        CItem* charm = GetItem(7);
+        charm->SetName("守り札");
+        charm->SetKind(c.charm != 0 ? 0 : 3);
+        charm->SetHolder(c.charm != 0 ? person : -1);
+        GetForce(0)->SetAllianceMonths(1, c.allied != 0 ? 12 : 0);
+        GetForce(1)->SetAllianceMonths(0, c.allied != 0 ? 12 : 0);
+        CCity* city = GetCity(3);
+        CRecordView(city->GetRecord()).SetBits(13, 9, 8, c.refuge != 0 ? 3u : 0u);
+        city->SetOwnForceHops(4, c.refuge != 0 ? 1 : 0);
+        Start(1);
+        if (c.noEnemy != 0) {
+            setup.SetCommander(1, -1);
+        }
+        EXPECT_EQ(DecideLeaderFate(Unit(c.slot), 0, c.forced), c.fate);
+        setup.SetCommander(1, 10);
+        setup.Entry(entry).SetWar(0);
+        ReleaseBattleScene();
+    }
+    GetGameData()->Game().SetBits(0, 22, 3, 0);
 }
 
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)

@@ -16,6 +16,8 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/display_fixture.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "world/district.h"
@@ -103,6 +105,52 @@ RunResult RunTestBattle()
 std::string GoldenPath()
 {
     return std::string(QV_SOURCE_DIR) + "/battle/tests/golden/plain_battle_ticks.txt";
+}
+
+// Army 0 (force 0) against army 1 (force 1) with army 2 (force 2) as side 1's ally, one unit
+// each, set up on map 3 and decided for side 0 without a tick run.
+void SetUpThreeArmies(int* ids, BattleSetup* setup, TestBattleHeaps* heaps)
+{
+    for (int k = 0; k < 20; ++k) {
+        ids[k] = -1;
+    }
+    ids[0] = 0;
+    ids[10] = 1;
+    ids[11] = 2;
+    struct ArmyUnit {
+        int army, unit, leader, district;
+    };
+    constexpr ArmyUnit kUnits[] = {{0, 0, 0, 0}, {1, 10, 10, 2}, {2, 20, 20, 3}};
+    for (const ArmyUnit& a : kUnits) {
+        CGunzei* g = GetGunzei(a.army);
+        g->SetCommander(a.leader);
+        g->SetDistrict(a.district);
+        for (int s = 0; s < 10; ++s) {
+            g->SetButaiId(s, -1);
+        }
+        g->SetButaiId(0, a.unit);
+        CButai* u = GetButai(a.unit);
+        u->SetLeader(a.leader);
+        u->SetTroops(40'000); // above the cap of 30,000
+    }
+    GetGunzei(0)->SetTargetCity(3);
+    const int plans[2] = {-1, -1};
+    ASSERT_EQ(FillArmyBattleSetup(setup, ids, plans, 3), 1);
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(setup, &heaps->heaps.map, &heaps->heaps.second, &heaps->heaps.third), 1);
+    state->sideWon[0] = 1;
+}
+
+struct Notice {
+    int id;
+    std::string text;
+};
+std::vector<Notice> s_notices;
+
+void RecordNotice(int id, const char* text)
+{
+    s_notices.push_back({id, text != nullptr ? text : ""});
 }
 
 class BattleRunTest : public ::testing::Test {
@@ -331,38 +379,10 @@ TEST_F(BattleRunTest, OnlineResultRecordCarriesTheTalliesAtTheirOffsets)
 
 TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
 {
-    // Army 0 (force 0) beat army 1 (force 1); army 2 was side 1's ally.
     int ids[20];
-    for (int& id : ids) {
-        id = -1;
-    }
-    ids[0] = 0;
-    ids[10] = 1;
-    ids[11] = 2;
-    struct ArmyUnit {
-        int army, unit, leader;
-    };
-    constexpr ArmyUnit kUnits[] = {{0, 0, 0}, {1, 10, 10}, {2, 20, 20}};
-    for (const ArmyUnit& a : kUnits) {
-        CGunzei* g = GetGunzei(a.army);
-        g->SetCommander(a.leader);
-        for (int s = 0; s < 10; ++s) {
-            g->SetButaiId(s, -1);
-        }
-        g->SetButaiId(0, a.unit);
-        CButai* u = GetButai(a.unit);
-        u->SetLeader(a.leader);
-        u->SetTroops(40'000); // above the cap of 30,000
-    }
-    GetGunzei(0)->SetTargetCity(3);
-    const int plans[2] = {-1, -1};
     BattleSetup setup;
-    ASSERT_EQ(FillArmyBattleSetup(&setup, ids, plans, 3), 1);
     TestBattleHeaps heaps;
-    BattleState* state = GetBattleState();
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
-    state->sideWon[0] = 1;
+    SetUpThreeArmies(ids, &setup, &heaps);
     ApplyBattleResults(ids, 0, 0);
     ReturnBattleTroops(ids);
     BattleUnitManager* m = GetBattleUnitManager();
@@ -371,7 +391,7 @@ TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
     const CUnitFormation* ally = FindActiveBattleUnit(24, m);
     ASSERT_NE(loser, nullptr);
     ASSERT_NE(ally, nullptr);
-    EXPECT_NE(loser->flags & kUnitLeaderCaptured, 0u) << "the winner's commander stands: taken";
+    EXPECT_NE(loser->flags & kUnitLeaderCaptured, 0u) << "a defender whose city has no refuge is taken";
     EXPECT_NE(winner->routedUnits.Find(loser), nullptr);
     const CRecordView r(GetButai(10)->GetRecord());
     EXPECT_EQ(r.Bits(1, 24, 3), 2u); // captured
@@ -380,6 +400,67 @@ TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
     EXPECT_EQ(CRecordView(GetGunzei(1)->GetRecord()).Bits(15, 0, 3), 1u); // the army's side lost
     EXPECT_EQ(CRecordView(GetGunzei(0)->GetRecord()).Bits(15, 0, 3), 0u);
     ReleaseBattleScene();
+}
+
+// Over the default data's battle messages, which the engine's file system reads.
+class BattleOutcomeMessagesTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        InstallTestBattleWorld();
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+        ASSERT_TRUE(m_texts.Install(1));
+        InstallBattleNotice(&RecordNotice);
+    }
+    void TearDown() override
+    {
+        InstallBattleNotice(nullptr);
+        m_texts.Uninstall();
+        DisplayTest::TearDown();
+    }
+    BuiltOutcomeMessages m_texts;
+};
+
+TEST_F(BattleOutcomeMessagesTest, TheOutcomeIsToldOnlyWhenMessagesAreOn)
+{
+    for (const int show : {1, 0}) {
+        SCOPED_TRACE(show);
+        s_notices.clear();
+        int ids[20];
+        BattleSetup setup;
+        TestBattleHeaps heaps;
+        SetUpThreeArmies(ids, &setup, &heaps);
+        FindActiveBattleUnit(0, GetBattleUnitManager())->flags |= kUnitEngaged; // the winner fought
+        ApplyBattleResults(ids, show, 0);
+        auto fateMessage = [](int slot) {
+            const uint32_t f = FindActiveBattleUnit(slot, GetBattleUnitManager())->flags;
+            return (f & kUnitLeaderKilled) != 0 ? 5286 : (f & kUnitLeaderCaptured) != 0 ? 5288 : 5287;
+        };
+        if (show == 0) {
+            EXPECT_TRUE(s_notices.empty());
+        } else {
+            // The rout naming both forces, the fates of side 1's two units, the loser broken,
+            // the winner's cheer.
+            ASSERT_EQ(s_notices.size(), 5u);
+            EXPECT_EQ(s_notices[0].id, 5285);
+            EXPECT_EQ(s_notices[1].id, fateMessage(16));
+            EXPECT_EQ(s_notices[2].id, fateMessage(24));
+            EXPECT_EQ(s_notices[3].id, 5289);
+            EXPECT_EQ(s_notices[4].id, 5290);
+            // The forces go by their rulers' names (0 and 10), the leaders by their own.
+            auto names = [](int n, int person) {
+                return s_notices[size_t(n)].text.find(GetPerson(person)->GetFullName()) != std::string::npos;
+            };
+            EXPECT_TRUE(names(0, 0) && names(0, 10));
+            EXPECT_TRUE(names(1, 10));
+            EXPECT_TRUE(names(2, 20));
+            EXPECT_TRUE(names(3, 10));
+            EXPECT_TRUE(names(4, 0));
+        }
+        ReleaseBattleScene();
+    }
 }
 
 TEST_F(BattleRunTest, AnOrderIssuedWhilePausedWaitsForTheAfterRun)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The default data's outcome sentences (QVUMSG02.QVU, ids 10000-14999), as the data build left
-// them, installed as the program's message manager for the life of a test.
+// The default data's outcome sentences (QVUMSG02.QVU, ids 10000-14999), or another of its message
+// files by number, as the data build left them, installed as the program's message manager for the
+// life of a test.
 
 #include <filesystem>
 #include <memory>
@@ -20,11 +21,12 @@ public:
     ~BuiltOutcomeMessages() { Uninstall(); }
 
     // Also installs the world as the messages' object source (the name rows of persons and cities).
-    testing::AssertionResult Install()
+    testing::AssertionResult Install(int number = 2)
     {
-        const std::string file = (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() /
-                                  "data" / "Msg" / "QVUMSG02.QVU")
-                                     .string();
+        const std::string name = "QVUMSG0" + std::to_string(number) + ".QVU";
+        const std::string file =
+            (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data" / "Msg" / name)
+                .string();
         if (m_manager == nullptr) {
             m_manager = std::make_unique<CQorvuMessageManager>();
         }
@@ -32,7 +34,7 @@ public:
             return testing::AssertionFailure() << "no message file access";
         }
         CMessageFile* slot = m_manager->GetFileSlot(0);
-        const int loaded = slot->Load(2, file.c_str(), &m_access);
+        const int loaded = slot->Load(number, file.c_str(), &m_access);
         m_access.Shutdown();
         if (loaded != 1) {
             return testing::AssertionFailure() << "cannot load " << file;
