@@ -5,9 +5,17 @@
 
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
+#include "blit/blit_dispatch.h"
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -27,17 +35,42 @@ int Mod(int v, int m)
 
 } // namespace
 
-int SightCache::Resize(int screenWidth, int screenHeight)
+void SightPicture::ReadRow(int row, int x0, int x1, SightPoint* out) const
 {
+    if (entries != nullptr) {
+        std::copy(entries + size_t(row) * size_t(width) + size_t(x0), entries + size_t(row) * size_t(width) + size_t(x1),
+                  out);
+        return;
+    }
+    for (int c = x0; c < x1; ++c) {
+        const BattlePoint w = PictureToWorld(PicturePoint{c, row}, zoomLevel);
+        *out++ = SightPoint{int16_t(w.x), int16_t(w.y)};
+    }
+}
+
+SightPicture GetMapSightPicture(int zoomLevel)
+{
+    SightPicture p;
+    p.width = GetMapPixelWidth(zoomLevel);
+    p.height = GetMapPixelHeight(zoomLevel);
+    p.zoomLevel = zoomLevel;
+    return p;
+}
+
+int SightCache::Resize(int screenWidth, int screenHeight, ovgl::IMemoryAllocator* allocator)
+{
+    Free();
     const int w = std::max(kSightCacheWidth, screenWidth);
     const int h = std::max(kSightCacheHeight, screenHeight);
-    try {
-        m_entries.assign(size_t(w) * size_t(h), SightPoint());
-    } catch (const std::bad_alloc&) {
-        m_entries.clear();
-        m_width = m_height = 0;
+    const size_t bytes = size_t(w) * size_t(h) * sizeof(SightPoint);
+    void* block = allocator != nullptr ? allocator->Alloc(bytes, &ovgl::kProgramRecord)
+                                       : ::operator new(bytes, std::nothrow);
+    if (block == nullptr) {
         return 0;
     }
+    m_entries = static_cast<SightPoint*>(block);
+    std::fill(m_entries, m_entries + size_t(w) * size_t(h), SightPoint());
+    m_allocator = allocator;
     m_width = w;
     m_height = h;
     m_screenWidth = std::max(1, screenWidth);
@@ -47,21 +80,47 @@ int SightCache::Resize(int screenWidth, int screenHeight)
     return 1;
 }
 
-void SightCache::CopyRect(const SightPoint* picture, int mapWidth, int x0, int y0, int x1, int y1)
+void SightCache::Free()
 {
-    for (int r = y0; r < y1; ++r) {
-        for (int c = x0; c < x1; ++c) {
-            m_entries[size_t(Mod(r, m_height)) * size_t(m_width) + size_t(Mod(c, m_width))] =
-                picture[size_t(r) * size_t(mapWidth) + size_t(c)];
-            ++m_copied;
+    if (m_entries != nullptr) {
+        if (m_allocator != nullptr) {
+            m_allocator->Free(m_entries);
+        } else {
+            ::operator delete(m_entries);
         }
     }
+    m_entries = nullptr;
+    m_allocator = nullptr;
+    m_width = m_height = 0;
+    m_copied = 0;
 }
 
-void SightCache::Refresh(const SightPoint* picture, int mapWidth, int mapHeight, int x0, int y0, int full)
+void SightCache::CopyRect(const SightPicture& picture, int x0, int y0, int x1, int y1)
+{
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    for (int r = y0; r < y1; ++r) {
+        SightPoint* row = m_entries + size_t(Mod(r, m_height)) * size_t(m_width);
+        // The window's columns meet the ring's seam at most once.
+        int c = x0;
+        while (c < x1) {
+            const int at = Mod(c, m_width);
+            const int run = std::min(x1 - c, m_width - at);
+            picture.ReadRow(r, c, c + run, row + at);
+            c += run;
+        }
+    }
+    m_copied += (x1 - x0) * (y1 - y0);
+}
+
+void SightCache::Refresh(const SightPicture& picture, int x0, int y0, int full)
 {
     m_copied = 0;
-    if (picture == nullptr || m_entries.empty() || mapWidth <= 0 || mapHeight <= 0) {
+    const int mapWidth = picture.width;
+    const int mapHeight = picture.height;
+    if ((picture.entries == nullptr && picture.width <= 0) || m_entries == nullptr || mapWidth <= 0 ||
+        mapHeight <= 0) {
         return;
     }
     const int w = std::min(m_screenWidth, mapWidth);
@@ -73,24 +132,20 @@ void SightCache::Refresh(const SightPoint* picture, int mapWidth, int mapHeight,
     const int ay = clampY(y0);
     const int by = clampY(y0 + h);
     if (full != 0 || w != m_lastW || h != m_lastH) {
-        CopyRect(picture, mapWidth, ax, ay, bx, by);
+        CopyRect(picture, ax, ay, bx, by);
     } else {
         // Only what scrolled in: the columns and then the rows outside the last window.
-        const int lx0 = m_lastX;
-        const int lx1 = m_lastX + w;
-        const int ly0 = m_lastY;
-        const int ly1 = m_lastY + h;
-        const int ix0 = std::max(ax, lx0);
-        const int ix1 = std::min(bx, lx1);
-        const int iy0 = std::max(ay, ly0);
-        const int iy1 = std::min(by, ly1);
+        const int ix0 = std::max(ax, m_lastX);
+        const int ix1 = std::min(bx, m_lastX + w);
+        const int iy0 = std::max(ay, m_lastY);
+        const int iy1 = std::min(by, m_lastY + h);
         if (ix0 >= ix1 || iy0 >= iy1) {
-            CopyRect(picture, mapWidth, ax, ay, bx, by);
+            CopyRect(picture, ax, ay, bx, by);
         } else {
-            CopyRect(picture, mapWidth, ax, iy0, ix0, iy1); // left band
-            CopyRect(picture, mapWidth, ix1, iy0, bx, iy1); // right band
-            CopyRect(picture, mapWidth, ax, ay, bx, iy0);   // top band
-            CopyRect(picture, mapWidth, ax, iy1, bx, by);   // bottom band
+            CopyRect(picture, ax, iy0, ix0, iy1); // left band
+            CopyRect(picture, ix1, iy0, bx, iy1); // right band
+            CopyRect(picture, ax, ay, bx, iy0);   // top band
+            CopyRect(picture, ax, iy1, bx, by);   // bottom band
         }
     }
     m_lastX = x0;
@@ -101,7 +156,7 @@ void SightCache::Refresh(const SightPoint* picture, int mapWidth, int mapHeight,
 
 SightPoint SightCache::At(int column, int row) const
 {
-    if (m_entries.empty()) {
+    if (m_entries == nullptr) {
         return SightPoint();
     }
     return m_entries[size_t(Mod(row, m_height)) * size_t(m_width) + size_t(Mod(column, m_width))];
@@ -178,11 +233,10 @@ FocusEllipse MakeFocusEllipse(const CUnitFormation* u)
     if (t == nullptr || t->GetRecord() == nullptr) {
         return e;
     }
-    const CRecordView r(t->GetRecord());
-    // The tactic's area: width, length and offset, 21-bit signed.
-    const int32_t W = r.Signed(21, 0, 21);
-    const int32_t L = r.Signed(22, 0, 21);
-    const int32_t O = r.Signed(23, 0, 21);
+    // The tactic's area: its half-axis along the facing, across it, and how far ahead it lies.
+    const int32_t W = t->GetAreaHeight();
+    const int32_t L = t->GetAreaWidth();
+    const int32_t O = t->GetAreaDistance();
     if (W >= 32767 || L >= 32767 || O >= 32767) {
         return e;
     }
@@ -240,12 +294,234 @@ int ComputeHighlightAlpha(const FocusEllipse& f, int32_t x, int32_t y)
 
 uint32_t BlendSightPixel(uint32_t p, uint32_t darkness, int m, uint32_t highlight, int k)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t c = (p >> shift) & 0xFFu;
-        c = (((darkness >> shift) & 0xFFu) * uint32_t(m + 1) + c * uint32_t(256 - m)) >> 8;
-        c = (((highlight >> shift) & 0xFFu) * uint32_t(k + 1) + c * uint32_t(256 - k)) >> 8;
-        out |= (c & 0xFFu) << shift;
+    // Two channels at a time: no channel's sum exceeds 255 x 257, so none spills into the next.
+    auto mix = [](uint32_t a, uint32_t b, int f) {
+        const uint32_t fa = uint32_t(f + 1);
+        const uint32_t fb = uint32_t(256 - f);
+        const uint32_t rb = (((a & 0x00FF00FFu) * fa + (b & 0x00FF00FFu) * fb) >> 8) & 0x00FF00FFu;
+        const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * fa + ((b >> 8) & 0x00FF00FFu) * fb) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    return mix(highlight, mix(darkness, p, m), k);
+}
+
+// ---- The overlay sprite.
+
+namespace {
+
+bool s_allowSse2 = true;
+
+template <typename T> T* AllocOne(ovgl::IMemoryAllocator* allocator, size_t count)
+{
+    void* p = allocator->Alloc(sizeof(T) * count, &ovgl::kProgramRecord);
+    return p != nullptr ? new (p) T[count] : nullptr;
+}
+
+} // namespace
+
+CQorvuViewSprite::CQorvuViewSprite() = default;
+
+CQorvuViewSprite::~CQorvuViewSprite()
+{
+    Detach();
+}
+
+int CQorvuViewSprite::Attach(ovgl::IMemoryAllocator* allocator)
+{
+    Detach();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr || allocator == nullptr) {
+        return 0;
     }
-    return out;
+    m_screenWidth = std::max(1, display->GetScreenWidth());
+    m_screenHeight = std::max(1, display->GetScreenHeight());
+    m_drawnWidth = m_screenWidth;
+    m_drawnHeight = m_screenHeight;
+    // It shows the back buffer itself: its draw works on what the layers below drew.
+    SetSurface(display->GetBackBuffer(), kSightOverlayPriority, nullptr, int32_t(BlitOp::Blend));
+    m_w = m_screenWidth;
+    m_h = m_screenHeight;
+    m_allocator = allocator;
+    m_lights = AllocOne<SightLight>(allocator, kMaxSightLights);
+    m_ellipse = AllocOne<FocusEllipse>(allocator, 1);
+    if (m_lights == nullptr || m_ellipse == nullptr || m_cache.Resize(m_screenWidth, m_screenHeight, allocator) == 0 ||
+        AddSpriteToTopScreen(this) == 0) {
+        LogLine("sight overlay: no room for its buffers; the battle goes on without it\n");
+        Detach();
+        return 0;
+    }
+    m_lightCount = 0;
+    m_fullRefresh = 1;
+    m_enabled = 1;
+    SetVisible(1);
+    return 1;
+}
+
+void CQorvuViewSprite::Detach()
+{
+    RemoveFromManager();
+    SetVisible(0);
+    m_cache.Free();
+    if (m_allocator != nullptr) {
+        if (m_lights != nullptr) {
+            m_allocator->Free(m_lights);
+        }
+        if (m_ellipse != nullptr) {
+            m_allocator->Free(m_ellipse);
+        }
+    }
+    m_lights = nullptr;
+    m_ellipse = nullptr;
+    m_lightCount = 0;
+    m_allocator = nullptr;
+}
+
+void CQorvuViewSprite::SetScale(int reduced)
+{
+    if (reduced != m_lastScale) {
+        m_fullRefresh = 1;
+    }
+    m_lastScale = reduced;
+}
+
+void CQorvuViewSprite::SetEnabled(int on)
+{
+    m_enabled = on != 0 ? 1 : 0;
+    SetVisible(m_enabled != 0 && IsAttached() ? 1 : 0);
+}
+
+void CQorvuViewSprite::Update()
+{
+    SetVisible(m_enabled != 0 && IsAttached() ? 1 : 0);
+    if (m_enabled == 0 || !IsAttached()) {
+        return;
+    }
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        m_drawnWidth = std::max(1, display->GetScreenWidth());
+        m_drawnHeight = std::max(1, display->GetScreenHeight());
+    }
+    const BattleMapView& view = GetBattleMapView();
+    m_originX = view.scroll.x;
+    m_originY = view.scroll.y;
+    m_cache.Refresh(GetMapSightPicture(m_lastScale == 1 ? 1 : 0), m_originX, m_originY, m_fullRefresh);
+    m_lightCount = GatherSightLights(m_lights, kMaxSightLights);
+    BattleUnitManager* units = GetBattleUnitManager();
+    *m_ellipse = MakeFocusEllipse(units != nullptr ? units->GetFocusedUnit() : nullptr);
+    m_fullRefresh = 0;
+}
+
+int CQorvuViewSprite::DarknessAt(int x, int y) const
+{
+    if (!IsAttached()) {
+        return 0;
+    }
+    const SightPoint p = m_cache.At((x & ~3) + m_originX, (y & ~3) + m_originY);
+    return ComputeSightDarkness(m_lights, m_lightCount, p.x, p.y);
+}
+
+int CQorvuViewSprite::HighlightAt(int x, int y) const
+{
+    if (!IsAttached()) {
+        return 0;
+    }
+    const SightPoint p = m_cache.At((x & ~3) + m_originX, (y & ~3) + m_originY);
+    return ComputeHighlightAlpha(*m_ellipse, p.x, p.y);
+}
+
+void CQorvuViewSprite::AllowSse2(bool on)
+{
+    s_allowSse2 = on;
+}
+
+void CQorvuViewSprite::Draw()
+{
+    if (GetManager() == nullptr || !IsVisible() || !IsAttached()) {
+        return;
+    }
+    CQorvuSurface* back = GetDisplaySurface(m_target);
+    if (back == nullptr || back->Pixels() == nullptr) {
+        return;
+    }
+    // Whole blocks across and down, clipped at the surface.
+    const int width = std::min((m_drawnWidth + 3) & ~3, int(back->Width()));
+    const int height = std::min((m_drawnHeight + 3) & ~3, int(back->Height()));
+    if (s_allowSse2 && GetSimdLevel() == SimdLevel::Sse2) {
+        DrawSse2(*back, width, height);
+    } else {
+        DrawPortable(*back, width, height);
+    }
+}
+
+void CQorvuViewSprite::DrawPortable(CQorvuSurface& back, int width, int height)
+{
+    uint32_t* pixels = back.Pixels();
+    const size_t pitch = size_t(back.Pitch());
+    for (int by = 0; by < height; by += 4) {
+        const int rows = std::min(4, height - by);
+        for (int bx = 0; bx < width; bx += 4) {
+            const int cols = std::min(4, width - bx);
+            const SightPoint p = m_cache.At(bx + m_originX, by + m_originY);
+            const int m = ComputeSightDarkness(m_lights, m_lightCount, p.x, p.y);
+            const int k = ComputeHighlightAlpha(*m_ellipse, p.x, p.y);
+            if (m == 0 && k == 0) {
+                continue; // lit and outside the tactic's area: both blends leave the pixel as it is
+            }
+            for (int r = 0; r < rows; ++r) {
+                uint32_t* row = pixels + size_t(by + r) * pitch + size_t(bx);
+                for (int c = 0; c < cols; ++c) {
+                    row[c] = BlendSightPixel(row[c], m_darkness, m, m_highlight, k);
+                }
+            }
+        }
+    }
+}
+
+void CQorvuViewSprite::DrawSse2(CQorvuSurface& back, int width, int height)
+{
+    DrawPortable(back, width, height);
+}
+
+CQorvuViewSprite& GetViewSprite()
+{
+    // Never destroyed: the heap its buffers come from may be gone at exit.
+    static CQorvuViewSprite* s_sprite = new CQorvuViewSprite;
+    return *s_sprite;
+}
+
+int AttachViewSprite(ovgl::IMemoryAllocator* allocator)
+{
+    return GetViewSprite().Attach(allocator);
+}
+
+void DetachViewSprite()
+{
+    GetViewSprite().Detach();
+}
+
+void SetViewSpriteScale(int reduced)
+{
+    GetViewSprite().SetScale(reduced);
+}
+
+void UpdateViewSprite()
+{
+    GetViewSprite().Update();
+}
+
+void SetViewSpriteEnabled(int on)
+{
+    GetViewSprite().SetEnabled(on);
+}
+
+void ReattachViewSprite()
+{
+    CQorvuViewSprite& sprite = GetViewSprite();
+    if (!sprite.IsAttached()) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = sprite.GetAllocator();
+    const int enabled = sprite.IsEnabled();
+    if (sprite.Attach(allocator) != 0) {
+        sprite.SetEnabled(enabled);
+    }
 }
