@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
@@ -281,6 +285,11 @@ int ComputeHighlightAlpha(const FocusEllipse& f, int32_t x, int32_t y)
     } else {
         e = 256;
     }
+    return HighlightFromEllipse(f, e);
+}
+
+int HighlightFromEllipse(const FocusEllipse& f, int64_t e)
+{
     e = e < 128 ? std::min<int64_t>(e, f.lowCap) : std::max<int64_t>(e, f.highFloor);
     e = std::min<int64_t>(e, 256);
     if (e < 32) {
@@ -407,6 +416,7 @@ void CQorvuViewSprite::Update()
     m_lightCount = GatherSightLights(m_lights, kMaxSightLights);
     BattleUnitManager* units = GetBattleUnitManager();
     *m_ellipse = MakeFocusEllipse(units != nullptr ? units->GetFocusedUnit() : nullptr);
+    MakeLightBlocks();
     m_fullRefresh = 0;
 }
 
@@ -416,7 +426,7 @@ int CQorvuViewSprite::DarknessAt(int x, int y) const
         return 0;
     }
     const SightPoint p = m_cache.At((x & ~3) + m_originX, (y & ~3) + m_originY);
-    return ComputeSightDarkness(m_lights, m_lightCount, p.x, p.y);
+    return BlockDarkness(p.x, p.y);
 }
 
 int CQorvuViewSprite::HighlightAt(int x, int y) const
@@ -425,12 +435,105 @@ int CQorvuViewSprite::HighlightAt(int x, int y) const
         return 0;
     }
     const SightPoint p = m_cache.At((x & ~3) + m_originX, (y & ~3) + m_originY);
-    return ComputeHighlightAlpha(*m_ellipse, p.x, p.y);
+    return BlockHighlight(p.x, p.y);
 }
 
 void CQorvuViewSprite::AllowSse2(bool on)
 {
     s_allowSse2 = on;
+}
+
+bool CQorvuViewSprite::UsesSse2()
+{
+#if defined(__SSE2__)
+    return s_allowSse2 && GetSimdLevel() == SimdLevel::Sse2;
+#else
+    return false;
+#endif
+}
+
+void CQorvuViewSprite::MakeLightBlocks()
+{
+    m_blockCount = (m_lightCount + 3) / 4;
+    for (int b = 0; b < m_blockCount; ++b) {
+        LightBlock& block = m_blocks[b];
+        for (int lane = 0; lane < 4; ++lane) {
+            const int i = b * 4 + lane < m_lightCount ? b * 4 + lane : b * 4;
+            const SightLight& l = m_lights[i];
+            const int64_t span = std::max<int64_t>(1, int64_t(l.outer) - l.inner);
+            block.inner[lane] = l.inner;
+            block.span[lane] = int32_t(std::min<int64_t>(span, INT32_MAX));
+            block.reciprocal[lane] = uint32_t(0xFFFFFFFFu / uint64_t(span));
+            block.outer[lane] = l.outer;
+            block.centre[lane] = uint32_t(uint16_t(int16_t(l.x))) | uint32_t(uint16_t(int16_t(l.y))) << 16;
+        }
+    }
+    const FocusEllipse& f = *m_ellipse;
+    m_midReciprocal = f.mid - f.inner > 0 ? uint32_t(0xFFFFFFFFu / uint32_t(f.mid - f.inner)) : 0;
+    m_outerReciprocal = f.outer - f.mid > 0 ? uint32_t(0xFFFFFFFFu / uint32_t(f.outer - f.mid)) : 0;
+}
+
+int CQorvuViewSprite::BlockDarkness(int32_t x, int32_t y) const
+{
+#if defined(__SSE2__)
+    if (UsesSse2()) {
+        // d² of four lights at once from 16-bit differences; (d² - inner) x reciprocal >> 25 is
+        // the portable pass's x 128 / span, a little low where the reciprocal truncated.
+        const __m128i point = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16));
+        __m128i m = _mm_set1_epi32(128);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+        for (int b = 0; b < m_blockCount; ++b) {
+            const LightBlock& block = m_blocks[b];
+            const __m128i d = _mm_sub_epi16(point, _mm_load_si128(reinterpret_cast<const __m128i*>(block.centre)));
+            const __m128i d2 = _mm_madd_epi16(d, d);
+            const __m128i span = _mm_load_si128(reinterpret_cast<const __m128i*>(block.span));
+            __m128i t = _mm_sub_epi32(d2, _mm_load_si128(reinterpret_cast<const __m128i*>(block.inner)));
+            t = _mm_andnot_si128(_mm_cmpgt_epi32(zero, t), t);
+            const __m128i over = _mm_cmpgt_epi32(t, span);
+            t = _mm_or_si128(_mm_and_si128(over, span), _mm_andnot_si128(over, t));
+            const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(block.reciprocal));
+            const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, r), 25);
+            const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(r, 32)), 25);
+            __m128i v = _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi64(odd, 32));
+            const __m128i outside =
+                _mm_andnot_si128(_mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(block.outer)), d2),
+                                 _mm_set1_epi32(-1));
+            v = _mm_or_si128(_mm_and_si128(outside, _mm_set1_epi32(128)), _mm_andnot_si128(outside, v));
+            m = _mm_min_epi16(m, v); // every value is 0-128: the high halves stay 0
+        }
+        m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(m);
+    }
+#endif
+    return ComputeSightDarkness(m_lights, m_lightCount, x, y);
+}
+
+int CQorvuViewSprite::BlockHighlight(int32_t x, int32_t y) const
+{
+    const FocusEllipse& f = *m_ellipse;
+    if (!UsesSse2() || !f.present) {
+        return ComputeHighlightAlpha(f, x, y);
+    }
+    // The same ellipse with the stored reciprocals in place of the divisions.
+    const int64_t dx = int64_t(f.x) - x;
+    const int64_t dy = int64_t(f.y) - y;
+    const int64_t across = (int64_t(f.width) * ((int64_t(f.facingY) * dx - int64_t(f.facingX) * dy) / 32768)) >> 8;
+    const int64_t along =
+        (int64_t(f.length) * ((int64_t(f.facingY) * dy + int64_t(f.facingX) * dx) / 32768 + f.offset)) >> 8;
+    const int64_t q = across * across + along * along;
+    int64_t e;
+    if (q < f.inner) {
+        e = 0;
+    } else if (q < f.mid) {
+        e = int64_t((uint64_t(q - f.inner) * m_midReciprocal) >> 25);
+    } else if (q < f.outer) {
+        e = 128 + int64_t((uint64_t(q - f.mid) * m_outerReciprocal) >> 25);
+    } else {
+        e = 256;
+    }
+    return HighlightFromEllipse(f, e);
 }
 
 void CQorvuViewSprite::Draw()
@@ -445,7 +548,7 @@ void CQorvuViewSprite::Draw()
     // Whole blocks across and down, clipped at the surface.
     const int width = std::min((m_drawnWidth + 3) & ~3, int(back->Width()));
     const int height = std::min((m_drawnHeight + 3) & ~3, int(back->Height()));
-    if (s_allowSse2 && GetSimdLevel() == SimdLevel::Sse2) {
+    if (UsesSse2()) {
         DrawSse2(*back, width, height);
     } else {
         DrawPortable(*back, width, height);
@@ -478,7 +581,48 @@ void CQorvuViewSprite::DrawPortable(CQorvuSurface& back, int width, int height)
 
 void CQorvuViewSprite::DrawSse2(CQorvuSurface& back, int width, int height)
 {
+#if defined(__SSE2__)
+    uint32_t* pixels = back.Pixels();
+    const size_t pitch = size_t(back.Pitch());
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dark = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(m_darkness)), zero);
+    const __m128i light = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(m_highlight)), zero);
+    // c = (colour x (f + 1) + c x (256 - f)) >> 8 on two pixels' eight 16-bit channels.
+    auto mix = [](__m128i c, __m128i colour, int f) {
+        const __m128i a = _mm_mullo_epi16(colour, _mm_set1_epi16(int16_t(f + 1)));
+        const __m128i b = _mm_mullo_epi16(c, _mm_set1_epi16(int16_t(256 - f)));
+        return _mm_srli_epi16(_mm_add_epi16(a, b), 8);
+    };
+    for (int by = 0; by < height; by += 4) {
+        const int rows = std::min(4, height - by);
+        for (int bx = 0; bx < width; bx += 4) {
+            const int cols = std::min(4, width - bx);
+            const SightPoint p = m_cache.At(bx + m_originX, by + m_originY);
+            const int m = BlockDarkness(p.x, p.y);
+            const int k = BlockHighlight(p.x, p.y);
+            if (m == 0 && k == 0) {
+                continue;
+            }
+            for (int r = 0; r < rows; ++r) {
+                uint32_t* row = pixels + size_t(by + r) * pitch + size_t(bx);
+                if (cols < 4) {
+                    for (int c = 0; c < cols; ++c) {
+                        row[c] = BlendSightPixel(row[c], m_darkness, m, m_highlight, k);
+                    }
+                    continue;
+                }
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+                __m128i lo = _mm_unpacklo_epi8(four, zero);
+                __m128i hi = _mm_unpackhi_epi8(four, zero);
+                lo = mix(mix(lo, dark, m), light, k);
+                hi = mix(mix(hi, dark, m), light, k);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(lo, hi));
+            }
+        }
+    }
+#else
     DrawPortable(back, width, height);
+#endif
 }
 
 CQorvuViewSprite& GetViewSprite()

@@ -111,6 +111,8 @@ struct FocusEllipse {
 FocusEllipse MakeFocusEllipse(const CUnitFormation* unit);
 // The highlight alpha 0-256 of the ellipse at a world point.
 int ComputeHighlightAlpha(const FocusEllipse& ellipse, int32_t x, int32_t y);
+// The ellipse value e (0 to 256) through the unit's caps to the highlight alpha.
+int HighlightFromEllipse(const FocusEllipse& ellipse, int64_t e);
 // One pixel darkened by m and lit by the highlight alpha k, each channel apart.
 uint32_t BlendSightPixel(uint32_t pixel, uint32_t darkness, int m, uint32_t highlight, int k);
 
@@ -144,10 +146,24 @@ public:
     int HighlightAt(int x, int y) const;
     // The SSE2 pass on a processor that has it; off forces the portable pass (tests).
     static void AllowSse2(bool on);
+    static bool UsesSse2();
+
+    // Four lights a step for the SSE2 pass: spare lanes repeat the block's first light.
+    struct LightBlock {
+        alignas(16) int32_t inner[4];
+        int32_t span[4];       // outer - inner, at least 1
+        uint32_t reciprocal[4]; // 0xFFFFFFFF / span
+        int32_t outer[4];
+        uint32_t centre[4];     // x in the low 16 bits, y in the high
+    };
+    static constexpr int kLightBlocks = (kMaxSightLights + 3) / 4;
 
 private:
     void DrawPortable(CQorvuSurface& back, int width, int height);
     void DrawSse2(CQorvuSurface& back, int width, int height);
+    void MakeLightBlocks();
+    int BlockDarkness(int32_t x, int32_t y) const;
+    int BlockHighlight(int32_t x, int32_t y) const;
 
     int m_drawnWidth = 1;
     int m_drawnHeight = 1;
@@ -164,6 +180,10 @@ private:
     SightLight* m_lights = nullptr;
     FocusEllipse* m_ellipse = nullptr;
     int m_lightCount = 0;
+    LightBlock m_blocks[kLightBlocks] = {};
+    int m_blockCount = 0;
+    uint32_t m_midReciprocal = 0;   // the ellipse's 0xFFFFFFFF / (mid - inner)
+    uint32_t m_outerReciprocal = 0; // and 0xFFFFFFFF / (outer - mid)
     uint32_t m_darkness = 0;
     uint32_t m_highlight = kSightHighlightColour;
     int m_enabled = 1;

@@ -39,6 +39,7 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -1114,4 +1115,67 @@ TEST_F(SightOverlayLooksTest, ANewScreenSizeAttachesItAgainAtThatSize)
     EXPECT_EQ(sight.GetCache().CopiedLastRefresh(), (w - 160) * (h - 120)) << "the whole new window";
     m_display->SetScreenSize(w, h);
     RelayoutBattleWindows();
+}
+
+TEST_F(SightOverlayLooksTest, TheSse2PassGivesThePortableValuesWithinTheirLowestBits)
+{
+    if (GetSimdLevel() != SimdLevel::Sse2) {
+        GTEST_SKIP() << "no SSE2 here";
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    const int tactic = m->units[0].GetLeaderTactic();
+    ASSERT_GE(tactic, 0);
+    GetGameData()->CTacticsElement::SetCount(tactic + 1);
+    CTactics* t = GetGameData()->GetTactics(tactic);
+    t->SetAreaHeight(300);
+    t->SetAreaWidth(250);
+    t->SetAreaDistance(200);
+    m->hoveredUnit = &m->units[0];
+    CentreOnUnit(0);
+    RunFrames(40);
+    const CQorvuViewSprite& sight = GetViewSprite();
+    const int w = m_display->GetScreenWidth(), h = m_display->GetScreenHeight();
+    std::vector<int> portable;
+    std::vector<uint32_t> portablePixels;
+    CQorvuViewSprite::AllowSse2(false);
+    RunFrames(0);
+    for (int y = 0; y < h; y += 4) {
+        for (int x = 0; x < w; x += 4) {
+            portable.push_back(sight.DarknessAt(x, y));
+            portable.push_back(sight.HighlightAt(x, y));
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            portablePixels.push_back(BackPixel(x, y));
+        }
+    }
+    CQorvuViewSprite::AllowSse2(true);
+    RunFrames(0);
+    size_t i = 0;
+    int apart = 0, same = 0, partial = 0;
+    for (int y = 0; y < h; y += 4) {
+        for (int x = 0; x < w; x += 4, i += 2) {
+            const int dm = std::abs(sight.DarknessAt(x, y) - portable[i]);
+            const int dk = std::abs(sight.HighlightAt(x, y) - portable[i + 1]);
+            apart += dm > 1 || dk > 1 ? 1 : 0;
+            same += dm == 0 && dk == 0 ? 1 : 0;
+            partial += portable[i] > 0 && portable[i] < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(apart, 0) << "darkness and highlight differ by more than one";
+    EXPECT_GT(partial, 0) << "the light's soft edge is on screen";
+    EXPECT_GT(same * 10, int(portable.size() / 2) * 9) << "most blocks agree exactly";
+    int channelsApart = 0;
+    i = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x, ++i) {
+            const uint32_t a = portablePixels[i], b = BackPixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                channelsApart += std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > 2 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(channelsApart, 0);
+    m->hoveredUnit = nullptr;
 }
