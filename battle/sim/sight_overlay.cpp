@@ -264,17 +264,28 @@ FocusEllipse MakeFocusEllipse(const CUnitFormation* u)
     return e;
 }
 
-int ComputeHighlightAlpha(const FocusEllipse& f, int32_t x, int32_t y)
+namespace {
+
+// The point's place in the tactic's area: below inner inside its core, at outer on its edge.
+int64_t EllipseMeasure(const FocusEllipse& f, int32_t x, int32_t y)
 {
-    if (!f.present) {
-        return 0;
-    }
     const int64_t dx = int64_t(f.x) - x;
     const int64_t dy = int64_t(f.y) - y;
     const int64_t across = (int64_t(f.width) * ((int64_t(f.facingY) * dx - int64_t(f.facingX) * dy) / 32768)) >> 8;
     const int64_t along =
         (int64_t(f.length) * ((int64_t(f.facingY) * dy + int64_t(f.facingX) * dx) / 32768 + f.offset)) >> 8;
     const int64_t q = across * across + along * along;
+    return q;
+}
+
+} // namespace
+
+int ComputeHighlightAlpha(const FocusEllipse& f, int32_t x, int32_t y)
+{
+    if (!f.present) {
+        return 0;
+    }
+    const int64_t q = EllipseMeasure(f, x, y);
     int64_t e;
     if (q < f.inner) {
         e = 0;
@@ -517,12 +528,7 @@ int CQorvuViewSprite::BlockHighlight(int32_t x, int32_t y) const
         return ComputeHighlightAlpha(f, x, y);
     }
     // The same ellipse with the stored reciprocals in place of the divisions.
-    const int64_t dx = int64_t(f.x) - x;
-    const int64_t dy = int64_t(f.y) - y;
-    const int64_t across = (int64_t(f.width) * ((int64_t(f.facingY) * dx - int64_t(f.facingX) * dy) / 32768)) >> 8;
-    const int64_t along =
-        (int64_t(f.length) * ((int64_t(f.facingY) * dy + int64_t(f.facingX) * dx) / 32768 + f.offset)) >> 8;
-    const int64_t q = across * across + along * along;
+    const int64_t q = EllipseMeasure(f, x, y);
     int64_t e;
     if (q < f.inner) {
         e = 0;
