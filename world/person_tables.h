@@ -118,6 +118,10 @@ public:
     void SetBaseEffect(int v) { R().SetBits(27, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
     void SetEffectCoefficient(int v) { R().SetBits(28, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
     void SetEffectAbility(int a) { R().SetBits(28, 20, 2, uint32_t(ClampRange(a, 0, 3))); }
+    // The area's three values are 21-bit signed; the leadership change above them stays.
+    void SetAreaHeight(int v) { R().SetBits(21, 0, 21, uint32_t(ClampRange(v, -1'048'576, 1'048'575))); }
+    void SetAreaWidth(int v) { R().SetBits(22, 0, 21, uint32_t(ClampRange(v, -1'048'576, 1'048'575))); }
+    void SetAreaDistance(int v) { R().SetBits(23, 0, 21, uint32_t(ClampRange(v, -1'048'576, 1'048'575))); }
     static int CalcEffect(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
     static int CalcDamage(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
 };

@@ -22,6 +22,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
+#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/battle_windows.h"
@@ -336,6 +337,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (state->unattendedNow == 0) {
         CreateBattleWindows();      // without them the battle runs on the keyboard alone
         CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
+        AttachViewSprite(mapHeap);  // without room for it the battle is seen undarkened
+        SetViewSpriteScale(state->viewMode);
     } else {
         CreateUnattendedBattleWindows(); // the minimap inside the map war panel
     }
@@ -347,6 +350,7 @@ void ReleaseBattleScene()
 {
     ReleaseDirections();
     ReleaseBattleWindows();
+    DetachViewSprite();
     ReleaseBattleLooks(); // before the units and the map its sprites show
     ReleaseBattleAI();
     ReleaseBattleUnits();
@@ -434,7 +438,11 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (unattended == 0 && playerArmy != -1) {
         int32_t plans[2] = {setup->GetSecretPlan(0), setup->GetSecretPlan(1)};
         int32_t preset = 0;
-        if (RunWarCouncil(GetBattleSceneManager(), plans, matchRecord, &preset) == 0) {
+        // The council stands over the battlefield: nothing of it is darkened meanwhile.
+        SetViewSpriteEnabled(0);
+        const int councilled = RunWarCouncil(GetBattleSceneManager(), plans, matchRecord, &preset);
+        SetViewSpriteEnabled(1);
+        if (councilled == 0) {
             ReleaseBattleScene();
             return 0; // called off in the council
         }

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
@@ -90,6 +91,7 @@ void ToggleBattleViewMode(BattleState* s)
     // The map view and the sight overlay follow the mode through the presentation.
     s->viewMode = s->viewMode != 0 ? 0 : 1;
     SetCameraZoom(s->viewMode);
+    SetViewSpriteScale(s->viewMode);
 }
 
 int ChooseBattleBgm(const BattleState* s)

@@ -14,6 +14,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_windows.h"
@@ -550,6 +551,7 @@ int BattleFrameStep(int skipTime)
     if (s->unattendedNow == 0) {
         // After the tick, so the strikes, markers and projectiles it started play from this frame.
         UpdateEffectAnimes(scrollX, MaxInt(s->frameTime, 0), scrollY);
+        UpdateViewSprite();
     }
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;

@@ -4,6 +4,7 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/command_window.h"
@@ -342,6 +343,7 @@ void RelayoutBattleWindows()
     }
     const int w = display->GetScreenWidth();
     const int h = display->GetScreenHeight();
+    ReattachViewSprite(); // its cache and drawn area take the new size
     if (CBtlSceneManager* scene = GetBattleSceneManager()) {
         scene->Place(Rect{0, 0, w, h});
     }

@@ -583,6 +583,9 @@ void FillTactics(CGameData& g, const WorldSources& w, CStoreCheck& check)
             {"base_effect", &CTactics::SetBaseEffect, &CTactics::GetBaseEffect},
             {"coefficient", &CTactics::SetEffectCoefficient, &CTactics::GetEffectCoefficient},
             {"scales_with", &CTactics::SetEffectAbility, &CTactics::GetEffectAbility},
+            {"area_height", &CTactics::SetAreaHeight, &CTactics::GetAreaHeight},
+            {"area_width", &CTactics::SetAreaWidth, &CTactics::GetAreaWidth},
+            {"area_distance", &CTactics::SetAreaDistance, &CTactics::GetAreaDistance},
         };
         StoreColumns(t, row, c, kColumns, check);
     }

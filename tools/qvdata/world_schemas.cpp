@@ -304,6 +304,8 @@ TableSchema TacticsSchema()
             {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
              Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
              Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0), Opt(Int("command", 0, 511), 10),
+             Opt(Int("area_height", 0, 32'766), 0), Opt(Int("area_width", 0, 32'766), 0),
+             Opt(Int("area_distance", -32'766, 32'766), 0),
              List("troop_types", 0, 2, 3, "troop_types")},
             68,
             false};
