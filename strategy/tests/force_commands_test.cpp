@@ -532,8 +532,7 @@ TEST_F(ForceCommandsTest, OrganisationSkipsAVanishedCityAndStillRebuildsTheCorps
     ASSERT_EQ(FillOrganisationBlock(0, &block), 1);
     block.selectedSlot = 1;
     MoveCityToSelectedSlot(&block, 1);
-    block.oldSlot[7] = 0; // a city that is no city of the force any more
-    block.newSlot[7] = 1;
+    block.cities[7] = {0, 1}; // a city that is no city of the force any more
     GetForce(kPlayer)->ClearDistricts();
     ApplyOrganisation(block);
     EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);

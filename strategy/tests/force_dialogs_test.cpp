@@ -12,7 +12,6 @@
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
-#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
@@ -308,32 +307,6 @@ TEST_F(RankDialogTest, TheDismissalDialogChoosesSeveralFacesOrThemAllFromTheList
     kainin->EndOk();
     EXPECT_EQ(kainin->m_dialogResult, 1);
     EXPECT_EQ(RunKaininDialog(*kainin, holders, 0, nullptr), 0) << "nobody to dismiss";
-}
-
-TEST_F(ForceDialogsTest, TheOrganisationMovesClickedCitiesIntoTheSelectedCorpsOnly)
-{
-    auto dialog = std::make_unique<CHenseiCmdDialog>();
-    dialog->Init(0);
-    ASSERT_EQ(dialog->m_valid, 1);
-    EXPECT_EQ(dialog->IsCityClickable(0), 0) << "the ruler corps' commander city";
-    EXPECT_EQ(dialog->IsCityClickable(1), 0) << "already in the selected corps";
-    EXPECT_EQ(dialog->IsCityClickable(3), 0) << "another force's";
-    dialog->SelectSlot(1);
-    ASSERT_EQ(dialog->IsCityClickable(1), 1);
-    s_marks = {0};
-    dialog->PickCities();
-    EXPECT_EQ(dialog->m_block.newSlot[1], 1);
-    dialog->EndOk();
-    ASSERT_EQ(dialog->m_dialogResult, 1);
-    OrganisationBlock block;
-    dialog->GetBlock(&block);
-    ApplyOrganisation(block);
-    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
-
-    auto again = std::make_unique<CHenseiCmdDialog>();
-    again->Init(0);
-    again->EndOk();
-    EXPECT_EQ(again->m_dialogResult, 0) << "nothing moved";
 }
 
 TEST_F(ForceDialogsTest, ANewCorpsIsFormedOnlyOnConfirmationAndACancelGivesTheCitiesBack)

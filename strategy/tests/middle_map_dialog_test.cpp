@@ -3,6 +3,7 @@
 // panel of the city under the cursor, the legend, and a pick through the selection flow.
 #include "strategy/commands/middle_map_dialog.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,7 +24,9 @@
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
@@ -708,6 +711,150 @@ TEST_F(MiddleMapDialogTest, TheTravelDialogsPicksShowTheMapAndListPictures)
         dialog->Close();
         dialog->DestroyButtons();
     }
+}
+
+
+// The unit organisation on the region map: the small world's player force has corps 0 (cities 0
+// and 1, the ruler in city 0) and corps 1 (city 2, its commander there).
+int s_organisationAnswer = 1;
+std::vector<int> s_organisationQuestions;
+
+int AnswerOrganisation(int messageId, const char*)
+{
+    s_organisationQuestions.push_back(messageId);
+    return s_organisationAnswer;
+}
+
+bool CityEnabled(CMiddleMapDialog* dialog, int city)
+{
+    return dialog->GetMap().GetCityButton(city)->HasFlags(ViewFlags::kEnabled);
+}
+
+class OrganisationDialogTest : public MiddleMapDialogTest {
+protected:
+    void SetUp() override
+    {
+        MiddleMapDialogTest::SetUp();
+        s_organisationQuestions.clear();
+        s_organisationAnswer = 1;
+        SetFacilityQuestion(&AnswerOrganisation);
+    }
+    void TearDown() override
+    {
+        ResetFacilityCommands();
+        MiddleMapDialogTest::TearDown();
+    }
+    static CHenseiCmdDialog* Organisation(CMiddleMapDialog* dialog)
+    {
+        auto* hensei = dynamic_cast<CHenseiCmdDialog*>(dialog);
+        EXPECT_NE(hensei, nullptr);
+        return hensei;
+    }
+};
+
+TEST_F(OrganisationDialogTest, ClickedCitiesMoveIntoTheChosenCorpsAndMovingBackTurnsConfirmOff)
+{
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(dialog->GetMapSetup().mode, kRegionMapOrganisation);
+        // The ruler's corps is chosen; the ruler corps' commander city and the chosen corps' own
+        // cities cannot be clicked, the other corps' city and no other force's can.
+        EXPECT_EQ(d->m_block.selectedSlot, 0);
+        EXPECT_FALSE(CityEnabled(dialog, 0));
+        EXPECT_FALSE(CityEnabled(dialog, 1));
+        EXPECT_TRUE(CityEnabled(dialog, 2));
+        EXPECT_FALSE(CityEnabled(dialog, 3));
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        EXPECT_EQ(d->m_block.selectedSlot, 1);
+        EXPECT_TRUE(CityEnabled(dialog, 1));
+        EXPECT_FALSE(CityEnabled(dialog, 0)) << "never the ruler corps' commander city";
+        EXPECT_FALSE(CityEnabled(dialog, 2));
+        ClickCity(dialog, 1);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 1);
+        EXPECT_TRUE(OkEnabled(dialog));
+        EXPECT_FALSE(CityEnabled(dialog, 1));
+
+        // Back into the ruler's corps: nothing is changed, confirm is off again.
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 0);
+        ClickCity(dialog, 1);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 0);
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        ClickCity(dialog, 1);
+        EXPECT_TRUE(s_organisationQuestions.empty()) << "a plain city moves without a question";
+        d->EndOk();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
+    EXPECT_EQ(GetCity(0)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
+}
+
+TEST_F(OrganisationDialogTest, TheCorpsButtonsWearTheCommandersAndTheirColoursAndAMergedCorpsGoesBlank)
+{
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        for (int slot = 0; slot < 4; ++slot) {
+            CQorvuStrNarButton* button = d->GetCorpsButton(slot);
+            ASSERT_NE(button, nullptr) << slot;
+            const CDistrict* corps = GetDistrict(slot);
+            const std::string expected = slot < 2 ? " " + std::string(corps->GetCommanderFullName()) : "";
+            EXPECT_EQ(std::string(button->m_caption), expected) << slot;
+            EXPECT_EQ(button->HasFlags(ViewFlags::kEnabled), slot < 2) << slot;
+        }
+        // The square left of the centred caption, in the corps' colour at full strength.
+        CQorvuStrNarButton* first = d->GetCorpsButton(1);
+        const int x = (first->m_w - int(std::strlen(first->m_caption)) * 10) / 2 - 12 + 6;
+        const int y = first->m_h / 2;
+        CQorvuSurface* normal = first->m_stateSurfaces[0];
+        ASSERT_NE(normal, nullptr);
+        EXPECT_EQ(normal->Pixels()[y * normal->Pitch() + x], 0xFFC05440u) << "0x301510 times four";
+
+        // City 2 commands corps 1: clicking it asks, and on yes the whole corps joins the ruler's.
+        ClickCity(dialog, 2);
+        ASSERT_EQ(s_organisationQuestions, std::vector<int>{10833});
+        EXPECT_EQ(d->m_block.corps[1], -1);
+        EXPECT_EQ(std::string(first->m_caption), " ");
+        EXPECT_FALSE(first->HasFlags(ViewFlags::kEnabled));
+        EXPECT_TRUE(OkEnabled(dialog));
+        d->EndOk();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(GetCity(2)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 1);
+}
+
+TEST_F(OrganisationDialogTest, ACancelWithChangesAsksAndLeavesTheWorldAsItWas)
+{
+    s_organisationAnswer = 0;
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        // Refusing the merge changes nothing.
+        ClickCity(dialog, 2);
+        EXPECT_EQ(d->m_block.cities[2].newSlot, 1);
+        EXPECT_EQ(d->m_block.corps[1], 1);
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        ClickCity(dialog, 1);
+        s_organisationQuestions.clear();
+        d->EndCancel();
+        EXPECT_EQ(s_organisationQuestions, std::vector<int>{10837});
+        EXPECT_EQ(d->m_dialogResult, 0);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 1) << "no keeps the dialog open with its changes";
+        s_organisationAnswer = 1;
+        d->EndCancel();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(s_organisationQuestions.size(), 2u);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
 }
 
 } // namespace

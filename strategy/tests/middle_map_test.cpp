@@ -372,7 +372,7 @@ TEST_F(MiddleMapTest, StrategiesPageEnablesTheCitiesSomeStrategyReaches)
 struct MergeCase {
     int answer;
     int slotOfTwo;  // city 2's slot afterwards
-    int corpsOfOne; // word 81
+    int corpsOfOne; // slot 1's corps
     int selected;   // city 2's record
     int questions;
 };
@@ -383,22 +383,15 @@ int s_mergeQuestions = 0;
 TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
 {
     for (const MergeCase& c : {MergeCase{1, 0, -1, 1, 1}, MergeCase{0, 1, 1, 0, 1}}) {
-        OrganisationData data;
-        for (int i = 0; i < kCityCount; ++i) {
-            data.words[2 * i] = data.words[2 * i + 1] = -1;
-        }
-        for (int i : {0, 1}) {
-            data.words[2 * i] = data.words[2 * i + 1] = 0;
-        }
-        data.words[4] = data.words[5] = 1;
-        data.words[80] = 0;
-        data.words[81] = 1;
-        data.words[82] = data.words[83] = -1;
-        data.words[84] = 0;
-        data.words[85] = 2;
-        data.words[86] = data.words[87] = -1;
-        data.words[88] = 0;
-        data.words[89] = 0;
+        OrganisationBlock data;
+        data.cities[0] = data.cities[1] = {0, 0};
+        data.cities[2] = {1, 1};
+        data.corps[0] = 0;
+        data.corps[1] = 1;
+        data.commanderCity[0] = 0;
+        data.commanderCity[1] = 2;
+        data.rulerSlot = 0;
+        data.selectedSlot = 0;
         s_mergeAnswer = c.answer;
         s_mergeQuestions = 0;
         SetFacilityQuestion([](int id, const char*) {
@@ -410,10 +403,10 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         Make(kRegionMapOrganisation);
         Click(2);
         EXPECT_EQ(s_mergeQuestions, c.questions) << "answer " << c.answer;
-        EXPECT_EQ(data.words[5], c.slotOfTwo) << "answer " << c.answer;
-        EXPECT_EQ(data.words[81], c.corpsOfOne) << "answer " << c.answer;
+        EXPECT_EQ(data.cities[2].newSlot, c.slotOfTwo) << "answer " << c.answer;
+        EXPECT_EQ(data.corps[1], c.corpsOfOne) << "answer " << c.answer;
         EXPECT_EQ(m_records[2].selected, c.selected) << "answer " << c.answer;
-        EXPECT_EQ(data.words[1], 0) << "the edited corps keeps its cities";
+        EXPECT_EQ(data.cities[0].newSlot, 0) << "the edited corps keeps its cities";
         m_map.ReleaseSprite();
         m_map.SetOrganisationData(nullptr);
         m_records[2] = RegionPickRecord{};
