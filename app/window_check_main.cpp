@@ -139,6 +139,7 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/gaikou_pickers.h"
+#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
@@ -153,6 +154,7 @@
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "world/rules/force_end.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
@@ -568,6 +570,25 @@ void RunCommandCheck()
         result = RunShutsujinDialog(&order, allocator, nullptr, 0, 4);
     } else if (name == "shinsetsu") {
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
+        result = 0;
+    } else if (name == "hensei") {
+        // The organisation over the ruler's corps and a second corps of the force's other cities,
+        // led by their first governor.
+        const CForce* player = GetPlayerForce();
+        std::vector<int> others;
+        int commander = -1;
+        for (int c = 0; player != nullptr && c < kCityCount; ++c) {
+            const CCity* other = GetCity(c);
+            if (other != nullptr && other->GetForce() == player && c != city) {
+                others.push_back(c);
+                const int governor = other->GetGovernorId();
+                commander = commander < 0 && governor != player->GetRulerId() ? governor : commander;
+            }
+        }
+        if (player != nullptr && player->GetDistrictCount() == 1 && commander >= 0) {
+            CreateDistrict(player->GetIndex(), commander, others.data(), int(others.size()));
+        }
+        RunHenseiCommand(allocator, nullptr, city);
         result = 0;
     } else if (name == "kensaku") {
         // The council over an active strategy of the force, with gold enough for every card.
