@@ -1,5 +1,6 @@
 #include "strategy/commands/hensei_command.h"
 
+#include "game/force_turn_steps.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
@@ -182,6 +183,8 @@ void ApplyOrganisation(const OrganisationBlock& block)
         const CDistrict* corps = GetDistrict(slotCorps[s]);
         if (CForce* force = corps == nullptr ? nullptr : corps->GetForce(); force != nullptr) {
             force->RebuildDistricts();
+            // A corps' delegated target may lie out of its new cities' reach.
+            CheckDelegatedOrders(force);
             return;
         }
     }
