@@ -348,6 +348,56 @@ TEST_F(ForceDialogsTest, ANewCorpsIsFormedOnlyOnConfirmationAndACancelGivesTheCi
     }
 }
 
+TEST_F(ForceDialogsTest, ANewCorpsGivesUpATargetItsCitiesNoLongerReachTheSettingsKeepTheirs)
+{
+    // The new corps of city 1 may conquer city 5 beside it; without city 1 nothing is beside it.
+    auto fresh = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(fresh->Prepare(kPlayer, CShinsetsuCmdDialog::kModeNewCorps), 1);
+    ASSERT_EQ(fresh->TakeScratch(), 1);
+    s_marks = {0};
+    fresh->ChooseCities();
+    fresh->SetAttackPolicy(1, 5);
+    fresh->m_itemSelected[0] = 0;
+    fresh->ComputeCandidates();
+    EXPECT_EQ(GetDistrict(fresh->m_scratch)->GetAttackPolicy(), 0);
+    EXPECT_EQ(GetDistrict(fresh->m_scratch)->GetAttackTarget(), -1);
+    fresh->EndCancel();
+
+    // Corps 1 (city 2) aims at city 4, two cities away: the settings leave it to the month's check.
+    GetDistrict(1)->SetAttackPolicy(1);
+    GetDistrict(1)->SetAttackTarget(4);
+    auto settings = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(settings->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 1);
+    EXPECT_EQ(GetDistrict(1)->GetAttackTarget(), 4);
+    EXPECT_EQ(settings->IsUnchanged(), 1);
+}
+
+int32_t s_targetAnswer = 0;
+
+TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelChangesNothing)
+{
+    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
+                                    int32_t count, int32_t) -> int32_t {
+        EXPECT_EQ(selected[0], 1) << "the current target is marked";
+        return s_targetAnswer < 0 ? -1 : count; // cancelled, or confirmed with none
+    };
+    for (int answer : {-1, 0}) {
+        BuildSmallWorld();
+        GetForce(kPlayer)->SetPlayer(false);
+        GetDistrict(1)->SetAttackPolicy(1);
+        GetDistrict(1)->SetAttackTarget(3); // beside city 2, of another force
+        auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+        ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+        ASSERT_GT(dialog->m_attackCount, 0);
+        ASSERT_EQ(dialog->m_attackCandidates[0], 3);
+        s_targetAnswer = answer;
+        dialog->PickAttackTarget();
+        EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), answer < 0 ? 1 : 0) << answer;
+        EXPECT_EQ(GetDistrict(1)->GetAttackTarget(), answer < 0 ? 3 : -1) << answer;
+    }
+}
+
 TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
 {
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();

@@ -28,6 +28,7 @@
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "ui/image/image_set_cache.h"
@@ -35,6 +36,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -855,6 +857,40 @@ TEST_F(OrganisationDialogTest, ACancelWithChangesAsksAndLeavesTheWorldAsItWas)
     EXPECT_EQ(s_organisationQuestions.size(), 2u);
     EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 0);
     EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
+}
+
+// The corps settings over the pictures: each permission a check box ticked while allowed, the
+// corps' two policies lit in their rows.
+TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolicies)
+{
+    GetDistrict(1)->SetSettingFlag(2, 0);
+    GetDistrict(1)->SetAttackPolicy(2);
+    GetDistrict(1)->SetTransportPolicy(2);
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 418, 24);
+    ASSERT_EQ(dialog->Prepare(fixture::kPlayerForce, CShinsetsuCmdDialog::kModeSettings), 1);
+    dialog->Open();
+    auto button = [&](int32_t id) { return dialog->m_ownButtons[id - CShinsetsuCmdDialog::kChooseId]; };
+    for (int i = 0; i < kCorpsPermissionCount; ++i) {
+        CQorvuStrNarButton* toggle = button(CShinsetsuCmdDialog::kFirstPermissionId + i);
+        ASSERT_NE(toggle, nullptr) << i;
+        EXPECT_EQ(toggle->HasFlags(ViewFlags::kLatched), GetDistrict(1)->GetSettingFlag(i) != 0) << i;
+    }
+    ASSERT_NE(dialog->m_policyGroups[0], nullptr);
+    EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kNoAttackId));
+    EXPECT_EQ(dialog->m_policyGroups[1]->GetCurrent(), button(CShinsetsuCmdDialog::kNoTransportId));
+
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = CShinsetsuCmdDialog::kFirstPermissionId + 2;
+    dialog->OnEvent(event);
+    EXPECT_EQ(GetDistrict(1)->GetSettingFlag(2), 1);
+    EXPECT_TRUE(button(CShinsetsuCmdDialog::kFirstPermissionId + 2)->HasFlags(ViewFlags::kLatched));
+    event.id = CShinsetsuCmdDialog::kFreeAttackId;
+    dialog->OnEvent(event);
+    EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 0);
+    EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kFreeAttackId));
+    dialog->Close();
 }
 
 } // namespace
