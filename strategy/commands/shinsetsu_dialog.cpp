@@ -60,6 +60,7 @@ int Clamp(int amount)
 const char* const kAttackWords[3] = {"任意攻略", "指定攻略", "攻略禁止"};
 const char* const kTransportWords[3] = {"任意輸送", "指定輸送", "輸送禁止"};
 constexpr int kNoCommanderImage = 1530;
+constexpr int kNoCommanderImageSet = 97; // the portrait plates
 constexpr Rect kPortraitRect{24, 8, 96, 134};
 constexpr int kRowsX = 132;
 constexpr int kRowWidth = 420;
@@ -815,12 +816,16 @@ void CShinsetsuCmdDialog::ShowPortrait()
     if (face >= 0) {
         BlendFaceIntoRect(surface, face, inner);
     } else {
+        HoldImageSet(kNoCommanderImageSet, 1);
         Rect src;
         if (CQorvuSurface* sheet = FindImageRect(kNoCommanderImage, &src)) {
             BlitRectAlpha(inner, src, surface, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
         }
+        HoldImageSet(kNoCommanderImageSet, 0);
     }
-    DrawPlateFrame(surface, 0, Rect{0, 0, kPortraitRect.w, kPortraitRect.h});
+    // The state frame only: a plate frame's ground covered the face.
+    DrawButtonStateFrame(surface, m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), 0, 1,
+                         Rect{0, 0, kPortraitRect.w, kPortraitRect.h});
 }
 
 void CShinsetsuCmdDialog::UpdateSupplyControls()

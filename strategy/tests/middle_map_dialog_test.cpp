@@ -3,6 +3,7 @@
 // panel of the city under the cursor, the legend, and a pick through the selection flow.
 #include "strategy/commands/middle_map_dialog.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -890,6 +892,23 @@ TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolic
     dialog->OnEvent(event);
     EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 0);
     EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kFreeAttackId));
+    dialog->Close();
+}
+
+
+// Without a commander the portrait shows the grey figure of image 1530 inside its frame.
+TEST_F(MiddleMapDialogTest, ANewCorpsWithoutCommanderShowsTheEmptyPortrait)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 418, 23);
+    ASSERT_EQ(dialog->Prepare(fixture::kPlayerForce, CShinsetsuCmdDialog::kModeNewCorps), 1);
+    dialog->Open();
+    CQorvuSurface* portrait = dialog->m_portrait.GetOwnSurface();
+    ASSERT_NE(portrait, nullptr);
+    const uint32_t head = portrait->Pixels()[(3 + 46) * portrait->Pitch() + 3 + 45];
+    const int r = int((head >> 16) & 0xFF), g = int((head >> 8) & 0xFF);
+    EXPECT_GT(r, 0x40) << std::hex << head;
+    EXPECT_LE(std::abs(r - g), 4) << std::hex << head << ": the figure is grey";
     dialog->Close();
 }
 
