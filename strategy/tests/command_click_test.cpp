@@ -3,8 +3,6 @@
 // confirms it, the messages are taken on, and the records it made run to their end.
 #include <algorithm>
 #include <deque>
-#include <filesystem>
-#include <string>
 #include <functional>
 #include <vector>
 
@@ -17,8 +15,6 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
-#include "ovgl/memory_allocator.h"
-#include "platform/resources/resource_pack.h"
 #include "platform/shell_hooks.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
@@ -33,7 +29,7 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
-#include "ui/image/image_set_cache.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -364,34 +360,16 @@ class CommandClickOverDataTest : public CommandClickTest {
 protected:
     void SetUp() override
     {
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
-            << "build the data set first";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_TRUE(m_pictures.Load());
         CommandClickTest::SetUp();
     }
     void TearDown() override
     {
         CommandClickTest::TearDown();
-        ResetImageSetCache();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int arena : kArenas) {
-            ovgl::GetMemoryArena(arena)->DetachBlock();
-        }
+        m_pictures.Unload();
     }
 
-    static constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-    static constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
-    std::string m_folder = std::string(QV_DATA_DIR) + "/";
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    ImageSetCache m_cache;
+    DefaultPictures m_pictures;
 };
 
 TEST_F(CommandClickOverDataTest, OrganisationMovesACityClickedOnTheMapIntoAnotherCorps)

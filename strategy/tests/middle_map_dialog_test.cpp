@@ -32,6 +32,7 @@
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
@@ -51,8 +52,6 @@
 
 namespace {
 
-constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
 
 std::function<void(CMiddleMapDialog*)> s_script;
 CMiddleMapDialog* s_driven = nullptr;
@@ -120,16 +119,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
-            << "build the data set first";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_TRUE(m_pictures.Load());
         ClearWorld();
         BuildSmallWorld();
         GetForce(fixture::kPlayerForce)->SetColorIndex(1);
@@ -150,13 +140,8 @@ protected:
         s_script = nullptr;
         ResetSelectionPresenters();
         InitSelectionContext();
-        ResetImageSetCache();
+        m_pictures.Unload();
         ClearWorld();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int arena : kArenas) {
-            ovgl::GetMemoryArena(arena)->DetachBlock();
-        }
         DisplayTest::TearDown();
     }
 
@@ -170,9 +155,7 @@ protected:
         return list;
     }
 
-    std::string m_folder = std::string(QV_DATA_DIR) + "/";
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    ImageSetCache m_cache;
+    DefaultPictures m_pictures;
 };
 
 TEST_F(MiddleMapDialogTest, ItemsAreFiledByIdAndTheCallersFlagsComeBack)

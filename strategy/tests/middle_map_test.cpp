@@ -17,6 +17,7 @@
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/image/image_set_cache.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
@@ -28,24 +29,13 @@
 
 namespace {
 
-constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
 
 class MiddleMapTest : public DisplayTest {
 protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
-            << "build the data set first";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_TRUE(m_pictures.Load());
         ClearWorld();
         BuildSmallWorld();
         GetForce(fixture::kPlayerForce)->SetColorIndex(1);
@@ -57,13 +47,8 @@ protected:
     void TearDown() override
     {
         m_map.ReleaseSprite();
-        ResetImageSetCache();
+        m_pictures.Unload();
         ClearWorld();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int arena : kArenas) {
-            ovgl::GetMemoryArena(arena)->DetachBlock();
-        }
         DisplayTest::TearDown();
     }
 
@@ -104,9 +89,7 @@ protected:
         return on;
     }
 
-    std::string m_folder = std::string(QV_DATA_DIR) + "/";
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    ImageSetCache m_cache;
+    DefaultPictures m_pictures;
     CQorvuDisplayManager* m_display = nullptr;
     CView m_parent;
     RegionPickRecord m_records[kCityCount];
