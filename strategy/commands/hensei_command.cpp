@@ -152,7 +152,8 @@ void ApplyOrganisation(const OrganisationBlock& block)
     int moved[kCityCount];
     int movedCount = 0;
     for (int c = 0; c < kCityCount; ++c) {
-        if (block.cities[c].oldSlot != -1 && !IsCommanderCityOfItsSlot(block, c) && block.cities[c].newSlot != block.cities[c].oldSlot) {
+        if (block.cities[c].oldSlot != -1 && !IsCommanderCityOfItsSlot(block, c) &&
+            block.cities[c].newSlot != block.cities[c].oldSlot) {
             moved[movedCount++] = c;
         }
     }
@@ -171,8 +172,9 @@ void ApplyOrganisation(const OrganisationBlock& block)
             continue;
         }
         const CCity* city = GetCity(c);
-        const int into =
-            block.cities[c].newSlot >= 0 && block.cities[c].newSlot < kOrganisationSlots ? block.corps[block.cities[c].newSlot] : -1;
+        const int into = block.cities[c].newSlot >= 0 && block.cities[c].newSlot < kOrganisationSlots
+                             ? block.corps[block.cities[c].newSlot]
+                             : -1;
         if (city == nullptr || city->GetForce() == nullptr || GetDistrict(into) == nullptr) {
             LogLine("unit organisation: a merged corps' city is gone; it is skipped");
             continue;

@@ -136,8 +136,7 @@ void CHenseiCmdDialog::CreateButtons()
                 button->SetEnabled(0);
             } else {
                 button->m_square = SquareColour(t);
-                button->SetText(FormatScratchString(GetScratchRing(), " %s", corps->GetCommanderFullName()), &whole,
-                                2);
+                button->SetText(FormatScratchString(GetScratchRing(), " %s", corps->GetCommanderFullName()), &whole, 2);
                 button->SetEnabled(1);
             }
             button->Refresh();
@@ -170,7 +169,8 @@ void CHenseiCmdDialog::UpdateCorpsButtons()
 {
     for (int s = 0; s < kOrganisationSlots; ++s) {
         auto* button = static_cast<CCorpsSlotButton*>(m_corpsButtons[s]);
-        if (button == nullptr || m_block.corps[s] != -1 || (button->m_square == 0 && !button->HasFlags(ViewFlags::kEnabled))) {
+        if (button == nullptr || m_block.corps[s] != -1 ||
+            (button->m_square == 0 && !button->HasFlags(ViewFlags::kEnabled))) {
             continue;
         }
         // Merged away: a blank plate that cannot be chosen.
@@ -210,7 +210,8 @@ void CHenseiCmdDialog::SelectSlot(int slot)
             m_records[c].selected = m_block.cities[c].newSlot == slot || c == rulerCity ? 1 : 0;
         }
     }
-    if (m_corpsGroup != nullptr && m_corpsButtons[slot] != nullptr && m_corpsGroup->GetCurrent() != m_corpsButtons[slot]) {
+    if (m_corpsGroup != nullptr && m_corpsButtons[slot] != nullptr &&
+        m_corpsGroup->GetCurrent() != m_corpsButtons[slot]) {
         m_corpsGroup->Select(m_corpsButtons[slot], 0);
     }
     m_map.RefreshOrganisation();
@@ -253,7 +254,8 @@ void CHenseiCmdDialog::EndOk()
 
 void CHenseiCmdDialog::EndCancel()
 {
-    if (IsChanged() != 0 && AskFacilityQuestion(kMessageDiscardChanges, MessageNarration(kMessageDiscardChanges)) == 0) {
+    if (IsChanged() != 0 &&
+        AskFacilityQuestion(kMessageDiscardChanges, MessageNarration(kMessageDiscardChanges)) == 0) {
         return;
     }
     m_ended = 1;

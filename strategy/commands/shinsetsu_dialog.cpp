@@ -140,8 +140,8 @@ public:
             if (sheet == nullptr) {
                 continue;
             }
-            const Rect box{kBoxX + (down ? m_pressedOffset.x : 0), (m_h - kBoxSize) / 2 + (down ? m_pressedOffset.y : 0),
-                           kBoxSize, kBoxSize};
+            const Rect box{kBoxX + (down ? m_pressedOffset.x : 0),
+                           (m_h - kBoxSize) / 2 + (down ? m_pressedOffset.y : 0), kBoxSize, kBoxSize};
             BlitRectAlpha(box, src, state, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
         }
     }
@@ -495,10 +495,10 @@ void CShinsetsuCmdDialog::PickAttackTarget()
 {
     const CDistrict* edited = GetDistrict(m_editedCorps);
     int32_t selected[kCityCount] = {};
-    const int chosen = edited == nullptr ? -1
-                                         : PickTarget(this, m_attackCandidates, m_attackCount,
-                                                      edited->GetAttackPolicy() == kAttackTarget, edited->GetAttackTarget(),
-                                                      selected);
+    const int chosen =
+        edited == nullptr ? -1
+                          : PickTarget(this, m_attackCandidates, m_attackCount,
+                                       edited->GetAttackPolicy() == kAttackTarget, edited->GetAttackTarget(), selected);
     if (chosen >= 0 && chosen < m_attackCount) {
         SetAttackPolicy(kAttackTarget, m_attackCandidates[chosen]);
     } else if (chosen == m_attackCount && edited->GetAttackPolicy() == kAttackTarget) {
@@ -511,11 +511,10 @@ void CShinsetsuCmdDialog::PickTransportTarget()
 {
     const CDistrict* edited = GetDistrict(m_editedCorps);
     int32_t selected[kCityCount] = {};
-    const int chosen =
-        edited == nullptr ? -1
-                          : PickTarget(this, m_transportCandidates, m_transportCount,
-                                       edited->GetTransportPolicy() == kTransportTarget, edited->GetTransportTarget(),
-                                       selected);
+    const int chosen = edited == nullptr ? -1
+                                         : PickTarget(this, m_transportCandidates, m_transportCount,
+                                                      edited->GetTransportPolicy() == kTransportTarget,
+                                                      edited->GetTransportTarget(), selected);
     if (chosen >= 0 && chosen < m_transportCount) {
         SetTransportPolicy(kTransportTarget, m_transportCandidates[chosen]);
     } else if (chosen == m_transportCount && edited->GetTransportPolicy() == kTransportTarget) {
@@ -1037,7 +1036,7 @@ void CShinsetsuCmdDialog::UpdateToggleButtons()
         }
         const uint32_t before = toggle->m_flags;
         toggle->m_flags = edited->GetSettingFlag(i) != 0 ? toggle->m_flags | ViewFlags::kLatched
-                                                          : toggle->m_flags & ~ViewFlags::kLatched;
+                                                         : toggle->m_flags & ~ViewFlags::kLatched;
         if (toggle->m_flags != before) {
             toggle->Refresh();
         }

@@ -52,7 +52,6 @@
 
 namespace {
 
-
 std::function<void(CMiddleMapDialog*)> s_script;
 CMiddleMapDialog* s_driven = nullptr;
 int s_frames = 0;
@@ -700,7 +699,6 @@ TEST_F(MiddleMapDialogTest, TheTravelDialogsPicksShowTheMapAndListPictures)
     }
 }
 
-
 // The unit organisation on the region map: the small world's player force has corps 0 (cities 0
 // and 1, the ruler in city 0) and corps 1 (city 2, its commander there).
 int s_organisationAnswer = 1;
@@ -877,7 +875,6 @@ TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolic
     EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kFreeAttackId));
     dialog->Close();
 }
-
 
 // Without a commander the portrait shows the grey figure of image 1530 inside its frame.
 TEST_F(MiddleMapDialogTest, ANewCorpsWithoutCommanderShowsTheEmptyPortrait)

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
-#include "ui/image/image_set_cache.h"
 #include "strategy/tests/default_pictures.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
@@ -28,7 +28,6 @@
 #include "world/tests/world_fixture.h"
 
 namespace {
-
 
 class MiddleMapTest : public DisplayTest {
 protected:
