@@ -116,8 +116,8 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/scenario_selection_dialog.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/screen_resolution.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/tie_in_pages.h"
 #include "game/game.h"
@@ -144,6 +144,7 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/gaikou_pickers.h"
+#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
@@ -187,6 +188,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
+#include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
 #include "world/world_hooks.h"
@@ -574,6 +576,25 @@ void RunCommandCheck()
         result = RunShutsujinDialog(&order, allocator, nullptr, 0, 4);
     } else if (name == "shinsetsu") {
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
+        result = 0;
+    } else if (name == "hensei") {
+        // The organisation over the ruler's corps and a second corps of the force's other cities,
+        // led by their first governor.
+        const CForce* player = GetPlayerForce();
+        std::vector<int> others;
+        int commander = -1;
+        for (int c = 0; player != nullptr && c < kCityCount; ++c) {
+            const CCity* other = GetCity(c);
+            if (other != nullptr && other->GetForce() == player && c != city) {
+                others.push_back(c);
+                const int governor = other->GetGovernorId();
+                commander = commander < 0 && governor != player->GetRulerId() ? governor : commander;
+            }
+        }
+        if (player != nullptr && player->GetDistrictCount() == 1 && commander >= 0) {
+            CreateDistrict(player->GetIndex(), commander, others.data(), int(others.size()));
+        }
+        RunHenseiCommand(allocator, nullptr, city);
         result = 0;
     } else if (name == "kensaku") {
         // The council over an active strategy of the force, with gold enough for every card.

@@ -177,8 +177,9 @@ int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objec
 
 namespace {
 
-int PickCityWithFlags(CView* owner, int startMode, const int32_t* cities, const int32_t* enabledFlags,
-                      int32_t* selected, int count)
+// The pick hook's answer: -1 cancelled, count confirmed with none chosen, else the chosen index.
+int PickCityAnswer(CView* owner, int startMode, const int32_t* cities, const int32_t* enabledFlags, int32_t* selected,
+                   int count)
 {
     CommandPickHooks& hooks = GetCommandPickHooks();
     if (hooks.pick == nullptr || count <= 0) {
@@ -192,7 +193,14 @@ int PickCityWithFlags(CView* owner, int startMode, const int32_t* cities, const 
         enabled[i] = enabledFlags != nullptr ? (enabledFlags[i] != 0 ? 1 : 0) : 1;
     }
     const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
-    return chosen >= 0 && chosen < count ? chosen : -1;
+    return chosen < 0 ? -1 : std::min(chosen, count);
+}
+
+int PickCityWithFlags(CView* owner, int startMode, const int32_t* cities, const int32_t* enabledFlags,
+                      int32_t* selected, int count)
+{
+    const int chosen = PickCityAnswer(owner, startMode, cities, enabledFlags, selected, count);
+    return chosen < std::min(count, kCityCount) ? chosen : -1;
 }
 
 } // namespace
@@ -200,6 +208,11 @@ int PickCityWithFlags(CView* owner, int startMode, const int32_t* cities, const 
 int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
 {
     return PickCityWithFlags(owner, startMode, cities, nullptr, selected, count);
+}
+
+int PickCityOrNone(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
+{
+    return PickCityAnswer(owner, startMode, cities, nullptr, selected, count);
 }
 
 int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,

@@ -50,6 +50,8 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
                 int maximum);
 // The chosen city among cities (-1 none), single choice; selected is written back.
 int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count);
+// PickCity telling a confirmation with no city chosen (count) from a cancel (-1).
+int PickCityOrNone(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count);
 // What the region map's balloon shows beside a city while a command picks one from its source city.
 enum CityPickRelation : int {
     kCityPickAlone = 0,

@@ -1,5 +1,6 @@
 #include "strategy/commands/hensei_command.h"
 
+#include "game/force_turn_steps.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
@@ -21,7 +22,7 @@ CommandReasonText s_reason;
 // The commander's city of the slot the city belongs to in the block.
 bool IsCommanderCityOfItsSlot(const OrganisationBlock& block, int city)
 {
-    const int slot = block.oldSlot[city];
+    const int slot = block.cities[city].oldSlot;
     return slot >= 0 && slot < kOrganisationSlots && block.commanderCity[slot] == city;
 }
 
@@ -51,7 +52,7 @@ int FillOrganisationBlock(int city, OrganisationBlock* block)
     const CCity* c = GetCity(city);
     const CForce* force = c == nullptr ? nullptr : c->GetForce();
     for (int i = 0; i < kCityCount; ++i) {
-        block->oldSlot[i] = block->newSlot[i] = -1;
+        block->cities[i].oldSlot = block->cities[i].newSlot = -1;
     }
     for (int s = 0; s < kOrganisationSlots; ++s) {
         block->corps[s] = block->commanderCity[s] = -1;
@@ -80,7 +81,7 @@ int FillOrganisationBlock(int city, OrganisationBlock* block)
         }
         for (int s = 0; s < kOrganisationSlots; ++s) {
             if (block->corps[s] != -1 && block->corps[s] == other->GetDistrictIndex()) {
-                block->oldSlot[i] = block->newSlot[i] = s;
+                block->cities[i].oldSlot = block->cities[i].newSlot = s;
             }
         }
     }
@@ -91,7 +92,7 @@ int FillOrganisationBlock(int city, OrganisationBlock* block)
 int IsOrganisationChanged(const OrganisationBlock& block)
 {
     for (int i = 0; i < kCityCount; ++i) {
-        if (block.newSlot[i] != block.oldSlot[i]) {
+        if (block.cities[i].newSlot != block.cities[i].oldSlot) {
             return 1;
         }
     }
@@ -100,25 +101,25 @@ int IsOrganisationChanged(const OrganisationBlock& block)
 
 void MoveCityToSelectedSlot(OrganisationBlock* block, int city)
 {
-    if (city < 0 || city >= kCityCount || block->oldSlot[city] == -1) {
+    if (city < 0 || city >= kCityCount || block->cities[city].oldSlot == -1) {
         return;
     }
     const int target = block->selectedSlot;
     const int ruler = block->rulerSlot;
-    if (block->newSlot[city] == target || city == block->commanderCity[ruler]) {
+    if (block->cities[city].newSlot == target || city == block->commanderCity[ruler]) {
         return;
     }
     if (!IsCommanderCityOfItsSlot(*block, city)) {
-        block->newSlot[city] = target;
+        block->cities[city].newSlot = target;
         return;
     }
-    const int merged = block->oldSlot[city];
+    const int merged = block->cities[city].oldSlot;
     for (int i = 0; i < kCityCount; ++i) {
-        if (block->newSlot[i] == merged) {
-            block->newSlot[i] = target;
+        if (block->cities[i].newSlot == merged) {
+            block->cities[i].newSlot = target;
         }
     }
-    block->newSlot[city] = target;
+    block->cities[city].newSlot = target;
     block->corps[merged] = -1;
 }
 
@@ -126,8 +127,8 @@ void MoveCityResults(const OrganisationBlock& block)
 {
     for (int c = 0; c < kCityCount; ++c) {
         const CCity* city = GetCity(c);
-        const int slot = block.newSlot[c];
-        if (city == nullptr || slot == block.oldSlot[c] || slot < 0 || slot >= kOrganisationSlots) {
+        const int slot = block.cities[c].newSlot;
+        if (city == nullptr || slot == block.cities[c].oldSlot || slot < 0 || slot >= kOrganisationSlots) {
             continue;
         }
         for (int j = 0; j < city->GetHouseSlotCount(); ++j) {
@@ -151,13 +152,14 @@ void ApplyOrganisation(const OrganisationBlock& block)
     int moved[kCityCount];
     int movedCount = 0;
     for (int c = 0; c < kCityCount; ++c) {
-        if (block.oldSlot[c] != -1 && !IsCommanderCityOfItsSlot(block, c) && block.newSlot[c] != block.oldSlot[c]) {
+        if (block.cities[c].oldSlot != -1 && !IsCommanderCityOfItsSlot(block, c) &&
+            block.cities[c].newSlot != block.cities[c].oldSlot) {
             moved[movedCount++] = c;
         }
     }
     MoveCityResults(block);
     for (int i = 0; i < movedCount; ++i) {
-        const int slot = block.newSlot[moved[i]];
+        const int slot = block.cities[moved[i]].newSlot;
         if (GetCity(moved[i]) == nullptr || slot < 0 || slot >= kOrganisationSlots || slotCorps[slot] == -1) {
             LogLine("unit organisation: a moved city is gone; it is skipped");
             continue;
@@ -166,12 +168,13 @@ void ApplyOrganisation(const OrganisationBlock& block)
     }
     for (int s = 0; s < kOrganisationSlots; ++s) {
         const int c = block.commanderCity[s];
-        if (c < 0 || c >= kCityCount || block.newSlot[c] == block.oldSlot[c]) {
+        if (c < 0 || c >= kCityCount || block.cities[c].newSlot == block.cities[c].oldSlot) {
             continue;
         }
         const CCity* city = GetCity(c);
-        const int into =
-            block.newSlot[c] >= 0 && block.newSlot[c] < kOrganisationSlots ? block.corps[block.newSlot[c]] : -1;
+        const int into = block.cities[c].newSlot >= 0 && block.cities[c].newSlot < kOrganisationSlots
+                             ? block.corps[block.cities[c].newSlot]
+                             : -1;
         if (city == nullptr || city->GetForce() == nullptr || GetDistrict(into) == nullptr) {
             LogLine("unit organisation: a merged corps' city is gone; it is skipped");
             continue;
@@ -182,6 +185,8 @@ void ApplyOrganisation(const OrganisationBlock& block)
         const CDistrict* corps = GetDistrict(slotCorps[s]);
         if (CForce* force = corps == nullptr ? nullptr : corps->GetForce(); force != nullptr) {
             force->RebuildDistricts();
+            // A corps' delegated target may lie out of its new cities' reach.
+            CheckDelegatedOrders(force);
             return;
         }
     }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include <cstdint>
+
 struct CommandReasonText;
 
 constexpr int kOrganisationSlots = 4;
 
-// The force's cities and corps as the organisation dialog edits them: per city its old and new
-// corps slot (-1 for a city of another force), per slot its corps and commander's city.
-struct OrganisationBlock {
-    int oldSlot[40];
-    int newSlot[40];
-    int corps[kOrganisationSlots];
-    int commanderCity[kOrganisationSlots];
-    int rulerSlot = 0;
-    int selectedSlot = 0;
+// The force's cities and corps as the organisation dialog edits them and the region map reads
+// them in its organisation mode (90 words): per city its old and new corps slot (both -1 for a
+// city of another force), per slot its corps (-1 once merged away) and commander's city, the slot
+// the ruler commands and the slot clicked cities go to.
+struct OrganisationCitySlots {
+    int32_t oldSlot = -1;
+    int32_t newSlot = -1;
 };
+struct OrganisationBlock {
+    OrganisationCitySlots cities[40];
+    int32_t corps[kOrganisationSlots] = {-1, -1, -1, -1};
+    int32_t commanderCity[kOrganisationSlots] = {-1, -1, -1, -1};
+    int32_t rulerSlot = 0;
+    int32_t selectedSlot = 0;
+};
+static_assert(sizeof(OrganisationBlock) == 90 * sizeof(int32_t));
 
 int CheckHenseiAvailable(int city);
 CommandReasonText* GetHenseiReason();

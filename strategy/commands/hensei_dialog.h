@@ -2,46 +2,51 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/hensei_command.h"
+#include "strategy/commands/middle_map_dialog.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CGroupButton;
 class CQorvuStrNarButton;
 
-// The unit organisation dialog: one button per corps slot chooses where clicked cities go; the
-// cities are clicked through the city pick. Nothing in the world changes before the confirmation.
-class CHenseiCmdDialog : public CStrategyBaseCmdDialog2 {
+// The unit organisation dialog: the region map in its organisation mode, with one button per corps
+// slot choosing where clicked cities go. The map reads and writes the dialog's block; nothing in the
+// world changes before the confirmation.
+class CHenseiCmdDialog : public CMiddleMapDialog {
 public:
-    enum : int32_t { kFirstSlotId = 6, kCitiesId = kFirstSlotId + kOrganisationSlots };
+    static constexpr int32_t kFirstSlotId = 0x7FFFFF;
 
     ~CHenseiCmdDialog() override;
-    void Init(int city);
+    // The dialog's set-up and the block of the city's force (empty without the force or its ruler).
+    void Setup(const DialogSetup& setup, int city);
     void Open() override;
     void CreateButtons() override;
     void DestroyButtons() override;
-    int AttachSprites() override;
-    int DetachSprites() override;
-    void UpdateControls();
+    void UpdateControls() override;
+    virtual void UpdateCorpsButtons();
     void OnEvent(ViewEvent& event) override;
     void EndOk() override;
     void EndCancel() override;
     void SelectSlot(int slot);
-    // A click on city c: a corps' commander city asks before its whole corps merges.
-    void ClickCity(int city);
-    void PickCities();
-    // The cities a click may move: the force's, outside the selected slot, never the ruler
-    // corps' commander city.
-    int IsCityClickable(int city) const;
+    int IsChanged() const { return IsOrganisationChanged(m_block); }
     int GetBlock(OrganisationBlock* out) const;
+    CQorvuStrNarButton* GetCorpsButton(int slot) const
+    {
+        return slot >= 0 && slot < kOrganisationSlots ? m_corpsButtons[slot] : nullptr;
+    }
 
-    int32_t m_cityIndex = -1;
-    int32_t m_valid = 0;
+    CGroupButton* m_corpsGroup = nullptr;
+    CQorvuStrNarButton* m_corpsButtons[kOrganisationSlots] = {};
     OrganisationBlock m_block{};
-    CQorvuStrNarButton* m_slotButtons[kOrganisationSlots] = {};
-    CQorvuStrNarButton* m_citiesButton = nullptr;
+    int32_t m_shownCity = -1;
+    int32_t m_valid = 0;
+
+private:
+    using CMiddleMapDialog::Setup;
+    void UpdateConfirmButton();
 };
 
 void RunHenseiCommand(ovgl::IMemoryAllocator* allocator, CView* owner, int city);

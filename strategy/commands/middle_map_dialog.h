@@ -77,7 +77,7 @@ public:
     void EndOk() override;
     void EndCancel() override;
 
-    void UpdateControls();
+    virtual void UpdateControls();
     void UpdateOkButton();
     void UpdateInfoValues(int city);
     // The map's selection into the caller's items (run after the dialog ended, cancelled or not).

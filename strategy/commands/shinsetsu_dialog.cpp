@@ -10,6 +10,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_orders.h"
 #include "ui/draw/button_images.h"
@@ -18,6 +19,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
 #include "ui/widget/abacus_input.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -58,6 +60,7 @@ int Clamp(int amount)
 const char* const kAttackWords[3] = {"任意攻略", "指定攻略", "攻略禁止"};
 const char* const kTransportWords[3] = {"任意輸送", "指定輸送", "輸送禁止"};
 constexpr int kNoCommanderImage = 1530;
+constexpr int kNoCommanderImageSet = 97; // the portrait plates
 constexpr Rect kPortraitRect{24, 8, 96, 134};
 constexpr int kRowsX = 132;
 constexpr int kRowWidth = 420;
@@ -78,7 +81,6 @@ constexpr int kListPickGroup = 832;
 constexpr int kToggleRowY = 224;
 constexpr int kPolicyRowY = 268;
 constexpr int kButtonsX = 132;
-constexpr int kButtonPitch = 109;
 constexpr int kButtonWidth = 105;
 constexpr int kFiguresY = 316;
 constexpr int kFigureRowsX = 132;
@@ -111,6 +113,56 @@ const char* CityNameOf(int city)
 void Put(char* out, size_t size, const char* text)
 {
     CopySjisBounded(out, size, text);
+}
+
+// A permission: its caption beside a check box, ticked while the button is down.
+constexpr int kEmptyBoxImage = 823;
+constexpr int kTickedBoxImage = 824;
+constexpr int kBoxSize = 14;
+constexpr int kBoxX = 5;
+// Four characters beside the box, clear of the frame.
+constexpr int kToggleWidth = 109;
+constexpr int kTogglePitch = 110;
+
+class CPermissionToggle : public CQorvuStrNarButton {
+public:
+    void ComposeStates() override
+    {
+        CQorvuStrNarButton::ComposeStates();
+        for (int i = 0; i < kStateCount; ++i) {
+            CQorvuSurface* state = m_stateSurfaces[i];
+            if (state == nullptr) {
+                return;
+            }
+            const bool down = i == 2 || i == 3;
+            Rect src;
+            CQorvuSurface* sheet = FindImageRect(down ? kTickedBoxImage : kEmptyBoxImage, &src);
+            if (sheet == nullptr) {
+                continue;
+            }
+            const Rect box{kBoxX + (down ? m_pressedOffset.x : 0),
+                           (m_h - kBoxSize) / 2 + (down ? m_pressedOffset.y : 0), kBoxSize, kBoxSize};
+            BlitRectAlpha(box, src, state, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
+        }
+    }
+};
+
+CQorvuStrNarButton* MakePermissionToggle(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                                         CView* parent, const Rect& rect, const char* caption)
+{
+    auto* button = MakeView<CPermissionToggle>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    button->m_flags |= ViewFlags::kToggle;
+    ApplyStrButtonImageSet(362, button);
+    const Rect captionRect{kBoxX + kBoxSize - 1, 0, rect.w - kBoxX - kBoxSize - 4, rect.h};
+    button->SetText(caption, &captionRect, 2);
+    button->Refresh();
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    return button;
 }
 
 } // namespace
@@ -312,17 +364,18 @@ void CShinsetsuCmdDialog::ComputeCandidates()
     if (edited == nullptr) {
         return;
     }
-    if (edited->GetAttackPolicy() == kAttackTarget &&
-        std::find(m_attackCandidates, m_attackCandidates + m_attackCount, edited->GetAttackTarget()) ==
-            m_attackCandidates + m_attackCount) {
+    // A new corps' cities changed: a conquest target no longer beside them, or a transport target no
+    // longer the force's, is given up. The settings leave a corps' targets to the month's check.
+    const bool newCorps = m_mode == kModeNewCorps;
+    if (newCorps && edited->GetAttackPolicy() == kAttackTarget &&
+        (unsigned(edited->GetAttackTarget()) >= unsigned(kCityCount) || !attack[edited->GetAttackTarget()])) {
         SetAttackPolicy(kAttackFree, -1);
     }
     if (m_transportCount == 0 || cityCount == 0) {
         // Nowhere to send goods: transport is forbidden.
         SetTransportPolicy(kTransportForbidden, -1);
-    } else if (edited->GetTransportPolicy() == kTransportTarget &&
-               std::find(m_transportCandidates, m_transportCandidates + m_transportCount,
-                         edited->GetTransportTarget()) == m_transportCandidates + m_transportCount) {
+    } else if (newCorps && edited->GetTransportPolicy() == kTransportTarget &&
+               (unsigned(edited->GetTransportTarget()) >= unsigned(kCityCount) || !own[edited->GetTransportTarget()])) {
         SetTransportPolicy(kTransportFree, -1);
     }
     if (m_attackCount == 0 && edited->GetAttackPolicy() == kAttackTarget) {
@@ -424,22 +477,48 @@ void CShinsetsuCmdDialog::TogglePermission(int index)
     UpdateControls();
 }
 
+namespace {
+
+// A target among the candidates, the current one marked: -1 cancelled, count none chosen, else
+// the chosen candidate's place.
+int PickTarget(CView* owner, const int32_t* candidates, int count, bool targeted, int target, int32_t* selected)
+{
+    for (int i = 0; i < count; ++i) {
+        selected[i] = targeted && candidates[i] == target ? 1 : 0;
+    }
+    return PickCityOrNone(owner, 1, candidates, selected, count);
+}
+
+} // namespace
+
 void CShinsetsuCmdDialog::PickAttackTarget()
 {
+    const CDistrict* edited = GetDistrict(m_editedCorps);
     int32_t selected[kCityCount] = {};
-    const int chosen = PickCity(this, 1, m_attackCandidates, selected, m_attackCount);
-    if (chosen >= 0) {
+    const int chosen =
+        edited == nullptr ? -1
+                          : PickTarget(this, m_attackCandidates, m_attackCount,
+                                       edited->GetAttackPolicy() == kAttackTarget, edited->GetAttackTarget(), selected);
+    if (chosen >= 0 && chosen < m_attackCount) {
         SetAttackPolicy(kAttackTarget, m_attackCandidates[chosen]);
+    } else if (chosen == m_attackCount && edited->GetAttackPolicy() == kAttackTarget) {
+        SetAttackPolicy(kAttackFree, -1); // confirmed without a target
     }
     UpdateControls();
 }
 
 void CShinsetsuCmdDialog::PickTransportTarget()
 {
+    const CDistrict* edited = GetDistrict(m_editedCorps);
     int32_t selected[kCityCount] = {};
-    const int chosen = PickCity(this, 1, m_transportCandidates, selected, m_transportCount);
-    if (chosen >= 0) {
+    const int chosen = edited == nullptr ? -1
+                                         : PickTarget(this, m_transportCandidates, m_transportCount,
+                                                      edited->GetTransportPolicy() == kTransportTarget,
+                                                      edited->GetTransportTarget(), selected);
+    if (chosen >= 0 && chosen < m_transportCount) {
         SetTransportPolicy(kTransportTarget, m_transportCandidates[chosen]);
+    } else if (chosen == m_transportCount && edited->GetTransportPolicy() == kTransportTarget) {
+        SetTransportPolicy(kTransportFree, -1);
     }
     UpdateControls();
 }
@@ -736,12 +815,16 @@ void CShinsetsuCmdDialog::ShowPortrait()
     if (face >= 0) {
         BlendFaceIntoRect(surface, face, inner);
     } else {
+        HoldImageSet(kNoCommanderImageSet, 1);
         Rect src;
         if (CQorvuSurface* sheet = FindImageRect(kNoCommanderImage, &src)) {
             BlitRectAlpha(inner, src, surface, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
         }
+        HoldImageSet(kNoCommanderImageSet, 0);
     }
-    DrawPlateFrame(surface, 0, Rect{0, 0, kPortraitRect.w, kPortraitRect.h});
+    // The state frame only: a plate frame's ground covered the face.
+    DrawButtonStateFrame(surface, m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), 0, 1,
+                         Rect{0, 0, kPortraitRect.w, kPortraitRect.h});
 }
 
 void CShinsetsuCmdDialog::UpdateSupplyControls()
@@ -804,17 +887,45 @@ void CShinsetsuCmdDialog::CreateButtons()
                                                            "指定攻略", "攻略禁止", "任意輸送", "指定輸送", "輸送禁止"};
     CHeldButtonImageSets held;
     HoldImageSets10To21(1);
+    // The six policies: each three one choice row (rounded at its outer ends, no gap inside), the
+    // chosen one lit.
+    for (int g = 0; g < 2; ++g) {
+        const Rect area{kButtonsX + g * (3 * kButtonWidth + 16), kPolicyRowY, 3 * kButtonWidth, 36};
+        m_policyGroups[g] = MakeView<CGroupButton>(m_setup.allocator);
+        if (m_policyGroups[g] != nullptr) {
+            m_policyGroups[g]->Create(m_setup.allocator, 3, m_setup.priority + 4, area, m_contentView);
+            m_policyGroups[g]->m_parent = nullptr;
+            m_contentView->AddChild(m_policyGroups[g]);
+        }
+    }
     for (int n = 1; n < kOwnButtonCount; ++n) {
-        // The eight permissions in a row, the six policies in the next, each three as one choice row
-        // (rounded at its outer ends) with no gap inside it.
         const bool policy = n > kCorpsPermissionCount;
-        const int column = policy ? n - 1 - kCorpsPermissionCount : n - 1;
-        const Rect rect = policy ? Rect{kButtonsX + (column / 3) * (3 * kButtonWidth + 16) + (column % 3) * kButtonWidth,
-                                        kPolicyRowY, kButtonWidth, 36}
-                                 : Rect{kButtonsX + kButtonPitch * column, kToggleRowY, kButtonWidth, 36};
+        if (!policy) {
+            // The eight permissions in a row, each a check box.
+            const Rect rect{kButtonsX + kTogglePitch * (n - 1), kToggleRowY, kToggleWidth, 36};
+            m_ownButtons[n] = MakePermissionToggle(m_setup.allocator, kChooseId + n, m_setup.priority + 4,
+                                                   m_contentView, rect, kCaptions[n]);
+            continue;
+        }
+        const int column = n - 1 - kCorpsPermissionCount;
+        CGroupButton* group = m_policyGroups[column / 3];
+        if (group == nullptr) {
+            continue;
+        }
         static constexpr int kChoiceGroups[3] = {374, 386, 398};
-        m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView, rect,
-                                         kCaptions[n], policy ? kChoiceGroups[column % 3] : 362);
+        const Rect rect{(column % 3) * kButtonWidth, 0, kButtonWidth, 36}; // inside the group
+        CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(m_setup.allocator);
+        if (button == nullptr) {
+            continue;
+        }
+        button->Create(m_setup.allocator, kChooseId + n, m_setup.priority + 5, group, rect);
+        ApplyStrButtonImageSet(kChoiceGroups[column % 3], button);
+        const Rect whole{0, 0, rect.w, rect.h};
+        button->SetText(kCaptions[n], &whole, 2);
+        button->Refresh();
+        button->m_parent = nullptr;
+        group->AddButton(button);
+        m_ownButtons[n] = button;
     }
     HoldImageSets10To21(0);
     // The cities (or the corps) picked on the map, or from the list.
@@ -833,8 +944,13 @@ void CShinsetsuCmdDialog::CreateButtons()
 
 void CShinsetsuCmdDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& button : m_ownButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
+    for (int n = 0; n < kOwnButtonCount; ++n) {
+        const bool policy = n > kCorpsPermissionCount;
+        FreeChild(policy ? static_cast<CView*>(m_policyGroups[(n - 1 - kCorpsPermissionCount) / 3]) : m_contentView,
+                  m_ownButtons[n], m_setup.allocator);
+    }
+    for (CGroupButton*& group : m_policyGroups) {
+        FreeChild(m_contentView, group, m_setup.allocator);
     }
     FreeChild(m_contentView, m_chooseOnMap, m_setup.allocator);
     FreeChild(m_contentView, m_chooseOnList, m_setup.allocator);
@@ -903,7 +1019,40 @@ void CShinsetsuCmdDialog::UpdateControls()
     const char* why = MessageNarration(noCity ? kMessageNoTransportCity : kMessageNoTransportCandidate);
     EnableWithNarration(m_ownButtons[kFreeTransportId - kChooseId], transport, why);
     EnableWithNarration(m_ownButtons[kTargetTransportId - kChooseId], transport, why);
+    UpdateToggleButtons();
     UpdateSupplyControls();
+}
+
+void CShinsetsuCmdDialog::UpdateToggleButtons()
+{
+    const CDistrict* edited = GetDistrict(m_editedCorps);
+    if (edited == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kCorpsPermissionCount; ++i) {
+        CQorvuStrNarButton* toggle = m_ownButtons[kFirstPermissionId - kChooseId + i];
+        if (toggle == nullptr) {
+            continue;
+        }
+        const uint32_t before = toggle->m_flags;
+        toggle->m_flags = edited->GetSettingFlag(i) != 0 ? toggle->m_flags | ViewFlags::kLatched
+                                                         : toggle->m_flags & ~ViewFlags::kLatched;
+        if (toggle->m_flags != before) {
+            toggle->Refresh();
+        }
+    }
+    const int policies[2] = {edited->GetAttackPolicy(), edited->GetTransportPolicy()};
+    const int32_t firstIds[2] = {kFreeAttackId, kFreeTransportId};
+    for (int g = 0; g < 2; ++g) {
+        CGroupButton* group = m_policyGroups[g];
+        if (group == nullptr || policies[g] < 0 || policies[g] > 2) {
+            continue;
+        }
+        CQorvuStrNarButton* chosen = m_ownButtons[firstIds[g] + policies[g] - kChooseId];
+        if (chosen != nullptr && group->GetCurrent() != chosen) {
+            group->Select(chosen, 0);
+        }
+    }
 }
 
 void CShinsetsuCmdDialog::OnEvent(ViewEvent& event)
@@ -994,7 +1143,7 @@ void CShinsetsuCmdDialog::EndCancel()
     } else {
         WriteAmounts();
         if (IsUnchanged() == 0) {
-            if (AskYesNo(MessageNarration(kMessageDiscardChanges)) == 0) {
+            if (AskFacilityQuestion(kMessageDiscardChanges, MessageNarration(kMessageDiscardChanges)) == 0) {
                 return;
             }
             for (int i = 0; i < m_savedCount; ++i) {

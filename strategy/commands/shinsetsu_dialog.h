@@ -11,6 +11,7 @@ class IMemoryAllocator;
 }
 
 class CAbacusInput;
+class CGroupButton;
 class CParamView2;
 class CQorvuNarButton;
 class CQorvuStrNarButton;
@@ -106,6 +107,8 @@ public:
     void SetAttackPolicy(int policy, int target);
     void SetTransportPolicy(int policy, int target);
     void TogglePermission(int index);
+    // The check boxes from the edited corps' permissions, the lit policy buttons from its policies.
+    void UpdateToggleButtons();
     void PickAttackTarget();
     void PickTransportTarget();
     int IsUnchanged() const;
@@ -151,6 +154,8 @@ public:
     int32_t m_confirmed = 0;
     // m_ownButtons[0] stays empty: the first choice is the map pick button.
     CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
+    // The conquest and the transport policies, each three one choice.
+    CGroupButton* m_policyGroups[2] = {};
     CQorvuNarButton* m_chooseOnMap = nullptr;
     CQorvuNarButton* m_chooseOnList = nullptr;
     CParamView2* m_rows[kCorpsRowCount] = {};

@@ -787,35 +787,35 @@ void CMiddleMap::SetButtonEnabled(int city, bool enabled)
 
 void CMiddleMap::ClickOrganise(int city)
 {
-    if (m_organisation == nullptr) {
+    if (m_organisation == nullptr || !IsCity(city)) {
         return;
     }
-    int32_t* w = m_organisation->words;
+    OrganisationBlock& block = *m_organisation;
     if (RegionPickRecord* record = RecordAt(city)) {
         record->selected = 1;
     }
     SetButtonEnabled(city, false);
-    const int slot = w[2 * city + 1];
-    if (slot >= 0 && slot < kCorpsSlots && w[84 + slot] == city) {
+    const int slot = block.cities[city].newSlot;
+    if (slot >= 0 && slot < kCorpsSlots && block.commanderCity[slot] == city) {
         MergeCorps(city); // the head city brings its whole corps, when the player agrees
     } else {
-        w[2 * city + 1] = w[89];
+        block.cities[city].newSlot = block.selectedSlot;
     }
     RefreshOrganisation();
 }
 
 void CMiddleMap::MergeCorps(int city)
 {
-    int32_t* w = m_organisation != nullptr ? m_organisation->words : nullptr;
-    if (w == nullptr || unsigned(city) >= unsigned(kCityCount)) {
+    if (m_organisation == nullptr || !IsCity(city)) {
         return;
     }
-    const int slot = w[2 * city + 1];
-    const int head = unsigned(slot) < unsigned(kCorpsSlots) ? w[84 + slot] : -1;
+    OrganisationBlock& block = *m_organisation;
+    const int slot = block.cities[city].newSlot;
+    const int head = unsigned(slot) < unsigned(kCorpsSlots) ? block.commanderCity[slot] : -1;
     const CCity* headCity = GetCity(head);
     CPerson* governor = headCity != nullptr ? GetPerson(headCity->GetGovernorId()) : nullptr;
-    const int edited = w[89];
-    const CDistrict* corps = unsigned(edited) < unsigned(kCorpsSlots) ? GetDistrict(w[80 + edited]) : nullptr;
+    const int edited = block.selectedSlot;
+    const CDistrict* corps = unsigned(edited) < unsigned(kCorpsSlots) ? GetDistrict(block.corps[edited]) : nullptr;
     CPerson* commander = corps != nullptr ? GetPerson(corps->GetCommanderId()) : nullptr;
     if (governor == nullptr || commander == nullptr) {
         return;
@@ -831,18 +831,18 @@ void CMiddleMap::MergeCorps(int city)
         }
         return;
     }
-    // The old slot is read before any city leaves it: the head city's own word names it.
-    const int old = w[2 * head];
+    // The old slot is read before any city leaves it: the head city's own pair names it.
+    const int old = block.cities[head].oldSlot;
     for (int j = 0; j < kCityCount; ++j) {
-        if (w[2 * j + 1] == old || j == city) {
-            w[2 * j + 1] = edited;
+        if (block.cities[j].newSlot == old || j == city) {
+            block.cities[j].newSlot = edited;
             if (RegionPickRecord* record = RecordAt(j)) {
                 record->selected = 1;
             }
         }
     }
     if (unsigned(old) < unsigned(kCorpsSlots)) {
-        w[80 + old] = -1; // the old corps is dissolved
+        block.corps[old] = -1; // the old corps is dissolved
     }
 }
 
@@ -851,16 +851,16 @@ void CMiddleMap::RefreshOrganisation()
     if (m_organisation == nullptr) {
         return;
     }
-    const int32_t* w = m_organisation->words;
-    const int edited = w[89];
-    const int editedSlot = w[88];
+    const OrganisationBlock& block = *m_organisation;
+    const int edited = block.selectedSlot;
+    const int rulerSlot = block.rulerSlot;
     for (int i = 0; i < kCityCount; ++i) {
-        const int k = w[2 * i + 1];
-        const bool head = unsigned(editedSlot) < unsigned(kCorpsSlots) && i == w[84 + editedSlot];
+        const int k = block.cities[i].newSlot;
+        const bool head = unsigned(rulerSlot) < unsigned(kCorpsSlots) && i == block.commanderCity[rulerSlot];
         const bool second = k == edited || head;
         bool commanderHere = head;
         if (!commanderHere && unsigned(k) < unsigned(kCorpsSlots)) {
-            const CDistrict* district = GetDistrict(w[80 + k]);
+            const CDistrict* district = GetDistrict(block.corps[k]);
             const CPerson* commander = district != nullptr ? GetPerson(district->GetCommanderId()) : nullptr;
             commanderHere = commander != nullptr && commander->GetCityIndex() == i;
         }
@@ -874,7 +874,13 @@ void CMiddleMap::RefreshOrganisation()
             frame = commanderHere ? kNeutralTint : GetCorpsFrameTint(k, second ? 0 : 1);
         }
         ComposeCityImages(i, fill, frame, k == -1 ? 1 : 0);
-        SetButtonEnabled(i, k != -1 && k != edited && !head);
+        const bool enabled = k != -1 && k != edited && !head;
+        SetButtonEnabled(i, enabled);
+        if (enabled && m_buttonMade[i]) {
+            // A city clicked over into another slot and back is off again, not still on.
+            m_buttons[i].m_flags &= ~(ViewFlags::kHovered | ViewFlags::kLatched);
+            m_buttons[i].Refresh();
+        }
     }
 }
 

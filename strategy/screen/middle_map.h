@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blit/rect.h"
+#include "strategy/commands/hensei_command.h"
 #include "strategy/commands/region_map_info.h"
 #include "strategy/screen/middle_map_layout.h"
 #include "ui/sprite/image_sprite.h"
@@ -50,11 +51,6 @@ uint32_t GetCityForceTint(int city);
 // The position of the corps in its force's corps list; -1 when anything is missing.
 int GetCorpsPositionInForce(int corps);
 
-// The organisation command's working record that the organisation mode reads and writes.
-struct OrganisationData {
-    int32_t words[90] = {};
-};
-
 // The region map: the 40 cities as area buttons over one map picture, each with a selection ring
 // and a mark, coloured and picked by the mode. The buttons are children of the owner's parent view;
 // the owner passes their events to OnEvent and reads the records, focus and pick-pending fields.
@@ -84,7 +80,7 @@ public:
     // -1 without records or for a mode above 7; counts only the records the owner gave.
     int CountSelected() const;
     void ClearSelection();
-    void SetOrganisationData(OrganisationData* data) { m_organisation = data; }
+    void SetOrganisationData(OrganisationBlock* block) { m_organisation = block; }
     void RefreshOrganisation();
     // Marks the ruler cities of the forces whose active strategy reaches the city; 1 when one was
     // found. -1 only clears the marks.
@@ -142,7 +138,7 @@ private:
     CQorvuSurface* m_states[kCityCount][kRegionMapStateCount] = {};
     CQorvuNarButton m_buttons[kCityCount];
     bool m_buttonMade[kCityCount] = {};
-    OrganisationData* m_organisation = nullptr;
+    OrganisationBlock* m_organisation = nullptr;
     int32_t m_hisakuSources[kCityCount] = {};
     Rect m_layout;
     CQorvuSurface* m_ringSurface = nullptr;

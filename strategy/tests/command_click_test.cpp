@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "game/game.h"
 #include "game/army_arrivals.h"
+#include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -29,7 +29,9 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -37,16 +39,15 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
-#include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
-#include "world/house.h"
 #include "world/force.h"
 #include "world/gunzei.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -145,6 +146,9 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
+        if (m_withPictures) {
+            ASSERT_TRUE(m_pictures.Load());
+        }
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
@@ -174,6 +178,9 @@ protected:
         ResetWorldHooks();
         ResetGameHooks();
         ClearWorld();
+        if (m_withPictures) {
+            m_pictures.Unload();
+        }
         DisplayTest::TearDown();
     }
     static void Send(CTacMainBase* screen, int button)
@@ -211,6 +218,8 @@ protected:
     }
 
     MainScreenHolder m_holder;
+    bool m_withPictures = false;
+    DefaultPictures m_pictures;
 };
 
 template <class T> T* As(CStrategyBaseCmdDialog2* dialog)
@@ -353,16 +362,23 @@ TEST_F(CommandClickTest, NewCorpsIsFormedOfTheChosenCity)
          }});
 }
 
-TEST_F(CommandClickTest, OrganisationMovesACityIntoAnotherCorps)
+// The organisation's cities are clicked on the region map, whose city buttons are cut from the
+// map's pictures: this case runs over the built data set.
+class CommandClickOverDataTest : public CommandClickTest {
+protected:
+    CommandClickOverDataTest() { m_withPictures = true; }
+};
+
+TEST_F(CommandClickOverDataTest, OrganisationMovesACityClickedOnTheMapIntoAnotherCorps)
 {
     Run({"organisation",
          0,
          kCorpsMenu,
          23,
-         {{0}},
+         {},
          [](CStrategyBaseCmdDialog2* d) {
              Click(d, CHenseiCmdDialog::kFirstSlotId + 1);
-             Click(d, CHenseiCmdDialog::kCitiesId);
+             Click(d, kRegionMapFirstCityId + 1); // city 1 on the map
          },
          nullptr,
          [] { EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1); }});

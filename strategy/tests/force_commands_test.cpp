@@ -532,12 +532,26 @@ TEST_F(ForceCommandsTest, OrganisationSkipsAVanishedCityAndStillRebuildsTheCorps
     ASSERT_EQ(FillOrganisationBlock(0, &block), 1);
     block.selectedSlot = 1;
     MoveCityToSelectedSlot(&block, 1);
-    block.oldSlot[7] = 0; // a city that is no city of the force any more
-    block.newSlot[7] = 1;
+    block.cities[7] = {0, 1}; // a city that is no city of the force any more
     GetForce(kPlayer)->ClearDistricts();
     ApplyOrganisation(block);
     EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
     EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 2);
+}
+
+TEST_F(ForceCommandsTest, AfterTheOrganisationACorpsTargetOutOfItsReachIsDropped)
+{
+    GetForce(kPlayer)->SetPlayer(true); // only the player's delegated corps are checked
+    GetDistrict(1)->SetAttackPolicy(1);
+    GetDistrict(1)->SetAttackTarget(0); // the force's own city: no conquest target
+    OrganisationBlock block;
+    ASSERT_EQ(FillOrganisationBlock(0, &block), 1);
+    block.selectedSlot = 1;
+    MoveCityToSelectedSlot(&block, 1);
+    ApplyOrganisation(block);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
+    EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 2);
+    EXPECT_EQ(GetDistrict(1)->GetAttackTarget(), -1);
 }
 
 TEST_F(ForceCommandsTest, NewCorpsChecksAndAFullCorpsTable)

@@ -12,7 +12,6 @@
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
-#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
@@ -310,32 +309,6 @@ TEST_F(RankDialogTest, TheDismissalDialogChoosesSeveralFacesOrThemAllFromTheList
     EXPECT_EQ(RunKaininDialog(*kainin, holders, 0, nullptr), 0) << "nobody to dismiss";
 }
 
-TEST_F(ForceDialogsTest, TheOrganisationMovesClickedCitiesIntoTheSelectedCorpsOnly)
-{
-    auto dialog = std::make_unique<CHenseiCmdDialog>();
-    dialog->Init(0);
-    ASSERT_EQ(dialog->m_valid, 1);
-    EXPECT_EQ(dialog->IsCityClickable(0), 0) << "the ruler corps' commander city";
-    EXPECT_EQ(dialog->IsCityClickable(1), 0) << "already in the selected corps";
-    EXPECT_EQ(dialog->IsCityClickable(3), 0) << "another force's";
-    dialog->SelectSlot(1);
-    ASSERT_EQ(dialog->IsCityClickable(1), 1);
-    s_marks = {0};
-    dialog->PickCities();
-    EXPECT_EQ(dialog->m_block.newSlot[1], 1);
-    dialog->EndOk();
-    ASSERT_EQ(dialog->m_dialogResult, 1);
-    OrganisationBlock block;
-    dialog->GetBlock(&block);
-    ApplyOrganisation(block);
-    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
-
-    auto again = std::make_unique<CHenseiCmdDialog>();
-    again->Init(0);
-    again->EndOk();
-    EXPECT_EQ(again->m_dialogResult, 0) << "nothing moved";
-}
-
 TEST_F(ForceDialogsTest, ANewCorpsIsFormedOnlyOnConfirmationAndACancelGivesTheCitiesBack)
 {
     for (bool confirm : {false, true}) {
@@ -372,6 +345,56 @@ TEST_F(ForceDialogsTest, ANewCorpsIsFormedOnlyOnConfirmationAndACancelGivesTheCi
         EXPECT_EQ(GetDistrict(corps)->GetTransportPolicy(), 2) << "no own city to send to";
         EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 3);
         EXPECT_EQ(dialog->m_scratch, -1);
+    }
+}
+
+TEST_F(ForceDialogsTest, ANewCorpsGivesUpATargetItsCitiesNoLongerReachTheSettingsKeepTheirs)
+{
+    // The new corps of city 1 may conquer city 5 beside it; without city 1 nothing is beside it.
+    auto fresh = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(fresh->Prepare(kPlayer, CShinsetsuCmdDialog::kModeNewCorps), 1);
+    ASSERT_EQ(fresh->TakeScratch(), 1);
+    s_marks = {0};
+    fresh->ChooseCities();
+    fresh->SetAttackPolicy(1, 5);
+    fresh->m_itemSelected[0] = 0;
+    fresh->ComputeCandidates();
+    EXPECT_EQ(GetDistrict(fresh->m_scratch)->GetAttackPolicy(), 0);
+    EXPECT_EQ(GetDistrict(fresh->m_scratch)->GetAttackTarget(), -1);
+    fresh->EndCancel();
+
+    // Corps 1 (city 2) aims at city 4, two cities away: the settings leave it to the month's check.
+    GetDistrict(1)->SetAttackPolicy(1);
+    GetDistrict(1)->SetAttackTarget(4);
+    auto settings = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(settings->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 1);
+    EXPECT_EQ(GetDistrict(1)->GetAttackTarget(), 4);
+    EXPECT_EQ(settings->IsUnchanged(), 1);
+}
+
+int32_t s_targetAnswer = 0;
+
+TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelChangesNothing)
+{
+    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
+                                    int32_t count, int32_t) -> int32_t {
+        EXPECT_EQ(selected[0], 1) << "the current target is marked";
+        return s_targetAnswer < 0 ? -1 : count; // cancelled, or confirmed with none
+    };
+    for (int answer : {-1, 0}) {
+        BuildSmallWorld();
+        GetForce(kPlayer)->SetPlayer(false);
+        GetDistrict(1)->SetAttackPolicy(1);
+        GetDistrict(1)->SetAttackTarget(3); // beside city 2, of another force
+        auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+        ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+        ASSERT_GT(dialog->m_attackCount, 0);
+        ASSERT_EQ(dialog->m_attackCandidates[0], 3);
+        s_targetAnswer = answer;
+        dialog->PickAttackTarget();
+        EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), answer < 0 ? 1 : 0) << answer;
+        EXPECT_EQ(GetDistrict(1)->GetAttackTarget(), answer < 0 ? 3 : -1) << answer;
     }
 }
 

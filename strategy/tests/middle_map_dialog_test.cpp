@@ -3,6 +3,8 @@
 // panel of the city under the cursor, the legend, and a pick through the selection flow.
 #include "strategy/commands/middle_map_dialog.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,15 +25,21 @@
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "strategy/tests/default_pictures.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -43,9 +51,6 @@
 #include "world/tests/world_fixture.h"
 
 namespace {
-
-constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
 
 std::function<void(CMiddleMapDialog*)> s_script;
 CMiddleMapDialog* s_driven = nullptr;
@@ -113,16 +118,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
-            << "build the data set first";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_TRUE(m_pictures.Load());
         ClearWorld();
         BuildSmallWorld();
         GetForce(fixture::kPlayerForce)->SetColorIndex(1);
@@ -143,13 +139,8 @@ protected:
         s_script = nullptr;
         ResetSelectionPresenters();
         InitSelectionContext();
-        ResetImageSetCache();
+        m_pictures.Unload();
         ClearWorld();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int arena : kArenas) {
-            ovgl::GetMemoryArena(arena)->DetachBlock();
-        }
         DisplayTest::TearDown();
     }
 
@@ -163,9 +154,7 @@ protected:
         return list;
     }
 
-    std::string m_folder = std::string(QV_DATA_DIR) + "/";
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    ImageSetCache m_cache;
+    DefaultPictures m_pictures;
 };
 
 TEST_F(MiddleMapDialogTest, ItemsAreFiledByIdAndTheCallersFlagsComeBack)
@@ -708,6 +697,199 @@ TEST_F(MiddleMapDialogTest, TheTravelDialogsPicksShowTheMapAndListPictures)
         dialog->Close();
         dialog->DestroyButtons();
     }
+}
+
+// The unit organisation on the region map: the small world's player force has corps 0 (cities 0
+// and 1, the ruler in city 0) and corps 1 (city 2, its commander there).
+int s_organisationAnswer = 1;
+std::vector<int> s_organisationQuestions;
+
+int AnswerOrganisation(int messageId, const char*)
+{
+    s_organisationQuestions.push_back(messageId);
+    return s_organisationAnswer;
+}
+
+bool CityEnabled(CMiddleMapDialog* dialog, int city)
+{
+    return dialog->GetMap().GetCityButton(city)->HasFlags(ViewFlags::kEnabled);
+}
+
+class OrganisationDialogTest : public MiddleMapDialogTest {
+protected:
+    void SetUp() override
+    {
+        MiddleMapDialogTest::SetUp();
+        s_organisationQuestions.clear();
+        s_organisationAnswer = 1;
+        SetFacilityQuestion(&AnswerOrganisation);
+    }
+    void TearDown() override
+    {
+        ResetFacilityCommands();
+        MiddleMapDialogTest::TearDown();
+    }
+    static CHenseiCmdDialog* Organisation(CMiddleMapDialog* dialog)
+    {
+        auto* hensei = dynamic_cast<CHenseiCmdDialog*>(dialog);
+        EXPECT_NE(hensei, nullptr);
+        return hensei;
+    }
+};
+
+TEST_F(OrganisationDialogTest, ClickedCitiesMoveIntoTheChosenCorpsAndMovingBackTurnsConfirmOff)
+{
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(dialog->GetMapSetup().mode, kRegionMapOrganisation);
+        // The ruler's corps is chosen; the ruler corps' commander city and the chosen corps' own
+        // cities cannot be clicked, the other corps' city and no other force's can.
+        EXPECT_EQ(d->m_block.selectedSlot, 0);
+        EXPECT_FALSE(CityEnabled(dialog, 0));
+        EXPECT_FALSE(CityEnabled(dialog, 1));
+        EXPECT_TRUE(CityEnabled(dialog, 2));
+        EXPECT_FALSE(CityEnabled(dialog, 3));
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        EXPECT_EQ(d->m_block.selectedSlot, 1);
+        EXPECT_TRUE(CityEnabled(dialog, 1));
+        EXPECT_FALSE(CityEnabled(dialog, 0)) << "never the ruler corps' commander city";
+        EXPECT_FALSE(CityEnabled(dialog, 2));
+        ClickCity(dialog, 1);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 1);
+        EXPECT_TRUE(OkEnabled(dialog));
+        EXPECT_FALSE(CityEnabled(dialog, 1));
+
+        // Back into the ruler's corps: nothing is changed, confirm is off again.
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 0);
+        ClickCity(dialog, 1);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 0);
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        ClickCity(dialog, 1);
+        EXPECT_TRUE(s_organisationQuestions.empty()) << "a plain city moves without a question";
+        d->EndOk();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
+    EXPECT_EQ(GetCity(0)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
+}
+
+TEST_F(OrganisationDialogTest, TheCorpsButtonsWearTheCommandersAndTheirColoursAndAMergedCorpsGoesBlank)
+{
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        for (int slot = 0; slot < 4; ++slot) {
+            CQorvuStrNarButton* button = d->GetCorpsButton(slot);
+            ASSERT_NE(button, nullptr) << slot;
+            const CDistrict* corps = GetDistrict(slot);
+            const std::string expected = slot < 2 ? " " + std::string(corps->GetCommanderFullName()) : "";
+            EXPECT_EQ(std::string(button->m_caption), expected) << slot;
+            EXPECT_EQ(button->HasFlags(ViewFlags::kEnabled), slot < 2) << slot;
+        }
+        // The square left of the centred caption, in the corps' colour at full strength.
+        CQorvuStrNarButton* first = d->GetCorpsButton(1);
+        const int x = (first->m_w - int(std::strlen(first->m_caption)) * 10) / 2 - 12 + 6;
+        const int y = first->m_h / 2;
+        CQorvuSurface* normal = first->m_stateSurfaces[0];
+        ASSERT_NE(normal, nullptr);
+        EXPECT_EQ(normal->Pixels()[y * normal->Pitch() + x], 0xFFC05440u) << "0x301510 times four";
+
+        // City 2 commands corps 1: clicking it asks, and on yes the whole corps joins the ruler's.
+        ClickCity(dialog, 2);
+        ASSERT_EQ(s_organisationQuestions, std::vector<int>{10833});
+        EXPECT_EQ(d->m_block.corps[1], -1);
+        EXPECT_EQ(std::string(first->m_caption), " ");
+        EXPECT_FALSE(first->HasFlags(ViewFlags::kEnabled));
+        EXPECT_TRUE(OkEnabled(dialog));
+        d->EndOk();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(GetCity(2)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 1);
+}
+
+TEST_F(OrganisationDialogTest, ACancelWithChangesAsksAndLeavesTheWorldAsItWas)
+{
+    s_organisationAnswer = 0;
+    s_script = [](CMiddleMapDialog* dialog) {
+        CHenseiCmdDialog* d = Organisation(dialog);
+        ASSERT_NE(d, nullptr);
+        // Refusing the merge changes nothing.
+        ClickCity(dialog, 2);
+        EXPECT_EQ(d->m_block.cities[2].newSlot, 1);
+        EXPECT_EQ(d->m_block.corps[1], 1);
+        EXPECT_FALSE(OkEnabled(dialog));
+
+        ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
+        ClickCity(dialog, 1);
+        s_organisationQuestions.clear();
+        d->EndCancel();
+        EXPECT_EQ(s_organisationQuestions, std::vector<int>{10837});
+        EXPECT_EQ(d->m_dialogResult, 0);
+        EXPECT_EQ(d->m_block.cities[1].newSlot, 1) << "no keeps the dialog open with its changes";
+        s_organisationAnswer = 1;
+        d->EndCancel();
+    };
+    RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
+    EXPECT_EQ(s_organisationQuestions.size(), 2u);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
+}
+
+// The corps settings over the pictures: each permission a check box ticked while allowed, the
+// corps' two policies lit in their rows.
+TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolicies)
+{
+    GetDistrict(1)->SetSettingFlag(2, 0);
+    GetDistrict(1)->SetAttackPolicy(2);
+    GetDistrict(1)->SetTransportPolicy(2);
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 418, 24);
+    ASSERT_EQ(dialog->Prepare(fixture::kPlayerForce, CShinsetsuCmdDialog::kModeSettings), 1);
+    dialog->Open();
+    auto button = [&](int32_t id) { return dialog->m_ownButtons[id - CShinsetsuCmdDialog::kChooseId]; };
+    for (int i = 0; i < kCorpsPermissionCount; ++i) {
+        CQorvuStrNarButton* toggle = button(CShinsetsuCmdDialog::kFirstPermissionId + i);
+        ASSERT_NE(toggle, nullptr) << i;
+        EXPECT_EQ(toggle->HasFlags(ViewFlags::kLatched), GetDistrict(1)->GetSettingFlag(i) != 0) << i;
+    }
+    ASSERT_NE(dialog->m_policyGroups[0], nullptr);
+    EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kNoAttackId));
+    EXPECT_EQ(dialog->m_policyGroups[1]->GetCurrent(), button(CShinsetsuCmdDialog::kNoTransportId));
+
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = CShinsetsuCmdDialog::kFirstPermissionId + 2;
+    dialog->OnEvent(event);
+    EXPECT_EQ(GetDistrict(1)->GetSettingFlag(2), 1);
+    EXPECT_TRUE(button(CShinsetsuCmdDialog::kFirstPermissionId + 2)->HasFlags(ViewFlags::kLatched));
+    event.id = CShinsetsuCmdDialog::kFreeAttackId;
+    dialog->OnEvent(event);
+    EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 0);
+    EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kFreeAttackId));
+    dialog->Close();
+}
+
+// Without a commander the portrait shows the grey figure of image 1530 inside its frame.
+TEST_F(MiddleMapDialogTest, ANewCorpsWithoutCommanderShowsTheEmptyPortrait)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 418, 23);
+    ASSERT_EQ(dialog->Prepare(fixture::kPlayerForce, CShinsetsuCmdDialog::kModeNewCorps), 1);
+    dialog->Open();
+    CQorvuSurface* portrait = dialog->m_portrait.GetOwnSurface();
+    ASSERT_NE(portrait, nullptr);
+    const uint32_t head = portrait->Pixels()[(3 + 46) * portrait->Pitch() + 3 + 45];
+    const int r = int((head >> 16) & 0xFF), g = int((head >> 8) & 0xFF);
+    EXPECT_GT(r, 0x40) << std::hex << head;
+    EXPECT_LE(std::abs(r - g), 4) << std::hex << head << ": the figure is grey";
+    dialog->Close();
 }
 
 } // namespace

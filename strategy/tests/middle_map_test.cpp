@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -28,24 +29,12 @@
 
 namespace {
 
-constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
-
 class MiddleMapTest : public DisplayTest {
 protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
-            << "build the data set first";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_TRUE(m_pictures.Load());
         ClearWorld();
         BuildSmallWorld();
         GetForce(fixture::kPlayerForce)->SetColorIndex(1);
@@ -57,13 +46,8 @@ protected:
     void TearDown() override
     {
         m_map.ReleaseSprite();
-        ResetImageSetCache();
+        m_pictures.Unload();
         ClearWorld();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int arena : kArenas) {
-            ovgl::GetMemoryArena(arena)->DetachBlock();
-        }
         DisplayTest::TearDown();
     }
 
@@ -104,9 +88,7 @@ protected:
         return on;
     }
 
-    std::string m_folder = std::string(QV_DATA_DIR) + "/";
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    ImageSetCache m_cache;
+    DefaultPictures m_pictures;
     CQorvuDisplayManager* m_display = nullptr;
     CView m_parent;
     RegionPickRecord m_records[kCityCount];
@@ -372,7 +354,7 @@ TEST_F(MiddleMapTest, StrategiesPageEnablesTheCitiesSomeStrategyReaches)
 struct MergeCase {
     int answer;
     int slotOfTwo;  // city 2's slot afterwards
-    int corpsOfOne; // word 81
+    int corpsOfOne; // slot 1's corps
     int selected;   // city 2's record
     int questions;
 };
@@ -383,22 +365,15 @@ int s_mergeQuestions = 0;
 TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
 {
     for (const MergeCase& c : {MergeCase{1, 0, -1, 1, 1}, MergeCase{0, 1, 1, 0, 1}}) {
-        OrganisationData data;
-        for (int i = 0; i < kCityCount; ++i) {
-            data.words[2 * i] = data.words[2 * i + 1] = -1;
-        }
-        for (int i : {0, 1}) {
-            data.words[2 * i] = data.words[2 * i + 1] = 0;
-        }
-        data.words[4] = data.words[5] = 1;
-        data.words[80] = 0;
-        data.words[81] = 1;
-        data.words[82] = data.words[83] = -1;
-        data.words[84] = 0;
-        data.words[85] = 2;
-        data.words[86] = data.words[87] = -1;
-        data.words[88] = 0;
-        data.words[89] = 0;
+        OrganisationBlock data;
+        data.cities[0] = data.cities[1] = {0, 0};
+        data.cities[2] = {1, 1};
+        data.corps[0] = 0;
+        data.corps[1] = 1;
+        data.commanderCity[0] = 0;
+        data.commanderCity[1] = 2;
+        data.rulerSlot = 0;
+        data.selectedSlot = 0;
         s_mergeAnswer = c.answer;
         s_mergeQuestions = 0;
         SetFacilityQuestion([](int id, const char*) {
@@ -410,10 +385,10 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         Make(kRegionMapOrganisation);
         Click(2);
         EXPECT_EQ(s_mergeQuestions, c.questions) << "answer " << c.answer;
-        EXPECT_EQ(data.words[5], c.slotOfTwo) << "answer " << c.answer;
-        EXPECT_EQ(data.words[81], c.corpsOfOne) << "answer " << c.answer;
+        EXPECT_EQ(data.cities[2].newSlot, c.slotOfTwo) << "answer " << c.answer;
+        EXPECT_EQ(data.corps[1], c.corpsOfOne) << "answer " << c.answer;
         EXPECT_EQ(m_records[2].selected, c.selected) << "answer " << c.answer;
-        EXPECT_EQ(data.words[1], 0) << "the edited corps keeps its cities";
+        EXPECT_EQ(data.cities[0].newSlot, 0) << "the edited corps keeps its cities";
         m_map.ReleaseSprite();
         m_map.SetOrganisationData(nullptr);
         m_records[2] = RegionPickRecord{};
