@@ -122,7 +122,7 @@ int CMapWarEffects::IsLeftSide(int side) const
 
 void CMapWarEffects::Play(int id)
 {
-    m_sounds[m_soundCount & 63] = id;
+    m_sounds[m_soundCount < 63 ? m_soundCount : 63] = id;
     ++m_soundCount;
     PlaySoundById(id);
 }

@@ -48,7 +48,11 @@ public:
     uint32_t ResultStart() const { return m_resultStart; }
     // Sound ids played since the panel opened, oldest first (at most 64 kept).
     int CountPlayedSounds() const { return m_soundCount; }
-    int PlayedSound(int k) const { return m_sounds[k & 63]; }
+    // The first 63 sounds and the latest: the opening and the result both stay readable.
+    int PlayedSound(int k) const
+    {
+        return k >= 0 && k < 63 ? m_sounds[k] : (k == m_soundCount - 1 ? m_sounds[63] : -1);
+    }
 
 private:
     void BeginRun(uint32_t now);
