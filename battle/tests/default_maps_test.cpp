@@ -56,6 +56,7 @@ class GroundUnit : public TestUnit {};
 
 TEST_F(DefaultMapsTest, EveryFieldLoadsAndItsCampsReachEachOther)
 {
+    constexpr int kFirstSpecialMap = 45;
     for (int m = 0; m < kFirstCityMap; ++m) {
         SCOPED_TRACE(m);
         ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
@@ -70,6 +71,11 @@ TEST_F(DefaultMapsTest, EveryFieldLoadsAndItsCampsReachEachOther)
         const GridCell* enemyCell = GetGridCell(enemy->m_centreCell);
         EXPECT_NE(ownCell->flags & kCellHeadquarters0, 0u);
         EXPECT_NE(enemyCell->flags & kCellHeadquarters1, 0u);
+        // On the special fields of the online matches both computer sides march on each other and
+        // neither besieges: a gate there would stand between them for the whole match.
+        if (m >= kFirstSpecialMap) {
+            EXPECT_EQ(m_manager.m_gateCount, 0) << "a special field is open ground";
+        }
         // The pass gate exists where a field names one.
         for (int g = 0; g < m_manager.m_gateCount; ++g) {
             EXPECT_EQ(GetGridCell({m_manager.m_gates[g]->m_cellX, m_manager.m_gates[g]->m_cellY})->owner, g);
