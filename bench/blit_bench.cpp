@@ -35,6 +35,15 @@ void FillPattern(CQorvuSurface& s, uint32_t seed)
     }
 }
 
+// Source and destination planes of one size, made and filled the same way for every blit and its anchor.
+void MakePatternedPair(CQorvuSurface& src, CQorvuSurface& dst, int w, int h)
+{
+    src.Create(w, h, BenchAllocator());
+    dst.Create(w, h, BenchAllocator());
+    FillPattern(src, 1);
+    FillPattern(dst, 2);
+}
+
 enum class Level { Portable, Sse2 };
 
 void UseLevel(Level level)
@@ -62,10 +71,7 @@ void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
     }
     const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(w, h, BenchAllocator());
-    dst.Create(w, h, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, w, h);
     BlitDesc desc;
     desc.source = &src;
     desc.srcW = desc.dstW = w;
@@ -94,10 +100,7 @@ void BM_BlitFromSheet(benchmark::State& state, BlitOp op, Level level)
     constexpr int kSheet = 1024;
     const int w = int(state.range(0));
     CQorvuSurface src, dst;
-    src.Create(kSheet, kSheet, BenchAllocator());
-    dst.Create(kSheet, kSheet, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, kSheet, kSheet);
     BlitDesc desc;
     desc.source = &src;
     desc.srcX = 3 * w + 1;
@@ -201,10 +204,7 @@ void BM_MemcpySurfaces(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(w, h, BenchAllocator());
-    dst.Create(w, h, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, w, h);
     const size_t bytes = size_t(src.Pitch()) * size_t(h) * 4;
     for (auto _ : state) {
         std::memcpy(dst.Pixels(), src.Pixels(), bytes);
@@ -218,10 +218,7 @@ void RunPixman(benchmark::State& state, pixman_op_t op)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(w, h, BenchAllocator());
-    dst.Create(w, h, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, w, h);
     // Our pixels are straight alpha and pixman's premultiplied; the timing does not depend on it.
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.Pixels(), src.Pitch() * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, dst.Pixels(), dst.Pitch() * 4);
