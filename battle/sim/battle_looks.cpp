@@ -102,6 +102,23 @@ template <class T> void DeleteArray(ovgl::IMemoryAllocator* heap, T*& objects, i
     objects = nullptr;
 }
 
+const CSoldierFigures* LeaderFiguresOf(const UnitLooks& looks, const CUnitFormation& u)
+{
+    for (int i = 0; i < looks.count; ++i) {
+        if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
+            return &looks.figures[i];
+        }
+    }
+    return nullptr;
+}
+
+void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
+{
+    const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
+    looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                     leader != nullptr && IsUnitShownToPlayer(u.slot));
+}
+
 bool MakeBackdrop()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -337,16 +354,12 @@ void UpdateBattleLooks()
             continue;
         }
         StepUnitAlpha(u, tickRan, subTick);
-        const CSoldierFigures* leader = nullptr;
         for (int i = 0; i < looks.count; ++i) {
             looks.figures[i].Update(tickRan, subTick, ms);
-            if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
-                leader = &looks.figures[i];
-            }
         }
+        const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
         if (looks.label != nullptr) {
-            looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                             leader != nullptr && IsUnitShownToPlayer(slot));
+            PlaceLabelOverLeader(looks, u);
             labels[labelCount++] = looks.label;
         }
         if (leader != nullptr) {
@@ -372,6 +385,34 @@ void UpdateBattleLooks()
     ResolveUnitLabelOverlaps(labels, labelCount);
     for (int i = 0; i < labelCount; ++i) {
         labels[i]->Show();
+    }
+}
+
+void PlaceAllUnitLabels()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (!s_looks.built || m == nullptr || m->units == nullptr) {
+        return;
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+        const UnitLooks& looks = s_looks.units[u.slot & (kBattleUnitSlots - 1)];
+        if (looks.label != nullptr) {
+            PlaceLabelOverLeader(looks, u);
+            looks.label->Show();
+        }
+    }
+}
+
+void RefreshAllSoldierPoses()
+{
+    if (!s_looks.built) {
+        return;
+    }
+    for (UnitLooks& looks : s_looks.units) {
+        for (int i = 0; i < looks.count; ++i) {
+            looks.figures[i].RefreshPose();
+        }
     }
 }
 

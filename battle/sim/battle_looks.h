@@ -25,6 +25,10 @@ void ReleaseBattleLooks();
 // Every frame, after the units' tick (also while a direction freezes the battle).
 void UpdateBattleLooks();
 int AreBattleLooksBuilt();
+// Every label over its leader's figure at once, and every soldier in the pose of what he does now:
+// after a direction held the field, so nothing slides or finishes an old motion.
+void PlaceAllUnitLabels();
+void RefreshAllSoldierPoses();
 
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
