@@ -51,12 +51,27 @@ constexpr int kDamageDigitStrips[2] = {1, 3};
 constexpr FieldPoint kDamageFromLabel{84, 32};
 constexpr FieldPoint kLabelFromLeader{-16, -78};
 constexpr int32_t kDamageLineHeight = 16;
+// The goal marker's picture holds two looks side by side: a plain point, and one an object holds.
+constexpr int kGoalMarkerImage = 2817;
+constexpr int kRouteMarkerImage = 2818;
+constexpr int kMarkerWidth = 54;
+constexpr int kRouteMarkerCount = 10;
+constexpr FieldPoint kMarkerTip{27, 74}; // where the marker stands on its point
+constexpr uint32_t kRouteMarkerPriority = 0x470; // over the figures, under the labels
+
+// The goal of a selected unit's last order and the turns of its way there.
+struct RouteMarkers {
+    CImageSprite goal;
+    CImageSprite legs[kRouteMarkerCount];
+    Rect goalLook{}; // the plain look on the sheet; the held one stands beside it
+};
 
 struct UnitLooks {
     CSoldierFigures* figures = nullptr;
     int32_t count = 0;
     int32_t banner = -1;
     CUnitLabel* label = nullptr;
+    RouteMarkers* route = nullptr;
 };
 
 struct Looks {
@@ -117,6 +132,81 @@ void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
     const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
     looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
                      leader != nullptr && IsUnitShownToPlayer(u.slot));
+}
+
+RouteMarkers* BuildRouteMarkers(ovgl::IMemoryAllocator* heap)
+{
+    RouteMarkers* r = NewArray<RouteMarkers>(heap, 1);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    bool ok = r->goal.CreateFromImage(FieldPoint{}, kRouteMarkerPriority, kGoalMarkerImage, nullptr, heap) != 0 &&
+              AddSpriteToTopScreen(&r->goal) != 0;
+    for (CImageSprite& leg : r->legs) {
+        ok = ok && leg.CreateFromImage(FieldPoint{}, kRouteMarkerPriority, kRouteMarkerImage, nullptr, heap) != 0 &&
+             AddSpriteToTopScreen(&leg) != 0;
+        leg.SetVisible(0);
+    }
+    r->goal.SetVisible(0);
+    if (!ok) {
+        DeleteArray(heap, r, 1);
+        return nullptr;
+    }
+    const BlitDesc& d = r->goal.m_desc;
+    r->goalLook = Rect{d.srcX, d.srcY, kMarkerWidth, d.srcH};
+    r->goal.SetSourceRect(r->goalLook);
+    r->goal.Place(Rect{0, 0, kMarkerWidth, d.srcH});
+    return r;
+}
+
+void ShowMarkerAt(CImageSprite& marker, BattlePoint at)
+{
+    const FieldPoint p = BattlePosToScreen(at).point;
+    marker.Move(FieldPoint{p.x - kMarkerTip.x, p.y - kMarkerTip.y});
+    marker.SetVisible(1);
+}
+
+// A selected unit of the player's side shows where its last order sends it and the turns of its
+// way (the route the player drew, else its searched legs but the last); units sent together to one
+// point show it once.
+void UpdateRouteMarkers(RouteMarkers& r, const CUnitFormation& u)
+{
+    const BattleState* s = GetBattleState();
+    const bool own = ((s->playerSideMask >> (u.side & 1)) & 1u) != 0;
+    const bool selected = (u.interfaceFlags & kUiSelected) != 0;
+    bool goalShown = false;
+    int shown = 0;
+    if ((u.flags & kUnitSharedGoal) == 0 && own && selected && u.IsActive()) {
+        if (u.orderGoalObject != nullptr) {
+            BattlePoint at;
+            if (u.orderGoalObject->GetKind() == kBtlObjGate) {
+                at = static_cast<const CBtlObjDoor*>(u.orderGoalObject)->GetMarkerPoint();
+            } else {
+                u.orderGoalObject->GetPosition(&at);
+            }
+            r.goal.SetSourceRect(Rect{r.goalLook.x + kMarkerWidth, r.goalLook.y, kMarkerWidth, r.goalLook.h});
+            ShowMarkerAt(r.goal, at);
+            goalShown = true;
+        } else if ((u.flags & kUnitHasOrderGoal) != 0) {
+            r.goal.SetSourceRect(r.goalLook);
+            ShowMarkerAt(r.goal, u.orderGoalPoint);
+            goalShown = true;
+        }
+        const PathList* list = (u.flags & kUnitHasPlayerRoute) != 0 ? u.playerRoute
+                               : u.route != nullptr                ? &u.route->legs
+                                                                   : nullptr;
+        const bool lastToo = (u.flags & kUnitHasPlayerRoute) != 0;
+        for (const PathNode* n = list != nullptr ? list->head.next : nullptr;
+             n != nullptr && shown < kRouteMarkerCount && (lastToo || n->next != nullptr); n = n->next) {
+            ShowMarkerAt(r.legs[shown++], n->position);
+        }
+    }
+    if (!goalShown) {
+        r.goal.SetVisible(0);
+    }
+    for (int i = shown; i < kRouteMarkerCount; ++i) {
+        r.legs[i].SetVisible(0);
+    }
 }
 
 bool MakeBackdrop()
@@ -268,6 +358,10 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
             LogLine("battle looks: a unit's label cannot be made\n");
             DeleteArray(heap, looks.label, 1);
         }
+        looks.route = BuildRouteMarkers(heap);
+        if (looks.route == nullptr) {
+            LogLine("battle looks: a unit's route markers cannot be made\n");
+        }
         if (s_looks.effectsLoaded && !BuildUnitFigures(u)) {
             LogLine("battle looks: no room for a unit's figures\n");
             ok = false;
@@ -291,6 +385,7 @@ void ReleaseBattleLooks()
     FreeProjectiles();
     for (UnitLooks& u : s_looks.units) {
         DeleteArray(s_looks.heap, u.label, 1);
+        DeleteArray(s_looks.heap, u.route, 1);
         DeleteArray(s_looks.heap, u.figures, u.count);
         u = UnitLooks();
     }
@@ -361,6 +456,9 @@ void UpdateBattleLooks()
         if (looks.label != nullptr) {
             PlaceLabelOverLeader(looks, u);
             labels[labelCount++] = looks.label;
+        }
+        if (looks.route != nullptr) {
+            UpdateRouteMarkers(*looks.route, u);
         }
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
@@ -477,6 +575,15 @@ int GetSoldierFiguresCount(int unitSlot)
 CUnitBannerSet* GetBattleBanners()
 {
     return s_looks.banners;
+}
+
+const CImageSprite* GetRouteMarker(int unitSlot, int i)
+{
+    const RouteMarkers* r = unsigned(unitSlot) < unsigned(kBattleUnitSlots) ? s_looks.units[unitSlot].route : nullptr;
+    if (r == nullptr || i < -1 || i >= kRouteMarkerCount) {
+        return nullptr;
+    }
+    return i < 0 ? &r->goal : &r->legs[i];
 }
 
 const CUnitLabel* GetUnitLabel(int unitSlot)

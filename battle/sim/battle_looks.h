@@ -8,6 +8,7 @@ class IMemoryAllocator;
 class CSoldierFigures;
 class CUnitBannerSet;
 class CUnitLabel;
+class CImageSprite;
 class CQorvuSprite;
 class CUnitFormation;
 struct TacticFacts;
@@ -36,6 +37,8 @@ int GetSoldierFiguresCount(int unitSlot);
 CUnitBannerSet* GetBattleBanners();
 // The label over a unit slot; none when it has none.
 const CUnitLabel* GetUnitLabel(int unitSlot);
+// A unit's goal marker (i = -1) and its route markers 0..9; none when the unit has none.
+const CImageSprite* GetRouteMarker(int unitSlot, int i);
 // The banner of a unit slot; -1 for none.
 int GetUnitBanner(int unitSlot);
 const CQorvuSprite& GetBattleBackdrop();

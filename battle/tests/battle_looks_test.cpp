@@ -26,6 +26,7 @@
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/sight_overlay.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
@@ -1231,4 +1232,66 @@ TEST_F(SightOverlayLooksTest, TheSse2PassGivesThePortableValuesWithinTheirLowest
     }
     EXPECT_EQ(channelsApart, 0);
     m->hoveredUnit = nullptr;
+}
+
+// A selected unit of the player's shows where its last order sends it and at most ten turns of the
+// route the player drew; a second selected unit sent to the same point does not show it again, and
+// nothing shows once the unit is no longer selected.
+TEST_F(BattleLooksTest, ASelectedUnitShowsItsGoalAndTheTurnsOfItsRoute)
+{
+    CentreOnUnit(0);
+    RunFrames(2);
+    ASSERT_NE(GetRouteMarker(0, -1), nullptr);
+    ASSERT_NE(GetRouteMarker(1, -1), nullptr);
+    EXPECT_EQ(GetRouteMarker(0, 10), nullptr);
+    EXPECT_FALSE(GetRouteMarker(0, -1)->IsVisible());
+    const BattlePoint at{GetBattleUnitManager()->units[0].position.x + 150 * 1024,
+                         GetBattleUnitManager()->units[0].position.y};
+    for (int slot : {0, 1}) {
+        CUnitFormation& v = GetBattleUnitManager()->units[slot];
+        v.orderGoalPoint = at;
+        v.flags |= kUnitHasOrderGoal;
+        v.interfaceFlags |= kUiSelected;
+    }
+    RunFrames(1);
+    // One of the two keeps the goal; the other's markers stay hidden.
+    const bool firstShares = (GetBattleUnitManager()->units[0].flags & kUnitSharedGoal) != 0;
+    ASSERT_NE(firstShares, (GetBattleUnitManager()->units[1].flags & kUnitSharedGoal) != 0);
+    const int keeper = firstShares ? 1 : 0;
+    CUnitFormation& u = GetBattleUnitManager()->units[keeper];
+    EXPECT_FALSE(GetRouteMarker(1 - keeper, -1)->IsVisible()) << "the second unit to the same point shows none";
+    const CImageSprite& goal = *GetRouteMarker(keeper, -1);
+    ASSERT_TRUE(goal.IsVisible());
+    const int plainLook = goal.m_desc.srcX;
+    ASSERT_NE(u.playerRoute, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        PushPathPosition(*u.playerRoute, BattlePoint{u.position.x + i * 10 * 1024, u.position.y + 40 * 1024}, at);
+    }
+    u.flags |= kUnitHasPlayerRoute;
+    RunFrames(1);
+    const FieldPoint p = BattlePosToScreen(at).point;
+    EXPECT_EQ(goal.m_x, p.x - 27);
+    EXPECT_EQ(goal.m_y, p.y - 74);
+    EXPECT_EQ(goal.m_w, 54);
+    EXPECT_EQ(goal.m_desc.srcW, 54);
+    const PathNode* node = FirstPathNode(*u.playerRoute);
+    for (int i = 0; i < 10; ++i, node = node->next) {
+        SCOPED_TRACE(i);
+        const CImageSprite& leg = *GetRouteMarker(keeper, i);
+        ASSERT_TRUE(leg.IsVisible());
+        const FieldPoint q = BattlePosToScreen(node->position).point;
+        EXPECT_EQ(leg.m_x, q.x - 27);
+        EXPECT_EQ(leg.m_y, q.y - 74);
+    }
+    // Sent against the enemy camp, the goal takes the other look and stands on the camp.
+    u.orderGoalObject = GetBattleField().GetHeadquartersObject(1);
+    RunFrames(1);
+    BattlePoint camp;
+    u.orderGoalObject->GetPosition(&camp);
+    EXPECT_EQ(goal.m_desc.srcX, plainLook + 54);
+    EXPECT_EQ(goal.m_x, BattlePosToScreen(camp).point.x - 27);
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+    RunFrames(1);
+    EXPECT_FALSE(goal.IsVisible());
+    EXPECT_FALSE(GetRouteMarker(keeper, 0)->IsVisible());
 }
