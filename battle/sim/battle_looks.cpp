@@ -11,6 +11,7 @@
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
 #include "blit/rect.h"
@@ -20,6 +21,7 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/anime_manager.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
@@ -58,6 +60,11 @@ constexpr int kMarkerWidth = 54;
 constexpr int kRouteMarkerCount = 10;
 constexpr FieldPoint kMarkerTip{27, 74}; // where the marker stands on its point
 constexpr uint32_t kRouteMarkerPriority = 0x470; // over the figures, under the labels
+// What plays over a unit's leader: confused, weakened, strengthened (in that precedence).
+constexpr int kStatusConfused = 7;
+constexpr int kStatusDebuffed = 4;
+constexpr int kStatusBuffed = 2;
+constexpr uint32_t kStatusDepthBase = 4096;
 
 // The goal of a selected unit's last order and the turns of its way there.
 struct RouteMarkers {
@@ -72,6 +79,8 @@ struct UnitLooks {
     int32_t banner = -1;
     CUnitLabel* label = nullptr;
     RouteMarkers* route = nullptr;
+    CEffectAnime* status = nullptr; // the looping status animation over the leader, none
+    int32_t statusKind = -1;
 };
 
 struct Looks {
@@ -206,6 +215,56 @@ void UpdateRouteMarkers(RouteMarkers& r, const CUnitFormation& u)
     }
     for (int i = shown; i < kRouteMarkerCount; ++i) {
         r.legs[i].SetVisible(0);
+    }
+}
+
+// The unit's status animation, kept while it is ours: an effect that ended or went to another
+// caller is no longer held.
+CEffectAnime* HeldStatus(UnitLooks& looks)
+{
+    if (looks.status != nullptr && (looks.status->m_active == 0 || looks.status->m_kind != looks.statusKind)) {
+        looks.status = nullptr;
+    }
+    return looks.status;
+}
+
+void StopStatus(UnitLooks& looks)
+{
+    if (CEffectAnime* e = HeldStatus(looks)) {
+        e->Stop();
+    }
+    looks.status = nullptr;
+    looks.statusKind = -1;
+}
+
+// Confusion, a weakening or a strengthening loops over the leader while the player sees the unit.
+void UpdateStatusAnimation(UnitLooks& looks, const CUnitFormation& u)
+{
+    const bool shown = IsUnitShownToPlayer(u.slot) && u.IsActive() && u.ActionCode() != kActionWithdrawn &&
+                       u.ActionCode() != kActionDefeated;
+    if (!shown) {
+        StopStatus(looks);
+        return;
+    }
+    const int wanted = (u.flags & kUnitConfused) != 0          ? kStatusConfused
+                       : (u.flags & kUnitDebuffAnimation) != 0 ? kStatusDebuffed
+                       : (u.flags & kUnitBuffAnimation) != 0   ? kStatusBuffed
+                                                               : -1;
+    if (CEffectAnime* e = HeldStatus(looks)) {
+        const int kind = looks.statusKind;
+        const bool gone = (kind == kStatusBuffed && (u.flags & kUnitBuffMark) == 0) ||
+                          (kind == kStatusDebuffed && (u.flags & kUnitDebuffMark) == 0) ||
+                          (kind == kStatusConfused && (u.flags & kUnitConfused) == 0);
+        if (kind != wanted || gone) {
+            StopStatus(looks);
+        } else {
+            e->SetPosition(LeaderScreenPoint(u));
+            e->SetAlpha(u.alpha);
+        }
+    }
+    if (looks.status == nullptr && wanted >= 0 && (u.flags & kUnitNoStatusAnimation) == 0) {
+        looks.status = StartEffectAnime(wanted, LeaderScreenPoint(u), 0, 1, kStatusDepthBase);
+        looks.statusKind = looks.status != nullptr ? wanted : -1;
     }
 }
 
@@ -384,6 +443,7 @@ void ReleaseBattleLooks()
     }
     FreeProjectiles();
     for (UnitLooks& u : s_looks.units) {
+        StopStatus(u);
         DeleteArray(s_looks.heap, u.label, 1);
         DeleteArray(s_looks.heap, u.route, 1);
         DeleteArray(s_looks.heap, u.figures, u.count);
@@ -460,6 +520,7 @@ void UpdateBattleLooks()
         if (looks.route != nullptr) {
             UpdateRouteMarkers(*looks.route, u);
         }
+        UpdateStatusAnimation(looks, u);
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
             StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
@@ -575,6 +636,11 @@ int GetSoldierFiguresCount(int unitSlot)
 CUnitBannerSet* GetBattleBanners()
 {
     return s_looks.banners;
+}
+
+const CEffectAnime* GetStatusAnimation(int unitSlot)
+{
+    return unsigned(unitSlot) < unsigned(kBattleUnitSlots) ? HeldStatus(s_looks.units[unitSlot]) : nullptr;
 }
 
 const CImageSprite* GetRouteMarker(int unitSlot, int i)

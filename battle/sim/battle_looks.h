@@ -39,6 +39,8 @@ CUnitBannerSet* GetBattleBanners();
 const CUnitLabel* GetUnitLabel(int unitSlot);
 // A unit's goal marker (i = -1) and its route markers 0..9; none when the unit has none.
 const CImageSprite* GetRouteMarker(int unitSlot, int i);
+// The status animation looping over a unit's leader (confused, weakened, strengthened); none.
+const CEffectAnime* GetStatusAnimation(int unitSlot);
 // The banner of a unit slot; -1 for none.
 int GetUnitBanner(int unitSlot);
 const CQorvuSprite& GetBattleBackdrop();

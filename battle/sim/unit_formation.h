@@ -51,7 +51,10 @@ enum UnitFlag : uint32_t {
     kUnitShooting = 0x100000,
     kUnitDetour = 0x200000, // routes are planned wide until the straight line is free
     kUnitTacticHighlight = 0x800000, // the focused unit's tactic would reach it
+    kUnitBuffAnimation = 0x1000000,
+    kUnitDebuffAnimation = 0x2000000,
     kUnitSharedGoal = 0x4000000,
+    kUnitNoStatusAnimation = 0x8000000,
     kUnitHasOrderGoal = 0x10000000,
     kUnitHasPlayerRoute = 0x20000000,
     kUnitCharging = 0x40000000,

@@ -28,6 +28,7 @@
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -1294,4 +1295,43 @@ TEST_F(BattleLooksTest, ASelectedUnitShowsItsGoalAndTheTurnsOfItsRoute)
     RunFrames(1);
     EXPECT_FALSE(goal.IsVisible());
     EXPECT_FALSE(GetRouteMarker(keeper, 0)->IsVisible());
+}
+
+// Over a leader the player sees loops what ails or helps his unit: confusion first, then a
+// strengthening (here a friendly tactic's effect); each stops when its reason is gone.
+TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    EXPECT_EQ(GetStatusAnimation(0), nullptr);
+    u.flags |= kUnitConfused;
+    u.confusionTime = 60'000;
+    RunFrames(2);
+    const CEffectAnime* e = GetStatusAnimation(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_kind, 7);
+    EXPECT_NE(e->m_loop, 0);
+    constexpr int kRally = 3;
+    InstallTestTactics();
+    WriteTestTactic(kRally, 0, 30, 400, 60'000, 0);
+    ASSERT_GE(ApplyTacticEffect(u, u, kRally), 0);
+    RunFrames(2);
+    ASSERT_NE(GetStatusAnimation(0), nullptr);
+    EXPECT_EQ(GetStatusAnimation(0)->m_kind, 7) << "confusion comes first";
+    u.flags &= ~uint32_t(kUnitConfused);
+    u.confusionTime = 0;
+    RunFrames(2);
+    ASSERT_NE(GetStatusAnimation(0), nullptr);
+    EXPECT_EQ(GetStatusAnimation(0)->m_kind, 2);
+    EXPECT_NE(u.flags & kUnitBuffAnimation, 0u);
+    EndAllTacticEffects(u);
+    RunFrames(2);
+    EXPECT_EQ(GetStatusAnimation(0), nullptr);
+    ReleaseBattleScene(); // its looks stop what they still hold before the pools go
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
