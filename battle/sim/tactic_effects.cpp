@@ -524,10 +524,12 @@ void RunMoraleStep(CUnitFormation& u)
         RestartActionStates(u);
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
+        // Men again: the way home is given up.
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         RestartActionStates(u);
+        ClearUnitMove(u);
     }
     // Marks and their animations: the plans first, then the strongest tactic effect.
     u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark | kUnitBuffAnimation | kUnitDebuffAnimation);

@@ -786,3 +786,19 @@ TEST_F(UnitFiguresTest, TheScanSeesATiedUnitAndEnemiesNearTheCamp)
     const uint32_t seen = GetBattleUnitManager()->visibilityMasks[0];
     EXPECT_EQ(seen, (1u << 0) | (1u << 16) | (1u << 19));
 }
+
+// A leader alone on his way home who gets men again (a healing tactic) gives the way up: his
+// route and his soldiers' own routes are dropped, and he takes orders again.
+TEST_F(UnitFiguresTest, ALeaderAloneWhoGetsMenAgainGivesUpHisWayHome)
+{
+    CUnitFormation& u = Unit(0, 0, 3000, 80, 70);
+    u.flags |= kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        static_cast<CUnitSoldier*>(n->object)->flags |= kSoldierOnRoute;
+    }
+    RunMoraleStep(u);
+    EXPECT_EQ(u.flags & (kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal), 0u);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        EXPECT_EQ(static_cast<CUnitSoldier*>(n->object)->flags & kSoldierOnRoute, 0u);
+    }
+}
