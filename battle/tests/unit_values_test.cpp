@@ -802,3 +802,27 @@ TEST_F(UnitFiguresTest, ALeaderAloneWhoGetsMenAgainGivesUpHisWayHome)
         EXPECT_EQ(static_cast<CUnitSoldier*>(n->object)->flags & kSoldierOnRoute, 0u);
     }
 }
+
+// A bow unit set upon hand to hand fights back hand to hand: the full scan takes away its shooting
+// stance and its ranged targets while a melee attacker is on it.
+TEST_F(UnitFiguresTest, ABowUnitAttackedInMeleeDropsItsShootingStance)
+{
+    CUnitFormation& bows = Unit(0, 2, 3000, 80, 70);
+    CUnitFormation& foot = Unit(16, 0, 3000, 80, 70);
+    const BattlePoint at{6'000 * 1024, 6'000 * 1024};
+    PlaceUnit(bows, at, {32768, 0});
+    PlaceUnit(foot, at, {-32768, 0});
+    ComputeUnitFigures(bows);
+    ComputeUnitFigures(foot);
+    foot.target = &bows;
+    EngagementScan(1);
+    EXPECT_NE(bows.attackers.Find(&foot), nullptr);
+    EXPECT_EQ(bows.flags & kUnitShooting, 0u);
+    EXPECT_TRUE(bows.rangedList.IsEmpty());
+    EXPECT_NE(bows.meleeList.Find(&foot), nullptr);
+    // Once nobody is on it, the next full scan gives the stance back.
+    PlaceUnit(foot, {at.x + 300 * 1024, at.y}, {-32768, 0});
+    foot.target = nullptr;
+    EngagementScan(1);
+    EXPECT_NE(bows.flags & kUnitShooting, 0u);
+}
