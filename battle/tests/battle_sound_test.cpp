@@ -10,6 +10,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/units_tick.h"
 #include "battle/sim/unit_formation.h"
@@ -309,17 +310,24 @@ TEST_F(BattleSoundTest, ThePlayersSideHearsAnEnemyComeIntoSight)
         }
         return n;
     };
+    static std::vector<BattlePoint> s_marks;
+    s_marks.clear();
+    GetMapObjectHooks().markMinimap = [](BattlePoint p) { s_marks.push_back(p); };
     StopBattleSounds(GetBattleSoundManager());
     const int before = sightings();
     enemy.flags |= kUnitInSight;
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1);
+    ASSERT_EQ(s_marks.size(), 1u) << "and the minimap marks where it was seen";
+    EXPECT_EQ(s_marks[0], enemy.Position());
     host::headless::AdvanceClock(kBattleSoundSlotMs);
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1) << "seen before: no second sound";
     own.flags |= kUnitInSight; // side 1 sights the player's unit: nobody hears it
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1);
+    EXPECT_EQ(s_marks.size(), 1u);
+    ResetMapObjectHooks();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
     GetBattleState()->setup = nullptr;
