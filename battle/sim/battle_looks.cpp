@@ -4,6 +4,7 @@
 #include <new>
 
 #include "battle/sim/banner_set.h"
+#include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
@@ -136,9 +137,26 @@ const CSoldierFigures* LeaderFiguresOf(const UnitLooks& looks, const CUnitFormat
     return nullptr;
 }
 
+constexpr int32_t kLabelAimAfterMs = 2001;
+
 void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
 {
     const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
+    // Long in a fight the label stands off the side it fights on; a fresh or no fight, or a
+    // leader alone, puts it back over him; between the two it keeps where it was aimed.
+    const IBtlFocusableObj* fought = u.GetFoughtObject();
+    if (u.IsLeaderOnly() || u.engagementTime == 0) {
+        looks.label->ClearAimDirection();
+    } else if (fought != nullptr && u.engagementTime >= kLabelAimAfterMs && u.leaderSoldier != nullptr) {
+        BattlePoint at;
+        fought->GetPosition(&at);
+        const BattlePoint d{at.x - u.leaderSoldier->previousPosition.x, at.y - u.leaderSoldier->previousPosition.y};
+        if (d.x != 0 || d.y != 0) {
+            BattlePoint unit;
+            SetVectorLength(d, &unit, 32768);
+            looks.label->SetAimDirection(unit);
+        }
+    }
     looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
                      leader != nullptr && IsUnitShownToPlayer(u.slot));
 }

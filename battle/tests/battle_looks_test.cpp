@@ -15,6 +15,7 @@
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_math.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -1334,4 +1335,41 @@ TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
     ReleaseBattleScene(); // its looks stop what they still hold before the pools go
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A unit fighting for more than two seconds keeps its label off the side it fights on; it keeps
+// that place while the fight goes on and stands over its leader again once the fight is over.
+TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
+{
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& foe = GetBattleUnitManager()->units[16];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint plain = label->GetPosition();
+    u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foe);
+    u.engagementTime = 1000;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, plain.x) << "a fight of a second leaves it over the leader";
+    u.engagementTime = 2100;
+    UpdateBattleLooks();
+    BattlePoint d{foe.Position().x - u.leaderSoldier->previousPosition.x,
+                  foe.Position().y - u.leaderSoldier->previousPosition.y};
+    BattlePoint unit;
+    SetVectorLength(d, &unit, 32768);
+    const FieldPoint anchor{plain.x + 16, plain.y + 78};
+    const FieldPoint aimed = AimedLabelPosition(anchor, unit);
+    EXPECT_EQ(label->GetPosition().x, aimed.x);
+    EXPECT_EQ(label->GetPosition().y, aimed.y);
+    EXPECT_NE(aimed.x, plain.x);
+    u.actionStates.Pop();
+    u.engagementTime = 1500; // disengaging: the aim stays
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, aimed.x);
+    u.engagementTime = 0;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, plain.x);
+    EXPECT_EQ(label->GetPosition().y, plain.y);
 }
