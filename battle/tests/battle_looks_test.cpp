@@ -1373,3 +1373,30 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     EXPECT_EQ(label->GetPosition().x, plain.x);
     EXPECT_EQ(label->GetPosition().y, plain.y);
 }
+
+// After a direction held the field every soldier starts the pose of what he does now from its
+// beginning, and every label stands over its leader at once.
+TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabelsTheirPlaces)
+{
+    CentreOnUnit(0);
+    RunFrames(6);
+    ASSERT_GT(GetSoldierFiguresCount(0), 0);
+    bool anyRunning = false;
+    for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+        anyRunning = anyRunning || GetSoldierFigures(0, i)->GetElapsed() > 0;
+    }
+    ASSERT_TRUE(anyRunning);
+    RefreshAllSoldierPoses();
+    for (int slot : {0, 16}) {
+        for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+            EXPECT_EQ(GetSoldierFigures(slot, i)->GetElapsed(), 0) << slot << " " << i;
+        }
+    }
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    const FieldPoint placed = label->GetPosition();
+    label->MoveTo(FieldPoint{placed.x + 300, placed.y + 200}); // where an overlap pushed it
+    PlaceAllUnitLabels();
+    EXPECT_EQ(label->GetPosition().x, placed.x);
+    EXPECT_EQ(label->GetPosition().y, placed.y);
+}
