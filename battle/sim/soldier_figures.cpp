@@ -229,6 +229,18 @@ void CSoldierFigures::ChooseMotion(bool moving, bool tickRan)
     m_elapsed = 0;
 }
 
+void CSoldierFigures::RefreshPose()
+{
+    if (m_soldier == nullptr || m_soldier->unit == nullptr) {
+        return;
+    }
+    const CUnitSoldier& s = *m_soldier;
+    const bool moving = !(s.position == s.previousPosition) && (s.flags & kSoldierHidden) == 0;
+    ChooseMotion(moving, true);
+    m_motion = m_requested;
+    m_elapsed = 0;
+}
+
 void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
 {
     if (m_soldier == nullptr || m_soldier->unit == nullptr) {

@@ -63,6 +63,9 @@ public:
     // this frame; subTick 0..256 between the last two ticks; ms the frame's game milliseconds.
     void Update(bool tickRan, int subTick, int32_t ms);
     void Hide();
+    // The pose of what the soldier does now, from the start of its cycle (after a direction held
+    // the figures, or when their look was built anew).
+    void RefreshPose();
 
     CUnitSoldier* GetSoldier() const { return m_soldier; }
     int GetType() const { return m_type; }

@@ -53,12 +53,6 @@ constexpr int32_t kChargeLunge = 81'920;
 constexpr int32_t kPressLunge = 20'480;
 constexpr int32_t kHitFlashMs = 400; // how long a struck unit's soldiers stay lit
 
-FieldPoint LeaderScreenPoint(const CUnitFormation& u)
-{
-    const CUnitSoldier* leader = u.GetLeaderSoldier();
-    return BattlePosToScreen(leader != nullptr ? leader->previousPosition : u.position).point;
-}
-
 // Balance parameters the figures read.
 enum : int {
     kParamStrikeDivisor = 179,
@@ -167,6 +161,12 @@ bool AttackedInMelee(const CUnitFormation& u)
 }
 
 } // namespace
+
+FieldPoint LeaderScreenPoint(const CUnitFormation& u)
+{
+    const CUnitSoldier* leader = u.GetLeaderSoldier();
+    return BattlePosToScreen(leader != nullptr ? leader->previousPosition : u.position).point;
+}
 
 int BattleParam(int index)
 {

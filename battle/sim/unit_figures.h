@@ -65,5 +65,8 @@ int ConfuseByAmbush(CUnitFormation& attacker, CUnitFormation& target);
 void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFormation& flagAt);
 // The colour of a side's main group (0..3).
 int SideColour(int side);
+struct FieldPoint;
+// Where the unit's leader stands on screen (his last tick's position).
+FieldPoint LeaderScreenPoint(const CUnitFormation& unit);
 // Percent of a strike of one type on another.
 int GetTypeDamagePercent(int attackerType, int targetType);

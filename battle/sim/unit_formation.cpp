@@ -113,6 +113,14 @@ int CUnitSoldier::GetSide() const
     return unit != nullptr ? unit->side : 2;
 }
 
+void CUnitSoldier::CountAsAttacker() const
+{
+    CUnitSoldier* t = TargetSoldier();
+    if (t != nullptr && (t->flags & (kSoldierLeader | kSoldierSiege)) == 0) {
+        ++t->attackerCount;
+    }
+}
+
 BattleUnitManager* GetBattleUnitManager()
 {
     return &s_manager;

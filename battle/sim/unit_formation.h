@@ -50,7 +50,11 @@ enum UnitFlag : uint32_t {
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
     kUnitDetour = 0x200000, // routes are planned wide until the straight line is free
+    kUnitTacticHighlight = 0x800000, // the focused unit's tactic would reach it
+    kUnitBuffAnimation = 0x1000000,
+    kUnitDebuffAnimation = 0x2000000,
     kUnitSharedGoal = 0x4000000,
+    kUnitNoStatusAnimation = 0x8000000,
     kUnitHasOrderGoal = 0x10000000,
     kUnitHasPlayerRoute = 0x20000000,
     kUnitCharging = 0x40000000,
@@ -163,6 +167,10 @@ public:
     {
         return target != nullptr && target->GetKind() == kBtlObjSoldier ? static_cast<CUnitSoldier*>(target) : nullptr;
     }
+    // How many strikes found him as a soldier's target: the most set upon leave the field first
+    // when the unit loses men. Leaders and siege figures are never counted.
+    int32_t attackerCount = 0;
+    void CountAsAttacker() const;
     // Its own way round what stands between it and its slot; the formation's route search
     // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
     UnitRoute route;

@@ -965,7 +965,9 @@ void SendOutSoldiers(CUnitFormation& u, int n)
         const bool siege = (s.flags & kSoldierSiege) != 0;
         const bool engaged = leader || siege || s.target != nullptr || (s.flags & kSoldierAttacked) != 0;
         const int row = leader || siege ? 0 : s.row;
-        const int32_t key = (engaged ? 0 : 1) * (1 << 24) + row * 256 + (leader ? 0 : (siege ? 1 : 2));
+        // The most set upon go first among the free and among the engaged.
+        const int32_t key = (engaged ? 0 : 1) * (1 << 24) + MinInt(255, MaxInt(0, s.attackerCount)) * (1 << 16) +
+                            row * 256 + (leader ? 0 : (siege ? 1 : 2));
         list.Add(&s, key, true);
     }
     list.Sort(false);
