@@ -1172,15 +1172,27 @@ void CCouncilSceneManager::LookAtField()
         overview = nullptr;
     }
     const int overviewShown = overview != nullptr && overview->IsVisible() ? 1 : 0;
+    // The council, hidden, keeps the input root; the overview takes the pointer meanwhile, so its
+    // zoom and back buttons and its map answer (the other battle windows stay deaf before the battle).
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* const savedRoot = display != nullptr ? display->GetInputRoot() : nullptr;
     if (overview != nullptr) {
         overview->OpenAsCouncilMap();
+        if (display != nullptr) {
+            display->SetInputRoot(overview);
+        }
     }
     ResetCameraScroll();
     bool leftWasHeld = false;
+    bool pressOnOverview = false;
     uint32_t last = host::TimeGetTime();
     for (int pass = 0;; ++pass) {
         if (FrameStep() != 0) {
             break; // the application is quitting
+        }
+        // Its back button or a right click on it closed the council map: the look is over.
+        if (overview != nullptr && overview->IsCouncilMap() == 0) {
+            break;
         }
         const uint32_t now = host::TimeGetTime();
         s->frameTime = int32_t(now - last);
@@ -1188,11 +1200,20 @@ void CCouncilSceneManager::LookAtField()
         // Only the view moves: no tick runs, so the battle stays where the council found it.
         StepBattleCamera(s->frameTime);
         // The left button drags the ground; let go without a drag, it was a click and ends the look.
+        // A press on the overview is the overview's: it neither drags the ground nor ends the look.
         const int left = CallIsKeyDown(VK_LBUTTON);
         const bool leftHeld = left < 0;
-        const bool clicked = !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
+        if ((leftHeld && !leftWasHeld) || (left & 1) != 0) {
+            pressOnOverview = overview != nullptr && overview->IsVisible() &&
+                              overview->ContainsPoint(GetCursorClientPos()) != 0;
+        }
+        const bool clicked = !pressOnOverview && !leftHeld && (leftWasHeld || (left & 1) != 0) &&
+                             GetCameraScroll().dragged == 0;
         leftWasHeld = leftHeld;
-        ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
+        ScrollCameraByMouse(s->frameTime, 1, leftHeld && !pressOnOverview ? 1 : 0);
+        if (!leftHeld) {
+            pressOnOverview = false;
+        }
         // The overview's frame follows the view.
         if (overview != nullptr) {
             overview->Update(uint32_t(s->frameTime > 0 ? s->frameTime : 0));
@@ -1217,6 +1238,9 @@ void CCouncilSceneManager::LookAtField()
     }
     hint.Release();
     if (overview != nullptr) {
+        if (display != nullptr) {
+            display->SetInputRoot(savedRoot);
+        }
         overview->CloseCouncilMap();
         overview->SetVisible(overviewShown);
     }

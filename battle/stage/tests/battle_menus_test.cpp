@@ -2486,6 +2486,39 @@ int LookAroundWithTheMouse(CCouncilSceneManager&, int pass)
     return 0;
 }
 
+// The overview's buttons while it is the council's map, clicked through the host's queue and the
+// window stack: the zoom switches the view and the look goes on; the back button ends it.
+int32_t s_viewModeAtLook = 0;
+int ClickTheOverviewsButtons(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    const auto click = [](const CView* button) {
+        const Rect r = button->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2);
+    };
+    switch (pass) {
+    case 0: {
+        EXPECT_EQ(GetDisplayManager()->GetInputRoot(), overview) << "the overview takes the pointer";
+        const CBtlButton* zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomIn);
+        if (!zoom->IsVisible()) {
+            zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomOut);
+        }
+        EXPECT_TRUE(zoom->IsVisible());
+        s_viewModeAtLook = GetBattleState()->viewMode;
+        click(zoom);
+        return 0;
+    }
+    case 1:
+        EXPECT_NE(GetBattleState()->viewMode, s_viewModeAtLook) << "the zoom button was clicked";
+        EXPECT_EQ(overview->IsCouncilMap(), 1) << "a click on the overview does not end the look";
+        click(overview->GetButton(CBtlMiniMapWindow::kBack));
+        return 0;
+    default:
+        return 1; // the back button did not end it
+    }
+}
+
 void UseTheCouncilsControls(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -2561,6 +2594,17 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
         EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook);
         host::headless::PushMouseMove(0, 0);
         SetCameraPosition(fromX, fromY);
+    }
+
+    s_lookPasses = 0;
+    SetCouncilFieldLookScript(&ClickTheOverviewsButtons);
+    council.OnEvent(e);
+    SetCouncilFieldLookScript(nullptr);
+    EXPECT_EQ(s_lookPasses, 2) << "the back button ended the look";
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+    EXPECT_EQ(GetDisplayManager()->GetInputRoot(), &council) << "the pointer is the council's again";
+    if (GetBattleState()->viewMode != s_viewModeAtLook) {
+        ToggleBattleViewMode(GetBattleState());
     }
     council.EndOk();
 }
