@@ -997,18 +997,27 @@ void CCouncilSceneManager::ShowUnitList(int viewSide)
         // The list's rows are the battle's units, read through the unit table's columns.
         items.push_back(PickItem{reinterpret_cast<CObject*>(node->object), 1, 0});
     }
+    if (items.empty() && s_unitListShower == nullptr) {
+        return;
+    }
+    // The list's title and command plates are translucent and the council beneath keeps its own
+    // dim's place (a nested dim only counts up): its banner and title would show through the
+    // list's. It steps aside over the dimmed field while the list stands.
+    SetVisible(0);
+    HideBalloonTooltip();
     if (s_unitListShower != nullptr) {
         s_unitListShower(side, items.data(), int(items.size()));
-        return;
+    } else {
+        PickState state;
+        ResetPickState(state);
+        ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+        RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
+                         nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
     }
-    if (items.empty()) {
-        return;
+    SetVisible(1);
+    if (m_minimap.visible != 0) {
+        DrawMinimap(m_minimap);
     }
-    PickState state;
-    ResetPickState(state);
-    ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
-    RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
-                     nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
 }
 
 void CCouncilSceneManager::UpdateContents()

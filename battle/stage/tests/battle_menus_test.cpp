@@ -1457,6 +1457,37 @@ TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCard
     FreeBalloonTooltip(GetBalloonHolder());
 }
 
+// A finger dragged over the field through the host's touch input: the battle screen takes it as
+// a pan and the view follows the finger (the ground moves with it, so the camera goes the other
+// way), and the ended pan is remembered as a touch scroll.
+TEST_F(BattleMenusTest, AFingerDraggedOverTheFieldScrollsTheView)
+{
+    host::headless::SetIdleClockStep(1);
+    const int cx = m_display->GetScreenWidth() / 2;
+    const int cy = m_display->GetScreenHeight() / 2;
+    const BattleCamera& camera = GetBattleCamera();
+    SetCameraPosition(camera.x + 300, camera.y + 300); // room to move
+    const int32_t x0 = camera.x, y0 = camera.y;
+    ResetCameraScroll();
+    host::headless::PushMouseMove(cx, cy); // gestures go to the view under the cursor
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, t + 5);
+    for (int i = 1; i <= 6; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, t + 5 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, t + 200);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        FrameStep();
+        ScrollCameraByMouse(0, 0, 0); // the battle frame's share
+    }
+    EXPECT_LT(camera.x, x0) << "the finger went right, the view left";
+    EXPECT_GE(camera.x, x0 - 90) << "at most the finger's way";
+    EXPECT_EQ(camera.y, y0);
+    EXPECT_EQ(GetCameraScroll().touchScrolling, 0);
+    EXPECT_EQ(GetCameraScroll().touchScrolled, 1);
+    ResetCameraScroll();
+}
+
 TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
 {
     CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
@@ -2065,8 +2096,16 @@ void ConfirmCouncil(CCouncilSceneManager& council)
 int s_listedSide = -1;
 std::vector<const void*> s_listedUnits;
 
+// The list's plates are translucent: the council under it (its banner and title above all) must
+// not show through them.
+const CCouncilSceneManager* s_listedOver = nullptr;
+bool s_councilShownUnderList = false;
+
 void RecordUnitList(int side, const PickItem* items, int count)
 {
+    s_councilShownUnderList = s_listedOver->IsVisible() ||
+                              s_listedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                              s_listedOver->OfficerView(0, 0)->IsVisible();
     s_listedSide = side;
     s_listedUnits.clear();
     for (int i = 0; i < count; ++i) {
@@ -2079,6 +2118,7 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
     SetCouncilUnitListShower(&RecordUnitList);
+    s_listedOver = &council;
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
         CQorvuStrNarButton* b = council.Button(viewSide == 0 ? CCouncilSceneManager::kUnitsMine
                                                              : CCouncilSceneManager::kUnitsOther);
@@ -2097,6 +2137,10 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
         }
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(s_listedUnits, expected) << viewSide;
+        EXPECT_FALSE(s_councilShownUnderList) << viewSide;
+        EXPECT_TRUE(council.IsVisible()) << "the council comes back when the list closes";
+        EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+        EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
     }
     SetCouncilUnitListShower(nullptr);
     council.EndOk();
