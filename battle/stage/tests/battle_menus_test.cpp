@@ -2563,6 +2563,34 @@ int ClickTheOverviewsButtons(CCouncilSceneManager&, int pass)
     }
 }
 
+// A finger dragged over the field while it is looked at from the council: the view follows it,
+// the look goes on.
+int32_t s_cameraXAtLook = 0;
+int DragAFingerOverTheField(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    const int cx = GetDisplayManager()->GetScreenWidth() / 2;
+    const int cy = GetDisplayManager()->GetScreenHeight() / 2;
+    static uint32_t s_start = 0;
+    if (pass == 0) {
+        host::headless::SetIdleClockStep(1);
+        s_cameraXAtLook = GetBattleCamera().x;
+        host::headless::PushMouseMove(cx, cy);
+        s_start = host::TimeGetTime();
+        host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, s_start + 5);
+        for (int i = 1; i <= 6; ++i) {
+            host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, s_start + 5 + 20 * uint32_t(i));
+        }
+        host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, s_start + 200);
+        return 0;
+    }
+    if (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < s_start + 400) {
+        return pass > 5000 ? 1 : 0;
+    }
+    EXPECT_LT(GetBattleCamera().x, s_cameraXAtLook) << "the view followed the finger";
+    return 1;
+}
+
 void UseTheCouncilsControls(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -2638,6 +2666,20 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
         EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook);
         host::headless::PushMouseMove(0, 0);
         SetCameraPosition(fromX, fromY);
+    }
+
+    {
+        const BattleCamera& camera = GetBattleCamera();
+        const int32_t fromX = camera.x, fromY = camera.y;
+        SetCameraPosition(camera.x + 400, camera.y);
+        s_lookPasses = 0;
+        SetCouncilFieldLookScript(&DragAFingerOverTheField);
+        council.OnEvent(e);
+        SetCouncilFieldLookScript(nullptr);
+        EXPECT_GT(s_lookPasses, 2) << "the finger's lift did not end the look";
+        EXPECT_LT(s_lookPasses, 5000);
+        SetCameraPosition(fromX, fromY);
+        ResetCameraScroll();
     }
 
     s_lookPasses = 0;
