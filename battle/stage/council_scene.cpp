@@ -1081,10 +1081,12 @@ void CCouncilSceneManager::Draw()
         PutCanvasText(t, Rect{0, 0, kTerrainText.w, kTerrainText.h}, terrain, kCentred, a);
     }
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
-    std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
+    // The plan's name alone; no plan leaves the plate bare.
     if (CQorvuSurface* t = m_planText.GetOwnSurface()) {
         t->Clear();
-        PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, text, kCentred, a);
+        if (plan != nullptr && plan->IsValid()) {
+            PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, plan->GetName(), kCentred, a);
+        }
     }
 }
 

@@ -2089,6 +2089,18 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.PlateSprite(CCouncilSceneManager::kMapAreaPlate)));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
+    // Without a plan the plan's plate is bare: the text is the plan's name, nothing else.
+    if (council.GetPlan() < 0) {
+        const CQorvuSurface* text = council.PlanText().GetOwnSurface();
+        ASSERT_NE(text, nullptr);
+        bool inked = false;
+        for (int y = 0; y < text->Height() && !inked; ++y) {
+            for (int x = 0; x < text->Width() && !inked; ++x) {
+                inked = (text->Pixels()[y * text->Pitch() + x] >> 24) != 0;
+            }
+        }
+        EXPECT_FALSE(inked) << "no plan, no words";
+    }
     council.EndOk();
 }
 
