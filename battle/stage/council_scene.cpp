@@ -1000,11 +1000,7 @@ void CCouncilSceneManager::ShowUnitList(int viewSide)
     if (items.empty() && s_unitListShower == nullptr) {
         return;
     }
-    // The list's title and command plates are translucent and the council beneath keeps its own
-    // dim's place (a nested dim only counts up): its banner and title would show through the
-    // list's. It steps aside over the dimmed field while the list stands.
-    SetVisible(0);
-    HideBalloonTooltip();
+    StepAside();
     if (s_unitListShower != nullptr) {
         s_unitListShower(side, items.data(), int(items.size()));
     } else {
@@ -1014,6 +1010,20 @@ void CCouncilSceneManager::ShowUnitList(int viewSide)
         RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
                          nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
     }
+    StepBack();
+}
+
+// A list's title and command plates are translucent, and the council beneath keeps its own dim's
+// place (a nested dim only counts up): its banner and title would show through the list's. It
+// steps aside over the dimmed field while the list stands.
+void CCouncilSceneManager::StepAside()
+{
+    SetVisible(0);
+    HideBalloonTooltip();
+}
+
+void CCouncilSceneManager::StepBack()
+{
     SetVisible(1);
     if (m_minimap.visible != 0) {
         DrawMinimap(m_minimap);
@@ -1151,8 +1161,7 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
 
 void CCouncilSceneManager::LookAtField()
 {
-    SetVisible(0);
-    HideBalloonTooltip();
+    StepAside();
     // The council's own dim is lifted so the field is seen as it is, and put back under the fade.
     CQorvuSpriteScreen* top = GetTopScreen();
     CQorvuScreenEffect* dim = IsDimming() != 0 && top != nullptr ? &top->GetScreenEffect(0) : nullptr;
@@ -1259,10 +1268,7 @@ void CCouncilSceneManager::LookAtField()
     if (dim != nullptr) {
         dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
     }
-    SetVisible(1);
-    if (m_minimap.visible != 0) {
-        DrawMinimap(m_minimap); // the view's frame where the look left it
-    }
+    StepBack();
     // Out of the dark over a second.
     if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
         fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);
@@ -1324,8 +1330,11 @@ void CCouncilSceneManager::PickOnlinePlan()
     PickState state;
     ResetPickState(state);
     ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
-    if (RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
-                         GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0) < 0) {
+    StepAside(); // the list covers the countdown anyway
+    const int32_t picked = RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
+                                            GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
+    StepBack();
+    if (picked < 0) {
         return; // left without a pick: the plan stays
     }
     for (int i = 0; i < n; ++i) {

@@ -44,6 +44,7 @@
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "info/image_list_types.h"
 #include "game/game_options.h"
@@ -2833,6 +2834,61 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The online plan list stood in for: it sees whether the council shows beneath it and picks the
+// last row.
+const CCouncilSceneManager* s_pickedOver = nullptr;
+bool s_councilShownUnderPlanList = true;
+const void* s_pickedPlan = nullptr;
+int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                        int32_t, int32_t, uint32_t, const void*, CView*)
+{
+    s_councilShownUnderPlanList = s_pickedOver->IsVisible() ||
+                                  s_pickedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                                  s_pickedOver->CountdownMark(s_pickedOver->CountdownMarker()).IsVisible();
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].selected = i + 1 == count ? 1 : 0;
+    }
+    s_pickedPlan = count > 0 ? items[count - 1].object : nullptr;
+    state.resultCode = kPickResultConfirm;
+    return int32_t(count) - 1;
+}
+
+} // namespace
+
+// The online plan list stands over the council stood aside (its translucent plates would show
+// the council's banner through them; the list covers the countdown anyway), and its pick is the plan.
+TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickIsThePlan)
+{
+    auto* const keepList = GetSelectionPresenters().list;
+    GetSelectionPresenters().list = &PickTheLastPlan;
+    CouncilService::Arrived(m_service.onSend, 12, 1);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    ASSERT_EQ(Run(
+                  [](CCouncilSceneManager& c) {
+                      s_pickedOver = &c;
+                      s_councilShownUnderPlanList = true;
+                      s_pickedPlan = nullptr;
+                      ViewEvent e;
+                      e.code = kEventClick;
+                      e.id = c.Button(CCouncilSceneManager::kPlanButton)->m_id;
+                      c.OnEvent(e);
+                      EXPECT_FALSE(s_councilShownUnderPlanList);
+                      EXPECT_TRUE(c.IsVisible()) << "back when the list closes";
+                      EXPECT_TRUE(c.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+                      ASSERT_NE(s_pickedPlan, nullptr);
+                      ASSERT_GE(c.GetPlan(), 0);
+                      EXPECT_EQ(s_pickedPlan, GetHisakuTable()->GetHisaku(c.GetPlan())) << "the pick is the plan";
+                      c.EndOk();
+                  },
+                  plans, &preset),
+              1);
+    EXPECT_EQ(m_service.sent, std::vector<int>{plans[0]}) << "the picked plan was sent";
+    GetSelectionPresenters().list = keepList;
+}
 
 TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePlanHeSent)
 {
