@@ -10,6 +10,7 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/total_info_window.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
@@ -42,6 +43,11 @@ CBtlSceneManager::~CBtlSceneManager() = default;
 void CBtlSceneManager::OnEvent(ViewEvent& event)
 {
     BattleInput(*this, event);
+}
+
+int CBtlSceneManager::WantsGestures(const FieldPoint&)
+{
+    return 1;
 }
 
 BattleState& CBtlSceneManager::State()
@@ -138,6 +144,14 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         // A step toward the mode already shown does nothing.
         if ((event.value < 0 && s->viewMode == 0) || (event.value > 0 && s->viewMode == 1)) {
             ToggleBattleViewMode(s);
+        }
+        return;
+    }
+    if (event.code == kEventPan) {
+        // A finger's drag moves the ground with it, unless it drags the overview's frame.
+        const CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+        if (overview == nullptr || overview->IsDragging() == 0) {
+            PanCameraScroll(event.x, event.y, event.id);
         }
         return;
     }

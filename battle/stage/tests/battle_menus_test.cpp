@@ -44,6 +44,7 @@
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "info/image_list_types.h"
 #include "game/game_options.h"
@@ -1457,6 +1458,37 @@ TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCard
     FreeBalloonTooltip(GetBalloonHolder());
 }
 
+// A finger dragged over the field through the host's touch input: the battle screen takes it as
+// a pan and the view follows the finger (the ground moves with it, so the camera goes the other
+// way), and the ended pan is remembered as a touch scroll.
+TEST_F(BattleMenusTest, AFingerDraggedOverTheFieldScrollsTheView)
+{
+    host::headless::SetIdleClockStep(1);
+    const int cx = m_display->GetScreenWidth() / 2;
+    const int cy = m_display->GetScreenHeight() / 2;
+    const BattleCamera& camera = GetBattleCamera();
+    SetCameraPosition(camera.x + 300, camera.y + 300); // room to move
+    const int32_t x0 = camera.x, y0 = camera.y;
+    ResetCameraScroll();
+    host::headless::PushMouseMove(cx, cy); // gestures go to the view under the cursor
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, t + 5);
+    for (int i = 1; i <= 6; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, t + 5 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, t + 200);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        FrameStep();
+        ScrollCameraByMouse(0, 0, 0); // the battle frame's share
+    }
+    EXPECT_LT(camera.x, x0) << "the finger went right, the view left";
+    EXPECT_GE(camera.x, x0 - 90) << "at most the finger's way";
+    EXPECT_EQ(camera.y, y0);
+    EXPECT_EQ(GetCameraScroll().touchScrolling, 0);
+    EXPECT_EQ(GetCameraScroll().touchScrolled, 1);
+    ResetCameraScroll();
+}
+
 TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
 {
     CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
@@ -2058,6 +2090,18 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.PlateSprite(CCouncilSceneManager::kMapAreaPlate)));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
+    // Without a plan the plan's plate is bare: the text is the plan's name, nothing else.
+    if (council.GetPlan() < 0) {
+        const CQorvuSurface* text = council.PlanText().GetOwnSurface();
+        ASSERT_NE(text, nullptr);
+        bool inked = false;
+        for (int y = 0; y < text->Height() && !inked; ++y) {
+            for (int x = 0; x < text->Width() && !inked; ++x) {
+                inked = (text->Pixels()[y * text->Pitch() + x] >> 24) != 0;
+            }
+        }
+        EXPECT_FALSE(inked) << "no plan, no words";
+    }
     council.EndOk();
 }
 
@@ -2065,8 +2109,16 @@ void ConfirmCouncil(CCouncilSceneManager& council)
 int s_listedSide = -1;
 std::vector<const void*> s_listedUnits;
 
+// The list's plates are translucent: the council under it (its banner and title above all) must
+// not show through them.
+const CCouncilSceneManager* s_listedOver = nullptr;
+bool s_councilShownUnderList = false;
+
 void RecordUnitList(int side, const PickItem* items, int count)
 {
+    s_councilShownUnderList = s_listedOver->IsVisible() ||
+                              s_listedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                              s_listedOver->OfficerView(0, 0)->IsVisible();
     s_listedSide = side;
     s_listedUnits.clear();
     for (int i = 0; i < count; ++i) {
@@ -2079,6 +2131,7 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
     SetCouncilUnitListShower(&RecordUnitList);
+    s_listedOver = &council;
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
         CQorvuStrNarButton* b = council.Button(viewSide == 0 ? CCouncilSceneManager::kUnitsMine
                                                              : CCouncilSceneManager::kUnitsOther);
@@ -2097,6 +2150,10 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
         }
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(s_listedUnits, expected) << viewSide;
+        EXPECT_FALSE(s_councilShownUnderList) << viewSide;
+        EXPECT_TRUE(council.IsVisible()) << "the council comes back when the list closes";
+        EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+        EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
     }
     SetCouncilUnitListShower(nullptr);
     council.EndOk();
@@ -2486,6 +2543,67 @@ int LookAroundWithTheMouse(CCouncilSceneManager&, int pass)
     return 0;
 }
 
+// The overview's buttons while it is the council's map, clicked through the host's queue and the
+// window stack: the zoom switches the view and the look goes on; the back button ends it.
+int32_t s_viewModeAtLook = 0;
+int ClickTheOverviewsButtons(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    const auto click = [](const CView* button) {
+        const Rect r = button->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2);
+    };
+    switch (pass) {
+    case 0: {
+        EXPECT_EQ(GetDisplayManager()->GetInputRoot(), overview) << "the overview takes the pointer";
+        const CBtlButton* zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomIn);
+        if (!zoom->IsVisible()) {
+            zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomOut);
+        }
+        EXPECT_TRUE(zoom->IsVisible());
+        s_viewModeAtLook = GetBattleState()->viewMode;
+        click(zoom);
+        return 0;
+    }
+    case 1:
+        EXPECT_NE(GetBattleState()->viewMode, s_viewModeAtLook) << "the zoom button was clicked";
+        EXPECT_EQ(overview->IsCouncilMap(), 1) << "a click on the overview does not end the look";
+        click(overview->GetButton(CBtlMiniMapWindow::kBack));
+        return 0;
+    default:
+        return 1; // the back button did not end it
+    }
+}
+
+// A finger dragged over the field while it is looked at from the council: the view follows it,
+// the look goes on.
+int32_t s_cameraXAtLook = 0;
+int DragAFingerOverTheField(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    const int cx = GetDisplayManager()->GetScreenWidth() / 2;
+    const int cy = GetDisplayManager()->GetScreenHeight() / 2;
+    static uint32_t s_start = 0;
+    if (pass == 0) {
+        host::headless::SetIdleClockStep(1);
+        s_cameraXAtLook = GetBattleCamera().x;
+        host::headless::PushMouseMove(cx, cy);
+        s_start = host::TimeGetTime();
+        host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, s_start + 5);
+        for (int i = 1; i <= 6; ++i) {
+            host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, s_start + 5 + 20 * uint32_t(i));
+        }
+        host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, s_start + 200);
+        return 0;
+    }
+    if (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < s_start + 400) {
+        return pass > 5000 ? 1 : 0;
+    }
+    EXPECT_LT(GetBattleCamera().x, s_cameraXAtLook) << "the view followed the finger";
+    return 1;
+}
+
 void UseTheCouncilsControls(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -2561,6 +2679,31 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
         EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook);
         host::headless::PushMouseMove(0, 0);
         SetCameraPosition(fromX, fromY);
+    }
+
+    {
+        const BattleCamera& camera = GetBattleCamera();
+        const int32_t fromX = camera.x, fromY = camera.y;
+        SetCameraPosition(camera.x + 400, camera.y);
+        s_lookPasses = 0;
+        SetCouncilFieldLookScript(&DragAFingerOverTheField);
+        council.OnEvent(e);
+        SetCouncilFieldLookScript(nullptr);
+        EXPECT_GT(s_lookPasses, 2) << "the finger's lift did not end the look";
+        EXPECT_LT(s_lookPasses, 5000);
+        SetCameraPosition(fromX, fromY);
+        ResetCameraScroll();
+    }
+
+    s_lookPasses = 0;
+    SetCouncilFieldLookScript(&ClickTheOverviewsButtons);
+    council.OnEvent(e);
+    SetCouncilFieldLookScript(nullptr);
+    EXPECT_EQ(s_lookPasses, 2) << "the back button ended the look";
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+    EXPECT_EQ(GetDisplayManager()->GetInputRoot(), &council) << "the pointer is the council's again";
+    if (GetBattleState()->viewMode != s_viewModeAtLook) {
+        ToggleBattleViewMode(GetBattleState());
     }
     council.EndOk();
 }
@@ -2691,6 +2834,61 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The online plan list stood in for: it sees whether the council shows beneath it and picks the
+// last row.
+const CCouncilSceneManager* s_pickedOver = nullptr;
+bool s_councilShownUnderPlanList = true;
+const void* s_pickedPlan = nullptr;
+int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                        int32_t, int32_t, uint32_t, const void*, CView*)
+{
+    s_councilShownUnderPlanList = s_pickedOver->IsVisible() ||
+                                  s_pickedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                                  s_pickedOver->CountdownMark(s_pickedOver->CountdownMarker()).IsVisible();
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].selected = i + 1 == count ? 1 : 0;
+    }
+    s_pickedPlan = count > 0 ? items[count - 1].object : nullptr;
+    state.resultCode = kPickResultConfirm;
+    return int32_t(count) - 1;
+}
+
+} // namespace
+
+// The online plan list stands over the council stood aside (its translucent plates would show
+// the council's banner through them; the list covers the countdown anyway), and its pick is the plan.
+TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickIsThePlan)
+{
+    auto* const keepList = GetSelectionPresenters().list;
+    GetSelectionPresenters().list = &PickTheLastPlan;
+    CouncilService::Arrived(m_service.onSend, 12, 1);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    ASSERT_EQ(Run(
+                  [](CCouncilSceneManager& c) {
+                      s_pickedOver = &c;
+                      s_councilShownUnderPlanList = true;
+                      s_pickedPlan = nullptr;
+                      ViewEvent e;
+                      e.code = kEventClick;
+                      e.id = c.Button(CCouncilSceneManager::kPlanButton)->m_id;
+                      c.OnEvent(e);
+                      EXPECT_FALSE(s_councilShownUnderPlanList);
+                      EXPECT_TRUE(c.IsVisible()) << "back when the list closes";
+                      EXPECT_TRUE(c.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+                      ASSERT_NE(s_pickedPlan, nullptr);
+                      ASSERT_GE(c.GetPlan(), 0);
+                      EXPECT_EQ(s_pickedPlan, GetHisakuTable()->GetHisaku(c.GetPlan())) << "the pick is the plan";
+                      c.EndOk();
+                  },
+                  plans, &preset),
+              1);
+    EXPECT_EQ(m_service.sent, std::vector<int>{plans[0]}) << "the picked plan was sent";
+    GetSelectionPresenters().list = keepList;
+}
 
 TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePlanHeSent)
 {
