@@ -205,6 +205,69 @@ TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
     FreeObjectImagesOnly();
 }
 
+// A city picture is shown by 256-pixel tiles, sprite row x 9 + column; they follow the scroll, hide
+// together and go with the picture. A picture wider or taller than 9 x 6 tiles is still drawn whole.
+TEST_F(DefaultMapsTest, ACityPictureIsShownByTilesThatFollowTheScroll)
+{
+    SetMapPictureAllocator(m_map.Allocator());
+    struct TileCase {
+        int viewWidth, viewHeight;
+        int columns, rows;
+        Rect lastTile; // the bottom-right tile's part of the picture
+    };
+    const TileCase cases[] = {
+        {1280, 960, 5, 4, Rect{1024, 768, 256, 192}},
+        {1920, 1440, 8, 6, Rect{1792, 1280, 128, 160}},
+        {2560, 1920, 9, 6, Rect{2048, 1280, 512, 640}},
+    };
+    BattleMapView& view = GetBattleMapView();
+    for (const TileCase& c : cases) {
+        SCOPED_TRACE(c.viewWidth);
+        ResetMapView(c.viewWidth, c.viewHeight);
+        ASSERT_EQ(LoadBattleMap(0, kFirstCityMap + 3, nullptr, 1, 0), 1);
+        ASSERT_EQ(view.pictureWidth, c.viewWidth);
+        ASSERT_EQ(view.pictureHeight, c.viewHeight);
+        EXPECT_EQ(view.tilesAcross, (c.viewWidth + 256) / 256 + 1);
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 9; ++column) {
+                const CQorvuSprite* tile = view.sprites[row * 9 + column];
+                const bool used = row < c.rows && column < c.columns;
+                ASSERT_EQ(tile != nullptr && tile->m_desc.source != nullptr, used) << row << "," << column;
+                if (used) {
+                    EXPECT_EQ(tile->m_desc.source, view.pictures[0]);
+                    EXPECT_EQ(tile->m_x, 256 * column);
+                    EXPECT_EQ(tile->m_y, 256 * row);
+                    EXPECT_TRUE(tile->IsVisible());
+                }
+            }
+        }
+        const CQorvuSprite& last = *view.sprites[(c.rows - 1) * 9 + c.columns - 1];
+        EXPECT_EQ(last.m_desc.srcX, c.lastTile.x);
+        EXPECT_EQ(last.m_desc.srcY, c.lastTile.y);
+        EXPECT_EQ(last.m_desc.srcW, c.lastTile.w);
+        EXPECT_EQ(last.m_desc.srcH, c.lastTile.h);
+        EXPECT_EQ(last.m_w, c.lastTile.w);
+
+        // The city screen's scroll puts the centre at the display's centre; every tile moves along.
+        view.displayWidth = 1280;
+        view.displayHeight = 720;
+        ScrollMapTo(view, PicturePoint{700, 500});
+        EXPECT_EQ(view.sprites[0]->m_x, 640 - 700);
+        EXPECT_EQ(view.sprites[1 * 9 + 2]->m_x, 640 - 700 + 512);
+        EXPECT_EQ(view.sprites[1 * 9 + 2]->m_y, 360 - 500 + 256);
+        SetViewCentre(view, PicturePoint{c.viewWidth / 2, c.viewHeight / 2});
+        EXPECT_EQ(last.m_x, c.lastTile.x - view.scroll.x);
+        SetMapTilesVisible(0);
+        EXPECT_FALSE(last.IsVisible());
+        EXPECT_FALSE(view.sprites[0]->IsVisible());
+        SetMapTilesVisible(1);
+        EXPECT_TRUE(last.IsVisible());
+        FreeMapLayers();
+        EXPECT_EQ(last.m_desc.source, nullptr) << "no tile keeps a picture that is gone";
+    }
+    SetMapPictureAllocator(nullptr);
+}
+
 TEST_F(DefaultMapsTest, ACityLotShowsItsBuildingFollowsTheScrollAndIsLitWhereItIsDrawn)
 {
     EXPECT_EQ(LoadMapObjects(47, m_map.Allocator()), 0) << "a battlefield is no city";
