@@ -16,6 +16,7 @@
 #include "battle/sim/map/unit_route.h"
 #include "battle/tests/map_fixture.h"
 #include "battle/tests/battle_fixture.h"
+#include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -155,6 +156,43 @@ TEST_F(DefaultMapsTest, RecordSpritesShowTheRecordsAtTheirPlaceAndFollowTheZoom)
         EXPECT_EQ(sprite->m_desc.srcH, surface->Height());
     }
     ASSERT_GT(sprites, 0);
+    // A camp drawn over the ground: its clear pixels leave the ground as it was.
+    {
+        CQorvuSprite* camp = m_manager.m_headquarters[0]->m_looks[0];
+        ASSERT_NE(camp, nullptr);
+        const CQorvuSurface* picture = camp->m_desc.source;
+        CQorvuSurface* ground = NewSurface(m_map.Allocator());
+        ASSERT_TRUE(ground->AllocPlanes(picture->Width(), picture->Height(), false, m_map.Allocator()));
+        for (int i = 0; i < ground->Height() * ground->Pitch(); ++i) {
+            ground->Pixels()[i] = 0xFF4C8A3Cu;
+        }
+        BlitDesc desc = camp->m_desc;
+        desc.dstX = 0;
+        desc.dstY = 0;
+        desc.dstW = picture->Width();
+        desc.dstH = picture->Height();
+        BlitDispatch(desc, ground);
+        int clear = 0, opaque = 0;
+        for (int y = 0; y < picture->Height(); ++y) {
+            for (int x = 0; x < picture->Width(); ++x) {
+                const uint32_t p = picture->Pixels()[y * picture->Pitch() + x];
+                const uint32_t g = ground->Pixels()[y * ground->Pitch() + x] & 0xFFFFFFu;
+                if ((p >> 24) == 0) {
+                    ++clear;
+                    EXPECT_EQ(g, 0x4C8A3Cu) << x << "," << y;
+                } else if ((p >> 24) == 0xFF) {
+                    ++opaque;
+                    EXPECT_EQ(g, p & 0xFFFFFFu) << x << "," << y;
+                }
+                if (::testing::Test::HasFailure()) {
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(clear, 0);
+        EXPECT_GT(opaque, 0);
+        DeleteSurface(ground);
+    }
     // The gates show their closed look through their record's sprite.
     ASSERT_GT(m_manager.m_gateCount, 0);
     EXPECT_NE(m_manager.m_gates[0]->m_looks[CBtlObjDoor::kClosed], nullptr);
