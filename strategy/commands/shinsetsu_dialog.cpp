@@ -96,6 +96,11 @@ constexpr int kSeparatorSet = 73;
 constexpr int kBarFirst = 747, kBarLast = 749;
 constexpr int kSeparatorFirst = 750, kSeparatorLast = 752;
 
+Rect PolicyGroupRect(int g)
+{
+    return Rect{kRowsX + g * (3 * kButtonWidth + 16), kPolicyRowY, 3 * kButtonWidth, 36};
+}
+
 Rect GridRect(int top, int n)
 {
     return Rect{kRowsX + (n % 4) * kGridPitch, top + (n / 4) * kRowPitch, kGridRowWidth, 34};
@@ -604,6 +609,12 @@ void CShinsetsuCmdDialog::Open()
     TakeScratch();
     CreateButtons();
     CreateSupplyControls();
+    // The two policy rows framed on the dialog's picture behind them.
+    for (int g = 0; g < 2; ++g) {
+        const Rect area = PolicyGroupRect(g);
+        DrawPlateFrame(m_backgroundSurface, 1,
+                       Rect{m_dialogRect.x + area.x - 4, m_dialogRect.y + area.y, area.w + 8, area.h});
+    }
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
 }
@@ -857,7 +868,7 @@ void CShinsetsuCmdDialog::CreateButtons()
     // The six policies: each three one choice row (rounded at its outer ends, no gap inside), the
     // chosen one lit.
     for (int g = 0; g < 2; ++g) {
-        const Rect area{kRowsX + g * (3 * kButtonWidth + 16), kPolicyRowY, 3 * kButtonWidth, 36};
+        const Rect area = PolicyGroupRect(g);
         m_policyGroups[g] = MakeView<CGroupButton>(m_setup.allocator);
         if (m_policyGroups[g] != nullptr) {
             m_policyGroups[g]->Create(m_setup.allocator, 3, m_setup.priority + 4, area, m_contentView);
