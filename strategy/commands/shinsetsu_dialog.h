@@ -30,7 +30,7 @@ enum CorpsDialogRow : int {
     kCorpsRowTransport,
     kCorpsRowPermissions,
     kCorpsRowFirstPermission,
-    kCorpsRowSupplies = kCorpsRowFirstPermission + 8,
+    kCorpsRowSupplies = kCorpsRowFirstPermission + kCorpsPermissionCount,
     kCorpsRowRulerColumn,
     kCorpsRowOtherColumn,
     kCorpsRowGold,
