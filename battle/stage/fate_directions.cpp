@@ -99,6 +99,7 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        OpenOwnLayer();
         LoadImageSet(kArrestSet);
         ShowDirectionPicture(0, kArrestBand | kDirectionArchivePicture, m_heap);
         ShowDirectionPicture(1, kArrestStamp, m_heap, kArrestStampPriority);
@@ -177,6 +178,7 @@ void CBtlDirectionArrest::AnimatePhase(int32_t phase, int32_t t)
 
 int CBtlDirectionArrest::Close()
 {
+    ReleasePictures();
     Finish();
     LockCamera(0);
     CancelCameraMove(GetBattleCamera());
@@ -184,7 +186,7 @@ int CBtlDirectionArrest::Close()
     return 0;
 }
 
-void CBtlDirectionArrest::Finish()
+void CBtlDirectionArrest::ReleasePictures()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
@@ -192,6 +194,12 @@ void CBtlDirectionArrest::Finish()
         ReleaseImageSet(kArrestSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
+}
+
+void CBtlDirectionArrest::Finish()
+{
+    ReleasePictures();
     if (m_unit != nullptr) {
         ApplyLeaderFate(*m_unit, kUnitLeaderCaptured);
     }
@@ -230,8 +238,15 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        OpenOwnLayer();
         LoadImageSet(kDeathSet);
         m_band = CreateDirectionCanvas(m_heap, kDeathCanvasSize, kDirectionPicturePriority);
+        m_work = CreateDirectionSurface(m_heap, kDeathCanvasSize);
+        if (m_work != nullptr) {
+            m_work->Clear();
+            const Size band = GetDirectionImageSize(kDeathBand);
+            DrawDirectionImage(m_work, kDeathBand, Rect{0, 0, band.w, band.h}, 255, BlitOp::AddBlend);
+        }
         if (m_band != nullptr) {
             PourBand(0);
         }
@@ -296,17 +311,30 @@ int CBtlDirectionDeath::BandY() const
     return (GetDirectionScreenHeight() - kDeathCanvasSize.h) / 2;
 }
 
+int GetDeathPourOffset(int32_t t, int bandHeight)
+{
+    const int32_t at = (t < 2450 ? t : 2450) - 1650;
+    return at > 0 ? at * (kDeathCanvasSize.h - bandHeight) / 800 : 0;
+}
+
 void CBtlDirectionDeath::PourBand(int32_t t)
 {
-    // Drawn again lower each frame without clearing, so the picture pours down the canvas.
+    // The veil as it was laid at the start, with a second one added over it lower down each
+    // frame: it pours down the canvas. Every frame starts again from the work surface, so the
+    // additions do not pile up into a glare however many frames there are.
     const Size band = GetDirectionImageSize(kDeathBand);
     if (m_band == nullptr || band.w <= 0) {
         return;
     }
-    const int32_t at = (t < 2450 ? t : 2450) - 1650;
-    const int y = at > 0 ? at * (kDeathCanvasSize.h - band.h) / 800 : 0;
-    // Blended rather than added: added again every frame the veil would burn to a bright red.
-    DrawDirectionImage(m_band->GetOwnSurface(), kDeathBand, Rect{0, y, band.w, band.h}, 255, BlitOp::Blend);
+    CQorvuSurface* canvas = m_band->GetOwnSurface();
+    if (m_work != nullptr) {
+        const Rect all{0, 0, kDeathCanvasSize.w, kDeathCanvasSize.h};
+        BlitSurface(all, all, canvas, m_work, 255, kNeutralTint, BlitFilter::None, BlitOp::Copy);
+    } else {
+        canvas->Clear();
+    }
+    DrawDirectionImage(canvas, kDeathBand, Rect{0, GetDeathPourOffset(t, band.h), band.w, band.h}, 255,
+                       BlitOp::AddBlend);
 }
 
 void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
@@ -376,9 +404,12 @@ void CBtlDirectionDeath::ReleasePictures()
         ReleaseOfficerCard(this);
         FreeDirectionCanvas(m_heap, m_band);
         FreeDirectionCanvas(m_heap, m_caption);
+        FreeDirectionSurface(m_work);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }
+    // Closed before the fate applies, so the army's confusion shows on the live battle.
+    CloseOwnLayer();
 }
 
 int CBtlDirectionDeath::Close()

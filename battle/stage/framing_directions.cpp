@@ -185,6 +185,8 @@ int CBtlDirectionOpening::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        FrameStep();
+        OpenOwnLayer();
         LoadImageSet(kOpeningSet);
         ShowDirectionPicture(0, kOpeningBand | kDirectionArchivePicture, m_heap);
         for (int copy = 1; copy <= 3; ++copy) {
@@ -287,7 +289,7 @@ void CBtlDirectionOpening::AnimatePhase(int32_t phase, int32_t t)
     }
 }
 
-int CBtlDirectionOpening::Close()
+void CBtlDirectionOpening::ReleasePictures()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
@@ -295,6 +297,12 @@ int CBtlDirectionOpening::Close()
         ReleaseImageSet(kOpeningSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
+}
+
+int CBtlDirectionOpening::Close()
+{
+    ReleasePictures();
     Finish();
     ResumeScene();
     return 0;
@@ -302,12 +310,7 @@ int CBtlDirectionOpening::Close()
 
 void CBtlDirectionOpening::Finish()
 {
-    if (m_holdsResources != 0) {
-        HideDirectionPictures();
-        ReleaseOfficerCard(this);
-        ReleaseImageSet(kOpeningSet);
-        m_holdsResources = 0;
-    }
+    ReleasePictures();
     ShowBattleHud(1);
     GetBattleState()->flags &= ~uint32_t(kBattleOpeningShown);
 }
@@ -516,6 +519,7 @@ int CBtlDirectionLose::Close()
         ReleaseOfficerCard(this);
         ReleaseImageSet(kLoseSet);
         m_holdsResources = 0;
+        FrameStep(); // the screen shows the battle without the result before it ends
     }
     // In an automatic battle the map war effect shows the result and ends the battle.
     if (GetBattleState()->automatic == 0) {
@@ -564,6 +568,7 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1: {
+        OpenOwnLayer();
         LoadImageSet(kTettaiSet);
         // The two halves of the title close over the card's portrait.
         ShowDirectionPicture(1, kTettaiTitleLeft, m_heap, kOpeningTitlePriority);
@@ -654,6 +659,7 @@ void CBtlDirectionTettai::ReleasePictures()
         ReleaseImageSet(kTettaiSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
 }
 
 int CBtlDirectionTettai::Close()

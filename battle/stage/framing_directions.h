@@ -32,6 +32,9 @@ protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    void ReleasePictures();
 };
 
 // Kind 5: the victory screen; its close ends the battle.

@@ -52,6 +52,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
+#include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
@@ -695,6 +696,177 @@ TEST_F(BattleMenusTest, TheLeadersFatesSlideTheirBandsDropStampsAndPourTheDeath)
     EXPECT_EQ(death->m_caption, nullptr);
     EXPECT_TRUE(AllDirectionPicturesEmpty());
     EXPECT_EQ(GetImageSetReferenceCount(129), 0);
+    manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// Notes every frame stepped while the defeat is in its closing phase with its pictures gone.
+class DefeatCloseFrames : public CCallbackBase {
+public:
+    explicit DefeatCloseFrames(const CBtlDirectionBase* defeat) : m_defeat(defeat) {}
+    void OnFrame() override
+    {
+        if (GetRunningDirectionKind() == kDirectionLose && m_defeat->m_phase == kDirectionClosingPhase &&
+            AllDirectionPicturesEmpty()) {
+            ++frames;
+        }
+    }
+    int frames = 0;
+
+private:
+    const CBtlDirectionBase* m_defeat;
+};
+
+int MaxRed(const CQorvuSurface* s, const Rect& r)
+{
+    int most = 0;
+    for (int y = r.y; y < r.y + r.h && y < s->Height(); ++y) {
+        for (int x = r.x; x < r.x + r.w && x < s->Width(); ++x) {
+            most = std::max(most, int(s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)] >> 16 & 0xFFu));
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheCardDirectionsStandOnALayerOfTheirOwnOverTheFrozenBattle)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const CPerson* leader = GetPerson(0);
+    ASSERT_NE(leader, nullptr);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    CQorvuSpriteScreen* battle = GetTopScreen();
+    ASSERT_NE(battle, nullptr);
+    const bool ownCallbacks = GetCallbackList() == nullptr;
+    if (ownCallbacks) {
+        ASSERT_NE(CreateCallbackList(), nullptr);
+    }
+    struct Case {
+        int kind;
+        int32_t p0, p1;
+        bool ownLayer;
+    };
+    // The opening, the cut-in and the leaders' fates stand over a still of the battle; the
+    // results draw on the battle's own layer. The victory ends the battle, so the results last.
+    const Case cases[] = {
+        {kDirectionOpening, 0, leader->GetFaceId(), true}, {kDirectionSenpou, 0, 0, true},
+        {kDirectionTettai, 0, 0, true},                     {kDirectionArrest, 0, 0, true},
+        {kDirectionDeath, 0, 0, true},                      {kDirectionLose, 1, 0, false},
+        {kDirectionWin, 0, leader->GetFaceId(), false},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == kDirectionSenpou) {
+            AddGauge(u->armyNumber, 120);
+        }
+        ResetDirectionQueue();
+        ASSERT_EQ(PushDirection(manager, c.kind, c.p0, c.p1, 0), 1);
+        CBtlDirectionBase* d = manager->directions[c.kind];
+        DefeatCloseFrames closeFrames(d);
+        RegisterCallback(GetCallbackList(), &closeFrames);
+        int looked = 0;
+        WatchDirection(d, [&](int phase, int) {
+            if (phase == 1) {
+                return;
+            }
+            const CQorvuSpriteScreen* top = GetTopScreen();
+            EXPECT_EQ(top != battle, c.ownLayer) << c.kind;
+            EXPECT_EQ(d->m_ownLayer != 0, c.ownLayer) << c.kind;
+            if (c.ownLayer) {
+                EXPECT_TRUE(top->HasOwnBackground()) << c.kind << ": over a still of the screen";
+            }
+            if (d->m_cardPortrait != nullptr) {
+                EXPECT_EQ(d->m_cardPortrait->GetManager(), top) << c.kind;
+            }
+            ++looked;
+        });
+        UnregisterCallback(&closeFrames, GetCallbackList());
+        EXPECT_GT(looked, 0) << c.kind;
+        EXPECT_EQ(GetTopScreen(), battle) << c.kind << ": its layer goes with it";
+        EXPECT_EQ(d->m_ownLayer, 0) << c.kind;
+        if (c.kind == kDirectionLose) {
+            EXPECT_GE(closeFrames.frames, 1) << "the screen shows the battle again before the defeat ends it";
+        }
+        manager->current = nullptr;
+    }
+
+    // With the layers full the direction draws on the one it finds, and its close leaves that
+    // layer standing.
+    m_display->OpenScreenLayer();
+    CQorvuSpriteScreen* other = GetTopScreen();
+    ASSERT_NE(other, battle);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    WatchDirection(manager->directions[kDirectionTettai], [&](int, int) { EXPECT_EQ(GetTopScreen(), other); });
+    EXPECT_EQ(GetTopScreen(), other) << "a layer the direction did not open is not closed by it";
+    m_display->CloseScreenLayer();
+    EXPECT_EQ(GetTopScreen(), battle);
+
+    // A battle torn down while a direction stands over it leaves no layer behind.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    for (int k = 0; k < 10; ++k) {
+        RunDirections(50);
+    }
+    ASSERT_NE(GetTopScreen(), battle);
+    manager->current = nullptr;
+    ReleaseDirections();
+    EXPECT_EQ(GetTopScreen(), battle);
+    DestroyDirections();
+    if (ownCallbacks) {
+        ResetCallbackList();
+    }
+}
+
+TEST_F(BattleMenusTest, TheDeathsVeilPoursAsASecondAddedLayNeverPilingUpIntoAGlare)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionDeath, 16, 0, 0), 1);
+    auto* death = static_cast<CBtlDirectionDeath*>(manager->directions[kDirectionDeath]);
+    int veilRed = -1, most = 0;
+    bool added = false;
+    const Rect all{0, 0, 1280, 900};
+    WatchDirection(death, [&](int phase, int t) {
+        ASSERT_NE(death->m_band, nullptr);
+        ASSERT_NE(death->m_work, nullptr) << "the first lay is kept to pour from";
+        const CQorvuSurface* band = death->m_band->GetOwnSurface();
+        if (veilRed < 0) {
+            veilRed = MaxRed(death->m_work, all);
+        }
+        if (phase != 3 && phase != 7) {
+            return;
+        }
+        most = std::max(most, MaxRed(band, all));
+        // Where the second lay overlaps the first, the two add.
+        const int y = GetDeathPourOffset(t, 448);
+        if (y > 40 && y < 400) {
+            const int row = y + 20;
+            const uint32_t first = death->m_work->Pixels()[size_t(row) * size_t(death->m_work->Pitch()) + 640];
+            const uint32_t now = band->Pixels()[size_t(row) * size_t(band->Pitch()) + 640];
+            added = added || (now >> 16 & 0xFFu) > (first >> 16 & 0xFFu);
+        }
+    });
+    EXPECT_GT(veilRed, 0);
+    EXPECT_TRUE(added);
+    EXPECT_LE(most, 2 * veilRed + 2) << "the two lays at most, however many frames the pour took";
+    EXPECT_EQ(death->m_work, nullptr) << "released at the close";
+    EXPECT_EQ(GetDeathPourOffset(1650, 448), 0);
+    EXPECT_EQ(GetDeathPourOffset(2450, 448), 452);
+    EXPECT_EQ(GetDeathPourOffset(9000, 448), 452);
     manager->current = nullptr;
     ReleaseDirections();
     DestroyDirections();
@@ -1638,6 +1810,7 @@ void PlayFirstCard(CBtlSingleCombatUI& duel)
     EXPECT_EQ(duel.AreLateSpritesShown(), 1);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
+    EXPECT_EQ(duel.IsBannerPictureShown(), 1) << "the pair's banner is its own picture";
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
