@@ -245,7 +245,8 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
         if (m_work != nullptr) {
             m_work->Clear();
             const Size band = GetDirectionImageSize(kDeathBand);
-            DrawDirectionImage(m_work, kDeathBand, Rect{0, 0, band.w, band.h}, 255, BlitOp::AddBlend);
+            // Laid with its own alpha: added onto the cleared surface it would come out thinner.
+            DrawDirectionImage(m_work, kDeathBand, Rect{0, 0, band.w, band.h}, 255, BlitOp::Copy);
         }
         if (m_band != nullptr) {
             PourBand(0);
