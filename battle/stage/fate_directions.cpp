@@ -10,6 +10,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
@@ -71,6 +72,14 @@ void LeaderVoice(const CUnitFormation* unit, int line)
 void LockCamera(int locked)
 {
     GetBattleCamera().locked = locked;
+}
+
+// Over the routing unit's leader, in its side's colour.
+void StartRoutEffect(const CUnitFormation& unit)
+{
+    if (CEffectAnime* e = StartEffectAnime(kEffectRout, GetLeaderScreenPlace(unit).point, 0, 0, 0)) {
+        e->SetTintPreset(SideColour(unit.side));
+    }
 }
 
 } // namespace
@@ -564,7 +573,7 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
     }
     if (m_unit != nullptr && m_phase == 9) {
         if (FirstStepOfPhase()) {
-            StartEffectAnime(kEffectRout, BattleToScreenPoint(m_unit->position.x, m_unit->position.y, false), 0, 0, 0);
+            StartRoutEffect(*m_unit);
             PlayBattleSoundById(128);
             LeaderVoice(m_unit, 2);
         }
@@ -582,7 +591,7 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
 void CBtlDirectionKaisou::Skip()
 {
     if (m_unit != nullptr) {
-        StartEffectAnime(kEffectRout, BattleToScreenPoint(m_unit->position.x, m_unit->position.y, false), 0, 0, 0);
+        StartRoutEffect(*m_unit);
         // Among other queued directions the rout keeps quiet.
         const DirectionManager* m = GetDirectionManager();
         if (m != nullptr && m->count == 0) {

@@ -8,6 +8,7 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
@@ -129,6 +130,12 @@ uint32_t GetVictoryFlashTint(int32_t t)
     return 0xff000000u | uint32_t(g) * 0x010101u;
 }
 
+ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit)
+{
+    const CUnitSoldier* leader = unit.GetLeaderSoldier();
+    return BattlePosToScreen(leader != nullptr ? leader->previousPosition : unit.position);
+}
+
 void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
 {
     for (PooledNode* n = GetSideUnitList(unit.side)->First(); n != nullptr; n = n->next) {
@@ -138,14 +145,15 @@ void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
             continue;
         }
         if (other.IsActive()) {
-            StartEffectAnime(kEffectConfusion, BattleToScreenPoint(other.position.x, other.position.y, false), 0, 0,
-                             4096);
+            // Over the leader, just in front of him.
+            const ScreenPlace at = GetLeaderScreenPlace(other);
+            StartEffectAnime(kEffectConfusion, at.point, at.depth >= 2 ? at.depth - 2 : 0, 0, 4096);
         }
         other.flags |= kUnitConfused;
         other.confusionTime = GetAdjustParamValue(kParamFateConfusion);
     }
     if (unit.IsActive()) {
-        StartEffectAnime(kEffectLeaderLeaves, BattleToScreenPoint(unit.position.x, unit.position.y, false), 0, 0, 0);
+        StartEffectAnime(kEffectLeaderLeaves, GetLeaderScreenPlace(unit).point, 0, 0, 0);
     }
     WithdrawToHeadquarters(unit, 0);
     unit.flags |= fateFlag;
@@ -312,7 +320,9 @@ void CBtlDirectionOpening::Finish()
 {
     ReleasePictures();
     ShowBattleHud(1);
-    GetBattleState()->flags &= ~uint32_t(kBattleOpeningShown);
+    BattleState* s = GetBattleState();
+    s->flags &= ~uint32_t(kBattleOpeningShown);
+    s->notStarted = 0; // the battle has begun: commands are taken from here on
 }
 
 // Victory.

@@ -20,6 +20,7 @@
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
@@ -62,6 +63,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
@@ -870,6 +872,61 @@ TEST_F(BattleMenusTest, TheDeathsVeilPoursAsASecondAddedLayNeverPilingUpIntoAGla
     manager->current = nullptr;
     ReleaseDirections();
     DestroyDirections();
+}
+
+namespace {
+
+// The active effect of the kind started last in the pools, none when there is none.
+const CEffectAnime* FindActiveEffect(int kind)
+{
+    const EffectPoolRecord& pools = GetEffectPoolRecord();
+    for (int p = 0; p < kEffectPoolCount; ++p) {
+        for (int i = 0; pools.pools[p] != nullptr && i < kEffectPoolSizes[p]; ++i) {
+            if (pools.pools[p][i].m_active != 0 && pools.pools[p][i].m_kind == kind) {
+                return &pools.pools[p][i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetLeaderSoldier(), nullptr);
+    const ScreenPlace leader = GetLeaderScreenPlace(*enemy);
+    // The rout, applied at once as the morale step queues it: over the leader, in his side's colour.
+    ResetDirectionQueue();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* rout = FindActiveEffect(5);
+    ASSERT_NE(rout, nullptr);
+    EXPECT_EQ(rout->m_x, leader.point.x);
+    EXPECT_EQ(rout->m_y, leader.point.y);
+    CEffectAnime coloured;
+    coloured.SetTintPreset(SideColour(enemy->side));
+    EXPECT_EQ(rout->m_sprite.m_desc.tint, coloured.m_sprite.m_desc.tint);
+    // The leader leaving the field on an arrest, at once.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionArrest, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* leaves = FindActiveEffect(25);
+    ASSERT_NE(leaves, nullptr);
+    EXPECT_EQ(leaves->m_x, leader.point.x);
+    EXPECT_EQ(leaves->m_y, leader.point.y);
+    EXPECT_NE(enemy->flags & kUnitLeaderCaptured, 0u);
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
