@@ -4,10 +4,12 @@
 #include <iterator>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_figures.h"
@@ -516,7 +518,7 @@ int CBtlDirectionHisaku::Step(uint32_t elapsedMs)
     case 9: {
         ShowBattleHud(0);
         const char* army = s->setup != nullptr ? s->setup->GetArmyName(m_side * 10) : "";
-        std::strncpy(m_caption, army != nullptr ? army : "", sizeof(m_caption) - 1);
+        FormatShortenedName(m_caption, sizeof(m_caption), "%s", army != nullptr ? army : "");
         HisakuGateParams params;
         params.stratagem = m_plan;
         params.forceName = m_caption;
@@ -552,6 +554,17 @@ void CBtlDirectionKaisou::Start(const DirectionRequest& r)
 {
     CBtlDirectionBase::Start(r);
     m_unit = FindActiveBattleUnit(r.p[0], GetBattleUnitManager());
+    m_savedCameraX = GetBattleCamera().x;
+    m_savedCameraY = GetBattleCamera().y;
+    m_leaderMapX = m_savedCameraX;
+    m_leaderMapY = m_savedCameraY;
+    if (m_unit != nullptr) {
+        // The leader's place on the battle picture: his screen point less the view's origin.
+        const FieldPoint at = GetLeaderScreenPlace(*m_unit).point;
+        const PicturePoint origin = GetViewOrigin();
+        m_leaderMapX = at.x - origin.x;
+        m_leaderMapY = at.y - origin.y;
+    }
     m_moveTime = 250;
     m_holdTime = 800;
     m_thirdTime = 250;
@@ -564,6 +577,15 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
     const int32_t t = int32_t(m_elapsed);
     if (m_unit != nullptr && m_phase == 1) {
         if (FirstStepOfPhase()) {
+            // The view glides onto the routing leader.
+            CameraMove move;
+            move.kind = kCameraMoveLinear;
+            move.fromX = m_savedCameraX;
+            move.fromY = m_savedCameraY;
+            move.deltaX = m_leaderMapX - m_savedCameraX;
+            move.deltaY = m_leaderMapY - m_savedCameraY;
+            move.duration = m_moveTime;
+            StartCameraMove(move);
             LockCamera(1);
         }
         if (t >= m_moveTime) {

@@ -97,4 +97,9 @@ public:
     int32_t m_holdTime = 800;
     int32_t m_thirdTime = 250;
     CUnitFormation* m_unit = nullptr;
+    // Where the camera stood at the start and where the leader stands on the battle picture.
+    int32_t m_savedCameraX = 0;
+    int32_t m_savedCameraY = 0;
+    int32_t m_leaderMapX = 0;
+    int32_t m_leaderMapY = 0;
 };

@@ -18,6 +18,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_figures.h"
@@ -914,6 +915,23 @@ TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
     CEffectAnime coloured;
     coloured.SetTintPreset(SideColour(enemy->side));
     EXPECT_EQ(rout->m_sprite.m_desc.tint, coloured.m_sprite.m_desc.tint);
+    // Presented, the rout first glides the view onto the leader in 250 ms.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 0, enemy->slot, 0, 0), 1);
+    const BattleCamera before = GetBattleCamera();
+    RunDirections(50);
+    const PicturePoint origin = GetViewOrigin();
+    const CameraMove& glide = GetBattleCamera().scripted;
+    EXPECT_EQ(glide.kind, kCameraMoveLinear);
+    EXPECT_EQ(glide.duration, 250);
+    EXPECT_EQ(glide.fromX, before.x);
+    EXPECT_EQ(glide.fromX + glide.deltaX, leader.point.x - origin.x);
+    EXPECT_EQ(glide.fromY + glide.deltaY, leader.point.y - origin.y);
+    EXPECT_EQ(GetBattleCamera().locked, 1);
+    for (int k = 0; k < 40 && AreDirectionsPending() != 0; ++k) {
+        RunDirections(50);
+    }
+    EXPECT_EQ(GetBattleCamera().locked, 0);
     // The leader leaving the field on an arrest, at once.
     StopAllEffectAnimes();
     ASSERT_EQ(QueueDirection(kDirectionArrest, 1, enemy->slot, 0, 0), 1);
