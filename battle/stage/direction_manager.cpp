@@ -165,6 +165,7 @@ void ReleaseDirections()
         // A battle torn down while a direction stood over it leaves no layer behind.
         m->directions[k]->CloseOwnLayer();
     }
+    ResetTacticBanners(); // their pictures come from the battle heap
 }
 
 void ResetDirectionQueue()

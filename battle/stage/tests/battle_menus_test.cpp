@@ -34,6 +34,7 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
+#include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
@@ -945,6 +946,46 @@ TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
     DestroyDirections();
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTactic)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    InstallTestTactics();
+    ResetTacticBanners();
+    const int viewing = GetViewingSide(GetBattleState());
+    const int own = viewing == 0 ? 0 : 16, other = viewing == 0 ? 16 : 0;
+    ShowTacticBanner(own);
+    ShowTacticBanner(other);
+    UpdateTacticBanners(0); // both begin
+    const TacticBanner* mine = GetShownTacticBanner(viewing);
+    const TacticBanner* theirs = GetShownTacticBanner(1 - viewing);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine->canvas, nullptr) << "made when it begins";
+    ASSERT_NE(theirs->canvas, nullptr);
+    const CQorvuSurface* a = mine->canvas->GetOwnSurface();
+    const CQorvuSurface* b = theirs->canvas->GetOwnSurface();
+    EXPECT_EQ(a->Width(), kTacticBannerWidth);
+    EXPECT_EQ(a->Height(), kTacticBannerHeight);
+    const auto px = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)]; };
+    EXPECT_NE(px(a, 250, 60) >> 24, 0u) << "the frame's ground";
+    EXPECT_NE(px(a, 250, 60), px(b, 250, 60)) << "each side its own frame";
+    EXPECT_NE(px(a, 68, 38), px(a, 250, 60)) << "the face over the ground";
+    EXPECT_EQ(mine->canvas->GetManager(), GetTopScreen());
+    // It slides with the banner and goes with it.
+    UpdateTacticBanners(250);
+    EXPECT_EQ(mine->canvas->m_x, mine->x);
+    EXPECT_EQ(mine->canvas->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
+    EXPECT_TRUE(mine->canvas->IsVisible());
+    for (int t = 0; t < 4400; t += 50) {
+        UpdateTacticBanners(50);
+    }
+    EXPECT_EQ(CountTacticBanners(viewing), 0);
+    ReleaseDirections(); // the other's picture goes with the battle
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing), nullptr);
+    DestroyDirections();
 }
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
