@@ -948,6 +948,43 @@ TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+TEST_F(BattleMenusTest, AnArrowPointsWhereTheBattleDrawsItsTargetWhereverTheViewIsScrolled)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    BattleMapView& view = GetBattleMapView();
+    const PicturePoint kept = view.origin;
+    // The view as it stands, then scrolled well into the field (the origin is minus the scroll).
+    for (const PicturePoint scroll : {PicturePoint{0, 0}, PicturePoint{300, 180}}) {
+        view.origin = PicturePoint{-scroll.x, -scroll.y};
+        const PicturePoint origin = view.origin;
+        StopAllEffectAnimes();
+        ResetDirectionQueue();
+        const int32_t block[kDirectionParams] = {enemy->position.x, enemy->position.y, -1, -1, 0, 0, 0, 2000};
+        ASSERT_EQ(PushArrowDirection(GetDirectionManager(), block), 1);
+        RunDirections(50);
+        const ScreenPlace drawn = BattlePosToScreen(enemy->position);
+        const CEffectAnime* arrow = nullptr;
+        for (int kind = 32; kind <= 39 && arrow == nullptr; ++kind) {
+            arrow = FindActiveEffect(kind);
+        }
+        ASSERT_NE(arrow, nullptr) << origin.x << "," << origin.y;
+        EXPECT_EQ(arrow->m_x, drawn.point.x) << origin.x;
+        EXPECT_EQ(arrow->m_y, drawn.point.y) << origin.y;
+        GetDirectionManager()->current = nullptr;
+    }
+    view.origin = kept;
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
 TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTactic)
 {
     ASSERT_NE(CreateDirections(), nullptr);
