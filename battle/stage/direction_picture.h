@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/soldier_figures.h"
 #include "blit/blit_types.h"
 #include "ui/view/field.h"
 
@@ -42,7 +43,9 @@ void HideDirectionPictures();
 
 int GetDirectionScreenWidth();
 int GetDirectionScreenHeight();
-// A battle position on the screen; screen coordinates pass unchanged.
+// A battle position on the screen, where the battle draws it (with its depth there); screen
+// coordinates pass unchanged.
+ScreenPlace BattleToScreenPlace(int32_t x, int32_t y, bool screenCoordinates);
 FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates);
 
 // A work canvas of the direction: a sprite with a cleared surface of its own from the heap, on the

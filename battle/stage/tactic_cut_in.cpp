@@ -14,6 +14,7 @@
 #include "battle/stage/officer_card.h"
 #include "battle/stage/tactic_banner.h"
 #include "blit/surface.h"
+#include "platform/frame_step.h"
 #include "ui/draw/shared_surfaces.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
@@ -149,6 +150,10 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
     case 1:
         ShowBattleHud(0);
         if (m_holdsResources == 0) {
+            if (m_ownLayer == 0) {
+                FrameStep(); // the still beneath shows the battle without its windows
+                OpenOwnLayer();
+            }
             LoadImageSet(kCutInSet);
             if (BuildBand() == 0) {
                 ReleaseBand();
@@ -365,8 +370,13 @@ int CBtlDirectionSenpou::Close()
         ReleaseBand();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
-        // The targets' effects play in the light again.
+        // The targets' effects play in the light again, on the live battle.
         LiftCardDim();
+        if (m_ownLayer != 0) {
+            CloseOwnLayer();
+            FrameStep();
+            FrameStep();
+        }
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
@@ -392,6 +402,7 @@ void CBtlDirectionSenpou::Finish()
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
     if (m_presentable == 0 || m_unit == nullptr || TacticOf(m_tactic) == nullptr) {
         return;
     }

@@ -18,8 +18,10 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
@@ -32,6 +34,7 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
+#include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
@@ -53,6 +56,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
+#include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
@@ -62,6 +66,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
@@ -698,6 +703,326 @@ TEST_F(BattleMenusTest, TheLeadersFatesSlideTheirBandsDropStampsAndPourTheDeath)
     EXPECT_EQ(GetImageSetReferenceCount(129), 0);
     manager->current = nullptr;
     ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// Notes every frame stepped while the defeat is in its closing phase with its pictures gone.
+class DefeatCloseFrames : public CCallbackBase {
+public:
+    explicit DefeatCloseFrames(const CBtlDirectionBase* defeat) : m_defeat(defeat) {}
+    void OnFrame() override
+    {
+        if (GetRunningDirectionKind() == kDirectionLose && m_defeat->m_phase == kDirectionClosingPhase &&
+            AllDirectionPicturesEmpty()) {
+            ++frames;
+        }
+    }
+    int frames = 0;
+
+private:
+    const CBtlDirectionBase* m_defeat;
+};
+
+int MaxRed(const CQorvuSurface* s, const Rect& r)
+{
+    int most = 0;
+    for (int y = r.y; y < r.y + r.h && y < s->Height(); ++y) {
+        for (int x = r.x; x < r.x + r.w && x < s->Width(); ++x) {
+            most = std::max(most, int(s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)] >> 16 & 0xFFu));
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheCardDirectionsStandOnALayerOfTheirOwnOverTheFrozenBattle)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const CPerson* leader = GetPerson(0);
+    ASSERT_NE(leader, nullptr);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    CQorvuSpriteScreen* battle = GetTopScreen();
+    ASSERT_NE(battle, nullptr);
+    const bool ownCallbacks = GetCallbackList() == nullptr;
+    if (ownCallbacks) {
+        ASSERT_NE(CreateCallbackList(), nullptr);
+    }
+    struct Case {
+        int kind;
+        int32_t p0, p1;
+        bool ownLayer;
+    };
+    // The opening, the cut-in and the leaders' fates stand over a still of the battle; the
+    // results draw on the battle's own layer. The victory ends the battle, so the results last.
+    const Case cases[] = {
+        {kDirectionOpening, 0, leader->GetFaceId(), true}, {kDirectionSenpou, 0, 0, true},
+        {kDirectionTettai, 0, 0, true},                     {kDirectionArrest, 0, 0, true},
+        {kDirectionDeath, 0, 0, true},                      {kDirectionLose, 1, 0, false},
+        {kDirectionWin, 0, leader->GetFaceId(), false},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == kDirectionSenpou) {
+            AddGauge(u->armyNumber, 120);
+        }
+        ResetDirectionQueue();
+        ASSERT_EQ(PushDirection(manager, c.kind, c.p0, c.p1, 0), 1);
+        CBtlDirectionBase* d = manager->directions[c.kind];
+        DefeatCloseFrames closeFrames(d);
+        RegisterCallback(GetCallbackList(), &closeFrames);
+        int looked = 0;
+        WatchDirection(d, [&](int phase, int) {
+            if (phase == 1) {
+                return;
+            }
+            const CQorvuSpriteScreen* top = GetTopScreen();
+            EXPECT_EQ(top != battle, c.ownLayer) << c.kind;
+            EXPECT_EQ(d->m_ownLayer != 0, c.ownLayer) << c.kind;
+            if (c.ownLayer) {
+                EXPECT_TRUE(top->HasOwnBackground()) << c.kind << ": over a still of the screen";
+            }
+            if (d->m_cardPortrait != nullptr) {
+                EXPECT_EQ(d->m_cardPortrait->GetManager(), top) << c.kind;
+            }
+            ++looked;
+        });
+        UnregisterCallback(&closeFrames, GetCallbackList());
+        EXPECT_GT(looked, 0) << c.kind;
+        EXPECT_EQ(GetTopScreen(), battle) << c.kind << ": its layer goes with it";
+        EXPECT_EQ(d->m_ownLayer, 0) << c.kind;
+        if (c.kind == kDirectionLose) {
+            EXPECT_GE(closeFrames.frames, 1) << "the screen shows the battle again before the defeat ends it";
+        }
+        manager->current = nullptr;
+    }
+
+    // With the layers full the direction draws on the one it finds, and its close leaves that
+    // layer standing.
+    m_display->OpenScreenLayer();
+    CQorvuSpriteScreen* other = GetTopScreen();
+    ASSERT_NE(other, battle);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    WatchDirection(manager->directions[kDirectionTettai], [&](int, int) { EXPECT_EQ(GetTopScreen(), other); });
+    EXPECT_EQ(GetTopScreen(), other) << "a layer the direction did not open is not closed by it";
+    m_display->CloseScreenLayer();
+    EXPECT_EQ(GetTopScreen(), battle);
+
+    // A battle torn down while a direction stands over it leaves no layer behind.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    for (int k = 0; k < 10; ++k) {
+        RunDirections(50);
+    }
+    ASSERT_NE(GetTopScreen(), battle);
+    manager->current = nullptr;
+    ReleaseDirections();
+    EXPECT_EQ(GetTopScreen(), battle);
+    DestroyDirections();
+    if (ownCallbacks) {
+        ResetCallbackList();
+    }
+}
+
+TEST_F(BattleMenusTest, TheDeathsVeilPoursAsASecondAddedLayNeverPilingUpIntoAGlare)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionDeath, 16, 0, 0), 1);
+    auto* death = static_cast<CBtlDirectionDeath*>(manager->directions[kDirectionDeath]);
+    int veilRed = -1, most = 0;
+    bool added = false;
+    const Rect all{0, 0, 1280, 900};
+    WatchDirection(death, [&](int phase, int t) {
+        ASSERT_NE(death->m_band, nullptr);
+        ASSERT_NE(death->m_work, nullptr) << "the first lay is kept to pour from";
+        const CQorvuSurface* band = death->m_band->GetOwnSurface();
+        if (veilRed < 0) {
+            veilRed = MaxRed(death->m_work, all);
+        }
+        if (phase != 3 && phase != 7) {
+            return;
+        }
+        most = std::max(most, MaxRed(band, all));
+        // Where the second lay overlaps the first, the two add.
+        const int y = GetDeathPourOffset(t, 448);
+        if (y > 40 && y < 400) {
+            const int row = y + 20;
+            const uint32_t first = death->m_work->Pixels()[size_t(row) * size_t(death->m_work->Pitch()) + 640];
+            const uint32_t now = band->Pixels()[size_t(row) * size_t(band->Pitch()) + 640];
+            added = added || (now >> 16 & 0xFFu) > (first >> 16 & 0xFFu);
+        }
+    });
+    EXPECT_GT(veilRed, 0);
+    EXPECT_TRUE(added);
+    EXPECT_LE(most, 2 * veilRed + 2) << "the two lays at most, however many frames the pour took";
+    EXPECT_EQ(death->m_work, nullptr) << "released at the close";
+    EXPECT_EQ(GetDeathPourOffset(1650, 448), 0);
+    EXPECT_EQ(GetDeathPourOffset(2450, 448), 452);
+    EXPECT_EQ(GetDeathPourOffset(9000, 448), 452);
+    manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// The active effect of the kind started last in the pools, none when there is none.
+const CEffectAnime* FindActiveEffect(int kind)
+{
+    const EffectPoolRecord& pools = GetEffectPoolRecord();
+    for (int p = 0; p < kEffectPoolCount; ++p) {
+        for (int i = 0; pools.pools[p] != nullptr && i < kEffectPoolSizes[p]; ++i) {
+            if (pools.pools[p][i].m_active != 0 && pools.pools[p][i].m_kind == kind) {
+                return &pools.pools[p][i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetLeaderSoldier(), nullptr);
+    const ScreenPlace leader = GetLeaderScreenPlace(*enemy);
+    // The rout, applied at once as the morale step queues it: over the leader, in his side's colour.
+    ResetDirectionQueue();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* rout = FindActiveEffect(5);
+    ASSERT_NE(rout, nullptr);
+    EXPECT_EQ(rout->m_x, leader.point.x);
+    EXPECT_EQ(rout->m_y, leader.point.y);
+    CEffectAnime coloured;
+    coloured.SetTintPreset(SideColour(enemy->side));
+    EXPECT_EQ(rout->m_sprite.m_desc.tint, coloured.m_sprite.m_desc.tint);
+    // Presented, the rout first glides the view onto the leader in 250 ms.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 0, enemy->slot, 0, 0), 1);
+    const BattleCamera before = GetBattleCamera();
+    RunDirections(50);
+    const PicturePoint origin = GetViewOrigin();
+    const CameraMove& glide = GetBattleCamera().scripted;
+    EXPECT_EQ(glide.kind, kCameraMoveLinear);
+    EXPECT_EQ(glide.duration, 250);
+    EXPECT_EQ(glide.fromX, before.x);
+    EXPECT_EQ(glide.fromX + glide.deltaX, leader.point.x - origin.x);
+    EXPECT_EQ(glide.fromY + glide.deltaY, leader.point.y - origin.y);
+    EXPECT_EQ(GetBattleCamera().locked, 1);
+    for (int k = 0; k < 40 && AreDirectionsPending() != 0; ++k) {
+        RunDirections(50);
+    }
+    EXPECT_EQ(GetBattleCamera().locked, 0);
+    // The leader leaving the field on an arrest, at once.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionArrest, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* leaves = FindActiveEffect(25);
+    ASSERT_NE(leaves, nullptr);
+    EXPECT_EQ(leaves->m_x, leader.point.x);
+    EXPECT_EQ(leaves->m_y, leader.point.y);
+    EXPECT_NE(enemy->flags & kUnitLeaderCaptured, 0u);
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+TEST_F(BattleMenusTest, AnArrowPointsWhereTheBattleDrawsItsTargetWhereverTheViewIsScrolled)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    BattleMapView& view = GetBattleMapView();
+    const PicturePoint kept = view.origin;
+    // The view as it stands, then scrolled well into the field (the origin is minus the scroll).
+    for (const PicturePoint scroll : {PicturePoint{0, 0}, PicturePoint{300, 180}}) {
+        view.origin = PicturePoint{-scroll.x, -scroll.y};
+        const PicturePoint origin = view.origin;
+        StopAllEffectAnimes();
+        ResetDirectionQueue();
+        const int32_t block[kDirectionParams] = {enemy->position.x, enemy->position.y, -1, -1, 0, 0, 0, 2000};
+        ASSERT_EQ(PushArrowDirection(GetDirectionManager(), block), 1);
+        RunDirections(50);
+        const ScreenPlace drawn = BattlePosToScreen(enemy->position);
+        const CEffectAnime* arrow = nullptr;
+        for (int kind = 32; kind <= 39 && arrow == nullptr; ++kind) {
+            arrow = FindActiveEffect(kind);
+        }
+        ASSERT_NE(arrow, nullptr) << origin.x << "," << origin.y;
+        EXPECT_EQ(arrow->m_x, drawn.point.x) << origin.x;
+        EXPECT_EQ(arrow->m_y, drawn.point.y) << origin.y;
+        GetDirectionManager()->current = nullptr;
+    }
+    view.origin = kept;
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTactic)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    InstallTestTactics();
+    ResetTacticBanners();
+    const int viewing = GetViewingSide(GetBattleState());
+    const int own = viewing == 0 ? 0 : 16, other = viewing == 0 ? 16 : 0;
+    ShowTacticBanner(own);
+    ShowTacticBanner(other);
+    UpdateTacticBanners(0); // both begin
+    const TacticBanner* mine = GetShownTacticBanner(viewing);
+    const TacticBanner* theirs = GetShownTacticBanner(1 - viewing);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine->canvas, nullptr) << "made when it begins";
+    ASSERT_NE(theirs->canvas, nullptr);
+    const CQorvuSurface* a = mine->canvas->GetOwnSurface();
+    const CQorvuSurface* b = theirs->canvas->GetOwnSurface();
+    EXPECT_EQ(a->Width(), kTacticBannerWidth);
+    EXPECT_EQ(a->Height(), kTacticBannerHeight);
+    const auto px = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)]; };
+    EXPECT_NE(px(a, 250, 60) >> 24, 0u) << "the frame's ground";
+    EXPECT_NE(px(a, 250, 60), px(b, 250, 60)) << "each side its own frame";
+    EXPECT_NE(px(a, 68, 38), px(a, 250, 60)) << "the face over the ground";
+    EXPECT_EQ(mine->canvas->GetManager(), GetTopScreen());
+    // It slides with the banner and goes with it.
+    UpdateTacticBanners(250);
+    EXPECT_EQ(mine->canvas->m_x, mine->x);
+    EXPECT_EQ(mine->canvas->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
+    EXPECT_TRUE(mine->canvas->IsVisible());
+    for (int t = 0; t < 4400; t += 50) {
+        UpdateTacticBanners(50);
+    }
+    EXPECT_EQ(CountTacticBanners(viewing), 0);
+    ReleaseDirections(); // the other's picture goes with the battle
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing), nullptr);
     DestroyDirections();
 }
 
@@ -1670,6 +1995,7 @@ void PlayFirstCard(CBtlSingleCombatUI& duel)
     EXPECT_EQ(duel.AreLateSpritesShown(), 1);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
+    EXPECT_EQ(duel.IsBannerPictureShown(), 1) << "the pair's banner is its own picture";
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
