@@ -24,6 +24,10 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap);
 void ReleaseBattleLooks();
 // Every frame, after the units' tick (also while a direction freezes the battle).
 void UpdateBattleLooks();
+// Every frame: the map objects' sprites at the view before the tick, the projectiles after it
+// (the first pool by the battle's time, the second by the frame's).
+void PlaceBattleObjectLooks();
+void StepBattleProjectiles();
 int AreBattleLooksBuilt();
 
 // Tests and the presentation.

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_hud.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -497,10 +498,26 @@ void BattleTick()
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // Directions hold the scene while they run: the units are only redrawn. A watched frame that
-    // began under a direction counted no tick, so its units do not tick either.
+    // Directions hold the scene while they run: the battle is paused on their behalf (a pause
+    // of the player's stays his) and the units are only redrawn. A watched frame that began
+    // under a direction counted no tick, so its units do not tick either.
+    const int wasRunning = s->directionRunning;
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
+        const bool holds = s->directionRunning != 0; // a watched direction is on the scene
+        if (!holds) {
+            if (wasRunning != 0 && AreDirectionsPending() == 0) {
+                if (s->pauseOwnedByPlayer == 0) {
+                    s->paused = 0;
+                    s->pauseOwnedByPlayer = 1;
+                }
+                GetBattleTotalWindow()->RefreshSpeedButtons();
+            }
+        } else if (s->paused == 0 && s->pauseRequest == 0) {
+            s->paused = 1;
+            s->pauseOwnedByPlayer = 0;
+            GetBattleTotalWindow()->RefreshSpeedButtons();
+        }
         if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;
@@ -575,34 +592,38 @@ int BattleFrameStep(int skipTime)
     }
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    // Before the tick: the cursor at the screen's edge, the camera's step (the map view follows
+    // it), the map objects placed at the view.
     BattleCamera& camera = GetBattleCamera();
     const int32_t cameraX = camera.x;
     const int32_t cameraY = camera.y;
-    StepBattleCamera(s->frameTime);
     if (s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0) {
-        ScrollCameraByMouse(s->frameTime, 0, 0); // the cursor at the screen's edge
+        ScrollCameraByMouse(s->frameTime, 0, 0);
     }
-    // Effects stand on the map: this frame's scroll carries them along.
+    StepBattleCamera(s->frameTime);
     camera.dx = camera.x - cameraX;
     camera.dy = camera.y - cameraY;
-    const int32_t scrollX = camera.dx;
-    const int32_t scrollY = camera.dy;
-    if (s->unattendedNow == 0) {
-        UpdateBattleMusic(s);
-        UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
-        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
-        RefreshBattleWindows(s->frameTime);
-    }
+    PlaceBattleObjectLooks();
     BattleTick();
     if (s->unattendedNow == 0) {
-        // After the tick, so the strikes, markers and projectiles it started play from this frame.
-        UpdateEffectAnimes(scrollX, MaxInt(s->frameTime, 0), scrollY);
-        UpdateViewSprite();
+        // Effects stand on the map: this frame's scroll carries them along. After the tick, so
+        // the strikes, markers and projectiles it started play from this frame.
+        StepBattleProjectiles();
+        UpdateEffectAnimes(camera.dx, MaxInt(s->frameTime, 0), camera.dy);
+        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
+        if (s->automatic == 0) {
+            UpdateViewSprite();
+        }
+        UpdateBattleMusic(s);
+        UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
     }
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
         s->paused = 1;
         GetBattleTotalWindow()->RefreshSpeedButtons();
+    }
+    if (s->unattendedNow == 0) {
+        RefreshBattleWindows(s->frameTime); // the HUD shows the tick's outcome and the pause
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.
