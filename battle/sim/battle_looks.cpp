@@ -244,7 +244,6 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         if (!u.IsInUse()) {
             continue;
         }
-        u.previousAlpha = u.targetAlpha = u.alpha = 0;
         UnitLooks& looks = s_looks.units[slot];
         looks.label = NewArray<CUnitLabel>(heap, 1);
         if (looks.label == nullptr || looks.label->Build(u, heap) == 0) {

@@ -349,7 +349,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     } else {
         CreateUnattendedBattleWindows(); // the minimap inside the map war panel
     }
-    state->notStarted = 0;
+    // Until the opening direction ends the player gives no orders.
+    state->notStarted = 1;
     return 1;
 }
 

@@ -310,6 +310,7 @@ void CBtlDirectionOpening::Finish()
     }
     ShowBattleHud(1);
     GetBattleState()->flags &= ~uint32_t(kBattleOpeningShown);
+    GetBattleState()->notStarted = 0; // the battle has begun: the player's orders count
 }
 
 // Victory.

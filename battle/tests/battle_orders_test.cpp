@@ -716,3 +716,15 @@ TEST_F(BattleOrdersTest, ShortenedNamesNeverSplitACharacter)
         EXPECT_STREQ(out, c.shown) << c.name;
     }
 }
+
+TEST_F(BattleOrdersTest, TheEnemyFadesInWhileThePlayersOwnUnitsStandFromTheStart)
+{
+    Start(); // the player views side 0
+    for (const int slot : {0, 1, 16, 17}) {
+        SCOPED_TRACE(slot);
+        const CUnitFormation& u = Unit(slot);
+        const uint8_t shown = slot < 16 ? 255 : 0;
+        EXPECT_EQ(u.alpha, shown);
+        EXPECT_EQ(u.targetAlpha, shown);
+    }
+}
