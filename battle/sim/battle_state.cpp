@@ -498,26 +498,10 @@ void BattleTick()
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // Directions hold the scene while they run: the battle is paused on their behalf (a pause
-    // of the player's stays his) and the units are only redrawn. A watched frame that began
-    // under a direction counted no tick, so its units do not tick either.
-    const int wasRunning = s->directionRunning;
+    // Directions hold the scene while they run: the units are only redrawn. A watched frame that
+    // began under a direction counted no tick, so its units do not tick either.
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
-        const bool holds = s->directionRunning != 0; // a watched direction is on the scene
-        if (!holds) {
-            if (wasRunning != 0 && AreDirectionsPending() == 0) {
-                if (s->pauseOwnedByPlayer == 0) {
-                    s->paused = 0;
-                    s->pauseOwnedByPlayer = 1;
-                }
-                GetBattleTotalWindow()->RefreshSpeedButtons();
-            }
-        } else if (s->paused == 0 && s->pauseRequest == 0) {
-            s->paused = 1;
-            s->pauseOwnedByPlayer = 0;
-            GetBattleTotalWindow()->RefreshSpeedButtons();
-        }
         if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;

@@ -273,31 +273,3 @@ TEST_F(BattleSceneTest, AFrameThatCountsNoTickRunsNoBattleTime)
     ReleaseBattleScene();
     DestroyDirections();
 }
-
-TEST_F(BattleSceneTest, ADirectionPausesTheBattleForItselfAndLeavesThePlayersPauseHis)
-{
-    CreateDirections();
-    for (const int playerPaused : {0, 1}) {
-        SCOPED_TRACE(playerPaused);
-        Start(kBattleModeArmy, 0);
-        BattleState& s = scene->State();
-        s.notStarted = 0;
-        s.paused = playerPaused;
-        ResetBattleClocks(&s);
-        ASSERT_EQ(QueueDirection(kDirectionWait, 0, 300, 0, 0), 1);
-        host::headless::AdvanceClock(100);
-        BattleFrameStep(0);
-        EXPECT_EQ(s.paused, 1) << "paused while the wait holds the scene";
-        EXPECT_EQ(s.pauseOwnedByPlayer, playerPaused) << "the pause is the direction's unless the player had one";
-        EXPECT_EQ(s.directionRunning, 1);
-        for (int frame = 0; frame < 6; ++frame) {
-            host::headless::AdvanceClock(100);
-            BattleFrameStep(0);
-        }
-        EXPECT_EQ(AreDirectionsPending(), 0);
-        EXPECT_EQ(s.paused, playerPaused) << "the direction's pause ends with it";
-        EXPECT_EQ(s.pauseOwnedByPlayer, 1);
-        ReleaseBattleScene();
-    }
-    DestroyDirections();
-}
