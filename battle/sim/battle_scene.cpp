@@ -13,6 +13,7 @@
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/total_info_window.h"
 #include "host/events.h"
+#include "platform/main_window.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "world/city.h"
@@ -76,8 +77,11 @@ void DestroyBattleSceneManager()
 
 int IsBattleInputBlocked(const BattleState* s)
 {
-    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || s->modalFlag != 0 ? 1
-                                                                                                                 : 0;
+    // While another program has the desktop, what reaches the battle is not the player's doing.
+    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || GetAppActive() == 0 ||
+                   s->modalFlag != 0
+               ? 1
+               : 0;
 }
 
 int IsPlayerCommandBlocked(const BattleState* s)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -366,9 +367,15 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         AddSoldier(u, used, 0, 8, kSoldierLeader, &order);
         u.leaderSoldier = &u.soldiers[used++];
     }
+    // The spares wait hidden at the side's camp until the unit takes them in.
+    BattlePoint camp{};
+    if (IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side)) {
+        hq->GetPosition(&camp);
+    }
     for (; used < capacity; ++used) {
         CUnitSoldier& s = u.soldiers[used];
         s.unit = &u;
+        s.position = s.previousPosition = camp;
         s.flags = kSoldierSpare | kSoldierHidden | SoldierRouteGroupFlag(u);
         u.spareSoldiers.Add(&s, used, true);
     }
@@ -391,6 +398,10 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     u.attackers.Init();
     u.routedUnits.Init();
     u.tacticTargets.Init();
+    // The enemy fades in as he is seen; the player's own units stand there from the start.
+    if (((GetBattleState()->viewMask >> (side & 1)) & 1u) == 0) {
+        u.alpha = u.previousAlpha = u.targetAlpha = 0;
+    }
     if (entry.HasSkill(kSkillHidden) != 0) {
         u.flags |= kUnitHidden;
     }
