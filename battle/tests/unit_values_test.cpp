@@ -688,6 +688,70 @@ TEST_F(UnitFiguresTest, TheMostSetUponSoldiersLeaveTheirUnitFirst)
     EXPECT_EQ(rams.siegeSoldier->attackerCount, 0);
 }
 
+// Men lost fall where they stand: killed in the unit step, dead (lying still) from the next tick on,
+// until the unit gains men again and they stand up at their leader's last position.
+TEST_F(UnitFiguresTest, ALostSoldierFallsLiesDeadAndStandsUpWithNewMen)
+{
+    CUnitFormation& u = Unit(0, 0, 20000, 80, 70);
+    std::vector<CUnitSoldier*> before;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        before.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    u.troops = 1500;
+    UnitStep(u);
+    std::vector<CUnitSoldier*> fallen;
+    for (CUnitSoldier* s : before) {
+        if (u.activeSoldiers.Find(s) == nullptr) {
+            fallen.push_back(s);
+        }
+    }
+    ASSERT_FALSE(fallen.empty());
+    CUnitSoldier& s = *fallen[0];
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled));
+    EXPECT_NE(s.flags & kSoldierSpare, 0u);
+    EXPECT_EQ(u.leaderSoldier->flags & kSoldierDown, 0u) << "the leader never falls with his men";
+    // Where he fell: a step of his last move, and a lunge cut short by his death.
+    s.previousPosition = s.position - BattlePoint{4096, 0};
+    s.flags |= kSoldierPushed;
+    const BattlePoint fellAt = s.position;
+
+    GetBattleState()->tickDue = 0;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled)) << "a frame between ticks changes nothing";
+    GetBattleState()->tickDue = 1;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(s.flags & kSoldierPushed, 0u);
+    EXPECT_EQ(s.previousPosition, fellAt) << "he lies still";
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+
+    // New men: the dead stand up at the leader's last position, their way and lunge forgotten.
+    u.leaderSoldier->previousPosition = u.position + BattlePoint{30 * 1024, -20 * 1024};
+    s.flags |= kSoldierOnRoute;
+    u.troops = 20000;
+    UnitStep(u);
+    ASSERT_NE(u.activeSoldiers.Find(&s), nullptr);
+    EXPECT_EQ(s.flags & (kSoldierDown | kSoldierSpare | kSoldierHidden | kSoldierOnRoute), 0u);
+    EXPECT_EQ(s.position, u.leaderSoldier->previousPosition);
+    EXPECT_EQ(s.previousPosition, s.position);
+    EXPECT_EQ(s.velocity, BattlePoint{});
+    EXPECT_EQ(s.Revive(), 0) << "only the fallen stand up";
+
+    // Kill is dead at once; a withdrawn man is no dead man and comes back at the unit's position.
+    CUnitSoldier& k = *fallen[fallen.size() - 1];
+    k.Kill();
+    EXPECT_EQ(k.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(k.previousPosition, k.position);
+    WithdrawToHeadquarters(u, 0);
+    for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier* w = static_cast<CUnitSoldier*>(n->object);
+        if (w != &k && (w->flags & kSoldierLeader) == 0) {
+            EXPECT_EQ(w->flags & kSoldierDown, 0u) << "withdrawn, not killed";
+        }
+    }
+}
+
 // Sent home, a unit's men have gone to the spares: the next unit step brings its full ranks back on
 // the smallest layout, and the step after thins them to what its troops show.
 TEST_F(UnitFiguresTest, AUnitWaitingAtHomeStandsInItsRanksAgain)
