@@ -368,6 +368,52 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
 
+// A blow from hiding is announced whatever it falls on (the ambusher's label pulses): on a camp or a
+// gate as on a unit, and on a unit also when no blow is due at that moment; only a unit is thrown
+// into confusion.
+TEST_F(UnitFiguresTest, AnAmbushIsAnnouncedAtEveryKindOfTarget)
+{
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+    CBtlObjDoor gate;
+    gate.m_durability = 100;
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(camp, nullptr);
+    ComputeUnitFigures(p);
+    ASSERT_GT(p.attackInterval, 100);
+    struct Case {
+        const char* what;
+        IBtlFocusableObj* target;
+    };
+    const Case cases[] = {{"camp", camp}, {"gate", &gate}, {"unit, no blow due", &q}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        q.flags &= ~uint32_t(kUnitConfused);
+        q.confusionTime = 0;
+        p.flags |= kUnitHidden;
+        p.pulseValue = 0;
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, c.target);
+        p.engagementTime = p.firstStrikeDelay + 50;
+        const int troops = q.troops;
+        StrikeTarget(p);
+        EXPECT_GE(p.pulseValue, 1) << "the ambusher's label pulses";
+        if (c.target == &q) {
+            EXPECT_EQ(q.troops, troops) << "no blow was due";
+            EXPECT_NE(q.flags & kUnitConfused, 0u);
+            EXPECT_GE(q.confusionTime, 1000);
+            EXPECT_EQ(p.flags & kUnitHidden, 0u);
+        } else {
+            EXPECT_EQ(q.flags & kUnitConfused, 0u);
+        }
+    }
+    // Out of hiding nothing is announced.
+    p.flags &= ~uint32_t(kUnitHidden);
+    p.pulseValue = 0;
+    StrikeTarget(p);
+    EXPECT_EQ(p.pulseValue, 0);
+}
+
 namespace {
 
 // Distances are taken between the leaders' figures: stand them on the units' points.
