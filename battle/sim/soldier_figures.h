@@ -73,6 +73,7 @@ public:
     int GetFigureCount() const { return m_figureCount; }
     const SoldierFigure& Figure(int i) const { return m_figures[i]; }
     uint8_t GetShownAlpha() const { return m_fade.shown; }
+    const SoldierFade& GetFade() const { return m_fade; }
     // The animation elapsed time (ms): tests.
     int32_t GetElapsed() const { return m_elapsed; }
 
