@@ -124,8 +124,7 @@ void CUnitSoldier::CountAsAttacker() const
 void CUnitSoldier::Tick()
 {
     if ((flags & kSoldierKilled) != 0) {
-        flags = (flags | kSoldierDead) & ~uint32_t(kSoldierKilled | kSoldierPushed);
-        previousPosition = position;
+        Kill();
     }
 }
 
