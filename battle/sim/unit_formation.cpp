@@ -122,6 +122,34 @@ void CUnitSoldier::CountAsAttacker() const
     }
 }
 
+void CUnitSoldier::Tick()
+{
+    if ((flags & kSoldierKilled) != 0) {
+        Kill();
+    }
+}
+
+void CUnitSoldier::Kill()
+{
+    flags = (flags | kSoldierDead) & ~uint32_t(kSoldierKilled | kSoldierPushed);
+    previousPosition = position;
+}
+
+int CUnitSoldier::Revive()
+{
+    if (!IsDown()) {
+        return 0;
+    }
+    flags &= ~uint32_t(kSoldierDown | kSoldierPushed | kSoldierOnRoute);
+    ClearUnitRoute(route);
+    const CUnitSoldier* leader = unit != nullptr ? unit->leaderSoldier : nullptr;
+    const BattlePoint at =
+        leader != nullptr ? leader->previousPosition : (unit != nullptr ? unit->position : position);
+    position = previousPosition = goal = stepTarget = at;
+    velocity = steering = BattlePoint{};
+    return 1;
+}
+
 BattleUnitManager* GetBattleUnitManager()
 {
     return &s_manager;
