@@ -43,6 +43,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
@@ -773,7 +774,8 @@ int32_t CCouncilSceneManager::DoModal()
             }
             // The advisor speaks before the battle's own guidance chooses him again.
             PickBattleAdvisor(GetBattleState(), 0);
-            ShowCouncilGuideMessages(s->mode != kBattleModeArmy ? 1 : 0);
+            int32_t online = 0;
+            ShowCouncilGuideMessages(*StoreIntCell(&online, s->mode != kBattleModeArmy ? 1 : 0));
         }
         if (s_script != nullptr) {
             s_script(*this);

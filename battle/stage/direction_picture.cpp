@@ -240,3 +240,11 @@ void ShowSpritePart(CQorvuSprite* sprite, const Rect& source)
         sprite->ResizeWH(source.w, source.h);
     }
 }
+
+int32_t InterpolateAt(int32_t a, int32_t b, int32_t c, int32_t s, int32_t x)
+{
+    if (a == c) {
+        return 0;
+    }
+    return int32_t(uint32_t(b) * uint32_t(a) + uint32_t(x) * uint32_t(s - b) - uint32_t(s) * uint32_t(c)) / (a - c);
+}

@@ -63,3 +63,6 @@ int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, ui
 Size GetDirectionImageSize(int32_t image);
 // The sprite shows that part of its surface at that size, keeping its place.
 void ShowSpritePart(CQorvuSprite* sprite, const Rect& source);
+// The value at x of the straight line through (c, b) and (a, s), in 32-bit integers, the division
+// truncating; 0 when a = c.
+int32_t InterpolateAt(int32_t a, int32_t b, int32_t c, int32_t s, int32_t x);

@@ -372,7 +372,7 @@ void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
                 m_cardPortrait->GetOwnSurface()->Desaturate((t - 1650) * 255 / 200);
             }
         }
-        SetCardAlpha(this, t < 2450 ? 255 * (2450 - t) / 600 : -1);
+        SetCardAlpha(this, t < 2450 ? InterpolateAt(2450, 255, 1850, 0, t) : -1);
         break;
     case 7: {
         // The banner falls from the band's top edge, shown only below it.

@@ -2,22 +2,27 @@
 
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
-#include "battle/stage/officer_card.h"
 #include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/display_text_style.h"
+#include "ui/text/text_area.h"
+#include "ui/view/view_objects.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
 
 namespace {
 
-constexpr uint32_t kBannerPriority = 0x2fff6;
-constexpr Rect kFaceRect{44, 8, 48, 60};
-constexpr Rect kFaceFrameRect{43, 7, 50, 62};
+constexpr Size kFaceSize{48, 60};
+constexpr FieldPoint kFaceAt{44, 8};
+constexpr Size kFaceFrameSize{50, 62};
+constexpr FieldPoint kFaceFrameAt{43, 7};
 constexpr Rect kNameRect{102, 8, 100, 20};
 constexpr FieldPoint kImageAt{102, 36};
 
@@ -35,58 +40,142 @@ void HoldSetOf(int image, int hold)
     }
 }
 
-// The banner's picture: the side's frame, the face from the side's command window in its own
-// frame, the leader's tactic's name and picture. Nothing more than the frame when the leader has
-// no tactic; no picture at all when the heap has no room.
-void Compose(TacticBanner& b, bool viewing)
+// A sprite of the banner standing on its canvas, kept by the highest alpha, on the top layer.
+bool OnCanvas(CImageSprite* sprite, const TacticBanner& b)
 {
-    ovgl::IMemoryAllocator* heap = BannerHeap();
-    if (b.canvas != nullptr || heap == nullptr) {
+    if (sprite == nullptr) {
+        return false;
+    }
+    sprite->m_parent = b.canvas;
+    sprite->m_desc.op = int32_t(BlitOp::BlendMaxAlpha);
+    sprite->SetVisible(0);
+    AddSpriteToTopScreen(sprite);
+    return true;
+}
+
+CImageSprite* NewSprite(ovgl::IMemoryAllocator* heap, const FieldPoint& at, const Size& size, uint32_t priority,
+                        const TacticBanner& b)
+{
+    CImageSprite* sprite = CreateDirectionCanvas(heap, size, priority);
+    if (sprite != nullptr) {
+        sprite->MoveXY(at.x, at.y);
+        OnCanvas(sprite, b);
+    }
+    return sprite;
+}
+
+// The tactic's name in the display's text style, gold, centred in its line (drawn twice over
+// itself, so it stands out on the frame).
+void DrawBannerName(CQorvuSurface* canvas, const char* name)
+{
+    CTextArea area(canvas);
+    area.m_area = kNameRect;
+    area.m_pen = {kNameRect.x, kNameRect.y};
+    area.m_style = StyleBitsOfKind(GetDisplayTextStyleKind());
+    area.SetColors(kTacticBannerNameColour, 0);
+    area.m_colorC = 0;
+    area.m_colorD = 0;
+    for (int i = 0; i < 2; ++i) {
+        area.m_pen = {kNameRect.x, kNameRect.y};
+        area.DrawStringCentered(name);
+    }
+}
+
+// The leader's face, the face's frame and the tactic's picture; nothing when the leader has no
+// tactic. The first sprite that cannot be had ends the list.
+void BuildBannerContent(TacticBanner& b, ovgl::IMemoryAllocator* heap, CQorvuSurface* faceFrame)
+{
+    const CUnitFormation* u = FindActiveBattleUnit(b.unit, GetBattleUnitManager());
+    CTactics* tactic = u != nullptr && u->GetLeaderTactic() >= 0 ? GetGameData()->GetTactics(u->GetLeaderTactic())
+                                                                  : nullptr;
+    if (tactic == nullptr) {
         return;
     }
-    b.canvas = CreateDirectionCanvas(heap, Size{kTacticBannerWidth, kTacticBannerHeight}, kBannerPriority);
+    DrawBannerName(b.canvas->GetOwnSurface(), tactic->GetName());
+    b.face = NewSprite(heap, kFaceAt, kFaceSize, kTacticBannerPriority + 2, b);
+    if (b.face == nullptr) {
+        return;
+    }
+    if (CQorvuSurface* face = GetBattleCommandWindow(b.side & 1)->FindFaceSurfaceOfUnit(b.unit)) {
+        BlitSurface(Rect{0, 0, kFaceSize.w, kFaceSize.h}, Rect{0, 0, face->Width(), face->Height()},
+                    b.face->GetOwnSurface(), face, 255, kNeutralTint, BlitFilter::Bilinear, BlitOp::Copy);
+    }
+    b.faceFrame = NewSprite(heap, kFaceFrameAt, kFaceFrameSize, kTacticBannerPriority + 1, b);
+    if (b.faceFrame == nullptr) {
+        return;
+    }
+    const Rect whole{0, 0, kFaceFrameSize.w, kFaceFrameSize.h};
+    BlitSurface(whole, whole, b.faceFrame->GetOwnSurface(), faceFrame, 255, kNeutralTint, BlitFilter::None,
+                BlitOp::Copy);
+    const int image = kTacticBannerFirstImage + int(CRecordView(tactic->GetRecord()).Byte(0));
+    const int set = FindImageSetOf(image);
+    CImageSprite* sprite = NewViewObject<CImageSprite>(heap);
+    if (sprite == nullptr || set < 0 || LoadImageSet(set) == 0) {
+        DeleteViewObject(heap, sprite);
+        return;
+    }
+    if (sprite->CreateFromImage(kImageAt, kTacticBannerPriority + 1, image, b.canvas, heap) == 0) {
+        ReleaseImageSet(set);
+        DeleteViewObject(heap, sprite);
+        return;
+    }
+    b.image = sprite;
+    b.imageSet = set;
+    OnCanvas(b.image, b);
+}
+
+// The banner's frame for its side on a canvas of its own, the face's frame on a surface of its
+// own, then the content; hidden. Without the heap's room or a frame's pictures the banner stays
+// bare or empty for its time.
+void SetupBanner(TacticBanner& b, bool viewing)
+{
+    ovgl::IMemoryAllocator* heap = BannerHeap();
+    b.canvas = CreateDirectionCanvas(heap, Size{kTacticBannerWidth, kTacticBannerHeight}, kTacticBannerPriority);
     if (b.canvas == nullptr) {
         return;
     }
     CQorvuSurface* c = b.canvas->GetOwnSurface();
+    CQorvuSurface* faceFrame = CreateDirectionSurface(heap, kFaceFrameSize);
     const int frame = viewing ? kTacticBannerOwnFrame : kTacticBannerOtherFrame;
     HoldSetOf(frame, 1);
     HoldSetOf(kTacticBannerFaceFrame, 1);
-    DrawImageFrame(frame, frame + 8, &c, Rect{0, 0, kTacticBannerWidth, kTacticBannerHeight}, 1, heap,
-                   BlitOp::Blend);
-    if (CQorvuSurface* face = GetBattleCommandWindow(b.side & 1)->FindFaceSurfaceOfUnit(b.unit)) {
-        BlitSurface(kFaceRect, Rect{0, 0, face->Width(), face->Height()}, c, face, 255, kNeutralTint,
-                    BlitFilter::Bilinear, BlitOp::Blend);
-    }
-    DrawImageFrame(kTacticBannerFaceFrame, kTacticBannerFaceFrame + 8, &c, kFaceFrameRect, 1, heap, BlitOp::Blend);
+    const bool framed =
+        faceFrame != nullptr &&
+        DrawImageFrame(frame, frame + 8, &c, Rect{0, 0, kTacticBannerWidth, kTacticBannerHeight}, 1, heap,
+                       BlitOp::Blend) != 0 &&
+        DrawImageFrame(kTacticBannerFaceFrame, kTacticBannerFaceFrame + 8, &faceFrame,
+                       Rect{0, 0, kFaceFrameSize.w, kFaceFrameSize.h}, 1, heap, BlitOp::Blend) != 0;
     HoldSetOf(kTacticBannerFaceFrame, 0);
     HoldSetOf(frame, 0);
-    const CUnitFormation* u = FindActiveBattleUnit(b.unit, GetBattleUnitManager());
-    CTactics* tactic = u != nullptr && u->GetLeaderTactic() >= 0 ? GetGameData()->GetTactics(u->GetLeaderTactic())
-                                                                  : nullptr;
-    if (tactic != nullptr) {
-        PutScaledText(c, kNameRect, Size{kNameRect.w, kNameRect.h}, tactic->GetName(), 0, heap);
-        const int image = kTacticBannerFirstImage + int(CRecordView(tactic->GetRecord()).Byte(0));
-        HoldSetOf(image, 1);
-        const Size size = GetDirectionImageSize(image);
-        if (size.w > 0) {
-            DrawDirectionImage(c, image, Rect{kImageAt.x, kImageAt.y, size.w, size.h}, 255, BlitOp::Blend);
-        }
-        HoldSetOf(image, 0);
+    if (framed) {
+        BuildBannerContent(b, heap, faceFrame);
     }
+    FreeDirectionSurface(faceFrame);
 }
 
 void Place(TacticBanner& b)
 {
     if (b.canvas != nullptr) {
         b.canvas->MoveXY(b.x, b.y);
-        b.canvas->SetVisible(b.visible);
+    }
+    for (CImageSprite* s : {b.canvas, b.face, b.faceFrame, b.image}) {
+        if (s != nullptr) {
+            s->SetVisible(b.visible);
+        }
     }
 }
 
 void LetGo(TacticBanner& b)
 {
-    FreeDirectionCanvas(BannerHeap(), b.canvas);
+    ovgl::IMemoryAllocator* heap = BannerHeap();
+    FreeDirectionCanvas(heap, b.image);
+    FreeDirectionCanvas(heap, b.faceFrame);
+    FreeDirectionCanvas(heap, b.face);
+    FreeDirectionCanvas(heap, b.canvas);
+    if (b.imageSet >= 0) {
+        ReleaseImageSet(b.imageSet);
+        b.imageSet = -1;
+    }
 }
 
 struct BannerSide {
@@ -104,7 +193,6 @@ void Begin(TacticBanner& b)
     b.elapsed = 0;
     b.startX = b.x;
     b.startY = b.y;
-    Compose(b, b.side == GetViewingSide(GetBattleState()));
     Place(b);
 }
 
@@ -166,10 +254,11 @@ void ShowTacticBanner(int unitSlot)
     b.side = u->side;
     b.state = kBannerWaiting;
     const bool viewing = u->side == GetViewingSide(GetBattleState());
-    const int h = GetDirectionScreenHeight();
-    // The resting places beside the battle windows: above the player's, below the other's.
+    SetupBanner(b, viewing);
+    // Beside the command windows where they stand now: above the player's, below the other's.
     b.x = viewing ? -kTacticBannerWidth : GetDirectionScreenWidth();
-    b.y = viewing ? h - 160 - kTacticBannerHeight - 10 : 122;
+    b.y = viewing ? GetBattleWindowPos(1).y - kTacticBannerHeight - 10 : GetBattleWindowPos(2).y + 122;
+    Place(b);
     side.banners[side.count++] = b;
 }
 

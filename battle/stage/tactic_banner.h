@@ -28,9 +28,15 @@ struct TacticBanner {
     int32_t y = 0;
     int32_t arrived = 0;
     int32_t visible = 0;
-    // The banner's picture, made from the battle heap when it begins and let go when it leaves:
-    // the side's frame, the leader's face in its frame, the tactic's name and its picture.
+    // Made from the battle heap when the banner is added and let go when it leaves: the canvas
+    // holds the side's frame and the tactic's name; the leader's face (a copy of the side's
+    // command window's, which goes with its unit), the face's frame and the tactic's picture are
+    // sprites of their own standing on the canvas.
     CImageSprite* canvas = nullptr;
+    CImageSprite* face = nullptr;
+    CImageSprite* faceFrame = nullptr;
+    CImageSprite* image = nullptr;
+    int32_t imageSet = -1; // the tactic picture's set, held while the sprite shows it
 };
 
 // A banner for the unit's tactic, behind the others of its side; the shown one is told to end.
@@ -49,3 +55,5 @@ constexpr int kTacticBannerOwnFrame = 1844;
 constexpr int kTacticBannerOtherFrame = 1853;
 constexpr int kTacticBannerFaceFrame = 1862;
 constexpr int kTacticBannerFirstImage = 2393;
+constexpr uint32_t kTacticBannerPriority = 0x2fff6;
+constexpr uint32_t kTacticBannerNameColour = 0xFFD9BD80;

@@ -122,7 +122,7 @@ void CBtlDirectionSenpou::Start(const DirectionRequest& r)
     m_ownSide = m_unit != nullptr ? IsViewingSide(m_unit->side) : 0;
     m_presentable = 0;
     m_effectsStarted = 1;
-    m_closingEffectsFrom = -1;
+    m_dimLiftedAt = -1;
     CTactics* t = TacticOf(m_tactic);
     if (m_unit == nullptr || t == nullptr) {
         return;
@@ -372,11 +372,18 @@ int CBtlDirectionSenpou::Close()
         m_holdsResources = 0;
         // The targets' effects play in the light again, on the live battle.
         LiftCardDim();
+        m_dimLiftedAt = int32_t(m_elapsed);
         if (m_ownLayer != 0) {
             CloseOwnLayer();
             FrameStep();
             FrameStep();
         }
+    }
+    if (m_dimLiftedAt >= 0) {
+        if (IsScreenStillDimmed(m_elapsed - uint32_t(m_dimLiftedAt)) != 0) {
+            return 1; // the effects show once the battle is in the light again
+        }
+        m_dimLiftedAt = -1;
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {

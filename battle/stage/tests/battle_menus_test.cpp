@@ -994,15 +994,24 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
     ResetTacticBanners();
     const int viewing = GetViewingSide(GetBattleState());
     const int own = viewing == 0 ? 0 : 16, other = viewing == 0 ? 16 : 0;
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    // Without the windows made the banners stand where the windows would be made.
+    EXPECT_EQ(GetBattleWindowPos(1).y, GetCommandWindowPosition(1, w, h).y);
+    EXPECT_EQ(GetBattleWindowPos(2).y, GetCommandWindowPosition(0, w, h).y);
     ShowTacticBanner(own);
     ShowTacticBanner(other);
-    UpdateTacticBanners(0); // both begin
     const TacticBanner* mine = GetShownTacticBanner(viewing);
     const TacticBanner* theirs = GetShownTacticBanner(1 - viewing);
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(theirs, nullptr);
-    ASSERT_NE(mine->canvas, nullptr) << "made when it begins";
+    ASSERT_NE(mine->canvas, nullptr) << "made when it is added";
     ASSERT_NE(theirs->canvas, nullptr);
+    EXPECT_FALSE(mine->canvas->IsVisible()) << "hidden until its turn";
+    EXPECT_EQ(mine->x, -kTacticBannerWidth);
+    EXPECT_EQ(mine->y, GetBattleWindowPos(1).y - kTacticBannerHeight - 10) << "above the player's window";
+    EXPECT_EQ(theirs->x, w);
+    EXPECT_EQ(theirs->y, GetBattleWindowPos(2).y + 122) << "below the other's window";
     const CQorvuSurface* a = mine->canvas->GetOwnSurface();
     const CQorvuSurface* b = theirs->canvas->GetOwnSurface();
     EXPECT_EQ(a->Width(), kTacticBannerWidth);
@@ -1010,19 +1019,119 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
     const auto px = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)]; };
     EXPECT_NE(px(a, 250, 60) >> 24, 0u) << "the frame's ground";
     EXPECT_NE(px(a, 250, 60), px(b, 250, 60)) << "each side its own frame";
-    EXPECT_NE(px(a, 68, 38), px(a, 250, 60)) << "the face over the ground";
     EXPECT_EQ(mine->canvas->GetManager(), GetTopScreen());
+    // The face (a copy of its own), its frame and the tactic's picture stand on the canvas.
+    ASSERT_NE(mine->face, nullptr);
+    ASSERT_NE(mine->faceFrame, nullptr);
+    ASSERT_NE(mine->image, nullptr);
+    struct Part {
+        const CImageSprite* sprite;
+        int x, y;
+        uint32_t priority;
+    };
+    for (const Part p : {Part{mine->face, 44, 8, kTacticBannerPriority + 2},
+                         Part{mine->faceFrame, 43, 7, kTacticBannerPriority + 1},
+                         Part{mine->image, 102, 36, kTacticBannerPriority + 1}}) {
+        EXPECT_EQ(p.sprite->m_parent, mine->canvas);
+        EXPECT_EQ(p.sprite->m_x, p.x);
+        EXPECT_EQ(p.sprite->m_y, p.y);
+        EXPECT_EQ(p.sprite->m_priority, p.priority);
+        EXPECT_EQ(p.sprite->m_desc.op, int32_t(BlitOp::BlendMaxAlpha));
+        EXPECT_EQ(p.sprite->GetManager(), GetTopScreen());
+        EXPECT_FALSE(p.sprite->IsVisible());
+    }
+    EXPECT_NE(mine->face->GetOwnSurface(), nullptr) << "not the command window's, which goes with its unit";
+    EXPECT_NE(px(mine->faceFrame->GetOwnSurface(), 0, 0) >> 24, 0u) << "the face's frame is drawn";
+    UpdateTacticBanners(0); // both begin
+    EXPECT_TRUE(mine->face->IsVisible() && mine->image->IsVisible()) << "the sprites show with the banner";
     // It slides with the banner and goes with it.
     UpdateTacticBanners(250);
     EXPECT_EQ(mine->canvas->m_x, mine->x);
     EXPECT_EQ(mine->canvas->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
     EXPECT_TRUE(mine->canvas->IsVisible());
+    SetTacticBannersVisible(0);
+    EXPECT_FALSE(mine->face->IsVisible() || mine->faceFrame->IsVisible() || mine->image->IsVisible());
+    SetTacticBannersVisible(1);
     for (int t = 0; t < 4400; t += 50) {
         UpdateTacticBanners(50);
     }
     EXPECT_EQ(CountTacticBanners(viewing), 0);
     ReleaseDirections(); // the other's picture goes with the battle
     EXPECT_EQ(GetShownTacticBanner(1 - viewing), nullptr);
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheTacticBannersFollowTheCommandWindowsWhereTheyStand)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    ResetTacticBanners();
+    const int viewing = GetViewingSide(GetBattleState());
+    CBtlCommandWindow* player = GetBattleCommandWindow(viewing);
+    CBtlCommandWindow* rival = GetBattleCommandWindow(1 - viewing);
+    player->MoveXY(player->m_x, player->m_y - 40); // the player moved them
+    rival->MoveXY(rival->m_x, rival->m_y + 30);
+    EXPECT_EQ(GetBattleWindowPos(1).y, player->m_y);
+    EXPECT_EQ(GetBattleWindowPos(2).y, rival->m_y);
+    ShowTacticBanner(viewing == 0 ? 0 : 16);
+    ShowTacticBanner(viewing == 0 ? 16 : 0);
+    ASSERT_NE(GetShownTacticBanner(viewing), nullptr);
+    ASSERT_NE(GetShownTacticBanner(1 - viewing), nullptr);
+    EXPECT_EQ(GetShownTacticBanner(viewing)->y, player->m_y - kTacticBannerHeight - 10);
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing)->y, rival->m_y + 122);
+    ResetTacticBanners();
+    ReleaseBattleWindows();
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheCutInsTargetEffectsWaitUntilTheDimHasLifted)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0); // the battle's layer
+    const auto closeWith = [&](int level) {
+        ResetDirectionQueue();
+        AddGauge(u->armyNumber, 120);
+        PushDirection(manager, kDirectionSenpou, 0, 0, 0);
+        RunDirections(50);
+        EXPECT_EQ(cutIn->m_holdsResources, 1);
+        SkipToEndPhase(cutIn);
+        // The battle's own layer still returning from a dim, not drawn since: its level stays.
+        dim.Begin(150, 0x2ffff, 128, 0);
+        dim.m_level = level;
+        dim.End(150, 0);
+        RunDirections(10); // the close lets the card and its layer go
+        EXPECT_EQ(cutIn->m_holdsResources, 0);
+    };
+    closeWith(64);
+    const int started = cutIn->m_effectsStarted;
+    for (int i = 0; i < 5; ++i) {
+        RunDirections(10);
+        EXPECT_EQ(cutIn->m_effectsStarted, started) << "nothing plays on the dark battle";
+        EXPECT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
+    }
+    dim.m_level = 0;
+    for (int i = 0; i < 200 && GetRunningDirectionKind() >= 0; ++i) {
+        RunDirections(50);
+    }
+    EXPECT_EQ(GetRunningDirectionKind(), -1);
+    // A dim that is never drawn holds the close no longer than its own return.
+    closeWith(64);
+    int frames = 0;
+    for (; frames < 200 && GetRunningDirectionKind() >= 0; ++frames) {
+        RunDirections(50);
+    }
+    EXPECT_LT(frames, 200);
+    ReleaseDirections();
     DestroyDirections();
 }
 
