@@ -310,46 +310,56 @@ inline void CopyMatchFast(uint8_t* dst, uint32_t distance, uint32_t length)
 // bits again or zeros.
 struct FastState {
     uint64_t inv = 0;
-    int avail = 0;
+    uint32_t avail = 0;
     uint8_t* op;
 };
 
 enum class TokenResult { Taken, Longer, Bad };
 
+// In inv a number of k is k - 1 zeros, a one and its k bits inverted: its last 2k bits read as y
+// from 2^k to 2^(k+1) - 1, and the number is 3 * 2^k - 3 - y. Inverted bits above this limit start a
+// number below 256, a literal.
+constexpr uint64_t kLiteralLimit = 0x01FDFFFFFFFFFFFFull;
+
 // One token from the bits held, while the output has room behind it. A literal fits whenever the
 // bits were just topped up (kFresh); any token may be longer than what is left after another one.
 // Inlined by force: left out of line it is built for the plain processor, outside DecodeFast's
-// clones, and counts its leading bits the slow way (a third of the decoder's time).
+// clones, and counts its leading bits the slow way (a third of the decoder's time). Every shift
+// below stays under 64 by the checks before it, which lets the compiler drop the count masks.
 template <bool kFresh>
 [[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* symbols, uint8_t* output, uint8_t* oend)
 {
-    const uint64_t bits = ~s.inv;
-    const int ones = std::countl_zero(s.inv);
-    const int k = ones + 1;
-    const uint32_t v = (1u << (k & 31)) - 2 + uint32_t((bits << (k & 63)) >> ((64 - k) & 63));
-    if ((bits >> 48) < 0xFE02) {
-        // Below 256, a literal: at most 16 bits.
-        if (!kFresh && 2 * k > s.avail) {
+    // The low bit set keeps the count below 64 (63 ones in a row are no good number anyway).
+    const uint32_t ones = uint32_t(__builtin_clzll(s.inv | 1));
+    const uint32_t n = 2 * ones + 2; // bits of the number
+    if (s.inv > kLiteralLimit) {
+        if (ones > 7) {
+            __builtin_unreachable(); // at most 16 bits
+        }
+        if (!kFresh && n > s.avail) {
             return TokenResult::Longer;
         }
-        *s.op++ = symbols[v & 255];
-        s.inv <<= 2 * k;
-        s.avail -= 2 * k;
+        *s.op++ = symbols[(6u << ones) - 3 - uint32_t(s.inv >> (64 - n))];
+        s.inv <<= n;
+        s.avail -= n;
         return TokenResult::Taken;
     }
-    if (ones >= kMaxNumberBits) {
-        return TokenResult::Longer; // the careful loop fails it
+    if (ones >= kMaxNumberBits - 1) {
+        return TokenResult::Longer; // the careful loop decodes or fails it
     }
-    // The length number starts 2k bits in; shifting by 2 first keeps its count off the path of
-    // the first one's.
-    const int ones2 = std::countl_zero((s.inv << 2) << (2 * ones));
-    const int k2 = ones2 + 1;
-    const int used = 2 * (k + k2);
+    const uint32_t y = uint32_t(s.inv >> (64 - n));
+    const uint64_t rest = s.inv << n; // the length number
+    const uint32_t ones2 = uint32_t(__builtin_clzll(rest | 1));
+    const uint32_t n2 = 2 * ones2 + 2;
+    const uint32_t used = n + n2;
     if (used > s.avail) {
         return TokenResult::Longer;
     }
-    const uint32_t length = (1u << k2) + 1 + uint32_t((bits << (2 * k + k2)) >> (64 - k2));
-    const uint32_t distance = v - 256;
+    if (n2 > 48) {
+        __builtin_unreachable(); // the first number took at least 16 of the 63 bits held
+    }
+    const uint32_t distance = (6u << ones) - y - 259;
+    const uint32_t length = (6u << ones2) - uint32_t(rest >> (64 - n2)); // the number + 3
     uint8_t* op = s.op;
     if (distance - 1 >= uint32_t(op - output)) {
         return TokenResult::Bad; // distance 0, or before the start
@@ -388,7 +398,7 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
     // two tokens taken: most pairs fit, and the second one's start waits on no load.
     while (s.op < fastEnd && next <= lastLoad) {
         s.inv |= ~LoadBE64(next) >> s.avail;
-        next += (63 - s.avail) >> 3;
+        next += 7 - (s.avail >> 3);
         s.avail |= 56;
         TokenResult r = FastToken<true>(s, symbols, output, oend);
         if (r == TokenResult::Taken && s.op < fastEnd) {

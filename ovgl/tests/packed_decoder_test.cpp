@@ -475,6 +475,33 @@ TEST(PackedDecoderTest, LongAndBadTokensInsideTheFastStretchAgreeWithTheModel)
              }
              return 3003u + 1 + 200;
          }},
+        {"distance 0 just past the literals' limit",
+         [](NumberWriter& w) {
+             w.Number(256);
+             w.Number(0);
+             return 0u;
+         }},
+        {"numbers either side of each length step: the last literals, the first and last distances of 8 and 9 bits",
+         [](NumberWriter& w) {
+             w.Number(253);
+             w.Number(254);
+             w.Number(255);
+             w.Number(256 + 1);
+             w.Number(0);
+             w.Number(509); // the last number of 8 bits
+             w.Number(2);
+             w.Number(510); // the first of 9
+             w.Number(5);
+             w.Number(256 + 4000);
+             w.Number(13);
+             return 3u + 3 + 5 + 8 + 16;
+         }},
+        {"a distance of 28 ones, the longest the fast loop reads, before the start",
+         [](NumberWriter& w) {
+             w.Number(256 + (1u << 29));
+             w.Number(0);
+             return 0u;
+         }},
         {"two 50-bit matches",
          [](NumberWriter& w) {
              w.Number(256 + 4900);
