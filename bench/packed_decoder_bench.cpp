@@ -191,6 +191,78 @@ void BM_PackedDecodeSynthetic(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.plain.size()));
 }
 
+// Streams of one token kind after a lead of literals: the cost of a literal and of a short match
+// each on its own, and of the two mixed at random as in the message files (47 % literals); the
+// time a token is over the whole stream, the lead included.
+std::vector<uint8_t> TokenStream(int kind, uint32_t* size)
+{
+    std::vector<uint8_t> bytes;
+    uint64_t acc = 0;
+    int held = 0;
+    auto bit = [&](uint32_t b) {
+        acc = acc << 1 | b;
+        if (++held == 8) {
+            bytes.push_back(uint8_t(acc));
+            held = 0;
+        }
+    };
+    auto number = [&](uint32_t v) {
+        int k = 1;
+        while (v > (2u << k) - 3) {
+            ++k;
+        }
+        for (int i = 0; i < k - 1; ++i) {
+            bit(1);
+        }
+        bit(0);
+        for (int i = k - 1; i >= 0; --i) {
+            bit(((v - ((1u << k) - 2)) >> i) & 1u);
+        }
+    };
+    uint32_t state = 3, out = 0;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int t = 0; t < 30000; ++t) {
+        bool literal = out < 5000 || kind == 0 || (kind == 2 && next(100) < 47);
+        if (literal) {
+            number(14 + next(110));
+            out += 1;
+        } else {
+            uint32_t length = 3 + next(6);
+            number(256 + 200 + next(4000));
+            number(length - 3);
+            out += length;
+        }
+    }
+    while (held != 0) {
+        bit(0);
+    }
+    *size = out;
+    return bytes;
+}
+
+void BM_PackedDecodeTokenKinds(benchmark::State& state)
+{
+    uint32_t size = 0;
+    const std::vector<uint8_t> bytes = TokenStream(int(state.range(0)), &size);
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(i);
+    }
+    std::vector<uint8_t> out(size);
+    ovgl::PackedBitReader r;
+    for (auto _ : state) {
+        int n = ovgl::DecodePackedStream(bytes.data(), uint32_t(bytes.size()), &r, symbols, out.data(), size);
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_token"] =
+        benchmark::Counter(30000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(state.range(0) == 0 ? "literals" : state.range(0) == 1 ? "short matches" : "mixed");
+}
+
 } // namespace
 
 BENCHMARK(BM_PackedDecode);
@@ -198,3 +270,4 @@ BENCHMARK(BM_PackedCopy);
 BENCHMARK(BM_ZlibInflate);
 BENCHMARK(BM_ZlibInflateReused);
 BENCHMARK(BM_PackedDecodeSynthetic);
+BENCHMARK(BM_PackedDecodeTokenKinds)->Arg(0)->Arg(1)->Arg(2);
