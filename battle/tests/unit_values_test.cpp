@@ -936,3 +936,58 @@ TEST_F(UnitFiguresTest, ABowUnitAttackedInMeleeDropsItsShootingStance)
     EngagementScan(1);
     EXPECT_NE(bows.flags & kUnitShooting, 0u);
 }
+
+// A siege unit whose engines are lost goes back to its leader's own troop type: the change is
+// marked, it is laid out as the new type, and the men who stand up again with new troops are of the
+// new kind, the siege crew's special place among them gone. A unit whose type never changed keeps
+// its men's kind when they stand up.
+TEST_F(UnitFiguresTest, AReversedSiegeUnitsMenStandUpAsItsNewKind)
+{
+    BattleUnitEntry e = setup.Entry(0);
+    e.Reset();
+    e.SetInUse(true);
+    e.SetLeaderId(0);
+    e.SetUnitType(3);
+    e.SetOwnTroopType(1);
+    e.SetTroops(20000);
+    e.SetMorale(100);
+    e.SetLeadership(80);
+    e.SetWar(70);
+    e.SetIntelligence(50);
+    ASSERT_EQ(AddBattleUnit(0, e, 0, 0), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& plain = Unit(1, 0, 20000, 80, 70);
+    ASSERT_NE(u.siegeSoldier, nullptr);
+    CUnitSoldier* crew = u.siegeSoldier;
+    EXPECT_EQ(crew->type, 3);
+    EXPECT_EQ(u.leaderSoldier->type, 5);
+
+    // The unit is beaten down to its leader: every man falls.
+    for (CUnitFormation* v : {&u, &plain}) {
+        SendOutSoldiers(*v, v->activeSoldierCount);
+    }
+    ASSERT_EQ(u.activeSoldierCount, 1);
+    ASSERT_NE(crew->flags & kSoldierDown, 0u);
+    RevertUnitType(u);
+    EXPECT_NE(u.flags & kUnitTypeChanged, 0u);
+    EXPECT_EQ(u.unitType, 1);
+    EXPECT_EQ(u.terrainColumn, 1);
+    EXPECT_EQ(u.siegeSoldier, nullptr);
+    EXPECT_EQ(u.troopBracket, GetTroopBracket(u.maximumTroops));
+    EXPECT_EQ(u.shownSoldierCount, GetFormationTables().soldierCounts[1][u.troopBracket]);
+
+    u.troops = 20000;
+    plain.troops = 20000;
+    UnitStep(u);
+    UnitStep(plain);
+    ASSERT_NE(u.activeSoldiers.Find(crew), nullptr) << "the crew stands up with the new men";
+    EXPECT_EQ(crew->flags & (kSoldierDown | kSoldierSiege), 0u);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        EXPECT_EQ(s.type, &s == u.leaderSoldier ? 5 : 1) << "leaders stay leaders";
+    }
+    for (PooledNode* n = plain.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        EXPECT_EQ(s.type, &s == plain.leaderSoldier ? 5 : 0);
+    }
+}
