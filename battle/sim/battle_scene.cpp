@@ -3,6 +3,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/sight_overlay.h"
@@ -157,6 +158,10 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         if (overview == nullptr || overview->IsDragging() == 0) {
             PanCameraScroll(event.x, event.y, event.id);
         }
+        return;
+    }
+    if (event.code == kEventMouseMove) {
+        UpdateHover(FieldPoint{event.x, event.y});
         return;
     }
     if (event.code != kEventKeyDown) {

@@ -1,6 +1,7 @@
 #include "battle/sim/player_orders.h"
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -12,6 +13,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/command_window.h"
 
 namespace {
 
@@ -47,6 +49,47 @@ bool IsAliveObject(const IBtlFocusableObj* o)
 }
 
 } // namespace
+
+void UpdateHover(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattleState* s = GetBattleState();
+    if (m->units == nullptr) {
+        return;
+    }
+    CUnitFormation* before = m->hoveredUnit;
+    m->hoveredUnit = nullptr;
+    m->focusedTarget = nullptr;
+    // Over the command window the labels beneath it are not picked.
+    const CBtlCommandWindow* window = GetBattleCommandWindow(GetViewingSide(s));
+    const int labels = window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 0 : 1;
+    CUnitFormation* hovered = nullptr;
+    int bestKey = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiHovered);
+        u.flags &= ~uint32_t(kUnitTargetedByFocus);
+        const int key = HitTestUnit(point, u, labels);
+        if (key != 0 && (hovered == nullptr || key > bestKey)) {
+            hovered = &u;
+            bestKey = key;
+        }
+    }
+    if (hovered == nullptr) {
+        return;
+    }
+    hovered->interfaceFlags |= kUiHovered;
+    m->hoveredUnit = hovered;
+    IBtlFocusableObj* target = hovered->GetFoughtObject();
+    m->focusedTarget = target;
+    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
+        static_cast<CUnitFormation*>(target)->flags |= kUnitTargetedByFocus;
+    }
+    if (hovered != before) {
+        hovered->pulseValue = 0;
+        hovered->pulseRising = 1;
+    }
+}
 
 int CanPlayerSelect(const CUnitFormation& u)
 {

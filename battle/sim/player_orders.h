@@ -3,10 +3,15 @@
 #include <cstdint>
 
 #include "battle/sim/map/battle_coords.h"
+#include "ui/view/field.h"
 
 struct BattleUnitManager;
 class CUnitFormation;
 class IBtlFocusableObj;
+
+// The pointer moved over the battle: the unit under it (its label, or the figure nearest the
+// viewer) becomes the hovered unit, and what it fights the focused target.
+void UpdateHover(FieldPoint point);
 
 // Selection by the player: units that can take his orders and are neither leader-only nor out.
 int CanPlayerSelect(const CUnitFormation& unit);
