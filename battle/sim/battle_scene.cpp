@@ -164,6 +164,18 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         UpdateHover(FieldPoint{event.x, event.y});
         return;
     }
+    // Clicks on the battle itself (a window's own clicks are its own) select and order.
+    if ((event.code == kEventClick || event.code == kEventRightClick) && event.id == scene.m_id) {
+        if (IsPlayerCommandBlocked(s) == 0) {
+            const int ctrl = IsKeyDown(VK_CONTROL) != 0 ? 1 : 0;
+            if (event.code == kEventClick) {
+                ClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
+            } else {
+                RightClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
+            }
+        }
+        return;
+    }
     if (event.code != kEventKeyDown) {
         // Pointer and touch input goes to the selection and the orders of the presentation.
         return;

@@ -4,8 +4,11 @@
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr int kPlanNoSortie = 16;
+constexpr int kSelectSound = 1;
+constexpr int kDeselectSound = 3;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -88,6 +93,69 @@ void UpdateHover(FieldPoint point)
     if (hovered != before) {
         hovered->pulseValue = 0;
         hovered->pulseRising = 1;
+    }
+}
+
+BattlePoint ScreenToBattlePos(FieldPoint point)
+{
+    const PicturePoint origin = GetViewOrigin();
+    const BattlePoint w =
+        PictureToWorld(PicturePoint{point.x - origin.x, point.y - origin.y}, GetBattleMapView().zoomLevel);
+    return BattlePoint{w.x * 1024, w.y * 1024};
+}
+
+namespace {
+
+bool AnySelected()
+{
+    return GetSelectedMask(0) != 0 || GetSelectedMask(1) != 0;
+}
+
+void OrderSelectedOfPlayerSides(FieldPoint point, int ctrl)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattlePoint at = ScreenToBattlePos(point);
+    for (int side = 0; side < 2; ++side) {
+        if (IsControlledSide(side) && GetSelectedMask(side) != 0) {
+            IssueOrderToSelected(m, at, m->hoveredUnit, side, ctrl);
+        }
+    }
+}
+
+} // namespace
+
+void ClickOnBattle(FieldPoint point, int ctrl)
+{
+    UpdateHover(point);
+    CUnitFormation* picked = GetBattleUnitManager()->hoveredUnit;
+    const bool had = AnySelected();
+    if (picked != nullptr && CanPlayerSelect(*picked) != 0) {
+        const uint32_t before = GetSelectedMask(picked->side);
+        SelectUnit(*picked, ctrl, ctrl);
+        PlayBattleSoundById(GetSelectedMask(picked->side) & ~before ? kSelectSound : kDeselectSound);
+        return;
+    }
+    if (GetBattleState()->touchOperation != 0 && had) {
+        OrderSelectedOfPlayerSides(point, ctrl);
+        return;
+    }
+    if (ctrl == 0 && had) {
+        DeselectAllUnits();
+        DropUnusedWaypoints(GetBattleUnitManager());
+        PlayBattleSoundById(kDeselectSound);
+    }
+}
+
+void RightClickOnBattle(FieldPoint point, int ctrl)
+{
+    UpdateHover(point);
+    if (GetBattleState()->touchOperation == 0) {
+        OrderSelectedOfPlayerSides(point, ctrl);
+        return;
+    }
+    if (AnySelected()) {
+        DeselectAllUnits();
+        PlayBattleSoundById(kDeselectSound);
     }
 }
 

@@ -1548,3 +1548,53 @@ TEST_F(BattleLooksTest, ThePointerPicksSoldiersByTheirFiguresAndUnitsByLabelFirs
     }
     EXPECT_EQ(RectTestUnit(u, Rect{r.x, r.y, 1, 1}), 1);
 }
+
+// Clicks on the battle itself: a left click on one of the player's soldiers selects his unit, a
+// right click then orders it to the ground under the pointer, a left click on open ground drops the
+// selection; a window's clicks (another sender) and clicks before the battle has started do nothing.
+TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.interfaceFlags & kUiPlayerControlled, 0u);
+    const CSoldierFigures* look = nullptr;
+    for (int i = 0; i < GetSoldierFiguresCount(0) && look == nullptr; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (u.activeSoldiers.Find(f->GetSoldier()) != nullptr && f->Figure(0).body.IsVisible()) {
+            look = f;
+        }
+    }
+    ASSERT_NE(look, nullptr);
+    const Rect r = look->Figure(0).screen;
+    const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
+    auto click = [this](int code, FieldPoint p, int id) {
+        ViewEvent e;
+        e.code = code;
+        e.id = id;
+        e.x = p.x;
+        e.y = p.y;
+        BattleInput(*m_scene, e);
+    };
+    click(kEventClick, on, m_scene->m_id + 1);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a window's own click";
+    s.notStarted = 1;
+    click(kEventClick, on, m_scene->m_id);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "not before the battle has started";
+    s.notStarted = 0;
+    click(kEventClick, on, m_scene->m_id);
+    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+
+    // The ground a little ahead of the unit, clear of every figure.
+    const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{0, 300 * 1024});
+    u.flags &= ~uint32_t(kUnitHasOrderGoal);
+    click(kEventRightClick, ahead.point, m_scene->m_id);
+    EXPECT_NE(u.flags & kUnitHasOrderGoal, 0u) << "ordered to the ground";
+    const BattlePoint goal = ScreenToBattlePos(ahead.point);
+    EXPECT_LT(VectorLength(goal - (u.position + BattlePoint{0, 300 * 1024})), 100 * 1024)
+        << "the order point lies where the pointer is";
+    click(kEventClick, ahead.point, m_scene->m_id);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a click on open ground drops the selection";
+}
