@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
@@ -333,7 +334,7 @@ bool BuildUnitFigures(CUnitFormation& u)
     for (int i = 0; i < looks.count; ++i) {
         CUnitSoldier& s = u.soldiers[i];
         const bool leader = &s == u.leaderSoldier || (s.flags & kSoldierLeader) != 0;
-        const int type = leader ? kSoldierLeaderType : std::clamp(int(u.unitType), 0, kSoldierLeaderType - 1);
+        const int type = leader ? kSoldierLeaderType : std::clamp(int(s.type), 0, kSoldierLeaderType - 1);
         if (looks.figures[i].Init(&s, type, u.slot * 1024 + i, &s_looks.shadow) == 0) {
             return false;
         }
@@ -603,6 +604,91 @@ void RefreshAllSoldierPoses()
     for (UnitLooks& looks : s_looks.units) {
         for (int i = 0; i < looks.count; ++i) {
             looks.figures[i].RefreshPose();
+        }
+    }
+}
+
+namespace {
+
+// The looks of a unit the pointer may pick: none while it is not shown to the player or is off the
+// field; its under-cursor bit is cleared either way.
+UnitLooks* PickableLooks(CUnitFormation& u)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!s_looks.built || u.slot < 0 || u.slot >= kBattleUnitSlots || !u.IsInUse() || !IsUnitShownToPlayer(u.slot) ||
+        u.ActionCode() == kActionWithdrawn || u.ActionCode() == kActionDefeated) {
+        return nullptr;
+    }
+    return &s_looks.units[u.slot];
+}
+
+bool IsFigureOfActiveSoldier(const CSoldierFigures& f)
+{
+    const CUnitSoldier* s = f.GetSoldier();
+    return s != nullptr && (s->flags & (kSoldierSpare | kSoldierHidden)) == 0;
+}
+
+bool LabelMeets(const UnitLooks& looks, const Rect& r)
+{
+    if (looks.label == nullptr || !looks.label->IsShown()) {
+        return false;
+    }
+    const Rect p = looks.label->GetPlateRect();
+    return r.x <= p.x + p.w && p.x <= r.x + r.w && r.y <= p.y + p.h && p.y <= r.y + r.h;
+}
+
+} // namespace
+
+int HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
+{
+    const UnitLooks* looks = PickableLooks(u);
+    if (looks == nullptr) {
+        return 0;
+    }
+    const Rect at{point.x, point.y, 0, 0};
+    if (labels != 0 && LabelMeets(*looks, at)) {
+        u.interfaceFlags |= kUiUnderCursor;
+        return looks->label->GetPosition().y + 0x10000000;
+    }
+    for (int i = 0; i < looks->count; ++i) {
+        const CSoldierFigures& f = looks->figures[i];
+        if (IsFigureOfActiveSoldier(f) && f.HitTest(point) != 0) {
+            u.interfaceFlags |= kUiUnderCursor;
+            return std::max(1, f.Figure(0).anchor.y);
+        }
+    }
+    return 0;
+}
+
+int RectTestUnit(CUnitFormation& u, const Rect& r)
+{
+    const UnitLooks* looks = PickableLooks(u);
+    if (looks == nullptr) {
+        return 0;
+    }
+    bool met = LabelMeets(*looks, r);
+    for (int i = 0; i < looks->count && !met; ++i) {
+        met = IsFigureOfActiveSoldier(looks->figures[i]) && looks->figures[i].IntersectsRect(r) != 0;
+    }
+    if (met) {
+        u.interfaceFlags |= kUiUnderCursor;
+    }
+    return met ? 1 : 0;
+}
+
+void RefreshUnitLookAfterTypeChange(CUnitFormation& u)
+{
+    if (!s_looks.built || u.slot < 0 || u.slot >= kBattleUnitSlots) {
+        return;
+    }
+    UnitLooks& looks = s_looks.units[u.slot];
+    if (looks.label != nullptr && looks.label->Build(u, s_looks.heap) == 0) {
+        LogLine("battle looks: a unit's label cannot be made again\n");
+        DeleteArray(s_looks.heap, looks.label, 1);
+    }
+    for (int i = 0; i < looks.count; ++i) {
+        if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
+            looks.figures[i].StrikePose(kMotionWalkAlt);
         }
     }
 }

@@ -361,6 +361,8 @@ void HandleDuelChallengeOrder(const BattleOrder& o)
     CUnitFormation* a = FindActiveBattleUnit(o.arguments[0], m);
     CUnitFormation* b = FindActiveBattleUnit(o.arguments[1], m);
     if (a == nullptr || b == nullptr || a->side == b->side) {
+        // A challenger fell before it was carried out: nothing is pending any more.
+        CoolDownDuelGate(s);
         return;
     }
     CUnitFormation* pair[2] = {};
@@ -369,6 +371,7 @@ void HandleDuelChallengeOrder(const BattleOrder& o)
     SetSingleCombatMarker(0);
     s->duelGateFlag = 0; // this challenge's own hold on the gate ends here
     if (CheckDuelChallenge(pair, 0) == 0) {
+        CoolDownDuelGate(s);
         return;
     }
     int32_t result[4] = {-1, -1, INT32_MAX, 0};

@@ -3,6 +3,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/sight_overlay.h"
@@ -156,6 +157,22 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         const CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
         if (overview == nullptr || overview->IsDragging() == 0) {
             PanCameraScroll(event.x, event.y, event.id);
+        }
+        return;
+    }
+    if (event.code == kEventMouseMove) {
+        UpdateHover(FieldPoint{event.x, event.y});
+        return;
+    }
+    // Clicks on the battle itself (a window's own clicks are its own) select and order.
+    if ((event.code == kEventClick || event.code == kEventRightClick) && event.id == scene.m_id) {
+        if (IsPlayerCommandBlocked(s) == 0) {
+            const int ctrl = IsKeyDown(VK_CONTROL) != 0 ? 1 : 0;
+            if (event.code == kEventClick) {
+                ClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
+            } else {
+                RightClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
+            }
         }
         return;
     }

@@ -331,6 +331,19 @@ int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unat
     return 1;
 }
 
+int IsDuelGateOpen(const BattleState* s)
+{
+    return s->duelGateFlag == 0 && (s->duelGateTick == 0 || s->tickCount >= s->duelGateTick) ? 1 : 0;
+}
+
+void CoolDownDuelGate(BattleState* s)
+{
+    // Long enough that the same two leaders, still at it, do not challenge at their next blows.
+    constexpr int32_t kDuelCooldownTicks = 50;
+    s->duelGateFlag = 0;
+    s->duelGateTick = s->tickCount + kDuelCooldownTicks;
+}
+
 int GetViewingSide(const BattleState* s)
 {
     if ((s->playerSideMask & 1) != 0) {

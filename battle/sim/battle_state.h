@@ -36,6 +36,8 @@ struct BattleState {
     int32_t lastPeerTurn = -1;
     int32_t tickDue = 0;
     int32_t turnDue = 0;
+    // A challenge pending or a duel fought closes the gate (the flag); a challenge that came to
+    // nothing keeps it shut until the tick given (0: no cooldown).
     int32_t duelGateFlag = 0;
     int32_t duelGateTick = 0;
     int32_t onlineStopFlag = 0;
@@ -113,6 +115,10 @@ void ResetBattleState(BattleState* state);
 int InitBattleState(BattleState* state, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
                     int playerSide, int sampleFlag);
 int GetViewingSide(const BattleState* state);
+// A new challenge may be put: no duel pending or fought, and no cooldown running.
+int IsDuelGateOpen(const BattleState* state);
+// A challenge came to nothing: the gate opens again once the cooldown has run.
+void CoolDownDuelGate(BattleState* state);
 int GetOtherSide(const BattleState* state);
 void ApplyBattleOptions(BattleState* state);
 void ApplyBattleOptionsAndRefresh(BattleState* state);

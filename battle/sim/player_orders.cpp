@@ -1,10 +1,14 @@
 #include "battle/sim/player_orders.h"
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
@@ -12,10 +16,13 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/command_window.h"
 
 namespace {
 
 constexpr int kPlanNoSortie = 16;
+constexpr int kSelectSound = 1;
+constexpr int kDeselectSound = 3;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -47,6 +54,110 @@ bool IsAliveObject(const IBtlFocusableObj* o)
 }
 
 } // namespace
+
+void UpdateHover(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattleState* s = GetBattleState();
+    if (m->units == nullptr) {
+        return;
+    }
+    CUnitFormation* before = m->hoveredUnit;
+    m->hoveredUnit = nullptr;
+    m->focusedTarget = nullptr;
+    // Over the command window the labels beneath it are not picked.
+    const CBtlCommandWindow* window = GetBattleCommandWindow(GetViewingSide(s));
+    const int labels = window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 0 : 1;
+    CUnitFormation* hovered = nullptr;
+    int bestKey = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiHovered);
+        u.flags &= ~uint32_t(kUnitTargetedByFocus);
+        const int key = HitTestUnit(point, u, labels);
+        if (key != 0 && (hovered == nullptr || key > bestKey)) {
+            hovered = &u;
+            bestKey = key;
+        }
+    }
+    if (hovered == nullptr) {
+        return;
+    }
+    hovered->interfaceFlags |= kUiHovered;
+    m->hoveredUnit = hovered;
+    IBtlFocusableObj* target = hovered->GetFoughtObject();
+    m->focusedTarget = target;
+    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
+        static_cast<CUnitFormation*>(target)->flags |= kUnitTargetedByFocus;
+    }
+    if (hovered != before) {
+        hovered->pulseValue = 0;
+        hovered->pulseRising = 1;
+    }
+}
+
+BattlePoint ScreenToBattlePos(FieldPoint point)
+{
+    const PicturePoint origin = GetViewOrigin();
+    const BattlePoint w =
+        PictureToWorld(PicturePoint{point.x - origin.x, point.y - origin.y}, GetBattleMapView().zoomLevel);
+    return BattlePoint{w.x * 1024, w.y * 1024};
+}
+
+namespace {
+
+bool AnySelected()
+{
+    return GetSelectedMask(0) != 0 || GetSelectedMask(1) != 0;
+}
+
+void OrderSelectedOfPlayerSides(FieldPoint point, int ctrl)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattlePoint at = ScreenToBattlePos(point);
+    for (int side = 0; side < 2; ++side) {
+        if (IsControlledSide(side) && GetSelectedMask(side) != 0) {
+            IssueOrderToSelected(m, at, m->hoveredUnit, side, ctrl);
+        }
+    }
+}
+
+} // namespace
+
+void ClickOnBattle(FieldPoint point, int ctrl)
+{
+    UpdateHover(point);
+    CUnitFormation* picked = GetBattleUnitManager()->hoveredUnit;
+    const bool had = AnySelected();
+    if (picked != nullptr && CanPlayerSelect(*picked) != 0) {
+        const uint32_t before = GetSelectedMask(picked->side);
+        SelectUnit(*picked, ctrl, ctrl);
+        PlayBattleSoundById(GetSelectedMask(picked->side) & ~before ? kSelectSound : kDeselectSound);
+        return;
+    }
+    if (GetBattleState()->touchOperation != 0 && had) {
+        OrderSelectedOfPlayerSides(point, ctrl);
+        return;
+    }
+    if (ctrl == 0 && had) {
+        DeselectAllUnits();
+        DropUnusedWaypoints(GetBattleUnitManager());
+        PlayBattleSoundById(kDeselectSound);
+    }
+}
+
+void RightClickOnBattle(FieldPoint point, int ctrl)
+{
+    UpdateHover(point);
+    if (GetBattleState()->touchOperation == 0) {
+        OrderSelectedOfPlayerSides(point, ctrl);
+        return;
+    }
+    if (AnySelected()) {
+        DeselectAllUnits();
+        PlayBattleSoundById(kDeselectSound);
+    }
+}
 
 int CanPlayerSelect(const CUnitFormation& u)
 {

@@ -246,6 +246,27 @@ void CSoldierFigures::RefreshPose()
     m_elapsed = 0;
 }
 
+int CSoldierFigures::HitTest(FieldPoint p) const
+{
+    return IntersectsRect(Rect{p.x, p.y, 0, 0});
+}
+
+int CSoldierFigures::IntersectsRect(const Rect& r) const
+{
+    if (m_soldier == nullptr || m_soldier->unit == nullptr || (m_soldier->flags & kSoldierDead) != 0 ||
+        (m_soldier->unit->flags & kUnitOutOfBattle) != 0) {
+        return 0;
+    }
+    const Rect& f = m_figures[0].screen;
+    return r.x <= f.x + f.w && f.x <= r.x + r.w && r.y <= f.y + f.h && f.y <= r.y + r.h ? 1 : 0;
+}
+
+void CSoldierFigures::StrikePose(int motion)
+{
+    m_motion = m_requested = std::clamp(motion, 0, kSoldierMotions - 1);
+    m_elapsed = 0;
+}
+
 void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
 {
     if (m_soldier == nullptr || m_soldier->unit == nullptr) {
@@ -256,7 +277,12 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     const bool gone = (s.flags & kSoldierHidden) != 0;
     const bool dead = (s.flags & kSoldierDead) != 0;
     if (m_down && !s.IsDown()) {
-        // Up again with his unit's new men: he stands, facing the way every new soldier faces.
+        // Up again with his unit's new men: he stands, facing the way every new soldier faces, and
+        // in the look of his unit's kind when it changed while he lay.
+        if ((s.flags & kSoldierLeader) == 0 && s.type != m_type) {
+            m_type = std::clamp(int(s.type), 0, kSoldierLeaderType - 1);
+            BindSheet();
+        }
         m_motion = m_requested = kMotionStand;
         m_elapsed = 0;
         const int facing = GetDirectionIndex12(BattlePoint{32768, 0});

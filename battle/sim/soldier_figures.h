@@ -66,7 +66,14 @@ public:
     // The pose of what the soldier does now, from the start of its cycle (after a direction held
     // the figures, or when their look was built anew).
     void RefreshPose();
+    // The motion given from the start of its cycle, until what he does next is chosen.
+    void StrikePose(int motion);
 
+    // Whether a screen point lies in (HitTest), or a screen rectangle touches (IntersectsRect), the
+    // first figure's rectangle, edges included; never for a dead soldier or one of a unit out of
+    // the battle.
+    int HitTest(FieldPoint point) const;
+    int IntersectsRect(const Rect& rect) const;
     CUnitSoldier* GetSoldier() const { return m_soldier; }
     int GetType() const { return m_type; }
     int GetMotion() const { return m_motion; }

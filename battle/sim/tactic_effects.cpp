@@ -15,6 +15,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/battle_run.h"
+#include "battle/stage/command_window.h"
 #include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -696,6 +697,44 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.orderHeading = u.heading;
     u.actionStates.Clear();
     u.actionStates.Push(kActionWithdrawn);
+}
+
+void RevertUnitType(CUnitFormation& u)
+{
+    if (!u.entry.IsBound()) {
+        return;
+    }
+    u.flags |= kUnitTypeChanged;
+    const int own = u.entry.GetOwnTroopType();
+    u.unitType = own >= 0 && own < kTroopTypes ? own : 0;
+    u.terrainColumn = u.unitType + (u.entry.HasSkill(kSkillTerrainColumn) != 0 ? 5 : 0);
+    RefreshUnitLookAfterTypeChange(u);
+    if (CBtlCommandWindow* window = GetBattleCommandWindow(u.side)) {
+        window->RefreshStatusIcons();
+    }
+    const int bracket = GetTroopBracket(u.maximumTroops);
+    const int count = GetFormationTables().soldierCounts[u.unitType][bracket];
+    // The siege crew's place is gone with its engine; men past the new kind's count go to the spares
+    // unhurt (the last in order first).
+    int kept = 0;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr;) {
+        CUnitSoldier& soldier = *static_cast<CUnitSoldier*>(n->object);
+        n = n->next;
+        if ((soldier.flags & kSoldierLeader) != 0) {
+            continue;
+        }
+        if ((soldier.flags & kSoldierSiege) == 0 && kept < count) {
+            ++kept;
+            continue;
+        }
+        u.activeSoldiers.Remove(kPooledKeyAny, &soldier);
+        soldier.flags |= kSoldierSpare | kSoldierHidden;
+        u.spareSoldiers.Add(&soldier, soldier.order, true);
+        --u.activeSoldierCount;
+    }
+    u.siegeSoldier = nullptr;
+    u.shownSoldierCount = count;
+    LayOutFormation(u.formationMode, u, bracket);
 }
 
 uint32_t RefillFromReserve(uint32_t mask)

@@ -80,4 +80,8 @@ class CForce;
 CForce* GetBattleSideForce(int side);
 void TakeLossSample(CUnitFormation& unit);
 void WithdrawToHeadquarters(CUnitFormation& unit, int value);
+// A routed siege unit goes back to its leader's own troop type: the type change is marked (men
+// who stand up again take the new kind), the look and command window follow, and the formation is
+// laid out as the new type at its full strength's bracket.
+void RevertUnitType(CUnitFormation& unit);
 uint32_t RefillFromReserve(uint32_t mask);

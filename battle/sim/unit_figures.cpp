@@ -635,7 +635,7 @@ void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
     }
     CUnitFormation& target = *static_cast<CUnitFormation*>(q);
     const int interval = p.attackInterval == 0 ? 1 : p.attackInterval;
-    if (n % interval == 0 && state->duelGateFlag == 0 && target.GetFoughtObject() == &p) {
+    if (n % interval == 0 && IsDuelGateOpen(state) != 0 && target.GetFoughtObject() == &p) {
         ChallengeToDuel(p, target);
     }
     bool charge = false;

@@ -10,6 +10,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
+#include "battle/sim/soldier_look.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_movement.h"
 #include "host/bytes.h"
@@ -103,6 +104,7 @@ void AddSoldier(CUnitFormation& u, int index, int row, int column, uint32_t flag
     s.row = row;
     s.column = column - 8;
     s.order = (*order)++;
+    s.type = (flags & kSoldierLeader) != 0 ? kSoldierLeaderType : u.unitType;
     u.activeSoldiers.Add(&s, s.order, true);
     ++u.activeSoldierCount;
 }
@@ -147,6 +149,11 @@ int CUnitSoldier::Revive()
         leader != nullptr ? leader->previousPosition : (unit != nullptr ? unit->position : position);
     position = previousPosition = goal = stepTarget = at;
     velocity = steering = BattlePoint{};
+    if ((flags & kSoldierLeader) == 0 && unit != nullptr && (unit->flags & kUnitTypeChanged) != 0) {
+        // No longer a siege crew's special place: one of the unit's own kind.
+        flags &= ~uint32_t(kSoldierSiege);
+        type = unit->unitType;
+    }
     return 1;
 }
 
@@ -405,6 +412,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         s.unit = &u;
         s.position = s.previousPosition = camp;
         s.flags = kSoldierSpare | kSoldierHidden | SoldierRouteGroupFlag(u);
+        s.type = u.unitType;
         u.spareSoldiers.Add(&s, used, true);
     }
     int deepest = 0;

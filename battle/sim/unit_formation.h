@@ -46,6 +46,7 @@ enum UnitFlag : uint32_t {
     kUnitMovePending = 0x2000,
     kUnitTypeChanged = 0x4000,
     kUnitInSight = 0x8000,
+    kUnitTargetedByFocus = 0x10000, // fought by the unit under the pointer
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
@@ -156,6 +157,8 @@ public:
     int32_t row = 0;
     int32_t column = 0; // column - 8 of the template
     int32_t order = 0;
+    // The look he is drawn with: the unit's type, 5 for the leader.
+    int32_t type = 0;
     BattlePoint position;
     BattlePoint previousPosition;
     BattlePoint goal;
@@ -178,6 +181,7 @@ public:
     // Dead at once, where he stands.
     void Kill();
     // A killed or dead soldier stands up again at his leader's last position (1); any other 0.
+    // In a unit whose type was changed back he stands up as one of its new kind.
     int Revive();
     bool IsDown() const { return (flags & kSoldierDown) != 0; }
     // Its own way round what stands between it and its slot; the formation's route search

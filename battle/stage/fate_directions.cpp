@@ -12,6 +12,7 @@
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
@@ -626,7 +627,7 @@ void CBtlDirectionKaisou::Skip()
 
 void CBtlDirectionKaisou::Finish()
 {
-    if (m_unit != nullptr && (m_unit->unitType == 3 || m_unit->unitType == 4) && m_unit->entry.IsBound()) {
-        m_unit->unitType = m_unit->entry.GetOwnTroopType();
+    if (m_unit != nullptr && (m_unit->unitType == 3 || m_unit->unitType == 4)) {
+        RevertUnitType(*m_unit);
     }
 }

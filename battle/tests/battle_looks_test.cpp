@@ -25,6 +25,7 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/map/path_list.h"
@@ -1415,12 +1416,29 @@ TEST_F(BattleLooksTest, AFallenSoldierLiesWhereHeFellFadingUntilHisUnitGainsMen)
     EXPECT_EQ(look->GetFade().fade, 0);
     EXPECT_FALSE(look->Figure(0).body.IsVisible());
 
+    // While he lay his unit went back to foot (as a routed siege unit does): he stands up as foot,
+    // while the men who never fell keep the look they had.
+    const CSoldierFigures* standing = nullptr;
+    for (int i = 0; i < u.soldierCapacity && standing == nullptr; ++i) {
+        if (u.activeSoldiers.Find(&u.soldiers[i]) != nullptr && &u.soldiers[i] != u.leaderSoldier) {
+            standing = GetSoldierFigures(0, i);
+        }
+    }
+    ASSERT_NE(standing, nullptr);
+    ASSERT_EQ(look->GetType(), 1);
+    u.unitType = 0;
+    u.flags |= kUnitTypeChanged;
     u.troops = troops;
     RunFrames(2);
     EXPECT_EQ(fallen->flags & (kSoldierDown | kSoldierHidden), 0u) << "he stands up with the new men";
     EXPECT_NE(look->GetMotion(), kMotionFall);
     EXPECT_EQ(look->GetFade().fade, 16) << "and fades in from nothing";
-    u.troops = troops;
+    EXPECT_EQ(look->GetType(), 0);
+    const CQorvuSurface* sheet = look->Figure(0).body.m_desc.source;
+    EXPECT_TRUE(sheet == GetUnitEffectPicture(0, SoldierSheetIndex(0, 0, CampColourOfSlot(0))) ||
+                sheet == GetUnitEffectPicture(0, SoldierSheetIndex(0, 1, CampColourOfSlot(0))))
+        << "drawn from the foot sheet";
+    EXPECT_EQ(standing->GetType(), 1);
 }
 
 TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabelsTheirPlaces)
@@ -1446,4 +1464,137 @@ TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabel
     PlaceAllUnitLabels();
     EXPECT_EQ(label->GetPosition().x, placed.x);
     EXPECT_EQ(label->GetPosition().y, placed.y);
+}
+
+// The pointer picks a soldier by his first figure's rectangle, edges included, never a dead one or
+// one of a unit out of the battle; a unit by its label first, else by the figure nearest the viewer;
+// the unit under the pointer becomes the hovered unit. Enemies not in sight are never picked.
+TEST_F(BattleLooksTest, ThePointerPicksSoldiersByTheirFiguresAndUnitsByLabelFirst)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CSoldierFigures* look = nullptr;
+    int index = -1;
+    for (int i = 0; i < GetSoldierFiguresCount(0) && look == nullptr; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (f->GetSoldier() != u.leaderSoldier && u.activeSoldiers.Find(f->GetSoldier()) != nullptr &&
+            f->Figure(0).body.IsVisible()) {
+            look = f;
+            index = i;
+        }
+    }
+    ASSERT_NE(look, nullptr);
+    const Rect r = look->Figure(0).screen;
+    ASSERT_GT(r.w, 0);
+    struct Case {
+        const char* what;
+        FieldPoint point;
+        int hit;
+    };
+    const Case kCases[] = {
+        {"inside", {r.x + r.w / 2, r.y + r.h / 2}, 1},  {"top left corner", {r.x, r.y}, 1},
+        {"bottom right corner", {r.x + r.w, r.y + r.h}, 1}, {"one past the right", {r.x + r.w + 1, r.y}, 0},
+        {"one above", {r.x, r.y - 1}, 0},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(look->HitTest(c.point), c.hit) << c.what;
+    }
+    EXPECT_EQ(look->IntersectsRect(Rect{r.x + r.w, r.y + r.h, 10, 10}), 1) << "touching at a corner";
+    EXPECT_EQ(look->IntersectsRect(Rect{r.x - 11, r.y, 10, 10}), 0);
+
+    // The unit: the figure under the pointer, keyed by its height on screen.
+    const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    const Rect plate = label->GetPlateRect();
+    const bool underLabel = on.x >= plate.x && on.x <= plate.x + plate.w && on.y >= plate.y && on.y <= plate.y + plate.h;
+    ASSERT_FALSE(underLabel) << "the fixture's figure stands clear of the label";
+    const int key = HitTestUnit(on, u, 1);
+    EXPECT_GT(key, 0);
+    EXPECT_LT(key, 0x10000000);
+    EXPECT_NE(u.interfaceFlags & kUiUnderCursor, 0u);
+    const FieldPoint onLabel{plate.x + 2, plate.y + 2};
+    if (label->IsShown()) {
+        EXPECT_EQ(HitTestUnit(onLabel, u, 1), label->GetPosition().y + 0x10000000) << "labels win";
+        EXPECT_NE(HitTestUnit(onLabel, u, 0), label->GetPosition().y + 0x10000000) << "unless labels are off";
+    }
+    UpdateHover(on);
+    EXPECT_EQ(GetBattleUnitManager()->hoveredUnit, &u);
+    EXPECT_NE(u.interfaceFlags & kUiHovered, 0u);
+    UpdateHover(FieldPoint{-5000, -5000});
+    EXPECT_EQ(GetBattleUnitManager()->hoveredUnit, nullptr);
+    EXPECT_EQ(u.interfaceFlags & kUiHovered, 0u);
+
+    // A dead soldier is never hit; nor is anything of a unit out of the battle.
+    CUnitSoldier& s = *look->GetSoldier();
+    s.flags |= kSoldierDead;
+    EXPECT_EQ(look->HitTest(on), 0);
+    s.flags &= ~uint32_t(kSoldierDead);
+    u.flags |= kUnitOutOfBattle;
+    EXPECT_EQ(look->HitTest(on), 0);
+    EXPECT_EQ(look->IntersectsRect(r), 0);
+    u.flags &= ~uint32_t(kUnitOutOfBattle);
+    EXPECT_EQ(GetSoldierFigures(0, index), look);
+
+    // An enemy out of sight is not picked wherever the pointer is.
+    CUnitFormation& enemy = GetBattleUnitManager()->units[16];
+    if (!IsUnitShownToPlayer(16)) {
+        for (int i = 0; i < GetSoldierFiguresCount(16); ++i) {
+            const Rect e = GetSoldierFigures(16, i)->Figure(0).screen;
+            EXPECT_EQ(HitTestUnit(FieldPoint{e.x + e.w / 2, e.y + e.h / 2}, enemy, 1), 0);
+        }
+        EXPECT_EQ(RectTestUnit(enemy, Rect{-100000, -100000, 200000, 200000}), 0);
+    }
+    EXPECT_EQ(RectTestUnit(u, Rect{r.x, r.y, 1, 1}), 1);
+}
+
+// Clicks on the battle itself: a left click on one of the player's soldiers selects his unit, a
+// right click then orders it to the ground under the pointer, a left click on open ground drops the
+// selection; a window's clicks (another sender) and clicks before the battle has started do nothing.
+TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.interfaceFlags & kUiPlayerControlled, 0u);
+    const CSoldierFigures* look = nullptr;
+    for (int i = 0; i < GetSoldierFiguresCount(0) && look == nullptr; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (u.activeSoldiers.Find(f->GetSoldier()) != nullptr && f->Figure(0).body.IsVisible()) {
+            look = f;
+        }
+    }
+    ASSERT_NE(look, nullptr);
+    const Rect r = look->Figure(0).screen;
+    const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
+    auto click = [this](int code, FieldPoint p, int id) {
+        ViewEvent e;
+        e.code = code;
+        e.id = id;
+        e.x = p.x;
+        e.y = p.y;
+        BattleInput(*m_scene, e);
+    };
+    click(kEventClick, on, m_scene->m_id + 1);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a window's own click";
+    s.notStarted = 1;
+    click(kEventClick, on, m_scene->m_id);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "not before the battle has started";
+    s.notStarted = 0;
+    click(kEventClick, on, m_scene->m_id);
+    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+
+    // The ground a little ahead of the unit, clear of every figure.
+    const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{0, 300 * 1024});
+    u.flags &= ~uint32_t(kUnitHasOrderGoal);
+    click(kEventRightClick, ahead.point, m_scene->m_id);
+    EXPECT_NE(u.flags & kUnitHasOrderGoal, 0u) << "ordered to the ground";
+    const BattlePoint goal = ScreenToBattlePos(ahead.point);
+    EXPECT_LT(VectorLength(goal - (u.position + BattlePoint{0, 300 * 1024})), 100 * 1024)
+        << "the order point lies where the pointer is";
+    click(kEventClick, ahead.point, m_scene->m_id);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a click on open ground drops the selection";
 }

@@ -368,6 +368,44 @@ TEST_F(BattleOrdersTest, TwoLeadersSentAgainstEachOtherFightADuel)
     }
 }
 
+// A challenge that comes to nothing when it is carried out (a challenger has fallen, or the two no
+// longer fight each other) no longer holds the gate, but no new challenge is put until a cooldown
+// has run.
+TEST_F(BattleOrdersTest, AChallengeThatComesToNothingOpensTheGateAfterACooldown)
+{
+    struct Case {
+        const char* what;
+        bool fallen;
+    };
+    constexpr Case kCases[] = {{"a challenger has fallen", true}, {"the two have parted", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Start(1);
+        GetBattleAIRecord()->strategy[0] = GetBattleAIRecord()->strategy[1] = 10;
+        if (c.fallen) {
+            Unit(16).flags |= kUnitOutOfBattle;
+        }
+        const int32_t pair[2] = {1, 16};
+        IssueBattleOrder(kOrderDuelChallenge, pair, 2, 0, 0);
+        state->duelGateFlag = 1; // held by the challenge
+        EXPECT_EQ(IsDuelGateOpen(state), 0);
+        for (int i = 0; i < 40 && state->duelGateFlag != 0; ++i) {
+            RunOneUnattendedTick(state);
+        }
+        ASSERT_EQ(state->duelGateFlag, 0) << "the challenge was carried out";
+        const int32_t end = state->duelGateTick;
+        EXPECT_GT(end, state->tickCount);
+        EXPECT_EQ(IsDuelGateOpen(state), 0) << "cooling down";
+        state->tickCount = end - 1;
+        EXPECT_EQ(IsDuelGateOpen(state), 0);
+        state->tickCount = end;
+        EXPECT_EQ(IsDuelGateOpen(state), 1);
+        state->duelGateFlag = 1;
+        EXPECT_EQ(IsDuelGateOpen(state), 0) << "the flag still shuts it";
+        ReleaseBattleScene();
+    }
+}
+
 TEST_F(BattleOrdersTest, TacticSlotsExtendAndFillUp)
 {
     Start();

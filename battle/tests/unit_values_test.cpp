@@ -14,6 +14,7 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -935,4 +936,96 @@ TEST_F(UnitFiguresTest, ABowUnitAttackedInMeleeDropsItsShootingStance)
     foot.target = nullptr;
     EngagementScan(1);
     EXPECT_NE(bows.flags & kUnitShooting, 0u);
+}
+
+// A siege unit whose engines are lost goes back to its leader's own troop type: the change is
+// marked, it is laid out as the new type, and the men who stand up again with new troops are of the
+// new kind, the siege crew's special place among them gone. A unit whose type never changed keeps
+// its men's kind when they stand up.
+TEST_F(UnitFiguresTest, AReversedSiegeUnitsMenStandUpAsItsNewKind)
+{
+    BattleUnitEntry e = setup.Entry(0);
+    e.Reset();
+    e.SetInUse(true);
+    e.SetLeaderId(0);
+    e.SetUnitType(3);
+    e.SetOwnTroopType(1);
+    e.SetTroops(20000);
+    e.SetMorale(100);
+    e.SetLeadership(80);
+    e.SetWar(70);
+    e.SetIntelligence(50);
+    ASSERT_EQ(AddBattleUnit(0, e, 0, 0), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& plain = Unit(1, 0, 20000, 80, 70);
+    ASSERT_NE(u.siegeSoldier, nullptr);
+    CUnitSoldier* crew = u.siegeSoldier;
+    EXPECT_EQ(crew->type, 3);
+    EXPECT_EQ(u.leaderSoldier->type, 5);
+
+    // The unit is beaten down to its leader: every man falls.
+    for (CUnitFormation* v : {&u, &plain}) {
+        SendOutSoldiers(*v, v->activeSoldierCount);
+    }
+    ASSERT_EQ(u.activeSoldierCount, 1);
+    ASSERT_NE(crew->flags & kSoldierDown, 0u);
+    RevertUnitType(u);
+    EXPECT_NE(u.flags & kUnitTypeChanged, 0u);
+    EXPECT_EQ(u.unitType, 1);
+    EXPECT_EQ(u.terrainColumn, 1);
+    EXPECT_EQ(u.siegeSoldier, nullptr);
+    EXPECT_EQ(u.troopBracket, GetTroopBracket(u.maximumTroops));
+    EXPECT_EQ(u.shownSoldierCount, GetFormationTables().soldierCounts[1][u.troopBracket]);
+
+    u.troops = 20000;
+    plain.troops = 20000;
+    UnitStep(u);
+    UnitStep(plain);
+    ASSERT_NE(u.activeSoldiers.Find(crew), nullptr) << "the crew stands up with the new men";
+    EXPECT_EQ(crew->flags & (kSoldierDown | kSoldierSiege), 0u);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        EXPECT_EQ(s.type, &s == u.leaderSoldier ? 5 : 1) << "leaders stay leaders";
+    }
+    for (PooledNode* n = plain.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        EXPECT_EQ(s.type, &s == plain.leaderSoldier ? 5 : 0);
+    }
+}
+
+// Up on the walls a unit assaults neither camp nor gate, but it still fights: bows on the wall shoot
+// at the foot below, a foot unit there takes the shooting stance, and two units meeting on the wall
+// top fight hand to hand.
+TEST_F(UnitFiguresTest, UnitsOnTheWallsShootDownAndFightEachOtherUpThere)
+{
+    MapFixture map;
+    map.PaintRect(58, 30, 63, 90, 9); // a broad wall
+    ASSERT_EQ(map.Build(), 1);
+    for (int x = 40; x < 58; ++x) {
+        for (int y = 30; y <= 90; ++y) {
+            map.Cell(x, y).flags |= 0x1000000u; // the open ground before the wall, seen from it
+        }
+    }
+    InstallBattleField(GetGridBattleField());
+    SetParam(210, 10); // a soldier's melee reach: 10 units
+    CUnitFormation& bows = Unit(16, 2, 3000, 80, 70);
+    CUnitFormation& guards = Unit(17, 0, 3000, 80, 70);
+    CUnitFormation& below = Unit(0, 0, 3000, 80, 70);
+    CUnitFormation& climbers = Unit(1, 0, 3000, 80, 70);
+    PlaceUnit(bows, MapFixture::Centre(60, 50), {0, 32768});
+    PlaceUnit(below, MapFixture::Centre(55, 50), {0, 32768});
+    PlaceUnit(guards, MapFixture::Centre(60, 70), {0, 32768});
+    PlaceUnit(climbers, MapFixture::Centre(60, 70), {0, -32768});
+    for (CUnitFormation* u : {&bows, &guards, &below, &climbers}) {
+        ComputeUnitFigures(*u);
+    }
+    ASSERT_NE(GetBattleField().GetCellFlags(bows.Position()) & 0x4000u, 0u);
+    ASSERT_EQ(GetBattleField().GetCellFlags(below.Position()) & 0x4000u, 0u);
+    EngagementScan(1);
+    EXPECT_NE(bows.rangedList.Find(&below), nullptr) << "shooting down from the wall";
+    EXPECT_NE(bows.reachList.Find(&below), nullptr);
+    EXPECT_NE(guards.flags & kUnitShooting, 0u) << "foot up on the wall shoot";
+    EXPECT_NE(guards.meleeList.Find(&climbers), nullptr) << "hand to hand on the wall top";
+    EXPECT_NE(climbers.meleeList.Find(&guards), nullptr);
+    InstallBattleField(nullptr);
 }

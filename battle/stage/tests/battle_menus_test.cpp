@@ -934,6 +934,18 @@ TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
         RunDirections(50);
     }
     EXPECT_EQ(GetBattleCamera().locked, 0);
+    // A routed siege unit goes back to its leader's own troop type, marked as changed; other types
+    // keep theirs.
+    for (const int type : {3, 1}) {
+        SCOPED_TRACE(type);
+        enemy->unitType = type;
+        enemy->entry.SetOwnTroopType(0);
+        enemy->flags &= ~uint32_t(kUnitTypeChanged);
+        ASSERT_EQ(QueueDirection(kDirectionKaisou, 1, enemy->slot, 0, 0), 1);
+        RunDirections(50);
+        EXPECT_EQ(enemy->unitType, type == 3 ? 0 : 1);
+        EXPECT_EQ((enemy->flags & kUnitTypeChanged) != 0, type == 3);
+    }
     // The leader leaving the field on an arrest, at once.
     StopAllEffectAnimes();
     ASSERT_EQ(QueueDirection(kDirectionArrest, 1, enemy->slot, 0, 0), 1);
