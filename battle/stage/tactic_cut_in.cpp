@@ -365,8 +365,9 @@ void CBtlDirectionSenpou::StartTacticEffects()
     for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
         const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
         if (t.IsActive()) {
-            StartEffectAnime(GetTacticEffectKind(m_tacticClass), BattleToScreenPoint(t.position.x, t.position.y, false),
-                             0, 0, 4096);
+            // Just in front of the target where the battle draws it.
+            const ScreenPlace at = BattleToScreenPlace(t.position.x, t.position.y, false);
+            StartEffectAnime(GetTacticEffectKind(m_tacticClass), at.point, at.depth > 2 ? at.depth - 2 : 0, 0, 4096);
         }
     }
     PlayUnitSound(*m_unit, 158 + m_tacticClass, 1);

@@ -1229,10 +1229,14 @@ TEST_F(BattleMenusTest, TheCutInsTargetEffectsWaitUntilTheDimHasLifted)
         EXPECT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
     }
     dim.m_level = 0;
+    bool marked = false;
     for (int i = 0; i < 200 && GetRunningDirectionKind() >= 0; ++i) {
         RunDirections(50);
+        marked = marked || (cutIn->m_effectsStarted != 0 && (u->flags & kUnitNoStatusAnimation) != 0);
     }
     EXPECT_EQ(GetRunningDirectionKind(), -1);
+    EXPECT_TRUE(started != 0 || marked) << "no unit starts a status animation while the effects play";
+    EXPECT_EQ(u->flags & kUnitNoStatusAnimation, 0u) << "and all may again once they are done";
     // A dim that is never drawn holds the close no longer than its own return.
     closeWith(64);
     int frames = 0;
