@@ -908,6 +908,9 @@ void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
     }
     // Kind 100: the tactic banners an online match shows in place of the cut-in, both sides at once.
     if (s_directionKind == 100) {
+        if (GetTacticBannerQueue() == nullptr) {
+            CreateTacticBannerQueue(); // as an online match makes it with its windows
+        }
         ShowTacticBanner(user >= 0 ? user : 1);
         ShowTacticBanner(16);
         uint32_t last = host::TimeGetTime();

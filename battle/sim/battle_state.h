@@ -20,6 +20,8 @@ enum BattleStateFlag : uint32_t {
     kBattleEnded = 0x8000,
 };
 
+struct TacticBannerQueue;
+
 // The running battle's fields (held by the scene manager).
 struct BattleState {
     int32_t mapId = -1;
@@ -103,6 +105,8 @@ struct BattleState {
     // Result directions stand in the queue of the directions; without them the result ends the
     // battle at once.
     int32_t resultQueued = 0;
+    // An online match's tactic banners (made with the battle windows); none otherwise.
+    TacticBannerQueue* bannerQueue = nullptr;
 };
 
 BattleState* GetBattleState();

@@ -14,6 +14,7 @@
 #include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"
+#include "battle/stage/tactic_banner.h"
 #include "battle/stage/total_info_window.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -84,6 +85,7 @@ void ShowBattleHud(int visible)
     if (menu->m_built != 0) {
         FollowHud(menu, s_menuWasShown);
     }
+    SetTacticBannersVisible(s_hudShown);
     if (s_hudShown == 0) {
         HideFocusAndBalloon();
         StopAllEffectAnimes();
@@ -297,6 +299,10 @@ int CreateBattleWindows()
         s_openedScene = true;
     }
     menu->SetVisible(0);
+    // An online match shows the tactics it applies at once as banners beside the windows.
+    if ((s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) && CreateTacticBannerQueue() == 0) {
+        LogLine("battle: the tactic banners cannot be made\n");
+    }
     // The battle screens' balloon, from the windows' heap; one already there (a caller's own) is kept.
     if (GetBalloonHolder().balloon == nullptr) {
         CreateBalloonTooltip(GetBalloonHolder(), s->secondHeap);
@@ -424,6 +430,7 @@ void SetBattleInputEnabled(int flag)
 void ReleaseBattleWindows()
 {
     ResetFaceDrag();
+    ReleaseTacticBannerQueue();
     s_pausePicture.Release();
     s_pauseHeld = false;
     if (s_ownBalloon) {

@@ -18,6 +18,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/display_text_style.h"
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
@@ -30,6 +31,8 @@ constexpr Rect kArmyRect{63, 0, 168, 24};
 constexpr Size kNameScratch{320, 64};
 constexpr int kCardNameFont = 2; // the 32-pixel glyphs, a 64-pixel line
 constexpr int kCardTextStyle = 0;
+constexpr uint32_t kDisplayStyleEdge = 0xFF463730;
+constexpr uint32_t kDisplayStyleShadow = 0x6653433B;
 constexpr int kDimLevel = 128;
 constexpr uint32_t kDimMs = 150;
 constexpr uint32_t kDimPriority = 0x2ffff;
@@ -38,7 +41,7 @@ constexpr uint32_t kDimPriority = 0x2ffff;
 
 // The text centred into a scratch surface of its own in the font size, then scaled into the rectangle.
 void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int fontSize,
-                   ovgl::IMemoryAllocator* heap)
+                   ovgl::IMemoryAllocator* heap, bool displayStyle)
 {
     CQorvuSurface* scratch = NewSurface(heap);
     if (scratch == nullptr) {
@@ -47,9 +50,15 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
     if (scratch->Create(scratchSize.w, scratchSize.h, heap)) {
         scratch->Clear();
         CTextArea area(scratch);
-        area.m_area = Rect{0, 0, scratchSize.w, scratchSize.h};
-        area.m_pen = {0, 0};
+        area.SetRect(Rect{0, 0, scratchSize.w, scratchSize.h});
         ApplyTextStyle(kCardTextStyle, &area);
+        if (displayStyle) {
+            // The card's style has no edge colours: the display's outlines and shadow take the
+            // dark edge of the outlined gold style, so they show.
+            area.m_style = StyleBitsOfKind(GetDisplayTextStyleKind());
+            area.m_colorC = kDisplayStyleEdge;
+            area.m_colorD = kDisplayStyleShadow;
+        }
         area.m_defaultColorId = kCardTextStyle;
         area.SetFontSize(fontSize);
         area.DrawFormatAnchored(scratchSize.w / 2, 2, (scratchSize.h - area.GetCellSize().h) / 2, "%s", text);

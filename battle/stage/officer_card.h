@@ -25,9 +25,10 @@ class IMemoryAllocator;
 }
 
 // The text centred in the font size (0-2) into a scratch surface of scratchSize, which is then
-// scaled into the rectangle of the canvas.
+// scaled into the rectangle of the canvas. In the card's colours; its outlines and shadow the
+// card's own, or with displayStyle those of the display's text-style setting.
 void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchSize, const char* text, int fontSize,
-                   ovgl::IMemoryAllocator* heap);
+                   ovgl::IMemoryAllocator* heap, bool displayStyle = false);
 
 // Portrait (the face id's large face) and frame, both hidden. 0 when either cannot be made; what
 // was made is released again.

@@ -67,6 +67,15 @@ void PlayTacticVoice(const CUnitFormation& unit)
     }
 }
 
+// While the tactic's effects play on its targets, no unit starts a status animation of its own.
+void MarkUnitsWhileEffectsPlay(bool playing)
+{
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
+        u.flags = playing ? (u.flags | kUnitNoStatusAnimation) : (u.flags & ~uint32_t(kUnitNoStatusAnimation));
+    }
+}
+
 bool IsOnScreen(const FieldPoint& p)
 {
     return p.x >= 1 && p.x < GetDirectionScreenWidth() - 1 && p.y >= 1 && p.y < GetDirectionScreenHeight() - 1;
@@ -243,11 +252,11 @@ int CBtlDirectionSenpou::BuildBand()
         m_textSurface = CreateDirectionSurface(m_heap, kBandTextSize);
         if (m_nameSurface != nullptr) {
             PutScaledText(m_nameSurface, Rect{0, 0, kBandNameSize.w, kBandNameSize.h}, kBandNameSize,
-                          tactic->GetName(), 2, m_heap);
+                          tactic->GetName(), 2, m_heap, true);
         }
         if (m_textSurface != nullptr) {
             PutScaledText(m_textSurface, Rect{0, 0, kBandTextSize.w, kBandTextSize.h}, kBandTextSize,
-                          tactic->GetDescription(), 0, m_heap);
+                          tactic->GetDescription(), 0, m_heap, true);
         }
     }
     PlaceBand(5, GetDirectionScreenWidth());
@@ -356,11 +365,12 @@ void CBtlDirectionSenpou::StartTacticEffects()
     for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
         const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
         if (t.IsActive()) {
-            StartEffectAnime(GetTacticEffectKind(m_tacticClass), BattleToScreenPoint(t.position.x, t.position.y, false),
-                             0, 0, 4096);
+            // Just in front of the target where the battle draws it.
+            const ScreenPlace at = BattleToScreenPlace(t.position.x, t.position.y, false);
+            StartEffectAnime(GetTacticEffectKind(m_tacticClass), at.point, at.depth > 2 ? at.depth - 2 : 0, 0, 4096);
         }
     }
-    PlayBattleSoundById(158 + m_tacticClass);
+    PlayUnitSound(*m_unit, 158 + m_tacticClass, 1);
 }
 
 int CBtlDirectionSenpou::Close()
@@ -387,6 +397,7 @@ int CBtlDirectionSenpou::Close()
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
+            MarkUnitsWhileEffectsPlay(true);
             StartTacticEffects();
             m_elapsed = 0;
             return 1;
@@ -394,6 +405,7 @@ int CBtlDirectionSenpou::Close()
         if (m_elapsed < 1000) {
             return 1; // the effects play on the targets
         }
+        MarkUnitsWhileEffectsPlay(false);
     }
     Finish();
     ResumeScene();

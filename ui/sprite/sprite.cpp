@@ -106,12 +106,23 @@ void CQorvuSprite::Init(uint32_t priority, const Rect& rect, CField* parent, int
     SetVisible(1);
 }
 
-void CQorvuSprite::SetSourceRect(const Rect& rect)
+CQorvuSprite* CQorvuSprite::SetSourceRect(const Rect& rect)
 {
-    m_desc.srcX = rect.x;
-    m_desc.srcY = rect.y;
-    m_desc.srcW = rect.w;
-    m_desc.srcH = rect.h;
+    if (m_desc.srcX != rect.x || m_desc.srcY != rect.y || m_desc.srcW != rect.w || m_desc.srcH != rect.h) {
+        m_desc.srcX = rect.x;
+        m_desc.srcY = rect.y;
+        m_desc.srcW = rect.w;
+        m_desc.srcH = rect.h;
+    }
+    return this;
+}
+
+int DetachSprite(CQorvuSprite* sprite)
+{
+    if (sprite == nullptr || sprite->GetManager() == nullptr) {
+        return 1;
+    }
+    return sprite->RemoveFromManager();
 }
 
 void CQorvuSprite::SetVisible(int flag)

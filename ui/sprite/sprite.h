@@ -41,7 +41,8 @@ public:
                    int32_t op = int32_t(BlitOp::Copy));
     // Visible, no source.
     void Init(uint32_t priority, const Rect& rect, CField* parent, int32_t op);
-    void SetSourceRect(const Rect& rect);
+    // Writes only when the rectangle differs from the one held; returns the sprite.
+    CQorvuSprite* SetSourceRect(const Rect& rect);
 
     bool IsVisible() const { return (m_flags & kSpriteVisible) != 0; }
     CQorvuSpriteManager* GetManager() const { return m_manager; }
@@ -64,6 +65,9 @@ private:
     CQorvuSprite** m_parentSlot = nullptr;
     int32_t m_height = 0;
 };
+
+// Out of the layer it is linked to: what the removal answers; 1 when it was in none.
+int DetachSprite(CQorvuSprite* sprite);
 
 // The shared nil node of every tree: height 0, its parent fields written freely and never read.
 CQorvuSprite* GetNilSprite();

@@ -105,6 +105,33 @@ TEST(SpriteTreeTest, RemovingTheMiddleOfEqualPrioritiesKeepsTheOthersInOrder)
     EXPECT_EQ(ListOrder(*manager), (std::vector<CQorvuSprite*>{&a, &c, &b}));
 }
 
+TEST(SpriteTreeTest, DetachSpriteAnswersOneForASpriteInNoLayer)
+{
+    auto manager = NewManager();
+    CQorvuSprite a, loose;
+    Link(*manager, a, 3);
+    EXPECT_EQ(DetachSprite(&a), 1);
+    EXPECT_EQ(a.GetManager(), nullptr);
+    EXPECT_TRUE(ListOrder(*manager).empty());
+    EXPECT_EQ(DetachSprite(&a), 1) << "no longer linked";
+    EXPECT_EQ(DetachSprite(&loose), 1);
+    // Marked as linked to a layer that does not hold it: the removal's answer.
+    loose.SetManager(manager.get());
+    EXPECT_EQ(DetachSprite(&loose), 0);
+    EXPECT_EQ(loose.GetManager(), nullptr) << "the layer is forgotten all the same";
+}
+
+TEST(SpriteTreeTest, ASourceRectangleIsWrittenOnlyWhenItDiffers)
+{
+    CQorvuSprite a;
+    EXPECT_EQ(a.SetSourceRect(Rect{1, 2, 30, 40}), &a);
+    EXPECT_EQ(a.m_desc.srcX, 1);
+    EXPECT_EQ(a.m_desc.srcH, 40);
+    EXPECT_EQ(a.SetSourceRect(Rect{1, 2, 30, 40}), &a);
+    EXPECT_EQ(a.SetSourceRect(Rect{1, 2, 30, 41}), &a);
+    EXPECT_EQ(a.m_desc.srcH, 41);
+}
+
 // Many inserts, removals and re-sorts in a seeded order: the tree stays balanced, its in-order
 // walk stays equal to the list, and the list stays sorted with ties in insertion order.
 TEST(SpriteTreeTest, RandomWorkKeepsTreeBalancedAndListSorted)

@@ -169,6 +169,17 @@ TEST(TextArea, AlignsAndStops)
         EXPECT_EQ(area.drawn[0].x, 40);
     }
     {
+        // A new rectangle takes the pen to its corner: the text starts there, not where it stood.
+        CRecordingArea area(10, 3);
+        area.DrawString("ab");
+        EXPECT_EQ(area.SetRect(Rect{100, 30, 40, 20}), &area);
+        area.drawn.clear();
+        area.DrawString("cd");
+        ASSERT_EQ(area.drawn.size(), 2u);
+        EXPECT_EQ(area.drawn[0].x, 100);
+        EXPECT_EQ(area.drawn[0].y, 30);
+    }
+    {
         CRecordingArea area(10, 3);
         area.DrawStringAligned(nullptr, 2, "abcd");
         EXPECT_EQ(area.drawn[0].x, 30);

@@ -57,6 +57,13 @@ public:
     void SetSurface(CQorvuSurface* surface);
     // Index 0-2; others are ignored.
     void SetFontSize(int index);
+    // The area, with the pen at its top-left corner.
+    CTextArea* SetRect(const Rect& rect)
+    {
+        m_area = rect;
+        m_pen = {rect.x, rect.y};
+        return this;
+    }
 
     // Each returns the first byte not laid out (the end of the text when all was), null for null.
     const char* DrawString(const char* text);

@@ -393,10 +393,8 @@ int CView::DetachSprites()
             ok = 0;
         }
     }
-    if (m_sprite != nullptr && m_sprite->GetManager() != nullptr) {
-        if (m_sprite->RemoveFromManager() == 0) {
-            ok = 0;
-        }
+    if (m_sprite != nullptr && DetachSprite(m_sprite) == 0) {
+        ok = 0;
     }
     return ok;
 }
@@ -568,11 +566,7 @@ CQorvuSprite* CView::SetSpriteSourceRect(const Rect& rect)
     if (m_sprite == nullptr) {
         return nullptr;
     }
-    const BlitDesc& d = m_sprite->m_desc;
-    if (d.srcX != rect.x || d.srcY != rect.y || d.srcW != rect.w || d.srcH != rect.h) {
-        m_sprite->SetSourceRect(rect);
-    }
-    return m_sprite;
+    return m_sprite->SetSourceRect(rect);
 }
 
 void CView::SetPriority(uint32_t priority)

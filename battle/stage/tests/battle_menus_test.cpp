@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,10 @@
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
+#include "ui/text/display_text_style.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
+#include "world/game_data.h"
 #include "battle/tests/battle_fixture.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
@@ -437,6 +443,54 @@ int LitPixels(const CQorvuSurface* s, const Rect& r)
 }
 
 } // namespace
+
+TEST_F(BattleMenusTest, TheCutInsTacticTextsFollowTheDisplaysTextStyle)
+{
+    std::ifstream in(m_folder + "font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size()));
+    CreateGlyphWorkSurfaces(&GetDisplayManager()->GetArena()); // outlines draw through them
+    BandDecodeSurfaces bands;
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    const CRecordView tactic(GetGameData()->GetTactics(u->GetLeaderTactic())->GetRecord());
+    tactic.SetText(4, 11, "火計");
+    tactic.SetText(30, 24, "敵陣に火を放つ");
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    // The name and the second text as the band is built with the display's text style kind.
+    const auto textsWith = [&](int kind) {
+        SetDisplayTextStyleKind(kind);
+        AddGauge(u->armyNumber, 120);
+        ResetDirectionQueue();
+        PushDirection(manager, kDirectionSenpou, 0, 0, 0);
+        RunDirections(16);
+        std::vector<uint32_t> pixels;
+        for (const CQorvuSurface* t : {cutIn->m_nameSurface, cutIn->m_textSurface}) {
+            if (t != nullptr) {
+                pixels.insert(pixels.end(), t->Pixels(), t->Pixels() + size_t(t->Pitch()) * size_t(t->Height()));
+            }
+        }
+        cutIn->Finish(); // lets the band go
+        ResetDirectionQueue();
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = textsWith(0);
+    const std::vector<uint32_t> outlined = textsWith(2);
+    SetDisplayTextStyleKind(0);
+    ResetDirectionQueue();
+    DestroyDirections();
+    ReleaseGlyphWorkSurfaces();
+    ResetGlyphFontState();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain.size(), outlined.size());
+    EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](uint32_t p) { return p != 0; }))
+        << "the texts are written";
+    EXPECT_NE(plain, outlined) << "in the display's style, not the card's fixed one";
+}
 
 TEST_F(BattleMenusTest, TheTacticCutInComposesItsBandFromPictureStreaksTextsAndFrame)
 {
@@ -1003,7 +1057,7 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
     ASSERT_NE(CreateDirections(), nullptr);
     ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
     InstallTestTactics();
-    ResetTacticBanners();
+    ASSERT_EQ(CreateTacticBannerQueue(), 1);
     const int viewing = GetViewingSide(GetBattleState());
     const int own = viewing == 0 ? 0 : 16, other = viewing == 0 ? 16 : 0;
     const int w = GetDirectionScreenWidth();
@@ -1013,38 +1067,41 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
     EXPECT_EQ(GetBattleWindowPos(2).y, GetCommandWindowPosition(0, w, h).y);
     ShowTacticBanner(own);
     ShowTacticBanner(other);
-    const TacticBanner* mine = GetShownTacticBanner(viewing);
-    const TacticBanner* theirs = GetShownTacticBanner(1 - viewing);
+    const CBtlSimpleSenpouDirection* mine = GetShownTacticBanner(viewing);
+    const CBtlSimpleSenpouDirection* theirs = GetShownTacticBanner(1 - viewing);
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(theirs, nullptr);
-    ASSERT_NE(mine->canvas, nullptr) << "made when it is added";
-    ASSERT_NE(theirs->canvas, nullptr);
-    EXPECT_FALSE(mine->canvas->IsVisible()) << "hidden until its turn";
-    EXPECT_EQ(mine->x, -kTacticBannerWidth);
-    EXPECT_EQ(mine->y, GetBattleWindowPos(1).y - kTacticBannerHeight - 10) << "above the player's window";
-    EXPECT_EQ(theirs->x, w);
-    EXPECT_EQ(theirs->y, GetBattleWindowPos(2).y + 122) << "below the other's window";
-    const CQorvuSurface* a = mine->canvas->GetOwnSurface();
-    const CQorvuSurface* b = theirs->canvas->GetOwnSurface();
+    ASSERT_NE(mine->m_canvas, nullptr) << "made when it is added";
+    ASSERT_NE(mine->m_sprite, nullptr);
+    ASSERT_NE(theirs->m_canvas, nullptr);
+    EXPECT_FALSE(mine->IsVisible() || mine->m_sprite->IsVisible()) << "hidden until its turn";
+    EXPECT_EQ(mine->m_state, kBannerWaiting);
+    EXPECT_EQ(mine->m_x, -kTacticBannerWidth);
+    EXPECT_EQ(mine->m_y, GetBattleWindowPos(1).y - kTacticBannerHeight - 10) << "above the player's window";
+    EXPECT_EQ(theirs->m_x, w);
+    EXPECT_EQ(theirs->m_y, GetBattleWindowPos(2).y + 122) << "below the other's window";
+    const CQorvuSurface* a = mine->m_canvas;
+    const CQorvuSurface* b = theirs->m_canvas;
     EXPECT_EQ(a->Width(), kTacticBannerWidth);
     EXPECT_EQ(a->Height(), kTacticBannerHeight);
     const auto px = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)]; };
     EXPECT_NE(px(a, 250, 60) >> 24, 0u) << "the frame's ground";
     EXPECT_NE(px(a, 250, 60), px(b, 250, 60)) << "each side its own frame";
-    EXPECT_EQ(mine->canvas->GetManager(), GetTopScreen());
-    // The face (a copy of its own), its frame and the tactic's picture stand on the canvas.
-    ASSERT_NE(mine->face, nullptr);
-    ASSERT_NE(mine->faceFrame, nullptr);
-    ASSERT_NE(mine->image, nullptr);
+    EXPECT_EQ(mine->m_sprite->GetManager(), GetTopScreen());
+    EXPECT_EQ(mine->m_sprite->m_desc.source, mine->m_canvas) << "the view's sprite shows its canvas";
+    // The face (a copy of its own), its frame and the tactic's picture stand on the banner.
+    ASSERT_NE(mine->m_face, nullptr);
+    ASSERT_NE(mine->m_faceFrame, nullptr);
+    ASSERT_NE(mine->m_tacticImage, nullptr);
     struct Part {
         const CImageSprite* sprite;
         int x, y;
         uint32_t priority;
     };
-    for (const Part p : {Part{mine->face, 44, 8, kTacticBannerPriority + 2},
-                         Part{mine->faceFrame, 43, 7, kTacticBannerPriority + 1},
-                         Part{mine->image, 102, 36, kTacticBannerPriority + 1}}) {
-        EXPECT_EQ(p.sprite->m_parent, mine->canvas);
+    for (const Part p : {Part{mine->m_face, 44, 8, kTacticBannerPriority + 2},
+                         Part{mine->m_faceFrame, 43, 7, kTacticBannerPriority + 1},
+                         Part{mine->m_tacticImage, 102, 36, kTacticBannerPriority + 1}}) {
+        EXPECT_EQ(p.sprite->m_parent, mine);
         EXPECT_EQ(p.sprite->m_x, p.x);
         EXPECT_EQ(p.sprite->m_y, p.y);
         EXPECT_EQ(p.sprite->m_priority, p.priority);
@@ -1052,17 +1109,19 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
         EXPECT_EQ(p.sprite->GetManager(), GetTopScreen());
         EXPECT_FALSE(p.sprite->IsVisible());
     }
-    EXPECT_NE(mine->face->GetOwnSurface(), nullptr) << "not the command window's, which goes with its unit";
-    EXPECT_NE(px(mine->faceFrame->GetOwnSurface(), 0, 0) >> 24, 0u) << "the face's frame is drawn";
+    EXPECT_NE(mine->m_face->GetOwnSurface(), nullptr) << "not the command window's, which goes with its unit";
+    EXPECT_EQ(mine->m_faceFrame->m_desc.source, mine->m_faceFrameSurface);
+    EXPECT_NE(px(mine->m_faceFrameSurface, 0, 0) >> 24, 0u) << "the face's frame is drawn";
     UpdateTacticBanners(0); // both begin
-    EXPECT_TRUE(mine->face->IsVisible() && mine->image->IsVisible()) << "the sprites show with the banner";
+    EXPECT_TRUE(mine->m_face->IsVisible() && mine->m_tacticImage->IsVisible()) << "the sprites show with the banner";
     // It slides with the banner and goes with it.
     UpdateTacticBanners(250);
-    EXPECT_EQ(mine->canvas->m_x, mine->x);
-    EXPECT_EQ(mine->canvas->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
-    EXPECT_TRUE(mine->canvas->IsVisible());
+    EXPECT_EQ(GetAbsolutePosition(mine->m_sprite).x, mine->m_x);
+    EXPECT_EQ(GetAbsolutePosition(mine->m_face).x, mine->m_x + 44);
+    EXPECT_EQ(mine->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
+    EXPECT_TRUE(mine->m_sprite->IsVisible());
     SetTacticBannersVisible(0);
-    EXPECT_FALSE(mine->face->IsVisible() || mine->faceFrame->IsVisible() || mine->image->IsVisible());
+    EXPECT_FALSE(mine->m_face->IsVisible() || mine->m_faceFrame->IsVisible() || mine->m_tacticImage->IsVisible());
     SetTacticBannersVisible(1);
     for (int t = 0; t < 4400; t += 50) {
         UpdateTacticBanners(50);
@@ -1070,6 +1129,7 @@ TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTac
     EXPECT_EQ(CountTacticBanners(viewing), 0);
     ReleaseDirections(); // the other's picture goes with the battle
     EXPECT_EQ(GetShownTacticBanner(1 - viewing), nullptr);
+    ReleaseTacticBannerQueue();
     DestroyDirections();
 }
 
@@ -1086,14 +1146,63 @@ TEST_F(BattleMenusTest, TheTacticBannersFollowTheCommandWindowsWhereTheyStand)
     rival->MoveXY(rival->m_x, rival->m_y + 30);
     EXPECT_EQ(GetBattleWindowPos(1).y, player->m_y);
     EXPECT_EQ(GetBattleWindowPos(2).y, rival->m_y);
+    ASSERT_EQ(CreateTacticBannerQueue(), 1);
     ShowTacticBanner(viewing == 0 ? 0 : 16);
     ShowTacticBanner(viewing == 0 ? 16 : 0);
     ASSERT_NE(GetShownTacticBanner(viewing), nullptr);
     ASSERT_NE(GetShownTacticBanner(1 - viewing), nullptr);
-    EXPECT_EQ(GetShownTacticBanner(viewing)->y, player->m_y - kTacticBannerHeight - 10);
-    EXPECT_EQ(GetShownTacticBanner(1 - viewing)->y, rival->m_y + 122);
+    EXPECT_EQ(GetShownTacticBanner(viewing)->m_y, player->m_y - kTacticBannerHeight - 10);
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing)->m_y, rival->m_y + 122);
     ResetTacticBanners();
     ReleaseBattleWindows();
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheBannerQueueLivesWithTheWindowsOfAnOnlineMatchAndHoldsTheFramesPictures)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    InstallTestTactics();
+    const int viewing = GetViewingSide(GetBattleState());
+    const int own = viewing == 0 ? 0 : 16;
+    const auto heldFrames = [] {
+        return GetImageSetReferenceCount(122) + GetImageSetReferenceCount(123) + GetImageSetReferenceCount(124);
+    };
+    const int before = heldFrames();
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    EXPECT_EQ(GetTacticBannerQueue(), nullptr) << "an offline battle shows its cut-ins instead";
+    ShowTacticBanner(own);
+    EXPECT_EQ(CountTacticBanners(viewing), 0);
+    ReleaseBattleWindows();
+    State().mode = kBattleModeOnline1;
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    ASSERT_NE(GetTacticBannerQueue(), nullptr);
+    EXPECT_EQ(heldFrames(), before + 3) << "the three frames' sets stay loaded while the queue is open";
+    ShowTacticBanner(own);
+    ShowTacticBanner(own);
+    EXPECT_EQ(CountTacticBanners(viewing), 2);
+    UpdateTacticBanners(0); // the first was told to end: it goes, the second begins
+    const CBtlSimpleSenpouDirection* shown = GetShownTacticBanner(viewing);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(CountTacticBanners(viewing), 1);
+    EXPECT_EQ(shown->m_state, kBannerRunning);
+    EXPECT_EQ(shown->m_x, -kTacticBannerWidth) << "from its own start position";
+    // The banner that shows follows the battle windows; one waiting its turn stays hidden.
+    ShowTacticBanner(own);
+    ShowBattleHud(0);
+    EXPECT_FALSE(shown->IsVisible() || shown->m_face->IsVisible());
+    ShowBattleHud(1);
+    EXPECT_TRUE(shown->IsVisible() && shown->m_tacticImage->IsVisible());
+    EXPECT_FALSE(GetTacticBannerQueue()->banners[viewing][1]->IsVisible());
+    // At most 60 a side: the oldest makes room.
+    for (int i = 0; i < 70; ++i) {
+        ShowTacticBanner(own);
+    }
+    EXPECT_EQ(CountTacticBanners(viewing), kTacticBannersPerSide);
+    ReleaseBattleWindows();
+    EXPECT_EQ(GetTacticBannerQueue(), nullptr);
+    EXPECT_EQ(heldFrames(), before) << "let go with the windows";
     ReleaseDirections();
     DestroyDirections();
 }
@@ -1132,10 +1241,14 @@ TEST_F(BattleMenusTest, TheCutInsTargetEffectsWaitUntilTheDimHasLifted)
         EXPECT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
     }
     dim.m_level = 0;
+    bool marked = false;
     for (int i = 0; i < 200 && GetRunningDirectionKind() >= 0; ++i) {
         RunDirections(50);
+        marked = marked || (cutIn->m_effectsStarted != 0 && (u->flags & kUnitNoStatusAnimation) != 0);
     }
     EXPECT_EQ(GetRunningDirectionKind(), -1);
+    EXPECT_TRUE(started != 0 || marked) << "no unit starts a status animation while the effects play";
+    EXPECT_EQ(u->flags & kUnitNoStatusAnimation, 0u) << "and all may again once they are done";
     // A dim that is never drawn holds the close no longer than its own return.
     closeWith(64);
     int frames = 0;

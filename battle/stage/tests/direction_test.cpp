@@ -291,6 +291,7 @@ TEST_F(DirectionTest, UnattendedBattleFinishesEveryDirectionInOneFrame)
 TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
 {
     Start(kBattleModeOnline1);
+    ASSERT_EQ(CreateTacticBannerQueue(), 1); // made with the battle windows of an online match
     CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
     ASSERT_NE(u, nullptr);
     ASSERT_GE(u->GetLeaderTactic(), 0);
@@ -303,7 +304,7 @@ TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
     EXPECT_EQ(State().directionRunning, 0);
     EXPECT_LT(State().gauges[size_t(u->armyNumber)], gauge) << "the tactic was paid for";
     ASSERT_NE(GetShownTacticBanner(0), nullptr);
-    EXPECT_EQ(GetShownTacticBanner(0)->unit, 0);
+    EXPECT_EQ(GetShownTacticBanner(0)->m_unit, 0);
 }
 
 TEST_F(DirectionTest, TheCutInsBandSweepsInAsALineOpensClosesAndIsLetGoAtTheClose)
@@ -377,21 +378,22 @@ TEST_F(DirectionTest, TheCutInsBandSweepsInAsALineOpensClosesAndIsLetGoAtTheClos
 
 TEST_F(DirectionTest, TacticBannerSlidesInRestsAndLeaves)
 {
-    Start();
+    Start(kBattleModeOnline1);
+    ASSERT_EQ(CreateTacticBannerQueue(), 1);
     ShowTacticBanner(0);
     UpdateTacticBanners(0); // the waiting banner begins
-    const TacticBanner* b = GetShownTacticBanner(0);
+    const CBtlSimpleSenpouDirection* b = GetShownTacticBanner(0);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->x, -kTacticBannerWidth) << "the own side enters from the left edge";
+    EXPECT_EQ(b->m_x, -kTacticBannerWidth) << "the own side enters from the left edge";
     for (int t = 0; t < 1000; t += 50) {
         UpdateTacticBanners(50);
     }
-    EXPECT_EQ(b->x, 0) << "and rests flush with it";
+    EXPECT_EQ(b->m_x, 0) << "and rests flush with it";
     ShowTacticBanner(1); // a second tactic of the side ends the first on the next frame
     UpdateTacticBanners(16);
     UpdateTacticBanners(16);
     ASSERT_NE(GetShownTacticBanner(0), nullptr);
-    EXPECT_EQ(GetShownTacticBanner(0)->unit, 1);
+    EXPECT_EQ(GetShownTacticBanner(0)->m_unit, 1);
     EXPECT_EQ(CountTacticBanners(0), 1);
     for (int t = 0; t <= 4400; t += 100) {
         UpdateTacticBanners(100);
