@@ -31,6 +31,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
+#include "ui/draw/button_images.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -151,6 +152,15 @@ constexpr int kCardBackImage = 1206;
 constexpr int kBoutMarkerImage = 1213;
 constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
 constexpr int kSpecialGroup[2] = {1196, 1201};
+// The controls stand over the window's field, the bars' filling over their backing, the marks
+// over the opponent's cards; a chosen card of me's stands raised.
+constexpr uint32_t kControlLayer = 2;
+constexpr uint32_t kBackingLayer = 2;
+constexpr uint32_t kFillingLayer = 4;
+constexpr uint32_t kMarkLayer = 6;
+constexpr int kRaisedCard = 12;
+constexpr Rect kCardCaption{0, 22, 60, 26};
+constexpr uint32_t kCaptionColour = 0x00FFFFFF;
 
 constexpr uint32_t kCardColour[kDuelCardTypes] = {0xFFB0402C, 0xFF2C5CB0, 0xFF3A9A48};
 constexpr uint32_t kPanelColour = 0xC0101418;
@@ -527,6 +537,7 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
         return 0;
     }
     m_built = 1;
+    CreateControls(allocator);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->SetInputRoot(this);
     }
@@ -552,6 +563,7 @@ void CBtlSingleCombatUI::ReleaseSprite()
     }
     DropDuelMovie();
     ShowBattleHud(m_hudWasShown);
+    ReleaseControls();
     m_canvas.Release();
     m_bannerPicture.Release();
     m_bannerPictureOf = -1;
@@ -618,8 +630,9 @@ void CBtlSingleCombatUI::ReleaseImageSets()
 
 int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
 {
-    for (int k = 0; k < m_duel.count[m_duel.me]; ++k) {
-        if (Inside(kMyCard(k), x, y)) {
+    const auto at = [x, y](const CView& v) { return Inside(Rect{v.m_x, v.m_y, v.m_w, v.m_h}, x, y); };
+    for (int k = 0; k < m_duel.count[m_duel.me] && k < kDuelHandSlots; ++k) {
+        if (m_controlsMade != 0 ? at(m_cardButtons[0][k]) : Inside(kMyCard(k), x, y)) {
             return kMyCardId + k;
         }
     }
@@ -635,14 +648,253 @@ int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
     return 0;
 }
 
-void CBtlSingleCombatUI::OnLButtonDown(const InputMessage& message)
+void CBtlSingleCombatUI::CreateControls(ovgl::IMemoryAllocator* a)
 {
-    const FieldPoint at = GetAbsolutePosition();
-    ViewEvent e;
-    e.code = kEventClick;
-    e.id = ControlAt(message.x - at.x, message.y - at.y);
-    if (e.id != 0) {
-        OnEvent(e);
+    const uint32_t controls = kPriority + kControlLayer;
+    for (int panel = 0; panel < 2; ++panel) {
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            CQorvuStrButton& b = m_cardButtons[panel][k];
+            b.Create(a, (panel == 0 ? kMyCardId : kOtherCardId) + k, controls, this,
+                     panel == 0 ? kMyCard(k) : kOtherCard(k));
+            b.m_useColorIds = 0;
+            for (uint32_t& colour : b.m_textColours) {
+                colour = kCaptionColour;
+            }
+            b.m_pressedOffset = TextPoint{0, 0}; // a chosen card stands raised instead
+            if (panel == 0) {
+                b.m_flags |= ViewFlags::kToggle;
+            } else {
+                b.m_pressSound = b.m_refusedSound = -1;
+            }
+            b.SetVisible(0);
+            m_cardDress[panel][k] = -1;
+            AddChild(&b);
+        }
+        for (int k = 0; k < 2; ++k) {
+            CQorvuButton& b = m_specialButtons[panel][k];
+            PlaceView(&b, a, k == kDuelStrike ? kStrikeId : kCounterId, controls, this, kSpecialRect[panel][k]);
+            const int first = kSpecialGroup[k];
+            if (panel == 0) {
+                SetButtonStateImages(&b, first + 3, first, first + 1, first + 2, first + 2, first + 3);
+                b.m_flags |= ViewFlags::kToggle;
+            } else {
+                SetButtonStateImages(&b, first + 4, first + 4, first + 4, first + 4, first + 4, first + 4);
+                b.m_pressSound = b.m_refusedSound = -1;
+            }
+            b.SetVisible(0);
+            AddChild(&b);
+        }
+    }
+    PlaceView(&m_confirmButton, a, kConfirmId, controls, this, kConfirm);
+    ApplyButtonImageSet(kConfirmImage, &m_confirmButton);
+    m_confirmButton.SetVisible(0);
+    AddChild(&m_confirmButton);
+    // The balance (me's share of 200) over its always full backing; the online countdown.
+    const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+    const struct {
+        int image;
+        Rect rect;
+        int maximum;
+        uint32_t layer;
+    } bars[kDuelBars] = {{kBalanceImage, kBalanceBar, kDuelShareTotal, kFillingLayer},
+                         {kBalanceBackImage, kBalanceBar, kDuelShareTotal, kBackingLayer},
+                         {kCountdownImage, kCountdownBar, limit > 0 ? limit : 1, kBackingLayer}};
+    for (int k = 0; k < kDuelBars; ++k) {
+        BarWithNumberSetup g{};
+        g.segmentImage = bars[k].image;
+        g.segmentWidth = bars[k].rect.w;
+        g.barLength = bars[k].rect.w;
+        g.maximum = bars[k].maximum;
+        g.digitCount = 0; // the bars show no figures
+        g.parent = this;
+        g.rect = bars[k].rect;
+        g.frameImage = -1;
+        g.priority = kPriority + bars[k].layer;
+        g.allocator = a;
+        if (m_bars[k].Build(g) == 0) {
+            LogLine("single combat: a bar could not be built; the duel goes on without it\n");
+        }
+        m_bars[k].SetVisible(0);
+    }
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        const Rect r = kMatchupIcon(k);
+        if (MakeImagePart(m_matchupSprites[k], FieldPoint{r.x, r.y}, kPriority + kMarkLayer, kMatchupFirst, this, a) !=
+            0) {
+            ShowPart(m_matchupSprites[k], false);
+        }
+        m_markShown[k] = 0;
+    }
+    m_controlsMade = 1;
+}
+
+void CBtlSingleCombatUI::ReleaseControls()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const auto release = [this, display](CQorvuButton& b) {
+        b.SetInputEnabled(0); // a pressed button stops being the pressed one
+        if (display != nullptr && display->GetHoverView() == &b) {
+            display->SetHoverView(nullptr);
+        }
+        if (display != nullptr) {
+            display->KillViewTimers(&b);
+        }
+        RemoveChild(&b);
+        b.ReleaseSprite();
+    };
+    for (int panel = 0; panel < 2; ++panel) {
+        for (CQorvuStrButton& b : m_cardButtons[panel]) {
+            release(b);
+        }
+        for (CQorvuButton& b : m_specialButtons[panel]) {
+            release(b);
+        }
+    }
+    release(m_confirmButton);
+    for (CBarWithNumber& bar : m_bars) {
+        bar.ReleaseSprite();
+    }
+    for (CImageSprite& mark : m_matchupSprites) {
+        mark.Release();
+    }
+    m_controlsMade = 0;
+}
+
+void CBtlSingleCombatUI::DressCard(int panel, int k, int image, int value, int type)
+{
+    const int32_t dress = image << 12 | ((value + 1) & 0xFFF);
+    if (m_cardDress[panel][k] == dress) {
+        return;
+    }
+    m_cardDress[panel][k] = dress;
+    CQorvuStrButton& b = m_cardButtons[panel][k];
+    const bool back = image == kCardBackImage;
+    // Normal, pointed at, chosen (and pointed at), and the dim look of a card not to be had.
+    const int looks[CQorvuButton::kStateCount] = {
+        image, back ? image : image + 1, back ? image : image + 2, back ? image : image + 2,
+        back ? image : image + 3, back ? image : image + 3};
+    for (int i = 0; i < CQorvuButton::kStateCount; ++i) {
+        CQorvuSurface* base = b.m_baseSurfaces[i];
+        if (base == nullptr) {
+            continue;
+        }
+        const Rect whole{0, 0, base->Width(), base->Height()};
+        base->Clear();
+        Rect r;
+        if (CQorvuSurface* sheet = FindImageRect(looks[i], &r)) {
+            BlitSurface(whole, r, base, sheet, kNoGlobalAlpha, kNeutralTint, BlitFilter::Bilinear, BlitOp::Copy);
+        } else {
+            base->FillRect(whole, 0, back ? 0xFF3A2816 : kCardColour[type]);
+            Frame(base, whole, 0xFFF0E8D0);
+            if (!back) {
+                PutCanvasText(base, Rect{0, 2, whole.w, 22}, kCardTypeName[type], kCentred, m_allocator);
+            }
+        }
+        b.m_stateRects[i] = whole;
+    }
+    char text[16] = "";
+    if (value >= 0) {
+        std::snprintf(text, sizeof(text), "%d", value);
+    }
+    b.SetText(text, &kCardCaption, kCentred);
+    b.Refresh();
+}
+
+void CBtlSingleCombatUI::SyncControls()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    const int sides[2] = {m_duel.me, m_duel.other};
+    const uint8_t hands = uint8_t(ClampRange(m_handsAlpha, 0, 255));
+    const bool handsShown = m_handsIn != 0 && hands > 0;
+    const bool choosing = m_inputOpen != 0 && m_confirmed == 0 && m_duel.autoMe == 0;
+    const auto show = [](CView& v, bool on) {
+        if (v.IsVisible() != on) {
+            v.SetVisible(on ? 1 : 0);
+        }
+    };
+    const auto takeInput = [](CView& v, bool on) {
+        if (v.TakesInput() != on) {
+            v.SetInputEnabled(on ? 1 : 0);
+        }
+    };
+    const auto latch = [](CButton& b, bool down) {
+        b.m_flags = down ? b.m_flags | ViewFlags::kLatched : b.m_flags & ~ViewFlags::kLatched;
+    };
+    const int factor = CaptionFactor();
+    for (int panel = 0; panel < 2; ++panel) {
+        const int s = sides[panel];
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            CQorvuStrButton& b = m_cardButtons[panel][k];
+            const bool held = k < m_shownCount[s];
+            Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
+            if (panel == 0) {
+                r.y -= m_cardDown[k] != 0 ? kRaisedCard : 0;
+                r = Shaped(r, m_myCardsWidth, 1000);
+            }
+            if (held) {
+                const DuelCard& card = m_shownHand[s][k];
+                const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
+                if (panel == 0 && m_myCardsBack != 0) {
+                    DressCard(panel, k, kCardBackImage, -1, t);
+                } else {
+                    DressCard(panel, k, kCardGroup[t], panel == 0 ? card.value * factor : card.value, t);
+                }
+            }
+            const bool shown = held && handsShown && r.w > 0;
+            if (shown && (b.m_x != r.x || b.m_y != r.y || b.m_w != r.w || b.m_h != r.h)) {
+                b.Place(r);
+            }
+            b.SetEnabled(held ? 1 : 0);
+            show(b, shown);
+            takeInput(b, shown && panel == 0 && choosing);
+            latch(b, panel == 0 && m_cardDown[k] != 0);
+            b.SetAlpha(hands);
+            b.Refresh();
+        }
+        for (int k = 0; k < 2; ++k) {
+            CQorvuButton& b = m_specialButtons[panel][k];
+            const bool shown = handsShown && SpecialShown(panel, k) != 0;
+            show(b, shown);
+            takeInput(b, shown && panel == 0 && choosing);
+            latch(b, panel == 0 && m_builtPlay.special == k);
+            b.SetAlpha(hands);
+            b.Refresh();
+        }
+    }
+    const bool confirmShown = handsShown && m_inputOpen != 0 && m_confirmEnabled != 0;
+    m_confirmButton.SetEnabled(confirmShown ? 1 : 0);
+    show(m_confirmButton, confirmShown);
+    takeInput(m_confirmButton, confirmShown && m_confirmed == 0);
+    m_confirmButton.SetAlpha(hands);
+    m_confirmButton.Refresh();
+
+    const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+    const bool counting = handsShown && m_countdownRest >= 0 && limit > 0;
+    const int values[kDuelBars] = {ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[m_duel.me], 0, kDuelShareTotal),
+                                   kDuelShareTotal, ClampRange(m_countdownRest, 0, limit > 0 ? limit : 0)};
+    for (int k = 0; k < kDuelBars; ++k) {
+        CBarWithNumber& bar = m_bars[k];
+        const bool on = k == kCountdownBarIndex ? counting : handsShown;
+        if (bar.IsVisible() != on) {
+            bar.SetVisible(on ? 1 : 0);
+        }
+        if (on) {
+            BarSegments::SetAlpha(bar.m_bar, hands);
+        }
+        bar.SetValue(on ? values[k] : 0);
+    }
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        CImageSprite& mark = m_matchupSprites[k];
+        const int icon = MatchupIcon(k);
+        if (icon != 0 && icon != m_markShown[k]) {
+            mark.SetImage(icon);
+        }
+        m_markShown[k] = icon;
+        ShowPart(mark, icon != 0);
     }
 }
 
@@ -664,6 +916,7 @@ void CBtlSingleCombatUI::OnEvent(ViewEvent& event)
     } else if (event.id == kConfirmId) {
         if (m_confirmEnabled != 0) {
             m_confirmed = 1;
+            SyncControls(); // me's hand and specials take no more input
         }
         return;
     } else {
@@ -753,17 +1006,6 @@ void CBtlSingleCombatUI::Hover(int32_t id)
             Redraw();
         }
     }
-}
-
-void CBtlSingleCombatUI::OnMouseMove(const InputMessage& message)
-{
-    const FieldPoint at = GetAbsolutePosition();
-    Hover(ControlAt(message.x - at.x, message.y - at.y));
-}
-
-void CBtlSingleCombatUI::OnMouseLeave()
-{
-    Hover(0);
 }
 
 void CBtlSingleCombatUI::AfterInput()
@@ -1247,97 +1489,20 @@ void CBtlSingleCombatUI::Redraw()
     for (int k = 0; k < 4 && m_lateShown != 0; ++k) {
         PutCanvasText(c, kLateCaption[k], kLateCaptionText[k], kCentred, a);
     }
-    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
-        const int s = sides[panel];
-        for (int k = 0; k < 2; ++k) {
-            if (SpecialShown(panel, k) == 0) {
-                continue;
-            }
-            const Rect& r = kSpecialRect[panel][k];
-            const bool chosen = panel == 0 && m_builtPlay.special == k;
-            const bool hovered = panel == 0 && m_hovered == (k == kDuelStrike ? kStrikeId : kCounterId);
-            // Me's looks: plain first + 3, pointed at first, chosen first + 1 (+ 2 pointed at);
-            // the other's always first + 4.
-            const int look = panel != 0 ? 4 : (chosen ? (hovered ? 2 : 1) : (hovered ? 0 : 3));
-            if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030, hands)) {
-                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a, hands);
-            }
-        }
-    }
-    if (m_handsIn != 0 && hands > 0) {
-        // The balance of the two shares over its full backing: me's part grows from the left.
-        PutImageOr(c, kBalanceBar, kBalanceBackImage, 0xFF402020, hands);
-        const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
-        const Rect part{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h};
-        if (part.w > 0) {
-            PutImageOr(c, part, kBalanceImage, 0xFF3070D0, hands);
-        }
-        if (hands >= 255) {
-            Frame(c, kBalanceBar, 0xFFE0D0A0);
-        }
-        const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
-        if (m_countdownRest >= 0 && limit > 0) {
-            c->FillRect(kCountdownBar, 2, 0xA0100804);
-            const Rect rest{kCountdownBar.x, kCountdownBar.y,
-                            int(int64_t(kCountdownBar.w) * ClampRange(m_countdownRest, 0, limit) / limit),
-                            kCountdownBar.h};
-            if (rest.w > 0) {
-                PutImageOr(c, rest, kCountdownImage, 0xFFE0B040, hands);
-            }
-        }
+    if (m_handsIn != 0 && hands > 0 && m_countdownRest >= 0 && GetAdjustParamValue(kParamDuelChoiceMs) > 0) {
+        c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground
     }
     const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
-    const int factor = CaptionFactor();
-    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
-        const int s = sides[panel];
-        for (int k = 0; k < m_shownCount[s]; ++k) {
-            const DuelCard& card = m_shownHand[s][k];
-            Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
-            if (panel == 0 && m_cardDown[k] != 0) {
-                r.y -= 12;
-            }
-            if (panel == 0) {
-                r = Shaped(r, m_myCardsWidth, 1000);
-                if (r.w <= 0) {
-                    continue;
-                }
-                if (m_myCardsBack != 0) {
-                    PutImageOr(c, r, kCardBackImage, 0xFF3A2816, hands);
-                    continue;
-                }
-            }
-            const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
-            const bool pointed = panel == 0 && m_inputOpen != 0 && m_hovered == kMyCardId + k;
-            const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : (pointed ? 1 : 0);
-            if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t], hands)) {
-                Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 2, r.w, 22}, kCardTypeName[t], kCentred, a, hands);
-            }
-            if (panel != 0 || m_myCardsWidth >= 1000) {
-                std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-                // Above the matchup mark that may sit on the card's foot.
-                PutCanvasText(c, Rect{r.x, r.y + 22, r.w, 26}, text, kCentred, a, hands);
-            }
-        }
-    }
-    for (int k = 0; k < kDuelHandSlots; ++k) {
-        const int icon = MatchupIcon(k);
-        if (icon != 0) {
-            PutImageOr(c, kMatchupIcon(k), icon, icon == kMatchupFirst + 3 ? 0xFFE0B040 : 0xFF806040);
-        }
-    }
-    if (m_inputOpen != 0 && m_confirmEnabled != 0 && !PutImageOr(c, kConfirm, kConfirmImage, 0xFFD0A030, hands)) {
-        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a, hands);
-    }
     if (m_shownPlays != 0) {
         for (int i = 0; i < 2; ++i) {
             DrawPlayCard(c, i);
         }
     }
+    SyncControls();
 }
 
 CBtlSingleCombatUI* GetRunningSingleCombat()
