@@ -160,7 +160,7 @@ constexpr uint32_t kFillingLayer = 4;
 constexpr uint32_t kMarkLayer = 6;
 constexpr int kRaisedCard = 12;
 constexpr Rect kCardCaption{0, 22, 60, 26};
-constexpr uint32_t kCaptionColour = 0x00FFFFFF;
+constexpr uint32_t kCaptionColour = 0xFFFFFFFF;
 
 constexpr uint32_t kCardColour[kDuelCardTypes] = {0xFFB0402C, 0xFF2C5CB0, 0xFF3A9A48};
 constexpr uint32_t kPanelColour = 0xC0101418;

@@ -2665,6 +2665,10 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_FALSE(council.OfficerView(0, 1)->IsVisible());
     EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
+    // Set up as a view of its own kind, over the view it was handed, in its own frame.
+    EXPECT_EQ(council.m_id, CCouncilSceneManager::kViewKind);
+    EXPECT_EQ(council.GetOwner(), GetBattleSceneManager());
+    EXPECT_EQ(council.m_backgroundKind, CCouncilSceneManager::kFrameKind);
     ExpectCouncilPlates(council, false, GetBattleState()->mode == kBattleModeArmy);
     // The battlefield's overview stands in the map area, over its plate.
     const MinimapView& map = council.Minimap();
