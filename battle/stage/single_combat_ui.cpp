@@ -154,6 +154,8 @@ constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
 constexpr int kSpecialGroup[2] = {1196, 1201};
 // The controls stand over the window's field, the bars' filling over their backing, the marks
 // over the opponent's cards; a chosen card of me's stands raised.
+constexpr uint32_t kFixedLayer = 0;
+constexpr uint32_t kCanvasLayer = 1;
 constexpr uint32_t kControlLayer = 2;
 constexpr uint32_t kBackingLayer = 2;
 constexpr uint32_t kFillingLayer = 4;
@@ -531,7 +533,8 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     const int32_t x = (ScreenWidth() - kWidth) / 2;
     const int32_t y = (ScreenHeight() - kHeight) / 2;
     Place(Rect{x > 0 ? x : 0, y > 0 ? y : 0, kWidth, kHeight});
-    if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority, Size{kWidth, kHeight}, this, allocator) == 0) {
+    if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority + kCanvasLayer, Size{kWidth, kHeight}, this, allocator) ==
+        0) {
         ReleaseImageSets();
         LogLine("single combat: no window surface; the duel goes on without it");
         return 0;
@@ -716,6 +719,28 @@ void CBtlSingleCombatUI::CreateControls(ovgl::IMemoryAllocator* a)
         }
         m_bars[k].SetVisible(0);
     }
+    // The fixed layout under the canvas; the banner's sprite is made once its picture is read.
+    const struct {
+        int image;
+        Rect rect;
+    } fixed[kFixedSprites] = {{kBackgroundImage, Rect{0, 0, kWidth, kHeight}},
+                              {-1, kBannerRect},
+                              {kBarFrameImage, kBarFrameRect},
+                              {kBoutMarkerImage, kBoutLabel},
+                              {kSidePlateImage[0], kSidePlate[0]},
+                              {kEmblemImage, kEmblemRect},
+                              {kTrayImage, kTrayRect},
+                              {kSidePlateImage[1], kSidePlate[1]}};
+    for (int k = 0; k < kFixedSprites; ++k) {
+        CImageSprite& part = m_fixed[k];
+        if (fixed[k].image >= 0 &&
+            MakeImagePart(part, FieldPoint{fixed[k].rect.x, fixed[k].rect.y}, kPriority + kFixedLayer, fixed[k].image,
+                          this, a) != 0) {
+            part.Place(fixed[k].rect);
+            ShowPart(part, false);
+        }
+    }
+    m_boutMarkerShown = 0;
     for (int k = 0; k < kDuelHandSlots; ++k) {
         const Rect r = kMatchupIcon(k);
         if (MakeImagePart(m_matchupSprites[k], FieldPoint{r.x, r.y}, kPriority + kMarkLayer, kMatchupFirst, this, a) !=
@@ -759,6 +784,10 @@ void CBtlSingleCombatUI::ReleaseControls()
     for (CImageSprite& mark : m_matchupSprites) {
         mark.Release();
     }
+    for (CImageSprite& part : m_fixed) {
+        part.Release();
+    }
+    m_boutMarkerShown = -1;
     m_controlsMade = 0;
 }
 
@@ -800,6 +829,39 @@ void CBtlSingleCombatUI::DressCard(int panel, int k, int image, int value, int t
     }
     b.SetText(text, &kCardCaption, kCentred);
     b.Refresh();
+}
+
+void CBtlSingleCombatUI::ShowFixedParts()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    // The field opens from the middle at the duel's start; the movie, when it plays, is the field.
+    const int w = ClampRange(m_backWidth, 0, kWidth);
+    CImageSprite& field = m_fixed[kFixedField];
+    if (w > 0 && field.m_w != w) {
+        field.Place(Rect{(kWidth - w) / 2, 0, w, kHeight});
+    }
+    ShowPart(field, m_movie == nullptr && w > 0);
+    const bool full = m_backWidth >= kWidth;
+    for (int k : {kFixedBarFrame, kFixedSideMe, kFixedEmblem, kFixedTray, kFixedSideOther}) {
+        ShowPart(m_fixed[k], full);
+    }
+    const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
+    CImageSprite& marker = m_fixed[kFixedBoutMarker];
+    if (IsPartPresent(marker) && bout != m_boutMarkerShown && marker.SetImage(kBoutMarkerImage + bout) != nullptr) {
+        m_boutMarkerShown = bout;
+    }
+    ShowPart(marker, true);
+    ReadBannerPicture();
+    CImageSprite& banner = m_fixed[kFixedBanner];
+    const bool pictured = m_banner >= 0 && m_bannerPictureRead != 0;
+    if (pictured && !IsPartPresent(banner) &&
+        banner.SetSurface(&m_bannerPicture, kPriority + kFixedLayer, this, int32_t(BlitOp::Blend)) != 0 &&
+        LinkPart(banner) != 0) {
+        banner.Move(FieldPoint{kBannerRect.x, kBannerRect.y});
+    }
+    ShowPart(banner, full && pictured);
 }
 
 void CBtlSingleCombatUI::SyncControls()
@@ -1430,38 +1492,22 @@ void CBtlSingleCombatUI::Redraw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_allocator;
-    // The field first, opaque enough for the blended text over it; the movie shows through.
+    // The pictures of the fixed layout are parts of their own under the canvas; the canvas draws
+    // a plain field where the field's picture is missing, and letters the banner without its own.
     c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
-    if (m_movie == nullptr) {
-        // It opens from the middle at the duel's start.
-        const int w = ClampRange(m_backWidth, 0, kWidth);
-        const Rect back{(kWidth - w) / 2, 0, w, kHeight};
-        if (w > 0) {
-            c->FillRect(back, 0, 0xE0201810);
-            PutImageOr(c, back, kBackgroundImage, 0xE0201810);
-        }
+    const int fieldWidth = ClampRange(m_backWidth, 0, kWidth);
+    if (m_movie == nullptr && fieldWidth > 0 && !IsPartPresent(m_fixed[kFixedField])) {
+        c->FillRect(Rect{(kWidth - fieldWidth) / 2, 0, fieldWidth, kHeight}, 0, 0xE0201810);
     }
-    if (m_backWidth >= kWidth) {
-        PutImageOr(c, kTrayRect, kTrayImage, 0);
-        PutImageOr(c, kBarFrameRect, kBarFrameImage, 0);
-        PutImageOr(c, kEmblemRect, kEmblemImage, 0);
-        for (int panel = 0; panel < 2; ++panel) {
-            PutImageOr(c, kSidePlate[panel], kSidePlateImage[panel], 0);
-        }
-        ReadBannerPicture();
-        if (m_banner >= 0 && m_bannerPictureRead != 0) {
-            const Rect& r = kBannerRect;
-            BlitSurface(r, Rect{0, 0, kBannerPictureSize.w, kBannerPictureSize.h}, c, &m_bannerPicture, 255,
-                        kNeutralTint, BlitFilter::None, BlitOp::Blend);
-        } else if (m_banner >= 0) {
-            // The pair's colours, me's sex on the left, the other's on the right.
-            const Rect& r = kBannerRect;
-            c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);
-            c->FillRect(Rect{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}, 2, kSexColour[m_sexPair & 1]);
-            Frame(c, r, 0xFFE0B050);
-            static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
-            PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
-        }
+    ShowFixedParts();
+    if (m_backWidth >= kWidth && m_banner >= 0 && m_bannerPictureRead == 0) {
+        // The pair's colours, me's sex on the left, the other's on the right.
+        const Rect& r = kBannerRect;
+        c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);
+        c->FillRect(Rect{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}, 2, kSexColour[m_sexPair & 1]);
+        Frame(c, r, 0xFFE0B050);
+        static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
+        PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
     }
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
@@ -1493,7 +1539,7 @@ void CBtlSingleCombatUI::Redraw()
         c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground
     }
     const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
-    if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
+    if (!IsPartPresent(m_fixed[kFixedBoutMarker])) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }

@@ -100,6 +100,20 @@ public:
     const CQorvuButton& ConfirmButton() const { return m_confirmButton; }
     const CBarWithNumber& Bar(int k) const { return m_bars[k < 0 ? 0 : (k >= kDuelBars ? kDuelBars - 1 : k)]; }
     const CImageSprite& MatchupSprite(int k) const { return m_matchupSprites[ClampSlot(k)]; }
+    // The fixed layout's pictures: the field, the pair's banner, the balance's frame, the bout's
+    // marker, me's side plate, the emblem, the tray under the hands, the other's side plate.
+    enum FixedSprite : int {
+        kFixedField = 0,
+        kFixedBanner = 1,
+        kFixedBarFrame = 2,
+        kFixedBoutMarker = 3,
+        kFixedSideMe = 4,
+        kFixedEmblem = 5,
+        kFixedTray = 6,
+        kFixedSideOther = 7,
+        kFixedSprites = 8,
+    };
+    const CImageSprite& FixedPart(int k) const { return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)]; }
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
     // Whether the special k of a panel (0 me's, 1 the other's) is shown.
@@ -128,6 +142,7 @@ private:
     void ReleaseControls();
     // The controls follow the staging: shown, placed, faded, latched and taking input as it says.
     void SyncControls();
+    void ShowFixedParts();
     // The card's six looks from its picture group (the back alone for a card turned over) and its
     // caption, -1 blank; recomposed only when either changed.
     void DressCard(int panel, int k, int image, int value, int type);
@@ -227,6 +242,8 @@ private:
     CQorvuButton m_confirmButton;
     CBarWithNumber m_bars[kDuelBars];
     CImageSprite m_matchupSprites[kDuelHandSlots];
+    CImageSprite m_fixed[kFixedSprites];
+    int32_t m_boutMarkerShown = -1;
     int32_t m_controlsMade = 0;
     // What each card button wears (picture and caption), so a redraw recomposes only a change.
     int32_t m_cardDress[2][kDuelHandSlots] = {};

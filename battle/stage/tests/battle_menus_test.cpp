@@ -2105,6 +2105,7 @@ void PlayFirstCard(CBtlSingleCombatUI& duel)
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
     EXPECT_EQ(duel.IsBannerPictureShown(), 1) << "the pair's banner is its own picture";
+    EXPECT_TRUE(duel.FixedPart(CBtlSingleCombatUI::kFixedBanner).IsVisible());
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
@@ -2349,6 +2350,18 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
     EXPECT_FALSE(duel.Bar(UI::kCountdownBarIndex).IsVisible());
     for (int k = 0; k < kDuelHandSlots; ++k) {
         EXPECT_FALSE(duel.MatchupSprite(k).IsVisible()) << k;
+    }
+    // The fixed layout's pictures are parts of their own at their places, the banner the pair's.
+    const int fixedPlaces[UI::kFixedSprites][2] = {{0, 0},   {272, 92},  {196, 50}, {412, 20},
+                                                   {8, 112}, {476, 272}, {0, 452},  {836, 112}};
+    for (int k = 0; k < UI::kFixedSprites; ++k) {
+        if (k == UI::kFixedBanner) {
+            continue; // the opening puts it up
+        }
+        const CImageSprite& part = duel.FixedPart(k);
+        EXPECT_TRUE(IsPartPresent(part)) << k;
+        EXPECT_TRUE(part.IsVisible()) << k;
+        EXPECT_EQ((std::vector<int>{part.m_x, part.m_y}), (std::vector<int>{fixedPlaces[k][0], fixedPlaces[k][1]})) << k;
     }
 
     // The mouse: the pointer over a card shows its marks over the opponent's cards.
