@@ -152,8 +152,9 @@ constexpr int kCardBackImage = 1206;
 constexpr int kBoutMarkerImage = 1213;
 constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
 constexpr int kSpecialGroup[2] = {1196, 1201};
-// The controls stand over the window's field, the bars' filling over their backing, the marks
-// over the opponent's cards; a chosen card of me's stands raised.
+// The fixed layout's pictures lie under the canvas (panels, captions, play cards), the controls
+// over both, the bars' filling over their backing, the marks over the opponent's cards; a chosen
+// card of me's stands raised.
 constexpr uint32_t kFixedLayer = 0;
 constexpr uint32_t kCanvasLayer = 1;
 constexpr uint32_t kControlLayer = 2;

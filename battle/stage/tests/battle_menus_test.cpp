@@ -2122,6 +2122,23 @@ void ClickControl(CBtlSingleCombatUI& duel, int32_t id)
     duel.OnEvent(e);
 }
 
+// Me's hand: two cards of type 0 (5 and 3) and one of type 1 (7), the strike alone; the other's:
+// a 4 of type 1 and a 6 of type 2.
+void DealTestHands(DuelState& d)
+{
+    d.count[0] = 3;
+    d.hand[0][0] = {0, 5};
+    d.hand[0][1] = {0, 3};
+    d.hand[0][2] = {1, 7};
+    d.hand[0][3] = d.hand[0][4] = DuelCard();
+    d.special[0][kDuelStrike] = 1;
+    d.special[0][kDuelCounter] = 0;
+    d.count[1] = 2;
+    d.hand[1][0] = {1, 4};
+    d.hand[1][1] = {2, 6};
+    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
+}
+
 bool AnyPixel(const CQorvuSurface* s)
 {
     for (int y = 0; s != nullptr && y < s->Height(); y += 7) {
@@ -2148,17 +2165,7 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     ASSERT_EQ(duel.IsBuilt(), 1);
     EXPECT_TRUE(AnyPixel(duel.Surface()));
     DuelState& d = duel.Duel();
-    d.count[0] = 3;
-    d.hand[0][0] = {0, 5};
-    d.hand[0][1] = {0, 3};
-    d.hand[0][2] = {1, 7};
-    d.hand[0][3] = d.hand[0][4] = DuelCard();
-    d.special[0][kDuelStrike] = 1;
-    d.special[0][kDuelCounter] = 0;
-    d.count[1] = 2;
-    d.hand[1][0] = {1, 4};
-    d.hand[1][1] = {2, 6};
-    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
+    DealTestHands(d);
     duel.ShowDuelHands();
     EXPECT_EQ(duel.MatchupIcon(0), 0) << "nothing chosen, nothing pointed at: no marks";
     // Me's strike shows while he chooses, not while the computer chooses for him; the other's
@@ -2305,19 +2312,9 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
     duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
     ASSERT_EQ(duel.IsBuilt(), 1);
     DuelState& d = duel.Duel();
-    d.count[0] = 3;
-    d.hand[0][0] = {0, 5};
-    d.hand[0][1] = {0, 3};
-    d.hand[0][2] = {1, 7};
-    d.hand[0][3] = d.hand[0][4] = DuelCard();
-    d.special[0][kDuelStrike] = 1;
-    d.special[0][kDuelCounter] = 0;
+    DealTestHands(d);
     d.special[1][kDuelStrike] = 0;
     d.special[1][kDuelCounter] = 1;
-    d.count[1] = 2;
-    d.hand[1][0] = {1, 4};
-    d.hand[1][1] = {2, 6};
-    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
     duel.ShowDuelHands();
 
     // Each card of both hands is a button of the window at its place, its value as its caption;
