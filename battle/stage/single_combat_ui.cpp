@@ -742,6 +742,31 @@ void CBtlSingleCombatUI::CreateControls(ovgl::IMemoryAllocator* a)
         }
     }
     m_boutMarkerShown = 0;
+    // Over the canvas: the officer panels, the captions after them and the play cards.
+    for (int panel = 0; panel < 2; ++panel) {
+        const Rect& r = kPortrait[panel];
+        if (MakeOwnPart(m_panelParts[panel], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) !=
+            0) {
+            DrawPanel(panel);
+            ShowPart(m_panelParts[panel], false);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const Rect& r = kLateCaption[k];
+        CFontSprite& caption = m_captionParts[k];
+        if (caption.Create(a, FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this) != 0 &&
+            LinkPart(caption) != 0) {
+            PutCanvasText(caption.GetOwnSurface(), Rect{0, 0, r.w, r.h}, kLateCaptionText[k], kCentred, a);
+            ShowPart(caption, false);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = kPlayCard[i];
+        if (MakeOwnPart(m_playParts[i], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) != 0) {
+            ShowPart(m_playParts[i], false);
+        }
+        m_playDrawn[i] = -1;
+    }
     for (int k = 0; k < kDuelHandSlots; ++k) {
         const Rect r = kMatchupIcon(k);
         if (MakeImagePart(m_matchupSprites[k], FieldPoint{r.x, r.y}, kPriority + kMarkLayer, kMatchupFirst, this, a) !=
@@ -786,6 +811,15 @@ void CBtlSingleCombatUI::ReleaseControls()
         mark.Release();
     }
     for (CImageSprite& part : m_fixed) {
+        part.Release();
+    }
+    for (CImageSprite& part : m_panelParts) {
+        part.Release();
+    }
+    for (CFontSprite& part : m_captionParts) {
+        part.Release();
+    }
+    for (CImageSprite& part : m_playParts) {
         part.Release();
     }
     m_boutMarkerShown = -1;
@@ -863,6 +897,91 @@ void CBtlSingleCombatUI::ShowFixedParts()
         banner.Move(FieldPoint{kBannerRect.x, kBannerRect.y});
     }
     ShowPart(banner, full && pictured);
+    for (int panel = 0; panel < 2; ++panel) {
+        CImageSprite& part = m_panelParts[panel];
+        const int x = kPortrait[panel].x + m_panelOffset[panel];
+        if (part.m_x != x) {
+            part.Move(FieldPoint{x, kPortrait[panel].y});
+        }
+        part.SetAlpha(uint8_t(ClampRange(m_panelAlpha[panel], 0, 255)));
+        ShowPart(part, m_panelsIn != 0);
+    }
+    for (CFontSprite& caption : m_captionParts) {
+        ShowPart(caption, m_lateShown != 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        PlacePlayCard(i);
+    }
+}
+
+void CBtlSingleCombatUI::DrawPanel(int panel)
+{
+    CQorvuSurface* c = m_panelParts[panel & 1].GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* a = m_allocator;
+    const int s = panel == 0 ? m_duel.me : m_duel.other;
+    BattleUnitEntry entry(m_entryBytes[panel & 1]);
+    const Rect p{0, 0, c->Width(), c->Height()};
+    c->FillRect(p, 0, kPanelColour);
+    if (entry.IsBound()) {
+        PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId());
+    }
+    Frame(c, p, 0xFFC8A050);
+    c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, 0xA0100C08u);
+    PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
+    PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
+    PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a);
+}
+
+void CBtlSingleCombatUI::DrawPlayCard(int i)
+{
+    CQorvuSurface* c = m_playParts[i & 1].GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    const DuelPlay& p = m_shownPlay[i & 1];
+    const int t = p.type < kDuelCardTypes ? p.type : 0;
+    const int total = p.ValueSum() * GetDuelDisplayFactor(p.special);
+    const int32_t drawn = m_playFaceUp == 0 ? 0 : 1 + (t << 16 | (total & 0xFFFF));
+    if (drawn == m_playDrawn[i & 1]) {
+        return;
+    }
+    m_playDrawn[i & 1] = drawn;
+    const Rect whole{0, 0, c->Width(), c->Height()};
+    c->Clear();
+    if (m_playFaceUp == 0) {
+        PutImageOr(c, whole, kCardBackImage, 0xFF3A2816);
+        return;
+    }
+    PutImageOr(c, whole, kCardGroup[t] + 4, kCardColour[t]);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", total);
+    PutCanvasText(c, Rect{0, whole.h / 2 - 15, whole.w, 30}, text, kCentred, m_allocator);
+}
+
+void CBtlSingleCombatUI::PlacePlayCard(int i)
+{
+    CImageSprite& part = m_playParts[i & 1];
+    if (m_shownPlays == 0) {
+        ShowPart(part, false);
+        return;
+    }
+    DrawPlayCard(i);
+    Rect home = kPlayCard[i & 1];
+    home.x += i == 0 ? -m_playOffset : m_playOffset;
+    const bool growing = m_winner == i;
+    const int scale = growing ? 1000 + m_winnerGrowth / 2 : 1000;
+    const int alpha = growing ? 255 * (1000 - m_winnerGrowth) / 1000 : m_playAlpha;
+    const Rect r = Shaped(home, m_playWidth, scale);
+    if (r.w > 0) {
+        part.Place(r);
+    }
+    part.SetAlpha(uint8_t(ClampRange(alpha, 0, 255)));
+    ShowPart(part, r.w > 0 && alpha > 0);
 }
 
 void CBtlSingleCombatUI::SyncControls()
@@ -1461,31 +1580,6 @@ void CBtlSingleCombatUI::Wait(uint32_t ms)
     }
 }
 
-void CBtlSingleCombatUI::DrawPlayCard(CQorvuSurface* c, int i)
-{
-    const DuelPlay& p = m_shownPlay[i];
-    const int t = p.type < kDuelCardTypes ? p.type : 0;
-    Rect home = kPlayCard[i];
-    home.x += i == 0 ? -m_playOffset : m_playOffset;
-    const bool growing = m_winner == i;
-    const int scale = growing ? 1000 + m_winnerGrowth / 2 : 1000;
-    const uint32_t alpha = uint32_t(growing ? 255 * (1000 - m_winnerGrowth) / 1000 : m_playAlpha);
-    const Rect r = Shaped(home, m_playWidth, scale);
-    if (r.w <= 0 || alpha == 0) {
-        return;
-    }
-    if (m_playFaceUp == 0) {
-        PutImageOr(c, r, kCardBackImage, 0xFF3A2816, alpha);
-        return;
-    }
-    PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t], alpha);
-    if (m_playWidth >= 1000) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%d", p.ValueSum() * GetDuelDisplayFactor(p.special));
-        PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 15, r.w, 30}, text, kCentred, m_allocator, alpha);
-    }
-}
-
 void CBtlSingleCombatUI::Redraw()
 {
     CQorvuSurface* c = m_canvas.GetOwnSurface();
@@ -1510,32 +1604,8 @@ void CBtlSingleCombatUI::Redraw()
         static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
         PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
     }
-    const int me = m_duel.me, other = m_duel.other;
-    const int sides[2] = {me, other};
     const uint32_t hands = uint32_t(ClampRange(m_handsAlpha, 0, 255));
     char text[64];
-    for (int panel = 0; panel < 2 && m_panelsIn != 0; ++panel) {
-        const int s = sides[panel];
-        const uint32_t alpha = uint32_t(ClampRange(m_panelAlpha[panel], 0, 255));
-        BattleUnitEntry entry(m_entryBytes[panel]);
-        Rect p = kPortrait[panel];
-        p.x += m_panelOffset[panel];
-        c->FillRect(p, 2, (kPanelColour & 0xFFFFFFu) | ((kPanelColour >> 24) * alpha / 255) << 24);
-        if (entry.IsBound()) {
-            PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId(), alpha);
-        }
-        if (alpha >= 255) {
-            Frame(c, p, 0xFFC8A050);
-        }
-        c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, (0xA0u * alpha / 255) << 24 | 0x100C08u);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a, alpha);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a, alpha);
-        std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
-        PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a, alpha);
-    }
-    for (int k = 0; k < 4 && m_lateShown != 0; ++k) {
-        PutCanvasText(c, kLateCaption[k], kLateCaptionText[k], kCentred, a);
-    }
     if (m_handsIn != 0 && hands > 0 && m_countdownRest >= 0 && GetAdjustParamValue(kParamDuelChoiceMs) > 0) {
         c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground
     }
@@ -1543,11 +1613,6 @@ void CBtlSingleCombatUI::Redraw()
     if (!IsPartPresent(m_fixed[kFixedBoutMarker])) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
-    }
-    if (m_shownPlays != 0) {
-        for (int i = 0; i < 2; ++i) {
-            DrawPlayCard(c, i);
-        }
     }
     SyncControls();
 }

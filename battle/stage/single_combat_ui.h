@@ -114,6 +114,10 @@ public:
         kFixedSprites = 8,
     };
     const CImageSprite& FixedPart(int k) const { return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)]; }
+    // The officer panels (0 me's), the captions that come in after them, the two play cards.
+    const CImageSprite& PanelPart(int panel) const { return m_panelParts[panel & 1]; }
+    const CFontSprite& CaptionPart(int k) const { return m_captionParts[k & 3]; }
+    const CImageSprite& PlayPart(int i) const { return m_playParts[i & 1]; }
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
     // Whether the special k of a panel (0 me's, 1 the other's) is shown.
@@ -143,6 +147,10 @@ private:
     // The controls follow the staging: shown, placed, faded, latched and taking input as it says.
     void SyncControls();
     void ShowFixedParts();
+    void DrawPanel(int panel);
+    // The play card's face (its type's picture and the play's total) or its back, drawn when it changed.
+    void DrawPlayCard(int i);
+    void PlacePlayCard(int i);
     // The card's six looks from its picture group (the back alone for a card turned over) and its
     // caption, -1 blank; recomposed only when either changed.
     void DressCard(int panel, int k, int image, int value, int type);
@@ -155,7 +163,6 @@ private:
     void ReleaseImageSets();
     void ReadBannerPicture();
     void KeepShownHands();
-    void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
     void Wait(uint32_t ms);
     // One pass of every wait: the window's effects advance, then a frame step; 1 when closing.
@@ -243,6 +250,10 @@ private:
     CBarWithNumber m_bars[kDuelBars];
     CImageSprite m_matchupSprites[kDuelHandSlots];
     CImageSprite m_fixed[kFixedSprites];
+    CImageSprite m_panelParts[2];
+    CFontSprite m_captionParts[4];
+    CImageSprite m_playParts[2];
+    int32_t m_playDrawn[2] = {-1, -1};
     int32_t m_boutMarkerShown = -1;
     int32_t m_controlsMade = 0;
     // What each card button wears (picture and caption), so a redraw recomposes only a change.

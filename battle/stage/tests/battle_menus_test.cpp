@@ -2163,7 +2163,7 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.ResetDuel();
     duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
     ASSERT_EQ(duel.IsBuilt(), 1);
-    EXPECT_TRUE(AnyPixel(duel.Surface()));
+    EXPECT_TRUE(AnyPixel(duel.PanelPart(0).GetOwnSurface())) << "me's officer panel is drawn";
     DuelState& d = duel.Duel();
     DealTestHands(d);
     duel.ShowDuelHands();
@@ -2251,6 +2251,8 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 1);
     EXPECT_EQ(duel.ArePlayCardsShown(), 0);
+    EXPECT_FALSE(duel.PlayPart(0).IsVisible());
+    EXPECT_FALSE(duel.PlayPart(1).IsVisible());
     EXPECT_EQ(duel.ShownCard(1, 0).value, 4);
     duel.ShowDuelHands();
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
@@ -2276,7 +2278,7 @@ FieldPoint CentreOf(const CView& v)
     return FieldPoint{r.x + r.w / 2, r.y + r.h / 2};
 }
 
-std::vector<int> PlaceOf(const CView& v)
+std::vector<int> PlaceOf(const CField& v)
 {
     return {v.m_x, v.m_y, v.m_w, v.m_h};
 }
@@ -2359,6 +2361,12 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
         EXPECT_TRUE(IsPartPresent(part)) << k;
         EXPECT_TRUE(part.IsVisible()) << k;
         EXPECT_EQ((std::vector<int>{part.m_x, part.m_y}), (std::vector<int>{fixedPlaces[k][0], fixedPlaces[k][1]})) << k;
+    }
+    // The officer panels and the captions after them stand over the canvas as parts of their own.
+    EXPECT_EQ(PlaceOf(duel.PanelPart(0)), (std::vector<int>{8, 144, 180, 256}));
+    EXPECT_EQ(PlaceOf(duel.PanelPart(1)), (std::vector<int>{836, 144, 180, 256}));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(duel.CaptionPart(k).IsVisible()) << k;
     }
 
     // The mouse: the pointer over a card shows its marks over the opponent's cards.
