@@ -2347,6 +2347,13 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
     EXPECT_EQ(duel.Bar(UI::kBalanceBarIndex).m_value, d.share[d.me]);
     EXPECT_EQ(duel.Bar(UI::kBalanceBackIndex).m_value, kDuelShareTotal);
     EXPECT_FALSE(duel.Bar(UI::kCountdownBarIndex).IsVisible());
+    for (int k = 0; k < UI::kDuelBars; ++k) {
+        EXPECT_EQ(duel.Bar(k).m_bar.m_built, 1) << k;
+    }
+    // Me's share of 200 fills as much of the 600-pixel bar.
+    const GaugeBar& balance = duel.Bar(UI::kBalanceBarIndex).m_bar;
+    ASSERT_NE(balance.m_segmentSprites, nullptr);
+    EXPECT_EQ(balance.m_segmentSprites[0].m_w, 600 * d.share[d.me] / kDuelShareTotal);
     for (int k = 0; k < kDuelHandSlots; ++k) {
         EXPECT_FALSE(duel.MatchupSprite(k).IsVisible()) << k;
     }
