@@ -169,7 +169,6 @@ constexpr uint32_t kCardColour[kDuelCardTypes] = {0xFFB0402C, 0xFF2C5CB0, 0xFF3A
 constexpr uint32_t kPanelColour = 0xC0101418;
 
 const char* const kCardTypeName[kDuelCardTypes] = {"剛", "技", "速"};
-const char* const kSpecialName[2] = {"強撃", "反撃"};
 
 CBtlSingleCombatUI* s_running = nullptr;
 void (*s_inputScript)(CBtlSingleCombatUI&) = nullptr;
