@@ -577,6 +577,7 @@ void CCouncilSceneManager::Open()
     if (IsAdviceMode(s) || (s->mode >= kBattleModeOnlineVsCpu && s->mode <= kBattleModeCpuMatch)) {
         m_dialogOptions |= kSecondButton;
     }
+    m_backgroundKind = kFrameKind;
     BuildFrame();
     CollectBattleHisaku(SideCommanderForce(s, m_side), m_offered);
     const int force = SideCommanderForce(s, m_side);
@@ -1171,7 +1172,7 @@ void CCouncilSceneManager::LookAtField()
     if (dim != nullptr) {
         dim->End(kFieldUndimMs, 0);
     }
-    CBtlSceneManager* scene = GetBattleSceneManager();
+    CView* scene = m_owner != nullptr ? m_owner : GetBattleSceneManager();
     CImageSprite hint;
     const int32_t hintX = (ScreenWidth() - kFieldHintRect.w) / 2;
     if (scene != nullptr && MakeOwnPart(hint, FieldPoint{hintX > 0 ? hintX : 0, kFieldHintRect.y}, kFieldHintPriority,
@@ -1526,7 +1527,6 @@ int ConfirmOnlineMatchStart()
 
 int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag)
 {
-    (void)parent;
     if (presetFlag != nullptr) {
         *presetFlag = 0;
     }
@@ -1537,10 +1537,12 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetRootAllocator();
+    setup.viewId = CCouncilSceneManager::kViewKind;
     setup.width = CCouncilSceneManager::kWidth;
     setup.height = CCouncilSceneManager::kHeight;
     setup.dialogId = CCouncilSceneManager::kDialogId;
     council.Setup(setup);
+    council.SetOwner(parent);
     council.Init(side, plans[side]);
     council.SetMatchRecord(matchRecord);
     PlayBgm(kCouncilBgm);

@@ -94,6 +94,9 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 470;
     static constexpr int kDialogId = 45;
+    // The council's view id, and the frame it is painted with.
+    static constexpr int32_t kViewKind = 0x20000;
+    static constexpr int32_t kFrameKind = 8;
     enum Control : int32_t {
         kUnitsMine = 1,
         kUnitsOther = 2,
@@ -117,6 +120,9 @@ public:
     void Init(int playerSide, int plan);
     // Online: the match record handed to the council (none: the choice cannot be sent).
     void SetMatchRecord(void* record) { m_matchRecord = record; }
+    // The view the council stands over (the battle scene); the look at the field shows its hint there.
+    void SetOwner(CView* owner) { m_owner = owner; }
+    CView* GetOwner() const { return m_owner; }
     void Animate(float seconds) override;
     void OnTimer(int id, uint32_t periods) override;
     void SetVisible(int flag) override;
@@ -224,6 +230,7 @@ private:
 
     int32_t m_plan = -1;
     int32_t m_offered[3] = {-1, -1, -1};
+    CView* m_owner = nullptr;
     int32_t m_tab[2] = {};
     int32_t m_side = 0;
     int32_t m_playerCommands = 0;

@@ -31,6 +31,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
+#include "ui/draw/button_images.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -151,12 +152,23 @@ constexpr int kCardBackImage = 1206;
 constexpr int kBoutMarkerImage = 1213;
 constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
 constexpr int kSpecialGroup[2] = {1196, 1201};
+// The fixed layout's pictures lie under the canvas (panels, captions, play cards), the controls
+// over both, the bars' filling over their backing, the marks over the opponent's cards; a chosen
+// card of me's stands raised.
+constexpr uint32_t kFixedLayer = 0;
+constexpr uint32_t kCanvasLayer = 1;
+constexpr uint32_t kControlLayer = 2;
+constexpr uint32_t kBackingLayer = 2;
+constexpr uint32_t kFillingLayer = 4;
+constexpr uint32_t kMarkLayer = 6;
+constexpr int kRaisedCard = 12;
+constexpr Rect kCardCaption{0, 22, 60, 26};
+constexpr uint32_t kCaptionColour = 0xFFFFFFFF;
 
 constexpr uint32_t kCardColour[kDuelCardTypes] = {0xFFB0402C, 0xFF2C5CB0, 0xFF3A9A48};
 constexpr uint32_t kPanelColour = 0xC0101418;
 
 const char* const kCardTypeName[kDuelCardTypes] = {"剛", "技", "速"};
-const char* const kSpecialName[2] = {"強撃", "反撃"};
 
 CBtlSingleCombatUI* s_running = nullptr;
 void (*s_inputScript)(CBtlSingleCombatUI&) = nullptr;
@@ -521,12 +533,14 @@ int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int m
     const int32_t x = (ScreenWidth() - kWidth) / 2;
     const int32_t y = (ScreenHeight() - kHeight) / 2;
     Place(Rect{x > 0 ? x : 0, y > 0 ? y : 0, kWidth, kHeight});
-    if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority, Size{kWidth, kHeight}, this, allocator) == 0) {
+    if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority + kCanvasLayer, Size{kWidth, kHeight}, this, allocator) ==
+        0) {
         ReleaseImageSets();
         LogLine("single combat: no window surface; the duel goes on without it");
         return 0;
     }
     m_built = 1;
+    CreateControls(allocator);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->SetInputRoot(this);
     }
@@ -552,6 +566,7 @@ void CBtlSingleCombatUI::ReleaseSprite()
     }
     DropDuelMovie();
     ShowBattleHud(m_hudWasShown);
+    ReleaseControls();
     m_canvas.Release();
     m_bannerPicture.Release();
     m_bannerPictureOf = -1;
@@ -618,8 +633,9 @@ void CBtlSingleCombatUI::ReleaseImageSets()
 
 int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
 {
-    for (int k = 0; k < m_duel.count[m_duel.me]; ++k) {
-        if (Inside(kMyCard(k), x, y)) {
+    const auto at = [x, y](const CView& v) { return Inside(Rect{v.m_x, v.m_y, v.m_w, v.m_h}, x, y); };
+    for (int k = 0; k < m_duel.count[m_duel.me] && k < kDuelHandSlots; ++k) {
+        if (m_controlsMade != 0 ? at(m_cardButtons[0][k]) : Inside(kMyCard(k), x, y)) {
             return kMyCardId + k;
         }
     }
@@ -635,14 +651,431 @@ int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
     return 0;
 }
 
-void CBtlSingleCombatUI::OnLButtonDown(const InputMessage& message)
+void CBtlSingleCombatUI::CreateControls(ovgl::IMemoryAllocator* a)
 {
-    const FieldPoint at = GetAbsolutePosition();
-    ViewEvent e;
-    e.code = kEventClick;
-    e.id = ControlAt(message.x - at.x, message.y - at.y);
-    if (e.id != 0) {
-        OnEvent(e);
+    const uint32_t controls = kPriority + kControlLayer;
+    for (int panel = 0; panel < 2; ++panel) {
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            CQorvuStrButton& b = m_cardButtons[panel][k];
+            b.Create(a, (panel == 0 ? kMyCardId : kOtherCardId) + k, controls, this,
+                     panel == 0 ? kMyCard(k) : kOtherCard(k));
+            b.m_useColorIds = 0;
+            for (uint32_t& colour : b.m_textColours) {
+                colour = kCaptionColour;
+            }
+            b.m_pressedOffset = TextPoint{0, 0}; // a chosen card stands raised instead
+            if (panel == 0) {
+                b.m_flags |= ViewFlags::kToggle;
+            } else {
+                b.m_pressSound = b.m_refusedSound = -1;
+            }
+            b.SetVisible(0);
+            m_cardDress[panel][k] = -1;
+            AddChild(&b);
+        }
+        for (int k = 0; k < 2; ++k) {
+            CQorvuButton& b = m_specialButtons[panel][k];
+            PlaceView(&b, a, k == kDuelStrike ? kStrikeId : kCounterId, controls, this, kSpecialRect[panel][k]);
+            const int first = kSpecialGroup[k];
+            if (panel == 0) {
+                SetButtonStateImages(&b, first + 3, first, first + 1, first + 2, first + 2, first + 3);
+                b.m_flags |= ViewFlags::kToggle;
+            } else {
+                SetButtonStateImages(&b, first + 4, first + 4, first + 4, first + 4, first + 4, first + 4);
+                b.m_pressSound = b.m_refusedSound = -1;
+            }
+            b.SetVisible(0);
+            AddChild(&b);
+        }
+    }
+    PlaceView(&m_confirmButton, a, kConfirmId, controls, this, kConfirm);
+    ApplyButtonImageSet(kConfirmImage, &m_confirmButton);
+    m_confirmButton.SetVisible(0);
+    AddChild(&m_confirmButton);
+    // The balance (me's share of 200) over its always full backing; the online countdown.
+    const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+    const struct {
+        int image;
+        Rect rect;
+        int maximum;
+        uint32_t layer;
+    } bars[kDuelBars] = {{kBalanceImage, kBalanceBar, kDuelShareTotal, kFillingLayer},
+                         {kBalanceBackImage, kBalanceBar, kDuelShareTotal, kBackingLayer},
+                         {kCountdownImage, kCountdownBar, limit > 0 ? limit : 1, kBackingLayer}};
+    for (int k = 0; k < kDuelBars; ++k) {
+        BarWithNumberSetup g{};
+        g.segmentImage = bars[k].image;
+        g.segmentWidth = bars[k].rect.w;
+        g.barLength = bars[k].rect.w;
+        g.maximum = bars[k].maximum;
+        g.digitCount = 0; // the bars show no figures
+        g.parent = this;
+        g.rect = bars[k].rect;
+        g.frameImage = -1;
+        g.priority = kPriority + bars[k].layer;
+        g.allocator = a;
+        if (m_bars[k].Build(g) == 0) {
+            LogLine("single combat: a bar could not be built; the duel goes on without it\n");
+        }
+        m_bars[k].SetVisible(0);
+    }
+    // The fixed layout under the canvas; the banner's sprite is made once its picture is read.
+    const struct {
+        int image;
+        Rect rect;
+    } fixed[kFixedSprites] = {{kBackgroundImage, Rect{0, 0, kWidth, kHeight}},
+                              {-1, kBannerRect},
+                              {kBarFrameImage, kBarFrameRect},
+                              {kBoutMarkerImage, kBoutLabel},
+                              {kSidePlateImage[0], kSidePlate[0]},
+                              {kEmblemImage, kEmblemRect},
+                              {kTrayImage, kTrayRect},
+                              {kSidePlateImage[1], kSidePlate[1]}};
+    for (int k = 0; k < kFixedSprites; ++k) {
+        CImageSprite& part = m_fixed[k];
+        if (fixed[k].image >= 0 &&
+            MakeImagePart(part, FieldPoint{fixed[k].rect.x, fixed[k].rect.y}, kPriority + kFixedLayer, fixed[k].image,
+                          this, a) != 0) {
+            part.Place(fixed[k].rect);
+            ShowPart(part, false);
+        }
+    }
+    m_boutMarkerShown = 0;
+    // Over the canvas: the officer panels, the captions after them and the play cards.
+    for (int panel = 0; panel < 2; ++panel) {
+        const Rect& r = kPortrait[panel];
+        if (MakeOwnPart(m_panelParts[panel], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) !=
+            0) {
+            DrawPanel(panel);
+            ShowPart(m_panelParts[panel], false);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const Rect& r = kLateCaption[k];
+        CFontSprite& caption = m_captionParts[k];
+        if (caption.Create(a, FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this) != 0 &&
+            LinkPart(caption) != 0) {
+            PutCanvasText(caption.GetOwnSurface(), Rect{0, 0, r.w, r.h}, kLateCaptionText[k], kCentred, a);
+            ShowPart(caption, false);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = kPlayCard[i];
+        if (MakeOwnPart(m_playParts[i], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) != 0) {
+            ShowPart(m_playParts[i], false);
+        }
+        m_playDrawn[i] = -1;
+    }
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        const Rect r = kMatchupIcon(k);
+        if (MakeImagePart(m_matchupSprites[k], FieldPoint{r.x, r.y}, kPriority + kMarkLayer, kMatchupFirst, this, a) !=
+            0) {
+            ShowPart(m_matchupSprites[k], false);
+        }
+        m_markShown[k] = 0;
+    }
+    m_controlsMade = 1;
+}
+
+void CBtlSingleCombatUI::ReleaseControls()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const auto release = [this, display](CQorvuButton& b) {
+        b.SetInputEnabled(0); // a pressed button stops being the pressed one
+        if (display != nullptr && display->GetHoverView() == &b) {
+            display->SetHoverView(nullptr);
+        }
+        if (display != nullptr) {
+            display->KillViewTimers(&b);
+        }
+        RemoveChild(&b);
+        b.ReleaseSprite();
+    };
+    for (int panel = 0; panel < 2; ++panel) {
+        for (CQorvuStrButton& b : m_cardButtons[panel]) {
+            release(b);
+        }
+        for (CQorvuButton& b : m_specialButtons[panel]) {
+            release(b);
+        }
+    }
+    release(m_confirmButton);
+    for (CBarWithNumber& bar : m_bars) {
+        bar.ReleaseSprite();
+    }
+    for (CImageSprite& mark : m_matchupSprites) {
+        mark.Release();
+    }
+    for (CImageSprite& part : m_fixed) {
+        part.Release();
+    }
+    for (CImageSprite& part : m_panelParts) {
+        part.Release();
+    }
+    for (CFontSprite& part : m_captionParts) {
+        part.Release();
+    }
+    for (CImageSprite& part : m_playParts) {
+        part.Release();
+    }
+    m_boutMarkerShown = -1;
+    m_controlsMade = 0;
+}
+
+void CBtlSingleCombatUI::DressCard(int panel, int k, int image, int value, int type)
+{
+    const int32_t dress = image << 12 | ((value + 1) & 0xFFF);
+    if (m_cardDress[panel][k] == dress) {
+        return;
+    }
+    m_cardDress[panel][k] = dress;
+    CQorvuStrButton& b = m_cardButtons[panel][k];
+    const bool back = image == kCardBackImage;
+    // Normal, pointed at, chosen (and pointed at), and the dim look of a card not to be had.
+    const int looks[CQorvuButton::kStateCount] = {
+        image, back ? image : image + 1, back ? image : image + 2, back ? image : image + 2,
+        back ? image : image + 3, back ? image : image + 3};
+    for (int i = 0; i < CQorvuButton::kStateCount; ++i) {
+        CQorvuSurface* base = b.m_baseSurfaces[i];
+        if (base == nullptr) {
+            continue;
+        }
+        const Rect whole{0, 0, base->Width(), base->Height()};
+        base->Clear();
+        Rect r;
+        if (CQorvuSurface* sheet = FindImageRect(looks[i], &r)) {
+            BlitSurface(whole, r, base, sheet, kNoGlobalAlpha, kNeutralTint, BlitFilter::Bilinear, BlitOp::Copy);
+        } else {
+            base->FillRect(whole, 0, back ? 0xFF3A2816 : kCardColour[type]);
+            Frame(base, whole, 0xFFF0E8D0);
+            if (!back) {
+                PutCanvasText(base, Rect{0, 2, whole.w, 22}, kCardTypeName[type], kCentred, m_allocator);
+            }
+        }
+        b.m_stateRects[i] = whole;
+    }
+    char text[16] = "";
+    if (value >= 0) {
+        std::snprintf(text, sizeof(text), "%d", value);
+    }
+    b.SetText(text, &kCardCaption, kCentred);
+    b.Refresh();
+}
+
+void CBtlSingleCombatUI::ShowFixedParts()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    // The field opens from the middle at the duel's start; the movie, when it plays, is the field.
+    const int w = ClampRange(m_backWidth, 0, kWidth);
+    CImageSprite& field = m_fixed[kFixedField];
+    if (w > 0 && field.m_w != w) {
+        field.Place(Rect{(kWidth - w) / 2, 0, w, kHeight});
+    }
+    ShowPart(field, m_movie == nullptr && w > 0);
+    const bool full = m_backWidth >= kWidth;
+    for (int k : {kFixedBarFrame, kFixedSideMe, kFixedEmblem, kFixedTray, kFixedSideOther}) {
+        ShowPart(m_fixed[k], full);
+    }
+    const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
+    CImageSprite& marker = m_fixed[kFixedBoutMarker];
+    if (IsPartPresent(marker) && bout != m_boutMarkerShown && marker.SetImage(kBoutMarkerImage + bout) != nullptr) {
+        m_boutMarkerShown = bout;
+    }
+    ShowPart(marker, true);
+    ReadBannerPicture();
+    CImageSprite& banner = m_fixed[kFixedBanner];
+    const bool pictured = m_banner >= 0 && m_bannerPictureRead != 0;
+    if (pictured && !IsPartPresent(banner) &&
+        banner.SetSurface(&m_bannerPicture, kPriority + kFixedLayer, this, int32_t(BlitOp::Blend)) != 0 &&
+        LinkPart(banner) != 0) {
+        banner.Move(FieldPoint{kBannerRect.x, kBannerRect.y});
+    }
+    ShowPart(banner, full && pictured);
+    for (int panel = 0; panel < 2; ++panel) {
+        CImageSprite& part = m_panelParts[panel];
+        const int x = kPortrait[panel].x + m_panelOffset[panel];
+        if (part.m_x != x) {
+            part.Move(FieldPoint{x, kPortrait[panel].y});
+        }
+        part.SetAlpha(uint8_t(ClampRange(m_panelAlpha[panel], 0, 255)));
+        ShowPart(part, m_panelsIn != 0);
+    }
+    for (CFontSprite& caption : m_captionParts) {
+        ShowPart(caption, m_lateShown != 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        PlacePlayCard(i);
+    }
+}
+
+void CBtlSingleCombatUI::DrawPanel(int panel)
+{
+    CQorvuSurface* c = m_panelParts[panel & 1].GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* a = m_allocator;
+    const int s = panel == 0 ? m_duel.me : m_duel.other;
+    BattleUnitEntry entry(m_entryBytes[panel & 1]);
+    const Rect p{0, 0, c->Width(), c->Height()};
+    c->FillRect(p, 0, kPanelColour);
+    if (entry.IsBound()) {
+        PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId());
+    }
+    Frame(c, p, 0xFFC8A050);
+    c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, 0xA0100C08u);
+    PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
+    PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
+    PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a);
+}
+
+void CBtlSingleCombatUI::DrawPlayCard(int i)
+{
+    CQorvuSurface* c = m_playParts[i & 1].GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    const DuelPlay& p = m_shownPlay[i & 1];
+    const int t = p.type < kDuelCardTypes ? p.type : 0;
+    const int total = p.ValueSum() * GetDuelDisplayFactor(p.special);
+    const int32_t drawn = m_playFaceUp == 0 ? 0 : 1 + (t << 16 | (total & 0xFFFF));
+    if (drawn == m_playDrawn[i & 1]) {
+        return;
+    }
+    m_playDrawn[i & 1] = drawn;
+    const Rect whole{0, 0, c->Width(), c->Height()};
+    c->Clear();
+    if (m_playFaceUp == 0) {
+        PutImageOr(c, whole, kCardBackImage, 0xFF3A2816);
+        return;
+    }
+    PutImageOr(c, whole, kCardGroup[t] + 4, kCardColour[t]);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", total);
+    PutCanvasText(c, Rect{0, whole.h / 2 - 15, whole.w, 30}, text, kCentred, m_allocator);
+}
+
+void CBtlSingleCombatUI::PlacePlayCard(int i)
+{
+    CImageSprite& part = m_playParts[i & 1];
+    if (m_shownPlays == 0) {
+        ShowPart(part, false);
+        return;
+    }
+    DrawPlayCard(i);
+    Rect home = kPlayCard[i & 1];
+    home.x += i == 0 ? -m_playOffset : m_playOffset;
+    const bool growing = m_winner == i;
+    const int scale = growing ? 1000 + m_winnerGrowth / 2 : 1000;
+    const int alpha = growing ? 255 * (1000 - m_winnerGrowth) / 1000 : m_playAlpha;
+    const Rect r = Shaped(home, m_playWidth, scale);
+    if (r.w > 0) {
+        part.Place(r);
+    }
+    part.SetAlpha(uint8_t(ClampRange(alpha, 0, 255)));
+    ShowPart(part, r.w > 0 && alpha > 0);
+}
+
+void CBtlSingleCombatUI::SyncControls()
+{
+    if (m_controlsMade == 0) {
+        return;
+    }
+    const int sides[2] = {m_duel.me, m_duel.other};
+    const uint8_t hands = uint8_t(ClampRange(m_handsAlpha, 0, 255));
+    const bool handsShown = m_handsIn != 0 && hands > 0;
+    const bool choosing = m_inputOpen != 0 && m_confirmed == 0 && m_duel.autoMe == 0;
+    const auto show = [](CView& v, bool on) {
+        if (v.IsVisible() != on) {
+            v.SetVisible(on ? 1 : 0);
+        }
+    };
+    const auto takeInput = [](CView& v, bool on) {
+        if (v.TakesInput() != on) {
+            v.SetInputEnabled(on ? 1 : 0);
+        }
+    };
+    const auto latch = [](CButton& b, bool down) {
+        b.m_flags = down ? b.m_flags | ViewFlags::kLatched : b.m_flags & ~ViewFlags::kLatched;
+    };
+    const int factor = CaptionFactor();
+    for (int panel = 0; panel < 2; ++panel) {
+        const int s = sides[panel];
+        for (int k = 0; k < kDuelHandSlots; ++k) {
+            CQorvuStrButton& b = m_cardButtons[panel][k];
+            const bool held = k < m_shownCount[s];
+            Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
+            if (panel == 0) {
+                r.y -= m_cardDown[k] != 0 ? kRaisedCard : 0;
+                r = Shaped(r, m_myCardsWidth, 1000);
+            }
+            if (held) {
+                const DuelCard& card = m_shownHand[s][k];
+                const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
+                if (panel == 0 && m_myCardsBack != 0) {
+                    DressCard(panel, k, kCardBackImage, -1, t);
+                } else {
+                    DressCard(panel, k, kCardGroup[t], panel == 0 ? card.value * factor : card.value, t);
+                }
+            }
+            const bool shown = held && handsShown && r.w > 0;
+            if (shown && (b.m_x != r.x || b.m_y != r.y || b.m_w != r.w || b.m_h != r.h)) {
+                b.Place(r);
+            }
+            b.SetEnabled(held ? 1 : 0);
+            show(b, shown);
+            takeInput(b, shown && panel == 0 && choosing);
+            latch(b, panel == 0 && m_cardDown[k] != 0);
+            b.SetAlpha(hands);
+            b.Refresh();
+        }
+        for (int k = 0; k < 2; ++k) {
+            CQorvuButton& b = m_specialButtons[panel][k];
+            const bool shown = handsShown && SpecialShown(panel, k) != 0;
+            show(b, shown);
+            takeInput(b, shown && panel == 0 && choosing);
+            latch(b, panel == 0 && m_builtPlay.special == k);
+            b.SetAlpha(hands);
+            b.Refresh();
+        }
+    }
+    const bool confirmShown = handsShown && m_inputOpen != 0 && m_confirmEnabled != 0;
+    m_confirmButton.SetEnabled(confirmShown ? 1 : 0);
+    show(m_confirmButton, confirmShown);
+    takeInput(m_confirmButton, confirmShown && m_confirmed == 0);
+    m_confirmButton.SetAlpha(hands);
+    m_confirmButton.Refresh();
+
+    const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+    const bool counting = handsShown && m_countdownRest >= 0 && limit > 0;
+    const int values[kDuelBars] = {ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[m_duel.me], 0, kDuelShareTotal),
+                                   kDuelShareTotal, ClampRange(m_countdownRest, 0, limit > 0 ? limit : 0)};
+    for (int k = 0; k < kDuelBars; ++k) {
+        CBarWithNumber& bar = m_bars[k];
+        const bool on = k == kCountdownBarIndex ? counting : handsShown;
+        if (bar.IsVisible() != on) {
+            bar.SetVisible(on ? 1 : 0);
+        }
+        if (on) {
+            BarSegments::SetAlpha(bar.m_bar, hands);
+        }
+        bar.SetValue(on ? values[k] : 0);
+    }
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        CImageSprite& mark = m_matchupSprites[k];
+        const int icon = MatchupIcon(k);
+        if (icon != 0 && icon != m_markShown[k]) {
+            mark.SetImage(icon);
+        }
+        m_markShown[k] = icon;
+        ShowPart(mark, icon != 0);
     }
 }
 
@@ -664,6 +1097,7 @@ void CBtlSingleCombatUI::OnEvent(ViewEvent& event)
     } else if (event.id == kConfirmId) {
         if (m_confirmEnabled != 0) {
             m_confirmed = 1;
+            SyncControls(); // me's hand and specials take no more input
         }
         return;
     } else {
@@ -753,17 +1187,6 @@ void CBtlSingleCombatUI::Hover(int32_t id)
             Redraw();
         }
     }
-}
-
-void CBtlSingleCombatUI::OnMouseMove(const InputMessage& message)
-{
-    const FieldPoint at = GetAbsolutePosition();
-    Hover(ControlAt(message.x - at.x, message.y - at.y));
-}
-
-void CBtlSingleCombatUI::OnMouseLeave()
-{
-    Hover(0);
 }
 
 void CBtlSingleCombatUI::AfterInput()
@@ -1156,31 +1579,6 @@ void CBtlSingleCombatUI::Wait(uint32_t ms)
     }
 }
 
-void CBtlSingleCombatUI::DrawPlayCard(CQorvuSurface* c, int i)
-{
-    const DuelPlay& p = m_shownPlay[i];
-    const int t = p.type < kDuelCardTypes ? p.type : 0;
-    Rect home = kPlayCard[i];
-    home.x += i == 0 ? -m_playOffset : m_playOffset;
-    const bool growing = m_winner == i;
-    const int scale = growing ? 1000 + m_winnerGrowth / 2 : 1000;
-    const uint32_t alpha = uint32_t(growing ? 255 * (1000 - m_winnerGrowth) / 1000 : m_playAlpha);
-    const Rect r = Shaped(home, m_playWidth, scale);
-    if (r.w <= 0 || alpha == 0) {
-        return;
-    }
-    if (m_playFaceUp == 0) {
-        PutImageOr(c, r, kCardBackImage, 0xFF3A2816, alpha);
-        return;
-    }
-    PutImageOr(c, r, kCardGroup[t] + 4, kCardColour[t], alpha);
-    if (m_playWidth >= 1000) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%d", p.ValueSum() * GetDuelDisplayFactor(p.special));
-        PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 15, r.w, 30}, text, kCentred, m_allocator, alpha);
-    }
-}
-
 void CBtlSingleCombatUI::Redraw()
 {
     CQorvuSurface* c = m_canvas.GetOwnSurface();
@@ -1188,156 +1586,34 @@ void CBtlSingleCombatUI::Redraw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_allocator;
-    // The field first, opaque enough for the blended text over it; the movie shows through.
+    // The pictures of the fixed layout are parts of their own under the canvas; the canvas draws
+    // a plain field where the field's picture is missing, and letters the banner without its own.
     c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0);
-    if (m_movie == nullptr) {
-        // It opens from the middle at the duel's start.
-        const int w = ClampRange(m_backWidth, 0, kWidth);
-        const Rect back{(kWidth - w) / 2, 0, w, kHeight};
-        if (w > 0) {
-            c->FillRect(back, 0, 0xE0201810);
-            PutImageOr(c, back, kBackgroundImage, 0xE0201810);
-        }
+    const int fieldWidth = ClampRange(m_backWidth, 0, kWidth);
+    if (m_movie == nullptr && fieldWidth > 0 && !IsPartPresent(m_fixed[kFixedField])) {
+        c->FillRect(Rect{(kWidth - fieldWidth) / 2, 0, fieldWidth, kHeight}, 0, 0xE0201810);
     }
-    if (m_backWidth >= kWidth) {
-        PutImageOr(c, kTrayRect, kTrayImage, 0);
-        PutImageOr(c, kBarFrameRect, kBarFrameImage, 0);
-        PutImageOr(c, kEmblemRect, kEmblemImage, 0);
-        for (int panel = 0; panel < 2; ++panel) {
-            PutImageOr(c, kSidePlate[panel], kSidePlateImage[panel], 0);
-        }
-        ReadBannerPicture();
-        if (m_banner >= 0 && m_bannerPictureRead != 0) {
-            const Rect& r = kBannerRect;
-            BlitSurface(r, Rect{0, 0, kBannerPictureSize.w, kBannerPictureSize.h}, c, &m_bannerPicture, 255,
-                        kNeutralTint, BlitFilter::None, BlitOp::Blend);
-        } else if (m_banner >= 0) {
-            // The pair's colours, me's sex on the left, the other's on the right.
-            const Rect& r = kBannerRect;
-            c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);
-            c->FillRect(Rect{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}, 2, kSexColour[m_sexPair & 1]);
-            Frame(c, r, 0xFFE0B050);
-            static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
-            PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
-        }
+    ShowFixedParts();
+    if (m_backWidth >= kWidth && m_banner >= 0 && m_bannerPictureRead == 0) {
+        // The pair's colours, me's sex on the left, the other's on the right.
+        const Rect& r = kBannerRect;
+        c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);
+        c->FillRect(Rect{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}, 2, kSexColour[m_sexPair & 1]);
+        Frame(c, r, 0xFFE0B050);
+        static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
+        PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
     }
-    const int me = m_duel.me, other = m_duel.other;
-    const int sides[2] = {me, other};
     const uint32_t hands = uint32_t(ClampRange(m_handsAlpha, 0, 255));
     char text[64];
-    for (int panel = 0; panel < 2 && m_panelsIn != 0; ++panel) {
-        const int s = sides[panel];
-        const uint32_t alpha = uint32_t(ClampRange(m_panelAlpha[panel], 0, 255));
-        BattleUnitEntry entry(m_entryBytes[panel]);
-        Rect p = kPortrait[panel];
-        p.x += m_panelOffset[panel];
-        c->FillRect(p, 2, (kPanelColour & 0xFFFFFFu) | ((kPanelColour >> 24) * alpha / 255) << 24);
-        if (entry.IsBound()) {
-            PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId(), alpha);
-        }
-        if (alpha >= 255) {
-            Frame(c, p, 0xFFC8A050);
-        }
-        c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, (0xA0u * alpha / 255) << 24 | 0x100C08u);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a, alpha);
-        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a, alpha);
-        std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
-        PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a, alpha);
-    }
-    for (int k = 0; k < 4 && m_lateShown != 0; ++k) {
-        PutCanvasText(c, kLateCaption[k], kLateCaptionText[k], kCentred, a);
-    }
-    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
-        const int s = sides[panel];
-        for (int k = 0; k < 2; ++k) {
-            if (SpecialShown(panel, k) == 0) {
-                continue;
-            }
-            const Rect& r = kSpecialRect[panel][k];
-            const bool chosen = panel == 0 && m_builtPlay.special == k;
-            const bool hovered = panel == 0 && m_hovered == (k == kDuelStrike ? kStrikeId : kCounterId);
-            // Me's looks: plain first + 3, pointed at first, chosen first + 1 (+ 2 pointed at);
-            // the other's always first + 4.
-            const int look = panel != 0 ? 4 : (chosen ? (hovered ? 2 : 1) : (hovered ? 0 : 3));
-            if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030, hands)) {
-                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], kCentred, a, hands);
-            }
-        }
-    }
-    if (m_handsIn != 0 && hands > 0) {
-        // The balance of the two shares over its full backing: me's part grows from the left.
-        PutImageOr(c, kBalanceBar, kBalanceBackImage, 0xFF402020, hands);
-        const int mine = ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[me], 0, kDuelShareTotal);
-        const Rect part{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h};
-        if (part.w > 0) {
-            PutImageOr(c, part, kBalanceImage, 0xFF3070D0, hands);
-        }
-        if (hands >= 255) {
-            Frame(c, kBalanceBar, 0xFFE0D0A0);
-        }
-        const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
-        if (m_countdownRest >= 0 && limit > 0) {
-            c->FillRect(kCountdownBar, 2, 0xA0100804);
-            const Rect rest{kCountdownBar.x, kCountdownBar.y,
-                            int(int64_t(kCountdownBar.w) * ClampRange(m_countdownRest, 0, limit) / limit),
-                            kCountdownBar.h};
-            if (rest.w > 0) {
-                PutImageOr(c, rest, kCountdownImage, 0xFFE0B040, hands);
-            }
-        }
+    if (m_handsIn != 0 && hands > 0 && m_countdownRest >= 0 && GetAdjustParamValue(kParamDuelChoiceMs) > 0) {
+        c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground
     }
     const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
-    if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
+    if (!IsPartPresent(m_fixed[kFixedBoutMarker])) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
         PutCanvasText(c, kBoutLabel, text, kCentred, a);
     }
-    const int factor = CaptionFactor();
-    for (int panel = 0; panel < 2 && m_handsIn != 0 && hands > 0; ++panel) {
-        const int s = sides[panel];
-        for (int k = 0; k < m_shownCount[s]; ++k) {
-            const DuelCard& card = m_shownHand[s][k];
-            Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
-            if (panel == 0 && m_cardDown[k] != 0) {
-                r.y -= 12;
-            }
-            if (panel == 0) {
-                r = Shaped(r, m_myCardsWidth, 1000);
-                if (r.w <= 0) {
-                    continue;
-                }
-                if (m_myCardsBack != 0) {
-                    PutImageOr(c, r, kCardBackImage, 0xFF3A2816, hands);
-                    continue;
-                }
-            }
-            const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
-            const bool pointed = panel == 0 && m_inputOpen != 0 && m_hovered == kMyCardId + k;
-            const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : (pointed ? 1 : 0);
-            if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t], hands)) {
-                Frame(c, r, 0xFFF0E8D0);
-                PutCanvasText(c, Rect{r.x, r.y + 2, r.w, 22}, kCardTypeName[t], kCentred, a, hands);
-            }
-            if (panel != 0 || m_myCardsWidth >= 1000) {
-                std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-                // Above the matchup mark that may sit on the card's foot.
-                PutCanvasText(c, Rect{r.x, r.y + 22, r.w, 26}, text, kCentred, a, hands);
-            }
-        }
-    }
-    for (int k = 0; k < kDuelHandSlots; ++k) {
-        const int icon = MatchupIcon(k);
-        if (icon != 0) {
-            PutImageOr(c, kMatchupIcon(k), icon, icon == kMatchupFirst + 3 ? 0xFFE0B040 : 0xFF806040);
-        }
-    }
-    if (m_inputOpen != 0 && m_confirmEnabled != 0 && !PutImageOr(c, kConfirm, kConfirmImage, 0xFFD0A030, hands)) {
-        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", kCentred, a, hands);
-    }
-    if (m_shownPlays != 0) {
-        for (int i = 0; i < 2; ++i) {
-            DrawPlayCard(c, i);
-        }
-    }
+    SyncControls();
 }
 
 CBtlSingleCombatUI* GetRunningSingleCombat()

@@ -8,6 +8,8 @@
 #include "blit/surface.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/window.h"
+#include "ui/widget/bar_with_number.h"
+#include "ui/widget/str_button.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -69,9 +71,6 @@ public:
                         BattleUnitEntry entryOther);
     void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
-    void OnLButtonDown(const InputMessage& message) override;
-    void OnMouseMove(const InputMessage& message) override;
-    void OnMouseLeave() override;
     int IsBuilt() const { return m_built; }
     // The duel movie plays behind the window (movies on, the main window shown).
     int HasDuelMovie() const { return m_movie != nullptr ? 1 : 0; }
@@ -91,8 +90,34 @@ public:
     int IsConfirmed() const { return m_confirmed; }
     // The caption factor of the hand: 2 with strike, 0 with counter, 1 without special.
     int CaptionFactor() const;
-    // The control under a window point, 0 for none.
+    // The control under a window point that takes the player's input there, 0 for none.
     int32_t ControlAt(int32_t x, int32_t y) const;
+    // The controls: card button k of a panel (0 me's, 1 the other's), the specials by panel and
+    // kind, the confirm button; the bars (the balance, its backing, the countdown); the marks.
+    enum DuelBar : int { kBalanceBarIndex = 0, kBalanceBackIndex = 1, kCountdownBarIndex = 2, kDuelBars = 3 };
+    const CQorvuStrButton& CardButton(int panel, int k) const { return m_cardButtons[panel & 1][ClampSlot(k)]; }
+    const CQorvuButton& SpecialButton(int panel, int k) const { return m_specialButtons[panel & 1][k & 1]; }
+    const CQorvuButton& ConfirmButton() const { return m_confirmButton; }
+    const CBarWithNumber& Bar(int k) const { return m_bars[k < 0 ? 0 : (k >= kDuelBars ? kDuelBars - 1 : k)]; }
+    const CImageSprite& MatchupSprite(int k) const { return m_matchupSprites[ClampSlot(k)]; }
+    // The fixed layout's pictures: the field, the pair's banner, the balance's frame, the bout's
+    // marker, me's side plate, the emblem, the tray under the hands, the other's side plate.
+    enum FixedSprite : int {
+        kFixedField = 0,
+        kFixedBanner = 1,
+        kFixedBarFrame = 2,
+        kFixedBoutMarker = 3,
+        kFixedSideMe = 4,
+        kFixedEmblem = 5,
+        kFixedTray = 6,
+        kFixedSideOther = 7,
+        kFixedSprites = 8,
+    };
+    const CImageSprite& FixedPart(int k) const { return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)]; }
+    // The officer panels (0 me's), the captions that come in after them, the two play cards.
+    const CImageSprite& PanelPart(int panel) const { return m_panelParts[panel & 1]; }
+    const CFontSprite& CaptionPart(int k) const { return m_captionParts[k & 3]; }
+    const CImageSprite& PlayPart(int i) const { return m_playParts[i & 1]; }
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
     // Whether the special k of a panel (0 me's, 1 the other's) is shown.
@@ -116,6 +141,19 @@ public:
     int IsBannerPictureShown() const { return m_banner >= 0 && m_bannerPictureRead != 0 ? 1 : 0; }
 
 private:
+    static int ClampSlot(int k) { return k < 0 ? 0 : (k >= kDuelHandSlots ? kDuelHandSlots - 1 : k); }
+    void CreateControls(ovgl::IMemoryAllocator* allocator);
+    void ReleaseControls();
+    // The controls follow the staging: shown, placed, faded, latched and taking input as it says.
+    void SyncControls();
+    void ShowFixedParts();
+    void DrawPanel(int panel);
+    // The play card's face (its type's picture and the play's total) or its back, drawn when it changed.
+    void DrawPlayCard(int i);
+    void PlacePlayCard(int i);
+    // The card's six looks from its picture group (the back alone for a card turned over) and its
+    // caption, -1 blank; recomposed only when either changed.
+    void DressCard(int panel, int k, int image, int value, int type);
     void ClickCard(int k);
     void ClickSpecial(int s);
     void AfterInput();
@@ -125,7 +163,6 @@ private:
     void ReleaseImageSets();
     void ReadBannerPicture();
     void KeepShownHands();
-    void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
     void Wait(uint32_t ms);
     // One pass of every wait: the window's effects advance, then a frame step; 1 when closing.
@@ -207,6 +244,21 @@ private:
     int32_t m_countdownRest = -1;
     // The image set held beside the window's own: the confirm button's.
     int32_t m_heldSets[1] = {-1};
+    CQorvuStrButton m_cardButtons[2][kDuelHandSlots];
+    CQorvuButton m_specialButtons[2][2];
+    CQorvuButton m_confirmButton;
+    CBarWithNumber m_bars[kDuelBars];
+    CImageSprite m_matchupSprites[kDuelHandSlots];
+    CImageSprite m_fixed[kFixedSprites];
+    CImageSprite m_panelParts[2];
+    CFontSprite m_captionParts[4];
+    CImageSprite m_playParts[2];
+    int32_t m_playDrawn[2] = {-1, -1};
+    int32_t m_boutMarkerShown = -1;
+    int32_t m_controlsMade = 0;
+    // What each card button wears (picture and caption), so a redraw recomposes only a change.
+    int32_t m_cardDress[2][kDuelHandSlots] = {};
+    int32_t m_markShown[kDuelHandSlots] = {};
 };
 
 // Runs a duel between the two units (indexed by side) and fills the result record

@@ -239,6 +239,10 @@ int CBarWithNumber::Build(const BarWithNumberSetup& setup)
     // A bar that cannot be made stays inactive; the number still shows.
     BarSegments::Create(m_bar, setup.barX, setup.barY, setup.segmentImage, setup.segmentWidth, setup.barLength,
                         setup.maximum, setup.priority + 1, this, setup.allocator);
+    if (setup.digitCount == 0) {
+        SetValue(0); // a bar without figures
+        return 1;
+    }
     const NumberDisplaySetup digits{setup.digitStrip, setup.digitSpacing, setup.digitCount, setup.priority + 2, this,
                                     setup.digitsX,    setup.digitsY};
     if (m_number.Build(digits, 2, setup.allocator) == 0) {

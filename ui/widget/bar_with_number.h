@@ -53,7 +53,8 @@ public:
     CBarWithNumber();
     ~CBarWithNumber() override;
 
-    // 0 without an allocator or when the number cannot be built.
+    // 0 without an allocator or when the number cannot be built; a digit count of 0 builds the
+    // bar without a number.
     int Build(const BarWithNumberSetup& setup);
 
     void ReleaseSprite() override;

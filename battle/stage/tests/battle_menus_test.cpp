@@ -2230,6 +2230,7 @@ void PlayFirstCard(CBtlSingleCombatUI& duel)
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
     EXPECT_EQ(duel.IsBannerPictureShown(), 1) << "the pair's banner is its own picture";
+    EXPECT_TRUE(duel.FixedPart(CBtlSingleCombatUI::kFixedBanner).IsVisible());
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
@@ -2244,6 +2245,23 @@ void ClickControl(CBtlSingleCombatUI& duel, int32_t id)
     e.code = kEventClick;
     e.id = id;
     duel.OnEvent(e);
+}
+
+// Me's hand: two cards of type 0 (5 and 3) and one of type 1 (7), the strike alone; the other's:
+// a 4 of type 1 and a 6 of type 2.
+void DealTestHands(DuelState& d)
+{
+    d.count[0] = 3;
+    d.hand[0][0] = {0, 5};
+    d.hand[0][1] = {0, 3};
+    d.hand[0][2] = {1, 7};
+    d.hand[0][3] = d.hand[0][4] = DuelCard();
+    d.special[0][kDuelStrike] = 1;
+    d.special[0][kDuelCounter] = 0;
+    d.count[1] = 2;
+    d.hand[1][0] = {1, 4};
+    d.hand[1][1] = {2, 6};
+    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
 }
 
 bool AnyPixel(const CQorvuSurface* s)
@@ -2270,19 +2288,9 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.ResetDuel();
     duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
     ASSERT_EQ(duel.IsBuilt(), 1);
-    EXPECT_TRUE(AnyPixel(duel.Surface()));
+    EXPECT_TRUE(AnyPixel(duel.PanelPart(0).GetOwnSurface())) << "me's officer panel is drawn";
     DuelState& d = duel.Duel();
-    d.count[0] = 3;
-    d.hand[0][0] = {0, 5};
-    d.hand[0][1] = {0, 3};
-    d.hand[0][2] = {1, 7};
-    d.hand[0][3] = d.hand[0][4] = DuelCard();
-    d.special[0][kDuelStrike] = 1;
-    d.special[0][kDuelCounter] = 0;
-    d.count[1] = 2;
-    d.hand[1][0] = {1, 4};
-    d.hand[1][1] = {2, 6};
-    d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
+    DealTestHands(d);
     duel.ShowDuelHands();
     EXPECT_EQ(duel.MatchupIcon(0), 0) << "nothing chosen, nothing pointed at: no marks";
     // Me's strike shows while he chooses, not while the computer chooses for him; the other's
@@ -2368,12 +2376,178 @@ TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
     duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 1);
     EXPECT_EQ(duel.ArePlayCardsShown(), 0);
+    EXPECT_FALSE(duel.PlayPart(0).IsVisible());
+    EXPECT_FALSE(duel.PlayPart(1).IsVisible());
     EXPECT_EQ(duel.ShownCard(1, 0).value, 4);
     duel.ShowDuelHands();
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.ShownCard(1, 0).value, 9) << "the next bout shows the new card";
     duel.ReleaseSprite();
     EXPECT_EQ(duel.IsBuilt(), 0);
+}
+
+namespace {
+
+// A press and release of the left button at a screen point, with the move before it.
+void PressAt(const FieldPoint& p)
+{
+    CQorvuDisplayManager* d = GetDisplayManager();
+    d->HandleInputMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    d->HandleInputMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    d->HandleInputMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+FieldPoint CentreOf(const CView& v)
+{
+    const Rect r = v.GetAbsoluteRect();
+    return FieldPoint{r.x + r.w / 2, r.y + r.h / 2};
+}
+
+std::vector<int> PlaceOf(const CField& v)
+{
+    return {v.m_x, v.m_y, v.m_w, v.m_h};
+}
+
+bool IsChildOf(const CView& parent, const CView& child)
+{
+    for (const CView* c = parent.m_firstChild; c != nullptr; c = c->m_nextSibling) {
+        if (c == &child) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMouse)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    // The whole window on the screen, where the pointer can reach its foot.
+    const int screen[2] = {m_display->GetScreenWidth(), m_display->GetScreenHeight()};
+    m_display->SetScreenSize(1280, 720);
+    struct ScreenBack {
+        CQorvuDisplayManager* display;
+        int w, h;
+        ~ScreenBack() { display->SetScreenSize(w, h); }
+    } const back{m_display, screen[0], screen[1]};
+    CBtlSingleCombatUI duel;
+    duel.ResetDuel();
+    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
+    ASSERT_EQ(duel.IsBuilt(), 1);
+    DuelState& d = duel.Duel();
+    DealTestHands(d);
+    d.special[1][kDuelStrike] = 0;
+    d.special[1][kDuelCounter] = 1;
+    duel.ShowDuelHands();
+
+    // Each card of both hands is a button of the window at its place, its value as its caption;
+    // only me's take the pointer, and empty slots stand hidden.
+    const auto caption = [&duel](int panel, int k) { return std::string(duel.CardButton(panel, k).m_caption); };
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        const CQorvuStrButton& b = duel.CardButton(0, k);
+        EXPECT_TRUE(IsChildOf(duel, b)) << k;
+        EXPECT_EQ(b.IsVisible(), k < 3) << k;
+        EXPECT_EQ(b.TakesInput(), k < 3) << k;
+        EXPECT_EQ(PlaceOf(b), (std::vector<int>{113 + 60 * k, 484, 60, 76})) << k;
+        const CQorvuStrButton& o = duel.CardButton(1, k);
+        EXPECT_EQ(o.IsVisible(), k < 2) << k;
+        EXPECT_FALSE(o.TakesInput()) << "the opponent's cards are never clicked";
+        EXPECT_EQ(PlaceOf(o), (std::vector<int>{611 + 60 * k, 484, 60, 76})) << k;
+    }
+    EXPECT_EQ((std::vector<std::string>{caption(0, 0), caption(0, 1), caption(0, 2), caption(1, 0), caption(1, 1)}),
+              (std::vector<std::string>{"5", "3", "7", "4", "6"}));
+    EXPECT_TRUE(duel.SpecialButton(0, kDuelStrike).IsVisible());
+    EXPECT_TRUE(duel.SpecialButton(0, kDuelStrike).TakesInput());
+    EXPECT_FALSE(duel.SpecialButton(0, kDuelCounter).IsVisible()) << "not held";
+    EXPECT_TRUE(duel.SpecialButton(1, kDuelCounter).IsVisible());
+    EXPECT_FALSE(duel.SpecialButton(1, kDuelCounter).TakesInput());
+    EXPECT_FALSE(duel.ConfirmButton().IsVisible()) << "nothing to confirm yet";
+    // The balance of the shares over its full backing; offline no countdown.
+    using UI = CBtlSingleCombatUI;
+    EXPECT_TRUE(duel.Bar(UI::kBalanceBarIndex).IsVisible());
+    EXPECT_EQ(duel.Bar(UI::kBalanceBarIndex).m_value, d.share[d.me]);
+    EXPECT_EQ(duel.Bar(UI::kBalanceBackIndex).m_value, kDuelShareTotal);
+    EXPECT_FALSE(duel.Bar(UI::kCountdownBarIndex).IsVisible());
+    for (int k = 0; k < UI::kDuelBars; ++k) {
+        EXPECT_EQ(duel.Bar(k).m_bar.m_built, 1) << k;
+    }
+    // Me's share of 200 fills as much of the 600-pixel bar.
+    const GaugeBar& balance = duel.Bar(UI::kBalanceBarIndex).m_bar;
+    ASSERT_NE(balance.m_segmentSprites, nullptr);
+    EXPECT_EQ(balance.m_segmentSprites[0].m_w, 600 * d.share[d.me] / kDuelShareTotal);
+    for (int k = 0; k < kDuelHandSlots; ++k) {
+        EXPECT_FALSE(duel.MatchupSprite(k).IsVisible()) << k;
+    }
+    // The fixed layout's pictures are parts of their own at their places, the banner the pair's.
+    const int fixedPlaces[UI::kFixedSprites][2] = {{0, 0},   {272, 92},  {196, 50}, {412, 20},
+                                                   {8, 112}, {476, 272}, {0, 452},  {836, 112}};
+    for (int k = 0; k < UI::kFixedSprites; ++k) {
+        if (k == UI::kFixedBanner) {
+            continue; // the opening puts it up
+        }
+        const CImageSprite& part = duel.FixedPart(k);
+        EXPECT_TRUE(IsPartPresent(part)) << k;
+        EXPECT_TRUE(part.IsVisible()) << k;
+        EXPECT_EQ((std::vector<int>{part.m_x, part.m_y}), (std::vector<int>{fixedPlaces[k][0], fixedPlaces[k][1]})) << k;
+    }
+    // The officer panels and the captions after them stand over the canvas as parts of their own.
+    EXPECT_EQ(PlaceOf(duel.PanelPart(0)), (std::vector<int>{8, 144, 180, 256}));
+    EXPECT_EQ(PlaceOf(duel.PanelPart(1)), (std::vector<int>{836, 144, 180, 256}));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(duel.CaptionPart(k).IsVisible()) << k;
+    }
+
+    // The mouse: the pointer over a card shows its marks over the opponent's cards.
+    const FieldPoint third = CentreOf(duel.CardButton(0, 2));
+    GetDisplayManager()->HandleInputMessage(WM_MOUSEMOVE, 0, MAKELPARAM(third.x, third.y));
+    EXPECT_EQ(duel.MatchupIcon(0), GetDuelMatchupIcon(1, 1, kDuelEmpty, 0));
+    EXPECT_TRUE(duel.MatchupSprite(0).IsVisible());
+    EXPECT_TRUE(duel.MatchupSprite(1).IsVisible());
+    EXPECT_FALSE(duel.MatchupSprite(2).IsVisible()) << "no third card";
+    // A click chooses the card: it stands raised and down, and the confirm button comes.
+    PressAt(CentreOf(duel.CardButton(0, 0)));
+    EXPECT_EQ(duel.IsCardDown(0), 1);
+    EXPECT_EQ(duel.CardButton(0, 0).IsDown(), 1);
+    EXPECT_EQ(duel.CardButton(0, 0).m_y, 484 - 12);
+    EXPECT_EQ(duel.BuiltPlay().ValueSum(), 5);
+    EXPECT_TRUE(duel.ConfirmButton().IsVisible());
+    EXPECT_TRUE(duel.ConfirmButton().TakesInput());
+    // The strike doubles the captions; a card of the other type starts a new play.
+    PressAt(CentreOf(duel.SpecialButton(0, kDuelStrike)));
+    EXPECT_EQ(duel.BuiltPlay().special, kDuelStrike);
+    EXPECT_EQ(duel.SpecialButton(0, kDuelStrike).IsDown(), 1);
+    EXPECT_EQ((std::vector<std::string>{caption(0, 0), caption(0, 1), caption(0, 2), caption(1, 0)}),
+              (std::vector<std::string>{"10", "6", "14", "4"}));
+    PressAt(CentreOf(duel.CardButton(0, 2)));
+    EXPECT_EQ(duel.BuiltPlay().type, 1);
+    EXPECT_EQ(duel.CardButton(0, 0).IsDown(), 0) << "released with the first type";
+    EXPECT_EQ(duel.CardButton(0, 0).m_y, 484);
+    EXPECT_EQ(duel.CardButton(0, 2).IsDown(), 1);
+    // Confirmed, me's hand and specials take no more input.
+    PressAt(CentreOf(duel.ConfirmButton()));
+    EXPECT_EQ(duel.IsConfirmed(), 1);
+    EXPECT_EQ(duel.PollDuelInput(), 1);
+    EXPECT_EQ(d.plays[0][0].ValueSum(), 7);
+    EXPECT_EQ(d.plays[0][0].special, kDuelStrike);
+    EXPECT_FALSE(duel.CardButton(0, 1).TakesInput());
+    EXPECT_FALSE(duel.SpecialButton(0, kDuelStrike).TakesInput());
+    PressAt(CentreOf(duel.CardButton(0, 1)));
+    EXPECT_EQ(duel.IsCardDown(1), 0);
+    duel.HideDuelInput();
+    EXPECT_FALSE(duel.ConfirmButton().IsVisible());
+    EXPECT_EQ(duel.CardButton(0, 2).IsDown(), 0);
+    EXPECT_FALSE(duel.MatchupSprite(0).IsVisible()) << "the marks go with the input";
+
+    // Released, the window leaves no control behind, and none is the pressed one.
+    duel.ReleaseSprite();
+    EXPECT_FALSE(IsChildOf(duel, duel.CardButton(0, 0)));
+    EXPECT_EQ(duel.CardButton(0, 0).m_sprite, nullptr);
+    EXPECT_EQ(IsPressedButton(&duel.ConfirmButton()), 0);
+    EXPECT_NE(GetDisplayManager()->GetHoverView(), &duel.CardButton(0, 2));
 }
 
 TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBattle)
@@ -2641,6 +2815,10 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_FALSE(council.OfficerView(0, 1)->IsVisible());
     EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
+    // Set up as a view of its own kind, over the view it was handed, in its own frame.
+    EXPECT_EQ(council.m_id, CCouncilSceneManager::kViewKind);
+    EXPECT_EQ(council.GetOwner(), GetBattleSceneManager());
+    EXPECT_EQ(council.m_backgroundKind, CCouncilSceneManager::kFrameKind);
     ExpectCouncilPlates(council, false, GetBattleState()->mode == kBattleModeArmy);
     // The battlefield's overview stands in the map area, over its plate.
     const MinimapView& map = council.Minimap();
