@@ -46,6 +46,7 @@ enum UnitFlag : uint32_t {
     kUnitMovePending = 0x2000,
     kUnitTypeChanged = 0x4000,
     kUnitInSight = 0x8000,
+    kUnitRouteCrossesWall = 0x20000, // a row goal stands on a wall or gate cell near the route
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
