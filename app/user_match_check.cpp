@@ -210,6 +210,10 @@ void WatchFrames(host::WindowHandle)
         return;
     }
     if (s->tickCount == 0) {
+        if (s->timeLeft > s_timeLimitMs) {
+            std::printf("%s: map %d\n", s_role.c_str(), s->mapId);
+            std::fflush(stdout);
+        }
         s->timeLeft = std::min(s->timeLeft, s_timeLimitMs);
         return;
     }
@@ -380,12 +384,18 @@ Services StartServices()
     const std::string service = tools + "refservice.py", matchServer = tools + "match_server.py";
     const std::string db = s_folder + "/service.db", servicePortFile = s_folder + "/service.port";
     const std::string matchPortFile = s_folder + "/match.port";
-    const char* serviceArgv[] = {"python3",  service.c_str(),  "--cert",      cert.c_str(),   "--key",
-                                 key.c_str(), "--db",          db.c_str(),    "--port-file",  servicePortFile.c_str(),
-                                 "--add-user", kHostId,        kHostPassword, "--add-user",   kGuestId,
-                                 kGuestPassword, nullptr};
+    // QV_MATCH_STAGE puts the match on one special field (0 to 2), else the service draws one.
+    const char* stage = std::getenv("QV_MATCH_STAGE");
+    std::vector<const char*> serviceArgv = {"python3",     service.c_str(), "--cert",      cert.c_str(),
+                                            "--key",       key.c_str(),     "--db",        db.c_str(),
+                                            "--port-file", servicePortFile.c_str(), "--add-user", kHostId,
+                                            kHostPassword, "--add-user",    kGuestId,      kGuestPassword};
+    if (stage != nullptr) {
+        serviceArgv.insert(serviceArgv.end(), {"--stage", stage});
+    }
+    serviceArgv.push_back(nullptr);
     const char* matchArgv[] = {"python3", matchServer.c_str(), "--port-file", matchPortFile.c_str(), nullptr};
-    up.servicePid = host::StartProcess(serviceArgv);
+    up.servicePid = host::StartProcess(serviceArgv.data());
     up.matchPid = host::StartProcess(matchArgv);
     up.servicePort = WaitForPortFile(servicePortFile);
     up.matchPort = WaitForPortFile(matchPortFile);

@@ -2,6 +2,7 @@
 // and pixman's SRC, OVER and ADD composites of the same size, in one run. Copy, Blend and Add run at the sizes
 // a game blits (32x32, 64x64, 256x256) and at full HD; AddBlend, Sub and the bilinear Blend at full HD only.
 // Compare the ratios within one run: the machine may be shared.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,15 @@ void FillPattern(CQorvuSurface& s, uint32_t seed)
     }
 }
 
+// Source and destination planes of one size, made and filled the same way for every blit and its anchor.
+void MakePatternedPair(CQorvuSurface& src, CQorvuSurface& dst, int w, int h)
+{
+    src.Create(w, h, BenchAllocator());
+    dst.Create(w, h, BenchAllocator());
+    FillPattern(src, 1);
+    FillPattern(dst, 2);
+}
+
 enum class Level { Portable, Sse2 };
 
 void UseLevel(Level level)
@@ -61,10 +71,7 @@ void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
     }
     const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(w, h, BenchAllocator());
-    dst.Create(w, h, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, w, h);
     BlitDesc desc;
     desc.source = &src;
     desc.srcW = desc.dstW = w;
@@ -93,10 +100,7 @@ void BM_BlitFromSheet(benchmark::State& state, BlitOp op, Level level)
     constexpr int kSheet = 1024;
     const int w = int(state.range(0));
     CQorvuSurface src, dst;
-    src.Create(kSheet, kSheet, BenchAllocator());
-    dst.Create(kSheet, kSheet, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, kSheet, kSheet);
     BlitDesc desc;
     desc.source = &src;
     desc.srcX = 3 * w + 1;
@@ -162,15 +166,49 @@ void BM_BlendBilinear(benchmark::State& state)
     ForcePortableKernels(false);
 }
 
-// The same bytes as the blit of range(0) x range(1) pixels, in one call.
+// Two planes of the given size in one block, each on a page boundary. Where the C heap puts two vectors
+// depends on what ran before (its mmap threshold moves): a destination 16 bytes past the source
+// modulo 4 KiB makes memcpy's loads wait on its stores, and the anchor's time nearly doubles.
+struct PagePlanes {
+    explicit PagePlanes(size_t bytes) : stride((bytes + 4095) & ~size_t(4095))
+    {
+        block = static_cast<uint8_t*>(std::aligned_alloc(4096, 2 * stride));
+        std::memset(block, 0x12, stride);
+        std::memset(block + stride, 0, stride);
+    }
+    ~PagePlanes() { std::free(block); }
+    PagePlanes(const PagePlanes&) = delete;
+    PagePlanes& operator=(const PagePlanes&) = delete;
+    const uint8_t* Source() const { return block; }
+    uint8_t* Destination() { return block + stride; }
+    size_t stride;
+    uint8_t* block;
+};
+
+// The same bytes as the blit of range(0) x range(1) pixels, in one call, between page-aligned planes.
 void BM_Memcpy(benchmark::State& state)
 {
-    const size_t pixels = size_t(Pixels(state));
-    std::vector<uint32_t> src(pixels, 0x12345678u);
-    std::vector<uint32_t> dst(pixels, 0u);
+    const size_t bytes = size_t(Pixels(state)) * 4;
+    PagePlanes planes(bytes);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), pixels * 4);
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(planes.Destination(), planes.Source(), bytes);
+        benchmark::DoNotOptimize(planes.Destination());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Pixels(state));
+}
+
+// The same bytes between two surfaces made as BM_Blit makes them (the pixel memory's alignment and
+// placement): the blit's own cost is what it takes beyond this.
+void BM_MemcpySurfaces(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    CQorvuSurface src, dst;
+    MakePatternedPair(src, dst, w, h);
+    const size_t bytes = size_t(src.Pitch()) * size_t(h) * 4;
+    for (auto _ : state) {
+        std::memcpy(dst.Pixels(), src.Pixels(), bytes);
+        benchmark::DoNotOptimize(dst.Pixels());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Pixels(state));
@@ -180,10 +218,7 @@ void RunPixman(benchmark::State& state, pixman_op_t op)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(w, h, BenchAllocator());
-    dst.Create(w, h, BenchAllocator());
-    FillPattern(src, 1);
-    FillPattern(dst, 2);
+    MakePatternedPair(src, dst, w, h);
     // Our pixels are straight alpha and pixman's premultiplied; the timing does not depend on it.
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.Pixels(), src.Pitch() * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, dst.Pixels(), dst.Pitch() * 4);
@@ -241,6 +276,7 @@ void BM_SurfaceDarken(benchmark::State& state)
 }
 
 BENCHMARK(BM_Memcpy)->Apply(Sizes);
+BENCHMARK(BM_MemcpySurfaces)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2)->Apply(Sizes);
 BENCHMARK(BM_PixmanSrc)->Apply(Sizes);

@@ -318,8 +318,10 @@ enum class TokenResult { Taken, Longer, Bad };
 
 // One token from the bits held, while the output has room behind it. A literal fits whenever the
 // bits were just topped up (kFresh); any token may be longer than what is left after another one.
+// Inlined by force: left out of line it is built for the plain processor, outside DecodeFast's
+// clones, and counts its leading bits the slow way (a third of the decoder's time).
 template <bool kFresh>
-inline TokenResult FastToken(FastState& s, const uint8_t* symbols, uint8_t* output, uint8_t* oend)
+[[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* symbols, uint8_t* output, uint8_t* oend)
 {
     const uint64_t bits = ~s.inv;
     const int ones = std::countl_zero(s.inv);

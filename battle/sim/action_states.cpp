@@ -107,16 +107,6 @@ bool RouteAtLastNode(const CUnitFormation& u)
     return u.route->current == nullptr || u.route->current->next == nullptr;
 }
 
-void ClearUnitMove(CUnitFormation& u)
-{
-    if (u.route != nullptr) {
-        ClearUnitRoute(*u.route);
-    }
-    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
-        static_cast<CUnitSoldier*>(n->object)->flags &= ~uint32_t(kSoldierOnRoute);
-    }
-}
-
 // A unit of the contact mask met in melee stands in the way: the first one in the list's order.
 IBtlFocusableObj* FindBlockingContact(const CUnitFormation& u)
 {
@@ -624,6 +614,16 @@ bool IsValidCode(int code)
 }
 
 } // namespace
+
+void ClearUnitMove(CUnitFormation& u)
+{
+    if (u.route != nullptr) {
+        ClearUnitRoute(*u.route);
+    }
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        static_cast<CUnitSoldier*>(n->object)->flags &= ~uint32_t(kSoldierOnRoute);
+    }
+}
 
 int ActionStateStack::Init(ovgl::IMemoryAllocator* heap)
 {

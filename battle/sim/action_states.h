@@ -72,6 +72,8 @@ public:
 
 // Orders and the battle set-up start the unit's states anew from the idle base.
 void RestartActionStates(CUnitFormation& unit);
+// The unit's route and its soldiers' own routes are dropped.
+void ClearUnitMove(CUnitFormation& unit);
 // Asks for a route to p, unless the route in progress has not reached its last leg yet.
 void ReplanMoveTo(CUnitFormation& unit, BattlePoint p);
 // 1 for a side the computer plays in a battle that is not online.

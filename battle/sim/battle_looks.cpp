@@ -4,6 +4,7 @@
 #include <new>
 
 #include "battle/sim/banner_set.h"
+#include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
@@ -11,6 +12,7 @@
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
 #include "blit/rect.h"
@@ -20,6 +22,7 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/anime_manager.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
@@ -51,12 +54,34 @@ constexpr int kDamageDigitStrips[2] = {1, 3};
 constexpr FieldPoint kDamageFromLabel{84, 32};
 constexpr FieldPoint kLabelFromLeader{-16, -78};
 constexpr int32_t kDamageLineHeight = 16;
+// The goal marker's picture holds two looks side by side: a plain point, and one an object holds.
+constexpr int kGoalMarkerImage = 2817;
+constexpr int kRouteMarkerImage = 2818;
+constexpr int kMarkerWidth = 54;
+constexpr int kRouteMarkerCount = 10;
+constexpr FieldPoint kMarkerTip{27, 74}; // where the marker stands on its point
+constexpr uint32_t kRouteMarkerPriority = 0x470; // over the figures, under the labels
+// What plays over a unit's leader: confused, weakened, strengthened (in that precedence).
+constexpr int kStatusConfused = 7;
+constexpr int kStatusDebuffed = 4;
+constexpr int kStatusBuffed = 2;
+constexpr uint32_t kStatusDepthBase = 4096;
+
+// The goal of a selected unit's last order and the turns of its way there.
+struct RouteMarkers {
+    CImageSprite goal;
+    CImageSprite legs[kRouteMarkerCount];
+    Rect goalLook{}; // the plain look on the sheet; the held one stands beside it
+};
 
 struct UnitLooks {
     CSoldierFigures* figures = nullptr;
     int32_t count = 0;
     int32_t banner = -1;
     CUnitLabel* label = nullptr;
+    RouteMarkers* route = nullptr;
+    CEffectAnime* status = nullptr; // the looping status animation over the leader, none
+    int32_t statusKind = -1;
 };
 
 struct Looks {
@@ -100,6 +125,165 @@ template <class T> void DeleteArray(ovgl::IMemoryAllocator* heap, T*& objects, i
     }
     heap->Free(objects);
     objects = nullptr;
+}
+
+const CSoldierFigures* LeaderFiguresOf(const UnitLooks& looks, const CUnitFormation& u)
+{
+    for (int i = 0; i < looks.count; ++i) {
+        if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
+            return &looks.figures[i];
+        }
+    }
+    return nullptr;
+}
+
+constexpr int32_t kLabelAimAfterMs = 2001;
+
+void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
+{
+    const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
+    // Long in a fight the label stands off the side it fights on; a fresh or no fight, or a
+    // leader alone, puts it back over him; between the two it keeps where it was aimed.
+    const IBtlFocusableObj* fought = u.GetFoughtObject();
+    if (u.IsLeaderOnly() || u.engagementTime == 0) {
+        looks.label->ClearAimDirection();
+    } else if (fought != nullptr && u.engagementTime >= kLabelAimAfterMs && u.leaderSoldier != nullptr) {
+        BattlePoint at;
+        fought->GetPosition(&at);
+        const BattlePoint d{at.x - u.leaderSoldier->previousPosition.x, at.y - u.leaderSoldier->previousPosition.y};
+        if (d.x != 0 || d.y != 0) {
+            BattlePoint unit;
+            SetVectorLength(d, &unit, 32768);
+            looks.label->SetAimDirection(unit);
+        }
+    }
+    looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                     leader != nullptr && IsUnitShownToPlayer(u.slot));
+}
+
+RouteMarkers* BuildRouteMarkers(ovgl::IMemoryAllocator* heap)
+{
+    RouteMarkers* r = NewArray<RouteMarkers>(heap, 1);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    bool ok = r->goal.CreateFromImage(FieldPoint{}, kRouteMarkerPriority, kGoalMarkerImage, nullptr, heap) != 0 &&
+              AddSpriteToTopScreen(&r->goal) != 0;
+    for (CImageSprite& leg : r->legs) {
+        ok = ok && leg.CreateFromImage(FieldPoint{}, kRouteMarkerPriority, kRouteMarkerImage, nullptr, heap) != 0 &&
+             AddSpriteToTopScreen(&leg) != 0;
+        leg.SetVisible(0);
+    }
+    r->goal.SetVisible(0);
+    if (!ok) {
+        DeleteArray(heap, r, 1);
+        return nullptr;
+    }
+    const BlitDesc& d = r->goal.m_desc;
+    r->goalLook = Rect{d.srcX, d.srcY, kMarkerWidth, d.srcH};
+    r->goal.SetSourceRect(r->goalLook);
+    r->goal.Place(Rect{0, 0, kMarkerWidth, d.srcH});
+    return r;
+}
+
+void ShowMarkerAt(CImageSprite& marker, BattlePoint at)
+{
+    const FieldPoint p = BattlePosToScreen(at).point;
+    marker.Move(FieldPoint{p.x - kMarkerTip.x, p.y - kMarkerTip.y});
+    marker.SetVisible(1);
+}
+
+// A selected unit of the player's side shows where its last order sends it and the turns of its
+// way (the route the player drew, else its searched legs but the last); units sent together to one
+// point show it once.
+void UpdateRouteMarkers(RouteMarkers& r, const CUnitFormation& u)
+{
+    const BattleState* s = GetBattleState();
+    const bool own = ((s->playerSideMask >> (u.side & 1)) & 1u) != 0;
+    const bool selected = (u.interfaceFlags & kUiSelected) != 0;
+    bool goalShown = false;
+    int shown = 0;
+    if ((u.flags & kUnitSharedGoal) == 0 && own && selected && u.IsActive()) {
+        if (u.orderGoalObject != nullptr) {
+            BattlePoint at;
+            if (u.orderGoalObject->GetKind() == kBtlObjGate) {
+                at = static_cast<const CBtlObjDoor*>(u.orderGoalObject)->GetMarkerPoint();
+            } else {
+                u.orderGoalObject->GetPosition(&at);
+            }
+            r.goal.SetSourceRect(Rect{r.goalLook.x + kMarkerWidth, r.goalLook.y, kMarkerWidth, r.goalLook.h});
+            ShowMarkerAt(r.goal, at);
+            goalShown = true;
+        } else if ((u.flags & kUnitHasOrderGoal) != 0) {
+            r.goal.SetSourceRect(r.goalLook);
+            ShowMarkerAt(r.goal, u.orderGoalPoint);
+            goalShown = true;
+        }
+        const PathList* list = (u.flags & kUnitHasPlayerRoute) != 0 ? u.playerRoute
+                               : u.route != nullptr                ? &u.route->legs
+                                                                   : nullptr;
+        const bool lastToo = (u.flags & kUnitHasPlayerRoute) != 0;
+        for (const PathNode* n = list != nullptr ? list->head.next : nullptr;
+             n != nullptr && shown < kRouteMarkerCount && (lastToo || n->next != nullptr); n = n->next) {
+            ShowMarkerAt(r.legs[shown++], n->position);
+        }
+    }
+    if (!goalShown) {
+        r.goal.SetVisible(0);
+    }
+    for (int i = shown; i < kRouteMarkerCount; ++i) {
+        r.legs[i].SetVisible(0);
+    }
+}
+
+// The unit's status animation, kept while it is ours: an effect that ended or went to another
+// caller is no longer held.
+CEffectAnime* HeldStatus(UnitLooks& looks)
+{
+    if (looks.status != nullptr && (looks.status->m_active == 0 || looks.status->m_kind != looks.statusKind)) {
+        looks.status = nullptr;
+    }
+    return looks.status;
+}
+
+void StopStatus(UnitLooks& looks)
+{
+    if (CEffectAnime* e = HeldStatus(looks)) {
+        e->Stop();
+    }
+    looks.status = nullptr;
+    looks.statusKind = -1;
+}
+
+// Confusion, a weakening or a strengthening loops over the leader while the player sees the unit.
+void UpdateStatusAnimation(UnitLooks& looks, const CUnitFormation& u)
+{
+    const bool shown = IsUnitShownToPlayer(u.slot) && u.IsActive() && u.ActionCode() != kActionWithdrawn &&
+                       u.ActionCode() != kActionDefeated;
+    if (!shown) {
+        StopStatus(looks);
+        return;
+    }
+    const int wanted = (u.flags & kUnitConfused) != 0          ? kStatusConfused
+                       : (u.flags & kUnitDebuffAnimation) != 0 ? kStatusDebuffed
+                       : (u.flags & kUnitBuffAnimation) != 0   ? kStatusBuffed
+                                                               : -1;
+    if (CEffectAnime* e = HeldStatus(looks)) {
+        const int kind = looks.statusKind;
+        const bool gone = (kind == kStatusBuffed && (u.flags & kUnitBuffMark) == 0) ||
+                          (kind == kStatusDebuffed && (u.flags & kUnitDebuffMark) == 0) ||
+                          (kind == kStatusConfused && (u.flags & kUnitConfused) == 0);
+        if (kind != wanted || gone) {
+            StopStatus(looks);
+        } else {
+            e->SetPosition(LeaderScreenPoint(u));
+            e->SetAlpha(u.alpha);
+        }
+    }
+    if (looks.status == nullptr && wanted >= 0 && (u.flags & kUnitNoStatusAnimation) == 0) {
+        looks.status = StartEffectAnime(wanted, LeaderScreenPoint(u), 0, 1, kStatusDepthBase);
+        looks.statusKind = looks.status != nullptr ? wanted : -1;
+    }
 }
 
 bool MakeBackdrop()
@@ -244,12 +428,15 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         if (!u.IsInUse()) {
             continue;
         }
-        u.previousAlpha = u.targetAlpha = u.alpha = 0;
         UnitLooks& looks = s_looks.units[slot];
         looks.label = NewArray<CUnitLabel>(heap, 1);
         if (looks.label == nullptr || looks.label->Build(u, heap) == 0) {
             LogLine("battle looks: a unit's label cannot be made\n");
             DeleteArray(heap, looks.label, 1);
+        }
+        looks.route = BuildRouteMarkers(heap);
+        if (looks.route == nullptr) {
+            LogLine("battle looks: a unit's route markers cannot be made\n");
         }
         if (s_looks.effectsLoaded && !BuildUnitFigures(u)) {
             LogLine("battle looks: no room for a unit's figures\n");
@@ -273,7 +460,9 @@ void ReleaseBattleLooks()
     }
     FreeProjectiles();
     for (UnitLooks& u : s_looks.units) {
+        StopStatus(u);
         DeleteArray(s_looks.heap, u.label, 1);
+        DeleteArray(s_looks.heap, u.route, 1);
         DeleteArray(s_looks.heap, u.figures, u.count);
         u = UnitLooks();
     }
@@ -301,6 +490,32 @@ int AreBattleLooksBuilt()
     return s_looks.built ? 1 : 0;
 }
 
+void PlaceBattleObjectLooks()
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
+    const int zoom = GetBattleMapView().zoomLevel;
+    if (zoom != s_looks.objectZoom) {
+        if (s_looks.objectZoom >= 0) {
+            RescaleProjectiles(zoom);
+        }
+        SetObjectZoom(zoom);
+        s_looks.objectZoom = zoom;
+    }
+    PlaceRecordSprites(BattlePoint{}, 0);
+}
+
+void StepBattleProjectiles()
+{
+    const BattleState* state = GetBattleState();
+    if (!s_looks.built || state->unattendedNow != 0) {
+        return;
+    }
+    StepProjectiles(std::max(0, state->gameTimeStep), std::max(0, state->frameTime));
+}
+
 void UpdateBattleLooks()
 {
     BattleUnitManager* m = GetBattleUnitManager();
@@ -317,17 +532,6 @@ void UpdateBattleLooks()
     if (s_looks.banners != nullptr) {
         s_looks.banners->SetBannerScale(state->viewMode);
     }
-    // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
-    const int zoom = GetBattleMapView().zoomLevel;
-    if (zoom != s_looks.objectZoom) {
-        if (s_looks.objectZoom >= 0) {
-            RescaleProjectiles(zoom);
-        }
-        SetObjectZoom(zoom);
-        s_looks.objectZoom = zoom;
-    }
-    PlaceRecordSprites(BattlePoint{}, 0);
-    StepProjectiles(ms, ms);
     CUnitLabel* labels[kBattleUnitSlots] = {};
     int labelCount = 0;
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
@@ -337,18 +541,18 @@ void UpdateBattleLooks()
             continue;
         }
         StepUnitAlpha(u, tickRan, subTick);
-        const CSoldierFigures* leader = nullptr;
         for (int i = 0; i < looks.count; ++i) {
             looks.figures[i].Update(tickRan, subTick, ms);
-            if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
-                leader = &looks.figures[i];
-            }
         }
+        const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
         if (looks.label != nullptr) {
-            looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                             leader != nullptr && IsUnitShownToPlayer(slot));
+            PlaceLabelOverLeader(looks, u);
             labels[labelCount++] = looks.label;
         }
+        if (looks.route != nullptr) {
+            UpdateRouteMarkers(*looks.route, u);
+        }
+        UpdateStatusAnimation(looks, u);
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
             StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
@@ -372,6 +576,34 @@ void UpdateBattleLooks()
     ResolveUnitLabelOverlaps(labels, labelCount);
     for (int i = 0; i < labelCount; ++i) {
         labels[i]->Show();
+    }
+}
+
+void PlaceAllUnitLabels()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (!s_looks.built || m == nullptr || m->units == nullptr) {
+        return;
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+        const UnitLooks& looks = s_looks.units[u.slot & (kBattleUnitSlots - 1)];
+        if (looks.label != nullptr) {
+            PlaceLabelOverLeader(looks, u);
+            looks.label->Show();
+        }
+    }
+}
+
+void RefreshAllSoldierPoses()
+{
+    if (!s_looks.built) {
+        return;
+    }
+    for (UnitLooks& looks : s_looks.units) {
+        for (int i = 0; i < looks.count; ++i) {
+            looks.figures[i].RefreshPose();
+        }
     }
 }
 
@@ -436,6 +668,20 @@ int GetSoldierFiguresCount(int unitSlot)
 CUnitBannerSet* GetBattleBanners()
 {
     return s_looks.banners;
+}
+
+const CEffectAnime* GetStatusAnimation(int unitSlot)
+{
+    return unsigned(unitSlot) < unsigned(kBattleUnitSlots) ? HeldStatus(s_looks.units[unitSlot]) : nullptr;
+}
+
+const CImageSprite* GetRouteMarker(int unitSlot, int i)
+{
+    const RouteMarkers* r = unsigned(unitSlot) < unsigned(kBattleUnitSlots) ? s_looks.units[unitSlot].route : nullptr;
+    if (r == nullptr || i < -1 || i >= kRouteMarkerCount) {
+        return nullptr;
+    }
+    return i < 0 ? &r->goal : &r->legs[i];
 }
 
 const CUnitLabel* GetUnitLabel(int unitSlot)

@@ -8,6 +8,7 @@ class IMemoryAllocator;
 class CSoldierFigures;
 class CUnitBannerSet;
 class CUnitLabel;
+class CImageSprite;
 class CQorvuSprite;
 class CUnitFormation;
 struct TacticFacts;
@@ -24,7 +25,15 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap);
 void ReleaseBattleLooks();
 // Every frame, after the units' tick (also while a direction freezes the battle).
 void UpdateBattleLooks();
+// Every frame: the map objects' sprites at the view before the tick, the projectiles after it
+// (the first pool by the battle's time, the second by the frame's).
+void PlaceBattleObjectLooks();
+void StepBattleProjectiles();
 int AreBattleLooksBuilt();
+// Every label over its leader's figure at once, and every soldier in the pose of what he does now:
+// after a direction held the field, so nothing slides or finishes an old motion.
+void PlaceAllUnitLabels();
+void RefreshAllSoldierPoses();
 
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
@@ -32,6 +41,10 @@ int GetSoldierFiguresCount(int unitSlot);
 CUnitBannerSet* GetBattleBanners();
 // The label over a unit slot; none when it has none.
 const CUnitLabel* GetUnitLabel(int unitSlot);
+// A unit's goal marker (i = -1) and its route markers 0..9; none when the unit has none.
+const CImageSprite* GetRouteMarker(int unitSlot, int i);
+// The status animation looping over a unit's leader (confused, weakened, strengthened); none.
+const CEffectAnime* GetStatusAnimation(int unitSlot);
 // The banner of a unit slot; -1 for none.
 int GetUnitBanner(int unitSlot);
 const CQorvuSprite& GetBattleBackdrop();

@@ -6,6 +6,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
@@ -14,6 +15,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/battle_run.h"
+#include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -35,6 +37,10 @@ enum : int {
 };
 
 constexpr uint32_t kWallCell = 0x4000;
+constexpr int kSoundAbility = 159;      // a strong leader's own effect takes hold
+constexpr int kEffectLowTroops = 55;    // the alarm of a great leader whose unit is nearly gone
+constexpr int kSoundBackHome = 157;     // a leader alone reaches his camp and waits for men
+constexpr uint32_t kAbilityEffectDepth = 4096;
 constexpr int kTacticConfusedOnly = 31; // strikes confused or tied units only
 constexpr int kPlanNoTactics = 10;      // the enemy's plan bars every tactic
 constexpr int kPlanKeepsLeaders = 19;   // the enemy's plan: leaders cannot withdraw home
@@ -432,6 +438,12 @@ void ApplyAbilityEffects(CUnitFormation& u, int)
     const int ticks = GetBattleState()->tickCount;
     if (L >= 100 && int64_t(u.troops) * 4 < u.referenceTroops && u.troops > 0 && !u.IsLeaderOnly() &&
         !IsOutOfAction(u)) {
+        if ((u.abilityFlags & kAbilityLowTroops) == 0) {
+            if (CEffectAnime* e = StartEffectAnime(kEffectLowTroops, LeaderScreenPoint(u), 0, 0, kAbilityEffectDepth)) {
+                e->SetTintPreset(SideColour(u.side));
+            }
+            PlayUnitSound(u, kSoundAbility, 0);
+        }
         u.abilityFlags |= kAbilityLowTroops;
     } else {
         u.abilityFlags &= ~uint32_t(kAbilityLowTroops);
@@ -440,6 +452,7 @@ void ApplyAbilityEffects(CUnitFormation& u, int)
         if ((u.abilityFlags & kAbilityLeadership) == 0 && ticks < 50) {
             u.abilityFlags |= kAbilityLeadership;
             ApplyTacticEffect(u, u, kTacticLeadership);
+            PlayUnitSound(u, kSoundAbility, 0);
         }
     } else if ((u.abilityFlags & kAbilityLeadership) != 0) {
         EndTacticEffectsOfKind(u, kTacticLeadership);
@@ -452,6 +465,7 @@ void ApplyAbilityEffects(CUnitFormation& u, int)
         if ((u.abilityFlags & kAbilityIntelligence) == 0 && ticks < 50) {
             u.abilityFlags |= kAbilityIntelligence;
             ApplyTacticEffect(u, u, kTacticIntelligence);
+            PlayUnitSound(u, kSoundAbility, 0);
         }
     } else if ((u.abilityFlags & kAbilityIntelligence) != 0) {
         EndTacticEffectsOfKind(u, kTacticIntelligence);
@@ -494,6 +508,7 @@ void RunMoraleStep(CUnitFormation& u)
             u.morale = MaxInt(1, (u.entry.IsBound() ? u.entry.GetMorale() : 100) * 1000 / 100);
             AddFieldBonus(u.side, u.wounded);
             u.wounded = 0;
+            PlayUnitSound(u, kSoundBackHome, 0);
             return;
         }
     }
@@ -509,19 +524,24 @@ void RunMoraleStep(CUnitFormation& u)
         RestartActionStates(u);
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
+        // Men again: the way home is given up.
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         RestartActionStates(u);
+        ClearUnitMove(u);
     }
-    // Marks: the plans first, then the strongest tactic effect.
-    u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark);
+    // Marks and their animations: the plans first, then the strongest tactic effect.
+    u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark | kUnitBuffAnimation | kUnitDebuffAnimation);
     if (s->activePlan[u.side & 1] == kPlanBuffed || s->activePlan[u.side & 1] == kPlanWholeSight) {
-        u.flags |= kUnitBuffMark;
+        u.flags |= kUnitBuffMark | kUnitBuffAnimation;
     }
     const int ep = s->activePlan[e];
     if (ep == kPlanNoTactics || ep == 18 || ep == kPlanKeepsLeaders) {
         u.flags |= kUnitDebuffMark;
+        if ((u.flags & kUnitBuffAnimation) == 0) {
+            u.flags |= kUnitDebuffAnimation;
+        }
     }
     int best = -1;
     int bestPriority = INT32_MIN;
@@ -543,6 +563,13 @@ void RunMoraleStep(CUnitFormation& u)
     }
     if (best >= 0) {
         u.flags |= best == kTacticTargetEnemySide ? kUnitDebuffMark : kUnitBuffMark;
+    }
+    if ((u.flags & (kUnitBuffAnimation | kUnitDebuffAnimation)) == 0) {
+        if (best >= 0) {
+            u.flags |= best == kTacticTargetEnemySide ? kUnitDebuffAnimation : kUnitBuffAnimation;
+        } else if ((u.abilityFlags & kAbilityLowTroops) != 0) {
+            u.flags |= kUnitBuffAnimation;
+        }
     }
     if ((u.abilityFlags & kAbilityLowTroops) != 0) {
         u.flags |= kUnitBuffMark;
@@ -607,11 +634,7 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     if (u.side == 1 && u.slot >= 16 && u.slot <= 23) {
         // The defenders of a city with nowhere of their own to fall back to are taken.
         const CCity* city = FindBattleMapCity(s->mapId);
-        bool refuge = false;
-        for (int k = 0; city != nullptr && k < kCityCount && !refuge; ++k) {
-            refuge = city->GetOwnForceHops(k) > 0;
-        }
-        if (!refuge) {
+        if (city == nullptr || !city->HasOwnForceRefuge()) {
             return kFateCaptured;
         }
     }

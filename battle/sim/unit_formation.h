@@ -51,7 +51,11 @@ enum UnitFlag : uint32_t {
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
     kUnitDetour = 0x200000, // routes are planned wide until the straight line is free
+    kUnitTacticHighlight = 0x800000, // the focused unit's tactic would reach it
+    kUnitBuffAnimation = 0x1000000,
+    kUnitDebuffAnimation = 0x2000000,
     kUnitSharedGoal = 0x4000000,
+    kUnitNoStatusAnimation = 0x8000000,
     kUnitHasOrderGoal = 0x10000000,
     kUnitHasPlayerRoute = 0x20000000,
     kUnitCharging = 0x40000000,
@@ -130,6 +134,9 @@ enum SoldierFlag : uint32_t {
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
     kSoldierJumped = 0x400,      // jumped back to its formation this tick: its look fades in anew
     kSoldierFar = 0x800,         // more than 100 units from its step target at the last move
+    kSoldierKilled = 0x1000,     // struck down this tick: he falls, dead on the next tick
+    kSoldierDead = 0x2000,       // lies where he fell and fades out, until his unit gains men
+    kSoldierDown = kSoldierKilled | kSoldierDead,
 };
 
 class CUnitFormation;
@@ -137,7 +144,8 @@ class CUnitFormation;
 // A figure of a unit's formation: walks to its slot.
 class CUnitSoldier : public IBtlFocusableObj {
 public:
-    void Tick() override {}
+    // On a frame in which a tick ran: a killed soldier is dead and lies still.
+    void Tick() override;
     int IsHovered() const override { return 0; }
     int GetKind() const override { return kBtlObjSoldier; }
     int GetSide() const override;
@@ -164,6 +172,15 @@ public:
     {
         return target != nullptr && target->GetKind() == kBtlObjSoldier ? static_cast<CUnitSoldier*>(target) : nullptr;
     }
+    // How many strikes found him as a soldier's target: the most set upon leave the field first
+    // when the unit loses men. Leaders and siege figures are never counted.
+    int32_t attackerCount = 0;
+    void CountAsAttacker() const;
+    // Dead at once, where he stands.
+    void Kill();
+    // A killed or dead soldier stands up again at his leader's last position (1); any other 0.
+    int Revive();
+    bool IsDown() const { return (flags & kSoldierDown) != 0; }
     // Its own way round what stands between it and its slot; the formation's route search
     // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
     UnitRoute route;

@@ -199,8 +199,15 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
     m_aimedShown = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
-        m_position = Add(leaderAnchor, kFromLeader);
+        m_position = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
     }
+}
+
+FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint d)
+{
+    const int64_t x = (int64_t(d.x) + d.y) * -80 / 32768;
+    const int64_t y = (int64_t(d.x) - d.y) * 80 / 32768 * 2 / 3;
+    return FieldPoint{anchor.x + int32_t(x) - 30, anchor.y + int32_t(y) - 40};
 }
 
 void CUnitLabel::Show()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
 #include "blit/rect.h"
 #include "ui/sprite/image_sprite.h"
 
@@ -39,6 +40,14 @@ public:
     // place over the leader, then the sprites drawn where the label stands.
     void Aim(FieldPoint leaderAnchor, bool shown);
     void Show();
+    // A unit long in a fight keeps its label off the fight's side: the label stands away from
+    // the direction (length 32768) until it is placed plainly again.
+    void SetAimDirection(BattlePoint direction)
+    {
+        m_direction = direction;
+        m_aimed = true;
+    }
+    void ClearAimDirection() { m_aimed = false; }
     bool IsAimedShown() const { return m_aimedShown; }
     void MoveTo(FieldPoint position) { m_position = position; }
 
@@ -70,9 +79,14 @@ private:
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
     FieldPoint m_anchor{};
+    BattlePoint m_direction{};
+    bool m_aimed = false;
     bool m_aimedShown = false;
     int32_t m_number = -1;
 };
+
+// Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
+FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);
 
 // Labels standing on one another are moved apart, the highest on screen first: a label whose
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it

@@ -1128,7 +1128,9 @@ void SendOutSoldiers(CUnitFormation& u, int n)
         const bool siege = (s.flags & kSoldierSiege) != 0;
         const bool engaged = leader || siege || s.target != nullptr || (s.flags & kSoldierAttacked) != 0;
         const int row = leader || siege ? 0 : s.row;
-        const int32_t key = (engaged ? 0 : 1) * (1 << 24) + row * 256 + (leader ? 0 : (siege ? 1 : 2));
+        // The most set upon go first among the free and among the engaged.
+        const int32_t key = (engaged ? 0 : 1) * (1 << 24) + MinInt(255, MaxInt(0, s.attackerCount)) * (1 << 16) +
+                            row * 256 + (leader ? 0 : (siege ? 1 : 2));
         list.Add(&s, key, true);
     }
     list.Sort(false);
@@ -1140,7 +1142,7 @@ void SendOutSoldiers(CUnitFormation& u, int n)
         }
         u.activeSoldiers.Remove(kPooledKeyAny, &s);
         LeaveSoldierRoute(s);
-        s.flags |= kSoldierSpare | kSoldierHidden;
+        s.flags |= kSoldierSpare | kSoldierHidden | kSoldierKilled; // he falls where he stands
         u.spareSoldiers.Add(&s, s.order, true);
         --u.activeSoldierCount;
         ++sent;
@@ -1163,8 +1165,10 @@ void BringInSoldiers(CUnitFormation& u, int n)
         leaderFirst = false;
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
         s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden | kSoldierPushed);
-        s.position = s.previousPosition = u.position;
-        s.velocity = s.steering = BattlePoint{};
+        if (s.Revive() == 0) {
+            s.position = s.previousPosition = u.position;
+            s.velocity = s.steering = BattlePoint{};
+        }
         u.activeSoldiers.Add(&s, s.order, true);
         ++u.activeSoldierCount;
     }

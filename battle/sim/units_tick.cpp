@@ -11,6 +11,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
@@ -28,6 +29,7 @@ enum : int {
 };
 
 constexpr int kAdviceSighting = 3;
+constexpr int kSightingSound = 132;
 constexpr int32_t kCrowdDistance = 102'400;
 constexpr int32_t kLinkDistance = 819'200;
 
@@ -58,7 +60,15 @@ bool IsShooterType(int type)
 
 void AddSoldierCountStep(CUnitFormation& u)
 {
-    const int want = GetFormationTables().soldierCounts[u.unitType][GetTroopBracket(u.troops)];
+    const FormationTables& tables = GetFormationTables();
+    if (u.ActionCode() == kActionWithdrawn && u.activeSoldierCount == 0) {
+        // Waiting at home, the unit stands in its full ranks (and the leader with them) on the
+        // smallest layout; the next steps thin them to its troops.
+        BringInSoldiers(u, tables.soldierCounts[u.unitType][0] + 1);
+        LayOutFormation(u.formationMode, u, kTroopBrackets - 1);
+        return;
+    }
+    const int want = tables.soldierCounts[u.unitType][GetTroopBracket(u.troops)];
     // The leader's figure is one more than the table counts.
     const int shown = u.activeSoldierCount - 1;
     if (want > shown) {
@@ -184,6 +194,22 @@ SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
 
 } // namespace
 
+void MarkSharedGoals(const PooledList& selected)
+{
+    for (PooledNode* n = selected.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *AsUnit(n);
+        if ((u.flags & kUnitHasOrderGoal) == 0 || (u.flags & kUnitSharedGoal) != 0) {
+            continue;
+        }
+        for (PooledNode* o = selected.First(); o != nullptr; o = o->next) {
+            CUnitFormation& w = *AsUnit(o);
+            if (&w != &u && w.orderGoalPoint == u.orderGoalPoint) {
+                w.flags |= kUnitSharedGoal;
+            }
+        }
+    }
+}
+
 void StepPulse(int32_t* value, int32_t maximum, int32_t* rising, int32_t time)
 {
     if (*rising != 0) {
@@ -249,6 +275,11 @@ void EngagementScan(int full)
                 continue;
             }
             const int64_t S = omniscient ? INT32_MAX : int64_t(MaxInt(1, d.sight)) * 1024;
+            // A unit tied to another by a tactic sees it wherever it is.
+            if (d.chargePartner != nullptr && d.chargePartner->IsActive()) {
+                d.targetsInSight.Add(d.chargePartner, Distance(&d, d.chargePartner), false);
+                d.chargePartner->flags |= kUnitInSight;
+            }
             const int32_t hqDistance = Distance(&d, enemyHq);
             if (hqDistance < S) {
                 d.targetsInSight.Add(enemyHq, hqDistance, false);
@@ -333,14 +364,26 @@ void EngagementScan(int full)
         if (u.GetFoughtObject() != nullptr) {
             u.flags |= kUnitInSight;
         }
-        FindTacticTargets(u);
+    }
+    // Each camp watches the ground around it: enemies near it are seen by its side.
+    const int64_t hqSight = int64_t(GetAdjustParamValue(kParamHqSight)) * 1024;
+    for (int side = 0; side < 2; ++side) {
+        IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side);
+        for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
+            CUnitFormation& v = *AsUnit(e);
+            if (v.IsActive() && !IsOffTheField(v) && (v.flags & kUnitHidden) == 0 && Distance(hq, &v) < hqSight) {
+                v.flags |= kUnitInSight;
+            }
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        FindTacticTargets(*AsUnit(n));
     }
     if (full == 0) {
         return;
     }
     // Headquarters shooting: enemies within the headquarters' sight and shooting range, with a
     // line of fire on a map.
-    const int64_t hqSight = int64_t(GetAdjustParamValue(kParamHqSight)) * 1024;
     const int64_t hqRange = int64_t(GetAdjustParamValue(kParamHqShootingRange)) * 1024;
     for (int side = 0; side < 2; ++side) {
         IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side);
@@ -390,7 +433,7 @@ void EngagementScan(int full)
         CUnitFormation& u = *AsUnit(n);
         if (IsShooterType(u.unitType)) {
             for (PooledNode* a = u.attackers.First(); a != nullptr; a = a->next) {
-                if ((AsUnit(a)->flags & kUnitShooting) == 0 && AsUnit(a)->meleeList.Find(&u) != nullptr) {
+                if ((AsUnit(a)->flags & kUnitShooting) == 0) {
                     u.flags &= ~uint32_t(kUnitShooting);
                     u.reachList.RemoveAll(u.rangedList);
                     u.rangedList.Clear();
@@ -414,19 +457,36 @@ void UpdateSideVisibility()
             }
             own |= u.side == side ? 1u << u.slot : 0u;
         }
-        // The first enemy the player's side sights is explained in the sample battle.
+        // The player hears each enemy come into sight; the first one is explained in the sample
+        // battle.
         const BattleState* s = GetBattleState();
         const uint32_t sighted = mask & ~m->visibilityMasks[side] & ~own;
-        if (sighted != 0 && ((s->playerSideMask >> side) & 1u) != 0 && s->unattendedNow == 0 &&
-            IsAdviceStepDue(s, kAdviceSighting) != 0) {
+        if (sighted != 0 && ((s->playerSideMask >> side) & 1u) != 0 && s->unattendedNow == 0) {
+            bool guided = false;
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-                if (((sighted >> AsUnit(n)->slot) & 1u) != 0) {
-                    RunSightingGuidance(GetBattleState(), AsUnit(n)->Position());
-                    break;
+                const CUnitFormation& v = *AsUnit(n);
+                if (((sighted >> v.slot) & 1u) == 0) {
+                    continue;
+                }
+                GetMapObjectHooks().markMinimap(v.Position());
+                PlayUnitSound(v, kSightingSound, 0);
+                if (!guided && IsAdviceStepDue(s, kAdviceSighting) != 0) {
+                    RunSightingGuidance(GetBattleState(), v.Position());
+                    guided = true;
                 }
             }
         }
         m->visibilityMasks[side] = mask;
+    }
+    // The focused unit's tactic would reach these, as far as the player sees them.
+    const CUnitFormation* focused = m->GetFocusedUnit();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        AsUnit(n)->flags &= ~uint32_t(kUnitTacticHighlight);
+    }
+    for (PooledNode* n = focused != nullptr ? focused->tacticTargets.First() : nullptr; n != nullptr; n = n->next) {
+        if (n->object->GetKind() == kBtlObjUnit && IsUnitShownToPlayer(AsUnit(n)->slot)) {
+            AsUnit(n)->flags |= kUnitTacticHighlight;
+        }
     }
 }
 
@@ -481,6 +541,8 @@ void StartUnitsAfterDirection()
             ComputeUnitFigures(u);
         }
     }
+    PlaceAllUnitLabels();
+    RefreshAllSoldierPoses();
 }
 
 void UnitStep(CUnitFormation& u)
@@ -488,8 +550,8 @@ void UnitStep(CUnitFormation& u)
     if (!u.IsActive()) {
         return;
     }
-    TickTacticEffects(u);
     ApplyAbilityEffects(u, 0);
+    TickTacticEffects(u);
     RunMoraleStep(u);
     const int code = u.ActionCode();
     if ((u.flags & kUnitOutOfBattle) != 0 && code != kActionWithdrawn && code != kActionDefeated) {
@@ -542,6 +604,9 @@ void UnitAttackStep(CUnitFormation& u)
         }
         if (u.engagementTime >= u.firstStrikeDelay) {
             StrikeTarget(u);
+            for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+                static_cast<const CUnitSoldier*>(n->object)->CountAsAttacker();
+            }
             EndHidden(u); // and the hiding tactic's effect with it
         }
         u.engagementTime += 100;
@@ -560,6 +625,11 @@ void CUnitFormation::Tick()
 {
     if (GetBattleState()->tickDue != 0) {
         troopsAtTickStart = troops;
+        for (const PooledList* list : {&activeSoldiers, &spareSoldiers}) {
+            for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
+                static_cast<CUnitSoldier*>(n->object)->Tick();
+            }
+        }
     }
     StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
     hitFlashRemaining = MaxInt(0, hitFlashRemaining - MaxInt(0, GetBattleState()->frameTime));
@@ -690,6 +760,7 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
             m->selectedList.Add(&u, -1, true);
         }
     }
+    MarkSharedGoals(m->selectedList);
     if (PooledNode* first = m->selectedList.First()) {
         RunSelectionGuidance(state, AsUnit(first)->Position(), m->selectedList.GetCount());
     }

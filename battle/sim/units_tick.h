@@ -4,6 +4,7 @@
 
 struct BattleUnitManager;
 class CUnitFormation;
+class PooledList;
 
 void RunUnitsTick(BattleUnitManager* manager, int passive, int runOrders);
 void UpdateUnitsFrame(BattleUnitManager* manager);
@@ -15,6 +16,9 @@ void UnitStep(CUnitFormation& unit);
 // morale, fate and figures are brought up to date before the battle goes on.
 void StartUnitsAfterDirection();
 void UnitAttackStep(CUnitFormation& unit);
+// Of selected units sent to one goal point only the first keeps its goal unmarked; the others
+// get the shared-goal flag (their goal markers are not drawn twice).
+void MarkSharedGoals(const PooledList& selected);
 uint32_t ComputeUnitChecksum(const CUnitFormation& unit);
 uint32_t ComputeUnitsChecksum();
 // value, maximum and direction of a pulse; time in ms.

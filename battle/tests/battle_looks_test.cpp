@@ -15,6 +15,7 @@
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_math.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -26,7 +27,9 @@
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/sight_overlay.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -1231,4 +1234,216 @@ TEST_F(SightOverlayLooksTest, TheSse2PassGivesThePortableValuesWithinTheirLowest
     }
     EXPECT_EQ(channelsApart, 0);
     m->hoveredUnit = nullptr;
+}
+
+// A selected unit of the player's shows where its last order sends it and at most ten turns of the
+// route the player drew; a second selected unit sent to the same point does not show it again, and
+// nothing shows once the unit is no longer selected.
+TEST_F(BattleLooksTest, ASelectedUnitShowsItsGoalAndTheTurnsOfItsRoute)
+{
+    CentreOnUnit(0);
+    RunFrames(2);
+    ASSERT_NE(GetRouteMarker(0, -1), nullptr);
+    ASSERT_NE(GetRouteMarker(1, -1), nullptr);
+    EXPECT_EQ(GetRouteMarker(0, 10), nullptr);
+    EXPECT_FALSE(GetRouteMarker(0, -1)->IsVisible());
+    const BattlePoint at{GetBattleUnitManager()->units[0].position.x + 150 * 1024,
+                         GetBattleUnitManager()->units[0].position.y};
+    for (int slot : {0, 1}) {
+        CUnitFormation& v = GetBattleUnitManager()->units[slot];
+        v.orderGoalPoint = at;
+        v.flags |= kUnitHasOrderGoal;
+        v.interfaceFlags |= kUiSelected;
+    }
+    RunFrames(1);
+    // One of the two keeps the goal; the other's markers stay hidden.
+    const bool firstShares = (GetBattleUnitManager()->units[0].flags & kUnitSharedGoal) != 0;
+    ASSERT_NE(firstShares, (GetBattleUnitManager()->units[1].flags & kUnitSharedGoal) != 0);
+    const int keeper = firstShares ? 1 : 0;
+    CUnitFormation& u = GetBattleUnitManager()->units[keeper];
+    EXPECT_FALSE(GetRouteMarker(1 - keeper, -1)->IsVisible()) << "the second unit to the same point shows none";
+    const CImageSprite& goal = *GetRouteMarker(keeper, -1);
+    ASSERT_TRUE(goal.IsVisible());
+    const int plainLook = goal.m_desc.srcX;
+    ASSERT_NE(u.playerRoute, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        PushPathPosition(*u.playerRoute, BattlePoint{u.position.x + i * 10 * 1024, u.position.y + 40 * 1024}, at);
+    }
+    u.flags |= kUnitHasPlayerRoute;
+    RunFrames(1);
+    const FieldPoint p = BattlePosToScreen(at).point;
+    EXPECT_EQ(goal.m_x, p.x - 27);
+    EXPECT_EQ(goal.m_y, p.y - 74);
+    EXPECT_EQ(goal.m_w, 54);
+    EXPECT_EQ(goal.m_desc.srcW, 54);
+    const PathNode* node = FirstPathNode(*u.playerRoute);
+    for (int i = 0; i < 10; ++i, node = node->next) {
+        SCOPED_TRACE(i);
+        const CImageSprite& leg = *GetRouteMarker(keeper, i);
+        ASSERT_TRUE(leg.IsVisible());
+        const FieldPoint q = BattlePosToScreen(node->position).point;
+        EXPECT_EQ(leg.m_x, q.x - 27);
+        EXPECT_EQ(leg.m_y, q.y - 74);
+    }
+    // Sent against the enemy camp, the goal takes the other look and stands on the camp.
+    u.orderGoalObject = GetBattleField().GetHeadquartersObject(1);
+    RunFrames(1);
+    BattlePoint camp;
+    u.orderGoalObject->GetPosition(&camp);
+    EXPECT_EQ(goal.m_desc.srcX, plainLook + 54);
+    EXPECT_EQ(goal.m_x, BattlePosToScreen(camp).point.x - 27);
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+    RunFrames(1);
+    EXPECT_FALSE(goal.IsVisible());
+    EXPECT_FALSE(GetRouteMarker(keeper, 0)->IsVisible());
+}
+
+// Over a leader the player sees loops what ails or helps his unit: confusion first, then a
+// strengthening (here a friendly tactic's effect); each stops when its reason is gone.
+TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    EXPECT_EQ(GetStatusAnimation(0), nullptr);
+    u.flags |= kUnitConfused;
+    u.confusionTime = 60'000;
+    RunFrames(2);
+    const CEffectAnime* e = GetStatusAnimation(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_kind, 7);
+    EXPECT_NE(e->m_loop, 0);
+    constexpr int kRally = 3;
+    InstallTestTactics();
+    WriteTestTactic(kRally, 0, 30, 400, 60'000, 0);
+    ASSERT_GE(ApplyTacticEffect(u, u, kRally), 0);
+    RunFrames(2);
+    ASSERT_NE(GetStatusAnimation(0), nullptr);
+    EXPECT_EQ(GetStatusAnimation(0)->m_kind, 7) << "confusion comes first";
+    u.flags &= ~uint32_t(kUnitConfused);
+    u.confusionTime = 0;
+    RunFrames(2);
+    ASSERT_NE(GetStatusAnimation(0), nullptr);
+    EXPECT_EQ(GetStatusAnimation(0)->m_kind, 2);
+    EXPECT_NE(u.flags & kUnitBuffAnimation, 0u);
+    EndAllTacticEffects(u);
+    RunFrames(2);
+    EXPECT_EQ(GetStatusAnimation(0), nullptr);
+    ReleaseBattleScene(); // its looks stop what they still hold before the pools go
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A unit fighting for more than two seconds keeps its label off the side it fights on; it keeps
+// that place while the fight goes on and stands over its leader again once the fight is over.
+TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
+{
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& foe = GetBattleUnitManager()->units[16];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint plain = label->GetPosition();
+    u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foe);
+    u.engagementTime = 1000;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, plain.x) << "a fight of a second leaves it over the leader";
+    u.engagementTime = 2100;
+    UpdateBattleLooks();
+    BattlePoint d{foe.Position().x - u.leaderSoldier->previousPosition.x,
+                  foe.Position().y - u.leaderSoldier->previousPosition.y};
+    BattlePoint unit;
+    SetVectorLength(d, &unit, 32768);
+    const FieldPoint anchor{plain.x + 16, plain.y + 78};
+    const FieldPoint aimed = AimedLabelPosition(anchor, unit);
+    EXPECT_EQ(label->GetPosition().x, aimed.x);
+    EXPECT_EQ(label->GetPosition().y, aimed.y);
+    EXPECT_NE(aimed.x, plain.x);
+    u.actionStates.Pop();
+    u.engagementTime = 1500; // disengaging: the aim stays
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, aimed.x);
+    u.engagementTime = 0;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPosition().x, plain.x);
+    EXPECT_EQ(label->GetPosition().y, plain.y);
+}
+
+// After a direction held the field every soldier starts the pose of what he does now from its
+// beginning, and every label stands over its leader at once.
+// A man lost falls: his fade drops by 8 on the tick he is killed, then by 4 a tick while he lies
+// dead, playing the fall once, where he fell even when his place is moved; when his unit gains men
+// he stands up, fading in from nothing.
+TEST_F(BattleLooksTest, AFallenSoldierLiesWhereHeFellFadingUntilHisUnitGainsMen)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const int troops = u.troops;
+    u.troops = 300;
+    CUnitSoldier* fallen = nullptr;
+    const CSoldierFigures* look = nullptr;
+    for (int frame = 0; frame < 6 && fallen == nullptr; ++frame) {
+        RunFrames(1);
+        for (int i = 0; i < u.soldierCapacity; ++i) {
+            if ((u.soldiers[i].flags & kSoldierKilled) != 0 && GetSoldierFigures(0, i)->GetFade().fade == 247) {
+                fallen = &u.soldiers[i];
+                look = GetSoldierFigures(0, i);
+            }
+        }
+    }
+    ASSERT_NE(fallen, nullptr) << "a man falls on the tick his unit loses him, his fade down by 8";
+    const BattlePoint lies = look->Figure(0).point;
+    RunFrames(2);
+    EXPECT_NE(fallen->flags & kSoldierDead, 0u);
+    EXPECT_EQ(look->GetFade().fade, 243) << "dead, he fades by 4 a tick";
+    EXPECT_EQ(look->GetMotion(), kMotionFall);
+    fallen->position = fallen->previousPosition = fallen->position + BattlePoint{40 * 1024, 0};
+    RunFrames(10);
+    EXPECT_EQ(look->GetFade().fade, 223);
+    EXPECT_EQ(look->Figure(0).point, lies) << "he lies where he fell";
+    const Rect lying = look->Figure(0).source;
+    RunFrames(20);
+    EXPECT_EQ(look->Figure(0).source.x, lying.x) << "the fall played once and rests on its last frame";
+    EXPECT_EQ(look->Figure(0).source.y, lying.y);
+    RunFrames(120);
+    EXPECT_EQ(look->GetFade().fade, 0);
+    EXPECT_FALSE(look->Figure(0).body.IsVisible());
+
+    u.troops = troops;
+    RunFrames(2);
+    EXPECT_EQ(fallen->flags & (kSoldierDown | kSoldierHidden), 0u) << "he stands up with the new men";
+    EXPECT_NE(look->GetMotion(), kMotionFall);
+    EXPECT_EQ(look->GetFade().fade, 16) << "and fades in from nothing";
+    u.troops = troops;
+}
+
+TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabelsTheirPlaces)
+{
+    CentreOnUnit(0);
+    RunFrames(6);
+    ASSERT_GT(GetSoldierFiguresCount(0), 0);
+    bool anyRunning = false;
+    for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+        anyRunning = anyRunning || GetSoldierFigures(0, i)->GetElapsed() > 0;
+    }
+    ASSERT_TRUE(anyRunning);
+    RefreshAllSoldierPoses();
+    for (int slot : {0, 16}) {
+        for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+            EXPECT_EQ(GetSoldierFigures(slot, i)->GetElapsed(), 0) << slot << " " << i;
+        }
+    }
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    const FieldPoint placed = label->GetPosition();
+    label->MoveTo(FieldPoint{placed.x + 300, placed.y + 200}); // where an overlap pushed it
+    PlaceAllUnitLabels();
+    EXPECT_EQ(label->GetPosition().x, placed.x);
+    EXPECT_EQ(label->GetPosition().y, placed.y);
 }

@@ -10,8 +10,13 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/units_tick.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/pooled_list.h"
+#include "battle/sim/battle_setup.h"
+#include "battle/tests/battle_fixture.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
@@ -93,6 +98,23 @@ protected:
 };
 
 } // namespace
+
+TEST_F(BattleSoundTest, ThePlayersPauseHoldsTheMusicUntilTheBattleGoesOn)
+{
+    BattleState* s = GetBattleState();
+    ResetBattleState(s);
+    PlayBgm(20);
+    UpdateSound();
+    TogglePause(s);
+    EXPECT_EQ(s->pauseRequest, 1);
+    EXPECT_TRUE(IsBgmPaused());
+    s->paused = 1; // the pause took hold at the turn
+    s->pauseRequest = 0;
+    TogglePause(s);
+    EXPECT_EQ(s->paused, 0);
+    EXPECT_FALSE(IsBgmPaused());
+    StopBgm();
+}
 
 TEST_F(BattleSoundTest, ThrottledIdsPlayOncePerSlot)
 {
@@ -272,4 +294,58 @@ TEST_F(BattleSoundTest, AUnitsLoopFollowsWhatItDoesAndWhereItStands)
     u.actionStates.Free();
     manager->visibilityMasks[0] = seen;
     u.soldiers = nullptr;
+}
+
+// The player hears each enemy unit his side sights for the first time, once; the other side's
+// sightings and a battle fought unattended are silent.
+TEST_F(BattleSoundTest, ThePlayersSideHearsAnEnemyComeIntoSight)
+{
+    InstallTestBattleWorld();
+    ResetBattleState(GetBattleState());
+    BattleSetup setup;
+    ResetBattleSetup(&setup);
+    GetBattleState()->setup = &setup;
+    GetBattleState()->playerSideMask = 1;
+    TestBattleHeaps heaps;
+    ASSERT_EQ(InitPooledNodePool(&heaps.heaps.map), 1);
+    ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    for (int slot : {0, 16}) {
+        BattleUnitEntry e = setup.Entry(slot);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetLeaderId(slot);
+        e.SetTroops(3000);
+        e.SetMorale(100);
+        ASSERT_EQ(AddBattleUnit(slot, e, slot >> 4, slot >> 4 ? 10 : 0), 1);
+    }
+    CUnitFormation& enemy = GetBattleUnitManager()->units[16];
+    CUnitFormation& own = GetBattleUnitManager()->units[0];
+    auto sightings = [] {
+        int n = 0;
+        for (const CBtlSEObject* v : GetBattleSoundManager()->voices) {
+            n += v != nullptr && v->id == 132 && (v->flags & (kBtlSePlaying | kBtlSePending)) != 0 ? 1 : 0;
+        }
+        return n;
+    };
+    static std::vector<BattlePoint> s_marks;
+    s_marks.clear();
+    GetMapObjectHooks().markMinimap = [](BattlePoint p) { s_marks.push_back(p); };
+    StopBattleSounds(GetBattleSoundManager());
+    const int before = sightings();
+    enemy.flags |= kUnitInSight;
+    UpdateSideVisibility();
+    EXPECT_EQ(sightings(), before + 1);
+    ASSERT_EQ(s_marks.size(), 1u) << "and the minimap marks where it was seen";
+    EXPECT_EQ(s_marks[0], enemy.Position());
+    host::headless::AdvanceClock(kBattleSoundSlotMs);
+    UpdateSideVisibility();
+    EXPECT_EQ(sightings(), before + 1) << "seen before: no second sound";
+    own.flags |= kUnitInSight; // side 1 sights the player's unit: nobody hears it
+    UpdateSideVisibility();
+    EXPECT_EQ(sightings(), before + 1);
+    EXPECT_EQ(s_marks.size(), 1u);
+    ResetMapObjectHooks();
+    ReleaseBattleUnits();
+    ReleasePooledNodePool();
+    GetBattleState()->setup = nullptr;
 }

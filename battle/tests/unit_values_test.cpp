@@ -1,8 +1,10 @@
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
@@ -12,6 +14,7 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
@@ -365,6 +368,52 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
 
+// A blow from hiding is announced whatever it falls on (the ambusher's label pulses): on a camp or a
+// gate as on a unit, and on a unit also when no blow is due at that moment; only a unit is thrown
+// into confusion.
+TEST_F(UnitFiguresTest, AnAmbushIsAnnouncedAtEveryKindOfTarget)
+{
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+    CBtlObjDoor gate;
+    gate.m_durability = 100;
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(camp, nullptr);
+    ComputeUnitFigures(p);
+    ASSERT_GT(p.attackInterval, 100);
+    struct Case {
+        const char* what;
+        IBtlFocusableObj* target;
+    };
+    const Case cases[] = {{"camp", camp}, {"gate", &gate}, {"unit, no blow due", &q}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        q.flags &= ~uint32_t(kUnitConfused);
+        q.confusionTime = 0;
+        p.flags |= kUnitHidden;
+        p.pulseValue = 0;
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, c.target);
+        p.engagementTime = p.firstStrikeDelay + 50;
+        const int troops = q.troops;
+        StrikeTarget(p);
+        EXPECT_GE(p.pulseValue, 1) << "the ambusher's label pulses";
+        if (c.target == &q) {
+            EXPECT_EQ(q.troops, troops) << "no blow was due";
+            EXPECT_NE(q.flags & kUnitConfused, 0u);
+            EXPECT_GE(q.confusionTime, 1000);
+            EXPECT_EQ(p.flags & kUnitHidden, 0u);
+        } else {
+            EXPECT_EQ(q.flags & kUnitConfused, 0u);
+        }
+    }
+    // Out of hiding nothing is announced.
+    p.flags &= ~uint32_t(kUnitHidden);
+    p.pulseValue = 0;
+    StrikeTarget(p);
+    EXPECT_EQ(p.pulseValue, 0);
+}
+
 namespace {
 
 // Distances are taken between the leaders' figures: stand them on the units' points.
@@ -628,4 +677,267 @@ TEST_F(UnitFiguresTest, OnTheMarchSoldiersTrailTheirSlotsAndCloseUpWhenTheUnitSt
         StepUnit(u);
     }
     EXPECT_EQ(worstLag(), 0) << "standing, they crawl into their slots";
+}
+
+// Every soldier counts himself against the man he strikes; when the struck unit thins its ranks
+// the men most set upon go first (never its leader or siege figure).
+TEST_F(UnitFiguresTest, TheMostSetUponSoldiersLeaveTheirUnitFirst)
+{
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+    std::vector<CUnitSoldier*> ours;
+    std::vector<CUnitSoldier*> theirs;
+    for (PooledNode* n = p.activeSoldiers.First(); n != nullptr; n = n->next) {
+        ours.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    for (PooledNode* n = q.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+        if ((s->flags & kSoldierLeader) == 0) {
+            theirs.push_back(s);
+        }
+    }
+    ASSERT_GE(ours.size(), 5u);
+    ASSERT_GE(theirs.size(), 3u);
+    CUnitSoldier& most = *theirs[theirs.size() - 2]; // neither the first nor the last in order
+    CUnitSoldier& once = *theirs[0];
+    // Three strike at one man, one at another, one at the leader, one at the camp.
+    ours[0]->target = &most;
+    ours[1]->target = &most;
+    ours[2]->target = &most;
+    ours[3]->target = &once;
+    ours[4]->target = q.leaderSoldier;
+    if (ours.size() > 5) {
+        ours[5]->target = GetBattleField().GetHeadquartersObject(1);
+    }
+    ComputeUnitFigures(p);
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &q);
+    p.lastFoughtObject = &q;
+    p.engagementTime = p.firstStrikeDelay - 100;
+    UnitAttackStep(p);
+    EXPECT_EQ(most.attackerCount, 0) << "nobody is counted before the first strike";
+    UnitAttackStep(p);
+    UnitAttackStep(p);
+    EXPECT_EQ(most.attackerCount, 6) << "three men, two strikes";
+    EXPECT_EQ(once.attackerCount, 2);
+    EXPECT_EQ(q.leaderSoldier->attackerCount, 0) << "a leader is never counted";
+    for (CUnitSoldier* s : ours) {
+        s->target = nullptr; // the striking side's count is untouched
+        EXPECT_EQ(s->attackerCount, 0);
+    }
+    SendOutSoldiers(q, 1);
+    EXPECT_NE(q.spareSoldiers.Find(&most), nullptr) << "the man most set upon leaves first";
+    SendOutSoldiers(q, 1);
+    EXPECT_NE(q.spareSoldiers.Find(&once), nullptr) << "then the next most set upon";
+    EXPECT_EQ(q.spareSoldiers.Find(q.leaderSoldier), nullptr);
+
+    // A siege figure is never counted either.
+    CUnitFormation& rams = Unit(17, 4, 5000, 80, 70);
+    ASSERT_NE(rams.siegeSoldier, nullptr);
+    ours[0]->target = rams.siegeSoldier;
+    ours[0]->CountAsAttacker();
+    EXPECT_EQ(rams.siegeSoldier->attackerCount, 0);
+}
+
+// Men lost fall where they stand: killed in the unit step, dead (lying still) from the next tick on,
+// until the unit gains men again and they stand up at their leader's last position.
+TEST_F(UnitFiguresTest, ALostSoldierFallsLiesDeadAndStandsUpWithNewMen)
+{
+    CUnitFormation& u = Unit(0, 0, 20000, 80, 70);
+    std::vector<CUnitSoldier*> before;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        before.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    u.troops = 1500;
+    UnitStep(u);
+    std::vector<CUnitSoldier*> fallen;
+    for (CUnitSoldier* s : before) {
+        if (u.activeSoldiers.Find(s) == nullptr) {
+            fallen.push_back(s);
+        }
+    }
+    ASSERT_FALSE(fallen.empty());
+    CUnitSoldier& s = *fallen[0];
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled));
+    EXPECT_NE(s.flags & kSoldierSpare, 0u);
+    EXPECT_EQ(u.leaderSoldier->flags & kSoldierDown, 0u) << "the leader never falls with his men";
+    // Where he fell: a step of his last move, and a lunge cut short by his death.
+    s.previousPosition = s.position - BattlePoint{4096, 0};
+    s.flags |= kSoldierPushed;
+    const BattlePoint fellAt = s.position;
+
+    GetBattleState()->tickDue = 0;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled)) << "a frame between ticks changes nothing";
+    GetBattleState()->tickDue = 1;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(s.flags & kSoldierPushed, 0u);
+    EXPECT_EQ(s.previousPosition, fellAt) << "he lies still";
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+
+    // New men: the dead stand up at the leader's last position, their way and lunge forgotten.
+    u.leaderSoldier->previousPosition = u.position + BattlePoint{30 * 1024, -20 * 1024};
+    s.flags |= kSoldierOnRoute;
+    u.troops = 20000;
+    UnitStep(u);
+    ASSERT_NE(u.activeSoldiers.Find(&s), nullptr);
+    EXPECT_EQ(s.flags & (kSoldierDown | kSoldierSpare | kSoldierHidden | kSoldierOnRoute), 0u);
+    EXPECT_EQ(s.position, u.leaderSoldier->previousPosition);
+    EXPECT_EQ(s.previousPosition, s.position);
+    EXPECT_EQ(s.velocity, BattlePoint{});
+    EXPECT_EQ(s.Revive(), 0) << "only the fallen stand up";
+
+    // Kill is dead at once; a withdrawn man is no dead man and comes back at the unit's position.
+    CUnitSoldier& k = *fallen[fallen.size() - 1];
+    k.Kill();
+    EXPECT_EQ(k.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(k.previousPosition, k.position);
+    WithdrawToHeadquarters(u, 0);
+    for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier* w = static_cast<CUnitSoldier*>(n->object);
+        if (w != &k && (w->flags & kSoldierLeader) == 0) {
+            EXPECT_EQ(w->flags & kSoldierDown, 0u) << "withdrawn, not killed";
+        }
+    }
+}
+
+// Sent home, a unit's men have gone to the spares: the next unit step brings its full ranks back on
+// the smallest layout, and the step after thins them to what its troops show.
+TEST_F(UnitFiguresTest, AUnitWaitingAtHomeStandsInItsRanksAgain)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    const int all = u.activeSoldierCount + u.spareSoldiers.GetCount();
+    WithdrawToHeadquarters(u, 0);
+    ASSERT_EQ(u.ActionCode(), kActionWithdrawn);
+    ASSERT_EQ(u.activeSoldierCount, 0);
+    const FormationTables& t = GetFormationTables();
+    UnitStep(u);
+    EXPECT_EQ(u.activeSoldierCount, MinInt(all, t.soldierCounts[0][0] + 1)) << "the first count and the leader";
+    EXPECT_EQ(u.troopBracket, kTroopBrackets - 1);
+    EXPECT_NE(u.activeSoldiers.Find(u.leaderSoldier), nullptr);
+    UnitStep(u);
+    EXPECT_EQ(u.activeSoldierCount, t.soldierCounts[0][GetTroopBracket(u.troops)] + 1);
+    EXPECT_EQ(u.ActionCode(), kActionWithdrawn);
+}
+
+// The leader's own effect, applied at the start of the battle, runs down in the same step as the
+// tactics' timers: it is applied before they count.
+TEST_F(UnitFiguresTest, TheAbilityEffectsComeBeforeTheTacticTimers)
+{
+    InstallTestTactics();
+    WriteTestTactic(kTacticLeadership, 0, 0, 0, 30'000, 0);
+    CUnitFormation& plain = Unit(1, 0, 5000, 95, 70);
+    ApplyTacticEffect(plain, plain, kTacticLeadership);
+    const int fresh = plain.tacticEffects[0].timeLeft;
+    ASSERT_GT(fresh, 100);
+    CUnitFormation& u = Unit(0, 0, 5000, 95, 70);
+    GetBattleState()->tickCount = 0;
+    UnitStep(u);
+    ASSERT_EQ(u.tacticEffects[0].tactic, kTacticLeadership);
+    EXPECT_EQ(u.tacticEffects[0].timeLeft, fresh - 100);
+}
+
+// Selected units sent to one point: only the first keeps its goal unmarked. Built in the frame
+// step, with or without a tick.
+TEST_F(UnitFiguresTest, SelectedUnitsSharingAGoalPointAreMarkedButTheFirst)
+{
+    CUnitFormation* u[5];
+    for (int i = 0; i < 5; ++i) {
+        u[i] = &Unit(i, 0, 3000, 80, 70);
+        u[i]->interfaceFlags |= kUiSelected;
+        u[i]->flags |= kUnitHasOrderGoal;
+    }
+    const BattlePoint goal{5000 * 1024, 6000 * 1024};
+    u[1]->orderGoalPoint = goal;
+    u[2]->orderGoalPoint = {goal.x + 1, goal.y};
+    u[3]->orderGoalPoint = goal;
+    u[4]->orderGoalPoint = goal;
+    u[4]->interfaceFlags &= ~uint32_t(kUiSelected); // not selected: neither marks nor is marked
+    u[0]->flags &= ~uint32_t(kUnitHasOrderGoal);    // no goal: it marks none
+    u[0]->orderGoalPoint = {goal.x + 1, goal.y};
+    u[0]->flags |= kUnitSharedGoal;                 // stale from the last frame
+    BattleState* s = GetBattleState();
+    s->tickDue = 0;
+    s->turnDue = 0;
+    RunUnitsTick(GetBattleUnitManager(), 0, 0);
+    EXPECT_EQ(GetBattleUnitManager()->selectedList.GetCount(), 4);
+    const bool marked[5] = {true, false, false, true, false};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ((u[i]->flags & kUnitSharedGoal) != 0, marked[i]) << "unit " << i;
+    }
+}
+
+// What the scan sees beyond the units' own sight: the unit a tactic tied it to, wherever it is, and
+// enemies near its camp (unless hidden).
+TEST_F(UnitFiguresTest, TheScanSeesATiedUnitAndEnemiesNearTheCamp)
+{
+    constexpr int32_t kUnitLength = 1024;
+    auto at = [](int x, int y) { return BattlePoint{x * kUnitLength, y * kUnitLength}; };
+    const int r = GetAdjustParamValue(211); // the camp's sight
+    ASSERT_GT(r, 200);
+    ASSERT_LT(r, 2000);
+    CUnitFormation& a = Unit(0, 0, 3000, 80, 70);
+    PlaceUnit(a, at(3800, 2000), {32768, 0}); // far from both camps and every enemy
+    CUnitFormation& nearCamp = Unit(16, 0, 3000, 80, 70);
+    PlaceUnit(nearCamp, at(3800 + r - 100, 6400), {-32768, 0}); // just inside side 0's camp's sight
+    CUnitFormation& hiddenNearCamp = Unit(17, 0, 3000, 80, 70);
+    PlaceUnit(hiddenNearCamp, at(3800 + r / 2, 6400), {-32768, 0});
+    hiddenNearCamp.flags |= kUnitHidden;
+    CUnitFormation& away = Unit(18, 0, 3000, 80, 70);
+    PlaceUnit(away, at(3800 + r + 100, 6400), {-32768, 0}); // just beyond it
+    CUnitFormation& tied = Unit(19, 0, 3000, 80, 70);
+    PlaceUnit(tied, at(7000, 1000), {-32768, 0});
+    a.chargePartner = &tied;
+    EngagementScan(1);
+    EXPECT_NE(nearCamp.flags & kUnitInSight, 0u);
+    EXPECT_EQ(hiddenNearCamp.flags & kUnitInSight, 0u);
+    EXPECT_EQ(away.flags & kUnitInSight, 0u);
+    EXPECT_NE(tied.flags & kUnitInSight, 0u);
+    EXPECT_NE(a.targetsInSight.Find(&tied), nullptr);
+    EXPECT_EQ(a.targetsInSight.Find(&nearCamp), nullptr) << "the camp sees it, not the unit";
+    UpdateSideVisibility();
+    const uint32_t seen = GetBattleUnitManager()->visibilityMasks[0];
+    EXPECT_EQ(seen, (1u << 0) | (1u << 16) | (1u << 19));
+}
+
+// A leader alone on his way home who gets men again (a healing tactic) gives the way up: his
+// route and his soldiers' own routes are dropped, and he takes orders again.
+TEST_F(UnitFiguresTest, ALeaderAloneWhoGetsMenAgainGivesUpHisWayHome)
+{
+    CUnitFormation& u = Unit(0, 0, 3000, 80, 70);
+    u.flags |= kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        static_cast<CUnitSoldier*>(n->object)->flags |= kSoldierOnRoute;
+    }
+    RunMoraleStep(u);
+    EXPECT_EQ(u.flags & (kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal), 0u);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        EXPECT_EQ(static_cast<CUnitSoldier*>(n->object)->flags & kSoldierOnRoute, 0u);
+    }
+}
+
+// A bow unit set upon hand to hand fights back hand to hand: the full scan takes away its shooting
+// stance and its ranged targets while a melee attacker is on it.
+TEST_F(UnitFiguresTest, ABowUnitAttackedInMeleeDropsItsShootingStance)
+{
+    CUnitFormation& bows = Unit(0, 2, 3000, 80, 70);
+    CUnitFormation& foot = Unit(16, 0, 3000, 80, 70);
+    const BattlePoint at{6'000 * 1024, 6'000 * 1024};
+    PlaceUnit(bows, at, {32768, 0});
+    PlaceUnit(foot, at, {-32768, 0});
+    ComputeUnitFigures(bows);
+    ComputeUnitFigures(foot);
+    foot.target = &bows;
+    EngagementScan(1);
+    EXPECT_NE(bows.attackers.Find(&foot), nullptr);
+    EXPECT_EQ(bows.flags & kUnitShooting, 0u);
+    EXPECT_TRUE(bows.rangedList.IsEmpty());
+    EXPECT_NE(bows.meleeList.Find(&foot), nullptr);
+    // Once nobody is on it, the next full scan gives the stance back.
+    PlaceUnit(foot, {at.x + 300 * 1024, at.y}, {-32768, 0});
+    foot.target = nullptr;
+    EngagementScan(1);
+    EXPECT_NE(bows.flags & kUnitShooting, 0u);
 }

@@ -718,6 +718,11 @@ void DrawDetailsPictures(DrawnPictures& drawn)
 // banner and rising wisps.
 void DrawDirectionPieces(DrawnPictures& drawn, const std::string& fontPath)
 {
+    // The tactic banner of an online battle: the viewing side's frame in lacquer and gold, the
+    // other side's in indigo and silver, and the face's thin frame.
+    DrawFramePieces(drawn, 1844, 0xE0301808, 0xFFD0A860, 0xFF100804);
+    DrawFramePieces(drawn, 1853, 0xE0101830, 0xFFA0B0D0, 0xFF040810);
+    DrawFramePieces(drawn, 1862, 0x00000000, 0xFFE0C080, 0xFF302010);
     // The whole title on clear ground; each stroke is the part of it inside the stroke's place
     // on the title canvas, so the pieces written one by one build the title up.
     Gt4vImage title(560, 280);
@@ -1228,6 +1233,37 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     Gt4vImage moralePlate = DrawPlate(32, 32, 0xE0302010, 0xFFE0B070, 0xFF100804);
     DrawCentredLettering(moralePlate, fontPath, U"士気", 12, 0xFFF0D0);
     drawn.emplace(2754, std::move(moralePlate));
+    // The markers of a selected unit's order (54 x 80, standing on their point at (27, 74)): the goal
+    // (2817, two looks side by side: a gold pennant for a plain point, a red one for a camp or gate
+    // it is sent against) and each turn of its way (2818, a small pale stake).
+    Gt4vImage goalMarker(108, 80);
+    for (int look = 0; look < 2; ++look) {
+        const int left = look * 54;
+        const uint32_t cloth = look == 0 ? 0xF0E8B840 : 0xF0D03828;
+        fill(goalMarker, left + 26, 22, 2, 53, 0xFF2A1A0C); // the pole
+        for (int y = 22; y < 40; ++y) {                   // the pennant, narrowing to its tip
+            const int w = 22 - (y < 31 ? 31 - y : y - 31) * 22 / 9;
+            fill(goalMarker, left + 28, y, std::max(w, 1), 1, cloth);
+        }
+        for (int y = 71; y < 78; ++y) { // the foot: a flat ring on the ground
+            for (int x = 15; x < 40; ++x) {
+                const int dx = x - 27;
+                const int dy = (y - 74) * 3;
+                const int d2 = dx * dx + dy * dy;
+                if (d2 <= 144 && d2 >= 64) {
+                    goalMarker.At(left + x, y) = cloth;
+                }
+            }
+        }
+    }
+    drawn.emplace(2817, std::move(goalMarker));
+    Gt4vImage routeMarker(54, 80);
+    fill(routeMarker, 26, 62, 2, 13, 0xFF3A2A18);
+    for (int y = 56; y < 64; ++y) { // a diamond head on the stake
+        const int w = 4 - std::abs(y - 60);
+        fill(routeMarker, 27 - w, y, 2 * w, 1, 0xF0F0E0A8);
+    }
+    drawn.emplace(2818, std::move(routeMarker));
     // The status markers over a unit (2725-2744): each figure a tactic raises (even, a green plate
     // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter.
     constexpr const char32_t* kFigureMarks[10] = {U"統", U"武", U"知", U"攻", U"防", U"速", U"城", U"射", U"視", U"気"};

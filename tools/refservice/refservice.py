@@ -240,6 +240,7 @@ class Service:
         self.stall = set(stall)
         self.drop = set(drop)
         self.files = None
+        self.stage = None  # a fixed special field for every match, else one drawn per match
         self.pairing = threading.Lock()
         self.waiting = None  # the user id asking for a user match with nobody to meet yet
         self.matches = {}  # user id -> {"peer", "host", "token", "keys", "stage", "plans", "results"}
@@ -620,7 +621,7 @@ class Service:
                     self.waiting = None
                     token = secrets.token_bytes(16)
                     keys = secrets.token_bytes(MATCH_KEY_BYTES)
-                    stage = secrets.randbelow(3)  # the three special fields
+                    stage = self.stage if self.stage is not None else secrets.randbelow(3)  # the three special fields
                     plans = {}  # user id -> the plan sent from the war council, shared by both sides
                     results = {}  # user id -> the winner his result names
                     self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage,
@@ -746,6 +747,7 @@ def main():
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--drop", action="append", default=[])
     ap.add_argument("--files", help="folder served under /files/ (update downloads)")
+    ap.add_argument("--stage", type=int, choices=range(3), help="every match on this special field")
     args = ap.parse_args()
 
     store = Store(args.db)
@@ -753,6 +755,7 @@ def main():
         store.add_user(citizen_id, password)
     Handler.service = Service(store, args.stall, args.drop)
     Handler.service.files = args.files
+    Handler.service.stage = args.stage
     server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -179,6 +179,16 @@ protected:
         if (!fs::exists(BuildOptions().fontPath)) {
             return;
         }
+        s_used = new UsedIds(ScanProgramSources(SourceRoot()));
+        // The build's own default data set (the data target runs before these tests are built) is
+        // the one the game reads; built again here only where there is none.
+        if (const char* build = std::getenv("QORVU_BUILD_DIR");
+            build != nullptr && fs::exists(fs::path(build) / "data" / "resfiles_00.bin")) {
+            s_root = new fs::path(fs::path(build) / "data");
+            s_ownRoot = false;
+            s_built = true;
+            return;
+        }
         s_root = new fs::path(MakeTempFolderName("qvdata_ids"));
         std::string error;
         BuildOptions options;
@@ -188,11 +198,10 @@ protected:
             // Reported by each test's SetUp: a failure here would only mark the tests skipped.
             s_error = new std::string(error);
         }
-        s_used = new UsedIds(ScanProgramSources(SourceRoot()));
     }
     static void TearDownTestSuite()
     {
-        if (s_root != nullptr && !s_root->empty()) {
+        if (s_root != nullptr && !s_root->empty() && s_ownRoot) {
             fs::remove_all(*s_root);
         }
     }
@@ -250,12 +259,14 @@ protected:
 
     static fs::path* s_root;
     static bool s_built;
+    static bool s_ownRoot;
     static UsedIds* s_used;
     static std::string* s_error;
 };
 
 fs::path* DefaultDataIdsTest::s_root = nullptr;
 bool DefaultDataIdsTest::s_built = false;
+bool DefaultDataIdsTest::s_ownRoot = true;
 UsedIds* DefaultDataIdsTest::s_used = nullptr;
 std::string* DefaultDataIdsTest::s_error = nullptr;
 
