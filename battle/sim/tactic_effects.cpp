@@ -524,11 +524,12 @@ void RunMoraleStep(CUnitFormation& u)
         RestartActionStates(u);
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
-        // Men again: the way home is given up.
+        // Men again: the way home is given up where he stands.
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         RestartActionStates(u);
+        FindCurrentWaypoint(u);
         ClearUnitMove(u);
     }
     // Marks and their animations: the plans first, then the strongest tactic effect.

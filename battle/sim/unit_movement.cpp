@@ -350,6 +350,7 @@ PathNode* FindReachedNode(const CUnitFormation& u, UnitRoute& route)
 
 struct LookAhead {
     PathNode* last = nullptr;
+    PathNode* blockedAt = nullptr; // the node a gate or the enemy camp stands on
     bool deployment = false;
     bool freeAccepted = false;
 };
@@ -412,6 +413,7 @@ LookAhead LookAlongRoute(CUnitFormation& u, UnitRoute& route, PathNode* reached,
             break;
         }
         if (blocking != nullptr) {
+            r.blockedAt = n;
             break;
         }
         r.last = n;
@@ -439,6 +441,26 @@ BattlePoint StepByAxes(const CUnitFormation& u, BattlePoint next)
         p.y = u.position.y;
     }
     return IsCellBlockedFrom(p, here, &u, kRouteAxisOptions) != 0 ? u.position : p;
+}
+
+// The point of the cell nearest p.
+BattlePoint ClampIntoCell(BattlePoint p, const GridCell& cell)
+{
+    const BattlePoint corner = CellCornerPosition(cell);
+    return {MinInt(MaxInt(p.x, corner.x), corner.x + kPositionUnitsPerCell - 1),
+            MinInt(MaxInt(p.y, corner.y), corner.y + kPositionUnitsPerCell - 1)};
+}
+
+// In the route's last cell the unit makes for its move point as far as that cell reaches. The
+// search's goal point is a corner of the cell, and where the move point lies in a cell closed to
+// the unit (a camp, a gate, a wall) that corner may be the one turned away from it, a cell's width
+// off: the men would stand there out of their reach of what they were sent against.
+BattlePoint LastCellAim(const CUnitFormation& u, const UnitRoute& route, const GridCell& last)
+{
+    if (PosToWorldCell(route.endPoint) != CellWorldPoint(last)) {
+        return CellCentrePosition(last);
+    }
+    return ClampIntoCell((u.flags & kUnitMovePending) != 0 ? u.movePoint : route.endPoint, last);
 }
 
 // Whether the walk is along a route: on the plain field the straight line is the route.
@@ -658,10 +680,12 @@ void FollowRoute(CUnitFormation& u)
         }
         const LookAhead ahead = LookAlongRoute(u, *route, reached, a);
         BattlePoint aim = CellCentrePosition(*ahead.last->cell);
-        // In the route's last cell the unit makes for the goal point itself, not the cell's centre.
-        if (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last) &&
-            PosToWorldCell(route->endPoint) == CellWorldPoint(*ahead.last->cell)) {
-            aim = route->endPoint;
+        if (ahead.blockedAt != nullptr && IsCellHeld(u, *ahead.last)) {
+            // Before a gate or the camp the unit closes up to it: its men strike only within a
+            // few units, and a cell's centre is half a cell off its face.
+            aim = ClampIntoCell(CellCentrePosition(*ahead.blockedAt->cell), *ahead.last->cell);
+        } else if (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last)) {
+            aim = LastCellAim(u, *route, *ahead.last->cell);
         }
         BattlePoint next = StepToward(u.position, aim, a);
         if (ahead.deployment) {

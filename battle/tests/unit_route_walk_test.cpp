@@ -11,6 +11,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
@@ -290,16 +291,24 @@ TEST_F(UnitRouteWalkTest, TheEnemyCampOnTheWayStopsTheUnitBeforeIt)
         ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
         bool walkedIn = false;
         bool blocked = false;
+        int32_t nearest = INT32_MAX; // the leader's least distance from the camp's square
         for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
             state->timeLeft = 900'000;
             RunOneUnattendedTick(state);
             walkedIn = walkedIn || camp.ContainsCell(PosToWorldCell(u.position)) != 0;
             blocked = blocked || u.blockingObject == &camp;
+            const int32_t x0 = camp.m_cellX * kPositionUnitsPerCell;
+            const int32_t y0 = camp.m_cellY * kPositionUnitsPerCell;
+            const int32_t dx = std::max({x0 - u.position.x, 0, u.position.x - (x0 + 8 * kPositionUnitsPerCell - 1)});
+            const int32_t dy = std::max({y0 - u.position.y, 0, u.position.y - (y0 + 8 * kPositionUnitsPerCell - 1)});
+            nearest = std::min(nearest, std::max(dx, dy));
         }
         EXPECT_EQ(u.position == goal, !withCamp);
         EXPECT_EQ(blocked, withCamp);
         if (withCamp) {
             EXPECT_FALSE(walkedIn) << "stopped before the camp";
+            // Up to its edge, not half a cell off it: its men strike only within a few units.
+            EXPECT_LE(nearest, 1024);
         }
         InstallBtlObjManager(nullptr);
         ReleaseBattleScene();
@@ -878,6 +887,31 @@ TEST_F(UnitRouteWalkTest, AFightingUnitOnlyFindsTheNodeItHolds)
     e.flags |= kUnitLeaderOnly;
     FollowRoute(u);
     EXPECT_NE(u.destination, u.position);
+    for (GridCell& c : map.Grid().cells) {
+        c.occupancy->words[0] = 0;
+    }
+}
+
+// A leader alone on his way home who gets men again gives the way up where he stands: the node he
+// holds is found, he stops there and his route is dropped.
+TEST_F(UnitRouteWalkTest, ALeaderAloneGivenMenAgainStopsWhereHeStands)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(40, 60), &u, 0, nullptr), 1);
+    u.route->current = FirstPathNode(u.route->cells);
+    MarkCellOccupancy(*u.route->current->next->next->cell, 0, u.slot);
+    u.flags |= kUnitLeaderOnly | kUnitMovePending;
+    u.destination = MapFixture::Centre(33, 60);
+    ASSERT_GT(u.troops, 0);
+    RunMoraleStep(u);
+    EXPECT_EQ(u.flags & (kUnitLeaderOnly | kUnitMovePending), 0u);
+    EXPECT_EQ(u.destination, u.position) << "no step on toward home";
+    EXPECT_EQ(u.route->cells.count, 0);
     for (GridCell& c : map.Grid().cells) {
         c.occupancy->words[0] = 0;
     }
