@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -179,6 +180,11 @@ protected:
                                 u->route != nullptr ? u->route->endPoint.y >> 10 : 0,
                                 u->target != nullptr ? VectorLength(tp - u->position) >> 10 : -1,
                                 u->reachList.IsEmpty() ? 0 : 1, u->meleeList.IsEmpty() ? 0 : 1, u->flags);
+                    const BattleUnitAI& ai = GetUnitAI(slot);
+                    std::printf("   ai flags %x hold %d goal %d order %d point %d assigned %d\n", ai.flags, ai.holdTime,
+                                ai.goal != nullptr ? ai.goal->GetKind() : -1,
+                                ai.orderObject != nullptr ? ai.orderObject->GetKind() : -1, ai.routePoint,
+                                ai.assignedPoint);
                 }
             }
             CountCampEntries(r, state->tickCount);
