@@ -916,3 +916,48 @@ TEST_F(UnitRouteWalkTest, ALeaderAloneGivenMenAgainStopsWhereHeStands)
         c.occupancy->words[0] = 0;
     }
 }
+
+// Wide route planning lasts while the straight way to the goal is shut: an open way or a goal that
+// walks off ends it, and the wide route goes with it; with nothing left to go for only the flag goes.
+TEST_F(UnitRouteWalkTest, AWideRouteEndsOnceTheWayToTheGoalIsOpen)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& e = GetBattleUnitManager()->units[16];
+    struct Case {
+        const char* what;
+        BattlePoint goal;    // the move point (a move order pending), or none
+        bool enemyTarget;    // without a move order: the enemy unit is the goal
+        bool enemyMoving;
+        bool ends;
+        bool dropsRoute;
+    };
+    const Case kCases[] = {
+        {"a move behind the wall", MapFixture::Centre(50, 60), false, false, false, false},
+        {"a move in the open", MapFixture::Centre(30, 90), false, false, true, true},
+        {"an enemy behind the wall, standing", {}, true, false, false, false},
+        {"an enemy behind the wall, walking", {}, true, true, true, true},
+        {"nothing to go for: only the flag goes", {}, false, false, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(e, MapFixture::Centre(50, 60), {-32768, 0});
+        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(50, 60), &u, 0, nullptr), 1);
+        u.flags |= kUnitDetour;
+        u.flags &= ~uint32_t(kUnitMovePending);
+        u.target = c.enemyTarget ? &e : nullptr;
+        e.flags = c.enemyMoving ? (e.flags | kUnitMoving) : (e.flags & ~uint32_t(kUnitMoving));
+        if (c.goal != BattlePoint{}) {
+            u.movePoint = c.goal;
+            u.flags |= kUnitMovePending;
+        }
+        EndDetourWhenClear(u);
+        EXPECT_EQ((u.flags & kUnitDetour) == 0, c.ends);
+        EXPECT_EQ(u.route->cells.count == 0, c.dropsRoute) << "the wide route dropped with the flag";
+    }
+    u.target = nullptr;
+}
