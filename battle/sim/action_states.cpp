@@ -79,14 +79,22 @@ bool IsAt(const CUnitFormation& u, BattlePoint p)
     return u.position == p;
 }
 
-// The route the unit walks: a new goal drops the old route, the walk searches anew where blocked.
-void RouteTo(CUnitFormation& u, BattlePoint p)
+uint32_t UnitRouteOptions(const CUnitFormation& u)
 {
-    if (!(u.movePoint == p) && u.route != nullptr) {
-        ClearUnitRoute(*u.route);
-    }
+    return u.route != nullptr ? u.route->options : 0;
+}
+
+// A route searched to p; the unit heads for p (straight where no route was found).
+void RouteTo(CUnitFormation& u, BattlePoint p, uint32_t options, int slowFirst)
+{
+    RequestRoute(u, u.Position(), p, options, slowFirst);
     u.movePoint = p;
     u.flags |= kUnitMovePending;
+}
+
+void RouteTo(CUnitFormation& u, BattlePoint p)
+{
+    RouteTo(u, p, UnitRouteOptions(u), 0);
 }
 
 bool HasRouteInProgress(const CUnitFormation& u)
@@ -436,11 +444,6 @@ void StepWalkToPoint(CUnitFormation& u, ActionState& a)
     ++a.counter;
 }
 
-uint32_t UnitRouteOptions(const CUnitFormation& u)
-{
-    return u.route != nullptr ? u.route->options : 0;
-}
-
 bool PlansWide(const CUnitFormation& u)
 {
     return (u.flags & kUnitDetour) != 0;
@@ -486,9 +489,9 @@ void StepApproach(CUnitFormation& u, ActionState& a)
     }
     const CUnitFormation* fleeing = AsUnit(t);
     if (PlansWide(u)) {
-        RequestRoute(u, u.Position(), PositionOf(t), UnitRouteOptions(u) | kRouteWideOptions, 1);
+        RouteTo(u, PositionOf(t), UnitRouteOptions(u) | kRouteWideOptions, 1);
     } else if (fleeing != nullptr && fleeing->IsLeaderOnly() && IsComputerSideOffline(u.side) != 0) {
-        RequestRoute(u, u.Position(), CutOffPoint(u, *fleeing), UnitRouteOptions(u) | kRouteEnemyNearSlow, 1);
+        RouteTo(u, CutOffPoint(u, *fleeing), UnitRouteOptions(u) | kRouteEnemyNearSlow, 1);
     } else {
         RouteTo(u, PositionOf(t));
     }
@@ -540,7 +543,7 @@ void StepRetreat(CUnitFormation& u, ActionState& a)
     if (HasRouteInProgress(u) && (u.flags & kUnitMoving) != 0 && !SeesEnemyOnRoute(u)) {
         return;
     }
-    RequestRoute(u, u.Position(), home, kRouteRetreatOptions, 1);
+    RouteTo(u, home, kRouteRetreatOptions, 1);
 }
 
 void StepDefeatCountdown(CUnitFormation& u, ActionState&)
@@ -744,7 +747,7 @@ void ReplanMoveTo(CUnitFormation& u, BattlePoint p)
         return;
     }
     if (PlansWide(u)) {
-        RequestRoute(u, u.Position(), p, UnitRouteOptions(u) | kRouteWideOptions, 1);
+        RouteTo(u, p, UnitRouteOptions(u) | kRouteWideOptions, 1);
     } else {
         RouteTo(u, p);
     }

@@ -146,9 +146,13 @@ int BattleField::CountOwnOnLine(BattlePoint, BattlePoint, int, const IBtlGridUni
     return 0;
 }
 
-int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint, uint32_t)
+int BattleField::FindUnitRoute(CUnitFormation& unit, BattlePoint, BattlePoint to, uint32_t)
 {
-    return 0;
+    // Open ground: the straight line is the way wherever the unit may stand.
+    if (unit.route != nullptr) {
+        ClearUnitRoute(*unit.route);
+    }
+    return IsBlocked(to) ? 0 : 1;
 }
 
 namespace {
@@ -282,7 +286,7 @@ public:
     int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options) override
     {
         if (unit.route == nullptr || GetBattleGrid() == nullptr) {
-            return 0;
+            return BattleField::FindUnitRoute(unit, from, to, options);
         }
         ClearUnitRoute(*unit.route);
         const PathList* via =

@@ -70,7 +70,8 @@ public:
                                        uint32_t options) const;
     // Cells holding other own units on the line (the side-step's score).
     virtual int CountOwnOnLine(BattlePoint from, BattlePoint to, int side, const IBtlGridUnit* unit) const;
-    // A route for the unit into its route record under the route options: 1 when one was found.
+    // A route for the unit into its route record under the route options: 1 when one was found
+    // (the plain field finds the straight line, with no cells to walk).
     virtual int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options);
 
     // The plain field: headquarters 6,000 units apart across the middle of the map.

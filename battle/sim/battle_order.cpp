@@ -193,10 +193,7 @@ void HandleMove(const BattleOrder& o, int ai)
                 options |= 0x2;
             }
         }
-        if (OrderMoveTo(&u, options, p) != 0) {
-            u.movePoint = p;
-            u.flags |= kUnitMovePending;
-        }
+        OrderMoveTo(&u, options, p); // the unit heads for the goal the search used
         ResetUnitForMove(u, ai);
         SetOrderGroup(u, mask);
         RestartActionStates(u); // a unit waiting at home sorties

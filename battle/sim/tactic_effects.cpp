@@ -11,6 +11,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -525,11 +526,12 @@ void RunMoraleStep(CUnitFormation& u)
         RestartActionStates(u);
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
-        // Men again: the way home is given up.
+        // Men again: the way home is given up where he stands.
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         RestartActionStates(u);
+        FindCurrentWaypoint(u);
         ClearUnitMove(u);
     }
     // Marks and their animations: the plans first, then the strongest tactic effect.
@@ -575,9 +577,37 @@ void RunMoraleStep(CUnitFormation& u)
     if ((u.abilityFlags & kAbilityLowTroops) != 0) {
         u.flags |= kUnitBuffMark;
     }
-    if ((u.flags & kUnitDetour) != 0 && u.target == nullptr && (u.flags & kUnitMovePending) == 0) {
+    EndDetourWhenClear(u);
+}
+
+// A unit planning its routes wide goes back to plain routes once the straight way to its goal is
+// open, or when the goal walks off itself.
+void EndDetourWhenClear(CUnitFormation& u)
+{
+    constexpr uint32_t kDetourLineOptions = 0x15c;
+    if ((u.flags & kUnitDetour) == 0) {
+        return;
+    }
+    const bool moving = (u.flags & kUnitMovePending) != 0;
+    if (!moving && u.target == nullptr) {
         u.flags &= ~kUnitDetour;
         u.moveGoal = nullptr;
+        return;
+    }
+    BattlePoint goal = u.movePoint;
+    const CUnitFormation* walker = nullptr;
+    if (!moving) {
+        u.target->GetPosition(&goal);
+        walker = u.target->GetKind() == kBtlObjUnit ? static_cast<const CUnitFormation*>(u.target) : nullptr;
+    }
+    const bool goalMoves = walker != nullptr && (walker->flags & kUnitMoving) != 0;
+    if (!goalMoves && GetBattleField().IsLineBlocked(u.position, goal, &u, kDetourLineOptions)) {
+        return;
+    }
+    u.flags &= ~kUnitDetour;
+    u.moveGoal = nullptr;
+    if (u.route != nullptr) {
+        ClearUnitRoute(*u.route);
     }
 }
 

@@ -74,6 +74,8 @@ int CanUseTactic(const CUnitFormation& unit);
 int UseUnitTactic(CUnitFormation& unit);
 void ApplyAbilityEffects(CUnitFormation& unit, int keep);
 void RunMoraleStep(CUnitFormation& unit);
+// The detour step of the morale step: wide route planning ends once the way to the goal is open.
+void EndDetourWhenClear(CUnitFormation& unit);
 int DecideLeaderFate(CUnitFormation& unit, int pressed, int forced);
 // The force of the side's commander in the setup; none when it is missing.
 class CForce;

@@ -47,6 +47,7 @@ enum UnitFlag : uint32_t {
     kUnitTypeChanged = 0x4000,
     kUnitInSight = 0x8000,
     kUnitTargetedByFocus = 0x10000, // fought by the unit under the pointer
+    kUnitRouteCrossesWall = 0x20000, // a row goal stands on a wall or gate cell near the route
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,

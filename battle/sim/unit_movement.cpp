@@ -37,6 +37,7 @@ constexpr TerrainRow kTerrainRows[] = {
 // clang-format on
 
 constexpr uint32_t kCellNarrow = 0x20;
+constexpr uint32_t kCellWallOrGate = 0x20300;
 constexpr int kLastLegIndex = 10;
 constexpr int32_t kLookAheadMin = 102'400;
 constexpr int kPlanShutCamp = 19;
@@ -218,8 +219,8 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
 constexpr int kMapGateCount = 4;
 
 // What stops a unit before a node: a gate that does not let its side pass, else the enemy
-// headquarters, whose square holds the slot of the first front soldier of the centre file placed
-// at the node along h (the unit stops before it and strikes it).
+// headquarters, whose square holds the slot of a front soldier of the centre file placed at the
+// node along h (the first such soldier that finds one decides; the unit stops and strikes it).
 IBtlFocusableObj* FindBlockingObject(const CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading)
 {
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
@@ -237,7 +238,6 @@ IBtlFocusableObj* FindBlockingObject(const CUnitFormation& u, BattlePoint nodeCe
         if (CBtlObjHeadQuarters* hq = GetHeadquarters(1 - (u.side & 1)); hq != nullptr && hq->ContainsCell(cell)) {
             return hq;
         }
-        return nullptr; // the first such soldier decides
     }
     return nullptr;
 }
@@ -248,7 +248,7 @@ bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading
 {
     const uint32_t enemyHalf = u.side == 0 ? 0xFFFF0000u : 0x0000FFFFu;
     uint32_t enemies = 0;
-    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr && enemies == 0; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         if ((s.flags & kSoldierFront) == 0) {
             continue;
@@ -260,7 +260,7 @@ bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading
         }
         const uint32_t others = cell->occupancy->words[3] & ~(1u << u.slot);
         u.contactMask |= others;
-        enemies |= others & enemyHalf;
+        enemies = others & enemyHalf;
     }
     if (enemies == 0) {
         return false;
@@ -350,7 +350,9 @@ PathNode* FindReachedNode(const CUnitFormation& u, UnitRoute& route)
 
 struct LookAhead {
     PathNode* last = nullptr;
+    PathNode* blockedAt = nullptr; // the node a gate or the enemy camp stands on
     bool deployment = false;
+    bool freeAccepted = false;
 };
 
 // From the reached node onward: the nodes the unit may make for this tick.
@@ -397,17 +399,25 @@ LookAhead LookAlongRoute(CUnitFormation& u, UnitRoute& route, PathNode* reached,
         BattlePoint heading;
         SetVectorLength(h, &heading, kHeadingLength);
         IBtlFocusableObj* blocking = FindBlockingObject(u, centre, heading);
+        u.blockingObject = blocking;
         // A leader without troops never fights what stands in his way, and enemies holding still
         // there would keep him standing for good (say before his own camp, which they hold): he
         // walks on into them.
+        // An enemy met there ends the look-ahead; the soldiers fight only within a few units,
+        // so a unit that has not yet taken a free step closes up to the enemy's first node
+        // (a step at most) rather than standing a cell off it for good.
         if (MeetsEnemyAt(u, centre, heading) && !u.IsLeaderOnly()) {
+            if (!r.freeAccepted && blocking == nullptr) {
+                r.last = n;
+            }
             break;
         }
         if (blocking != nullptr) {
-            u.blockingObject = blocking;
+            r.blockedAt = n;
             break;
         }
         r.last = n;
+        r.freeAccepted = true;
         if (n == CurrentLegEnd(route)) {
             break;
         }
@@ -431,6 +441,95 @@ BattlePoint StepByAxes(const CUnitFormation& u, BattlePoint next)
         p.y = u.position.y;
     }
     return IsCellBlockedFrom(p, here, &u, kRouteAxisOptions) != 0 ? u.position : p;
+}
+
+// The point of the cell nearest p.
+BattlePoint ClampIntoCell(BattlePoint p, const GridCell& cell)
+{
+    const BattlePoint corner = CellCornerPosition(cell);
+    return {MinInt(MaxInt(p.x, corner.x), corner.x + kPositionUnitsPerCell - 1),
+            MinInt(MaxInt(p.y, corner.y), corner.y + kPositionUnitsPerCell - 1)};
+}
+
+// In the route's last cell the unit makes for its move point as far as that cell reaches. The
+// search's goal point is a corner of the cell, and where the move point lies in a cell closed to
+// the unit (a camp, a gate, a wall) that corner may be the one turned away from it, a cell's width
+// off: the men would stand there out of their reach of what they were sent against.
+BattlePoint LastCellAim(const CUnitFormation& u, const UnitRoute& route, const GridCell& last)
+{
+    if (PosToWorldCell(route.endPoint) != CellWorldPoint(last)) {
+        return CellCentrePosition(last);
+    }
+    return ClampIntoCell((u.flags & kUnitMovePending) != 0 ? u.movePoint : route.endPoint, last);
+}
+
+// Whether the walk is along a route: on the plain field the straight line is the route.
+bool WalksARoute(const CUnitFormation& u)
+{
+    return GetBattleGrid() == nullptr || (u.route != nullptr && u.route->cells.count > 0);
+}
+
+bool IsMarchingState(int code)
+{
+    return code == kActionWalkToPoint || code == kActionApproach || code == kActionRetreat || code == 18;
+}
+
+// Whether the stretch of the route about the current node (from at most 9 nodes back, 20 nodes on)
+// touches a wall or gate cell.
+bool RouteNearsWall(const UnitRoute& route)
+{
+    const PathNode* n = route.current != nullptr ? route.current : FirstPathNode(route.cells);
+    for (int back = 0; n != nullptr && back < 9 && !IsFirstCellNode(route, *n); ++back) {
+        n = n->previous;
+    }
+    for (int looked = 0; n != nullptr && looked < 20; ++looked, n = n->next) {
+        if ((n->cell->flags & kCellWallOrGate) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+int32_t OwnStepAt(const CUnitFormation& u, BattlePoint p)
+{
+    const int factor = GetTerrainSpeedFactor(GetBattleField().GetTerrainKind(p), u.terrainColumn);
+    return int32_t(int64_t(factor) * u.speed / 20);
+}
+
+// The step at p this tick: the linked speed, or where that is the unit's own, its own on p's ground.
+int32_t StepAt(const CUnitFormation& u, int32_t linked, BattlePoint p)
+{
+    return linked == u.marchSpeed ? OwnStepAt(u, p) : linked;
+}
+
+// The point at `to` when the unit may stand there, else the nearest point back on the line from
+// `from` it may stand on (a blocked line with an open end leaves `to` as it is).
+BattlePoint PassableOnLine(const CUnitFormation& u, BattlePoint from, BattlePoint to)
+{
+    BattleGrid* grid = GetBattleGrid();
+    if (grid == nullptr) {
+        return to;
+    }
+    BattlePoint out;
+    FindPassableNearTarget(*grid, out, to, from, &u, kRouteUnitMove);
+    return out;
+}
+
+// A route node the unit may start from: a cell it holds, or one it may enter (a gate letting its
+// side pass).
+bool IsNodeOpenTo(const CUnitFormation& u, const PathNode& n)
+{
+    if (TestCellOccupancy(*n.cell, 0, u.slot) != 0) {
+        return true;
+    }
+    if (IsCellBlocked(&u, *n.cell, kRouteGateTest, n.cell->level) != 0) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -506,8 +605,7 @@ int32_t GetRowSpacing(int, int mode)
 
 int32_t ComputeMarchSpeed(CUnitFormation& u)
 {
-    const int factor = GetTerrainSpeedFactor(GetBattleField().GetTerrainKind(u.Position()), u.terrainColumn);
-    u.marchSpeed = int32_t(int64_t(factor) * u.speed / 20);
+    u.marchSpeed = OwnStepAt(u, u.Position());
     return u.marchSpeed;
 }
 
@@ -515,109 +613,130 @@ int32_t GetLinkedSpeed(const CUnitFormation& u)
 {
     int32_t r = u.marchSpeed;
     BattleUnitManager* m = GetBattleUnitManager();
-    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-        if ((u.linkedMask >> slot) & 1u) {
-            const CUnitFormation* o = FindActiveBattleUnit(slot, m);
-            if (o == nullptr || o->side != u.side) {
-                continue;
-            }
-            if (o->GetFoughtObject() != nullptr) {
-                return u.marchSpeed;
-            }
-            if ((o->flags & kUnitDebuffMark) == 0 && (o->flags & kUnitMoving) != 0) {
-                r = MinInt(r, o->marchSpeed);
-            }
+    for (int slot = 0; m != nullptr && slot < kBattleUnitSlots; ++slot) {
+        if (((u.linkedMask >> slot) & 1u) == 0) {
+            continue;
+        }
+        const CUnitFormation& o = m->units[slot];
+        if (!o.IsInUse() || o.side != u.side) {
+            continue;
+        }
+        // One of them in combat: the others need not wait.
+        if (o.GetFoughtObject() != nullptr) {
+            return u.marchSpeed;
+        }
+        if ((o.flags & kUnitDebuffMark) == 0 && IsMarchingState(o.ActionCode())) {
+            r = MinInt(r, o.marchSpeed);
         }
     }
     return r;
 }
 
-void FollowRoute(CUnitFormation& u)
+void FindCurrentWaypoint(CUnitFormation& u)
 {
-    if (u.GetFoughtObject() != nullptr) {
-        return;
-    }
-    const int32_t a = GetLinkedSpeed(u);
-    if ((u.flags & kUnitMovePending) == 0) {
-        return;
-    }
-    // Straight toward the move point while the line is open; where the map blocks it the route
-    // search finds the way, and the unit walks its nodes from cell centre to cell centre.
-    BattleField& field = GetBattleField();
     UnitRoute* route = u.route;
-    BattlePoint next = StepToward(u.position, u.movePoint, a);
-    if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
-        if (field.FindUnitRoute(u, u.position, u.movePoint, 0) == 0 || route->cells.count == 0) {
-            // No way into the goal (a camp, a gate): the unit closes up to it with shorter steps.
-            int32_t step = a / 2;
-            next = StepToward(u.position, u.movePoint, step);
-            while (step > 1024 && field.IsStepBlocked(u.position, next, &u)) {
-                step /= 2;
-                next = StepToward(u.position, u.movePoint, step);
-            }
-            if (step <= 1024 || next == u.position) {
-                u.flags &= ~uint32_t(kUnitMovePending);
-                u.destination = u.position;
-                return;
-            }
-        } else {
-            route->current = FirstPathNode(route->cells);
+    if (route == nullptr || route->cells.count == 0) {
+        return;
+    }
+    PathNode* node = nullptr;
+    for (PathNode* n = CurrentLegEnd(*route); n != nullptr; n = IsFirstCellNode(*route, *n) ? nullptr : n->previous) {
+        if (IsCellHeld(u, *n)) {
+            node = n;
+            break;
         }
     }
-    if (route != nullptr && route->cells.count > 0) {
-        u.blockingObject = nullptr;
+    if (node == nullptr) {
+        node = route->current != nullptr ? route->current : FirstPathNode(route->cells);
+    }
+    if (node != route->current) {
+        u.destination = u.position;
+        route->current = node;
+    }
+}
+
+void FollowRoute(CUnitFormation& u)
+{
+    // Fighting stops the walk; a leader without troops on the run is chased on.
+    if (IBtlFocusableObj* fought = u.GetFoughtObject()) {
+        const CUnitFormation* v = fought->GetKind() == kBtlObjUnit ? static_cast<CUnitFormation*>(fought) : nullptr;
+        if (v == nullptr || !v->IsLeaderOnly()) {
+            FindCurrentWaypoint(u);
+            return;
+        }
+    }
+    const int32_t linked = GetLinkedSpeed(u);
+    const int32_t a = StepAt(u, linked, u.position);
+    UnitRoute* route = u.route;
+    if (route == nullptr) {
+        return;
+    }
+    BattleField& field = GetBattleField();
+    const bool withRoute = route->cells.count > 0;
+    bool overWall = false;
+    if (withRoute) {
         PathNode* reached = FindReachedNode(u, *route);
         if (reached == nullptr) {
             reached = route->current != nullptr ? route->current : CurrentLegEnd(*route);
         }
-        const LookAhead ahead = reached != nullptr ? LookAlongRoute(u, *route, reached, a) : LookAhead{};
-        if (ahead.last == nullptr || (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last) &&
-                                      VectorLength(CellCentrePosition(*ahead.last->cell) - u.position) <= a)) {
-            // The route's last cell is reached: straight on to the move point.
+        const LookAhead ahead = LookAlongRoute(u, *route, reached, a);
+        BattlePoint aim = CellCentrePosition(*ahead.last->cell);
+        if (ahead.blockedAt != nullptr && IsCellHeld(u, *ahead.last)) {
+            // Before a gate or the camp the unit closes up to it: its men strike only within a
+            // few units, and a cell's centre is half a cell off its face.
+            aim = ClampIntoCell(CellCentrePosition(*ahead.blockedAt->cell), *ahead.last->cell);
+        } else if (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last)) {
+            aim = LastCellAim(u, *route, *ahead.last->cell);
+        }
+        BattlePoint next = StepToward(u.position, aim, a);
+        if (ahead.deployment) {
+            next = StepByAxes(u, next);
+        }
+        u.destination = next;
+        route->current = ahead.last;
+        overWall = RouteNearsWall(*route);
+    } else if (route->endPoint != BattlePoint{}) {
+        if (!field.IsLineBlocked(u.position, route->endPoint, &u, kRouteStraightTest)) {
+            u.destination = route->endPoint;
             ClearUnitRoute(*route);
-            next = StepToward(u.position, u.movePoint, a);
+        } else if (const BattlePoint next = StepToward(u.position, route->endPoint, a);
+                   !field.IsStepBlocked(u.position, next, &u)) {
+            // A goal no route reaches (a wall top without a way up): the unit makes for it
+            // straight as far as the ground lets it.
+            u.destination = next;
         } else {
-            route->current = ahead.last;
-            next = StepToward(u.position, CellCentrePosition(*ahead.last->cell), a);
-            if (ahead.deployment) {
-                next = StepByAxes(u, next);
-                // A step that cuts a wall's corner stays put: make for the reached node first.
-                if (next == u.position && ahead.last != reached) {
-                    route->current = reached;
-                    next = StepByAxes(u, StepToward(u.position, CellCentrePosition(*reached->cell), a));
-                }
-            }
-            if (u.blockingObject != nullptr && next == u.position) {
-                u.destination = u.position;
-                return;
-            }
-        }
-    }
-    if (field.IsStepBlocked(u.position, next, &u)) {
-        if (route != nullptr) {
+            // Nor a step nearer: the move ends where the unit stands.
             ClearUnitRoute(*route);
+            u.destination = u.position;
+            u.flags &= ~uint32_t(kUnitMovePending);
         }
-        u.destination = u.position;
-        return;
     }
-    u.destination = next;
-    if (next == u.movePoint) {
-        u.flags &= ~uint32_t(kUnitMovePending);
-    }
-    // Rows trail behind along the heading.
-    BattlePoint back;
-    SetVectorLength(u.heading, &back, GetRowSpacing(u.unitType, u.formationMode));
-    BattlePoint goal = u.destination;
-    for (int k = 0; k < u.rowCount; ++k) {
-        u.rowGoals[size_t(k)] = goal;
-        goal = goal - back;
+    // Row 0 makes for the destination, as rows stand at a reset; each further row one spacing
+    // behind the row before it along that row's heading, as far as the ground lets it.
+    u.flags &= ~uint32_t(kUnitRouteCrossesWall);
+    const int32_t spacing = GetRowSpacing(u.unitType, u.formationMode);
+    for (int k = 0; k < u.rowCount && k < kFormationRows; ++k) {
+        const size_t i = size_t(k);
+        if (k == 0) {
+            u.rowGoals[i] = u.destination;
+        } else {
+            BattlePoint back;
+            SetVectorLength(u.rowHeadings[i - 1], &back, spacing);
+            ReachOnLine(u.rowGoals[i], u.rowGoals[i - 1] - back, u.rowGoals[i - 1], &u);
+        }
+        if (overWall && (field.GetCellFlags(u.rowGoals[i]) & kCellWallOrGate) != 0) {
+            u.flags |= kUnitRouteCrossesWall;
+        }
+        const BattlePoint toGoal = u.rowGoals[i] - u.rowPoints[i];
+        if (withRoute && VectorLength(toGoal) > StepAt(u, linked, u.rowPoints[i])) {
+            SetVectorLength(toGoal, &u.rowHeadings[i], kHeadingLength);
+        }
     }
 }
 
 void StepUnit(CUnitFormation& u)
 {
     const int32_t a = GetLinkedSpeed(u);
-    const bool unlimited = a == u.marchSpeed;
+    const bool own = a == u.marchSpeed;
     u.previousPosition = u.position;
     const BattlePoint v = u.destination - u.position;
     const int32_t L = VectorLength(v);
@@ -625,23 +744,22 @@ void StepUnit(CUnitFormation& u)
         BattlePoint d;
         ScaleVector(&d, v, a, L);
         u.position = u.position + d;
-        SetVectorLength(v, &u.heading, kHeadingLength);
-    } else {
-        if (L > 0) {
+        if (WalksARoute(u)) {
             SetVectorLength(v, &u.heading, kHeadingLength);
         }
+    } else {
         u.position = u.destination;
     }
-    for (int k = 0; k < u.rowCount; ++k) {
-        u.previousRowPoints[size_t(k)] = u.rowPoints[size_t(k)];
-        u.rowPoints[size_t(k)] = StepToward(u.rowPoints[size_t(k)], u.rowGoals[size_t(k)], MaxInt(a, 1));
-        u.rowHeadings[size_t(k)] = u.heading;
+    for (int k = 0; k < u.rowCount && k < kFormationRows; ++k) {
+        const size_t i = size_t(k);
+        u.previousRowPoints[i] = u.rowPoints[i];
+        u.rowPoints[i] = StepToward(u.rowPoints[i], u.rowGoals[i], own ? OwnStepAt(u, u.rowPoints[i]) : a);
     }
     const bool moved = !(u.position == u.previousPosition);
     u.flags = moved ? (u.flags | kUnitMoving) : (u.flags & ~uint32_t(kUnitMoving));
     if (moved) {
         int wanted = 0;
-        for (int k = 0; k < u.rowCount; ++k) {
+        for (int k = 0; k < u.rowCount && k < kFormationRows; ++k) {
             if ((GetBattleField().GetCellFlags(u.rowPoints[size_t(k)]) & kCellNarrow) != 0) {
                 wanted = 1;
                 break;
@@ -660,7 +778,7 @@ void StepUnit(CUnitFormation& u)
         }
     }
     u.facing = GetDirectionIndex12(facingVector);
-    WalkSoldiers(u, MaxInt(a, 1), unlimited);
+    WalkSoldiers(u, MaxInt(a, 1), own);
 }
 
 int PushBack(CUnitFormation& u)
@@ -725,7 +843,16 @@ int SideStep(CUnitFormation& u, int toggle)
     if (fought == nullptr || u.formationMode == 1 || (u.flags & (kUnitMoving | kUnitSideStepped)) != 0) {
         return 0;
     }
-    if (fought->GetKind() != kBtlObjUnit) {
+    // Not while engaging the nearest; and unless under an attack or clearing order, only with a
+    // unit for its target.
+    const ActionStateStack& stack = u.actionStates;
+    if (stack.ContainsBelowTop(kActionEngageNearest) != 0) {
+        return 0;
+    }
+    const bool ordered = stack.ContainsBelowTop(kActionAttackUnitOrder) != 0 ||
+                         stack.ContainsBelowTop(kActionAttackObjectOrder) != 0 ||
+                         stack.ContainsBelowTop(kActionClearBlocker) != 0;
+    if (!ordered && (u.target == nullptr || u.target->GetKind() != kBtlObjUnit)) {
         return 0;
     }
     const uint32_t ownMask = u.side == 0 ? 0x0000FFFFu : 0xFFFF0000u;
@@ -790,19 +917,31 @@ int SideStep(CUnitFormation& u, int toggle)
     return 1;
 }
 
-int OrderMoveTo(CUnitFormation* u, uint32_t, BattlePoint goal)
+int OrderMoveTo(CUnitFormation* u, uint32_t options, BattlePoint goal)
 {
     if (u == nullptr) {
         return 0;
     }
-    if (!(u->movePoint == goal) && u->route != nullptr) {
-        ClearUnitRoute(*u->route);
+    const bool walking = (u->flags & kUnitMoving) != 0 &&
+                         (u->GetFoughtObject() == nullptr || (u->flags & kUnitShooting) != 0) && u->attackers.IsEmpty();
+    const int found = RequestRoute(*u, u->Position(), goal, options, 0);
+    if (found != 0 && !walking && (GetBattleField().GetCellFlags(u->Position()) & kCellNarrow) == 0) {
+        // A standing unit turns to its new way at once.
+        if (GridCell* cell = GetGridCell(PosToWorldCell(u->Position()))) {
+            PlaceAtRouteStart(cell, goal, *u);
+        } else {
+            PlaceAtRouteStart(nullptr, goal, *u);
+        }
+        ResetRowsBehindLeader(*u);
+        LayOutFormation(u->formationMode, *u, u->troopBracket);
     }
-    u->movePoint = goal;
+    // The goal the search used (a goal inside a block becomes the nearest point it may reach);
+    // without a route the unit still heads for the goal, straight as far as it may walk.
+    u->movePoint = found != 0 && u->route != nullptr && u->route->endPoint != BattlePoint{} ? u->route->endPoint : goal;
     u->orderOrigin = u->position;
     u->orderHeading = u->heading;
     u->flags |= kUnitMovePending;
-    return 1;
+    return found;
 }
 
 int RequestRoute(CUnitFormation& u, BattlePoint from, BattlePoint to, uint32_t options, int slowFirst)
@@ -818,16 +957,62 @@ int RequestRoute(CUnitFormation& u, BattlePoint from, BattlePoint to, uint32_t o
     if (found == 0 && options != 0) {
         found = field.FindUnitRoute(u, from, to, 0);
     }
-    u.movePoint = to;
-    u.flags |= kUnitMovePending;
-    if (u.route != nullptr) {
-        if (found != 0 && u.route->cells.count > 0) {
-            u.route->current = FirstPathNode(u.route->cells);
-        } else {
-            ClearUnitRoute(*u.route);
-        }
+    if (u.route != nullptr && u.route->cells.count == 0) {
+        // Nothing to walk (no way found, or the goal in the cell the unit stands in): the unit
+        // makes straight for the goal where the line to it is open.
+        ClearUnitRoute(*u.route);
+        u.route->endPoint = to;
     }
     return found;
+}
+
+void PlaceAtRouteStart(GridCell* cell, BattlePoint p, CUnitFormation& u)
+{
+    (void)cell;
+    BattlePoint start = u.position;
+    BattlePoint direction = p - u.Position();
+    UnitRoute* route = u.route;
+    if (route != nullptr && route->cells.count > 0) {
+        const PathNode* n = route->current != nullptr ? route->current : FirstPathNode(route->cells);
+        while (n != nullptr && !IsNodeOpenTo(u, *n)) {
+            n = n->next;
+        }
+        if (n == nullptr) {
+            return;
+        }
+        start = CellCentrePosition(*n->cell);
+        BattlePoint sum{};
+        int count = 0;
+        for (const PathNode* m = n->next; m != nullptr && count < 5; m = m->next, ++count) {
+            sum = sum + CellCentrePosition(*m->cell);
+        }
+        direction = count > 0 ? BattlePoint{sum.x / count - start.x, sum.y / count - start.y} : BattlePoint{};
+    }
+    if (direction == BattlePoint{}) {
+        return;
+    }
+    u.position = u.previousPosition = u.destination = start;
+    SetVectorLength(direction, &u.heading, kHeadingLength);
+}
+
+int IsOnBlockedGround(const CUnitFormation& u)
+{
+    if (GetBattleGrid() == nullptr) {
+        return 0;
+    }
+    const auto blockedAt = [&u](BattlePoint p) {
+        const GridCell* cell = GetGridCell(PosToWorldCell(p));
+        return cell != nullptr && IsCellBlocked(&u, *cell, kRouteUnitMove, cell->level) != 0;
+    };
+    if (blockedAt(u.position)) {
+        return 1;
+    }
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        if (blockedAt(static_cast<const CUnitSoldier*>(n->object)->position)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 BattlePoint GetFormationSlotOffset(const CUnitFormation& u, BattlePoint h, int r, int c)
@@ -841,14 +1026,14 @@ BattlePoint GetFormationSlotOffset(const CUnitFormation& u, BattlePoint h, int r
 BattlePoint GetFormationSlotPosition(int column, int row, BattlePoint base, const CUnitFormation& u,
                                      BattlePoint heading)
 {
-    return base + GetFormationSlotOffset(u, heading, row, column);
+    return PassableOnLine(u, base, base + GetFormationSlotOffset(u, heading, row, column));
 }
 
 BattlePoint GetRowSlotGoal(const CUnitFormation& u, int column, int row)
 {
     const int r = MinInt(MaxInt(row, 0), kFormationRows - 1);
     const BattlePoint p = u.rowPoints[size_t(r)];
-    return p + GetFormationSlotOffset(u, u.rowHeadings[size_t(r)], 0, column);
+    return PassableOnLine(u, p, p + GetFormationSlotOffset(u, u.rowHeadings[size_t(r)], 0, column));
 }
 
 void ResetRowsBehindLeader(CUnitFormation& u)
@@ -858,12 +1043,14 @@ void ResetRowsBehindLeader(CUnitFormation& u)
     }
     BattlePoint d;
     SetVectorLength(u.heading, &d, GetRowSpacing(u.unitType, u.formationMode));
-    BattlePoint p = u.position;
+    BattlePoint previous = u.position;
     for (int i = 0; i < kFormationRows; ++i) {
         const size_t k = size_t(i);
+        const BattlePoint p =
+            PassableOnLine(u, previous, u.position - BattlePoint{int32_t(int64_t(d.x) * i), int32_t(int64_t(d.y) * i)});
         u.rowPoints[k] = u.previousRowPoints[k] = u.rowGoals[k] = u.drawnRowPoints[k] = p;
-        u.rowHeadings[k] = u.heading;
-        p = p - d;
+        u.rowHeadings[k] = u.heading; // d's direction at the heading's length the slots are reckoned in
+        previous = p;
     }
 }
 
@@ -887,7 +1074,7 @@ void LayOutFormation(int mode, CUnitFormation& u, int bracket)
             }
         }
     }
-    if (u.siegeSoldier != nullptr) {
+    if (u.siegeSoldier != nullptr && u.activeSoldiers.Find(u.siegeSoldier) != nullptr) {
         for (int r = 0; r < kFormationRows; ++r) {
             for (int c = 0; c < kFormationColumns; ++c) {
                 if (cells[r][c] == 4 && !used[r][c]) {

@@ -31,12 +31,23 @@ BattlePoint SteerSoldier(CUnitSoldier& soldier, BattlePoint target, int32_t n);
 int PushBack(CUnitFormation& unit);
 // One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
 int SideStep(CUnitFormation& unit, int toggle);
+// Searches the unit's route to the goal and makes the move pending: the move point is the goal the
+// search used (the goal itself when none was found: the unit walks straight as far as it may),
+// and a unit standing still turns to its new way at once. 1 when a route was found.
 int OrderMoveTo(CUnitFormation* unit, uint32_t options, BattlePoint goal);
 // A route searched at once from `from` to `to` (through the pending waypoints): with slowFirst the
 // options with slow cells blocking are tried first, and options other than 0 that find nothing are
-// tried once more without any. 1 when a route was found; either way the unit makes for `to`, walking
-// straight where no route was found.
+// tried once more without any. 1 when a route was found. A route without cells to walk keeps `to`
+// as its end point: the unit walks straight to it where the line is open.
 int RequestRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options, int slowFirst);
+// Turns a standing unit along its new route: it starts at the first node it may stand on and faces
+// the next nodes (without a route: toward p).
+void PlaceAtRouteStart(GridCell* cell, BattlePoint p, CUnitFormation& unit);
+// Walking back from the current leg's end, the node the unit holds becomes the current node; a
+// change stops the unit where it stands.
+void FindCurrentWaypoint(CUnitFormation& unit);
+// 1 when the unit or one of its soldiers stands where it may not walk.
+int IsOnBlockedGround(const CUnitFormation& unit);
 void PlaceUnit(CUnitFormation& unit, BattlePoint position, BattlePoint heading);
 void ResetRowsBehindLeader(CUnitFormation& unit);
 void LayOutFormation(int mode, CUnitFormation& unit, int bracket);

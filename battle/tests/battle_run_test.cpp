@@ -487,7 +487,7 @@ TEST_F(BattleRunTest, AnOrderIssuedWhilePausedWaitsForTheAfterRun)
     BattleUnitManager* m = GetBattleUnitManager();
     state->turnCount = 4;
     state->paused = 1;
-    const int32_t args[3] = {1, 100, 200};
+    const int32_t args[3] = {1, 6'000'000, 6'100'000}; // a point of the field
     IssueBattleOrder(kOrderPlayerMove, args, 3, 0, 1);
     state->paused = 0;
     IssueBattleOrder(kOrderPlayerMove, args, 3, 1, 1);
@@ -497,7 +497,7 @@ TEST_F(BattleRunTest, AnOrderIssuedWhilePausedWaitsForTheAfterRun)
     EXPECT_EQ(m->immediateQueue->readIndex[1], 1) << "an order of the running battle runs at once";
     RunQueuedOrders(m->immediateQueue, 0, 4, 1);
     EXPECT_EQ(m->immediateQueue->readIndex[0], 1);
-    EXPECT_EQ(m->units[0].movePoint, (BattlePoint{100, 200}));
+    EXPECT_EQ(m->units[0].movePoint, (BattlePoint{6'000'000, 6'100'000}));
     ReleaseBattleScene();
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
@@ -152,6 +154,37 @@ protected:
                         std::printf("tick %d unit %d troops %d -> %d state %d at %d,%d\n", state->tickCount, slot,
                                     before[slot], u.troops, u.ActionCode(), u.position.x >> 10, u.position.y >> 10);
                     }
+                }
+            }
+            if (const char* trace = std::getenv("QORVU_BATTLE_TRACE");
+                trace != nullptr && std::strcmp(trace, "units") == 0 && state->tickCount % 25 == 0) {
+                // Every active unit's state, cell, what it is after and where its route ends.
+                for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                    const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager());
+                    if (u == nullptr) {
+                        continue;
+                    }
+                    const IBtlFocusableObj* f = u->GetFoughtObject();
+                    BattlePoint tp{};
+                    if (u->target != nullptr) {
+                        u->target->GetPosition(&tp);
+                    }
+                    std::printf("tick %d unit %d st %d cell %d,%d pos %d,%d tgt %d@%d,%d fought %d move %d,%d "
+                                "route %d end %d,%d dist %d reach %d melee %d flags %x\n",
+                                state->tickCount, slot, u->ActionCode(), (u->position.x >> 10) / 50 - 64,
+                                (u->position.y >> 10) / 50 - 64, u->position.x >> 10, u->position.y >> 10,
+                                u->target != nullptr ? u->target->GetKind() : -1, tp.x >> 10, tp.y >> 10,
+                                f != nullptr ? f->GetKind() : -1, u->movePoint.x >> 10, u->movePoint.y >> 10,
+                                u->route != nullptr ? u->route->cells.count : -1,
+                                u->route != nullptr ? u->route->endPoint.x >> 10 : 0,
+                                u->route != nullptr ? u->route->endPoint.y >> 10 : 0,
+                                u->target != nullptr ? VectorLength(tp - u->position) >> 10 : -1,
+                                u->reachList.IsEmpty() ? 0 : 1, u->meleeList.IsEmpty() ? 0 : 1, u->flags);
+                    const BattleUnitAI& ai = GetUnitAI(slot);
+                    std::printf("   ai flags %x hold %d goal %d order %d point %d assigned %d\n", ai.flags, ai.holdTime,
+                                ai.goal != nullptr ? ai.goal->GetKind() : -1,
+                                ai.orderObject != nullptr ? ai.orderObject->GetKind() : -1, ai.routePoint,
+                                ai.assignedPoint);
                 }
             }
             CountCampEntries(r, state->tickCount);
@@ -510,4 +543,86 @@ TEST_F(DefaultMapBattleTest, SoldiersSteeringIntoTheEnemyCampStopAtItsEdgeAndThe
         }
     }
     EXPECT_EQ(r.campEntries, 0) << r.firstCampEntry;
+}
+
+TEST_F(DefaultMapBattleTest, AUnitSentAtTheEnemyCampFromAnySideComesUpToItAndStrikesIt)
+{
+    // The camp's cells are closed to the attacker, so its route ends in a cell beside them; from
+    // whichever side it comes it walks up to the camp's edge and its men strike.
+    struct Side {
+        const char* what;
+        int dx, dy; // from the camp's centre, in cells
+    };
+    constexpr Side kSides[] = {{"from the south", 0, 9}, {"from the north", 0, -9},
+                               {"from the east", 9, 0},  {"from the west", -9, 0}};
+    for (const Side& c : kSides) {
+        SCOPED_TRACE(c.what);
+        BattleSetup setup;
+        TestBattleHeaps heaps;
+        ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, 0, 5000));
+        BattleState* state = GetBattleState();
+        CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+        BattleUnitManager* m = GetBattleUnitManager();
+        CUnitFormation& u = m->units[0];
+        PlaceUnit(m->units[16], GetBattleField().GetPlacement(0, 9), {0, -32768});
+        const BattlePoint at = hq->m_centrePosition + BattlePoint{c.dx * kCell, c.dy * kCell};
+        ASSERT_EQ(GetBattleField().GetCellFlags(at) & kCellImpassable, 0u) << "open ground there";
+        PlaceUnit(u, at, {-c.dx * 32768 / 9, -c.dy * 32768 / 9});
+        const int32_t args[2] = {1, kTargetFirstHeadquarters + 1};
+        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
+        int struckAt = -1;
+        for (int t = 0; t < 300 && struckAt < 0 && (state->flags & kBattleEnded) == 0; ++t) {
+            const int32_t before = state->reserveTroops[1];
+            RunOneUnattendedTick(state);
+            if (state->reserveTroops[1] < before) {
+                struckAt = t;
+            }
+        }
+        EXPECT_GE(struckAt, 0) << "stood at " << (u.position.x >> 10) << "," << (u.position.y >> 10)
+                               << " state " << u.ActionCode() << ", the camp's centre "
+                               << (hq->m_centrePosition.x >> 10) << "," << (hq->m_centrePosition.y >> 10);
+        EXPECT_FALSE(hq->ContainsPosition(u.position));
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(DefaultMapBattleTest, AUnitSentAtAnEnemyBehindAClosedGateBreaksThroughIt)
+{
+    // Field 21: the defender stands inside the walls, and the attacker's way to him runs through
+    // the gate. The closed gate stops the attacker at its face, where his men reach it, whichever
+    // row of his formation leads (siege engines lead with their front row).
+    constexpr int kWalledCity = 21;
+    for (int type = 0; type < 5; ++type) {
+        SCOPED_TRACE(type);
+        BattleSetup setup;
+        BeginArmySetup(setup, kWalledCity, 1500);
+        for (int g = 0; g < 3; ++g) {
+            setup.SetGateDurability(g, 300);
+        }
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        TestBattleHeaps heaps;
+        BattleState* state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        BattleUnitManager* m = GetBattleUnitManager();
+        CUnitFormation& u = m->units[0];
+        CUnitFormation& foe = m->units[16];
+        u.interfaceFlags |= kUiPlayerControlled;
+        foe.interfaceFlags |= kUiPlayerControlled; // he stays where he stands
+        CBtlObjDoor* gate = GetGateByIndex(0);
+        ASSERT_NE(gate, nullptr);
+        const int32_t durability = gate->m_durability;
+        ASSERT_GT(durability, 0) << "a closed gate";
+        const int32_t args[2] = {1, foe.slot};
+        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
+        for (int t = 0; t < 1200 && gate->m_durability == durability && (state->flags & kBattleEnded) == 0; ++t) {
+            state->timeLeft = 900'000;
+            RunOneUnattendedTick(state);
+        }
+        EXPECT_LT(gate->m_durability, durability)
+            << "stood at " << (u.position.x >> 10) << "," << (u.position.y >> 10) << " state " << u.ActionCode()
+            << ", the foe at " << (foe.position.x >> 10) << "," << (foe.position.y >> 10);
+        ReleaseBattleScene();
+    }
 }

@@ -11,6 +11,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
@@ -285,21 +286,29 @@ TEST_F(UnitRouteWalkTest, TheEnemyCampOnTheWayStopsTheUnitBeforeIt)
         CUnitFormation& u = GetBattleUnitManager()->units[0];
         u.interfaceFlags |= kUiPlayerControlled;
         PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
-        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
-        const BattlePoint goal = MapFixture::Centre(50, 60);
+        PlaceUnit(u, MapFixture::Centre(30, 80), {32768, 0}); // the wall's south end is the nearer
+        const BattlePoint goal = MapFixture::Centre(50, 80);
         ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
         bool walkedIn = false;
         bool blocked = false;
+        int32_t nearest = INT32_MAX; // the leader's least distance from the camp's square
         for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
             state->timeLeft = 900'000;
             RunOneUnattendedTick(state);
             walkedIn = walkedIn || camp.ContainsCell(PosToWorldCell(u.position)) != 0;
             blocked = blocked || u.blockingObject == &camp;
+            const int32_t x0 = camp.m_cellX * kPositionUnitsPerCell;
+            const int32_t y0 = camp.m_cellY * kPositionUnitsPerCell;
+            const int32_t dx = std::max({x0 - u.position.x, 0, u.position.x - (x0 + 8 * kPositionUnitsPerCell - 1)});
+            const int32_t dy = std::max({y0 - u.position.y, 0, u.position.y - (y0 + 8 * kPositionUnitsPerCell - 1)});
+            nearest = std::min(nearest, std::max(dx, dy));
         }
         EXPECT_EQ(u.position == goal, !withCamp);
         EXPECT_EQ(blocked, withCamp);
         if (withCamp) {
             EXPECT_FALSE(walkedIn) << "stopped before the camp";
+            // Up to its edge, not half a cell off it: its men strike only within a few units.
+            EXPECT_LE(nearest, 1024);
         }
         InstallBtlObjManager(nullptr);
         ReleaseBattleScene();
@@ -371,6 +380,7 @@ TEST_F(UnitRouteWalkTest, TheDeploymentZoneStepKeepsTheBlockedAxis)
         EXPECT_EQ((map.Cell(c.x, c.y).flags & kCellCheckZoneA) != 0, c.zone);
         const BattlePoint start = MapFixture::Centre(c.x, c.y) + BattlePoint{23 * 1024, 23 * 1024};
         PlaceUnit(u, start, {32768, 0});
+        u.speed = 8 * 1024; // 4 units a step on open ground
         u.marchSpeed = 4 * 1024;
         u.flags |= kUnitMovePending;
         u.movePoint = MapFixture::Centre(c.x + 1, c.y + 1);
@@ -452,8 +462,8 @@ TEST_F(UnitRouteWalkTest, ASoldierFarFromHisFormationJumpsBackToIt)
     EXPECT_LT(VectorLength(near.position - u.position), VectorLength(nearBefore - u.position));
 }
 
-// Enemies holding still in the way stop a unit before them, to fight them; a leader without
-// troops never would, and walks on.
+// Enemies holding still in the way stop a unit at them, to fight them; a leader without troops
+// never would, and walks on.
 TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
 {
     ASSERT_TRUE(map.Build());
@@ -463,6 +473,7 @@ TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
     for (const bool leaderOnly : {false, true}) {
         SCOPED_TRACE(leaderOnly ? "leader only" : "with troops");
         PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        u.speed = 8 * 1024; // 4 units a step on open ground
         u.marchSpeed = 4 * 1024;
         u.flags = (u.flags & ~uint32_t(kUnitLeaderOnly)) | (leaderOnly ? uint32_t(kUnitLeaderOnly) : 0u);
         ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(40, 60)), 1);
@@ -476,7 +487,15 @@ TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
         }
         MarkCellOccupancy(map.Cell(30, 60), 0, u.slot);
         FollowRoute(u);
-        EXPECT_EQ(u.destination == u.position, !leaderOnly) << "only the leader walks on";
+        // A unit closes up to the first cell the enemy holds, never past it; a leader walks on.
+        ASSERT_NE(u.route->current, nullptr);
+        const int reachedX = CellWorldPoint(*u.route->current->cell).x - 64;
+        if (leaderOnly) {
+            EXPECT_GT(reachedX, 31) << "the leader walks on";
+        } else {
+            EXPECT_EQ(reachedX, 31) << "the unit makes for the enemy's first cell";
+        }
+        EXPECT_LE(VectorLength(u.destination - u.position), u.marchSpeed) << "a step at most";
         EXPECT_NE(u.contactMask & (1u << 16), 0u) << "both touch the enemy";
         for (GridCell& c : map.Grid().cells) {
             c.occupancy->words[0] = c.occupancy->words[3] = 0;
@@ -567,6 +586,7 @@ TEST_F(UnitRouteWalkTest, AComputerChaserCutsOffARetreatingUnitOnItsWayHome)
     ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(40, 80)), 1);
     RestartActionStates(u);
     ASSERT_EQ(u.ActionCode(), kActionWalkToPoint);
+    u.route->current = u.route->cells.last; // re-planned only once the route is walked to its end
     for (int i = 0; i <= 20; ++i) {
         u.actionStates.RunStep(u);
     }
@@ -698,4 +718,246 @@ TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
     EXPECT_NE(u.targetsInSight.Find(&enemy), nullptr);
     EXPECT_NE(GetBattleUnitManager()->visibilityMasks[0] & (1u << 16), 0u);
     EXPECT_GE(u.power, 1) << "the figures are worked out again";
+}
+
+// The step turns the unit only along a route; narrow ground under a row closes it into column
+// order while it moves, and open ground opens it again.
+TEST_F(UnitRouteWalkTest, TheStepTurnsTheUnitOnlyAlongItsRouteAndNarrowGroundClosesIt)
+{
+    map.PaintRect(60, 0, 70, 127, 14); // a raised, narrow strip across the field
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    struct Case {
+        const char* name;
+        int x;           // where the unit stands, facing north
+        bool withRoute;  // a route east is in progress
+        int wantedMode;  // the formation's order after the step
+        bool turnsEast;
+    };
+    const Case cases[] = {
+        {"open ground, no route: the heading stays", 30, false, 0, false},
+        {"open ground along a route: it turns", 30, true, 0, true},
+        {"on the narrow strip: column order", 65, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceUnit(u, MapFixture::Centre(c.x, 60), {0, -32768});
+        u.formationMode = 1 - c.wantedMode;
+        u.marchSpeed = 10 * 1024;
+        u.linkedMask = 0;
+        ClearUnitRoute(*u.route);
+        if (c.withRoute) {
+            ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(c.x + 10, 60), &u, 0, nullptr), 1);
+        }
+        u.destination = u.position + BattlePoint{100 * 1024, 0};
+        const BattlePoint from = u.position;
+        StepUnit(u);
+        EXPECT_EQ(u.position, (from + BattlePoint{10 * 1024, 0})) << "one step of the march speed";
+        EXPECT_NE(u.flags & kUnitMoving, 0u);
+        EXPECT_EQ(u.heading == (BattlePoint{32768, 0}), c.turnsEast);
+        EXPECT_EQ(u.formationMode, c.wantedMode);
+    }
+}
+
+// Without a route the unit makes for the end point: at once where the line is open, a step at a
+// time toward a goal no route reaches, and where not even a step is open the move ends.
+TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    struct Case {
+        const char* name;
+        int fromX;
+        int toX;
+        int stepCells;   // cells toward the end point the destination lies; -1: the end point itself
+        bool stillMoves;
+    };
+    const Case cases[] = {
+        {"an open line: the end point at once", 20, 30, -1, true},
+        {"the wall between: a step toward it", 30, 50, 0, true},
+        {"against the wall: the move ends", 39, 50, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceUnit(u, MapFixture::Centre(c.fromX, 60), {32768, 0});
+        u.speed = 20 * 1024; // 10 units a step on open ground
+        u.marchSpeed = 10 * 1024;
+        u.linkedMask = 0;
+        u.actionStates.Clear();
+        ClearUnitRoute(*u.route);
+        const BattlePoint end = MapFixture::Centre(c.toX, 60);
+        u.route->endPoint = end;
+        u.flags |= kUnitMovePending;
+        if (c.fromX == 39) {
+            u.position = u.position + BattlePoint{24 * 1024, 0}; // at the cell's edge by the wall
+        }
+        FollowRoute(u);
+        if (c.stepCells < 0) {
+            EXPECT_EQ(u.destination, end);
+            EXPECT_EQ(u.route->endPoint, (BattlePoint{})) << "the route is cleared";
+        } else if (c.stillMoves) {
+            EXPECT_EQ(u.destination, (u.position + BattlePoint{10 * 1024, 0}));
+            EXPECT_EQ(u.route->endPoint, end) << "the end point is kept";
+        }
+        EXPECT_EQ((u.flags & kUnitMovePending) != 0, c.stillMoves);
+        if (!c.stillMoves) {
+            EXPECT_EQ(u.destination, u.position);
+        }
+    }
+}
+
+// An order turns a standing unit to its new route at once, and the move point is the goal the
+// search used: a goal inside a block is the nearest point the unit may reach.
+TEST_F(UnitRouteWalkTest, AnOrderTurnsAStandingUnitToItsRouteAndAimsAtTheGoalTheSearchUsed)
+{
+    map.PaintRect(50, 50, 55, 70, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(u, MapFixture::Centre(30, 60), {-32768, 0}); // facing away
+    const BattlePoint inside = MapFixture::Centre(53, 60);
+    ASSERT_EQ(OrderMoveTo(&u, 0, inside), 1);
+    EXPECT_GT(u.heading.x, 30000) << "turned east along the route";
+    EXPECT_NE(u.movePoint, inside);
+    const CellPoint goal = PosToWorldCell(u.movePoint);
+    EXPECT_EQ(map.Cell(goal.x - 64, goal.y - 64).flags & kCellImpassable, 0u);
+    EXPECT_LT(goal.x - 64, 50) << "short of the block, on the way from the unit";
+    EXPECT_NE(u.flags & kUnitMovePending, 0u);
+    for (int k = 0; k < kFormationRows; ++k) {
+        EXPECT_EQ(u.rowHeadings[size_t(k)], u.heading) << "rows reset behind it, row " << k;
+    }
+    // A unit on the march keeps its course: the route is searched, the unit not turned.
+    u.flags |= kUnitMoving;
+    const BattlePoint heading = u.heading;
+    ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(30, 20)), 1);
+    EXPECT_EQ(u.heading, heading);
+    EXPECT_GT(u.route->cells.count, 0);
+}
+
+// Rows reset behind the leader and soldiers' slots that fall inside a block stand at its edge.
+TEST_F(UnitRouteWalkTest, RowsAndSlotsStopAtTheEdgeOfABlock)
+{
+    map.PaintRect(10, 0, 28, 127, 8); // a block from one and a half cells behind the unit
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    for (int k = 0; k < kFormationRows; ++k) {
+        const CellPoint c = PosToWorldCell(u.rowPoints[size_t(k)]);
+        EXPECT_GT(c.x - 64, 28) << "row " << k << " stays out of the block";
+    }
+    EXPECT_EQ(u.rowPoints[0], u.position);
+    // A slot inside the block (a wide column offset along a north heading) is pulled back.
+    u.heading = {0, -32768};
+    ResetRowsBehindLeader(u);
+    const BattlePoint slot = GetRowSlotGoal(u, -8, 0);
+    EXPECT_GT(PosToWorldCell(slot).x - 64, 28);
+    const BattlePoint open = GetRowSlotGoal(u, 8, 0);
+    EXPECT_EQ(open, u.rowPoints[0] + GetFormationSlotOffset(u, u.heading, 0, 8)) << "open ground: the slot itself";
+}
+
+// Fighting, the unit only keeps track of the node it holds: a new one stops it where it stands.
+TEST_F(UnitRouteWalkTest, AFightingUnitOnlyFindsTheNodeItHolds)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& e = GetBattleUnitManager()->units[16];
+    PlaceUnit(e, MapFixture::Centre(60, 80), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(40, 60), &u, 0, nullptr), 1);
+    u.route->current = FirstPathNode(u.route->cells);
+    PathNode* third = u.route->current->next->next;
+    MarkCellOccupancy(*third->cell, 0, u.slot);
+    u.actionStates.Clear();
+    u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &e);
+    u.destination = MapFixture::Centre(33, 60);
+    FollowRoute(u);
+    EXPECT_EQ(u.route->current, third);
+    EXPECT_EQ(u.destination, u.position) << "stopped where it stands";
+    // A fleeing leader without troops is chased on.
+    e.flags |= kUnitLeaderOnly;
+    FollowRoute(u);
+    EXPECT_NE(u.destination, u.position);
+    for (GridCell& c : map.Grid().cells) {
+        c.occupancy->words[0] = 0;
+    }
+}
+
+// A leader alone on his way home who gets men again gives the way up where he stands: the node he
+// holds is found, he stops there and his route is dropped.
+TEST_F(UnitRouteWalkTest, ALeaderAloneGivenMenAgainStopsWhereHeStands)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(40, 60), &u, 0, nullptr), 1);
+    u.route->current = FirstPathNode(u.route->cells);
+    MarkCellOccupancy(*u.route->current->next->next->cell, 0, u.slot);
+    u.flags |= kUnitLeaderOnly | kUnitMovePending;
+    u.destination = MapFixture::Centre(33, 60);
+    ASSERT_GT(u.troops, 0);
+    RunMoraleStep(u);
+    EXPECT_EQ(u.flags & (kUnitLeaderOnly | kUnitMovePending), 0u);
+    EXPECT_EQ(u.destination, u.position) << "no step on toward home";
+    EXPECT_EQ(u.route->cells.count, 0);
+    for (GridCell& c : map.Grid().cells) {
+        c.occupancy->words[0] = 0;
+    }
+}
+
+// Wide route planning lasts while the straight way to the goal is shut: an open way or a goal that
+// walks off ends it, and the wide route goes with it; with nothing left to go for only the flag goes.
+TEST_F(UnitRouteWalkTest, AWideRouteEndsOnceTheWayToTheGoalIsOpen)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& e = GetBattleUnitManager()->units[16];
+    struct Case {
+        const char* what;
+        BattlePoint goal;    // the move point (a move order pending), or none
+        bool enemyTarget;    // without a move order: the enemy unit is the goal
+        bool enemyMoving;
+        bool ends;
+        bool dropsRoute;
+    };
+    const Case kCases[] = {
+        {"a move behind the wall", MapFixture::Centre(50, 60), false, false, false, false},
+        {"a move in the open", MapFixture::Centre(30, 90), false, false, true, true},
+        {"an enemy behind the wall, standing", {}, true, false, false, false},
+        {"an enemy behind the wall, walking", {}, true, true, true, true},
+        {"nothing to go for: only the flag goes", {}, false, false, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(e, MapFixture::Centre(50, 60), {-32768, 0});
+        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        ASSERT_EQ(FindRouteVia(u.position, *u.route, MapFixture::Centre(50, 60), &u, 0, nullptr), 1);
+        u.flags |= kUnitDetour;
+        u.flags &= ~uint32_t(kUnitMovePending);
+        u.target = c.enemyTarget ? &e : nullptr;
+        e.flags = c.enemyMoving ? (e.flags | kUnitMoving) : (e.flags & ~uint32_t(kUnitMoving));
+        if (c.goal != BattlePoint{}) {
+            u.movePoint = c.goal;
+            u.flags |= kUnitMovePending;
+        }
+        EndDetourWhenClear(u);
+        EXPECT_EQ((u.flags & kUnitDetour) == 0, c.ends);
+        EXPECT_EQ(u.route->cells.count == 0, c.dropsRoute) << "the wide route dropped with the flag";
+    }
+    u.target = nullptr;
 }

@@ -482,6 +482,8 @@ TEST_F(UnitFiguresTest, SideStepMovesAQuarterOfTheWayToTheSide)
     u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &e);
     u.adjacentMask = 1u << 1;
     u.ownContactCount = u.activeSoldierCount;
+    EXPECT_EQ(SideStep(u, 1), 0) << "fighting what is not its target, outside an attack order";
+    u.target = &e;
     ASSERT_EQ(SideStep(u, 1), 1);
     // 102,400 x 32,768 / 131,072: 25 units to the first side tried.
     EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 25'600}));
@@ -507,8 +509,11 @@ TEST_F(UnitFiguresTest, LinkedUnitsMarchAtTheSlowestPace)
     a.marchSpeed = 40;
     b.marchSpeed = 25;
     c.marchSpeed = 30;
-    b.flags |= kUnitMoving;
-    c.flags |= kUnitMoving;
+    EXPECT_EQ(GetLinkedSpeed(a), 40) << "nobody marching: no limit";
+    b.actionStates.Clear();
+    b.actionStates.Push(kActionWalkToPoint);
+    c.actionStates.Clear();
+    c.actionStates.Push(kActionApproach);
     EXPECT_EQ(GetLinkedSpeed(a), 25);
     b.flags |= kUnitDebuffMark; // a slowed member does not hold the others back
     EXPECT_EQ(GetLinkedSpeed(a), 30);
