@@ -2,20 +2,32 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/command_window.h"
+#include "host/events.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 
 namespace {
 
 constexpr int kPlanNoSortie = 16;
+constexpr int kSoundSelected = 1;
+constexpr int kSoundDeselected = 3;
+constexpr int32_t kLabelKey = 0x10000000; // labels win over figures
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -44,6 +56,119 @@ bool IsAliveObject(const IBtlFocusableObj* o)
         return static_cast<const CUnitFormation*>(o)->IsActive();
     }
     return o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate;
+}
+
+bool Inside(const Rect& r, FieldPoint p)
+{
+    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; // edges included
+}
+
+bool Meets(const Rect& a, const Rect& b)
+{
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+bool KeyHeld(int vk)
+{
+    return IsKeyDown(vk) < 0;
+}
+
+// Units the pointer does not find: not shown to the player, waiting at home or defeated.
+bool IsPointable(const CUnitFormation& u)
+{
+    if (!u.IsActive() || !IsUnitShownToPlayer(u.slot)) {
+        return false;
+    }
+    const int code = u.ActionCode();
+    return code != kActionWithdrawn && code != kActionDefeated;
+}
+
+// Figure 0 of each soldier still standing; none while the unit is out of the battle.
+template <typename Test>
+const CSoldierFigures* FindHitSoldier(const CUnitFormation& u, Test test)
+{
+    if ((u.flags & kUnitOutOfBattle) != 0) {
+        return nullptr;
+    }
+    const int count = GetSoldierFiguresCount(u.slot);
+    for (int i = 0; i < count; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(u.slot, i);
+        if (f == nullptr || f->GetSoldier() == nullptr || (f->GetSoldier()->flags & kSoldierDead) != 0 ||
+            f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
+            continue;
+        }
+        if (test(f->Figure(0).screen)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+bool LabelRect(const CUnitFormation& u, Rect* out)
+{
+    const CUnitLabel* label = GetUnitLabel(u.slot);
+    if (label == nullptr || !label->IsShown()) {
+        return false;
+    }
+    *out = label->GetPlateRect();
+    return true;
+}
+
+bool PointOnPlayerWindow(FieldPoint p)
+{
+    const CBtlCommandWindow* w = GetPlayerCommandWindow();
+    return w != nullptr && w->IsVisible() && w->ContainsPoint(p) != 0;
+}
+
+bool InputBlocked()
+{
+    return IsBattleInputBlocked(GetBattleState()) != 0;
+}
+
+// The selectable units of the side's headquarters, waiting there (state 6), become pending.
+void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
+{
+    for (int side = 0; side < 2; ++side) {
+        if (object == nullptr || GetBattleField().GetHeadquartersObject(side) != object) {
+            continue;
+        }
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.ActionCode() == kActionWithdrawn && CanPlayerSelect(u) != 0) {
+                u.interfaceFlags |= kUiPendingSelection;
+            }
+        }
+    }
+}
+
+int CountSelected()
+{
+    int count = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        count += (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+uint32_t SelectedMaskOfAll()
+{
+    uint32_t mask = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        mask |= (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1u << (AsUnit(n)->slot & 31) : 0u;
+    }
+    return mask;
+}
+
+// The selected units of every side the player commands get an order to the point.
+void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattlePoint at = ScreenToBattlePos(point);
+    for (int side = 0; side < 2; ++side) {
+        if (IsControlledSide(side)) {
+            IssueOrderToSelected(m, at, target, side, addWaypoint);
+        }
+    }
 }
 
 } // namespace
@@ -292,4 +417,252 @@ void OrderArmyWithdraw(int armySlot)
     }
     const int32_t args[1] = {armySlot};
     IssueBattleOrder(kOrderWithdraw, args, 1, armySlot / 10, GetBattleState()->paused);
+}
+
+int32_t HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!IsPointable(u)) {
+        return 0;
+    }
+    Rect plate;
+    if (labels != 0 && LabelRect(u, &plate) && Inside(plate, point)) {
+        u.interfaceFlags |= kUiUnderCursor;
+        return plate.y + kLabelKey;
+    }
+    const CSoldierFigures* f = FindHitSoldier(u, [point](const Rect& r) { return Inside(r, point); });
+    if (f == nullptr) {
+        return 0;
+    }
+    u.interfaceFlags |= kUiUnderCursor;
+    return MaxInt(1, f->Figure(0).anchor.y); // the figure nearer the viewer wins
+}
+
+int RectTestUnit(CUnitFormation& u, const Rect& r)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!IsPointable(u)) {
+        return 0;
+    }
+    Rect plate;
+    const bool hit = (LabelRect(u, &plate) && Meets(plate, r)) ||
+                     FindHitSoldier(u, [&r](const Rect& s) { return Meets(s, r); }) != nullptr;
+    if (hit) {
+        u.interfaceFlags |= kUiUnderCursor;
+    }
+    return hit ? 1 : 0;
+}
+
+void UpdateHover(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    m->hoveredUnit = nullptr;
+    m->focusedTarget = nullptr;
+    const int labels = PointOnPlayerWindow(point) ? 0 : 1;
+    CUnitFormation* best = nullptr;
+    int32_t bestKey = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiHovered);
+        u.flags &= ~uint32_t(kUnitTargetedByFocus);
+        const int32_t key = HitTestUnit(point, u, labels);
+        if (key > bestKey) {
+            best = &u;
+            bestKey = key;
+        }
+    }
+    const BattleState* s = GetBattleState();
+    if (best == nullptr || (s->dragRect[2] > 0 && s->dragRect[3] > 0)) {
+        return;
+    }
+    best->interfaceFlags |= kUiHovered;
+    m->hoveredUnit = best;
+    if (auto* target = dynamic_cast<CUnitFormation*>(best->target); target != nullptr && target->IsActive()) {
+        target->flags |= kUnitTargetedByFocus;
+        m->focusedTarget = target;
+    } else {
+        m->focusedTarget = best->target;
+    }
+}
+
+IBtlFocusableObj* PickAtPoint(FieldPoint point)
+{
+    UpdateHover(point);
+    if (CUnitFormation* u = GetBattleUnitManager()->hoveredUnit) {
+        return u;
+    }
+    UpdateHoveredRecord(BattlePoint{point.x, point.y});
+    return GetHoveredObject();
+}
+
+void PressSelect(FieldPoint point)
+{
+    if (InputBlocked()) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* hovered = GetBattleUnitManager()->hoveredUnit;
+    if (picked != nullptr && picked == hovered) {
+        if (CanPlayerSelect(*hovered) != 0 && (hovered->interfaceFlags & kUiSelected) == 0) {
+            hovered->interfaceFlags |= kUiPendingSelection;
+        }
+        return;
+    }
+    MarkWaitingAtHeadquarters(picked);
+}
+
+void DragSelect(FieldPoint point, int active)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        if (IsControlledSide(AsUnit(n)->side)) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiPendingSelection);
+        }
+    }
+    const bool open = active != 0 && (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT));
+    if (!open) {
+        s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
+        return;
+    }
+    const int32_t x0 = MinInt(s->dragStart[0], point.x);
+    const int32_t y0 = MinInt(s->dragStart[1], point.y);
+    s->dragRect[0] = x0;
+    s->dragRect[1] = y0;
+    s->dragRect[2] = MaxInt(s->dragStart[0], point.x) - x0;
+    s->dragRect[3] = MaxInt(s->dragStart[1], point.y) - y0;
+    const Rect r{s->dragRect[0], s->dragRect[1], s->dragRect[2], s->dragRect[3]};
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
+                         s->dragRect);
+}
+
+void ReleaseSelect(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* unit = picked != nullptr && picked == m->hoveredUnit ? m->hoveredUnit : nullptr;
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool selectable = unit != nullptr && CanPlayerSelect(*unit) != 0;
+    const int before = CountSelected();
+    const uint32_t beforeMask = SelectedMaskOfAll();
+    auto clearOthers = [m]() {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
+        }
+    };
+    auto toggle = [](CUnitFormation& u) {
+        if ((u.interfaceFlags & kUiSelected) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        } else {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    };
+    if (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT)) {
+        // A click selects (a drag's rectangle marked its units pending); without Ctrl it starts
+        // the selection anew, so a click on open ground lets go of every unit.
+        if (selectable && ctrl) {
+            toggle(*unit);
+        } else if (selectable) {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+        if (!ctrl) {
+            clearOthers();
+        }
+    } else if (!selectable) {
+        // A tap beside the own units orders the selected ones there.
+        m->orderPoint = ScreenToBattlePos(point);
+        OrderSelectedAt(point, picked, ctrl ? 1 : 0);
+    } else {
+        if (!ctrl) {
+            clearOthers();
+        }
+        if (ctrl) {
+            toggle(*unit);
+        } else {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if ((u.interfaceFlags & kUiPendingSelection) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
+            if ((u.flags & kUnitLeaderOnly) == 0) {
+                u.interfaceFlags |= kUiSelected;
+            }
+        }
+    }
+    if (SelectedMaskOfAll() != beforeMask) {
+        DropUnusedWaypoints(m);
+        const int after = CountSelected();
+        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
+    }
+}
+
+void SelectAllOnScreen(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    if (picked == nullptr || picked != m->hoveredUnit || !IsControlledSide(m->hoveredUnit->side)) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int w = display != nullptr ? display->GetScreenWidth() : 0;
+    const int h = display != nullptr ? display->GetScreenHeight() : 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiSelected);
+        if (CanPlayerSelect(u) == 0) {
+            continue;
+        }
+        const FieldPoint at = BattlePosToScreen(u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position).point;
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
+            u.interfaceFlags |= kUiSelected;
+        }
+    }
+    PlayBattleSoundById(kSoundSelected);
+}
+
+void RightClick(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    if (s->touchOperation == 0) {
+        IBtlFocusableObj* picked = PickAtPoint(point);
+        m->orderPoint = ScreenToBattlePos(point);
+        OrderSelectedAt(point, picked, KeyHeld(VK_CONTROL) ? 1 : 0);
+        return;
+    }
+    bool any = false;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            any = any || (u.interfaceFlags & kUiSelected) != 0;
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        }
+    }
+    if (any) {
+        PlayBattleSoundById(kSoundDeselected);
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle/sim/map/battle_coords.h"
+#include "ui/view/field.h"
 
 struct BattleUnitManager;
 class CUnitFormation;
@@ -28,6 +29,21 @@ void DropUnusedWaypoints(BattleUnitManager* manager);
 // The command window's buttons: the leader's tactic and the army's withdrawal.
 int OrderUnitTactic(CUnitFormation& unit);
 void OrderArmyWithdraw(int armySlot);
+
+// The pointer on the battlefield (screen points). Each does nothing while the battle's input is
+// blocked. The map pick: the unit under the point, else the map object under it.
+IBtlFocusableObj* PickAtPoint(FieldPoint point);
+// Which unit the point is on: the hovered unit (its action target the focused target).
+void UpdateHover(FieldPoint point);
+// 0 when the point misses the unit, else a key: labels (when allowed) over figures, the figure
+// lower on screen over the one behind it.
+int32_t HitTestUnit(FieldPoint point, CUnitFormation& unit, int labels);
+int RectTestUnit(CUnitFormation& unit, const Rect& rect);
+void PressSelect(FieldPoint point);
+void DragSelect(FieldPoint point, int active);
+void ReleaseSelect(FieldPoint point);
+void SelectAllOnScreen(FieldPoint point);
+void RightClick(FieldPoint point);
 
 // The target id an attack order names for an object, -1 for none.
 int GetOrderTargetId(const IBtlFocusableObj* object);

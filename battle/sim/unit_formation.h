@@ -46,6 +46,7 @@ enum UnitFlag : uint32_t {
     kUnitMovePending = 0x2000,
     kUnitTypeChanged = 0x4000,
     kUnitInSight = 0x8000,
+    kUnitTargetedByFocus = 0x10000, // the target of the unit under the pointer
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,

@@ -31,7 +31,6 @@ constexpr uint32_t kWaveringShade = 0x70C02818u;
 constexpr uint32_t kAloneShade = 0x80201810u;
 // The selection frame: lit while the unit is selected or targeted by the focused unit, dimmer
 // while its label is hovered; its strength follows the shared blink.
-constexpr uint32_t kUnitTargetedByFocus = 0x10000u;
 constexpr uint32_t kFrameHoveredTint = 0x40202020u;
 constexpr uint32_t kFrameSelectedTint = 0x40AFAFAFu;
 constexpr uint32_t kFrameTargetedTint = 0x407F7F7Fu;

@@ -1136,7 +1136,7 @@ void CBtlCommandWindow::ClearHover()
         m_hovered->interfaceFlags &= ~kUiHovered;
         if (m->units != nullptr) {
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-                static_cast<CUnitFormation*>(n->object)->flags &= ~0x10000u;
+                static_cast<CUnitFormation*>(n->object)->flags &= ~uint32_t(kUnitTargetedByFocus);
             }
         }
         m->focusedUnit = nullptr;
@@ -1175,12 +1175,12 @@ void CBtlCommandWindow::HighlightHovered()
     }
     BattleUnitManager* m = GetBattleUnitManager();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        static_cast<CUnitFormation*>(n->object)->flags &= ~0x10000u;
+        static_cast<CUnitFormation*>(n->object)->flags &= ~uint32_t(kUnitTargetedByFocus);
     }
     m_hovered->interfaceFlags |= kUiHovered;
     m->focusedUnit = m_hovered;
     if (auto* target = dynamic_cast<CUnitFormation*>(m_hovered->target); target != nullptr && target->IsActive()) {
-        target->flags |= 0x10000u;
+        target->flags |= kUnitTargetedByFocus;
         m->focusedTarget = target;
     }
 }

@@ -16,6 +16,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -25,6 +26,7 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/map/path_list.h"
@@ -1446,4 +1448,140 @@ TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabel
     PlaceAllUnitLabels();
     EXPECT_EQ(label->GetPosition().x, placed.x);
     EXPECT_EQ(label->GetPosition().y, placed.y);
+}
+
+namespace {
+
+// A point of the unit's figures that picks that unit and no other.
+bool FindPickPoint(int slot, FieldPoint* out)
+{
+    for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(slot, i);
+        if (f == nullptr || f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
+            continue;
+        }
+        const Rect& r = f->Figure(0).screen;
+        const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
+        if (PickAtPoint(p) == &GetBattleUnitManager()->units[slot]) {
+            *out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+InputMessage At(FieldPoint p)
+{
+    InputMessage m;
+    m.x = p.x;
+    m.y = p.y;
+    return m;
+}
+
+bool Selected(int slot)
+{
+    return (GetBattleUnitManager()->units[slot].interfaceFlags & kUiSelected) != 0;
+}
+
+} // namespace
+
+TEST_F(BattleLooksTest, ThePointerSelectsByClickRectangleAndDoubleClickAndTheRightButtonOrders)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CentreOnUnit(0);
+    RunFrames(40); // the figures stand and are shown
+    FieldPoint own{}, ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+
+    // A click on an own unit selects it alone; a click on open ground lets it go.
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(1000); // no double click
+    const FieldPoint ground{8, 8};
+    ASSERT_EQ(PickAtPoint(ground), nullptr) << "the corner is open ground";
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    EXPECT_FALSE(Selected(0));
+
+    // A rectangle dragged over both units selects both; the enemy's units are never taken.
+    const FieldPoint from{std::min(own.x, ally.x) - 40, std::min(own.y, ally.y) - 40};
+    const FieldPoint to{std::max(own.x, ally.x) + 40, std::max(own.y, ally.y) + 40};
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(from));
+    m_scene->OnMouseMove(At(to));
+    EXPECT_GT(s.dragRect[2], 0);
+    EXPECT_GT(s.dragRect[3], 0);
+    m_scene->OnLButtonUp(At(to));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0) << "the rectangle ends with the release";
+
+    // The right button sends the selection to the ground under it.
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ahead{own.x - 120, own.y};
+    ASSERT_EQ(GetBattleMiniMapWindow()->ContainsPoint(ahead), 0);
+    m_scene->OnRButtonUp(At(ahead));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1);
+    const BattleOrder& move = delayed->rings[0][before % kOrderRingSize];
+    EXPECT_EQ(move.kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(move.arguments[0]), 0x3u);
+
+    // A double click on an own unit selects every own unit on screen.
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(100);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+
+    // Before the battle has started the right button only closes the council's map.
+    GetBattleMiniMapWindow()->OpenAsCouncilMap();
+    s.notStarted = 1;
+    const int32_t waiting = delayed->writeIndex[0];
+    m_scene->OnRButtonUp(At(ahead));
+    EXPECT_EQ(delayed->writeIndex[0], waiting);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+}
+
+TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLetsGo)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    s.touchOperation = 1;
+    CentreOnUnit(0);
+    RunFrames(40);
+    FieldPoint own{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    host::headless::AdvanceClock(1000);
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ground{own.x - 120, own.y};
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1) << "a tap beside the selection orders it there";
+    EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderPlayerMove);
+    EXPECT_TRUE(Selected(0));
+    // A drag of the finger scrolls and neither selects nor orders.
+    const BattleCamera& c = GetBattleCamera();
+    const int32_t x0 = c.x;
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnMouseMove(At(FieldPoint{ground.x - 60, ground.y}));
+    m_scene->OnLButtonUp(At(FieldPoint{ground.x - 60, ground.y}));
+    RunFrames(1);
+    EXPECT_EQ(delayed->writeIndex[0], before + 1);
+    EXPECT_GT(c.x, x0) << "the ground followed the finger";
+    m_scene->OnRButtonUp(At(own));
+    EXPECT_FALSE(Selected(0));
 }
