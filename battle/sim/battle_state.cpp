@@ -226,6 +226,27 @@ void RunEndChecks(BattleState* s)
     }
 }
 
+// A direction on the scene pauses the battle as its own; when the last one ends, its pause ends
+// with it, while a pause the player had stays.
+void TakeDirectionPause(BattleState* s, int wasRunning)
+{
+    const bool holds = GetRunningDirectionKind() >= 0;
+    if (!holds) {
+        if (wasRunning != 0 && AreDirectionsPending() == 0) {
+            if (s->pauseOwnedByPlayer == 0) {
+                s->paused = 0;
+                s->pauseOwnedByPlayer = 1;
+            }
+            GetBattleTotalWindow()->RefreshSpeedButtons();
+        }
+    } else if (s->paused == 0 && s->pauseRequest == 0) {
+        s->paused = 1;
+        s->pauseOwnedByPlayer = 0;
+        GetBattleTotalWindow()->RefreshSpeedButtons();
+    }
+    s->directionRunning = holds || AreDirectionsPending() != 0 ? 1 : 0;
+}
+
 bool PlayerUnitSelected(const BattleState* s)
 {
     if (s->playerSideMask == 0) {
@@ -498,10 +519,15 @@ void BattleTick()
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // Directions hold the scene while they run: the units are only redrawn. A watched frame that
-    // began under a direction counted no tick, so its units do not tick either.
+    // Directions hold the scene while they run: the battle is paused on their behalf (a pause of
+    // the player's stays his) and the units are only redrawn. A watched frame that began under a
+    // direction counted no tick, so its units do not tick either.
+    const int wasRunning = s->directionRunning;
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
+        if (s->unattendedNow == 0) {
+            TakeDirectionPause(s, wasRunning);
+        }
         if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;
@@ -608,7 +634,8 @@ int BattleFrameStep(int skipTime)
         GetBattleTotalWindow()->RefreshSpeedButtons();
     }
     if (s->unattendedNow == 0) {
-        RefreshBattleWindows(s->frameTime); // the HUD shows the tick's outcome and the pause
+        // The HUD shows the tick's outcome and the pause; the command windows live in battle time.
+        RefreshBattleWindows(s->frameTime, MaxInt(s->worldFrameTime, 0));
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.

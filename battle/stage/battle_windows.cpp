@@ -335,14 +335,15 @@ void UpdatePausePicture()
     }
 }
 
-void RefreshBattleWindows(int32_t frameTime)
+void RefreshBattleWindows(int32_t frameTime, int32_t worldFrameTime)
 {
     const int32_t step = frameTime < 0 ? 0 : frameTime;
+    const int32_t worldStep = worldFrameTime < 0 ? step : worldFrameTime;
     StepSelectionPulse(step);
     for (int side = 0; side < 2; ++side) {
         CBtlCommandWindow* w = GetBattleCommandWindow(side);
         if (w->m_allocator != nullptr) {
-            w->Refresh(step);
+            w->Refresh(worldStep);
         }
     }
     GetBattleTotalWindow()->Update(uint32_t(step));

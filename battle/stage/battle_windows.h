@@ -36,8 +36,9 @@ void SetBattleInputEnabled(int flag);
 // After a change of screen size: the battle screen covers the new screen and the windows stand
 // where they would have been made on it.
 void RelayoutBattleWindows();
-// Once per frame of an attended battle: the command windows follow their units.
-void RefreshBattleWindows(int32_t frameTime);
+// Once per frame of an attended battle: the command windows follow their units, stepping with the
+// frame's time that reached the battle (none while it is paused; -1: the whole frame time).
+void RefreshBattleWindows(int32_t frameTime, int32_t worldFrameTime = -1);
 // The pause picture, made hidden with the windows and centred on the screen of w x h. Held, it
 // stays hidden (a menu stands over the battle); let go, it shows at once when the battle is paused.
 void PlacePausePicture(int w, int h);

@@ -4028,3 +4028,28 @@ TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
 }
 
 } // namespace
+
+TEST_F(BattleMenusTest, TheCommandWindowsStandStillWhileTheBattleIsPaused)
+{
+    // The windows step with the time that reaches the battle: a paused frame brings them none,
+    // while the frame's own time still passes.
+    BattleState& s = State();
+    s.notStarted = 0;
+    const BtlSideGauge& gauge = GetPlayerCommandWindow()->Gauge();
+    ResetBattleClocks(&s);
+    host::headless::AdvanceClock(40);
+    BattleFrameStep(0);
+    const int32_t running = gauge.glowClock;
+    host::headless::AdvanceClock(40);
+    BattleFrameStep(0);
+    EXPECT_NE(gauge.glowClock, running) << "a running battle's windows move on";
+    s.paused = 1;
+    const int32_t paused = gauge.glowClock;
+    for (int frame = 0; frame < 3; ++frame) {
+        host::headless::AdvanceClock(40);
+        BattleFrameStep(0);
+    }
+    EXPECT_EQ(s.frameTime, 40);
+    EXPECT_EQ(s.worldFrameTime, 0);
+    EXPECT_EQ(gauge.glowClock, paused);
+}
