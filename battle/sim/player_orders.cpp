@@ -19,6 +19,10 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/command_window.h"
 #include "host/events.h"
+#include "sound/person_voice.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 
@@ -168,6 +172,35 @@ void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint
         if (IsControlledSide(side)) {
             IssueOrderToSelected(m, at, target, side, addWaypoint);
         }
+    }
+}
+
+constexpr int kVoiceAcknowledge = 1;
+
+// The leader who answers for the units sent: by a fixed key over his record, the first of equals.
+void PlaySelectionVoice(PooledList& list)
+{
+    if (GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    const CPerson* speaker = nullptr;
+    int32_t best = 0;
+    for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *AsUnit(n);
+        const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
+        if (leader == nullptr || leader->GetRecord() == nullptr) {
+            continue;
+        }
+        const CRecordView r(leader->GetRecord());
+        const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
+        const int32_t key = int32_t(uint32_t(1500 - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        if (speaker == nullptr || key > best) {
+            speaker = leader;
+            best = key;
+        }
+    }
+    if (speaker != nullptr) {
+        PlayPersonVoiceLine(kVoiceAcknowledge, speaker);
     }
 }
 
@@ -331,6 +364,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->orderGoalPoint = stand;
             AsUnit(n)->orderGoalObject = nullptr;
         }
+        PlaySelectionVoice(list);
         // The first move order of the sample battle brings the advice on moving.
         RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
     }
