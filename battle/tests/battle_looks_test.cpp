@@ -1603,4 +1603,24 @@ TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLet
     EXPECT_GT(c.x, x0) << "the ground followed the finger";
     m_scene->OnRButtonUp(At(own));
     EXPECT_FALSE(Selected(0));
+
+    // Two fingers span a rectangle that selects what lies between them.
+    FieldPoint ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own)) << "where the scroll left it";
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    ViewEvent two;
+    two.code = kEventTwoFingerTouch;
+    two.x = std::min(own.x, ally.x) - 40;
+    two.y = std::min(own.y, ally.y) - 40;
+    two.x2 = std::max(own.x, ally.x) + 40;
+    two.y2 = std::max(own.y, ally.y) + 40;
+    m_scene->OnEvent(two);
+    EXPECT_GT(s.dragRect[2], 0) << "the fingers open the rectangle in touch operation";
+    two.id = kGestureEnd;
+    m_scene->OnEvent(two);
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0);
+    EXPECT_EQ(s.secondSelection, 0);
 }
