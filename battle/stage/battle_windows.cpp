@@ -1,5 +1,6 @@
 #include "battle/stage/battle_windows.h"
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
@@ -379,6 +380,35 @@ void UpdatePausePicture()
     }
 }
 
+namespace {
+
+// Over the field, away from the windows, without a face dragged or a finger scrolling.
+bool FollowHoveredUnit(CBtlUnitFocusWindow* focus)
+{
+    CUnitFormation* unit = GetBattleUnitManager()->hoveredUnit;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (unit == nullptr || !unit->IsActive() || display == nullptr || s_hudShown == 0 || IsFaceDragRunning() != 0 ||
+        GetCameraScroll().touchScrolling != 0 || IsBattleInputBlocked(GetBattleState()) != 0) {
+        return false;
+    }
+    const CView* under = display->GetHoverView();
+    if (under != nullptr && under != GetBattleSceneManager()) {
+        return false;
+    }
+    const CBtlCommandWindow* other = GetBattleCommandWindow(GetOtherSide(GetBattleState()) & 1);
+    const bool compact = !(other->m_allocator != nullptr && other->IsVisible()) && !GetDelegationMenu()->IsVisible();
+    const int w = display->GetScreenWidth();
+    const int h = display->GetScreenHeight();
+    const int height = compact ? CBtlUnitFocusWindow::kCompactHeight : CBtlUnitFocusWindow::kFullHeight;
+    const FieldPoint cursor = GetCursorClientPos();
+    const int x = MaxInt(0, MinInt(cursor.x + 20, w - CBtlUnitFocusWindow::kWidth));
+    const int y = MaxInt(100, MinInt(cursor.y, h - height - 170));
+    focus->ShowUnit(unit, FieldPoint{x, y}, compact ? 1 : 0);
+    return true;
+}
+
+} // namespace
+
 void RefreshBattleWindows(int32_t frameTime, int32_t worldFrameTime)
 {
     const int32_t step = frameTime < 0 ? 0 : frameTime;
@@ -393,17 +423,19 @@ void RefreshBattleWindows(int32_t frameTime, int32_t worldFrameTime)
     GetBattleTotalWindow()->Update(uint32_t(step));
     GetBattleMiniMapWindow()->Update(uint32_t(step));
     UpdatePausePicture();
-    // The card of the unit in focus stands over the player's window.
+    // The card of the unit in focus stands over the player's window; the card of a unit under the
+    // pointer on the field follows the pointer.
     CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
     CBtlCommandWindow* player = GetPlayerCommandWindow();
-    if (focus->IsBuilt() != 0 && player != nullptr) {
-        CUnitFormation* unit = GetBattleUnitManager()->focusedUnit;
-        if (unit != nullptr && s_hudShown != 0 && player->IsVisible()) {
-            const FieldPoint at = player->GetAbsolutePosition();
-            focus->ShowUnit(unit, FieldPoint{at.x + 118, at.y - CBtlUnitFocusWindow::kFullHeight - 4}, 0);
-        } else if (focus->IsVisible()) {
-            focus->SetVisible(0);
-        }
+    if (focus->IsBuilt() == 0) {
+        return;
+    }
+    CUnitFormation* unit = GetBattleUnitManager()->focusedUnit;
+    if (unit != nullptr && player != nullptr && s_hudShown != 0 && player->IsVisible()) {
+        const FieldPoint at = player->GetAbsolutePosition();
+        focus->ShowUnit(unit, FieldPoint{at.x + 118, at.y - CBtlUnitFocusWindow::kFullHeight - 4}, 0);
+    } else if (!FollowHoveredUnit(focus) && focus->IsVisible()) {
+        focus->SetVisible(0);
     }
 }
 

@@ -38,11 +38,14 @@
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
+#include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/events.h"
+#include "host/window.h"
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/main_window.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "blit/blit_dispatch.h"
@@ -1496,6 +1499,23 @@ TEST_F(BattleLooksTest, ThePointerSelectsByClickRectangleAndDoubleClickAndTheRig
     ASSERT_TRUE(FindPickPoint(0, &own));
     ASSERT_TRUE(FindPickPoint(1, &ally));
     const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+
+    // The card of the unit under the pointer follows the pointer, and goes with the hover.
+    host::Point onScreen{own.x, own.y};
+    host::ClientToScreen(GetMainWindow(), &onScreen);
+    ASSERT_TRUE(host::SetCursorPos(onScreen.x, onScreen.y));
+    ASSERT_EQ(GetCursorClientPos().x, own.x);
+    m_scene->OnMouseMove(At(own));
+    RefreshBattleWindows(16);
+    const CBtlUnitFocusWindow* card = GetBattleFocusWindow();
+    ASSERT_EQ(card->IsBuilt(), 1);
+    EXPECT_TRUE(card->IsVisible());
+    const FieldPoint cardAt = card->GetAbsolutePosition();
+    EXPECT_EQ(cardAt.x, std::min(own.x + 20, m_display->GetScreenWidth() - CBtlUnitFocusWindow::kWidth));
+    EXPECT_GE(cardAt.y, 100);
+    m_scene->OnMouseMove(At(FieldPoint{8, 8}));
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(card->IsVisible());
 
     // A click on an own unit selects it alone; a click on open ground lets it go.
     m_scene->OnLButtonDown(At(own));
