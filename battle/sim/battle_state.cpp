@@ -30,6 +30,7 @@
 #include "sound/sound_front.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -226,6 +227,27 @@ void RunEndChecks(BattleState* s)
     }
 }
 
+// A direction on the scene pauses the battle as its own; when the last one ends, its pause ends
+// with it, while a pause the player had stays.
+void TakeDirectionPause(BattleState* s, int wasRunning)
+{
+    const bool holds = GetRunningDirectionKind() >= 0;
+    if (!holds) {
+        if (wasRunning != 0 && AreDirectionsPending() == 0) {
+            if (s->pauseOwnedByPlayer == 0) {
+                s->paused = 0;
+                s->pauseOwnedByPlayer = 1;
+            }
+            GetBattleTotalWindow()->RefreshSpeedButtons();
+        }
+    } else if (s->paused == 0 && s->pauseRequest == 0) {
+        s->paused = 1;
+        s->pauseOwnedByPlayer = 0;
+        GetBattleTotalWindow()->RefreshSpeedButtons();
+    }
+    s->directionRunning = holds || AreDirectionsPending() != 0 ? 1 : 0;
+}
+
 bool PlayerUnitSelected(const BattleState* s)
 {
     if (s->playerSideMask == 0) {
@@ -294,6 +316,7 @@ void ResetBattleState(BattleState* state)
 {
     *state = BattleState();
     s_battleHeap = nullptr;
+    GetBattlePointer() = BattlePointer(); // nothing held over from the last battle
 }
 
 int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
@@ -511,10 +534,15 @@ void BattleTick()
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // Directions hold the scene while they run: the units are only redrawn. A watched frame that
-    // began under a direction counted no tick, so its units do not tick either.
+    // Directions hold the scene while they run: the battle is paused on their behalf (a pause of
+    // the player's stays his) and the units are only redrawn. A watched frame that began under a
+    // direction counted no tick, so its units do not tick either.
+    const int wasRunning = s->directionRunning;
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
+        if (s->unattendedNow == 0) {
+            TakeDirectionPause(s, wasRunning);
+        }
         if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;
@@ -601,8 +629,14 @@ int BattleFrameStep(int skipTime)
     camera.dx = camera.x - cameraX;
     camera.dy = camera.y - cameraY;
     PlaceBattleObjectLooks();
+    if (s->unattendedNow == 0) {
+        // The camp, fort or gate under the pointer ((-1, -1) when it cannot be read: none).
+        const FieldPoint cursor = GetCursorClientPos();
+        UpdateHoveredRecord(BattlePoint{cursor.x, cursor.y});
+    }
     BattleTick();
     if (s->unattendedNow == 0) {
+        UpdateBattlePointer(s);
         // Effects stand on the map: this frame's scroll carries them along. After the tick, so
         // the strikes, markers and projectiles it started play from this frame.
         StepBattleProjectiles();
@@ -611,6 +645,7 @@ int BattleFrameStep(int skipTime)
         if (s->automatic == 0) {
             UpdateViewSprite();
         }
+        UpdateSelectionRect();
         UpdateBattleMusic(s);
         UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
     }
@@ -620,7 +655,8 @@ int BattleFrameStep(int skipTime)
         GetBattleTotalWindow()->RefreshSpeedButtons();
     }
     if (s->unattendedNow == 0) {
-        RefreshBattleWindows(s->frameTime); // the HUD shows the tick's outcome and the pause
+        // The HUD shows the tick's outcome and the pause; the command windows live in battle time.
+        RefreshBattleWindows(s->frameTime, MaxInt(s->worldFrameTime, 0));
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.

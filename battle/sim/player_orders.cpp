@@ -1,28 +1,37 @@
 #include "battle/sim/player_orders.h"
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
-#include "battle/sim/map/battle_map_layers.h"
-#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/command_window.h"
+#include "host/events.h"
+#include "sound/person_voice.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 
 namespace {
 
 constexpr int kPlanNoSortie = 16;
-constexpr int kSelectSound = 1;
-constexpr int kDeselectSound = 3;
+constexpr int kSoundSelected = 1;
+constexpr int kSoundDeselected = 3;
+constexpr int32_t kLabelKey = 0x10000000; // labels win over figures
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -53,111 +62,147 @@ bool IsAliveObject(const IBtlFocusableObj* o)
     return o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate;
 }
 
-} // namespace
-
-void UpdateHover(FieldPoint point)
+bool Inside(const Rect& r, FieldPoint p)
 {
-    BattleUnitManager* m = GetBattleUnitManager();
-    const BattleState* s = GetBattleState();
-    if (m->units == nullptr) {
-        return;
+    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; // edges included
+}
+
+bool Meets(const Rect& a, const Rect& b)
+{
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+bool KeyHeld(int vk)
+{
+    return IsKeyDown(vk) < 0;
+}
+
+// Units the pointer does not find: not shown to the player, waiting at home or defeated.
+bool IsPointable(const CUnitFormation& u)
+{
+    if (!u.IsActive() || !IsUnitShownToPlayer(u.slot)) {
+        return false;
     }
-    CUnitFormation* before = m->hoveredUnit;
-    m->hoveredUnit = nullptr;
-    m->focusedTarget = nullptr;
-    // Over the command window the labels beneath it are not picked.
-    const CBtlCommandWindow* window = GetBattleCommandWindow(GetViewingSide(s));
-    const int labels = window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 0 : 1;
-    CUnitFormation* hovered = nullptr;
-    int bestKey = 0;
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        u.interfaceFlags &= ~uint32_t(kUiHovered);
-        u.flags &= ~uint32_t(kUnitTargetedByFocus);
-        const int key = HitTestUnit(point, u, labels);
-        if (key != 0 && (hovered == nullptr || key > bestKey)) {
-            hovered = &u;
-            bestKey = key;
+    const int code = u.ActionCode();
+    return code != kActionWithdrawn && code != kActionDefeated;
+}
+
+// A soldier of the unit whose look the test finds (the look itself passes over the dead and a unit
+// out of the battle); spare and hidden men are not on the field.
+template <typename Test>
+const CSoldierFigures* FindHitSoldier(const CUnitFormation& u, Test test)
+{
+    const int count = GetSoldierFiguresCount(u.slot);
+    for (int i = 0; i < count; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(u.slot, i);
+        if (f == nullptr || f->GetSoldier() == nullptr || (f->GetSoldier()->flags & (kSoldierSpare | kSoldierHidden)) != 0 ||
+            f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
+            continue;
+        }
+        if (test(*f) != 0) {
+            return f;
         }
     }
-    if (hovered == nullptr) {
-        return;
-    }
-    hovered->interfaceFlags |= kUiHovered;
-    m->hoveredUnit = hovered;
-    IBtlFocusableObj* target = hovered->GetFoughtObject();
-    m->focusedTarget = target;
-    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
-        static_cast<CUnitFormation*>(target)->flags |= kUnitTargetedByFocus;
-    }
-    if (hovered != before) {
-        hovered->pulseValue = 0;
-        hovered->pulseRising = 1;
-    }
+    return nullptr;
 }
 
-BattlePoint ScreenToBattlePos(FieldPoint point)
+bool LabelRect(const CUnitFormation& u, Rect* out)
 {
-    const PicturePoint origin = GetViewOrigin();
-    const BattlePoint w =
-        PictureToWorld(PicturePoint{point.x - origin.x, point.y - origin.y}, GetBattleMapView().zoomLevel);
-    return BattlePoint{w.x * 1024, w.y * 1024};
+    const CUnitLabel* label = GetUnitLabel(u.slot);
+    if (label == nullptr || !label->IsShown()) {
+        return false;
+    }
+    *out = label->GetPlateRect();
+    return true;
 }
 
-namespace {
-
-bool AnySelected()
+bool PointOnPlayerWindow(FieldPoint p)
 {
-    return GetSelectedMask(0) != 0 || GetSelectedMask(1) != 0;
+    const CBtlCommandWindow* w = GetPlayerCommandWindow();
+    return w != nullptr && w->IsVisible() && w->ContainsPoint(p) != 0;
 }
 
-void OrderSelectedOfPlayerSides(FieldPoint point, int ctrl)
+bool InputBlocked()
+{
+    return IsBattleInputBlocked(GetBattleState()) != 0;
+}
+
+// The selectable units of the side's headquarters, waiting there (state 6), become pending.
+void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
+{
+    for (int side = 0; side < 2; ++side) {
+        if (object == nullptr || GetBattleField().GetHeadquartersObject(side) != object) {
+            continue;
+        }
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.ActionCode() == kActionWithdrawn && CanPlayerSelect(u) != 0) {
+                u.interfaceFlags |= kUiPendingSelection;
+            }
+        }
+    }
+}
+
+int CountSelected()
+{
+    int count = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        count += (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+uint32_t SelectedMaskOfAll()
+{
+    uint32_t mask = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        mask |= (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1u << (AsUnit(n)->slot & 31) : 0u;
+    }
+    return mask;
+}
+
+// The selected units of every side the player commands get an order to the point.
+void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint)
 {
     BattleUnitManager* m = GetBattleUnitManager();
     const BattlePoint at = ScreenToBattlePos(point);
     for (int side = 0; side < 2; ++side) {
-        if (IsControlledSide(side) && GetSelectedMask(side) != 0) {
-            IssueOrderToSelected(m, at, m->hoveredUnit, side, ctrl);
+        if (IsControlledSide(side)) {
+            IssueOrderToSelected(m, at, target, side, addWaypoint);
         }
     }
 }
 
+constexpr int kVoiceAcknowledge = 1;
+
+// The leader who answers for the units sent: by a fixed key over his record, the first of equals.
+void PlaySelectionVoice(PooledList& list)
+{
+    if (GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    const CPerson* speaker = nullptr;
+    int32_t best = 0;
+    for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *AsUnit(n);
+        const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
+        if (leader == nullptr || leader->GetRecord() == nullptr) {
+            continue;
+        }
+        const CRecordView r(leader->GetRecord());
+        const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
+        const int32_t key = int32_t(uint32_t(1500 - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        if (speaker == nullptr || key > best) {
+            speaker = leader;
+            best = key;
+        }
+    }
+    if (speaker != nullptr) {
+        PlayPersonVoiceLine(kVoiceAcknowledge, speaker);
+    }
+}
+
 } // namespace
-
-void ClickOnBattle(FieldPoint point, int ctrl)
-{
-    UpdateHover(point);
-    CUnitFormation* picked = GetBattleUnitManager()->hoveredUnit;
-    const bool had = AnySelected();
-    if (picked != nullptr && CanPlayerSelect(*picked) != 0) {
-        const uint32_t before = GetSelectedMask(picked->side);
-        SelectUnit(*picked, ctrl, ctrl);
-        PlayBattleSoundById(GetSelectedMask(picked->side) & ~before ? kSelectSound : kDeselectSound);
-        return;
-    }
-    if (GetBattleState()->touchOperation != 0 && had) {
-        OrderSelectedOfPlayerSides(point, ctrl);
-        return;
-    }
-    if (ctrl == 0 && had) {
-        DeselectAllUnits();
-        DropUnusedWaypoints(GetBattleUnitManager());
-        PlayBattleSoundById(kDeselectSound);
-    }
-}
-
-void RightClickOnBattle(FieldPoint point, int ctrl)
-{
-    UpdateHover(point);
-    if (GetBattleState()->touchOperation == 0) {
-        OrderSelectedOfPlayerSides(point, ctrl);
-        return;
-    }
-    if (AnySelected()) {
-        DeselectAllUnits();
-        PlayBattleSoundById(kDeselectSound);
-    }
-}
 
 int CanPlayerSelect(const CUnitFormation& u)
 {
@@ -317,6 +362,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->orderGoalPoint = stand;
             AsUnit(n)->orderGoalObject = nullptr;
         }
+        PlaySelectionVoice(list);
         // The first move order of the sample battle brings the advice on moving.
         RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
     }
@@ -403,4 +449,252 @@ void OrderArmyWithdraw(int armySlot)
     }
     const int32_t args[1] = {armySlot};
     IssueBattleOrder(kOrderWithdraw, args, 1, armySlot / 10, GetBattleState()->paused);
+}
+
+int32_t HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!IsPointable(u)) {
+        return 0;
+    }
+    Rect plate;
+    if (labels != 0 && LabelRect(u, &plate) && Inside(plate, point)) {
+        u.interfaceFlags |= kUiUnderCursor;
+        return GetUnitLabel(u.slot)->GetPosition().y + kLabelKey;
+    }
+    const CSoldierFigures* f = FindHitSoldier(u, [point](const CSoldierFigures& s) { return s.HitTest(point); });
+    if (f == nullptr) {
+        return 0;
+    }
+    u.interfaceFlags |= kUiUnderCursor;
+    return MaxInt(1, f->Figure(0).anchor.y); // the figure nearer the viewer wins
+}
+
+int RectTestUnit(CUnitFormation& u, const Rect& r)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!IsPointable(u)) {
+        return 0;
+    }
+    Rect plate;
+    const bool hit = (LabelRect(u, &plate) && Meets(plate, r)) ||
+                     FindHitSoldier(u, [&r](const CSoldierFigures& s) { return s.IntersectsRect(r); }) != nullptr;
+    if (hit) {
+        u.interfaceFlags |= kUiUnderCursor;
+    }
+    return hit ? 1 : 0;
+}
+
+void UpdateHover(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    m->hoveredUnit = nullptr;
+    m->focusedTarget = nullptr;
+    const int labels = PointOnPlayerWindow(point) ? 0 : 1;
+    CUnitFormation* best = nullptr;
+    int32_t bestKey = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiHovered);
+        u.flags &= ~uint32_t(kUnitTargetedByFocus);
+        const int32_t key = HitTestUnit(point, u, labels);
+        if (key > bestKey) {
+            best = &u;
+            bestKey = key;
+        }
+    }
+    const BattleState* s = GetBattleState();
+    if (best == nullptr || (s->dragRect[2] > 0 && s->dragRect[3] > 0)) {
+        return;
+    }
+    best->interfaceFlags |= kUiHovered;
+    m->hoveredUnit = best;
+    if (auto* target = dynamic_cast<CUnitFormation*>(best->target); target != nullptr && target->IsActive()) {
+        target->flags |= kUnitTargetedByFocus;
+        m->focusedTarget = target;
+    } else {
+        m->focusedTarget = best->target;
+    }
+}
+
+IBtlFocusableObj* PickAtPoint(FieldPoint point)
+{
+    UpdateHover(point);
+    if (CUnitFormation* u = GetBattleUnitManager()->hoveredUnit) {
+        return u;
+    }
+    UpdateHoveredRecord(BattlePoint{point.x, point.y});
+    return GetHoveredObject();
+}
+
+void PressSelect(FieldPoint point)
+{
+    if (InputBlocked()) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* hovered = GetBattleUnitManager()->hoveredUnit;
+    if (picked != nullptr && picked == hovered) {
+        if (CanPlayerSelect(*hovered) != 0 && (hovered->interfaceFlags & kUiSelected) == 0) {
+            hovered->interfaceFlags |= kUiPendingSelection;
+        }
+        return;
+    }
+    MarkWaitingAtHeadquarters(picked);
+}
+
+void DragSelect(FieldPoint point, int active)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        if (IsControlledSide(AsUnit(n)->side)) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiPendingSelection);
+        }
+    }
+    const bool open = active != 0 && (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT));
+    if (!open) {
+        s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
+        return;
+    }
+    const int32_t x0 = MinInt(s->dragStart[0], point.x);
+    const int32_t y0 = MinInt(s->dragStart[1], point.y);
+    s->dragRect[0] = x0;
+    s->dragRect[1] = y0;
+    s->dragRect[2] = MaxInt(s->dragStart[0], point.x) - x0;
+    s->dragRect[3] = MaxInt(s->dragStart[1], point.y) - y0;
+    const Rect r{s->dragRect[0], s->dragRect[1], s->dragRect[2], s->dragRect[3]};
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
+                         s->dragRect);
+}
+
+void ReleaseSelect(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* unit = picked != nullptr && picked == m->hoveredUnit ? m->hoveredUnit : nullptr;
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool selectable = unit != nullptr && CanPlayerSelect(*unit) != 0;
+    const int before = CountSelected();
+    const uint32_t beforeMask = SelectedMaskOfAll();
+    auto clearOthers = [m]() {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
+        }
+    };
+    auto toggle = [](CUnitFormation& u) {
+        if ((u.interfaceFlags & kUiSelected) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        } else {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    };
+    if (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT)) {
+        // A click selects (a drag's rectangle marked its units pending); without Ctrl it starts
+        // the selection anew, so a click on open ground lets go of every unit.
+        if (selectable && ctrl) {
+            toggle(*unit);
+        } else if (selectable) {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+        if (!ctrl) {
+            clearOthers();
+        }
+    } else if (!selectable) {
+        // A tap beside the own units orders the selected ones there.
+        m->orderPoint = ScreenToBattlePos(point);
+        OrderSelectedAt(point, picked, ctrl ? 1 : 0);
+    } else {
+        if (!ctrl) {
+            clearOthers();
+        }
+        if (ctrl) {
+            toggle(*unit);
+        } else {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if ((u.interfaceFlags & kUiPendingSelection) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
+            if ((u.flags & kUnitLeaderOnly) == 0) {
+                u.interfaceFlags |= kUiSelected;
+            }
+        }
+    }
+    if (SelectedMaskOfAll() != beforeMask) {
+        DropUnusedWaypoints(m);
+        const int after = CountSelected();
+        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
+    }
+}
+
+void SelectAllOnScreen(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    if (picked == nullptr || picked != m->hoveredUnit || !IsControlledSide(m->hoveredUnit->side)) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int w = display != nullptr ? display->GetScreenWidth() : 0;
+    const int h = display != nullptr ? display->GetScreenHeight() : 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiSelected);
+        if (CanPlayerSelect(u) == 0) {
+            continue;
+        }
+        const FieldPoint at = BattlePosToScreen(u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position).point;
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
+            u.interfaceFlags |= kUiSelected;
+        }
+    }
+    PlayBattleSoundById(kSoundSelected);
+}
+
+void RightClick(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (InputBlocked() || m->units == nullptr) {
+        return;
+    }
+    if (s->touchOperation == 0) {
+        IBtlFocusableObj* picked = PickAtPoint(point);
+        m->orderPoint = ScreenToBattlePos(point);
+        OrderSelectedAt(point, picked, KeyHeld(VK_CONTROL) ? 1 : 0);
+        return;
+    }
+    bool any = false;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            any = any || (u.interfaceFlags & kUiSelected) != 0;
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        }
+    }
+    if (any) {
+        PlayBattleSoundById(kSoundDeselected);
+    }
 }

@@ -9,19 +9,6 @@ struct BattleUnitManager;
 class CUnitFormation;
 class IBtlFocusableObj;
 
-// The pointer moved over the battle: the unit under it (its label, or the figure nearest the
-// viewer) becomes the hovered unit, and what it fights the focused target.
-void UpdateHover(FieldPoint point);
-// A left click on the battle (with Ctrl: add): the player's unit under the pointer is selected (or
-// with Ctrl flipped); elsewhere, in touch operation the selected units are ordered there, else
-// the selection is dropped (kept with Ctrl).
-void ClickOnBattle(FieldPoint point, int ctrl);
-// A right click on the battle: the selected units are ordered to the point or against the enemy
-// under the pointer (with Ctrl: a waypoint is added); in touch operation the selection is dropped.
-void RightClickOnBattle(FieldPoint point, int ctrl);
-// The battle position under a screen point of the battle view.
-BattlePoint ScreenToBattlePos(FieldPoint point);
-
 // Selection by the player: units that can take his orders and are neither leader-only nor out.
 int CanPlayerSelect(const CUnitFormation& unit);
 // Selects (or with toggle flips) the unit; without add every other selection is cleared first.
@@ -42,6 +29,21 @@ void DropUnusedWaypoints(BattleUnitManager* manager);
 // The command window's buttons: the leader's tactic and the army's withdrawal.
 int OrderUnitTactic(CUnitFormation& unit);
 void OrderArmyWithdraw(int armySlot);
+
+// The pointer on the battlefield (screen points). Each does nothing while the battle's input is
+// blocked. The map pick: the unit under the point, else the map object under it.
+IBtlFocusableObj* PickAtPoint(FieldPoint point);
+// Which unit the point is on: the hovered unit (its action target the focused target).
+void UpdateHover(FieldPoint point);
+// 0 when the point misses the unit, else a key: labels (when allowed) over figures, the figure
+// lower on screen over the one behind it.
+int32_t HitTestUnit(FieldPoint point, CUnitFormation& unit, int labels);
+int RectTestUnit(CUnitFormation& unit, const Rect& rect);
+void PressSelect(FieldPoint point);
+void DragSelect(FieldPoint point, int active);
+void ReleaseSelect(FieldPoint point);
+void SelectAllOnScreen(FieldPoint point);
+void RightClick(FieldPoint point);
 
 // The target id an attack order names for an object, -1 for none.
 int GetOrderTargetId(const IBtlFocusableObj* object);

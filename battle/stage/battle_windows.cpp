@@ -1,9 +1,11 @@
 #include "battle/stage/battle_windows.h"
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
@@ -43,6 +45,10 @@ constexpr int kPlanButtonSet = 137;
 constexpr int kPausePicture = 2766;
 constexpr uint32_t kPausePriority = 0x4F0;
 CImageSprite s_pausePicture;
+// The selection rectangle's edges: top, bottom, left, right, each over a white line surface.
+CImageSprite s_selectionEdges[4];
+constexpr Size kSelectionEdgeSizes[2] = {{3072, 1}, {1, 2688}};
+constexpr uint32_t kSelectionPriority = 0x4E0; // over the labels, under the windows
 bool s_pauseHeld = false; // hidden while a menu stands over the battle
 
 } // namespace
@@ -95,6 +101,35 @@ void ShowBattleHud(int visible)
 int IsBattleHudShown()
 {
     return s_hudShown;
+}
+
+void UpdateHudVisibility(int on)
+{
+    const BattleState* s = GetBattleState();
+    const bool started = s->notStarted == 0;
+    const bool shown = on != 0 && started;
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr && (w->IsVisible() ? 1 : 0) != (shown ? 1 : 0)) {
+            w->SetVisible(shown ? 1 : 0);
+        }
+    }
+    CBtlIninMenu* menu = GetDelegationMenu();
+    const CBtlCommandWindow* viewing = GetBattleCommandWindow(GetViewingSide(s) & 1);
+    if (menu->m_built != 0) {
+        const bool open = shown && viewing->m_allocator != nullptr && viewing->IsDelegationButtonOn() != 0;
+        if ((menu->IsVisible() ? 1 : 0) != (open ? 1 : 0)) {
+            menu->SetVisible(open ? 1 : 0);
+        }
+    }
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    if (totals->IsBuilt() != 0 && (totals->IsVisible() ? 1 : 0) != (started ? 1 : 0)) {
+        totals->SetVisible(started ? 1 : 0);
+    }
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap->IsBuilt() != 0) {
+        minimap->SetButtonsEnabled(on != 0 ? 1 : 0);
+    }
 }
 
 void CancelFaceDrag() {}
@@ -285,6 +320,16 @@ int CreateBattleWindows()
     s_pauseHeld = false;
     PlacePausePicture(w, h);
     ShowPart(s_pausePicture, false);
+    for (int k = 0; k < 4; ++k) {
+        CImageSprite& edge = s_selectionEdges[k];
+        const Size size = kSelectionEdgeSizes[k / 2];
+        if (MakeOwnPart(edge, FieldPoint{0, 0}, kSelectionPriority, size, nullptr, s->secondHeap) == 0) {
+            LogLine("battle: the selection rectangle cannot be made\n");
+            continue;
+        }
+        edge.GetOwnSurface()->FillRect(Rect{0, 0, size.w, size.h}, 0, 0xFFFFFFFFu);
+        ShowPart(edge, false);
+    }
     player->LinkDelegationMenu(menu);
     for (int side = 0; side < 2; ++side) {
         GetBattleCommandWindow(side)->Gauge().SetPointCount(s->heldPoints[side], 0);
@@ -341,31 +386,98 @@ void UpdatePausePicture()
     }
 }
 
-void RefreshBattleWindows(int32_t frameTime)
+namespace {
+
+// Over the field, away from the windows, without a face dragged or a finger scrolling.
+bool FollowHoveredUnit(CBtlUnitFocusWindow* focus)
+{
+    CUnitFormation* unit = GetBattleUnitManager()->hoveredUnit;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (unit == nullptr || !unit->IsActive() || display == nullptr || s_hudShown == 0 || IsFaceDragRunning() != 0 ||
+        GetCameraScroll().touchScrolling != 0 || IsBattleInputBlocked(GetBattleState()) != 0) {
+        return false;
+    }
+    const CView* under = display->GetHoverView();
+    if (under != nullptr && under != GetBattleSceneManager()) {
+        return false;
+    }
+    const CBtlCommandWindow* other = GetBattleCommandWindow(GetOtherSide(GetBattleState()) & 1);
+    const bool compact = !(other->m_allocator != nullptr && other->IsVisible()) && !GetDelegationMenu()->IsVisible();
+    const int w = display->GetScreenWidth();
+    const int h = display->GetScreenHeight();
+    const int height = compact ? CBtlUnitFocusWindow::kCompactHeight : CBtlUnitFocusWindow::kFullHeight;
+    const FieldPoint cursor = GetCursorClientPos();
+    const int x = MaxInt(0, MinInt(cursor.x + 20, w - CBtlUnitFocusWindow::kWidth));
+    const int y = MaxInt(100, MinInt(cursor.y, h - height - 170));
+    focus->ShowUnit(unit, FieldPoint{x, y}, compact ? 1 : 0);
+    return true;
+}
+
+} // namespace
+
+void RefreshBattleWindows(int32_t frameTime, int32_t worldFrameTime)
 {
     const int32_t step = frameTime < 0 ? 0 : frameTime;
+    const int32_t worldStep = worldFrameTime < 0 ? step : worldFrameTime;
     StepSelectionPulse(step);
     for (int side = 0; side < 2; ++side) {
         CBtlCommandWindow* w = GetBattleCommandWindow(side);
         if (w->m_allocator != nullptr) {
-            w->Refresh(step);
+            w->Refresh(worldStep);
         }
     }
     GetBattleTotalWindow()->Update(uint32_t(step));
     GetBattleMiniMapWindow()->Update(uint32_t(step));
     UpdatePausePicture();
-    // The card of the unit in focus stands over the player's window.
+    // The card of the unit in focus stands over the player's window; the card of a unit under the
+    // pointer on the field follows the pointer.
     CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
     CBtlCommandWindow* player = GetPlayerCommandWindow();
-    if (focus->IsBuilt() != 0 && player != nullptr) {
-        CUnitFormation* unit = GetBattleUnitManager()->focusedUnit;
-        if (unit != nullptr && s_hudShown != 0 && player->IsVisible()) {
-            const FieldPoint at = player->GetAbsolutePosition();
-            focus->ShowUnit(unit, FieldPoint{at.x + 118, at.y - CBtlUnitFocusWindow::kFullHeight - 4}, 0);
-        } else if (focus->IsVisible()) {
-            focus->SetVisible(0);
-        }
+    if (focus->IsBuilt() == 0) {
+        return;
     }
+    CUnitFormation* unit = GetBattleUnitManager()->focusedUnit;
+    if (unit != nullptr && player != nullptr && s_hudShown != 0 && player->IsVisible()) {
+        const FieldPoint at = player->GetAbsolutePosition();
+        focus->ShowUnit(unit, FieldPoint{at.x + 118, at.y - CBtlUnitFocusWindow::kFullHeight - 4}, 0);
+    } else if (!FollowHoveredUnit(focus) && focus->IsVisible()) {
+        focus->SetVisible(0);
+    }
+}
+
+void UpdateSelectionRect()
+{
+    const BattleState* s = GetBattleState();
+    const int32_t* r = s->dragRect;
+    const bool on = r[2] > 0 && r[3] > 0;
+    const CField* owner = GetBattleMapView().owner;
+    const FieldPoint o = owner != nullptr ? GetAbsolutePosition(owner) : FieldPoint{};
+    // Each edge one pixel longer than the rectangle, so the corners close.
+    const Rect edges[4] = {{o.x + r[0], o.y + r[1], r[2] + 1, 1},
+                           {o.x + r[0], o.y + r[1] + r[3], r[2] + 1, 1},
+                           {o.x + r[0], o.y + r[1], 1, r[3] + 1},
+                           {o.x + r[0] + r[2], o.y + r[1], 1, r[3] + 1}};
+    for (int k = 0; k < 4; ++k) {
+        CImageSprite& edge = s_selectionEdges[k];
+        if (!IsPartPresent(edge)) {
+            continue;
+        }
+        if (on) {
+            const Size limit = kSelectionEdgeSizes[k / 2];
+            const Rect e{edges[k].x, edges[k].y, MinInt(edges[k].w, limit.w), MinInt(edges[k].h, limit.h)};
+            edge.m_x = e.x;
+            edge.m_y = e.y;
+            edge.m_w = e.w;
+            edge.m_h = e.h;
+            edge.SetSourceRect(Rect{0, 0, e.w, e.h});
+        }
+        ShowPart(edge, on);
+    }
+}
+
+const CImageSprite& GetSelectionEdge(int k)
+{
+    return s_selectionEdges[k & 3];
 }
 
 void RelayoutBattleWindows()
@@ -432,6 +544,9 @@ void ReleaseBattleWindows()
     ResetFaceDrag();
     ReleaseTacticBannerQueue();
     s_pausePicture.Release();
+    for (CImageSprite& edge : s_selectionEdges) {
+        edge.Release();
+    }
     s_pauseHeld = false;
     if (s_ownBalloon) {
         FreeBalloonTooltip(GetBalloonHolder());

@@ -11,6 +11,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "game/game.h"
@@ -1648,6 +1649,10 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         noChoices = 1;
     }
     s->singleCombatRunning = 1;
+    // A surrender question still open has nothing to ask about while the duel decides.
+    if (CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow(); minimap != nullptr) {
+        minimap->EndQuestion();
+    }
     // The battle's music comes back as it was once the duel is over.
     const int musicVolume = GetCurrentBgmVolume();
     const int musicBranch = s->musicBranchKey;

@@ -16,6 +16,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -36,11 +37,15 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/events.h"
+#include "host/window.h"
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/main_window.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "blit/blit_dispatch.h"
@@ -1549,52 +1554,194 @@ TEST_F(BattleLooksTest, ThePointerPicksSoldiersByTheirFiguresAndUnitsByLabelFirs
     EXPECT_EQ(RectTestUnit(u, Rect{r.x, r.y, 1, 1}), 1);
 }
 
-// Clicks on the battle itself: a left click on one of the player's soldiers selects his unit, a
-// right click then orders it to the ground under the pointer, a left click on open ground drops the
-// selection; a window's clicks (another sender) and clicks before the battle has started do nothing.
-TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
+
+namespace {
+
+// A point of the unit's figures that picks that unit and no other.
+bool FindPickPoint(int slot, FieldPoint* out)
 {
-    CentreOnUnit(0);
-    RunFrames(40);
-    BattleState& s = m_scene->State();
-    s.notStarted = 0;
-    CUnitFormation& u = GetBattleUnitManager()->units[0];
-    ASSERT_NE(u.interfaceFlags & kUiPlayerControlled, 0u);
-    const CSoldierFigures* look = nullptr;
-    for (int i = 0; i < GetSoldierFiguresCount(0) && look == nullptr; ++i) {
-        const CSoldierFigures* f = GetSoldierFigures(0, i);
-        if (u.activeSoldiers.Find(f->GetSoldier()) != nullptr && f->Figure(0).body.IsVisible()) {
-            look = f;
+    for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(slot, i);
+        if (f == nullptr || f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
+            continue;
+        }
+        const Rect& r = f->Figure(0).screen;
+        const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
+        if (PickAtPoint(p) == &GetBattleUnitManager()->units[slot]) {
+            *out = p;
+            return true;
         }
     }
-    ASSERT_NE(look, nullptr);
-    const Rect r = look->Figure(0).screen;
-    const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
-    auto click = [this](int code, FieldPoint p, int id) {
-        ViewEvent e;
-        e.code = code;
-        e.id = id;
-        e.x = p.x;
-        e.y = p.y;
-        BattleInput(*m_scene, e);
-    };
-    click(kEventClick, on, m_scene->m_id + 1);
-    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a window's own click";
-    s.notStarted = 1;
-    click(kEventClick, on, m_scene->m_id);
-    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "not before the battle has started";
-    s.notStarted = 0;
-    click(kEventClick, on, m_scene->m_id);
-    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+    return false;
+}
 
-    // The ground a little ahead of the unit, clear of every figure.
-    const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{0, 300 * 1024});
-    u.flags &= ~uint32_t(kUnitHasOrderGoal);
-    click(kEventRightClick, ahead.point, m_scene->m_id);
-    EXPECT_NE(u.flags & kUnitHasOrderGoal, 0u) << "ordered to the ground";
-    const BattlePoint goal = ScreenToBattlePos(ahead.point);
-    EXPECT_LT(VectorLength(goal - (u.position + BattlePoint{0, 300 * 1024})), 100 * 1024)
-        << "the order point lies where the pointer is";
-    click(kEventClick, ahead.point, m_scene->m_id);
-    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a click on open ground drops the selection";
+InputMessage At(FieldPoint p)
+{
+    InputMessage m;
+    m.x = p.x;
+    m.y = p.y;
+    return m;
+}
+
+bool Selected(int slot)
+{
+    return (GetBattleUnitManager()->units[slot].interfaceFlags & kUiSelected) != 0;
+}
+
+} // namespace
+
+TEST_F(BattleLooksTest, ThePointerSelectsByClickRectangleAndDoubleClickAndTheRightButtonOrders)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CentreOnUnit(0);
+    RunFrames(40); // the figures stand and are shown
+    FieldPoint own{}, ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+
+    // The card of the unit under the pointer follows the pointer, and goes with the hover.
+    host::Point onScreen{own.x, own.y};
+    host::ClientToScreen(GetMainWindow(), &onScreen);
+    ASSERT_TRUE(host::SetCursorPos(onScreen.x, onScreen.y));
+    ASSERT_EQ(GetCursorClientPos().x, own.x);
+    m_scene->OnMouseMove(At(own));
+    RefreshBattleWindows(16);
+    const CBtlUnitFocusWindow* card = GetBattleFocusWindow();
+    ASSERT_EQ(card->IsBuilt(), 1);
+    EXPECT_TRUE(card->IsVisible());
+    const FieldPoint cardAt = card->GetAbsolutePosition();
+    EXPECT_EQ(cardAt.x, std::min(own.x + 20, m_display->GetScreenWidth() - CBtlUnitFocusWindow::kWidth));
+    EXPECT_GE(cardAt.y, 100);
+    m_scene->OnMouseMove(At(FieldPoint{8, 8}));
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(card->IsVisible());
+
+    // A click on an own unit selects it alone; a click on open ground lets it go.
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(1000); // no double click
+    const FieldPoint ground{8, 8};
+    ASSERT_EQ(PickAtPoint(ground), nullptr) << "the corner is open ground";
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    EXPECT_FALSE(Selected(0));
+
+    // A rectangle dragged over both units selects both; the enemy's units are never taken.
+    const FieldPoint from{std::min(own.x, ally.x) - 40, std::min(own.y, ally.y) - 40};
+    const FieldPoint to{std::max(own.x, ally.x) + 40, std::max(own.y, ally.y) + 40};
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(from));
+    m_scene->OnMouseMove(At(to));
+    ASSERT_GT(s.dragRect[2], 0);
+    ASSERT_GT(s.dragRect[3], 0);
+    UpdateSelectionRect();
+    EXPECT_TRUE(GetSelectionEdge(0).IsVisible());
+    EXPECT_EQ(GetSelectionEdge(0).m_x, from.x);
+    EXPECT_EQ(GetSelectionEdge(0).m_w, to.x - from.x + 1) << "each edge one pixel longer";
+    EXPECT_EQ(GetSelectionEdge(3).m_x, to.x);
+    EXPECT_EQ(GetSelectionEdge(3).m_h, to.y - from.y + 1);
+    m_scene->OnLButtonUp(At(to));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0) << "the rectangle ends with the release";
+    UpdateSelectionRect();
+    EXPECT_FALSE(GetSelectionEdge(0).IsVisible());
+
+    // The right button sends the selection to the ground under it.
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ahead{own.x - 120, own.y};
+    ASSERT_EQ(GetBattleMiniMapWindow()->ContainsPoint(ahead), 0);
+    m_scene->OnRButtonUp(At(ahead));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1);
+    const BattleOrder& move = delayed->rings[0][before % kOrderRingSize];
+    EXPECT_EQ(move.kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(move.arguments[0]), 0x3u);
+
+    // A double click on an own unit selects every own unit on screen.
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(100);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+
+    // Before the battle has started the right button only closes the council's map.
+    GetBattleMiniMapWindow()->OpenAsCouncilMap();
+    s.notStarted = 1;
+    const int32_t waiting = delayed->writeIndex[0];
+    m_scene->OnRButtonUp(At(ahead));
+    EXPECT_EQ(delayed->writeIndex[0], waiting);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+}
+
+TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLetsGo)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    s.touchOperation = 1;
+    CentreOnUnit(0);
+    RunFrames(40);
+    FieldPoint own{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    host::headless::AdvanceClock(1000);
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ground{own.x - 120, own.y};
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1) << "a tap beside the selection orders it there";
+    EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderPlayerMove);
+    EXPECT_TRUE(Selected(0));
+    // A drag of the finger scrolls and neither selects nor orders; the windows stand aside
+    // meanwhile.
+    ShowBattleHud(1);
+    const CBtlCommandWindow* window = GetPlayerCommandWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsVisible());
+    const BattleCamera& c = GetBattleCamera();
+    const int32_t x0 = c.x;
+    m_scene->OnLButtonDown(At(ground));
+    host::headless::SetKeyDown(VK_LBUTTON, true);
+    m_scene->OnMouseMove(At(FieldPoint{ground.x - 60, ground.y}));
+    RunFrames(1);
+    EXPECT_FALSE(window->IsVisible());
+    host::headless::SetKeyDown(VK_LBUTTON, false);
+    m_scene->OnLButtonUp(At(FieldPoint{ground.x - 60, ground.y}));
+    RunFrames(1);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(delayed->writeIndex[0], before + 1);
+    EXPECT_GT(c.x, x0) << "the ground followed the finger";
+    m_scene->OnRButtonUp(At(own));
+    EXPECT_FALSE(Selected(0));
+
+    // Two fingers span a rectangle that selects what lies between them.
+    FieldPoint ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own)) << "where the scroll left it";
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    ViewEvent two;
+    two.code = kEventTwoFingerTouch;
+    two.x = std::min(own.x, ally.x) - 40;
+    two.y = std::min(own.y, ally.y) - 40;
+    two.x2 = std::max(own.x, ally.x) + 40;
+    two.y2 = std::max(own.y, ally.y) + 40;
+    m_scene->OnEvent(two);
+    EXPECT_GT(s.dragRect[2], 0) << "the fingers open the rectangle in touch operation";
+    two.id = kGestureEnd;
+    m_scene->OnEvent(two);
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0);
+    EXPECT_EQ(s.secondSelection, 0);
 }

@@ -12,6 +12,8 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/direction_base.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/bytes.h"
 #include "game/game.h"
@@ -537,4 +539,33 @@ TEST_F(BattleOnlineTest, AfterTheMatchTheServicesReplyIsAwaitedAndAnUnrecordedRe
         }
     }
     host::headless::SetIdleClockStep(1);
+}
+
+TEST_F(BattleOnlineTest, NoTurnIsSentWhileADirectionHoldsTheScene)
+{
+    // The match's turns stay level: a peer under a direction sends nothing, and its turn goes out
+    // once the direction has ended (the other peer waits for it meanwhile).
+    CreateDirections();
+    StartMatch();
+    state->notStarted = 0;
+    state->tickCount = 1; // the next tick ends turn 0
+    ResetBattleClocks(state);
+    ASSERT_EQ(QueueDirection(kDirectionWait, 0, 400, 0, 0), 1);
+    host::headless::AdvanceClock(1); // no tick due: the wait takes the scene first
+    BattleFrameStep(0);
+    ASSERT_EQ(state->paused, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        host::headless::AdvanceClock(100);
+        EXPECT_EQ(BattleFrameStep(0), 1);
+        EXPECT_TRUE(online.sent.empty()) << "frame " << frame;
+        EXPECT_EQ(state->tickCount, 1);
+    }
+    for (int frame = 0; frame < 4 && online.sent.empty(); ++frame) {
+        host::headless::AdvanceClock(100);
+        BattleFrameStep(0);
+    }
+    EXPECT_EQ(state->paused, 0);
+    ASSERT_EQ(online.sent.size(), 1u) << "turn 0 goes out once";
+    EXPECT_EQ(state->tickCount, 2);
+    DestroyDirections();
 }

@@ -273,3 +273,40 @@ TEST_F(BattleSceneTest, AFrameThatCountsNoTickRunsNoBattleTime)
     ReleaseBattleScene();
     DestroyDirections();
 }
+
+TEST_F(BattleSceneTest, ADirectionPausesTheBattleForItselfAndLeavesThePlayersPauseHis)
+{
+    CreateDirections();
+    for (const int playerPaused : {0, 1}) {
+        SCOPED_TRACE(playerPaused);
+        Start(kBattleModeArmy, 0);
+        BattleState& s = scene->State();
+        s.notStarted = 0;
+        s.paused = playerPaused;
+        ResetBattleClocks(&s);
+        const int32_t ticks = s.tickCount;
+        const int32_t timeLeft = s.timeLeft;
+        ASSERT_EQ(QueueDirection(kDirectionWait, 0, 300, 0, 0), 1);
+        host::headless::AdvanceClock(100);
+        BattleFrameStep(0);
+        EXPECT_EQ(s.paused, 1) << "paused while the wait holds the scene";
+        EXPECT_EQ(s.pauseOwnedByPlayer, playerPaused) << "the pause is the direction's unless the player had one";
+        EXPECT_EQ(s.directionRunning, 1);
+        host::headless::AdvanceClock(100);
+        BattleFrameStep(0);
+        EXPECT_EQ(s.tickDue, 1);
+        EXPECT_EQ(s.turnDue, 1);
+        for (int frame = 0; frame < 10 && AreDirectionsPending() != 0; ++frame) {
+            host::headless::AdvanceClock(100);
+            BattleFrameStep(0);
+        }
+        EXPECT_EQ(AreDirectionsPending(), 0);
+        EXPECT_EQ(s.paused, playerPaused) << "the direction's pause ends with it";
+        EXPECT_EQ(s.pauseOwnedByPlayer, 1);
+        EXPECT_EQ(s.directionRunning, 0);
+        EXPECT_EQ(s.tickCount, ticks) << "no battle time passed under the direction";
+        EXPECT_EQ(s.timeLeft, timeLeft);
+        ReleaseBattleScene();
+    }
+    DestroyDirections();
+}

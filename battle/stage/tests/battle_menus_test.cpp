@@ -4331,3 +4331,45 @@ TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
 }
 
 } // namespace
+
+TEST_F(BattleMenusTest, TheCommandWindowsStandStillWhileTheBattleIsPaused)
+{
+    // The windows step with the time that reaches the battle: a paused frame brings them none,
+    // while the frame's own time still passes.
+    BattleState& s = State();
+    s.notStarted = 0;
+    const BtlSideGauge& gauge = GetPlayerCommandWindow()->Gauge();
+    ResetBattleClocks(&s);
+    host::headless::AdvanceClock(40);
+    BattleFrameStep(0);
+    const int32_t running = gauge.glowClock;
+    host::headless::AdvanceClock(40);
+    BattleFrameStep(0);
+    EXPECT_NE(gauge.glowClock, running) << "a running battle's windows move on";
+    s.paused = 1;
+    const int32_t paused = gauge.glowClock;
+    for (int frame = 0; frame < 3; ++frame) {
+        host::headless::AdvanceClock(40);
+        BattleFrameStep(0);
+    }
+    EXPECT_EQ(s.frameTime, 40);
+    EXPECT_EQ(s.worldFrameTime, 0);
+    EXPECT_EQ(gauge.glowClock, paused);
+}
+
+TEST_F(BattleMenusTest, EnterUsesThePlanAndGreysItsButtonLikeTheButtonItself)
+{
+    BattleState& s = State();
+    s.notStarted = 0;
+    s.secretPlan[0] = 12;
+    CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(&s) & 1);
+    ASSERT_NE(w->GetPlanButton(), nullptr);
+    w->SetPlanButtonEnabled(1);
+    const int32_t before = GetBattleUnitManager()->delayedQueue->writeIndex[0];
+    ViewEvent e;
+    e.code = kEventKeyDown;
+    e.id = VK_RETURN;
+    m_scene->OnEvent(e);
+    EXPECT_EQ(GetBattleUnitManager()->delayedQueue->writeIndex[0], before + 1);
+    EXPECT_EQ(w->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
+}
