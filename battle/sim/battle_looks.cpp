@@ -15,6 +15,11 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/stage/total_info_window.h"
 #include "blit/rect.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
@@ -98,6 +103,10 @@ struct Looks {
     MarkerQueue queues[kBattleUnitSlots];
     NumberAnime numbers[2]; // by side, set up once its digits are loaded
     int32_t objectZoom = -1;
+    // Where the field's origin stood on screen last frame, and at which zoom: labels jump with a
+    // scroll instead of gliding after it.
+    FieldPoint labelOrigin{};
+    int32_t labelZoom = -1;
 };
 
 Looks s_looks;
@@ -286,6 +295,22 @@ void UpdateStatusAnimation(UnitLooks& looks, const CUnitFormation& u)
     }
 }
 
+// The battle windows the labels keep off: both command windows, then the focus window, the
+// delegation menu, the totals and the minimap, as far as they are shown.
+int ShownBattleWindowRects(Rect* out)
+{
+    const CView* windows[] = {GetBattleCommandWindow(0), GetBattleCommandWindow(1), GetBattleFocusWindow(),
+                              GetDelegationMenu(),       GetBattleTotalWindow(),    GetBattleMiniMapWindow()};
+    int n = 0;
+    for (const CView* w : windows) {
+        if (w != nullptr && w->IsVisible() && w->m_w > 0 && w->m_h > 0) {
+            const FieldPoint at = w->GetAbsolutePosition();
+            out[n++] = Rect{at.x, at.y, w->m_w, w->m_h};
+        }
+    }
+    return n;
+}
+
 bool MakeBackdrop()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -403,6 +428,7 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
     s_looks.heap = heap;
     s_looks.built = true;
     s_looks.objectZoom = -1;
+    s_looks.labelZoom = -1;
     bool ok = MakeBackdrop() && MakeShadow();
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
@@ -558,9 +584,20 @@ void UpdateBattleLooks()
             b.AnimateBanner(std::max(0, state->worldFrameTime), looks.banner);
         }
     }
-    // Labels of units close together are moved apart before they are drawn.
-    ResolveUnitLabelOverlaps(labels, labelCount);
+    // Labels of units close together are moved apart before they are drawn, and kept off the
+    // battle windows; the focused unit's is drawn over the rest, so none keeps off it.
+    Rect windows[6];
+    const int windowCount = ShownBattleWindowRects(windows);
+    const CUnitFormation* focused = m->GetFocusedUnit();
+    ResolveUnitLabelOverlaps(labels, labelCount, focused != nullptr ? s_looks.units[focused->slot & 31].label : nullptr,
+                             windows, windowCount);
+    const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
+    const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
+                          zoom != s_looks.labelZoom;
+    s_looks.labelOrigin = origin;
+    s_looks.labelZoom = zoom;
     for (int i = 0; i < labelCount; ++i) {
+        labels[i]->Glide(scrolled, std::max(0, state->frameTime));
         labels[i]->Show();
     }
 }
@@ -576,6 +613,7 @@ void PlaceAllUnitLabels()
         const UnitLooks& looks = s_looks.units[u.slot & (kBattleUnitSlots - 1)];
         if (looks.label != nullptr) {
             PlaceLabelOverLeader(looks, u);
+            looks.label->Glide(true, 0);
             looks.label->Show();
         }
     }

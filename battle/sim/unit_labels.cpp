@@ -37,6 +37,11 @@ constexpr uint32_t kFrameSelectedTint = 0x40AFAFAFu;
 constexpr uint32_t kFrameTargetedTint = 0x407F7F7Fu;
 constexpr uint32_t kRedTint = 0x40402D2Du;      // troops below a quarter of the unit's maximum
 constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is lit
+// A unit the focused unit's tactic would reach: its plate lit over itself, blinking with the
+// shared pulse.
+constexpr int kHighlightBlink = 160;
+// A label standing plainly over its leader: away from the screen's top.
+constexpr BattlePoint kPlainDirection{-23170, 23170};
 
 constexpr FieldPoint kDotOnPlate{64, 4}; // the plate picture's dot pixel
 constexpr int kDotSize = 2;
@@ -134,6 +139,12 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_face.SetVisible(0);
     m_troopPlate.SetVisible(0);
     m_moralePlate.SetVisible(0);
+    if (m_highlight.CreateFromImage(FieldPoint{}, kLabelPriority + 2, kLabelPlateImage + colour, nullptr, allocator) !=
+        0) {
+        m_highlight.m_desc.op = int32_t(BlitOp::AddBlend);
+        AddSpriteToTopScreen(&m_highlight);
+    }
+    m_highlight.SetVisible(0);
     const int icon = GetUnitMarkerImage(colour, std::clamp(int(u.unitType), 0, 3), 0);
     if (icon >= 0 && m_icon.CreateFromImage(FieldPoint{}, kLabelPriority + 1, icon, nullptr, allocator) != 0) {
         AddSpriteToTopScreen(&m_icon);
@@ -166,6 +177,7 @@ void CUnitLabel::Release()
     m_face.Release();
     m_troopPlate.Release();
     m_moralePlate.Release();
+    m_highlight.Release();
     m_troops.Release();
     for (CQorvuSprite& dot : m_dots) {
         dot.RemoveFromManager();
@@ -173,6 +185,8 @@ void CUnitLabel::Release()
         dot.SetVisible(0);
     }
     m_aimedShown = false;
+    m_placed = false;
+    m_lastAlpha = 0;
     m_unit = nullptr;
     m_number = -1;
 }
@@ -199,8 +213,49 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
     m_aimedShown = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
-        m_position = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
+        m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
     }
+}
+
+bool CUnitLabel::PointsDown() const
+{
+    // The screen's vertical of a field direction goes with x - y (as AimedLabelPosition).
+    const BattlePoint d = m_aimed ? m_direction : kPlainDirection;
+    return int64_t(d.x) - d.y > 0;
+}
+
+void CUnitLabel::Glide(bool jump, int32_t elapsedMs)
+{
+    if (m_unit == nullptr) {
+        return;
+    }
+    const CUnitFormation& u = *m_unit;
+    const bool fadedIn = m_lastAlpha == 0 && u.alpha > 0;
+    m_lastAlpha = u.alpha;
+    if (!m_aimedShown) {
+        return;
+    }
+    if (jump || fadedIn || !m_placed) {
+        m_position = m_target;
+        for (FieldPoint& p : m_trail) {
+            p = m_target;
+        }
+        m_placed = true;
+    } else if ((u.flags & kUnitGoneMask) == 0) {
+        const int64_t share = std::clamp<int64_t>(elapsedMs, 0, kLabelGlideCap);
+        // The last pixels are taken whole, else a label a few pixels off would never arrive.
+        auto toward = [share](int32_t from, int32_t to) {
+            const int64_t d = int64_t(to) - from;
+            int64_t step = d * share / 100;
+            if (step == 0 && d != 0 && share > 0) {
+                step = d > 0 ? 1 : -1;
+            }
+            return int32_t(from + step);
+        };
+        m_position = FieldPoint{toward(m_position.x, m_target.x), toward(m_position.y, m_target.y)};
+    }
+    m_trail[m_trailIndex] = m_position;
+    m_trailIndex = (m_trailIndex + 1) % kLabelTrail;
 }
 
 FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint d)
@@ -220,6 +275,8 @@ void CUnitLabel::Show()
     m_plate.SetVisible(visible ? 1 : 0);
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
     m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
+    const bool lit = visible && (u.flags & uint32_t(kUnitTacticHighlight)) != 0 && m_highlight.m_desc.source != nullptr;
+    m_highlight.SetVisible(lit ? 1 : 0);
     const bool selected = (u.interfaceFlags & kUiSelected) != 0;
     const bool targeted = (u.flags & kUnitTargetedByFocus) != 0;
     const bool alone = u.IsLeaderOnly();
@@ -227,8 +284,13 @@ void CUnitLabel::Show()
     m_face.SetVisible(visible ? 1 : 0);
     m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
     m_moralePlate.SetVisible(visible && alone ? 1 : 0);
-    // The dots run evenly from the plate's lower edge, above the leader where it can, to him.
-    const Rect r = GetPlateRect();
+    // The dots run evenly from the plate's lower edge, above the leader where it can, to him; the
+    // plate is taken where it stood of late, so the line sways after a gliding label.
+    FieldPoint mean{};
+    for (const FieldPoint& p : m_trail) {
+        mean = Add(mean, p);
+    }
+    const Rect r = m_placed ? PlateAt(FieldPoint{mean.x / kLabelTrail, mean.y / kLabelTrail}) : GetPlateRect();
     const FieldPoint from{std::clamp(m_anchor.x, r.x, r.x + kLabelWidth - kDotSize), r.y + r.h};
     const int dx = m_anchor.x - from.x;
     const int dy = m_anchor.y - from.y;
@@ -251,6 +313,10 @@ void CUnitLabel::Show()
     m_plate.Move(plate);
     m_plate.SetAlpha(u.alpha);
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
+    if (lit) {
+        m_highlight.Move(plate);
+        m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), BtlUnitSlot::GetPulseAlpha(kHighlightBlink))));
+    }
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
     m_frame.Move(Add(plate, kFrameFromPlate));
@@ -280,20 +346,35 @@ void CUnitLabel::Show()
     m_troops.m_desc.tint = low ? kRedTint : kNeutralTint;
 }
 
-int ResolveLabelOverlaps(FieldPoint* positions, int count)
+int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown, int ignored, const Rect* windows,
+                         int windowCount)
 {
     count = std::min(count, kMaxLabels);
+    windowCount = windows != nullptr ? std::max(windowCount, 0) : 0;
+    auto core = [](Rect b) {
+        return Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
+    };
     // The first label, by height, whose plate meets the core of another's (16 pixels in from each
-    // edge: neighbours may overlap a little), and that other.
-    auto findOverlap = [&](const int* order, int* other) {
+    // edge: neighbours may overlap a little) or of a window, and what it meets: its top and height
+    // as a label's position would give them.
+    struct Obstacle {
+        int32_t y;
+        int32_t h;
+    };
+    auto findOverlap = [&](const int* order, Obstacle* met) {
         for (int k = 0; k < count; ++k) {
             const int l = order[k];
             const Rect a = PlateAt(positions[l]);
             for (int m = 0; m < count; ++m) {
-                Rect b = PlateAt(positions[m]);
-                b = Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
-                if (m != l && Meet(a, b)) {
-                    *other = m;
+                if (m != l && m != ignored && Meet(a, core(PlateAt(positions[m])))) {
+                    *met = Obstacle{positions[m].y, kLabelHeight};
+                    return l;
+                }
+            }
+            for (int w = 0; w < windowCount; ++w) {
+                if (windows[w].w > 0 && windows[w].h > 0 && Meet(a, core(windows[w]))) {
+                    // A window's top edge is where a plate's would be 10 below a label's place.
+                    *met = Obstacle{windows[w].y - kPlateFromLabel.y, windows[w].h};
                     return l;
                 }
             }
@@ -307,31 +388,39 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count)
             order[i] = i;
         }
         std::stable_sort(order, order + count, [&](int a, int b) { return positions[a].y < positions[b].y; });
-        int m = -1;
-        const int l = findOverlap(order, &m);
+        Obstacle met{};
+        const int l = findOverlap(order, &met);
         if (l < 0) {
             break;
         }
-        // Labels hang over their leaders: one that stands no higher goes under the other, else over it.
-        positions[l].y = positions[l].y >= positions[m].y ? positions[m].y + kLabelHeight - 14
-                                                          : positions[m].y - kLabelHeight - 2;
+        // A label hanging below its leader and standing no higher goes under what it meets; any
+        // other goes over it, so the line down to its leader stays short.
+        const bool down = pointsDown != nullptr && pointsDown[l];
+        positions[l].y = down && positions[l].y >= met.y ? met.y + met.h - 14 : met.y - kLabelHeight - 2;
         ++moves;
     }
     return moves;
 }
 
-void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count)
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused, const Rect* windows,
+                              int windowCount)
 {
     FieldPoint positions[kMaxLabels];
+    bool down[kMaxLabels] = {};
     CUnitLabel* shown[kMaxLabels];
     int n = 0;
+    int ignored = -1;
     for (int i = 0; i < count && n < kMaxLabels; ++i) {
         if (labels[i] != nullptr && labels[i]->IsAimedShown()) {
+            if (labels[i] == focused) {
+                ignored = n;
+            }
             shown[n] = labels[i];
-            positions[n++] = labels[i]->GetPosition();
+            down[n] = labels[i]->PointsDown();
+            positions[n++] = labels[i]->GetTarget();
         }
     }
-    ResolveLabelOverlaps(positions, n);
+    ResolveLabelOverlaps(positions, n, down, ignored, windows, windowCount);
     for (int i = 0; i < n; ++i) {
         shown[i]->MoveTo(positions[i]);
     }

@@ -20,6 +20,8 @@ constexpr int kLabelFaceSize = 32;
 constexpr int kLabelWidth = 106;
 constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
+constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
+constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
 
 // The plate floating over a unit: its side's colour, its type icon and its troops (a leader alone
 // shows his morale in tenths instead). It stands where the leader is, above his banner.
@@ -40,6 +42,10 @@ public:
     // place over the leader, then the sprites drawn where the label stands.
     void Aim(FieldPoint leaderAnchor, bool shown);
     void Show();
+    // The label glides to where it is aimed: each frame the elapsed milliseconds as a percentage of
+    // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on
+    // its leader), when the unit fades in from nothing, or when asked.
+    void Glide(bool jump, int32_t elapsedMs);
     // A unit long in a fight keeps its label off the fight's side: the label stands away from
     // the direction (length 32768) until it is placed plainly again.
     void SetAimDirection(BattlePoint direction)
@@ -49,9 +55,14 @@ public:
     }
     void ClearAimDirection() { m_aimed = false; }
     bool IsAimedShown() const { return m_aimedShown; }
-    void MoveTo(FieldPoint position) { m_position = position; }
+    // Whether the label hangs below its leader: pushed off another, it goes further down.
+    bool PointsDown() const;
+    // Where the label is aimed; moving labels apart changes it, the drawn place glides after it.
+    void MoveTo(FieldPoint target) { m_target = target; }
+    FieldPoint GetTarget() const { return m_target; }
 
-    // Target position: (x - 16, y - 78) of the leader; the plate starts 30 left of it and 10 below.
+    // Where the label stands now: it is aimed (x - 16, y - 78) of the leader; the plate starts 30
+    // left of it and 10 below.
     FieldPoint GetPosition() const { return m_position; }
     Rect GetPlateRect() const;
     bool IsShown() const { return m_plate.IsVisible(); }
@@ -66,6 +77,8 @@ public:
     const CImageSprite& GetSelectionFrame() const { return m_frame; }
     const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
     const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
+    // The plate lit over itself while the focused unit's tactic would reach the unit.
+    const CImageSprite& GetTacticHighlight() const { return m_highlight; }
 
 private:
     CUnitFormation* m_unit = nullptr;
@@ -75,9 +88,15 @@ private:
     CImageSprite m_face; // the leader's face in its frame, drawn once
     CImageSprite m_troopPlate;
     CImageSprite m_moralePlate;
+    CImageSprite m_highlight;
     CFontSprite m_troops;
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
+    FieldPoint m_target{};
+    FieldPoint m_trail[kLabelTrail]{};
+    int32_t m_trailIndex = 0;
+    bool m_placed = false;
+    uint8_t m_lastAlpha = 0;
     FieldPoint m_anchor{};
     BattlePoint m_direction{};
     bool m_aimed = false;
@@ -90,10 +109,15 @@ FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);
 
 // Labels standing on one another are moved apart, the highest on screen first: a label whose
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it
-// stands no higher, else over it. Positions as GetPosition; at most 256 moves, counted back.
-int ResolveLabelOverlaps(FieldPoint* positions, int count);
-// The shown labels of the list, in place.
-void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count);
+// hangs below its leader (pointsDown, none: all hang above) and stands no higher, else over it.
+// No label keeps off the one of index ignored (the focused unit's, drawn over the rest); all keep
+// off the cores of the windows the same way. Positions as GetPosition; at most 256 moves, counted
+// back.
+int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown = nullptr, int ignored = -1,
+                         const Rect* windows = nullptr, int windowCount = 0);
+// The shown labels of the list, in place; focused (none) is the focused unit's label.
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused = nullptr,
+                              const Rect* windows = nullptr, int windowCount = 0);
 
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

@@ -36,6 +36,10 @@
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/total_info_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -925,6 +929,53 @@ TEST(UnitLabels, LabelsStandingOnOneAnotherAreMovedApart)
     EXPECT_EQ(two[1].y, 110 - kLabelHeight - 2);
 }
 
+// A label hanging below its leader is pushed further down, one hanging above further up; no label
+// keeps off the focused unit's, and every label keeps off the cores of the shown windows.
+TEST(UnitLabels, OverlapsFollowTheLabelsDirectionSkipTheFocusedOneAndKeepOffWindows)
+{
+    struct Case {
+        const char* what;
+        std::vector<FieldPoint> at;
+        std::vector<bool> down;
+        int ignored;
+        std::vector<Rect> windows;
+        std::vector<int> y; // where each stands after
+    };
+    const Case kCases[] = {
+        {"above: the first goes over", {{100, 100}, {100, 100}}, {false, false}, -1, {}, {58, 100}},
+        {"below and no higher: under", {{100, 100}, {100, 100}}, {true, false}, -1, {}, {126, 100}},
+        {"below but higher: still over", {{100, 90}, {100, 100}}, {true, false}, -1, {}, {58, 100}},
+        {"the focused one is not kept off", {{100, 100}, {100, 100}}, {false, false}, 0, {}, {58, 100}},
+        {"the focused one keeps off the rest", {{100, 100}, {100, 100}}, {false, false}, 1, {}, {100, 58}},
+        {"a window: over it", {{100, 100}}, {false}, -1, {{40, 100, 200, 100}}, {48}},
+        {"a window, hanging below: under it", {{100, 120}}, {true}, -1, {{40, 100, 200, 100}}, {176}},
+        {"a window's rim may be overlapped", {{100, 100}}, {false}, -1, {{40, 144, 200, 100}}, {100}},
+        {"a hidden window (no size) is no obstacle", {{100, 100}}, {false}, -1, {{40, 100, 0, 0}}, {100}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<FieldPoint> p = c.at;
+        std::unique_ptr<bool[]> down(new bool[c.down.size()]);
+        std::copy(c.down.begin(), c.down.end(), down.get());
+        ResolveLabelOverlaps(p.data(), int(p.size()), down.get(), c.ignored, c.windows.data(),
+                             int(c.windows.size()));
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].y, c.y[i]) << c.what << ": label " << i;
+            EXPECT_EQ(p[i].x, c.at[i].x) << c.what;
+            for (const Rect& w : c.windows) {
+                const Rect plate{p[i].x - 30, p[i].y + 10, kLabelWidth, kLabelHeight};
+                const Rect core{w.x + 16, w.y + 16, w.w - 32, w.h - 32};
+                EXPECT_FALSE(core.w > 0 && core.h > 0 && plate.x < core.x + core.w && core.x < plate.x + plate.w &&
+                             plate.y < core.y + core.h && core.y < plate.y + plate.h)
+                    << c.what;
+            }
+        }
+    }
+    // Hemmed in between a window and a crowd it gives up after 256 moves.
+    std::vector<FieldPoint> crowd = {{100, 100}, {100, 100}, {100, 60}};
+    const Rect wall{0, 0, 400, 400};
+    EXPECT_LE(ResolveLabelOverlaps(crowd.data(), 3, nullptr, -1, &wall, 1), 256);
+}
+
 TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
 {
     struct Case {
@@ -1341,6 +1392,7 @@ TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
 // that place while the fight goes on and stands over its leader again once the fight is over.
 TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
 {
+    ShowBattleHud(0); // on this small screen the windows would push the label about
     CentreOnUnit(0);
     RunFrames(4);
     CUnitFormation& u = GetBattleUnitManager()->units[0];
@@ -1349,10 +1401,11 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->IsShown());
     const FieldPoint plain = label->GetPosition();
+    EXPECT_FALSE(label->PointsDown()) << "a plain label hangs above its leader";
     u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foe);
     u.engagementTime = 1000;
     UpdateBattleLooks();
-    EXPECT_EQ(label->GetPosition().x, plain.x) << "a fight of a second leaves it over the leader";
+    EXPECT_EQ(label->GetTarget().x, plain.x) << "a fight of a second leaves it over the leader";
     u.engagementTime = 2100;
     UpdateBattleLooks();
     BattlePoint d{foe.Position().x - u.leaderSoldier->previousPosition.x,
@@ -1361,15 +1414,28 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     SetVectorLength(d, &unit, 32768);
     const FieldPoint anchor{plain.x + 16, plain.y + 78};
     const FieldPoint aimed = AimedLabelPosition(anchor, unit);
-    EXPECT_EQ(label->GetPosition().x, aimed.x);
-    EXPECT_EQ(label->GetPosition().y, aimed.y);
+    EXPECT_EQ(label->GetTarget().x, aimed.x);
+    EXPECT_EQ(label->GetTarget().y, aimed.y);
     EXPECT_NE(aimed.x, plain.x);
+    EXPECT_EQ(label->PointsDown(), aimed.y > plain.y);
+    // It glides there: a 50 ms frame takes it half the way, and it arrives in a few frames.
+    const FieldPoint half = label->GetPosition();
+    EXPECT_EQ(half.x, plain.x + (aimed.x - plain.x) / 2);
+    EXPECT_EQ(half.y, plain.y + (aimed.y - plain.y) / 2);
     u.actionStates.Pop();
     u.engagementTime = 1500; // disengaging: the aim stays
-    UpdateBattleLooks();
+    for (int i = 0; i < 12; ++i) {
+        UpdateBattleLooks();
+    }
     EXPECT_EQ(label->GetPosition().x, aimed.x);
+    EXPECT_EQ(label->GetPosition().y, aimed.y);
     u.engagementTime = 0;
     UpdateBattleLooks();
+    EXPECT_EQ(label->GetTarget().x, plain.x);
+    EXPECT_EQ(label->GetTarget().y, plain.y);
+    for (int i = 0; i < 12; ++i) {
+        UpdateBattleLooks();
+    }
     EXPECT_EQ(label->GetPosition().x, plain.x);
     EXPECT_EQ(label->GetPosition().y, plain.y);
 }
