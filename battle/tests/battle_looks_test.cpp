@@ -36,6 +36,7 @@
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/unit_slot.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/focus_window.h"
@@ -722,6 +723,15 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
         EXPECT_EQ(face.m_desc.srcX, rising != 0 ? kLabelFaceSize : 0) << rising;
         EXPECT_EQ(face.m_desc.srcW, kLabelFaceSize);
     }
+    // The unit's own pulse steps with every frame, and the face blinks with it.
+    int looks[2] = {};
+    for (int frame = 0; frame < 60; ++frame) {
+        u.Tick();
+        shown->Show();
+        ++looks[face.m_desc.srcX == kLabelFaceSize ? 1 : 0];
+    }
+    EXPECT_GT(looks[0], 10);
+    EXPECT_GT(looks[1], 10);
     u.wavering = 0;
     shown->Show();
     EXPECT_EQ(face.m_desc.srcX, 0);
@@ -1438,6 +1448,127 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     }
     EXPECT_EQ(label->GetPosition().x, plain.x);
     EXPECT_EQ(label->GetPosition().y, plain.y);
+}
+
+// A label glides toward where it is aimed (the frame's milliseconds as a percentage of the way, at
+// most 92), its dotted line starting from where it stood of late; a scroll takes it along at once.
+TEST_F(BattleLooksTest, ALabelGlidesToItsPlaceAndJumpsWithTheScroll)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint at = label->GetPosition();
+    ASSERT_EQ(at.y, label->GetTarget().y);
+    const CQorvuSprite& dot = label->GetDot(0);
+    ASSERT_TRUE(dot.IsVisible());
+    const int restingDot = dot.m_y;
+    EXPECT_EQ(restingDot, at.y + 10 + kLabelHeight) << "the line starts at the plate's lower edge";
+
+    label->MoveTo(FieldPoint{at.x, at.y - 100}); // as an overlap would push it
+    label->Glide(false, 500);
+    label->Show();
+    EXPECT_EQ(label->GetPosition().y, at.y - 92) << "never more than 92 percent in one frame";
+    EXPECT_LT(dot.m_y, restingDot);
+    EXPECT_GT(dot.m_y, at.y - 92 + 10 + kLabelHeight) << "the line lags behind the plate";
+    for (int i = 0; i < 20; ++i) {
+        label->Glide(false, 16);
+        label->Show();
+    }
+    EXPECT_EQ(label->GetPosition().y, at.y - 100) << "it arrives, to the last pixel";
+    EXPECT_EQ(dot.m_y, at.y - 100 + 10 + kLabelHeight) << "and its line after it";
+
+    // A scroll of the map: the label stands over its leader at once, its line with it.
+    RunFrames(20);
+    const FieldPoint before = label->GetPosition();
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 40, scroll.y + 30);
+    RunFrames(1);
+    const FieldPoint after = label->GetPosition();
+    EXPECT_NE(after.x, before.x);
+    EXPECT_EQ(after.x, label->GetTarget().x);
+    EXPECT_EQ(after.y, label->GetTarget().y);
+    if (dot.IsVisible()) {
+        EXPECT_EQ(dot.m_y, after.y + 10 + kLabelHeight);
+    }
+}
+
+// The shown battle windows push the labels off their cores.
+TEST_F(BattleLooksTest, LabelsKeepOffTheShownBattleWindows)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    int shown = 0;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitLabel* label = GetUnitLabel(slot);
+        if (label == nullptr || !label->IsShown()) {
+            continue;
+        }
+        ++shown;
+        const Rect plate = label->GetPlateRect();
+        for (const CView* w : {static_cast<const CView*>(GetBattleCommandWindow(0)),
+                               static_cast<const CView*>(GetBattleCommandWindow(1)),
+                               static_cast<const CView*>(GetBattleMiniMapWindow()),
+                               static_cast<const CView*>(GetBattleTotalWindow())}) {
+            if (w == nullptr || !w->IsVisible()) {
+                continue;
+            }
+            const FieldPoint a = w->GetAbsolutePosition();
+            const Rect core{a.x + 16, a.y + 16, w->m_w - 32, w->m_h - 32};
+            EXPECT_FALSE(plate.x < core.x + core.w && core.x < plate.x + plate.w && plate.y < core.y + core.h &&
+                         core.y < plate.y + plate.h)
+                << "label " << slot << " under a window at " << a.x << "," << a.y;
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// A unit the focused unit's tactic would reach has its plate lit over itself, blinking with the
+// shared pulse; without the mark the plate is plain.
+TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const CImageSprite& lit = label->GetTacticHighlight();
+    EXPECT_FALSE(lit.IsVisible());
+    const Rect plate = label->GetPlateRect();
+    CQorvuSurface* back = m_display->GetBackBuffer();
+    const int px = plate.x + 70, py = plate.y + 36;
+    auto brightness = [&] {
+        back->FillRect(Rect{0, 0, back->Width(), back->Height()}, 0, kStale);
+        m_display->DrawTopScreenSprites();
+        const uint32_t c = back->Pixels()[py * back->Pitch() + px];
+        return int(c & 0xFF) + int(c >> 8 & 0xFF) + int(c >> 16 & 0xFF);
+    };
+    const int plain = brightness();
+
+    u.flags |= kUnitTacticHighlight;
+    PulseCounter& pulse = GetSelectionPulse();
+    pulse.value = pulse.maximum / 2;
+    pulse.rising = 1;
+    UpdateBattleLooks();
+    ASSERT_TRUE(lit.IsVisible());
+    EXPECT_EQ(lit.m_desc.op, int32_t(BlitOp::AddBlend));
+    EXPECT_EQ(lit.m_x, plate.x);
+    EXPECT_EQ(lit.m_y, plate.y);
+    EXPECT_EQ(lit.m_w, plate.w);
+    const int bright = int(lit.m_desc.alpha & 0xFF);
+    EXPECT_GT(bright, 100);
+    EXPECT_GT(brightness(), plain) << "the plate is lit";
+    pulse.rising = 0; // the other half of the blink
+    UpdateBattleLooks();
+    EXPECT_LT(int(lit.m_desc.alpha & 0xFF), bright / 4) << "and dims with the pulse";
+
+    u.flags &= ~uint32_t(kUnitTacticHighlight);
+    UpdateBattleLooks();
+    EXPECT_FALSE(lit.IsVisible());
 }
 
 // After a direction held the field every soldier starts the pose of what he does now from its
