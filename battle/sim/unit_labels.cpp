@@ -360,6 +360,7 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
     struct Obstacle {
         int32_t y;
         int32_t h;
+        bool window;
     };
     auto findOverlap = [&](const int* order, Obstacle* met) {
         for (int k = 0; k < count; ++k) {
@@ -367,14 +368,14 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
             const Rect a = PlateAt(positions[l]);
             for (int m = 0; m < count; ++m) {
                 if (m != l && m != ignored && Meet(a, core(PlateAt(positions[m])))) {
-                    *met = Obstacle{positions[m].y, kLabelHeight};
+                    *met = Obstacle{positions[m].y, kLabelHeight, false};
                     return l;
                 }
             }
             for (int w = 0; w < windowCount; ++w) {
                 if (windows[w].w > 0 && windows[w].h > 0 && Meet(a, core(windows[w]))) {
                     // A window's top edge is where a plate's would be 10 below a label's place.
-                    *met = Obstacle{windows[w].y - kPlateFromLabel.y, windows[w].h};
+                    *met = Obstacle{windows[w].y - kPlateFromLabel.y, windows[w].h, true};
                     return l;
                 }
             }
@@ -395,8 +396,11 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
         }
         // A label hanging below its leader and standing no higher goes under what it meets; any
         // other goes over it, so the line down to its leader stays short.
+        // Over a window at the screen's top the plate would leave the screen: it goes under that.
         const bool down = pointsDown != nullptr && pointsDown[l];
-        positions[l].y = down && positions[l].y >= met.y ? met.y + met.h - 14 : met.y - kLabelHeight - 2;
+        const int32_t over = met.y - kLabelHeight - 2;
+        const bool offTop = met.window && over + kPlateFromLabel.y < 0;
+        positions[l].y = (down && positions[l].y >= met.y) || offTop ? met.y + met.h - 14 : over;
         ++moves;
     }
     return moves;

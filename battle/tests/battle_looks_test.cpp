@@ -959,6 +959,7 @@ TEST(UnitLabels, OverlapsFollowTheLabelsDirectionSkipTheFocusedOneAndKeepOffWind
         {"the focused one keeps off the rest", {{100, 100}, {100, 100}}, {false, false}, 1, {}, {100, 58}},
         {"a window: over it", {{100, 100}}, {false}, -1, {{40, 100, 200, 100}}, {48}},
         {"a window, hanging below: under it", {{100, 120}}, {true}, -1, {{40, 100, 200, 100}}, {176}},
+        {"a window at the top: under it, on screen", {{100, 20}}, {false}, -1, {{40, 0, 200, 100}}, {76}},
         {"a window's rim may be overlapped", {{100, 100}}, {false}, -1, {{40, 144, 200, 100}}, {100}},
         {"a hidden window (no size) is no obstacle", {{100, 100}}, {false}, -1, {{40, 100, 0, 0}}, {100}},
     };
