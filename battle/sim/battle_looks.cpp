@@ -107,6 +107,8 @@ struct Looks {
     // scroll instead of gliding after it.
     FieldPoint labelOrigin{};
     int32_t labelZoom = -1;
+    const CUnitFormation* labelHovered = nullptr; // a new one flashes its label's frame
+
 };
 
 Looks s_looks;
@@ -429,6 +431,7 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
     s_looks.built = true;
     s_looks.objectZoom = -1;
     s_looks.labelZoom = -1;
+    s_looks.labelHovered = nullptr;
     bool ok = MakeBackdrop() && MakeShadow();
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
@@ -591,6 +594,12 @@ void UpdateBattleLooks()
     const CUnitFormation* focused = m->GetFocusedUnit();
     ResolveUnitLabelOverlaps(labels, labelCount, focused != nullptr ? s_looks.units[focused->slot & 31].label : nullptr,
                              windows, windowCount);
+    if (m->hoveredUnit != s_looks.labelHovered) {
+        s_looks.labelHovered = m->hoveredUnit;
+        if (m->hoveredUnit != nullptr && s_looks.units[m->hoveredUnit->slot & 31].label != nullptr) {
+            s_looks.units[m->hoveredUnit->slot & 31].label->RestartPulse();
+        }
+    }
     const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
     const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
                           zoom != s_looks.labelZoom;

@@ -187,6 +187,8 @@ void CUnitLabel::Release()
     m_aimedShown = false;
     m_placed = false;
     m_lastAlpha = 0;
+    m_pulse = 0;
+    m_pulseRising = false;
     m_unit = nullptr;
     m_number = -1;
 }
@@ -217,6 +219,12 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
     }
 }
 
+void CUnitLabel::RestartPulse()
+{
+    m_pulse = std::max(m_pulse, 1);
+    m_pulseRising = true;
+}
+
 bool CUnitLabel::PointsDown() const
 {
     // The screen's vertical of a field direction goes with x - y (as AimedLabelPosition).
@@ -230,6 +238,15 @@ void CUnitLabel::Glide(bool jump, int32_t elapsedMs)
         return;
     }
     const CUnitFormation& u = *m_unit;
+    if (m_pulse > 0) {
+        const int32_t step = std::max(0, elapsedMs);
+        if (m_pulseRising) {
+            m_pulse = std::min(kLabelPulseMaximum, m_pulse + step);
+            m_pulseRising = m_pulse < kLabelPulseMaximum;
+        } else {
+            m_pulse = std::max(0, m_pulse - step);
+        }
+    }
     const bool fadedIn = m_lastAlpha == 0 && u.alpha > 0;
     m_lastAlpha = u.alpha;
     if (!m_aimedShown) {
@@ -280,7 +297,8 @@ void CUnitLabel::Show()
     const bool selected = (u.interfaceFlags & kUiSelected) != 0;
     const bool targeted = (u.flags & kUnitTargetedByFocus) != 0;
     const bool alone = u.IsLeaderOnly();
-    m_frame.SetVisible(visible && (selected || targeted) ? 1 : 0);
+    const bool pulsing = m_pulse > 0;
+    m_frame.SetVisible(visible && (selected || targeted || pulsing) ? 1 : 0);
     m_face.SetVisible(visible ? 1 : 0);
     m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
     m_moralePlate.SetVisible(visible && alone ? 1 : 0);
@@ -320,11 +338,15 @@ void CUnitLabel::Show()
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
     m_frame.Move(Add(plate, kFrameFromPlate));
-    if (selected || targeted) {
+    if (selected || targeted || pulsing) {
         m_frame.m_desc.tint = (u.interfaceFlags & kUiHovered) != 0 ? kFrameHoveredTint
                               : selected                           ? kFrameSelectedTint
-                                                                   : kFrameTargetedTint;
-        m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), BtlUnitSlot::GetPulseAlpha(128) + 127)));
+                              : targeted                           ? kFrameTargetedTint
+                                                                   : kNeutralTint;
+        // Selected or targeted it breathes with the shared blink, else it flashes with its own pulse.
+        const int strength = selected || targeted ? BtlUnitSlot::GetPulseAlpha(128) + 127
+                                                  : m_pulse * 255 / kLabelPulseMaximum;
+        m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), strength)));
     }
     // A leader alone shows his face darkened; a wavering unit's blinks reddened with its pulse.
     const int look = alone ? kFaceAlone : (u.wavering != 0 && u.pulseRising != 0 ? kFaceWavering : kFacePlain);

@@ -22,6 +22,7 @@ constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
 constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
 constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
+constexpr int kLabelPulseMaximum = 100;
 
 // The plate floating over a unit: its side's colour, its type icon and its troops (a leader alone
 // shows his morale in tenths instead). It stands where the leader is, above his banner.
@@ -46,6 +47,10 @@ public:
     // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on
     // its leader), when the unit fades in from nothing, or when asked.
     void Glide(bool jump, int32_t elapsedMs);
+    // A unit newly under the cursor: its label's own pulse flashes the selection frame once (up to
+    // kLabelPulseMaximum and back, a millisecond a step).
+    void RestartPulse();
+    int GetPulse() const { return m_pulse; }
     // A unit long in a fight keeps its label off the fight's side: the label stands away from
     // the direction (length 32768) until it is placed plainly again.
     void SetAimDirection(BattlePoint direction)
@@ -97,6 +102,8 @@ private:
     int32_t m_trailIndex = 0;
     bool m_placed = false;
     uint8_t m_lastAlpha = 0;
+    int32_t m_pulse = 0;
+    bool m_pulseRising = false;
     FieldPoint m_anchor{};
     BattlePoint m_direction{};
     bool m_aimed = false;

@@ -1526,6 +1526,37 @@ TEST_F(BattleLooksTest, LabelsKeepOffTheShownBattleWindows)
     EXPECT_GT(shown, 0);
 }
 
+// A unit newly under the cursor flashes its label's selection frame once with the label's own
+// pulse; the frame then goes out again.
+TEST_F(BattleLooksTest, ANewlyHoveredUnitsLabelFlashesItsFrameOnce)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const CImageSprite& frame = label->GetSelectionFrame();
+    ASSERT_FALSE(frame.IsVisible());
+    m->hoveredUnit = &m->units[0];
+    UpdateBattleLooks(); // 50 ms frames
+    EXPECT_EQ(label->GetPulse(), 51);
+    EXPECT_TRUE(frame.IsVisible());
+    EXPECT_EQ(frame.m_desc.tint, 0x40404040u) << "neither selected nor targeted";
+    EXPECT_EQ(int(frame.m_desc.alpha & 0xFF), 51 * 255 / 100);
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPulse(), 100);
+    for (int i = 0; i < 2; ++i) {
+        UpdateBattleLooks();
+    }
+    EXPECT_EQ(label->GetPulse(), 0);
+    EXPECT_FALSE(frame.IsVisible()) << "once only, though still hovered";
+    m->hoveredUnit = nullptr;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPulse(), 0);
+}
+
 // A unit the focused unit's tactic would reach has its plate lit over itself, blinking with the
 // shared pulse; without the mark the plate is plain.
 TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
