@@ -432,6 +432,7 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
     s_looks.objectZoom = -1;
     s_looks.labelZoom = -1;
     s_looks.labelHovered = nullptr;
+    InitLabelPulse();
     bool ok = MakeBackdrop() && MakeShadow();
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
@@ -600,6 +601,7 @@ void UpdateBattleLooks()
             s_looks.units[m->hoveredUnit->slot & 31].label->RestartPulse();
         }
     }
+    StepLabelPulse(state->frameTime);
     const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
     const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
                           zoom != s_looks.labelZoom;

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/units_tick.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ui/draw/button_images.h"
@@ -49,6 +50,9 @@ constexpr int kOverlapInset = 16;
 constexpr int kMaxOverlapMoves = 256;
 constexpr int kMaxLabels = 64;
 constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x40403C1Au};
+
+constexpr int32_t kLabelPulseRun = 1000;
+PulseCounter s_labelPulse{0, kLabelPulseRun, 1};
 
 FieldPoint Add(FieldPoint a, FieldPoint b)
 {
@@ -99,6 +103,21 @@ bool Meet(const Rect& a, const Rect& b)
 }
 
 } // namespace
+
+PulseCounter& GetLabelPulse()
+{
+    return s_labelPulse;
+}
+
+void InitLabelPulse()
+{
+    s_labelPulse = PulseCounter{0, kLabelPulseRun, 1};
+}
+
+void StepLabelPulse(int32_t frameTime)
+{
+    StepPulse(&s_labelPulse.value, s_labelPulse.maximum, &s_labelPulse.rising, std::max(0, frameTime));
+}
 
 int UnitLabelNumber(const CUnitFormation& u)
 {
@@ -333,7 +352,7 @@ void CUnitLabel::Show()
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
     if (lit) {
         m_highlight.Move(plate);
-        m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), BtlUnitSlot::GetPulseAlpha(kHighlightBlink))));
+        m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), PulseAlpha(s_labelPulse, kHighlightBlink))));
     }
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
@@ -344,7 +363,7 @@ void CUnitLabel::Show()
                               : targeted                           ? kFrameTargetedTint
                                                                    : kNeutralTint;
         // Selected or targeted it breathes with the shared blink, else it flashes with its own pulse.
-        const int strength = selected || targeted ? BtlUnitSlot::GetPulseAlpha(128) + 127
+        const int strength = selected || targeted ? PulseAlpha(s_labelPulse, 128) + 127
                                                   : m_pulse * 255 / kLabelPulseMaximum;
         m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), strength)));
     }

@@ -126,5 +126,13 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
 void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused = nullptr,
                               const Rect* windows = nullptr, int windowCount = 0);
 
+// The labels' shared pulse (1000 ms each way): the selection frames of selected and targeted units
+// breathe with it and a tactic target's plate blinks with it. Started with the battle's looks,
+// stepped once a frame.
+struct PulseCounter;
+PulseCounter& GetLabelPulse();
+void InitLabelPulse();
+void StepLabelPulse(int32_t frameTime);
+
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

@@ -113,7 +113,11 @@ int GetTacticCostDigits(int cost, DigitPlace out[2])
 
 int BtlUnitSlot::GetPulseAlpha(int range)
 {
-    const PulseCounter& p = s_pulse;
+    return PulseAlpha(s_pulse, range);
+}
+
+int PulseAlpha(const PulseCounter& p, int range)
+{
     const int64_t d = int64_t(p.value) - p.maximum / 2;
     int64_t whole = int64_t(p.maximum) * p.maximum / 2;
     if (whole < 1) {

@@ -24,6 +24,8 @@ struct PulseCounter {
 PulseCounter& GetSelectionPulse();
 void StepSelectionPulse(int32_t frameTime);
 void ResetSelectionPulse(); // tests
+// A pulse's strength 0..range: rising it swells toward the middle of its run, falling it fades.
+int PulseAlpha(const PulseCounter& pulse, int range);
 
 // Where the digits of a tactic's cost go on its button: one digit at x 48 below 10, else the units
 // at x 50 and the tens at x 44. Returns how many digits.

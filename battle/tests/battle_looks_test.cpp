@@ -1582,8 +1582,8 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     const int plain = brightness();
 
     u.flags |= kUnitTacticHighlight;
-    PulseCounter& pulse = GetSelectionPulse();
-    pulse.value = pulse.maximum / 2;
+    PulseCounter& pulse = GetLabelPulse();
+    pulse.value = pulse.maximum / 2 - 50; // the frame steps it by 50 ms
     pulse.rising = 1;
     UpdateBattleLooks();
     ASSERT_TRUE(lit.IsVisible());
@@ -1594,6 +1594,7 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     const int bright = int(lit.m_desc.alpha & 0xFF);
     EXPECT_GT(bright, 100);
     EXPECT_GT(brightness(), plain) << "the plate is lit";
+    pulse.value = pulse.maximum / 2 + 50;
     pulse.rising = 0; // the other half of the blink
     UpdateBattleLooks();
     EXPECT_LT(int(lit.m_desc.alpha & 0xFF), bright / 4) << "and dims with the pulse";
