@@ -11,6 +11,7 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is li
 // A unit the focused unit's tactic would reach: its plate lit over itself, blinking with the
 // shared pulse.
 constexpr int kHighlightBlink = 160;
-// A label standing plainly over its leader: away from the screen's top.
+// A label standing plainly over its leader points up the screen.
 constexpr BattlePoint kPlainDirection{-23170, 23170};
 
 constexpr FieldPoint kDotOnPlate{64, 4}; // the plate picture's dot pixel
@@ -205,6 +206,7 @@ void CUnitLabel::Release()
     }
     m_aimedShown = false;
     m_placed = false;
+    m_glidedShown = false;
     m_lastAlpha = 0;
     m_pulse = 0;
     m_pulseRising = false;
@@ -235,6 +237,10 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
         m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
+        // A label beside the screen is not shown, nor kept off by the others.
+        const CQorvuDisplayManager* display = GetDisplayManager();
+        const int left = m_target.x + kPlateFromLabel.x;
+        m_aimedShown = left + kLabelWidth >= 0 && (display == nullptr || left < display->GetClientWidth());
     }
 }
 
@@ -266,12 +272,15 @@ void CUnitLabel::Glide(bool jump, int32_t elapsedMs)
             m_pulse = std::max(0, m_pulse - step);
         }
     }
+    // Faded in from nothing or back on the screen, it stands where it belongs at once.
     const bool fadedIn = m_lastAlpha == 0 && u.alpha > 0;
+    const bool back = !m_glidedShown;
     m_lastAlpha = u.alpha;
+    m_glidedShown = m_aimedShown;
     if (!m_aimedShown) {
         return;
     }
-    if (jump || fadedIn || !m_placed) {
+    if (jump || fadedIn || back || !m_placed) {
         m_position = m_target;
         for (FieldPoint& p : m_trail) {
             p = m_target;

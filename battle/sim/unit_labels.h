@@ -101,6 +101,7 @@ private:
     FieldPoint m_trail[kLabelTrail]{};
     int32_t m_trailIndex = 0;
     bool m_placed = false;
+    bool m_glidedShown = false;
     uint8_t m_lastAlpha = 0;
     int32_t m_pulse = 0;
     bool m_pulseRising = false;

@@ -1494,6 +1494,15 @@ TEST_F(BattleLooksTest, ALabelGlidesToItsPlaceAndJumpsWithTheScroll)
     if (dot.IsVisible()) {
         EXPECT_EQ(dot.m_y, after.y + 10 + kLabelHeight);
     }
+    // Its leader beside the screen: the label is not shown; back on it, it stands over him at once.
+    SetCameraPosition(scroll.x + 2000, scroll.y);
+    RunFrames(1);
+    EXPECT_FALSE(label->IsShown());
+    EXPECT_FALSE(label->IsAimedShown());
+    SetCameraPosition(scroll.x, scroll.y);
+    RunFrames(1);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
 }
 
 // The shown battle windows push the labels off their cores.
