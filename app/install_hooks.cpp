@@ -731,7 +731,9 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     }
     PickState* state = new PickState;
     ResetPickState(*state);
-    state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
+    // The map offers the list beside it; a dialog's own pick offers the map from the list too.
+    CommandPickView* view = TakeCommandPickView();
+    state->mapPickAllowed = startMode == kPickModeMap || view != nullptr ? 1 : 0;
     state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
     // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
     const void* pages = TakeOfficerPickPages();
@@ -744,6 +746,9 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
         for (int32_t i = 0; i < count; ++i) {
             selected[i] = items[i].selected;
         }
+    }
+    if (view != nullptr) {
+        view->startMode = state->shownMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
     }
     delete state;
     delete[] items;

@@ -77,7 +77,8 @@
 // "./ui_window_check mapwar" runs that battle unattended under the map war panel;
 // "./ui_window_check afterbattle" shows the after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check directions [KIND [MS]]" plays the opening, a tactic cut-in, a retreat, an arrest, a
-// death and the victory over the same battle's field (or only KIND), each held for six seconds at MS.
+// death and the victory over the same battle's field (or only KIND), each held for six seconds at MS;
+// KIND 100 shows the tactic banners of both sides instead.
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
@@ -103,6 +104,7 @@
 #include "battle/stage/direction_manager.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/stage/single_combat_ui.h"
+#include "battle/stage/tactic_banner.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "frontend/editor/achievements_lists.h"
@@ -903,6 +905,22 @@ void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
             host::TimeSleep(10);
         }
         manager->current = nullptr;
+    }
+    // Kind 100: the tactic banners an online match shows in place of the cut-in, both sides at once.
+    if (s_directionKind == 100) {
+        ShowTacticBanner(user >= 0 ? user : 1);
+        ShowTacticBanner(16);
+        uint32_t last = host::TimeGetTime();
+        for (const uint32_t from = last; host::TimeGetTime() - from < 6000;) {
+            const uint32_t now = host::TimeGetTime();
+            UpdateTacticBanners(now - last);
+            last = now;
+            if (FrameStep() != 0) {
+                break;
+            }
+            host::TimeSleep(20);
+        }
+        std::printf("banners shown\n");
     }
     std::printf("directions shown\n");
     std::fflush(stdout);

@@ -112,6 +112,12 @@ public:
 
     void SetBattleScreenSwitch(int bit, bool on);
     int GetBattleScreenSwitch(int bit) const;
+    // The battle's four delegation groups the player hands to the computer (the battle-screen
+    // switches, bit = group) and its close view (the switch at 256: 1 close, 0 the wide view).
+    void SetDelegationPreference(int group, int automatic) { SetBattleScreenSwitch(group, automatic != 0); }
+    int GetDelegationPreference(int group) const { return GetBattleScreenSwitch(group); }
+    void SetBattleCloseViewSetting(int v) { SetInt(kOptBattleScreenSwitch, v != 0 ? 1 : 0); }
+    int GetBattleCloseViewSetting() const { return GetInt(kOptBattleScreenSwitch) != 0 ? 1 : 0; }
     void MarkSeenOnce(int n);
     int IsSeenOnce(int n) const;
     void MarkScenarioCleared(int n);

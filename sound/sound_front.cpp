@@ -230,3 +230,18 @@ void SetBgmBranchKey(int key)
         m_p_sound_manager->SetBgmBranchKey(key);
     }
 }
+
+bool PauseBgm()
+{
+    return m_p_sound_manager != nullptr && m_p_sound_manager->PauseBgm(true);
+}
+
+bool ResumeBgm()
+{
+    return m_p_sound_manager != nullptr && m_p_sound_manager->PauseBgm(false);
+}
+
+bool IsBgmPaused()
+{
+    return m_p_sound_manager != nullptr && m_p_sound_manager->IsBgmPaused();
+}

@@ -44,3 +44,7 @@ bool SetBgmVolume(int volume, int fadeMs);
 bool FadeBgmVolumeTo(int volume);
 // The key that chooses the path through an interactive track (16 bits are compared).
 void SetBgmBranchKey(int key);
+// Holds the music where it stands (the battle's pause) and lets it go on from there.
+bool PauseBgm();
+bool ResumeBgm();
+bool IsBgmPaused();

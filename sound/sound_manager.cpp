@@ -695,6 +695,11 @@ void CSoundManager::FadeOutBgmSlot(int ms)
     if (!m_bgm.ready) {
         return;
     }
+    if (m_bgmPaused) {
+        // A held track is silent already: it lets go and stops at once, never waiting on a hold.
+        PauseBgm(false);
+        ms = 1;
+    }
     m_bgm.player->GetPlayer()->Stop(uint32_t(ms <= 0 ? 1 : ms));
     if (m_bgm.atPlayer != nullptr) {
         m_bgm.atPlayer->Stop(uint32_t(ms <= 0 ? 1 : (ms > int(kMaxFadeMs) ? int(kMaxFadeMs) : ms)));
@@ -706,6 +711,9 @@ void CSoundManager::FadeOutBgmSlot(int ms)
 
 void CSoundManager::StopBgmSlotNow()
 {
+    if (m_bgmPaused) {
+        PauseBgm(false);
+    }
     m_bgm.player->GetPlayer()->Stop(0);
     if (m_bgm.atPlayer != nullptr) {
         m_bgm.atPlayer->Stop(1);
@@ -732,6 +740,7 @@ bool CSoundManager::IsBgmPlaying()
 
 void CSoundManager::StartPendingBgm()
 {
+    m_bgmPaused = false;
     m_bgm.currentPath = m_bgm.pendingPath;
     m_bgm.pendingPath.clear();
     if (m_bgm.streamData != nullptr) {
@@ -812,6 +821,24 @@ bool CSoundManager::SetBgmVolume(int volume, int fadeMs)
         m_bgm.atPlayer->SetVolume(uint32_t(ms), m_bgm.volume);
     }
     return true;
+}
+
+bool CSoundManager::PauseBgm(bool pause)
+{
+    if (!m_bgm.ready || m_bgm.currentPath.empty() || m_bgmPaused == pause) {
+        return false;
+    }
+    bool done = false;
+    if (IsInteractiveBgmPath(m_bgm.currentPath.c_str())) {
+        done = m_bgm.atPlayer != nullptr && (pause ? m_bgm.atPlayer->Pause(0) : m_bgm.atPlayer->Resume(0));
+    } else {
+        OvslStreamPlayer* player = m_bgm.player->GetPlayer();
+        done = (pause ? player->Pause(0) : player->Resume(0)) == kOvslOk;
+    }
+    if (done) {
+        m_bgmPaused = pause;
+    }
+    return done;
 }
 
 void CSoundManager::SetBgmBranchKey(int key)

@@ -84,6 +84,9 @@ public:
     bool IsBgmReady() const { return m_bgmReady; }
     bool IsDeviceReady() const { return m_deviceReady; }
     void SetBgmBranchKey(int key);
+    // Holds the track playing where it stands, or lets it go on; a new track plays unheld.
+    bool PauseBgm(bool pause);
+    bool IsBgmPaused() const { return m_bgmPaused; }
     ovgl::CSoundATStreamPlayer* GetBgmProgramPlayer() { return m_bgm.atPlayer; }
 
     // The per-frame step: the device update, then the music slot.
@@ -131,6 +134,7 @@ private:
     BgmSlot m_bgm;
     bool m_bgmReady = false;
     int m_currentBgm = -1;
+    bool m_bgmPaused = false;
     bool m_bgmRequested = false;
     int m_bgmVolume = 100;
 

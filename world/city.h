@@ -186,6 +186,16 @@ public:
     void SetOwnForceHops(int city, int hops) { m_ownHops[city] = hops; }
     void SetAllCityHops(int city, int hops) { m_allHops[city] = hops; }
     int* GetOwnForceHopTable() { return m_ownHops.data(); }
+    // Some city of its own force lies at least one hop away: its defenders have somewhere to go.
+    bool HasOwnForceRefuge() const
+    {
+        for (const int hops : m_ownHops) {
+            if (hops > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     int* GetAllCityHopTable() { return m_allHops.data(); }
     int GetReservedTroops() const { return m_reservedTroops; }
     int GetReservedRams() const { return m_reservedRams; }

@@ -330,6 +330,22 @@ void DragCameraScroll(int x, int y, int leftHeld)
     d.lastY = y;
 }
 
+void PanCameraScroll(int dx, int dy, int gestureFlags)
+{
+    CameraScroll& d = s_scroll;
+    d.offsetX -= dx;
+    d.offsetY -= dy;
+    if ((gestureFlags & (kGestureInertia | kGestureEnd)) != 0) {
+        if (d.touchScrolling != 0) {
+            d.touchScrolling = 0;
+            d.touchScrolled = 1;
+        }
+    } else if (std::abs(dx) > kScrollThreshold || std::abs(dy) > kScrollThreshold) {
+        d.touchScrolling = 1;
+        d.touchScrolled = 0;
+    }
+}
+
 int ApplyCameraScroll()
 {
     CameraScroll& d = s_scroll;
@@ -351,14 +367,17 @@ int ApplyCameraScroll()
 void ScrollCameraByMouse(int frameTime, int withDrag, int leftHeld)
 {
     const BattleState* s = GetBattleState();
-    if (s->touchOperation != 0 || GetAppActive() == 0) {
+    if (GetAppActive() == 0) {
         ResetCameraScroll();
         return;
     }
-    const FieldPoint cursor = GetCursorClientPos();
-    ScrollCameraAtEdge(frameTime, cursor.x, cursor.y);
-    if (withDrag != 0) {
-        DragCameraScroll(cursor.x, cursor.y, leftHeld);
+    // In touch operation the finger's pan moves the view; there is no edge scroll.
+    if (s->touchOperation == 0) {
+        const FieldPoint cursor = GetCursorClientPos();
+        ScrollCameraAtEdge(frameTime, cursor.x, cursor.y);
+        if (withDrag != 0) {
+            DragCameraScroll(cursor.x, cursor.y, leftHeld);
+        }
     }
     ApplyCameraScroll();
 }

@@ -49,6 +49,8 @@ struct CameraScroll {
     int32_t pressY = 0;
     int32_t lastX = 0;
     int32_t lastY = 0;
+    int32_t touchScrolling = 0; // a finger's pan moves the view
+    int32_t touchScrolled = 0;  // a pan ended since the last press: its lift selects nothing
 };
 
 BattleCamera& GetBattleCamera();
@@ -60,11 +62,15 @@ void ScrollCameraAtEdge(int frameTime, int cursorX, int cursorY);
 // The left button's drag: the view follows the pointer (the offset moves by the last point minus
 // the cursor) once it is more than 8 pixels from the press; the release ends the drag.
 void DragCameraScroll(int cursorX, int cursorY, int leftHeld);
+// A finger's pan by (dx, dy) screen pixels: the ground follows the finger. A pan of more than 10
+// pixels starts a touch scroll; an inertia or end step (gesture flags 2, 4) ends a running one.
+void PanCameraScroll(int dx, int dy, int gestureFlags);
 // The offset to the camera once it exceeds 10 pixels in x or y; 1 when the camera took it.
 int ApplyCameraScroll();
 // Once a frame while the player looks at the battlefield (the battle, or the council's look):
 // the edge scroll, the drag of the left button (held or not) when withDrag is set, and the offset
-// applied. Not in touch operation or while the application is in the background.
+// applied. In touch operation only the offset (a finger's pan) is applied; nothing while the
+// application is in the background.
 void ScrollCameraByMouse(int frameTime, int withDrag, int leftHeld);
 void InitBattleCamera(BattleCamera& camera);
 void ResetBattleCamera();

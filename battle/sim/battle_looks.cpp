@@ -458,7 +458,6 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         if (!u.IsInUse()) {
             continue;
         }
-        u.previousAlpha = u.targetAlpha = u.alpha = 0;
         UnitLooks& looks = s_looks.units[slot];
         looks.label = NewArray<CUnitLabel>(heap, 1);
         if (looks.label == nullptr || looks.label->Build(u, heap) == 0) {
@@ -521,6 +520,32 @@ int AreBattleLooksBuilt()
     return s_looks.built ? 1 : 0;
 }
 
+void PlaceBattleObjectLooks()
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
+    const int zoom = GetBattleMapView().zoomLevel;
+    if (zoom != s_looks.objectZoom) {
+        if (s_looks.objectZoom >= 0) {
+            RescaleProjectiles(zoom);
+        }
+        SetObjectZoom(zoom);
+        s_looks.objectZoom = zoom;
+    }
+    PlaceRecordSprites(BattlePoint{}, 0);
+}
+
+void StepBattleProjectiles()
+{
+    const BattleState* state = GetBattleState();
+    if (!s_looks.built || state->unattendedNow != 0) {
+        return;
+    }
+    StepProjectiles(std::max(0, state->gameTimeStep), std::max(0, state->frameTime));
+}
+
 void UpdateBattleLooks()
 {
     BattleUnitManager* m = GetBattleUnitManager();
@@ -537,17 +562,6 @@ void UpdateBattleLooks()
     if (s_looks.banners != nullptr) {
         s_looks.banners->SetBannerScale(state->viewMode);
     }
-    // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
-    const int zoom = GetBattleMapView().zoomLevel;
-    if (zoom != s_looks.objectZoom) {
-        if (s_looks.objectZoom >= 0) {
-            RescaleProjectiles(zoom);
-        }
-        SetObjectZoom(zoom);
-        s_looks.objectZoom = zoom;
-    }
-    PlaceRecordSprites(BattlePoint{}, 0);
-    StepProjectiles(ms, ms);
     CUnitLabel* labels[kBattleUnitSlots] = {};
     int labelCount = 0;
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {

@@ -25,6 +25,10 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap);
 void ReleaseBattleLooks();
 // Every frame, after the units' tick (also while a direction freezes the battle).
 void UpdateBattleLooks();
+// Every frame: the map objects' sprites at the view before the tick, the projectiles after it
+// (the first pool by the battle's time, the second by the frame's).
+void PlaceBattleObjectLooks();
+void StepBattleProjectiles();
 int AreBattleLooksBuilt();
 // Every label over its leader's figure at once, and every soldier in the pose of what he does now:
 // after a direction held the field, so nothing slides or finishes an old motion.

@@ -36,6 +36,8 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_hooks.h"
@@ -313,10 +315,15 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
         ReleaseBattleScene();
         return 0;
     }
-    // No delegation preference is stored among the game options yet: every army slot and group
-    // is the player's to decide (manual), as for the armies that are not his.
-    for (auto& groups : state->delegation) {
-        groups.fill(1);
+    // The groups the player handed to the computer last time are handed again in his own armies;
+    // every other army, and the sample battle, decides for itself (manual).
+    const GameOptionsRecord& options = GetGameOptions();
+    for (int k = 0; k < kBattleArmySlots; ++k) {
+        const bool players = state->playerArmy >= 0 && (k == state->playerArmy || k == state->secondPlayerArmy);
+        for (int j = 0; j < 4; ++j) {
+            state->delegation[size_t(k)][size_t(j)] =
+                players && state->sampleFlag == 0 && options.GetDelegationPreference(j) != 0 ? 0 : 1;
+        }
     }
     CreateBattleUnits(state, setup);
     // Without room for its objects the battle runs on the plain orders of the unit turn.
@@ -342,12 +349,16 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     } else {
         CreateUnattendedBattleWindows(); // the minimap inside the map war panel
     }
-    state->notStarted = 0;
+    // Until the opening direction ends the player gives no orders.
+    state->notStarted = 1;
     return 1;
 }
 
 void ReleaseBattleScene()
 {
+    // What the player set in this battle is there for the next one.
+    SaveBattleOptions(GetBattleState());
+    ResumeBgm(); // never left held past the battle
     ReleaseDirections();
     ReleaseBattleWindows();
     DetachViewSprite();

@@ -10,8 +10,10 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/total_info_window.h"
 #include "host/events.h"
+#include "platform/main_window.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "world/city.h"
@@ -44,6 +46,11 @@ void CBtlSceneManager::OnEvent(ViewEvent& event)
     BattleInput(*this, event);
 }
 
+int CBtlSceneManager::WantsGestures(const FieldPoint&)
+{
+    return 1;
+}
+
 BattleState& CBtlSceneManager::State()
 {
     return *GetBattleState();
@@ -70,8 +77,11 @@ void DestroyBattleSceneManager()
 
 int IsBattleInputBlocked(const BattleState* s)
 {
-    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || s->modalFlag != 0 ? 1
-                                                                                                                 : 0;
+    // While another program has the desktop, what reaches the battle is not the player's doing.
+    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || GetAppActive() == 0 ||
+                   s->modalFlag != 0
+               ? 1
+               : 0;
 }
 
 int IsPlayerCommandBlocked(const BattleState* s)
@@ -138,6 +148,14 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         // A step toward the mode already shown does nothing.
         if ((event.value < 0 && s->viewMode == 0) || (event.value > 0 && s->viewMode == 1)) {
             ToggleBattleViewMode(s);
+        }
+        return;
+    }
+    if (event.code == kEventPan) {
+        // A finger's drag moves the ground with it, unless it drags the overview's frame.
+        const CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+        if (overview == nullptr || overview->IsDragging() == 0) {
+            PanCameraScroll(event.x, event.y, event.id);
         }
         return;
     }

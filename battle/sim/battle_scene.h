@@ -15,6 +15,9 @@ public:
     ~CBtlSceneManager() override;
 
     void OnEvent(ViewEvent& event) override;
+    // The battlefield takes a finger's drag as a pan that moves the view (its windows' faces
+    // keep theirs for dragging).
+    int WantsGestures(const FieldPoint& point) override;
 
     // The battle fields (battle_state.h); the replay ring index is kept by the battle run.
     BattleState& State();

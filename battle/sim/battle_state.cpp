@@ -5,6 +5,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_hud.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -24,6 +25,7 @@
 #include "battle/stage/total_info_window.h"
 #include "game/game.h"
 #include "game/game_options.h"
+#include "game/system_data.h"
 #include "host/clock.h"
 #include "sound/sound_front.h"
 #include "ui/sprite/effect_anime.h"
@@ -265,6 +267,9 @@ void StepAutoPause(BattleState* s)
         s->pauseRequest = 0;
         s->pausePictureFlag = 0;
     }
+    if (s->paused == 0 && s->pauseRequest == 0) {
+        ResumeBgm();
+    }
     GetBattleTotalWindow()->RefreshSpeedButtons();
 }
 
@@ -304,6 +309,8 @@ int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unat
     s->automatic = unattended != 0 ? 1 : 0;
     s->unattendedNow = s->automatic;
     s->mapId = setup != nullptr ? setup->GetMapId() : -1;
+    // The battle opens in the view the player left the last one in.
+    s->viewMode = GetGameOptions().GetBattleCloseViewSetting() != 0 ? 0 : 1;
     s->sampleFlag = sampleFlag;
     for (int side = 0; side < 2 && setup != nullptr; ++side) {
         // The plan each side brought; a value outside the plan table is no plan.
@@ -343,16 +350,52 @@ int GetOtherSide(const BattleState* s)
 
 void ApplyBattleOptions(BattleState* s)
 {
-    // Speed and auto-pause are the player's only in an army battle; the options keep no touch
-    // operation switch, so it stays off.
+    // Speed and auto-pause are the player's only in an army battle.
     const GameOptionsRecord& options = GetGameOptions();
     const bool army = s->mode == kBattleModeArmy;
     s->autoPauseOption = army ? (options.GetPauseWhileSelectingSetting() != 0 ? 1 : 0) : 0;
     s->speed = army ? MinInt(MaxInt(options.GetBattleSpeedSetting(), 0), 2) : 0;
     s->messageSpeed = MinInt(MaxInt(options.GetMessageSpeedSetting(), 0), 2);
-    s->touchOperation = 0;
+    s->touchOperation = options.GetInt(kOptOperationType) == 1 ? 1 : 0;
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        uint32_t& flags = display->InputFlags();
+        const uint32_t wanted = s->touchOperation != 0 ? InputFlagBits::kTouchWindow : 0u;
+        if ((flags & InputFlagBits::kTouchWindow) != wanted) {
+            flags = (flags & ~InputFlagBits::kTouchWindow) | wanted;
+            display->ApplyTouchRegistration();
+        }
+    }
     // The advisor explains the sample battle while the battle commentary option is on.
     s->tutorialSwitch = s->sampleFlag != 0 && options.GetBattleCommentarySetting() != 0 ? 1 : 0;
+}
+
+void ApplyBattleOptionsAndRefresh(BattleState* s)
+{
+    ApplyBattleOptions(s);
+    GetBattleTotalWindow()->RefreshSpeedButtons();
+}
+
+int SaveBattleOptions(const BattleState* s)
+{
+    if (s->setup == nullptr) {
+        return 0; // no battle: nothing the player set
+    }
+    GameOptionsRecord& options = GetGameOptions();
+    const GameOptionsRecord before = options;
+    options.SetBattleCloseViewSetting(s->viewMode == 0 ? 1 : 0);
+    if (s->mode == kBattleModeArmy) {
+        options.SetBattleSpeedSetting(MinInt(MaxInt(s->speed, 0), 2));
+    }
+    // The groups the player handed to the computer in his own army; the sample battle's are its own.
+    if (unsigned(s->playerArmy) < unsigned(kBattleArmySlots) && s->sampleFlag == 0) {
+        for (int group = 0; group < 4; ++group) {
+            options.SetDelegationPreference(group, s->delegation[size_t(s->playerArmy)][size_t(group)] == 0 ? 1 : 0);
+        }
+    }
+    if (options == before) {
+        return 1;
+    }
+    return SaveSystemData() ? 1 : 0;
 }
 
 void SetBattleSpeed(BattleState* s, int v)
@@ -367,8 +410,12 @@ void TogglePause(BattleState* s)
         s->pauseRequest = 0;
     } else {
         s->pauseRequest = 1;
-        // The officers' voices do not talk on into the pause.
+        // The officers' voices do not talk on into the pause; the music waits for the battle.
         StopVoiceChannels(0);
+        PauseBgm();
+    }
+    if (s->pauseRequest == 0) {
+        ResumeBgm();
     }
     GetBattleTotalWindow()->RefreshSpeedButtons();
     s->pausePictureFlag = s->pauseRequest;
@@ -529,34 +576,38 @@ int BattleFrameStep(int skipTime)
     }
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    // Before the tick: the cursor at the screen's edge, the camera's step (the map view follows
+    // it), the map objects placed at the view.
     BattleCamera& camera = GetBattleCamera();
     const int32_t cameraX = camera.x;
     const int32_t cameraY = camera.y;
-    StepBattleCamera(s->frameTime);
     if (s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0) {
-        ScrollCameraByMouse(s->frameTime, 0, 0); // the cursor at the screen's edge
+        ScrollCameraByMouse(s->frameTime, 0, 0);
     }
-    // Effects stand on the map: this frame's scroll carries them along.
+    StepBattleCamera(s->frameTime);
     camera.dx = camera.x - cameraX;
     camera.dy = camera.y - cameraY;
-    const int32_t scrollX = camera.dx;
-    const int32_t scrollY = camera.dy;
-    if (s->unattendedNow == 0) {
-        UpdateBattleMusic(s);
-        UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
-        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
-        RefreshBattleWindows(s->frameTime);
-    }
+    PlaceBattleObjectLooks();
     BattleTick();
     if (s->unattendedNow == 0) {
-        // After the tick, so the strikes, markers and projectiles it started play from this frame.
-        UpdateEffectAnimes(scrollX, MaxInt(s->frameTime, 0), scrollY);
-        UpdateViewSprite();
+        // Effects stand on the map: this frame's scroll carries them along. After the tick, so
+        // the strikes, markers and projectiles it started play from this frame.
+        StepBattleProjectiles();
+        UpdateEffectAnimes(camera.dx, MaxInt(s->frameTime, 0), camera.dy);
+        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
+        if (s->automatic == 0) {
+            UpdateViewSprite();
+        }
+        UpdateBattleMusic(s);
+        UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
     }
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
         s->paused = 1;
         GetBattleTotalWindow()->RefreshSpeedButtons();
+    }
+    if (s->unattendedNow == 0) {
+        RefreshBattleWindows(s->frameTime); // the HUD shows the tick's outcome and the pause
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.

@@ -115,6 +115,10 @@ int InitBattleState(BattleState* state, BattleSetup* setup, int playerArmy, int 
 int GetViewingSide(const BattleState* state);
 int GetOtherSide(const BattleState* state);
 void ApplyBattleOptions(BattleState* state);
+void ApplyBattleOptionsAndRefresh(BattleState* state);
+// The view, the speed and the delegation the player left the battle with, into the game options
+// and the system data file (written only when something changed). 1 when stored.
+int SaveBattleOptions(const BattleState* state);
 void SetBattleSpeed(BattleState* state, int v);
 void TogglePause(BattleState* state);
 void ResetBattleClocks(BattleState* state);

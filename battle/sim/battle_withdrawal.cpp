@@ -11,6 +11,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -18,6 +19,7 @@
 #include "ui/message/world_messages.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/person.h"
 
 namespace {
@@ -119,7 +121,26 @@ int MainArmyQuestion(const BattleState* s, int side)
         return kMessageOtherModeWithdraw;
     }
     (void)side;
-    return GetViewingSide(s) == 1 ? kMessageWithdrawLost : kMessageWithdrawHeld;
+    if (GetViewingSide(s) != 1) {
+        return kMessageWithdrawHeld;
+    }
+    // A defender who gives up a city with no other city of his force to fall back to loses it
+    // for good: he is told so.
+    const CCity* city = FindBattleMapCity(s->mapId);
+    return city != nullptr && city->HasOwnForceRefuge() ? kMessageWithdrawHeld : kMessageWithdrawLost;
+}
+
+// The pause picture stands aside while the question is open; a refusal brings it back as the
+// battle's pause says.
+bool AskWithdrawal(BattleState* s, int messageId)
+{
+    HoldPausePicture(1);
+    const bool yes = AskBattleQuestion(messageId) != 0;
+    if (yes) {
+        s->pausePictureFlag = 0; // the battle is given up: the picture stays away
+    }
+    HoldPausePicture(0);
+    return yes;
 }
 
 // Advice step 29 in the message window with the advisor's face: on maps 45 to 47 it addresses the
@@ -173,7 +194,7 @@ void WithdrawArmy(int slot)
     const int side = slot / 10;
     const bool commanded = (s->playerSideMask >> side) & 1u;
     if (slot % 10 == 0) {
-        if (commanded && AskBattleQuestion(MainArmyQuestion(s, side)) == 0) {
+        if (commanded && !AskWithdrawal(s, MainArmyQuestion(s, side))) {
             return;
         }
         const int reason = s->mode != kBattleModeArmy ? kEndReasonOtherWithdrew
@@ -194,7 +215,7 @@ void WithdrawArmy(int slot)
         OtherSideWins(s, side, reason);
         return;
     }
-    if (commanded && AskBattleQuestion(kMessageWithdrawArmy) == 0) {
+    if (commanded && !AskWithdrawal(s, kMessageWithdrawArmy)) {
         return;
     }
     CUnitFormation* captor = FindCommanderUnit(s, 1 - side);

@@ -114,6 +114,8 @@ int CSoldierFigures::Init(CUnitSoldier* soldier, int type, int seed, CQorvuSurfa
     m_elapsed = 0;
     m_fade = SoldierFade{0, 0, 0, 255}; // fades in with its first ticks
     m_tint = 0x40404040u;
+    m_down = soldier->IsDown();
+    m_drawn = soldier->position;
     const int direction = GetDirectionIndex12(soldier->unit->heading);
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
@@ -204,9 +206,12 @@ void CSoldierFigures::Hide()
 void CSoldierFigures::ChooseMotion(bool moving, bool tickRan)
 {
     const CUnitFormation& u = *m_soldier->unit;
-    const bool gone = (m_soldier->flags & kSoldierHidden) != 0;
-    if (gone) {
-        m_requested = kMotionFall;
+    if ((m_soldier->flags & kSoldierDead) != 0) {
+        if (u.ActionCode() != kActionWithdrawn) {
+            m_requested = kMotionFall;
+        }
+    } else if ((m_soldier->flags & kSoldierHidden) != 0) {
+        return; // out of the ranks alive (withdrawn, or not yet needed): he only fades
     } else if (moving) {
         const BattlePoint step{m_soldier->position.x - m_soldier->previousPosition.x,
                                m_soldier->position.y - m_soldier->previousPosition.y};
@@ -249,13 +254,24 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     CUnitSoldier& s = *m_soldier;
     const CUnitFormation& u = *s.unit;
     const bool gone = (s.flags & kSoldierHidden) != 0;
+    const bool dead = (s.flags & kSoldierDead) != 0;
+    if (m_down && !s.IsDown()) {
+        // Up again with his unit's new men: he stands, facing the way every new soldier faces.
+        m_motion = m_requested = kMotionStand;
+        m_elapsed = 0;
+        const int facing = GetDirectionIndex12(BattlePoint{32768, 0});
+        for (int i = 0; i < m_figureCount; ++i) {
+            m_figures[i].direction = facing;
+        }
+    }
+    m_down = s.IsDown();
     if (tickRan && (s.flags & kSoldierJumped) != 0) {
         // Back at the formation from afar: the figure fades in where it now stands.
         m_fade.shown = m_fade.previous = m_fade.fade = 0;
         s.flags &= ~uint32_t(kSoldierJumped);
     }
     if (tickRan) {
-        StepSoldierFade(&m_fade, gone ? uint32_t(kLookKilled) : 0u, false);
+        StepSoldierFade(&m_fade, dead ? uint32_t(kLookDead) : (gone ? uint32_t(kLookKilled) : 0u), false);
     }
     InterpolateSoldierAlpha(&m_fade, subTick);
     const uint8_t unitAlpha = u.IsInUse() ? u.alpha : 0;
@@ -269,8 +285,12 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
     const bool moving = delta.x != 0 || delta.y != 0;
     const int f256 = std::clamp(subTick, 0, 256);
-    const BattlePoint drawn{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
-                            s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
+    if (!dead) {
+        // The dead lie where they fell, whatever becomes of their place in the ranks.
+        m_drawn = BattlePoint{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
+                              s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
+    }
+    const BattlePoint drawn = m_drawn;
     ChooseMotion(moving && !gone, tickRan);
     const int row = SoldierMotionRow(m_type, m_motion);
     const bool loop = m_motion != kMotionFall;
@@ -297,16 +317,17 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
         f.point = Add(drawn, Add(SoldierFigureOffset(m_figureCount, i), f.jitter));
-        if (tickRan) {
+        if (tickRan && !gone) { // a fallen or withdrawn soldier turns no more
             const int want = (m_motion == kMotionStand ? (wanted + f.directionOffset) % 12 : wanted);
             f.direction = TurnDirectionToward(f.direction, want);
         }
         int32_t source[4] = {};
         int32_t ox = 0;
         int32_t oy = 0;
-        const int32_t time = f.phase + m_elapsed;
-        if (FindAnimationFrame(m_anime, f.direction, row, loop ? time : std::min<int32_t>(time, 300), loop ? 1 : 0,
-                               source, &ox, &oy) != 0) {
+        // A fall plays once and stays on its last frame.
+        const int32_t d = RowDuration(row, f.direction);
+        const int32_t time = loop ? f.phase + m_elapsed : std::max(0, SoldierCycleTime(m_elapsed, f.phase, d, 0) - 1);
+        if (FindAnimationFrame(m_anime, f.direction, row, time, loop ? 1 : 0, source, &ox, &oy) != 0) {
             f.source = Rect{source[0], source[1], source[2], source[3]};
         }
         const ScreenPlace place = BattlePosToScreen(f.point);
@@ -328,8 +349,20 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
             f.shadow.SetVisible(1);
         }
     }
-    FireAtHit(before, row);
-    KickUpDust(before, row);
+    if (!gone) {
+        FireAtHit(before, row);
+        KickUpDust(before, row);
+    }
+}
+
+int32_t CSoldierFigures::RowDuration(int row, int direction) const
+{
+    if (m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows ||
+        m_anime->m_columns <= 0) {
+        return 0;
+    }
+    const int column = std::clamp(direction, 0, m_anime->m_columns - 1);
+    return int32_t(m_anime->m_index[row * m_anime->m_columns + column].frameCount) * kAnimeFrameMs;
 }
 
 // The rear rows of a running unit kick up dust now and then, as a run cycle comes round; in
@@ -342,8 +375,7 @@ void CSoldierFigures::KickUpDust(int32_t before, int row)
         return;
     }
     const SoldierFigure& f = m_figures[0];
-    const int column = std::clamp(f.direction, 0, m_anime->m_columns - 1);
-    const int32_t d = int32_t(m_anime->m_index[row * m_anime->m_columns + column].frameCount) * kAnimeFrameMs;
+    const int32_t d = RowDuration(row, f.direction);
     if (d <= 0 || (f.phase + before) / d == (f.phase + m_elapsed) / d) {
         return;
     }
@@ -364,8 +396,7 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
         (m_motion != kMotionAttack && m_motion != kMotionShoot && m_motion != kMotionRush)) {
         return;
     }
-    const int column = std::clamp(m_figures[0].direction, 0, m_anime->m_columns - 1);
-    const int32_t d = int32_t(m_anime->m_index[row * m_anime->m_columns + column].frameCount) * kAnimeFrameMs;
+    const int32_t d = RowDuration(row, m_figures[0].direction);
     if (d <= 0) {
         return;
     }

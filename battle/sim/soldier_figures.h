@@ -73,6 +73,7 @@ public:
     int GetFigureCount() const { return m_figureCount; }
     const SoldierFigure& Figure(int i) const { return m_figures[i]; }
     uint8_t GetShownAlpha() const { return m_fade.shown; }
+    const SoldierFade& GetFade() const { return m_fade; }
     // The animation elapsed time (ms): tests.
     int32_t GetElapsed() const { return m_elapsed; }
 
@@ -81,6 +82,8 @@ private:
     bool BindSheet();
     void FireAtHit(int32_t before, int row);
     void KickUpDust(int32_t before, int row);
+    // The length of an animation row in the given direction's column; 0 without one.
+    int32_t RowDuration(int row, int direction) const;
 
     CUnitSoldier* m_soldier = nullptr;
     int32_t m_type = 0;
@@ -93,6 +96,8 @@ private:
     int32_t m_requested = kMotionStand;
     int32_t m_elapsed = 0;
     SoldierFade m_fade{0, 0, 0, 255};
+    bool m_down = false;   // the soldier was killed or dead at the last frame
+    BattlePoint m_drawn{}; // where the figures stood this frame; kept while he lies dead
     uint32_t m_tint = 0x40404040u;
     SoldierFigure m_figures[kMaxSoldierFigures];
 };

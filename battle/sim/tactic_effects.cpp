@@ -634,11 +634,7 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     if (u.side == 1 && u.slot >= 16 && u.slot <= 23) {
         // The defenders of a city with nowhere of their own to fall back to are taken.
         const CCity* city = FindBattleMapCity(s->mapId);
-        bool refuge = false;
-        for (int k = 0; city != nullptr && k < kCityCount && !refuge; ++k) {
-            refuge = city->GetOwnForceHops(k) > 0;
-        }
-        if (!refuge) {
+        if (city == nullptr || !city->HasOwnForceRefuge()) {
             return kFateCaptured;
         }
     }

@@ -564,14 +564,27 @@ void ChallengeToDuel(CUnitFormation& p, CUnitFormation& q)
     s->duelGateFlag = 1;
 }
 
-} // namespace
-
-void StrikeTarget(CUnitFormation& p)
+// An ambusher's blow is announced whatever it fell on; only a unit can be thrown into confusion.
+void AnnounceAmbush(CUnitFormation& p, IBtlFocusableObj& q)
 {
-    IBtlFocusableObj* q = p.GetFoughtObject();
-    if (q == nullptr) {
+    if ((p.flags & kUnitHidden) == 0) {
         return;
     }
+    CUnitFormation* unit = q.GetKind() == kBtlObjUnit ? static_cast<CUnitFormation*>(&q) : nullptr;
+    BattlePoint at;
+    q.GetPosition(&at);
+    const FieldPoint victim = unit != nullptr ? LeaderScreenPoint(*unit) : BattlePosToScreen(at).point;
+    ShowAmbush(p, victim, SideColour(q.GetSide()) != 0 ? LeaderScreenPoint(p) : victim);
+    if ((p.interfaceFlags & kUiPlayerControlled) != 0) {
+        PlayUnitSound(p, kSoundAmbush, 0);
+    }
+    if (unit != nullptr && ConfuseByAmbush(p, *unit) != 0) {
+        RunEngagementGuidance(GetBattleState(), unit->Position());
+    }
+}
+
+void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
+{
     BattleState* state = GetBattleState();
     const int n = p.engagementTime - p.firstStrikeDelay;
     const int kind = q->GetKind();
@@ -709,15 +722,18 @@ void StrikeTarget(CUnitFormation& p)
     if ((target.flags & kUnitHidden) != 0) {
         EndHidden(target);
     }
-    if ((p.flags & kUnitHidden) != 0) {
-        ShowAmbush(p, target, SideColour(target.side) != 0 ? p : target);
-        if ((p.interfaceFlags & kUiPlayerControlled) != 0) {
-            PlayUnitSound(p, kSoundAmbush, 0);
-        }
-        if (ConfuseByAmbush(p, target) != 0) {
-            RunEngagementGuidance(GetBattleState(), target.Position());
-        }
+}
+
+} // namespace
+
+void StrikeTarget(CUnitFormation& p)
+{
+    IBtlFocusableObj* q = p.GetFoughtObject();
+    if (q == nullptr) {
+        return;
     }
+    StrikeObject(p, q);
+    AnnounceAmbush(p, *q);
 }
 
 void ApplyPendingStrike(CUnitFormation& p)
@@ -767,9 +783,14 @@ int SideColour(int side)
 
 void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFormation& flagAt)
 {
-    StartEffectAnime(kEffectAmbushed, LeaderScreenPoint(victim), 0, 0, kEffectDepthBase);
+    ShowAmbush(ambusher, LeaderScreenPoint(victim), LeaderScreenPoint(flagAt));
+}
+
+void ShowAmbush(CUnitFormation& ambusher, FieldPoint victimAt, FieldPoint flagAt)
+{
+    StartEffectAnime(kEffectAmbushed, victimAt, 0, 0, kEffectDepthBase);
     ambusher.pulseValue = MaxInt(ambusher.pulseValue, 1);
-    if (CEffectAnime* e = StartEffectAnime(kEffectAmbushFlag, LeaderScreenPoint(flagAt), 0, 0, 0)) {
+    if (CEffectAnime* e = StartEffectAnime(kEffectAmbushFlag, flagAt, 0, 0, 0)) {
         e->SetTintPreset(SideColour(ambusher.side));
     }
     const BattleState* state = GetBattleState();

@@ -63,9 +63,11 @@ int ConfuseByAmbush(CUnitFormation& attacker, CUnitFormation& target);
 // How an ambush shows: the confusion mark at the victim, the ambusher's label pulse, the
 // ambusher's colour mark (at flagAt) and his shout (not while the battle runs unattended).
 void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFormation& flagAt);
+struct FieldPoint;
+// The same at screen points: the victim may be a headquarters or a gate.
+void ShowAmbush(CUnitFormation& ambusher, FieldPoint victimAt, FieldPoint flagAt);
 // The colour of a side's main group (0..3).
 int SideColour(int side);
-struct FieldPoint;
 // Where the unit's leader stands on screen (his last tick's position).
 FieldPoint LeaderScreenPoint(const CUnitFormation& unit);
 // Percent of a strike of one type on another.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -119,6 +120,34 @@ void CUnitSoldier::CountAsAttacker() const
     if (t != nullptr && (t->flags & (kSoldierLeader | kSoldierSiege)) == 0) {
         ++t->attackerCount;
     }
+}
+
+void CUnitSoldier::Tick()
+{
+    if ((flags & kSoldierKilled) != 0) {
+        Kill();
+    }
+}
+
+void CUnitSoldier::Kill()
+{
+    flags = (flags | kSoldierDead) & ~uint32_t(kSoldierKilled | kSoldierPushed);
+    previousPosition = position;
+}
+
+int CUnitSoldier::Revive()
+{
+    if (!IsDown()) {
+        return 0;
+    }
+    flags &= ~uint32_t(kSoldierDown | kSoldierPushed | kSoldierOnRoute);
+    ClearUnitRoute(route);
+    const CUnitSoldier* leader = unit != nullptr ? unit->leaderSoldier : nullptr;
+    const BattlePoint at =
+        leader != nullptr ? leader->previousPosition : (unit != nullptr ? unit->position : position);
+    position = previousPosition = goal = stepTarget = at;
+    velocity = steering = BattlePoint{};
+    return 1;
 }
 
 BattleUnitManager* GetBattleUnitManager()
@@ -366,9 +395,15 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         AddSoldier(u, used, 0, 8, kSoldierLeader, &order);
         u.leaderSoldier = &u.soldiers[used++];
     }
+    // The spares wait hidden at the side's camp until the unit takes them in.
+    BattlePoint camp{};
+    if (IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side)) {
+        hq->GetPosition(&camp);
+    }
     for (; used < capacity; ++used) {
         CUnitSoldier& s = u.soldiers[used];
         s.unit = &u;
+        s.position = s.previousPosition = camp;
         s.flags = kSoldierSpare | kSoldierHidden | SoldierRouteGroupFlag(u);
         u.spareSoldiers.Add(&s, used, true);
     }
@@ -391,6 +426,10 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     u.attackers.Init();
     u.routedUnits.Init();
     u.tacticTargets.Init();
+    // The enemy fades in as he is seen; the player's own units stand there from the start.
+    if (((GetBattleState()->viewMask >> (side & 1)) & 1u) == 0) {
+        u.alpha = u.previousAlpha = u.targetAlpha = 0;
+    }
     if (entry.HasSkill(kSkillHidden) != 0) {
         u.flags |= kUnitHidden;
     }

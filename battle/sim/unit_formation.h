@@ -133,6 +133,9 @@ enum SoldierFlag : uint32_t {
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
     kSoldierJumped = 0x400,      // jumped back to its formation this tick: its look fades in anew
     kSoldierFar = 0x800,         // more than 100 units from its step target at the last move
+    kSoldierKilled = 0x1000,     // struck down this tick: he falls, dead on the next tick
+    kSoldierDead = 0x2000,       // lies where he fell and fades out, until his unit gains men
+    kSoldierDown = kSoldierKilled | kSoldierDead,
 };
 
 class CUnitFormation;
@@ -140,7 +143,8 @@ class CUnitFormation;
 // A figure of a unit's formation: walks to its slot.
 class CUnitSoldier : public IBtlFocusableObj {
 public:
-    void Tick() override {}
+    // On a frame in which a tick ran: a killed soldier is dead and lies still.
+    void Tick() override;
     int IsHovered() const override { return 0; }
     int GetKind() const override { return kBtlObjSoldier; }
     int GetSide() const override;
@@ -171,6 +175,11 @@ public:
     // when the unit loses men. Leaders and siege figures are never counted.
     int32_t attackerCount = 0;
     void CountAsAttacker() const;
+    // Dead at once, where he stands.
+    void Kill();
+    // A killed or dead soldier stands up again at his leader's last position (1); any other 0.
+    int Revive();
+    bool IsDown() const { return (flags & kSoldierDown) != 0; }
     // Its own way round what stands between it and its slot; the formation's route search
     // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
     UnitRoute route;

@@ -979,7 +979,7 @@ void SendOutSoldiers(CUnitFormation& u, int n)
         }
         u.activeSoldiers.Remove(kPooledKeyAny, &s);
         LeaveSoldierRoute(s);
-        s.flags |= kSoldierSpare | kSoldierHidden;
+        s.flags |= kSoldierSpare | kSoldierHidden | kSoldierKilled; // he falls where he stands
         u.spareSoldiers.Add(&s, s.order, true);
         --u.activeSoldierCount;
         ++sent;
@@ -1002,8 +1002,10 @@ void BringInSoldiers(CUnitFormation& u, int n)
         leaderFirst = false;
         u.spareSoldiers.Remove(kPooledKeyAny, &s);
         s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden | kSoldierPushed);
-        s.position = s.previousPosition = u.position;
-        s.velocity = s.steering = BattlePoint{};
+        if (s.Revive() == 0) {
+            s.position = s.previousPosition = u.position;
+            s.velocity = s.steering = BattlePoint{};
+        }
         u.activeSoldiers.Add(&s, s.order, true);
         ++u.activeSoldierCount;
     }

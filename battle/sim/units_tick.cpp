@@ -625,6 +625,11 @@ void CUnitFormation::Tick()
 {
     if (GetBattleState()->tickDue != 0) {
         troopsAtTickStart = troops;
+        for (const PooledList* list : {&activeSoldiers, &spareSoldiers}) {
+            for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
+                static_cast<CUnitSoldier*>(n->object)->Tick();
+            }
+        }
     }
     StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
     hitFlashRemaining = MaxInt(0, hitFlashRemaining - MaxInt(0, GetBattleState()->frameTime));

@@ -26,6 +26,7 @@ public:
     // The frame image's size at the position, on the battle scene (none in tests: no parent).
     // 0 when the frame image is not loaded or the window table is full.
     int Create(const FieldPoint& position, ovgl::IMemoryAllocator* allocator, int32_t frameImage);
+    bool IsCreated() const { return m_created; }
 
 protected:
     bool m_created = false;

@@ -10,6 +10,7 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"
@@ -155,6 +156,32 @@ FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h)
     const int mx = margins ? w * 25 / 1000 : 0;
     const int my = margins ? h * 25 / 1000 : 0;
     return playerWindow != 0 ? FieldPoint{mx, h - my - 164} : FieldPoint{w - mx - 532, my};
+}
+
+FieldPoint GetBattleWindowPos(int index)
+{
+    const int viewing = GetViewingSide(GetBattleState()) & 1;
+    const CBtlMoveWindow* windows[kBtlWindowSlots] = {GetDelegationMenu(), GetBattleCommandWindow(viewing),
+                                                      GetBattleCommandWindow(1 - viewing), GetBattleTotalWindow(),
+                                                      GetBattleMiniMapWindow()};
+    if (index < 0 || index >= kBtlWindowSlots) {
+        index = 1;
+    }
+    if (windows[index] != nullptr && windows[index]->IsCreated()) {
+        return FieldPoint{windows[index]->m_x, windows[index]->m_y};
+    }
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    switch (index) {
+    case 2:
+        return GetCommandWindowPosition(0, w, h);
+    case 3:
+        return GetTotalWindowPosition(w, h);
+    case 4:
+        return GetMiniMapWindowPosition(w, h);
+    default:
+        return GetCommandWindowPosition(1, w, h);
+    }
 }
 
 namespace {

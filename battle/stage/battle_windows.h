@@ -47,3 +47,8 @@ const CImageSprite& GetPausePicture();
 // Where the command windows go on a screen of w x h: the player's lower left, the other's upper
 // right, kept 2.5 percent off the edges on screens of at least 1280 x 720.
 FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h);
+// Where a battle window stands now (the player may have moved it): 0 the delegation menu, 1 the
+// player's command window, 2 the other side's, 3 the totals, 4 the minimap. A window not made
+// (an unattended battle, an index out of range: the player's window) answers where it would be
+// made on this screen.
+FieldPoint GetBattleWindowPos(int index);

@@ -43,6 +43,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
@@ -773,7 +774,8 @@ int32_t CCouncilSceneManager::DoModal()
             }
             // The advisor speaks before the battle's own guidance chooses him again.
             PickBattleAdvisor(GetBattleState(), 0);
-            ShowCouncilGuideMessages(s->mode != kBattleModeArmy ? 1 : 0);
+            int32_t online = 0;
+            ShowCouncilGuideMessages(*StoreIntCell(&online, s->mode != kBattleModeArmy ? 1 : 0));
         }
         if (s_script != nullptr) {
             s_script(*this);
@@ -997,18 +999,37 @@ void CCouncilSceneManager::ShowUnitList(int viewSide)
         // The list's rows are the battle's units, read through the unit table's columns.
         items.push_back(PickItem{reinterpret_cast<CObject*>(node->object), 1, 0});
     }
+    if (items.empty() && s_unitListShower == nullptr) {
+        return;
+    }
+    StepAside();
     if (s_unitListShower != nullptr) {
         s_unitListShower(side, items.data(), int(items.size()));
-        return;
+    } else {
+        PickState state;
+        ResetPickState(state);
+        ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+        RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
+                         nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
     }
-    if (items.empty()) {
-        return;
+    StepBack();
+}
+
+// A list's title and command plates are translucent, and the council beneath keeps its own dim's
+// place (a nested dim only counts up): its banner and title would show through the list's. It
+// steps aside over the dimmed field while the list stands.
+void CCouncilSceneManager::StepAside()
+{
+    SetVisible(0);
+    HideBalloonTooltip();
+}
+
+void CCouncilSceneManager::StepBack()
+{
+    SetVisible(1);
+    if (m_minimap.visible != 0) {
+        DrawMinimap(m_minimap);
     }
-    PickState state;
-    ResetPickState(state);
-    ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
-    RunSelectionFlow(nullptr, state, kPickModeList, kUnitListType, items.data(), uint32_t(items.size()), 0, 0, 0,
-                     nullptr, kUnitListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
 }
 
 void CCouncilSceneManager::UpdateContents()
@@ -1072,10 +1093,12 @@ void CCouncilSceneManager::Draw()
         PutCanvasText(t, Rect{0, 0, kTerrainText.w, kTerrainText.h}, terrain, kCentred, a);
     }
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
-    std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
+    // The plan's name alone; no plan leaves the plate bare.
     if (CQorvuSurface* t = m_planText.GetOwnSurface()) {
         t->Clear();
-        PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, text, kCentred, a);
+        if (plan != nullptr && plan->IsValid()) {
+            PutCanvasText(t, Rect{0, 0, kPlanText.w, kPlanText.h}, plan->GetName(), kCentred, a);
+        }
     }
 }
 
@@ -1140,8 +1163,7 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
 
 void CCouncilSceneManager::LookAtField()
 {
-    SetVisible(0);
-    HideBalloonTooltip();
+    StepAside();
     // The council's own dim is lifted so the field is seen as it is, and put back under the fade.
     CQorvuSpriteScreen* top = GetTopScreen();
     CQorvuScreenEffect* dim = IsDimming() != 0 && top != nullptr ? &top->GetScreenEffect(0) : nullptr;
@@ -1172,15 +1194,27 @@ void CCouncilSceneManager::LookAtField()
         overview = nullptr;
     }
     const int overviewShown = overview != nullptr && overview->IsVisible() ? 1 : 0;
+    // The council, hidden, keeps the input root; the overview takes the pointer meanwhile, so its
+    // zoom and back buttons and its map answer (the other battle windows stay deaf before the battle).
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* const savedRoot = display != nullptr ? display->GetInputRoot() : nullptr;
     if (overview != nullptr) {
         overview->OpenAsCouncilMap();
+        if (display != nullptr) {
+            display->SetInputRoot(overview);
+        }
     }
     ResetCameraScroll();
     bool leftWasHeld = false;
+    bool pressOnOverview = false;
     uint32_t last = host::TimeGetTime();
     for (int pass = 0;; ++pass) {
         if (FrameStep() != 0) {
             break; // the application is quitting
+        }
+        // Its back button or a right click on it closed the council map: the look is over.
+        if (overview != nullptr && overview->IsCouncilMap() == 0) {
+            break;
         }
         const uint32_t now = host::TimeGetTime();
         s->frameTime = int32_t(now - last);
@@ -1188,11 +1222,20 @@ void CCouncilSceneManager::LookAtField()
         // Only the view moves: no tick runs, so the battle stays where the council found it.
         StepBattleCamera(s->frameTime);
         // The left button drags the ground; let go without a drag, it was a click and ends the look.
+        // A press on the overview is the overview's: it neither drags the ground nor ends the look.
         const int left = CallIsKeyDown(VK_LBUTTON);
         const bool leftHeld = left < 0;
-        const bool clicked = !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
+        if ((leftHeld && !leftWasHeld) || (left & 1) != 0) {
+            pressOnOverview = overview != nullptr && overview->IsVisible() &&
+                              overview->ContainsPoint(GetCursorClientPos()) != 0;
+        }
+        const bool clicked = !pressOnOverview && !leftHeld && (leftWasHeld || (left & 1) != 0) &&
+                             GetCameraScroll().dragged == 0;
         leftWasHeld = leftHeld;
-        ScrollCameraByMouse(s->frameTime, 1, leftHeld ? 1 : 0);
+        ScrollCameraByMouse(s->frameTime, 1, leftHeld && !pressOnOverview ? 1 : 0);
+        if (!leftHeld) {
+            pressOnOverview = false;
+        }
         // The overview's frame follows the view.
         if (overview != nullptr) {
             overview->Update(uint32_t(s->frameTime > 0 ? s->frameTime : 0));
@@ -1217,6 +1260,9 @@ void CCouncilSceneManager::LookAtField()
     }
     hint.Release();
     if (overview != nullptr) {
+        if (display != nullptr) {
+            display->SetInputRoot(savedRoot);
+        }
         overview->CloseCouncilMap();
         overview->SetVisible(overviewShown);
     }
@@ -1224,10 +1270,7 @@ void CCouncilSceneManager::LookAtField()
     if (dim != nullptr) {
         dim->Begin(0, m_setup.priority - 1, dimLevel, 0);
     }
-    SetVisible(1);
-    if (m_minimap.visible != 0) {
-        DrawMinimap(m_minimap); // the view's frame where the look left it
-    }
+    StepBack();
     // Out of the dark over a second.
     if (CQorvuScreenEffect* fade = WaitingEffect(); fade != nullptr && m_waitingDim == 0) {
         fade->Begin(0, kWaitingDimPriority, kFieldFadeLevel, 0);
@@ -1289,8 +1332,11 @@ void CCouncilSceneManager::PickOnlinePlan()
     PickState state;
     ResetPickState(state);
     ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
-    if (RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
-                         GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0) < 0) {
+    StepAside(); // the list covers the countdown anyway
+    const int32_t picked = RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
+                                            GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
+    StepBack();
+    if (picked < 0) {
         return; // left without a pick: the plan stays
     }
     for (int i = 0; i < n; ++i) {

@@ -196,6 +196,10 @@ private:
     void LookAtField();
     // The side's units (viewSide 0 the player's) as a read-only list.
     void ShowUnitList(int viewSide);
+    // Hidden while a list stands over it or the field is looked at, and shown again (the minimap's
+    // frame where the view left it).
+    void StepAside();
+    void StepBack();
     void Draw();
     void DrawCountdown();
     void OpenOnline();

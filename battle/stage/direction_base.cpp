@@ -3,6 +3,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/stage/battle_windows.h"
 #include "platform/frame_step.h"
+#include "ui/view/display_manager.h"
 
 int CBtlDirectionBase::Prepare(ovgl::IMemoryAllocator* heap)
 {
@@ -55,4 +56,29 @@ void CBtlDirectionBase::GoToPhase(int32_t phase)
 void ResumeSceneWithoutHud()
 {
     CancelFaceDrag();
+}
+
+void CBtlDirectionBase::OpenOwnLayer()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (m_ownLayer != 0 || display == nullptr) {
+        return;
+    }
+    const CQorvuSpriteScreen* before = display->GetTopScreen();
+    display->OpenScreenLayer();
+    m_ownLayer = display->GetTopScreen() != before ? 1 : 0;
+    if (m_ownLayer == 0) {
+        display->ActivateWindow(display->GetOpenWindow(0)); // the battle keeps its window
+    }
+}
+
+void CBtlDirectionBase::CloseOwnLayer()
+{
+    if (m_ownLayer == 0) {
+        return;
+    }
+    m_ownLayer = 0;
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        display->CloseScreenLayer();
+    }
 }

@@ -75,6 +75,14 @@ public:
     // The officer card some kinds show (officer_card.h); null when none.
     CImageSprite* m_cardPortrait = nullptr;
     CImageSprite* m_cardFrame = nullptr;
+    // 1 while the direction's own screen layer stands over the frozen battle.
+    int32_t m_ownLayer = 0;
+
+    // A screen layer of the direction's own over a still of the battle; the direction's sprites
+    // go onto it. A refused push (the layers are full) leaves the direction on the layer it found,
+    // and then the close pops nothing that is not its own.
+    void OpenOwnLayer();
+    void CloseOwnLayer();
 
 protected:
     // 1 on the first step of the current phase (and marks it entered).

@@ -162,7 +162,10 @@ void ReleaseDirections()
     }
     for (int k = kDirectionKinds - 1; k >= 0; --k) {
         m->directions[k]->Release();
+        // A battle torn down while a direction stood over it leaves no layer behind.
+        m->directions[k]->CloseOwnLayer();
     }
+    ResetTacticBanners(); // their pictures come from the battle heap
 }
 
 void ResetDirectionQueue()

@@ -2,6 +2,7 @@
 
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/soldier_figures.h"
 #include "blit/blit_types.h"
 #include "blit/surface.h"
 #include "platform/shell_display.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr Size kBandSize{1280, 448};
-// The world square the map layers cover, in battle positions.
-constexpr int64_t kWorldSpan = int64_t(kWorldCellCount) * 50 * 1024;
 
 struct PictureSlot {
     CQorvuSprite sprite;
@@ -158,17 +157,18 @@ void HideDirectionPictures()
     }
 }
 
-FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates)
+ScreenPlace BattleToScreenPlace(int32_t x, int32_t y, bool screenCoordinates)
 {
     if (screenCoordinates) {
-        return FieldPoint{x, y};
+        return ScreenPlace{FieldPoint{x, y}, 0};
     }
-    // The world square scaled onto the map picture of the current zoom, less the view's scroll.
-    const BattleMapView& view = GetBattleMapView();
-    const PicturePoint origin = GetViewOrigin();
-    const int64_t w = GetMapPixelWidth(view.zoomLevel);
-    const int64_t h = GetMapPixelHeight(view.zoomLevel);
-    return FieldPoint{int32_t(x * w / kWorldSpan) - origin.x, int32_t(y * h / kWorldSpan) - origin.y};
+    // Through the map view's projection, as the soldiers are drawn.
+    return BattlePosToScreen(BattlePoint{x, y});
+}
+
+FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates)
+{
+    return BattleToScreenPlace(x, y, screenCoordinates).point;
 }
 
 CImageSprite* CreateDirectionCanvas(ovgl::IMemoryAllocator* heap, const Size& size, uint32_t priority)
@@ -239,4 +239,12 @@ void ShowSpritePart(CQorvuSprite* sprite, const Rect& source)
         sprite->SetSourceRect(source);
         sprite->ResizeWH(source.w, source.h);
     }
+}
+
+int32_t InterpolateAt(int32_t a, int32_t b, int32_t c, int32_t s, int32_t x)
+{
+    if (a == c) {
+        return 0;
+    }
+    return int32_t(uint32_t(b) * uint32_t(a) + uint32_t(x) * uint32_t(s - b) - uint32_t(s) * uint32_t(c)) / (a - c);
 }

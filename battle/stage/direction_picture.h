@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/soldier_figures.h"
 #include "blit/blit_types.h"
 #include "ui/view/field.h"
 
@@ -42,7 +43,9 @@ void HideDirectionPictures();
 
 int GetDirectionScreenWidth();
 int GetDirectionScreenHeight();
-// A battle position on the screen; screen coordinates pass unchanged.
+// A battle position on the screen, where the battle draws it (with its depth there); screen
+// coordinates pass unchanged.
+ScreenPlace BattleToScreenPlace(int32_t x, int32_t y, bool screenCoordinates);
 FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates);
 
 // A work canvas of the direction: a sprite with a cleared surface of its own from the heap, on the
@@ -60,3 +63,6 @@ int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, ui
 Size GetDirectionImageSize(int32_t image);
 // The sprite shows that part of its surface at that size, keeping its place.
 void ShowSpritePart(CQorvuSprite* sprite, const Rect& source);
+// The value at x of the straight line through (c, b) and (a, s), in 32-bit integers, the division
+// truncating; 0 when a = c.
+int32_t InterpolateAt(int32_t a, int32_t b, int32_t c, int32_t s, int32_t x);

@@ -4,12 +4,15 @@
 #include <iterator>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
@@ -73,6 +76,14 @@ void LockCamera(int locked)
     GetBattleCamera().locked = locked;
 }
 
+// Over the routing unit's leader, in its side's colour.
+void StartRoutEffect(const CUnitFormation& unit)
+{
+    if (CEffectAnime* e = StartEffectAnime(kEffectRout, GetLeaderScreenPlace(unit).point, 0, 0, 0)) {
+        e->SetTintPreset(SideColour(unit.side));
+    }
+}
+
 } // namespace
 
 // Arrest.
@@ -99,6 +110,7 @@ int CBtlDirectionArrest::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        OpenOwnLayer();
         LoadImageSet(kArrestSet);
         ShowDirectionPicture(0, kArrestBand | kDirectionArchivePicture, m_heap);
         ShowDirectionPicture(1, kArrestStamp, m_heap, kArrestStampPriority);
@@ -177,6 +189,7 @@ void CBtlDirectionArrest::AnimatePhase(int32_t phase, int32_t t)
 
 int CBtlDirectionArrest::Close()
 {
+    ReleasePictures();
     Finish();
     LockCamera(0);
     CancelCameraMove(GetBattleCamera());
@@ -184,7 +197,7 @@ int CBtlDirectionArrest::Close()
     return 0;
 }
 
-void CBtlDirectionArrest::Finish()
+void CBtlDirectionArrest::ReleasePictures()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
@@ -192,6 +205,12 @@ void CBtlDirectionArrest::Finish()
         ReleaseImageSet(kArrestSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
+}
+
+void CBtlDirectionArrest::Finish()
+{
+    ReleasePictures();
     if (m_unit != nullptr) {
         ApplyLeaderFate(*m_unit, kUnitLeaderCaptured);
     }
@@ -230,8 +249,16 @@ int CBtlDirectionDeath::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        OpenOwnLayer();
         LoadImageSet(kDeathSet);
         m_band = CreateDirectionCanvas(m_heap, kDeathCanvasSize, kDirectionPicturePriority);
+        m_work = CreateDirectionSurface(m_heap, kDeathCanvasSize);
+        if (m_work != nullptr) {
+            m_work->Clear();
+            const Size band = GetDirectionImageSize(kDeathBand);
+            // Laid with its own alpha: added onto the cleared surface it would come out thinner.
+            DrawDirectionImage(m_work, kDeathBand, Rect{0, 0, band.w, band.h}, 255, BlitOp::Copy);
+        }
         if (m_band != nullptr) {
             PourBand(0);
         }
@@ -296,17 +323,30 @@ int CBtlDirectionDeath::BandY() const
     return (GetDirectionScreenHeight() - kDeathCanvasSize.h) / 2;
 }
 
+int GetDeathPourOffset(int32_t t, int bandHeight)
+{
+    const int32_t at = (t < 2450 ? t : 2450) - 1650;
+    return at > 0 ? at * (kDeathCanvasSize.h - bandHeight) / 800 : 0;
+}
+
 void CBtlDirectionDeath::PourBand(int32_t t)
 {
-    // Drawn again lower each frame without clearing, so the picture pours down the canvas.
+    // The veil as it was laid at the start, with a second one added over it lower down each
+    // frame: it pours down the canvas. Every frame starts again from the work surface, so the
+    // additions do not pile up into a glare however many frames there are.
     const Size band = GetDirectionImageSize(kDeathBand);
     if (m_band == nullptr || band.w <= 0) {
         return;
     }
-    const int32_t at = (t < 2450 ? t : 2450) - 1650;
-    const int y = at > 0 ? at * (kDeathCanvasSize.h - band.h) / 800 : 0;
-    // Blended rather than added: added again every frame the veil would burn to a bright red.
-    DrawDirectionImage(m_band->GetOwnSurface(), kDeathBand, Rect{0, y, band.w, band.h}, 255, BlitOp::Blend);
+    CQorvuSurface* canvas = m_band->GetOwnSurface();
+    if (m_work != nullptr) {
+        const Rect all{0, 0, kDeathCanvasSize.w, kDeathCanvasSize.h};
+        BlitSurface(all, all, canvas, m_work, 255, kNeutralTint, BlitFilter::None, BlitOp::Copy);
+    } else {
+        canvas->Clear();
+    }
+    DrawDirectionImage(canvas, kDeathBand, Rect{0, GetDeathPourOffset(t, band.h), band.w, band.h}, 255,
+                       BlitOp::AddBlend);
 }
 
 void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
@@ -332,7 +372,7 @@ void CBtlDirectionDeath::AnimatePhase(int32_t phase, int32_t t)
                 m_cardPortrait->GetOwnSurface()->Desaturate((t - 1650) * 255 / 200);
             }
         }
-        SetCardAlpha(this, t < 2450 ? 255 * (2450 - t) / 600 : -1);
+        SetCardAlpha(this, t < 2450 ? InterpolateAt(2450, 255, 1850, 0, t) : -1);
         break;
     case 7: {
         // The banner falls from the band's top edge, shown only below it.
@@ -376,9 +416,12 @@ void CBtlDirectionDeath::ReleasePictures()
         ReleaseOfficerCard(this);
         FreeDirectionCanvas(m_heap, m_band);
         FreeDirectionCanvas(m_heap, m_caption);
+        FreeDirectionSurface(m_work);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }
+    // Closed before the fate applies, so the army's confusion shows on the live battle.
+    CloseOwnLayer();
 }
 
 int CBtlDirectionDeath::Close()
@@ -475,7 +518,7 @@ int CBtlDirectionHisaku::Step(uint32_t elapsedMs)
     case 9: {
         ShowBattleHud(0);
         const char* army = s->setup != nullptr ? s->setup->GetArmyName(m_side * 10) : "";
-        std::strncpy(m_caption, army != nullptr ? army : "", sizeof(m_caption) - 1);
+        FormatShortenedName(m_caption, sizeof(m_caption), "%s", army != nullptr ? army : "");
         HisakuGateParams params;
         params.stratagem = m_plan;
         params.forceName = m_caption;
@@ -511,6 +554,17 @@ void CBtlDirectionKaisou::Start(const DirectionRequest& r)
 {
     CBtlDirectionBase::Start(r);
     m_unit = FindActiveBattleUnit(r.p[0], GetBattleUnitManager());
+    m_savedCameraX = GetBattleCamera().x;
+    m_savedCameraY = GetBattleCamera().y;
+    m_leaderMapX = m_savedCameraX;
+    m_leaderMapY = m_savedCameraY;
+    if (m_unit != nullptr) {
+        // The leader's place on the battle picture: his screen point less the view's origin.
+        const FieldPoint at = GetLeaderScreenPlace(*m_unit).point;
+        const PicturePoint origin = GetViewOrigin();
+        m_leaderMapX = at.x - origin.x;
+        m_leaderMapY = at.y - origin.y;
+    }
     m_moveTime = 250;
     m_holdTime = 800;
     m_thirdTime = 250;
@@ -523,6 +577,15 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
     const int32_t t = int32_t(m_elapsed);
     if (m_unit != nullptr && m_phase == 1) {
         if (FirstStepOfPhase()) {
+            // The view glides onto the routing leader.
+            CameraMove move;
+            move.kind = kCameraMoveLinear;
+            move.fromX = m_savedCameraX;
+            move.fromY = m_savedCameraY;
+            move.deltaX = m_leaderMapX - m_savedCameraX;
+            move.deltaY = m_leaderMapY - m_savedCameraY;
+            move.duration = m_moveTime;
+            StartCameraMove(move);
             LockCamera(1);
         }
         if (t >= m_moveTime) {
@@ -532,7 +595,7 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
     }
     if (m_unit != nullptr && m_phase == 9) {
         if (FirstStepOfPhase()) {
-            StartEffectAnime(kEffectRout, BattleToScreenPoint(m_unit->position.x, m_unit->position.y, false), 0, 0, 0);
+            StartRoutEffect(*m_unit);
             PlayBattleSoundById(128);
             LeaderVoice(m_unit, 2);
         }
@@ -550,7 +613,7 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
 void CBtlDirectionKaisou::Skip()
 {
     if (m_unit != nullptr) {
-        StartEffectAnime(kEffectRout, BattleToScreenPoint(m_unit->position.x, m_unit->position.y, false), 0, 0, 0);
+        StartRoutEffect(*m_unit);
         // Among other queued directions the rout keeps quiet.
         const DirectionManager* m = GetDirectionManager();
         if (m != nullptr && m->count == 0) {

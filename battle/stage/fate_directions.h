@@ -5,6 +5,7 @@
 #include "battle/stage/phased_direction.h"
 
 class CImageSprite;
+class CQorvuSurface;
 class CUnitFormation;
 
 // Kind 10: a unit's leader is captured (p0 unit index).
@@ -24,6 +25,9 @@ protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    void ReleasePictures();
 };
 
 // The arrest stamp's flash at time t (2080 to 2680 ms), neutral after.
@@ -46,6 +50,8 @@ public:
     // The 1280 x 900 canvas the band pours down; the caption on one of its own.
     CImageSprite* m_band = nullptr;
     CImageSprite* m_caption = nullptr;
+    // The veil as laid at the start; each frame's pour begins from it.
+    CQorvuSurface* m_work = nullptr;
 
 protected:
     int EnterPhase(int32_t phase) override;
@@ -57,6 +63,9 @@ private:
     void PourBand(int32_t t);
     void ReleasePictures();
 };
+
+// How far down the death's second veil stands at time t (0 until 1650 ms, the foot at 2450).
+int GetDeathPourOffset(int32_t t, int bandHeight);
 
 // Kind 1: a side's secret plan with its movie (p0 side, p1 plan id).
 class CBtlDirectionHisaku : public CBtlDirectionBase {
@@ -88,4 +97,9 @@ public:
     int32_t m_holdTime = 800;
     int32_t m_thirdTime = 250;
     CUnitFormation* m_unit = nullptr;
+    // Where the camera stood at the start and where the leader stands on the battle picture.
+    int32_t m_savedCameraX = 0;
+    int32_t m_savedCameraY = 0;
+    int32_t m_leaderMapX = 0;
+    int32_t m_leaderMapY = 0;
 };

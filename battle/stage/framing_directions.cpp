@@ -8,6 +8,7 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_windows.h"
@@ -129,6 +130,12 @@ uint32_t GetVictoryFlashTint(int32_t t)
     return 0xff000000u | uint32_t(g) * 0x010101u;
 }
 
+ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit)
+{
+    const CUnitSoldier* leader = unit.GetLeaderSoldier();
+    return BattlePosToScreen(leader != nullptr ? leader->previousPosition : unit.position);
+}
+
 void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
 {
     for (PooledNode* n = GetSideUnitList(unit.side)->First(); n != nullptr; n = n->next) {
@@ -138,14 +145,15 @@ void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
             continue;
         }
         if (other.IsActive()) {
-            StartEffectAnime(kEffectConfusion, BattleToScreenPoint(other.position.x, other.position.y, false), 0, 0,
-                             4096);
+            // Over the leader, just in front of him.
+            const ScreenPlace at = GetLeaderScreenPlace(other);
+            StartEffectAnime(kEffectConfusion, at.point, at.depth >= 2 ? at.depth - 2 : 0, 0, 4096);
         }
         other.flags |= kUnitConfused;
         other.confusionTime = GetAdjustParamValue(kParamFateConfusion);
     }
     if (unit.IsActive()) {
-        StartEffectAnime(kEffectLeaderLeaves, BattleToScreenPoint(unit.position.x, unit.position.y, false), 0, 0, 0);
+        StartEffectAnime(kEffectLeaderLeaves, GetLeaderScreenPlace(unit).point, 0, 0, 0);
     }
     WithdrawToHeadquarters(unit, 0);
     unit.flags |= fateFlag;
@@ -185,6 +193,8 @@ int CBtlDirectionOpening::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1:
+        FrameStep();
+        OpenOwnLayer();
         LoadImageSet(kOpeningSet);
         ShowDirectionPicture(0, kOpeningBand | kDirectionArchivePicture, m_heap);
         for (int copy = 1; copy <= 3; ++copy) {
@@ -287,7 +297,7 @@ void CBtlDirectionOpening::AnimatePhase(int32_t phase, int32_t t)
     }
 }
 
-int CBtlDirectionOpening::Close()
+void CBtlDirectionOpening::ReleasePictures()
 {
     if (m_holdsResources != 0) {
         HideDirectionPictures();
@@ -295,6 +305,12 @@ int CBtlDirectionOpening::Close()
         ReleaseImageSet(kOpeningSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
+}
+
+int CBtlDirectionOpening::Close()
+{
+    ReleasePictures();
     Finish();
     ResumeScene();
     return 0;
@@ -302,14 +318,11 @@ int CBtlDirectionOpening::Close()
 
 void CBtlDirectionOpening::Finish()
 {
-    if (m_holdsResources != 0) {
-        HideDirectionPictures();
-        ReleaseOfficerCard(this);
-        ReleaseImageSet(kOpeningSet);
-        m_holdsResources = 0;
-    }
+    ReleasePictures();
     ShowBattleHud(1);
-    GetBattleState()->flags &= ~uint32_t(kBattleOpeningShown);
+    BattleState* s = GetBattleState();
+    s->flags &= ~uint32_t(kBattleOpeningShown);
+    s->notStarted = 0; // the battle has begun: commands are taken from here on
 }
 
 // Victory.
@@ -516,6 +529,7 @@ int CBtlDirectionLose::Close()
         ReleaseOfficerCard(this);
         ReleaseImageSet(kLoseSet);
         m_holdsResources = 0;
+        FrameStep(); // the screen shows the battle without the result before it ends
     }
     // In an automatic battle the map war effect shows the result and ends the battle.
     if (GetBattleState()->automatic == 0) {
@@ -564,6 +578,7 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
     const int h = GetDirectionScreenHeight();
     switch (phase) {
     case 1: {
+        OpenOwnLayer();
         LoadImageSet(kTettaiSet);
         // The two halves of the title close over the card's portrait.
         ShowDirectionPicture(1, kTettaiTitleLeft, m_heap, kOpeningTitlePriority);
@@ -654,6 +669,7 @@ void CBtlDirectionTettai::ReleasePictures()
         ReleaseImageSet(kTettaiSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
 }
 
 int CBtlDirectionTettai::Close()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/soldier_figures.h"
 #include "battle/stage/phased_direction.h"
 #include "ui/view/field.h"
 
@@ -32,6 +33,9 @@ protected:
     int EnterPhase(int32_t phase) override;
     void AnimatePhase(int32_t phase, int32_t t) override;
     int Close() override;
+
+private:
+    void ReleasePictures();
 };
 
 // Kind 5: the victory screen; its close ends the battle.
@@ -111,6 +115,9 @@ private:
     void DrawBand(int offset);
     void ReleasePictures();
 };
+
+// Where the unit's leader stands on the battle screen, with his depth there.
+ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit);
 
 // The leader's fate as the retreat, the arrest and the death apply it: the unit's own army is
 // thrown into confusion, the unit withdraws and gets the fate flag.

@@ -132,10 +132,12 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
         return;
     case 1:
-        // OK in the settings dialog ends the menu; the battle then takes the options again.
+        // What the player set in the battle goes into the options the dialog shows; OK ends the
+        // menu and the battle takes the options again.
+        SaveBattleOptions(s);
         if (GetUiHooks().runInGameSettings() != 0) {
             SetResult(kResultSettings);
-            ApplyBattleOptions(s);
+            ApplyBattleOptionsAndRefresh(s);
         }
         return;
     case 2:

@@ -72,6 +72,8 @@ public:
 
     int IsBuilt() const { return m_allocator != nullptr ? 1 : 0; }
     int IsCouncilMap() const { return m_councilMap; }
+    // A press on the map drags the view's frame over it.
+    int IsDragging() const { return m_dragging; }
     CBtlButton* GetButton(int k) { return unsigned(k) < unsigned(kButtons) ? m_buttons[k] : nullptr; }
     // Screen points on the map, edges included.
     int IsPointOnMap(const FieldPoint& point) const;

@@ -203,6 +203,17 @@ void LiftCardDim()
     }
 }
 
+int IsScreenStillDimmed(uint32_t waitedMs)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return 0;
+    }
+    const CQorvuScreenEffect& e = top->GetScreenEffect(0);
+    return e.m_kind < CQorvuScreenEffect::kInactive && e.IsVisible() && e.m_level > 0 && waitedMs <= e.m_duration ? 1
+                                                                                                                  : 0;
+}
+
 void ReleaseOfficerCard(CBtlDirectionBase* direction)
 {
     if (direction == nullptr) {

@@ -50,5 +50,8 @@ void SetCardAlpha(CBtlDirectionBase* direction, int alpha);
 void DimScreenForCard();
 // The dim counted down before the direction ends (the cut-in's effects play after its card).
 void LiftCardDim();
+// 1 while the top layer's first effect still darkens the screen, for at most the length of its
+// return (its level moves only when the layer is drawn), waitedMs after it was lifted.
+int IsScreenStillDimmed(uint32_t waitedMs);
 // Frame first, then portrait: off the layer, their surfaces released, freed into the heap.
 void ReleaseOfficerCard(CBtlDirectionBase* direction);

@@ -261,8 +261,8 @@ int CBtlDirectionEffect::Step(uint32_t elapsedMs)
 {
     CBtlDirectionBase::Step(elapsedMs);
     if (FirstStepOfPhase()) {
-        const FieldPoint at = BattleToScreenPoint(m_x, m_y, m_screenCoordinates != 0);
-        m_effect = StartEffectAnime(m_effectKind, at, 0, m_playOption, 0);
+        const ScreenPlace at = BattleToScreenPlace(m_x, m_y, m_screenCoordinates != 0);
+        m_effect = StartEffectAnime(m_effectKind, at.point, at.depth, m_playOption, 0);
         LockCamera(1);
     }
     const bool goOn = m_waitForEnd != 0 ? EffectPlays(m_effect) : int64_t(m_elapsed) < int64_t(m_duration);
@@ -301,13 +301,15 @@ int CBtlDirectionEffectArrow::Step(uint32_t elapsedMs)
             if (m_targets[i][0] < 0 || m_targets[i][1] < 0) {
                 continue;
             }
-            const FieldPoint at = BattleToScreenPoint(m_targets[i][0], m_targets[i][1], ((m_screenBits >> i) & 1) != 0);
+            const ScreenPlace place =
+                BattleToScreenPlace(m_targets[i][0], m_targets[i][1], ((m_screenBits >> i) & 1) != 0);
+            const FieldPoint at = place.point;
             const int cw = w / 3 > 0 ? w / 3 : 1;
             const int ch = h / 3 > 0 ? h / 3 : 1;
             const int col = at.x / cw;
             const int row = at.y / ch;
             const int cell = col >= 0 && col < 3 && row >= 0 && row < 3 ? row * 3 + col : 0;
-            m_arrows[i] = StartEffectAnime(GetArrowEffectKind(cell), at, 0, m_playOption, 0);
+            m_arrows[i] = StartEffectAnime(GetArrowEffectKind(cell), at, place.depth, m_playOption, 0);
             if (m_arrows[i] != nullptr) {
                 PlayBattleSoundById(22);
             }

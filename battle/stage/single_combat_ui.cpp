@@ -19,6 +19,7 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
+#include "platform/resources/resource_streams.h"
 #include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
@@ -134,8 +135,10 @@ constexpr int kTrayImage = 1178;
 constexpr int kBarFrameImage = 1179;
 constexpr int kEmblemImage = 1180;
 constexpr int kSidePlateImage[2] = {1211, 1212};
-// The banner is lettered by the window over the colours of the pair of sexes: every picture index
-// near the duel's own is another window's.
+// The banners are pictures of their own beside the battle's bands, one for each pair of sexes and
+// outcome; without its picture a banner is lettered over the pair's colours.
+constexpr int kFirstBannerPicture = 452;
+constexpr Size kBannerPictureSize{480, 72};
 constexpr uint32_t kSexColour[2] = {0xE0601830, 0xE0183A70}; // a woman, a man
 constexpr int kMatchupFirst = 1207;
 constexpr int kConfirmImage = 828;
@@ -292,6 +295,11 @@ int GetDuelMatchupIcon(int type, int opponent, int special, int weighty)
 int GetDuelSexPair(bool meMale, bool otherMale)
 {
     return (meMale ? 2 : 0) + (otherMale ? 1 : 0);
+}
+
+int GetDuelBannerPicture(int sexPair, int banner)
+{
+    return kFirstBannerPicture + 4 * (sexPair & 3) + (banner & 3);
 }
 
 int GetDuelDisplayFactor(int special)
@@ -545,11 +553,43 @@ void CBtlSingleCombatUI::ReleaseSprite()
     DropDuelMovie();
     ShowBattleHud(m_hudWasShown);
     m_canvas.Release();
+    m_bannerPicture.Release();
+    m_bannerPictureOf = -1;
+    m_bannerPictureRead = 0;
     ReleaseImageSets();
     if (IsOpen()) {
         Close();
     }
     m_built = 0;
+}
+
+void CBtlSingleCombatUI::ReadBannerPicture()
+{
+    const int wanted = m_banner >= 0 ? GetDuelBannerPicture(m_sexPair, m_banner) : -1;
+    if (wanted == m_bannerPictureOf) {
+        return;
+    }
+    m_bannerPictureOf = wanted;
+    m_bannerPictureRead = 0;
+    if (wanted < 0) {
+        return;
+    }
+    if (m_bannerPicture.Pixels() == nullptr &&
+        !m_bannerPicture.Create(kBannerPictureSize.w, kBannerPictureSize.h, m_allocator)) {
+        return;
+    }
+    CArchiveInputStream stream;
+    if (stream.OpenResource(wanted) == 0) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "single combat: banner picture %d is missing; the banner is lettered\n",
+                      wanted);
+        LogLine(line);
+        return;
+    }
+    CQorvuSurface* holder = &m_bannerPicture;
+    const Rect all{0, 0, kBannerPictureSize.w, kBannerPictureSize.h};
+    m_bannerPictureRead = CopyRawPictureRect(&stream, &holder, nullptr, kBannerPictureSize, all, all) != 0 ? 1 : 0;
+    stream.Close();
 }
 
 void CBtlSingleCombatUI::KeepShownHands()
@@ -1166,7 +1206,12 @@ void CBtlSingleCombatUI::Redraw()
         for (int panel = 0; panel < 2; ++panel) {
             PutImageOr(c, kSidePlate[panel], kSidePlateImage[panel], 0);
         }
-        if (m_banner >= 0) {
+        ReadBannerPicture();
+        if (m_banner >= 0 && m_bannerPictureRead != 0) {
+            const Rect& r = kBannerRect;
+            BlitSurface(r, Rect{0, 0, kBannerPictureSize.w, kBannerPictureSize.h}, c, &m_bannerPicture, 255,
+                        kNeutralTint, BlitFilter::None, BlitOp::Blend);
+        } else if (m_banner >= 0) {
             // The pair's colours, me's sex on the left, the other's on the right.
             const Rect& r = kBannerRect;
             c->FillRect(Rect{r.x, r.y, r.w / 2, r.h}, 2, kSexColour[(m_sexPair >> 1) & 1]);

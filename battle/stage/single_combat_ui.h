@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_setup.h"
 #include "battle/stage/duel_rules.h"
+#include "blit/surface.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/window.h"
 
@@ -31,6 +32,8 @@ int GetDuelMatchupIcon(int type, int opponent, int special, int weighty);
 // two women.
 enum DuelBanner : int { kDuelBannerOpening = 0, kDuelBannerOtherWins = 1, kDuelBannerMeWins = 2, kDuelBannerDraw = 3 };
 int GetDuelSexPair(bool meMale, bool otherMale);
+// The picture resource of the banner of a pair of sexes and a banner kind.
+int GetDuelBannerPicture(int sexPair, int banner);
 // A card's value as the hand shows it: doubled with strike, 0 with counter.
 int GetDuelDisplayFactor(int special);
 
@@ -109,6 +112,8 @@ public:
     // The banner's kind shown, -1 for none, and the pair of sexes under it.
     int BannerKind() const { return m_banner; }
     int SexPair() const { return m_sexPair; }
+    // 1 when the banner shown is drawn from its picture.
+    int IsBannerPictureShown() const { return m_banner >= 0 && m_bannerPictureRead != 0 ? 1 : 0; }
 
 private:
     void ClickCard(int k);
@@ -118,6 +123,7 @@ private:
     void Hover(int32_t id);
     void SpeakAdvice(const char* text);
     void ReleaseImageSets();
+    void ReadBannerPicture();
     void KeepShownHands();
     void DrawPlayCard(CQorvuSurface* c, int i);
     void Redraw();
@@ -175,6 +181,11 @@ private:
     int32_t m_lateShown = 1;
     int32_t m_banner = -1;
     int32_t m_sexPair = 3;
+    // The banner's picture as decoded, the resource it came from (-1 none) and whether it could be
+    // read (the banner is lettered on the pair's colours without it).
+    CQorvuSurface m_bannerPicture;
+    int32_t m_bannerPictureOf = -1;
+    int32_t m_bannerPictureRead = 0;
     // Cards turning over (permille of their width), me's hand face down, the play cards face up,
     // their fade, and the winning play card growing away (permille, -1 none).
     int32_t m_myCardsWidth = 1000;

@@ -14,6 +14,7 @@
 #include "battle/stage/officer_card.h"
 #include "battle/stage/tactic_banner.h"
 #include "blit/surface.h"
+#include "platform/frame_step.h"
 #include "ui/draw/shared_surfaces.h"
 #include "sound/person_voice.h"
 #include "ui/image/image_set_cache.h"
@@ -121,7 +122,7 @@ void CBtlDirectionSenpou::Start(const DirectionRequest& r)
     m_ownSide = m_unit != nullptr ? IsViewingSide(m_unit->side) : 0;
     m_presentable = 0;
     m_effectsStarted = 1;
-    m_closingEffectsFrom = -1;
+    m_dimLiftedAt = -1;
     CTactics* t = TacticOf(m_tactic);
     if (m_unit == nullptr || t == nullptr) {
         return;
@@ -149,6 +150,10 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
     case 1:
         ShowBattleHud(0);
         if (m_holdsResources == 0) {
+            if (m_ownLayer == 0) {
+                FrameStep(); // the still beneath shows the battle without its windows
+                OpenOwnLayer();
+            }
             LoadImageSet(kCutInSet);
             if (BuildBand() == 0) {
                 ReleaseBand();
@@ -365,8 +370,20 @@ int CBtlDirectionSenpou::Close()
         ReleaseBand();
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
-        // The targets' effects play in the light again.
+        // The targets' effects play in the light again, on the live battle.
         LiftCardDim();
+        m_dimLiftedAt = int32_t(m_elapsed);
+        if (m_ownLayer != 0) {
+            CloseOwnLayer();
+            FrameStep();
+            FrameStep();
+        }
+    }
+    if (m_dimLiftedAt >= 0) {
+        if (IsScreenStillDimmed(m_elapsed - uint32_t(m_dimLiftedAt)) != 0) {
+            return 1; // the effects show once the battle is in the light again
+        }
+        m_dimLiftedAt = -1;
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
@@ -392,6 +409,7 @@ void CBtlDirectionSenpou::Finish()
         ReleaseImageSet(kCutInSet);
         m_holdsResources = 0;
     }
+    CloseOwnLayer();
     if (m_presentable == 0 || m_unit == nullptr || TacticOf(m_tactic) == nullptr) {
         return;
     }

@@ -27,7 +27,8 @@ public:
     int32_t m_ownSide = 0;
     int32_t m_effectsStarted = 0;
     int32_t m_presentable = 0;
-    int32_t m_closingEffectsFrom = -1;
+    // The elapsed time when the close let the card's dim go; -1 before.
+    int32_t m_dimLiftedAt = -1;
     // The band composed each frame from the class picture, the streaks, the texts and the frame.
     CImageSprite* m_band = nullptr;
     CQorvuSurface* m_classPicture = nullptr;

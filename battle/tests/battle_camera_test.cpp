@@ -6,6 +6,7 @@
 #include "battle/sim/battle_state.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "ui/view/view_event.h"
 
 namespace {
 
@@ -171,11 +172,50 @@ TEST_F(BattleCameraTest, TheMouseScrollsAtTheScreensEdgeAndByADrag)
     EXPECT_EQ(ApplyCameraScroll(), 0);
     EXPECT_EQ(camera.x, 2100);
 
-    // In touch operation the mouse scrolls nothing, not even what it had gathered.
+    // In touch operation the mouse scrolls nothing: a cursor at the edge adds nothing.
     GetBattleState()->touchOperation = 1;
-    ScrollCameraAtEdge(50, 0, 360);
+    ResetCameraScroll();
+    host::headless::SetKeyDown(VK_LBUTTON, true);
     ScrollCameraByMouse(50, 1, 1);
     EXPECT_EQ(camera.x, 2100);
-    EXPECT_EQ(ApplyCameraScroll(), 0);
+    EXPECT_EQ(GetCameraScroll().dragging, 0) << "no mouse drag in touch operation";
+    host::headless::SetKeyDown(VK_LBUTTON, false);
+    GetBattleState()->touchOperation = 0;
+}
+
+// A finger's pan: the ground follows the finger, the offset taken past 10 pixels like the mouse's.
+// A step of more than 10 pixels starts a touch scroll, an inertia or end step ends it and leaves
+// it remembered (its lift selects nothing); in touch operation the pan still moves the view.
+TEST_F(BattleCameraTest, AFingersPanMovesTheViewAndMarksItsTouchScroll)
+{
+    struct Step {
+        int dx, dy, flags;
+        int cameraDx, cameraDy;
+        int scrolling, scrolled;
+    };
+    constexpr Step kSteps[] = {
+        {4, 0, 0, 0, 0, 0, 0},              // 4 pixels stay in the offset
+        {8, -3, 0, -12, 3, 0, 0},           // 12 taken together; small steps start no touch scroll
+        {30, 20, 0, -30, -20, 1, 0},        // a long step starts it
+        {-15, 0, kGestureInertia, 15, 0, 0, 1}, // inertia ends it, remembered
+        {0, 0, kGestureEnd, 0, 0, 0, 1},
+    };
+    ResetCameraScroll();
+    for (int touch = 0; touch < 2; ++touch) {
+        GetBattleState()->touchOperation = touch;
+        ResetCameraScroll();
+        SetCameraPosition(2000, 1200);
+        int k = 0;
+        for (const Step& step : kSteps) {
+            const int32_t x = camera.x, y = camera.y;
+            PanCameraScroll(step.dx, step.dy, step.flags);
+            ScrollCameraByMouse(0, 0, 0);
+            EXPECT_EQ(camera.x - x, step.cameraDx) << "touch " << touch << " step " << k;
+            EXPECT_EQ(camera.y - y, step.cameraDy) << "touch " << touch << " step " << k;
+            EXPECT_EQ(GetCameraScroll().touchScrolling, step.scrolling) << "step " << k;
+            EXPECT_EQ(GetCameraScroll().touchScrolled, step.scrolled) << "step " << k;
+            ++k;
+        }
+    }
     GetBattleState()->touchOperation = 0;
 }

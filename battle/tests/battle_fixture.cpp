@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "battle/sim/unit_formation.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/bytes.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -69,6 +71,14 @@ void InstallTestBattleWorld()
 {
     ClearWorld();
     BuildSmallWorld();
+    // A battle keeps the player's view, speed and delegation for the next: the tests' battles
+    // open in the close view at the first speed with every group the player's.
+    GameOptionsRecord& options = GetGameOptions();
+    options.SetBattleCloseViewSetting(1);
+    options.SetBattleSpeedSetting(0);
+    for (int group = 0; group < 4; ++group) {
+        options.SetDelegationPreference(group, 0);
+    }
     CGameData* g = GetGameData();
     g->CHeikaElement::SetCount(5);
     // melee, ranged, siege, defence, speed, range cells, delay, interval, volley

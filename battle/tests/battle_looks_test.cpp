@@ -1615,6 +1615,53 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
 
 // After a direction held the field every soldier starts the pose of what he does now from its
 // beginning, and every label stands over its leader at once.
+// A man lost falls: his fade drops by 8 on the tick he is killed, then by 4 a tick while he lies
+// dead, playing the fall once, where he fell even when his place is moved; when his unit gains men
+// he stands up, fading in from nothing.
+TEST_F(BattleLooksTest, AFallenSoldierLiesWhereHeFellFadingUntilHisUnitGainsMen)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const int troops = u.troops;
+    u.troops = 300;
+    CUnitSoldier* fallen = nullptr;
+    const CSoldierFigures* look = nullptr;
+    for (int frame = 0; frame < 6 && fallen == nullptr; ++frame) {
+        RunFrames(1);
+        for (int i = 0; i < u.soldierCapacity; ++i) {
+            if ((u.soldiers[i].flags & kSoldierKilled) != 0 && GetSoldierFigures(0, i)->GetFade().fade == 247) {
+                fallen = &u.soldiers[i];
+                look = GetSoldierFigures(0, i);
+            }
+        }
+    }
+    ASSERT_NE(fallen, nullptr) << "a man falls on the tick his unit loses him, his fade down by 8";
+    const BattlePoint lies = look->Figure(0).point;
+    RunFrames(2);
+    EXPECT_NE(fallen->flags & kSoldierDead, 0u);
+    EXPECT_EQ(look->GetFade().fade, 243) << "dead, he fades by 4 a tick";
+    EXPECT_EQ(look->GetMotion(), kMotionFall);
+    fallen->position = fallen->previousPosition = fallen->position + BattlePoint{40 * 1024, 0};
+    RunFrames(10);
+    EXPECT_EQ(look->GetFade().fade, 223);
+    EXPECT_EQ(look->Figure(0).point, lies) << "he lies where he fell";
+    const Rect lying = look->Figure(0).source;
+    RunFrames(20);
+    EXPECT_EQ(look->Figure(0).source.x, lying.x) << "the fall played once and rests on its last frame";
+    EXPECT_EQ(look->Figure(0).source.y, lying.y);
+    RunFrames(120);
+    EXPECT_EQ(look->GetFade().fade, 0);
+    EXPECT_FALSE(look->Figure(0).body.IsVisible());
+
+    u.troops = troops;
+    RunFrames(2);
+    EXPECT_EQ(fallen->flags & (kSoldierDown | kSoldierHidden), 0u) << "he stands up with the new men";
+    EXPECT_NE(look->GetMotion(), kMotionFall);
+    EXPECT_EQ(look->GetFade().fade, 16) << "and fades in from nothing";
+    u.troops = troops;
+}
+
 TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabelsTheirPlaces)
 {
     CentreOnUnit(0);

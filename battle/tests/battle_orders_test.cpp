@@ -33,10 +33,12 @@ constexpr int kCheerTactic = 6; // heals the own side
 
 int s_questions = 0;
 int s_answer = 1;
+int s_lastQuestion = -1;
 
-int AnswerQuestion(int)
+int AnswerQuestion(int id)
 {
     ++s_questions;
+    s_lastQuestion = id;
     return s_answer;
 }
 
@@ -205,6 +207,48 @@ TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
         EXPECT_EQ(state->endReason, c.endReason);
         ReleaseBattleScene();
     }
+}
+
+TEST_F(BattleOrdersTest, TheWithdrawalQuestionFitsTheSideAndTheCityBehindIt)
+{
+    // City 3 names map 3; a defender whose force holds another city is asked as an attacker is.
+    struct Case {
+        const char* what;
+        int playerArmy, slot, mode, sample, refuge, question;
+    };
+    constexpr Case kCases[] = {
+        {"the attacker's main army", 0, 0, kBattleModeArmy, 0, 0, 5277},
+        {"a defender with a city to fall back to", 10, 10, kBattleModeArmy, 0, 1, 5277},
+        {"a defender with nowhere to go", 10, 10, kBattleModeArmy, 0, 0, 5279},
+        {"another army of the player", 0, 1, kBattleModeArmy, 0, 0, 5280},
+        {"the sample battle", 0, 0, kBattleModeArmy, 1, 0, 6444},
+        {"a battle played on against the computer", 0, 0, 3, 0, 0, 6204},
+    };
+    CCity* city = GetCity(3);
+    CRecordView(city->GetRecord()).SetBits(13, 9, 8, 3u);
+    s_answer = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        city->SetOwnForceHops(4, c.refuge != 0 ? 2 : 0);
+        setup.SetMode(c.mode);
+        state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, c.playerArmy, 0, -1, 0, c.sample), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        state->pausePictureFlag = 1;
+        s_questions = 0;
+        s_lastQuestion = -1;
+        WithdrawArmy(c.slot);
+        EXPECT_EQ(s_questions, 1);
+        EXPECT_EQ(s_lastQuestion, c.question);
+        // Refused: nothing changes, and the pause picture comes back with the battle's pause.
+        EXPECT_EQ(state->sideWon[0] + state->sideWon[1], 0);
+        EXPECT_EQ(state->flags & kBattleEnded, 0u);
+        EXPECT_EQ(state->automatic, 0);
+        EXPECT_EQ(state->pausePictureFlag, 1);
+        ReleaseBattleScene();
+    }
+    city->SetOwnForceHops(4, 0);
+    CRecordView(city->GetRecord()).SetBits(13, 9, 8, 0u);
 }
 
 TEST_F(BattleOrdersTest, LeavingTheSampleBattleEndsItWithTheAdvisorsWord)
@@ -670,5 +714,17 @@ TEST_F(BattleOrdersTest, ShortenedNamesNeverSplitACharacter)
         char out[64];
         FormatShortenedName(out, sizeof(out), "%s殿", c.name);
         EXPECT_STREQ(out, c.shown) << c.name;
+    }
+}
+
+TEST_F(BattleOrdersTest, TheEnemyFadesInWhileThePlayersOwnUnitsStandFromTheStart)
+{
+    Start(); // the player views side 0
+    for (const int slot : {0, 1, 16, 17}) {
+        SCOPED_TRACE(slot);
+        const CUnitFormation& u = Unit(slot);
+        const uint8_t shown = slot < 16 ? 255 : 0;
+        EXPECT_EQ(u.alpha, shown);
+        EXPECT_EQ(u.targetAlpha, shown);
     }
 }

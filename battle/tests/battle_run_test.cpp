@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "battle/tests/battle_fixture.h"
 #include "ui/tests/built_messages.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/message/world_messages.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "world/district.h"
@@ -422,6 +424,17 @@ protected:
     }
     BuiltOutcomeMessages m_texts;
 };
+
+TEST_F(BattleOutcomeMessagesTest, TheWithdrawalQuestionsAreInTheDefaultData)
+{
+    for (const int id : {5277, 5279, 5280, 6444, 6204}) {
+        const char* text = GetWorldMessageText(id);
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_GT(std::strlen(text), 4u) << id;
+    }
+    const std::string held = GetWorldMessageText(5277); // the texts share one buffer
+    EXPECT_NE(held, GetWorldMessageText(5279));
+}
 
 TEST_F(BattleOutcomeMessagesTest, TheOutcomeIsToldOnlyWhenMessagesAreOn)
 {

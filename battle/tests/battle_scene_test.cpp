@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "platform/main_window.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/record_bits.h"
@@ -131,6 +132,57 @@ TEST_F(BattleSceneTest, InputIsIgnoredWhileBlocked)
     EXPECT_EQ(IsPlayerCommandBlocked(&scene->State()), 1);
     SwitchBattleToAutomatic(&scene->State());
     EXPECT_EQ(scene->State().automatic, 1);
+}
+
+TEST_F(BattleSceneTest, InputIsIgnoredWhileAnotherProgramIsActive)
+{
+    Start(kBattleModeArmy, 0);
+    GameWindowProc(GetMainWindow(), WM_ACTIVATEAPP, 0, 0); // the desktop goes to another program
+    EXPECT_EQ(IsBattleInputBlocked(&scene->State()), 1);
+    Key(VK_SPACE);
+    Key(VK_ADD);
+    EXPECT_EQ(scene->State().pauseRequest, 0);
+    EXPECT_EQ(scene->State().speed, 0);
+    ResetMainWindowState(); // and the game has it again
+    EXPECT_EQ(IsBattleInputBlocked(&scene->State()), 0);
+    Key(VK_SPACE);
+    EXPECT_EQ(scene->State().pauseRequest, 1);
+}
+
+TEST_F(BattleSceneTest, WhatThePlayerSetInABattleHoldsForTheNext)
+{
+    GameOptionsRecord& options = GetGameOptions();
+    const GameOptionsRecord saved = options;
+    options.SetBattleCloseViewSetting(0); // the wide view
+    options.SetInt(kOptOperationType, 1); // touch
+    Start(kBattleModeArmy, 0);
+    EXPECT_EQ(scene->State().viewMode, 1);
+    EXPECT_EQ(scene->State().touchOperation, 1);
+    Key(VK_PRIOR); // to the close view
+    Key(VK_ADD);
+    scene->State().delegation[0][2] = 0; // the player hands group 2 to the computer
+    scene->State().delegation[5][1] = 0; // not his army: not his preference
+    ReleaseBattleScene();
+    EXPECT_EQ(options.GetBattleCloseViewSetting(), 1);
+    EXPECT_EQ(options.GetBattleSpeedSetting(), 1);
+    EXPECT_EQ(options.GetDelegationPreference(2), 1);
+    EXPECT_EQ(options.GetDelegationPreference(1), 0);
+
+    // The next battle opens so; an army not the player's decides for itself.
+    Start(kBattleModeArmy, 0);
+    const BattleState& s = scene->State();
+    EXPECT_EQ(s.viewMode, 0);
+    EXPECT_EQ(s.speed, 1);
+    EXPECT_EQ(s.delegation[0][2], 0);
+    EXPECT_EQ(s.delegation[0][1], 1);
+    EXPECT_EQ(s.delegation[5][2], 1);
+    ReleaseBattleScene();
+    // An online match runs at its own speed and leaves the stored one alone.
+    Start(kBattleModeOnline1, 0);
+    EXPECT_EQ(scene->State().speed, 0);
+    ReleaseBattleScene();
+    EXPECT_EQ(options.GetBattleSpeedSetting(), 1);
+    options = saved;
 }
 
 TEST_F(BattleSceneTest, MusicByBranchSideAndMap)

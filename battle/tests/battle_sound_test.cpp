@@ -99,6 +99,23 @@ protected:
 
 } // namespace
 
+TEST_F(BattleSoundTest, ThePlayersPauseHoldsTheMusicUntilTheBattleGoesOn)
+{
+    BattleState* s = GetBattleState();
+    ResetBattleState(s);
+    PlayBgm(20);
+    UpdateSound();
+    TogglePause(s);
+    EXPECT_EQ(s->pauseRequest, 1);
+    EXPECT_TRUE(IsBgmPaused());
+    s->paused = 1; // the pause took hold at the turn
+    s->pauseRequest = 0;
+    TogglePause(s);
+    EXPECT_EQ(s->paused, 0);
+    EXPECT_FALSE(IsBgmPaused());
+    StopBgm();
+}
+
 TEST_F(BattleSoundTest, ThrottledIdsPlayOncePerSlot)
 {
     ASSERT_NE(PlayBattleSound(m.get(), kHit), nullptr);

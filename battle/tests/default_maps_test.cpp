@@ -16,6 +16,7 @@
 #include "battle/sim/map/unit_route.h"
 #include "battle/tests/map_fixture.h"
 #include "battle/tests/battle_fixture.h"
+#include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -161,6 +162,43 @@ TEST_F(DefaultMapsTest, RecordSpritesShowTheRecordsAtTheirPlaceAndFollowTheZoom)
         EXPECT_EQ(sprite->m_desc.srcH, surface->Height());
     }
     ASSERT_GT(sprites, 0);
+    // A camp drawn over the ground: its clear pixels leave the ground as it was.
+    {
+        CQorvuSprite* camp = m_manager.m_headquarters[0]->m_looks[0];
+        ASSERT_NE(camp, nullptr);
+        const CQorvuSurface* picture = camp->m_desc.source;
+        CQorvuSurface* ground = NewSurface(m_map.Allocator());
+        ASSERT_TRUE(ground->AllocPlanes(picture->Width(), picture->Height(), false, m_map.Allocator()));
+        for (int i = 0; i < ground->Height() * ground->Pitch(); ++i) {
+            ground->Pixels()[i] = 0xFF4C8A3Cu;
+        }
+        BlitDesc desc = camp->m_desc;
+        desc.dstX = 0;
+        desc.dstY = 0;
+        desc.dstW = picture->Width();
+        desc.dstH = picture->Height();
+        BlitDispatch(desc, ground);
+        int clear = 0, opaque = 0;
+        for (int y = 0; y < picture->Height(); ++y) {
+            for (int x = 0; x < picture->Width(); ++x) {
+                const uint32_t p = picture->Pixels()[y * picture->Pitch() + x];
+                const uint32_t g = ground->Pixels()[y * ground->Pitch() + x] & 0xFFFFFFu;
+                if ((p >> 24) == 0) {
+                    ++clear;
+                    EXPECT_EQ(g, 0x4C8A3Cu) << x << "," << y;
+                } else if ((p >> 24) == 0xFF) {
+                    ++opaque;
+                    EXPECT_EQ(g, p & 0xFFFFFFu) << x << "," << y;
+                }
+                if (::testing::Test::HasFailure()) {
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(clear, 0);
+        EXPECT_GT(opaque, 0);
+        DeleteSurface(ground);
+    }
     // The gates show their closed look through their record's sprite.
     ASSERT_GT(m_manager.m_gateCount, 0);
     EXPECT_NE(m_manager.m_gates[0]->m_looks[CBtlObjDoor::kClosed], nullptr);
@@ -209,6 +247,69 @@ TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
     EXPECT_EQ(LoadObjectImagesOnly(m_map.Allocator()), 1);
     EXPECT_NE(m_manager.m_recordSurfaces[0][0], nullptr);
     FreeObjectImagesOnly();
+}
+
+// A city picture is shown by 256-pixel tiles, sprite row x 9 + column; they follow the scroll, hide
+// together and go with the picture. A picture wider or taller than 9 x 6 tiles is still drawn whole.
+TEST_F(DefaultMapsTest, ACityPictureIsShownByTilesThatFollowTheScroll)
+{
+    SetMapPictureAllocator(m_map.Allocator());
+    struct TileCase {
+        int viewWidth, viewHeight;
+        int columns, rows;
+        Rect lastTile; // the bottom-right tile's part of the picture
+    };
+    const TileCase cases[] = {
+        {1280, 960, 5, 4, Rect{1024, 768, 256, 192}},
+        {1920, 1440, 8, 6, Rect{1792, 1280, 128, 160}},
+        {2560, 1920, 9, 6, Rect{2048, 1280, 512, 640}},
+    };
+    BattleMapView& view = GetBattleMapView();
+    for (const TileCase& c : cases) {
+        SCOPED_TRACE(c.viewWidth);
+        ResetMapView(c.viewWidth, c.viewHeight);
+        ASSERT_EQ(LoadBattleMap(0, kFirstCityMap + 3, nullptr, 1, 0), 1);
+        ASSERT_EQ(view.pictureWidth, c.viewWidth);
+        ASSERT_EQ(view.pictureHeight, c.viewHeight);
+        EXPECT_EQ(view.tilesAcross, (c.viewWidth + 256) / 256 + 1);
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 9; ++column) {
+                const CQorvuSprite* tile = view.sprites[row * 9 + column];
+                const bool used = row < c.rows && column < c.columns;
+                ASSERT_EQ(tile != nullptr && tile->m_desc.source != nullptr, used) << row << "," << column;
+                if (used) {
+                    EXPECT_EQ(tile->m_desc.source, view.pictures[0]);
+                    EXPECT_EQ(tile->m_x, 256 * column);
+                    EXPECT_EQ(tile->m_y, 256 * row);
+                    EXPECT_TRUE(tile->IsVisible());
+                }
+            }
+        }
+        const CQorvuSprite& last = *view.sprites[(c.rows - 1) * 9 + c.columns - 1];
+        EXPECT_EQ(last.m_desc.srcX, c.lastTile.x);
+        EXPECT_EQ(last.m_desc.srcY, c.lastTile.y);
+        EXPECT_EQ(last.m_desc.srcW, c.lastTile.w);
+        EXPECT_EQ(last.m_desc.srcH, c.lastTile.h);
+        EXPECT_EQ(last.m_w, c.lastTile.w);
+
+        // The city screen's scroll puts the centre at the display's centre; every tile moves along.
+        view.displayWidth = 1280;
+        view.displayHeight = 720;
+        ScrollMapTo(view, PicturePoint{700, 500});
+        EXPECT_EQ(view.sprites[0]->m_x, 640 - 700);
+        EXPECT_EQ(view.sprites[1 * 9 + 2]->m_x, 640 - 700 + 512);
+        EXPECT_EQ(view.sprites[1 * 9 + 2]->m_y, 360 - 500 + 256);
+        SetViewCentre(view, PicturePoint{c.viewWidth / 2, c.viewHeight / 2});
+        EXPECT_EQ(last.m_x, c.lastTile.x - view.scroll.x);
+        SetMapTilesVisible(0);
+        EXPECT_FALSE(last.IsVisible());
+        EXPECT_FALSE(view.sprites[0]->IsVisible());
+        SetMapTilesVisible(1);
+        EXPECT_TRUE(last.IsVisible());
+        FreeMapLayers();
+        EXPECT_EQ(last.m_desc.source, nullptr) << "no tile keeps a picture that is gone";
+    }
+    SetMapPictureAllocator(nullptr);
 }
 
 TEST_F(DefaultMapsTest, ACityLotShowsItsBuildingFollowsTheScrollAndIsLitWhereItIsDrawn)

@@ -368,6 +368,52 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
 
+// A blow from hiding is announced whatever it falls on (the ambusher's label pulses): on a camp or a
+// gate as on a unit, and on a unit also when no blow is due at that moment; only a unit is thrown
+// into confusion.
+TEST_F(UnitFiguresTest, AnAmbushIsAnnouncedAtEveryKindOfTarget)
+{
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+    CBtlObjDoor gate;
+    gate.m_durability = 100;
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(camp, nullptr);
+    ComputeUnitFigures(p);
+    ASSERT_GT(p.attackInterval, 100);
+    struct Case {
+        const char* what;
+        IBtlFocusableObj* target;
+    };
+    const Case cases[] = {{"camp", camp}, {"gate", &gate}, {"unit, no blow due", &q}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        q.flags &= ~uint32_t(kUnitConfused);
+        q.confusionTime = 0;
+        p.flags |= kUnitHidden;
+        p.pulseValue = 0;
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, c.target);
+        p.engagementTime = p.firstStrikeDelay + 50;
+        const int troops = q.troops;
+        StrikeTarget(p);
+        EXPECT_GE(p.pulseValue, 1) << "the ambusher's label pulses";
+        if (c.target == &q) {
+            EXPECT_EQ(q.troops, troops) << "no blow was due";
+            EXPECT_NE(q.flags & kUnitConfused, 0u);
+            EXPECT_GE(q.confusionTime, 1000);
+            EXPECT_EQ(p.flags & kUnitHidden, 0u);
+        } else {
+            EXPECT_EQ(q.flags & kUnitConfused, 0u);
+        }
+    }
+    // Out of hiding nothing is announced.
+    p.flags &= ~uint32_t(kUnitHidden);
+    p.pulseValue = 0;
+    StrikeTarget(p);
+    EXPECT_EQ(p.pulseValue, 0);
+}
+
 namespace {
 
 // Distances are taken between the leaders' figures: stand them on the units' points.
@@ -686,6 +732,70 @@ TEST_F(UnitFiguresTest, TheMostSetUponSoldiersLeaveTheirUnitFirst)
     ours[0]->target = rams.siegeSoldier;
     ours[0]->CountAsAttacker();
     EXPECT_EQ(rams.siegeSoldier->attackerCount, 0);
+}
+
+// Men lost fall where they stand: killed in the unit step, dead (lying still) from the next tick on,
+// until the unit gains men again and they stand up at their leader's last position.
+TEST_F(UnitFiguresTest, ALostSoldierFallsLiesDeadAndStandsUpWithNewMen)
+{
+    CUnitFormation& u = Unit(0, 0, 20000, 80, 70);
+    std::vector<CUnitSoldier*> before;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        before.push_back(static_cast<CUnitSoldier*>(n->object));
+    }
+    u.troops = 1500;
+    UnitStep(u);
+    std::vector<CUnitSoldier*> fallen;
+    for (CUnitSoldier* s : before) {
+        if (u.activeSoldiers.Find(s) == nullptr) {
+            fallen.push_back(s);
+        }
+    }
+    ASSERT_FALSE(fallen.empty());
+    CUnitSoldier& s = *fallen[0];
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled));
+    EXPECT_NE(s.flags & kSoldierSpare, 0u);
+    EXPECT_EQ(u.leaderSoldier->flags & kSoldierDown, 0u) << "the leader never falls with his men";
+    // Where he fell: a step of his last move, and a lunge cut short by his death.
+    s.previousPosition = s.position - BattlePoint{4096, 0};
+    s.flags |= kSoldierPushed;
+    const BattlePoint fellAt = s.position;
+
+    GetBattleState()->tickDue = 0;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierKilled)) << "a frame between ticks changes nothing";
+    GetBattleState()->tickDue = 1;
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(s.flags & kSoldierPushed, 0u);
+    EXPECT_EQ(s.previousPosition, fellAt) << "he lies still";
+    u.Tick();
+    EXPECT_EQ(s.flags & kSoldierDown, uint32_t(kSoldierDead));
+
+    // New men: the dead stand up at the leader's last position, their way and lunge forgotten.
+    u.leaderSoldier->previousPosition = u.position + BattlePoint{30 * 1024, -20 * 1024};
+    s.flags |= kSoldierOnRoute;
+    u.troops = 20000;
+    UnitStep(u);
+    ASSERT_NE(u.activeSoldiers.Find(&s), nullptr);
+    EXPECT_EQ(s.flags & (kSoldierDown | kSoldierSpare | kSoldierHidden | kSoldierOnRoute), 0u);
+    EXPECT_EQ(s.position, u.leaderSoldier->previousPosition);
+    EXPECT_EQ(s.previousPosition, s.position);
+    EXPECT_EQ(s.velocity, BattlePoint{});
+    EXPECT_EQ(s.Revive(), 0) << "only the fallen stand up";
+
+    // Kill is dead at once; a withdrawn man is no dead man and comes back at the unit's position.
+    CUnitSoldier& k = *fallen[fallen.size() - 1];
+    k.Kill();
+    EXPECT_EQ(k.flags & kSoldierDown, uint32_t(kSoldierDead));
+    EXPECT_EQ(k.previousPosition, k.position);
+    WithdrawToHeadquarters(u, 0);
+    for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier* w = static_cast<CUnitSoldier*>(n->object);
+        if (w != &k && (w->flags & kSoldierLeader) == 0) {
+            EXPECT_EQ(w->flags & kSoldierDown, 0u) << "withdrawn, not killed";
+        }
+    }
 }
 
 // Sent home, a unit's men have gone to the spares: the next unit step brings its full ranks back on

@@ -291,6 +291,30 @@ bool CSoundATStreamPlayer::SetOuterVolume(uint32_t fadeMs, float volume)
     return true;
 }
 
+bool CSoundATStreamPlayer::Pause(uint32_t fadeMs)
+{
+    Hold hold(m_lock);
+    if (fadeMs > kMaxFadeMs || m_state.load() == kATClosed) {
+        return false;
+    }
+    m_pauseTime = fadeMs;
+    m_commands = (m_commands & ~kCmdResume) | kCmdPause;
+    Wake();
+    return true;
+}
+
+bool CSoundATStreamPlayer::Resume(uint32_t fadeMs)
+{
+    Hold hold(m_lock);
+    if (fadeMs > kMaxFadeMs || m_state.load() == kATClosed) {
+        return false;
+    }
+    m_resumeTime = fadeMs;
+    m_commands = (m_commands & ~kCmdPause) | kCmdResume;
+    Wake();
+    return true;
+}
+
 bool CSoundATStreamPlayer::SetLoopCount(int32_t count)
 {
     Hold hold(m_lock);

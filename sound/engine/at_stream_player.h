@@ -50,6 +50,10 @@ public:
     bool SetLoopCount(int32_t count);
     bool SetLoop(bool on) { return SetLoopCount(on ? -1 : 0); }
     bool SetBranchKey(int key);
+    // Holds the whole piece where it stands (after a fade to silence of fadeMs) and lets it go on
+    // from there; a start not yet taken begins held.
+    bool Pause(uint32_t fadeMs);
+    bool Resume(uint32_t fadeMs);
     uint32_t GetState();
     int GetMode(); // -1 none, 0 plain, 1 "ATSP", 2 "ATSL"
     int GetBranchKey();

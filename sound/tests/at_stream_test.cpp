@@ -312,6 +312,28 @@ TEST_F(ATStreamTest, AStopWithAFadeFadesTheWholePiece)
     EXPECT_EQ(m_player->GetState(), 0u);
 }
 
+TEST_F(ATStreamTest, AHeldPieceFallsSilentAndGoesOnWhereItStood)
+{
+    MakePlayer();
+    const SoundBytes program = Share(TwoPhraseProgram(800));
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, program));
+    const soundtest::Mix before = Run(400);
+    ASSERT_GT(ToneLevel(before, 440.0, 200, 400), 0.1);
+    ASSERT_TRUE(m_player->Pause(0));
+    m_player->SetBranchKey(1); // the next phrase is 880 Hz once the piece moves on
+    const soundtest::Mix held = Run(2000);
+    EXPECT_LT(Rms(held, 2, 100, 2000), 0.001);
+    EXPECT_NE(m_player->GetState() & kStreamPaused, 0u);
+    ASSERT_TRUE(m_player->Resume(0));
+    // The rest of the first phrase (about 400 ms of 440 Hz) sounds before the piece moves on:
+    // the two seconds held did not run the piece on.
+    const soundtest::Mix after = Run(1400);
+    EXPECT_GT(ToneLevel(after, 440.0, 50, 250), 0.1);
+    EXPECT_GT(ToneLevel(after, 880.0, 900, 1300), 0.1);
+    EXPECT_FALSE(m_player->Pause(30001));
+}
+
 TEST_F(ATStreamTest, AListEntryLoopsUntilATransitionTakesItsTarget)
 {
     MakePlayer();

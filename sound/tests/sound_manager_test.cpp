@@ -164,6 +164,26 @@ TEST_F(SoundManagerTest, TitleMusicPlaysAndATrackChangeWaitsForTheFadeOut)
     EXPECT_EQ(GetCurrentBgmVolume(), 100);
 }
 
+TEST_F(SoundManagerTest, AHeldTrackIsSilentUntilLetGoAndANewTrackPlaysUnheld)
+{
+    EXPECT_FALSE(PauseBgm()); // nothing playing
+    PlayBgm(0);
+    ASSERT_GT(soundtest::Rms(Frames(500), 2, 200, 500), 0.005);
+    EXPECT_TRUE(PauseBgm());
+    EXPECT_TRUE(IsBgmPaused());
+    EXPECT_FALSE(PauseBgm()); // held already
+    EXPECT_LT(soundtest::Rms(Frames(600), 2, 200, 600), 0.001);
+    EXPECT_TRUE(GetSoundManager()->IsBgmPlaying());
+    EXPECT_TRUE(ResumeBgm());
+    EXPECT_FALSE(IsBgmPaused());
+    EXPECT_GT(soundtest::Rms(Frames(500), 2, 200, 500), 0.005);
+    // A change of track while held: the held one stops at once and the new one sounds.
+    EXPECT_TRUE(PauseBgm());
+    PlayBgm(2);
+    EXPECT_FALSE(IsBgmPaused());
+    EXPECT_GT(soundtest::Rms(Frames(1500), 2, 1000, 1500), 0.005);
+}
+
 TEST(SoundOffTest, WithoutAManagerEveryCallAnswersItsFailureValue)
 {
     ShutdownSoundManager();

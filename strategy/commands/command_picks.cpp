@@ -23,6 +23,7 @@ constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 140, 1, 0};
 int s_officerPickPage = kOfficerPageMain;
 int s_cityPickRelation = kCityPickAlone;
 CityPickNarration s_cityPickNarration;
+CommandPickView* s_pickView = nullptr;
 
 } // namespace
 
@@ -213,6 +214,30 @@ int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* select
 int PickCityOrNone(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
 {
     return PickCityAnswer(owner, startMode, cities, nullptr, selected, count);
+}
+
+CommandPickView* TakeCommandPickView()
+{
+    CommandPickView* view = s_pickView;
+    s_pickView = nullptr;
+    return view;
+}
+
+int PickCityOrNoneIn(CView* owner, CommandPickView& view, const int32_t* cities, int32_t* selected, int count)
+{
+    s_pickView = &view;
+    const int chosen = PickCityOrNone(owner, view.startMode, cities, selected, count);
+    s_pickView = nullptr; // a hook that never asked must not hand it to the next pick
+    return chosen;
+}
+
+int PickObjectsIn(CView* owner, CommandPickView& view, int typeCode, CObject* const* objects, const int32_t* enabled,
+                  int32_t* selected, int count, int maximum)
+{
+    s_pickView = &view;
+    const int chosen = PickObjects(owner, view.startMode, typeCode, objects, enabled, selected, count, maximum);
+    s_pickView = nullptr;
+    return chosen;
 }
 
 int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,

@@ -7,6 +7,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CObject;
 class CParamView2;
 class CQorvuDialog;
 class CView;
@@ -52,6 +53,21 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
 int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count);
 // PickCity telling a confirmation with no city chosen (count) from a cancel (-1).
 int PickCityOrNone(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count);
+// The views a pick opens on: the list (with the map beside it when the pick allows it) or the map.
+constexpr int kCommandPickOnList = 0, kCommandPickOnMap = 1;
+// A dialog's own pick that the player may take on the map or from the list: where its next run
+// opens, and after each run the view it was left in (the map when it ended on the map).
+struct CommandPickView {
+    int32_t startMode = kCommandPickOnMap;
+};
+// PickCityOrNone (and PickObjects) over a view: the pick opens where the view says, offers the
+// map either way, and writes back the view it was left in.
+int PickCityOrNoneIn(CView* owner, CommandPickView& view, const int32_t* cities, int32_t* selected, int count);
+int PickObjectsIn(CView* owner, CommandPickView& view, int typeCode, CObject* const* objects, const int32_t* enabled,
+                  int32_t* selected, int count, int maximum);
+// For the pick hook: the view of the pick now starting (null: a pick of the plain kind, the map
+// offered only when it starts there), and the setting back to none.
+CommandPickView* TakeCommandPickView();
 // What the region map's balloon shows beside a city while a command picks one from its source city.
 enum CityPickRelation : int {
     kCityPickAlone = 0,
@@ -77,7 +93,6 @@ int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation 
 // For the map of the city pick now running: the narration of city, or null.
 const char* GetCityPickNarration(int city);
 // Objects of any pick type (items, ranks, corps) through the pick hook: the chosen index or -1.
-class CObject;
 int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objects, const int32_t* enabled,
                 int32_t* selected, int count, int maximum);
 // Copies the ids whose selected flag is set, in order; their number.

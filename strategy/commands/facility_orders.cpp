@@ -210,6 +210,8 @@ void IssueSeizou(const SeizouOrder& order)
         return;
     }
     if (tell) {
+        // The officer answers first; the report, when the weapon has its record, speaks again.
+        PlayPersonVoice(GetPerson(order.officer), kVoicePosted);
         if (const CHeika* weapon = GetHeikaTable()->GetHeika(order.weaponKind); weapon != nullptr) {
             ShowAssignmentReport(order.officer, -1, kReportManufacture, weapon->GetName());
         }

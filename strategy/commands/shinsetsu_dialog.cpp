@@ -30,6 +30,7 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/rules/force_end.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -57,52 +58,118 @@ int Clamp(int amount)
     return std::clamp(amount, 0, kResourceCap);
 }
 
-const char* const kAttackWords[3] = {"任意攻略", "指定攻略", "攻略禁止"};
-const char* const kTransportWords[3] = {"任意輸送", "指定輸送", "輸送禁止"};
 constexpr int kNoCommanderImage = 1530;
 constexpr int kNoCommanderImageSet = 97; // the portrait plates
 constexpr Rect kPortraitRect{24, 8, 96, 134};
+constexpr Rect kHintRect{134, 163, 520, 20};
+constexpr int kAbacusImageSet = 47;
+// Left: the portrait, what the corps is with the two pick buttons beside it, its policies and its
+// commander. Right: the supplies, each kind's two inputs over the slider that splits it.
 constexpr int kRowsX = 132;
 constexpr int kRowWidth = 420;
 constexpr int kRowPitch = 36;
-constexpr int kSliderY = 160;
-constexpr Rect kHintRect{134, 200, 520, 20};
-constexpr int kAbacusImageSet = 47;
-// The supplies: a heading and the two corps' columns, then the gold and the food rows.
+constexpr int kSubjectWidth = 284;
+constexpr Rect kMapPickRect{420, 7, 64, 36};
+constexpr Rect kListPickRect{488, 7, 64, 36};
+constexpr int kMapPickGroup = 839;
+constexpr int kListPickGroup = 832;
 constexpr int kSuppliesX = 572;
+constexpr int kSuppliesWidth = 428;
 constexpr int kSuppliesLabelWidth = 128;
 constexpr int kSuppliesColumnX[2] = {700, 852};
 constexpr int kSuppliesColumnWidth = 148;
-constexpr Rect kMapPickRect{572, 116, 64, 36};
-constexpr Rect kListPickRect{648, 116, 64, 36};
-constexpr int kMapPickGroup = 839;
-constexpr int kListPickGroup = 832;
-// The permissions and the policies in two rows after their heading.
-constexpr int kToggleRowY = 224;
-constexpr int kPolicyRowY = 268;
-constexpr int kButtonsX = 132;
+constexpr int kGoldRowY = 44, kFoodRowY = 116;
+// Under the hint: the permissions' heading and their rows, the policies, the figures' heading and
+// the figures, four rows to a line.
+constexpr int kHeadingX = 24, kHeadingWidth = 104;
+constexpr int kPermissionsY = 188;
+constexpr int kPolicyRowY = 264;
+constexpr int kFiguresY = 304;
+constexpr int kGridRowWidth = 214;
+constexpr int kGridPitch = 218;
 constexpr int kButtonWidth = 105;
-constexpr int kFiguresY = 316;
-constexpr int kFigureRowsX = 132;
-constexpr int kFigureRowWidth = 214;
+// A permission's check box at the right end of its row.
+constexpr int kCheckBoxGroup = 823;
+constexpr int kCheckBoxSize = 36;
 constexpr int kPlateSet = 72;
 constexpr int kSeparatorSet = 73;
 constexpr int kBarFirst = 747, kBarLast = 749;
 constexpr int kSeparatorFirst = 750, kSeparatorLast = 752;
-// clang-format off
-constexpr Rect kHeadingRects[CShinsetsuCmdDialog::kHeadingCount] = {
-    {24, kToggleRowY, 104, 34}, {kSuppliesX, 8, kSuppliesLabelWidth, 34},
-    {kSuppliesColumnX[0], 8, kSuppliesColumnWidth, 34}, {kSuppliesColumnX[1], 8, kSuppliesColumnWidth, 34},
-    {kSuppliesX, 44, kSuppliesLabelWidth, 34}, {kSuppliesX, 80, kSuppliesLabelWidth, 34},
-    {24, kFiguresY, 104, 34},
+
+Rect PolicyGroupRect(int g)
+{
+    return Rect{kRowsX + g * (3 * kButtonWidth + 16), kPolicyRowY, 3 * kButtonWidth, 36};
+}
+
+Rect GridRect(int top, int n)
+{
+    return Rect{kRowsX + (n % 4) * kGridPitch, top + (n / 4) * kRowPitch, kGridRowWidth, 34};
+}
+
+enum class RowLook { kPlain, kHeading, kColumn, kGrid };
+struct RowPlace {
+    Rect at;
+    RowLook look;
 };
+
+RowPlace PlaceOfRow(int row)
+{
+    if (row >= kCorpsRowFirstPermission && row < kCorpsRowFirstPermission + kCorpsPermissionCount) {
+        return {GridRect(kPermissionsY, row - kCorpsRowFirstPermission), RowLook::kGrid};
+    }
+    if (row >= kCorpsRowFirstFigure && row < kCorpsRowCount) {
+        return {GridRect(kFiguresY, row - kCorpsRowFirstFigure), RowLook::kGrid};
+    }
+    switch (row) {
+    case kCorpsRowSubject:
+        return {{kRowsX, 8, kSubjectWidth, 34}, RowLook::kPlain};
+    case kCorpsRowAttack:
+    case kCorpsRowTransport:
+        return {{kRowsX, 8 + row * kRowPitch, kRowWidth, 34}, RowLook::kPlain};
+    case kCorpsRowCommander:
+        return {{kRowsX, 8 + 3 * kRowPitch, kRowWidth, 34}, RowLook::kPlain};
+    case kCorpsRowPermissions:
+        return {{kHeadingX, kPermissionsY, kHeadingWidth, 34}, RowLook::kHeading};
+    case kCorpsRowEdited:
+        return {{kHeadingX, kFiguresY, kHeadingWidth, 34}, RowLook::kHeading};
+    case kCorpsRowSupplies:
+        return {{kSuppliesX, 8, kSuppliesLabelWidth, 34}, RowLook::kHeading};
+    case kCorpsRowRulerColumn:
+    case kCorpsRowOtherColumn:
+        return {{kSuppliesColumnX[row - kCorpsRowRulerColumn], 8, kSuppliesColumnWidth, 34}, RowLook::kColumn};
+    case kCorpsRowGold:
+        return {{kSuppliesX, kGoldRowY, kSuppliesLabelWidth, 34}, RowLook::kHeading};
+    case kCorpsRowFood:
+        return {{kSuppliesX, kFoodRowY, kSuppliesLabelWidth, 34}, RowLook::kHeading};
+    default:
+        return {{0, 0, 0, 0}, RowLook::kPlain};
+    }
+}
+
+ParamViewStyle StyleOfRow(const RowPlace& place)
+{
+    switch (place.look) {
+    case RowLook::kHeading:
+        return ParamViewStyle{6, place.at.w - 12, 0, 0, 0, 0, 0};
+    case RowLook::kColumn:
+        return ParamViewStyle{6, place.at.w - 12, 2, 0, 0, 0, 0};
+    case RowLook::kGrid:
+        return ParamViewStyle{6, 96, 0, 100, place.at.w - 108, 1, 0};
+    default:
+        return ViewStyleForWidth(place.at.w, true);
+    }
+}
+
+// clang-format off
 constexpr Rect kPlateRects[CShinsetsuCmdDialog::kPlateCount] = {
-    {24, kToggleRowY, 104, 34}, {kSuppliesX, 8, 428, 34}, {24, kFiguresY, 104, 34},
-    {kSuppliesColumnX[1] - 4, 44, 4, 70},
+    {kHeadingX, kPermissionsY, kHeadingWidth, 34}, {kSuppliesX, 8, kSuppliesWidth, 34},
+    {kHeadingX, kFiguresY, kHeadingWidth, 34}, {kSuppliesX - 12, 8, 4, 178},
 };
 // clang-format on
 const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役", "前線", "募兵", "金収支",
                                                                           "兵糧収入", "兵力", "衝車", "投石"};
+const char* const kPermissionTitles[kCorpsPermissionCount] = {"施設建替", "登用",   "衝車製造", "投石製造",
+                                                              "募兵",     "名声上昇", "金調達",   "兵糧調達"};
 
 const char* CityNameOf(int city)
 {
@@ -113,56 +180,6 @@ const char* CityNameOf(int city)
 void Put(char* out, size_t size, const char* text)
 {
     CopySjisBounded(out, size, text);
-}
-
-// A permission: its caption beside a check box, ticked while the button is down.
-constexpr int kEmptyBoxImage = 823;
-constexpr int kTickedBoxImage = 824;
-constexpr int kBoxSize = 14;
-constexpr int kBoxX = 5;
-// Four characters beside the box, clear of the frame.
-constexpr int kToggleWidth = 109;
-constexpr int kTogglePitch = 110;
-
-class CPermissionToggle : public CQorvuStrNarButton {
-public:
-    void ComposeStates() override
-    {
-        CQorvuStrNarButton::ComposeStates();
-        for (int i = 0; i < kStateCount; ++i) {
-            CQorvuSurface* state = m_stateSurfaces[i];
-            if (state == nullptr) {
-                return;
-            }
-            const bool down = i == 2 || i == 3;
-            Rect src;
-            CQorvuSurface* sheet = FindImageRect(down ? kTickedBoxImage : kEmptyBoxImage, &src);
-            if (sheet == nullptr) {
-                continue;
-            }
-            const Rect box{kBoxX + (down ? m_pressedOffset.x : 0),
-                           (m_h - kBoxSize) / 2 + (down ? m_pressedOffset.y : 0), kBoxSize, kBoxSize};
-            BlitRectAlpha(box, src, state, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
-        }
-    }
-};
-
-CQorvuStrNarButton* MakePermissionToggle(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
-                                         CView* parent, const Rect& rect, const char* caption)
-{
-    auto* button = MakeView<CPermissionToggle>(allocator);
-    if (button == nullptr) {
-        return nullptr;
-    }
-    button->Create(allocator, id, priority, parent, rect);
-    button->m_flags |= ViewFlags::kToggle;
-    ApplyStrButtonImageSet(362, button);
-    const Rect captionRect{kBoxX + kBoxSize - 1, 0, rect.w - kBoxX - kBoxSize - 4, rect.h};
-    button->SetText(caption, &captionRect, 2);
-    button->Refresh();
-    button->m_parent = nullptr;
-    parent->AddChild(button);
-    return button;
 }
 
 } // namespace
@@ -481,12 +498,13 @@ namespace {
 
 // A target among the candidates, the current one marked: -1 cancelled, count none chosen, else
 // the chosen candidate's place.
-int PickTarget(CView* owner, const int32_t* candidates, int count, bool targeted, int target, int32_t* selected)
+int PickTarget(CView* owner, CommandPickView& view, const int32_t* candidates, int count, bool targeted, int target,
+               int32_t* selected)
 {
     for (int i = 0; i < count; ++i) {
         selected[i] = targeted && candidates[i] == target ? 1 : 0;
     }
-    return PickCityOrNone(owner, 1, candidates, selected, count);
+    return PickCityOrNoneIn(owner, view, candidates, selected, count);
 }
 
 } // namespace
@@ -497,7 +515,7 @@ void CShinsetsuCmdDialog::PickAttackTarget()
     int32_t selected[kCityCount] = {};
     const int chosen =
         edited == nullptr ? -1
-                          : PickTarget(this, m_attackCandidates, m_attackCount,
+                          : PickTarget(this, m_targetPick, m_attackCandidates, m_attackCount,
                                        edited->GetAttackPolicy() == kAttackTarget, edited->GetAttackTarget(), selected);
     if (chosen >= 0 && chosen < m_attackCount) {
         SetAttackPolicy(kAttackTarget, m_attackCandidates[chosen]);
@@ -512,7 +530,7 @@ void CShinsetsuCmdDialog::PickTransportTarget()
     const CDistrict* edited = GetDistrict(m_editedCorps);
     int32_t selected[kCityCount] = {};
     const int chosen = edited == nullptr ? -1
-                                         : PickTarget(this, m_transportCandidates, m_transportCount,
+                                         : PickTarget(this, m_targetPick, m_transportCandidates, m_transportCount,
                                                       edited->GetTransportPolicy() == kTransportTarget,
                                                       edited->GetTransportTarget(), selected);
     if (chosen >= 0 && chosen < m_transportCount) {
@@ -536,7 +554,9 @@ void CShinsetsuCmdDialog::ChooseCities(int startMode)
         enabled[i] = 1;
         selected[i] = m_itemSelected[i];
     }
-    if (PickObjects(this, startMode, kCommandPickCities, objects, enabled, selected, m_itemCount, m_itemCount) >= 0) {
+    m_choicePick.startMode = startMode;
+    if (PickObjectsIn(this, m_choicePick, kCommandPickCities, objects, enabled, selected, m_itemCount, m_itemCount) >=
+        0) {
         std::copy_n(selected, m_itemCount, m_itemSelected);
         ComputeCandidates();
         SplitSupplies();
@@ -557,7 +577,8 @@ void CShinsetsuCmdDialog::ChooseCorps(int startMode)
         enabled[i] = 1;
         selected[i] = m_items[i] == m_editedCorps ? 1 : 0;
     }
-    const int chosen = PickObjects(this, startMode, kCommandPickCorps, objects, enabled, selected, m_itemCount, 1);
+    m_choicePick.startMode = startMode;
+    const int chosen = PickObjectsIn(this, m_choicePick, kCommandPickCorps, objects, enabled, selected, m_itemCount, 1);
     if (chosen >= 0 && m_items[chosen] != m_editedCorps) {
         WriteAmounts();
         m_editedCorps = m_items[chosen];
@@ -588,6 +609,12 @@ void CShinsetsuCmdDialog::Open()
     TakeScratch();
     CreateButtons();
     CreateSupplyControls();
+    // The two policy rows framed on the dialog's picture behind them.
+    for (int g = 0; g < 2; ++g) {
+        const Rect area = PolicyGroupRect(g);
+        DrawPlateFrame(m_backgroundSurface, 1,
+                       Rect{m_dialogRect.x + area.x - 4, m_dialogRect.y + area.y, area.w + 8, area.h});
+    }
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
 }
@@ -596,20 +623,29 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
 {
     *out = CorpsRowTexts();
     const CDistrict* edited = GetDistrict(m_editedCorps);
-    const char* other = OtherCorpsName();
-    const char* labels[kCorpsRowCount] = {m_mode == kModeNewCorps ? "都市" : "軍団",
-                                          "攻略方針",
-                                          "輸送方針",
-                                          "都督",
-                                          "君主軍団 金",
-                                          "",
-                                          "君主軍団 兵糧",
-                                          ""};
-    for (int r = 0; r < kCorpsRowCount; ++r) {
-        Put(out->label[r], sizeof(out->label[r]), labels[r]);
+    // Kept apart from the scratch ring, which the figures' texts turn over.
+    char other[96];
+    Put(other, sizeof(other), OtherCorpsName());
+    auto label = [out](int row, const char* text) { Put(out->label[row], sizeof(out->label[row]), text); };
+    auto value = [out](int row, const char* text) { Put(out->value[row], sizeof(out->value[row]), text); };
+    label(kCorpsRowSubject, m_mode == kModeNewCorps ? "都市" : "軍団");
+    label(kCorpsRowAttack, "攻略方針");
+    label(kCorpsRowTransport, "輸送方針");
+    label(kCorpsRowPermissions, "内政方針");
+    for (int i = 0; i < kCorpsPermissionCount; ++i) {
+        label(kCorpsRowFirstPermission + i, kPermissionTitles[i]);
     }
-    Put(out->label[kCorpsRowOtherGold], sizeof(out->label[0]), FormatScratchString(GetScratchRing(), "%s 金", other));
-    Put(out->label[kCorpsRowOtherFood], sizeof(out->label[0]), FormatScratchString(GetScratchRing(), "%s 兵糧", other));
+    label(kCorpsRowSupplies, "軍団物資");
+    label(kCorpsRowRulerColumn, "君主軍団");
+    label(kCorpsRowOtherColumn, other);
+    label(kCorpsRowGold, "金");
+    label(kCorpsRowFood, "兵糧");
+    label(kCorpsRowEdited, other);
+    label(kCorpsRowCommander, "都督");
+    for (int n = 0; n < kFigureRowCount; ++n) {
+        label(kCorpsRowFirstFigure + n, kFigureTitles[n]);
+        value(kCorpsRowFirstFigure + n, GetFigureText(n));
+    }
     if (m_mode == kModeNewCorps) {
         int first = -1;
         for (int i = 0; i < m_itemCount; ++i) {
@@ -619,37 +655,31 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
             }
         }
         if (first != -1) {
-            Put(out->value[kCorpsRowSubject], sizeof(out->value[0]),
-                m_chosenCount > 1
-                    ? FormatScratchString(GetScratchRing(), "%4s  他%4d", CityNameOf(first), m_chosenCount - 1)
-                    : CityNameOf(first));
+            value(kCorpsRowSubject, m_chosenCount > 1 ? FormatScratchString(GetScratchRing(), "%4s  他%4d",
+                                                                            CityNameOf(first), m_chosenCount - 1)
+                                                      : CityNameOf(first));
         }
     } else if (edited != nullptr) {
-        Put(out->value[kCorpsRowSubject], sizeof(out->value[0]), other);
+        value(kCorpsRowSubject, other);
     }
     if (edited != nullptr) {
         const int attack = edited->GetAttackPolicy();
         const int transport = edited->GetTransportPolicy();
-        Put(out->value[kCorpsRowAttack], sizeof(out->value[0]),
-            attack == kAttackTarget
-                ? FormatScratchString(GetScratchRing(), "%sを攻略", CityNameOf(edited->GetAttackTarget()))
-            : attack >= 0 && attack < 3 ? kAttackWords[attack]
-                                        : "");
-        Put(out->value[kCorpsRowTransport], sizeof(out->value[0]),
-            transport == kTransportTarget
-                ? FormatScratchString(GetScratchRing(), "%sへ輸送", CityNameOf(edited->GetTransportTarget()))
-            : transport >= 0 && transport < 3 ? kTransportWords[transport]
-                                              : "");
+        value(kCorpsRowAttack,
+              attack == kAttackTarget
+                  ? FormatScratchString(GetScratchRing(), "%sを攻略", CityNameOf(edited->GetAttackTarget()))
+              : attack >= 0 && attack < 3 ? GetAttackPolicyText(attack)
+                                          : "");
+        value(kCorpsRowTransport,
+              transport == kTransportTarget
+                  ? FormatScratchString(GetScratchRing(), "%sへ輸送", CityNameOf(edited->GetTransportTarget()))
+              : transport >= 0 && transport < 3 ? GetTransportPolicyText(transport)
+                                                : "");
     }
     const CPerson* commander = GetPerson(m_mode == kModeNewCorps ? m_commander
                                          : edited != nullptr     ? edited->GetCommanderId()
                                                                  : -1);
-    Put(out->value[kCorpsRowCommander], sizeof(out->value[0]), commander != nullptr ? commander->GetFullName() : "");
-    const int amounts[4] = {m_rulerGold, m_otherGold, m_rulerFood, m_otherFood};
-    for (int k = 0; k < 4; ++k) {
-        Put(out->value[kCorpsRowRulerGold + k], sizeof(out->value[0]),
-            FormatScratchString(GetScratchRing(), "%d", amounts[k]));
-    }
+    value(kCorpsRowCommander, commander != nullptr ? commander->GetFullName() : "");
 }
 
 const char* CShinsetsuCmdDialog::OtherCorpsName() const
@@ -658,27 +688,6 @@ const char* CShinsetsuCmdDialog::OtherCorpsName() const
     return m_mode == kModeNewCorps || edited == nullptr
                ? "新軍団"
                : FormatScratchString(GetScratchRing(), "%s軍団", edited->GetCommanderFullName());
-}
-
-const char* CShinsetsuCmdDialog::GetHeadingText(int n) const
-{
-    switch (n) {
-    case 0:
-        return "内政方針";
-    case 1:
-        return "軍団物資";
-    case 2:
-        return "君主軍団";
-    case 3:
-    case 6:
-        return OtherCorpsName();
-    case 4:
-        return "金";
-    case 5:
-        return "兵糧";
-    default:
-        return "";
-    }
 }
 
 const char* CShinsetsuCmdDialog::GetFigureTitle(int n)
@@ -697,31 +706,37 @@ const char* CShinsetsuCmdDialog::GetFigureText(int n) const
     return text != nullptr ? text : "";
 }
 
+void CShinsetsuCmdDialog::CreateRows()
+{
+    for (int r = 0; r < kCorpsRowCount; ++r) {
+        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
+        if (row == nullptr) {
+            continue;
+        }
+        const RowPlace place = PlaceOfRow(r);
+        row->Create(place.at, m_setup.allocator, m_setup.idBase + 11 + r, m_setup.priority + 4, StyleOfRow(place),
+                    m_contentView);
+        row->m_parent = nullptr;
+        m_contentView->AddChild(row);
+        m_rows[r] = row;
+    }
+}
+
 void CShinsetsuCmdDialog::CreateSupplyControls()
 {
     if (m_contentView == nullptr || m_rows[0] != nullptr) {
         return;
     }
-    // The amounts' rows are shown by the number inputs under the supplies' headings.
-    for (int r = 0; r <= kCorpsRowCommander; ++r) {
-        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
-        if (row == nullptr) {
-            continue;
-        }
-        const Rect at{kRowsX, 8 + r * kRowPitch, kRowWidth, 34};
-        row->Create(at, m_setup.allocator, m_setup.idBase + 0x300 + r, m_setup.priority + 4,
-                    ViewStyleForWidth(kRowWidth, true), m_contentView);
-        row->m_parent = nullptr;
-        m_contentView->AddChild(row);
-        m_rows[r] = row;
-    }
+    CreateRows();
+    // Each kind's slider under its two inputs, the whole width of the supplies.
     for (int food = 0; food < 2; ++food) {
         CSliderView*& slider = food != 0 ? m_foodSlider : m_goldSlider;
         slider = MakeView<CSliderView>(m_setup.allocator);
         if (slider == nullptr) {
             continue;
         }
-        const Rect at{food != 0 ? kSuppliesX : kRowsX, kSliderY, kRowWidth, CSliderView::kHeight};
+        const Rect at{kSuppliesX, (food != 0 ? kFoodRowY : kGoldRowY) + kRowPitch - 1, kSuppliesWidth,
+                      CSliderView::kHeight};
         if (slider->Create(m_setup.allocator, food != 0 ? kFoodSliderId : kGoldSliderId, m_setup.priority + 4,
                            m_contentView, at) == 0) {
             DeleteViewObject(m_setup.allocator, slider);
@@ -735,36 +750,10 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
                           Size{kPortraitRect.w, kPortraitRect.h}, m_contentView, 1) != 0) {
         AddSpriteToTopScreen(&m_portrait);
     }
-    for (int n = 0; n < kFigureRowCount; ++n) {
-        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
-        if (row == nullptr) {
-            continue;
-        }
-        const Rect at{kFigureRowsX + (n % 4) * (kFigureRowWidth + 4), kFiguresY + (n / 4) * kRowPitch,
-                      kFigureRowWidth, 34};
-        row->Create(at, m_setup.allocator, m_setup.idBase + 0x340 + n, m_setup.priority + 4,
-                    ParamViewStyle{6, 96, 0, 100, kFigureRowWidth - 108, 1, 0}, m_contentView);
-        row->SetLabelText(kFigureTitles[n]);
-        row->m_parent = nullptr;
-        m_contentView->AddChild(row);
-        m_figureRows[n] = row;
-    }
     if (m_hint.Create(m_setup.allocator, FieldPoint{kHintRect.x, kHintRect.y}, m_setup.priority + 4,
                       Size{kHintRect.w, kHintRect.h}, m_contentView, 1) != 0) {
         DrawPlainTextInRect("※許可する項目にチェックを入れてください", &m_hint, Rect{0, 0, kHintRect.w, kHintRect.h});
         AddSpriteToTopScreen(&m_hint);
-    }
-    for (int n = 0; n < kHeadingCount; ++n) {
-        m_headings[n] = MakeView<CParamView2>(m_setup.allocator);
-        if (m_headings[n] != nullptr) {
-            const Rect& at = kHeadingRects[n];
-            // Column headings centred over their inputs; the others from the left.
-            const bool column = n == 2 || n == 3;
-            m_headings[n]->Create(at, m_setup.allocator, m_setup.idBase + 0x320 + n, m_setup.priority + 5,
-                                  ParamViewStyle{6, at.w - 12, column ? 2 : 0, 0, 0, 0, 0}, m_contentView);
-            m_headings[n]->m_parent = nullptr;
-            m_contentView->AddChild(m_headings[n]);
-        }
     }
     HoldImageSet(kPlateSet, 1);
     HoldImageSet(kSeparatorSet, 1);
@@ -789,7 +778,7 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
     for (int k = 0; k < kAmountInputCount; ++k) {
         m_inputs[k] = MakeView<CAbacusInput>(m_setup.allocator);
         if (m_inputs[k] != nullptr) {
-            const Rect at{kSuppliesColumnX[k % 2], 43 + (k / 2) * kRowPitch, kSuppliesColumnWidth, 36};
+            const Rect at{kSuppliesColumnX[k % 2], (k < 2 ? kGoldRowY : kFoodRowY) - 1, kSuppliesColumnWidth, 36};
             m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, at, m_contentView, m_setup.allocator);
             m_inputs[k]->ApplyLook();
             m_inputs[k]->m_parent = nullptr;
@@ -843,14 +832,6 @@ void CShinsetsuCmdDialog::UpdateSupplyControls()
             m_inputs[k]->ShowValue(amounts[k]);
         }
     }
-    for (int n = 0; n < kHeadingCount; ++n) {
-        if (m_headings[n] != nullptr) {
-            m_headings[n]->SetLabelText(GetHeadingText(n));
-        }
-    }
-    for (int n = 0; n < kFigureRowCount; ++n) {
-        SetPanel(m_figureRows[n], GetFigureText(n));
-    }
     // A slider reports every change of its value as a click: set only when it differs.
     const int32_t totals[2] = {m_totalGold, m_totalFood};
     const int32_t values[2] = {m_otherGold, m_otherFood};
@@ -882,15 +863,12 @@ void CShinsetsuCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_ownButtons[1] != nullptr) {
         return;
     }
-    static const char* const kCaptions[kOwnButtonCount] = {"都市選択", "施設建替", "登用",     "衝車製造", "投石製造",
-                                                           "募兵",     "名声上昇", "金調達",   "兵糧調達", "任意攻略",
-                                                           "指定攻略", "攻略禁止", "任意輸送", "指定輸送", "輸送禁止"};
     CHeldButtonImageSets held;
     HoldImageSets10To21(1);
     // The six policies: each three one choice row (rounded at its outer ends, no gap inside), the
     // chosen one lit.
     for (int g = 0; g < 2; ++g) {
-        const Rect area{kButtonsX + g * (3 * kButtonWidth + 16), kPolicyRowY, 3 * kButtonWidth, 36};
+        const Rect area = PolicyGroupRect(g);
         m_policyGroups[g] = MakeView<CGroupButton>(m_setup.allocator);
         if (m_policyGroups[g] != nullptr) {
             m_policyGroups[g]->Create(m_setup.allocator, 3, m_setup.priority + 4, area, m_contentView);
@@ -901,10 +879,15 @@ void CShinsetsuCmdDialog::CreateButtons()
     for (int n = 1; n < kOwnButtonCount; ++n) {
         const bool policy = n > kCorpsPermissionCount;
         if (!policy) {
-            // The eight permissions in a row, each a check box.
-            const Rect rect{kButtonsX + kTogglePitch * (n - 1), kToggleRowY, kToggleWidth, 36};
-            m_ownButtons[n] = MakePermissionToggle(m_setup.allocator, kChooseId + n, m_setup.priority + 4,
-                                                   m_contentView, rect, kCaptions[n]);
+            // A permission's check box at the right end of its row, ticked while the corps may.
+            const Rect row = GridRect(kPermissionsY, n - 1);
+            const Rect box{row.x + row.w - kCheckBoxSize - 4, row.y - 1, kCheckBoxSize, kCheckBoxSize};
+            CQorvuNarButton* toggle = MakePictureButton(m_setup.allocator, kChooseId + n, m_setup.priority + 5,
+                                                        m_contentView, box, kCheckBoxGroup);
+            if (toggle != nullptr) {
+                toggle->m_flags |= ViewFlags::kToggle;
+            }
+            m_ownButtons[n] = toggle;
             continue;
         }
         const int column = n - 1 - kCorpsPermissionCount;
@@ -921,7 +904,7 @@ void CShinsetsuCmdDialog::CreateButtons()
         button->Create(m_setup.allocator, kChooseId + n, m_setup.priority + 5, group, rect);
         ApplyStrButtonImageSet(kChoiceGroups[column % 3], button);
         const Rect whole{0, 0, rect.w, rect.h};
-        button->SetText(kCaptions[n], &whole, 2);
+        button->SetText(column < 3 ? GetAttackPolicyText(column) : GetTransportPolicyText(column - 3), &whole, 2);
         button->Refresh();
         button->m_parent = nullptr;
         group->AddButton(button);
@@ -959,15 +942,9 @@ void CShinsetsuCmdDialog::DestroyButtons()
     }
     FreeChild(m_contentView, m_goldSlider, m_setup.allocator);
     FreeChild(m_contentView, m_foodSlider, m_setup.allocator);
-    for (CParamView2*& row : m_figureRows) {
-        FreeChild(m_contentView, row, m_setup.allocator);
-    }
     const bool inputsMade = m_inputs[0] != nullptr;
     for (int k = 0; k < kAmountInputCount; ++k) {
         FreeChild(m_contentView, m_inputs[k], m_setup.allocator);
-    }
-    for (CParamView2*& heading : m_headings) {
-        FreeChild(m_contentView, heading, m_setup.allocator);
     }
     for (CImageSprite& plate : m_plates) {
         plate.Release();
@@ -1030,7 +1007,7 @@ void CShinsetsuCmdDialog::UpdateToggleButtons()
         return;
     }
     for (int i = 0; i < kCorpsPermissionCount; ++i) {
-        CQorvuStrNarButton* toggle = m_ownButtons[kFirstPermissionId - kChooseId + i];
+        CQorvuButton* toggle = m_ownButtons[kFirstPermissionId - kChooseId + i];
         if (toggle == nullptr) {
             continue;
         }
@@ -1048,7 +1025,7 @@ void CShinsetsuCmdDialog::UpdateToggleButtons()
         if (group == nullptr || policies[g] < 0 || policies[g] > 2) {
             continue;
         }
-        CQorvuStrNarButton* chosen = m_ownButtons[firstIds[g] + policies[g] - kChooseId];
+        CQorvuButton* chosen = m_ownButtons[firstIds[g] + policies[g] - kChooseId];
         if (chosen != nullptr && group->GetCurrent() != chosen) {
             group->Select(chosen, 0);
         }
@@ -1065,7 +1042,7 @@ void CShinsetsuCmdDialog::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventClick && event.id == kChooseOnListId) {
-        m_mode == kModeNewCorps ? ChooseCities(0) : ChooseCorps(0);
+        m_mode == kModeNewCorps ? ChooseCities(kCommandPickOnList) : ChooseCorps(kCommandPickOnList);
         return;
     }
     if (event.code == kEventClick && event.id >= kFirstAmountInputId &&

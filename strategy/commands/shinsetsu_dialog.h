@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "strategy/commands/command_picks.h"
 #include "ui/sprite/image_sprite.h"
 #include "world/table_counts.h"
 
@@ -13,24 +14,31 @@ class IMemoryAllocator;
 class CAbacusInput;
 class CGroupButton;
 class CParamView2;
+class CQorvuButton;
 class CQorvuNarButton;
-class CQorvuStrNarButton;
 class CSliderView;
 
 constexpr int kCorpsPermissionCount = 8;
 
-// The rows beside the commander's portrait: what the corps is, its policies and commander, and the
-// split of gold and food between the ruler's corps and the other one.
+// The dialog's 27 rows: what the corps is and its policies; the heading of the permissions and one
+// row for each, ticked by its check box; the supplies' heading, the two corps' columns and the gold
+// and food rows their inputs stand in; the edited corps' heading, its commander and its figures as
+// the corps list shows them.
 enum CorpsDialogRow : int {
     kCorpsRowSubject,
     kCorpsRowAttack,
     kCorpsRowTransport,
+    kCorpsRowPermissions,
+    kCorpsRowFirstPermission,
+    kCorpsRowSupplies = kCorpsRowFirstPermission + kCorpsPermissionCount,
+    kCorpsRowRulerColumn,
+    kCorpsRowOtherColumn,
+    kCorpsRowGold,
+    kCorpsRowFood,
+    kCorpsRowEdited,
     kCorpsRowCommander,
-    kCorpsRowRulerGold,
-    kCorpsRowOtherGold,
-    kCorpsRowRulerFood,
-    kCorpsRowOtherFood,
-    kCorpsRowCount
+    kCorpsRowFirstFigure,
+    kCorpsRowCount = kCorpsRowFirstFigure + 8
 };
 struct CorpsRowTexts {
     char label[kCorpsRowCount][48] = {};
@@ -95,9 +103,9 @@ public:
     int TakeScratch();
     // The scratch corps freed and the cities back where they came from.
     void ReleaseScratch();
-    // Started on the map (kPickModeMap) or on the list (0): the choose buttons.
-    void ChooseCities(int startMode = 1);
-    void ChooseCorps(int startMode = 1);
+    // Started on the map (kCommandPickOnMap) or on the list: the two choose buttons.
+    void ChooseCities(int startMode = kCommandPickOnMap);
+    void ChooseCorps(int startMode = kCommandPickOnMap);
     // The chosen cities into the scratch corps, its commander, the conquest and transport
     // candidates and the policies that no longer fit.
     void ComputeCandidates();
@@ -119,6 +127,7 @@ public:
     CSliderView* GetSlider(int food) const { return food != 0 ? m_foodSlider : m_goldSlider; }
     // The title of figure row n (現役, 前線, 募兵, 金収支, 兵糧収入, 兵力, 衝車, 投石) and its text for the
     // edited corps ("" without one).
+    static constexpr int kFigureRowCount = 8;
     static const char* GetFigureTitle(int n);
     const char* GetFigureText(int n) const;
     // Input k (0 ruler gold, 1 other gold, 2 ruler food, 3 other food) takes the value; its partner
@@ -152,8 +161,9 @@ public:
     int32_t m_savedCount = 0;
     NewCorpsResult m_result;
     int32_t m_confirmed = 0;
-    // m_ownButtons[0] stays empty: the first choice is the map pick button.
-    CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
+    // m_ownButtons[0] stays empty: the first choice is the map pick button. Then the eight
+    // permission check boxes and the six policy buttons.
+    CQorvuButton* m_ownButtons[kOwnButtonCount] = {};
     // The conquest and the transport policies, each three one choice.
     CGroupButton* m_policyGroups[2] = {};
     CQorvuNarButton* m_chooseOnMap = nullptr;
@@ -163,24 +173,22 @@ public:
     CSliderView* m_foodSlider = nullptr;
     CImageSprite m_portrait;
     CImageSprite m_hint;
-    // The headings: 内政方針, 軍団物資, the two corps' columns, 金 and 兵糧, the edited corps' figures.
-    static constexpr int kHeadingCount = 7;
-    const char* GetHeadingText(int n) const;
-    CParamView2* m_headings[kHeadingCount] = {};
     // The plates behind the headings of the permissions, the supplies and the figures, and the line
-    // between the two corps' columns.
+    // between the corps and its supplies.
     static constexpr int kPlateCount = 4;
     CImageSprite m_plates[kPlateCount];
     CAbacusInput* m_inputs[kAmountInputCount] = {};
-    // The edited corps' figures as the corps list shows them.
-    static constexpr int kFigureRowCount = 8;
-    CParamView2* m_figureRows[kFigureRowCount] = {};
+    // The picks of the cities (or the corps) and of the targets; the targets' opens where the
+    // player left it the last time.
+    CommandPickView m_choicePick;
+    CommandPickView m_targetPick;
     int32_t m_shownFace = -2;
     bool m_updatingSliders = false;
 
 private:
     // "新軍団", or the edited corps' name in the settings.
     const char* OtherCorpsName() const;
+    void CreateRows();
     void CreateSupplyControls();
     void UpdateSupplyControls();
     void ShowPortrait();

@@ -56,7 +56,6 @@ constexpr int kEffectGuideLeft = 38; // the arrow for a button in the screen's l
 constexpr int kEffectGuideRight = 34;
 constexpr int kOfficerImageSet = 97;
 constexpr int kFacilitySubMenu = 4;
-constexpr uint32_t kPicturePriority = 16;
 constexpr uint32_t kCitySelectMapPriority = 2048;
 constexpr int kLeftPanelRect = 2;
 constexpr int kTopBarRect = 4;
@@ -141,7 +140,9 @@ CTacDomainCity::CTacDomainCity() = default;
 
 CTacDomainCity::~CTacDomainCity()
 {
-    m_pictureSprite.RemoveFromManager();
+    if (m_pictureLoaded) {
+        DetachMapPictureSprites();
+    }
     m_topStrip.RemoveFromManager();
     m_bottomStrip.RemoveFromManager();
     if (CQorvuDisplayManager* display = GetDisplayManager(); display != nullptr && display->GetPressedView() == this) {
@@ -260,19 +261,16 @@ void CTacDomainCity::LoadCityPictureSprite()
     BattleMapView& map = GetBattleMapView();
     map.displayWidth = ScreenWidth();
     map.displayHeight = ScreenHeight();
-    if (m_cityIndex < 0 || LoadCityPicture(kFirstCityTerrain + m_cityIndex) == 0) {
+    // The city's terrain, projection and depth as a battlefield's, its picture shown by tiles.
+    if (m_cityIndex < 0 || LoadBattleMap(0, kFirstCityTerrain + m_cityIndex, this, 1, 0) == 0) {
         LogLine("city screen: the city picture could not be loaded; the screen goes on without it\n");
         return;
-    }
-    if (LoadProjectionLevels(kFirstCityTerrain + m_cityIndex) == 0) {
-        LogLine("city screen: the city terrain has no projection; the talk command stands at the screen's edge\n");
     }
     CQorvuSurface* picture = map.pictures[0];
     if (picture == nullptr) {
         return;
     }
     m_pictureLoaded = true;
-    m_pictureSprite.SetSurface(picture, kPicturePriority, nullptr, int32_t(BlitOp::Copy));
     SetMapTilesVisible(0);
     ApplyMapCentre(PicturePoint{map.pictureWidth / 2, map.pictureHeight / 2});
     // The lots' objects give the buildings their places and pictures and the townspeople their houses.
@@ -284,23 +282,11 @@ void CTacDomainCity::LoadCityPictureSprite()
     }
 }
 
-void CTacDomainCity::SetMapTilesVisible(int visible)
-{
-    GetBattleMapView().visible = visible;
-    if (m_pictureLoaded) {
-        m_pictureSprite.SetVisible(visible);
-    }
-}
-
 void CTacDomainCity::ApplyMapCentre(PicturePoint centre)
 {
     BattleMapView& map = GetBattleMapView();
     ScrollMapTo(map, centre);
     m_pictureToScreen = FieldPoint{map.origin.x, map.origin.y};
-    if (m_pictureLoaded) {
-        m_pictureSprite.SetSourceRect(Rect{0, 0, map.pictureWidth, map.pictureHeight});
-        m_pictureSprite.PlaceIfChanged(Rect{map.origin.x, map.origin.y, map.pictureWidth, map.pictureHeight});
-    }
     SetCitizenScreenPlacement(m_pictureToScreen, map.pictureWidth);
 }
 
@@ -468,8 +454,8 @@ void CTacDomainCity::DrawFacilityButton(int position)
 int CTacDomainCity::AttachSprites()
 {
     m_labels.AttachButtons(this);
-    if (m_pictureLoaded && m_pictureSprite.GetManager() == nullptr) {
-        AddSpriteToTopScreen(&m_pictureSprite);
+    if (m_pictureLoaded) {
+        ReattachMapPictureSprites();
     }
     UpdateMapObjects(kNowhere, 0); // the shown buildings back into the screen layer
     return CTacMainBase::AttachSprites();
@@ -478,7 +464,9 @@ int CTacDomainCity::AttachSprites()
 int CTacDomainCity::DetachSprites()
 {
     m_labels.DetachButtons(this);
-    m_pictureSprite.RemoveFromManager();
+    if (m_pictureLoaded) {
+        DetachMapPictureSprites();
+    }
     DetachMapObjects();
     return CTacMainBase::DetachSprites();
 }
@@ -502,8 +490,6 @@ void CTacDomainCity::ReleaseSprite()
     }
     ReleaseEdgeStrips();
     m_scroll = ScrollAnimation{};
-    m_pictureSprite.RemoveFromManager();
-    m_pictureSprite.ResetState();
     if (m_objectsLoaded) {
         ResetMapObjects();
         m_objectsLoaded = false;

@@ -91,7 +91,6 @@ public:
     CHouse* GetSubMenuFacility() const { return m_subMenuFacility; }
     int IsCreated() const { return m_placeholder != nullptr ? 1 : 0; }
     int GetCompletionCount() const { return m_completions; }
-    CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
     const CQorvuSprite& GetEdgeStrip(int bottom) const { return bottom != 0 ? m_bottomStrip : m_topStrip; }
     int IsPressCaptured() const { return m_pressCaptured; }
     const CEffectAnime* GetGuideArrow() const { return m_guideArrow; }
@@ -114,7 +113,6 @@ private:
     void StepScroll(uint32_t now);
     void CreateEdgeStrips();
     void ReleaseEdgeStrips();
-    void SetMapTilesVisible(int visible);
     void SetSelectedFacility(const CHouse* facility);
     void UpdateGuideArrow(int position);
     void StopGuideArrow();
@@ -129,7 +127,6 @@ private:
     CHouse* m_hoverFacility = nullptr;
     CEffectAnime* m_guideArrow = nullptr; // the advisor's pointer at a talent-search facility
     int m_guideArrowPosition = -1;
-    CQorvuSprite m_pictureSprite; // the city picture behind everything
     CQorvuSprite m_topStrip;      // the tinted bands along the top and bottom edges
     CQorvuSprite m_bottomStrip;
     struct ScrollAnimation {

@@ -881,8 +881,9 @@ TEST_F(CityPictureTest, EachSlotShowsItsLotsBuildingWhereThePictureIsCentred)
     const int32_t h = GetDisplayManager()->GetScreenHeight();
     // The view starts on the picture's centre, drawn at the display's centre.
     EXPECT_EQ(view.centre, (PicturePoint{view.pictureWidth / 2, view.pictureHeight / 2}));
-    EXPECT_EQ(screen->GetPictureSprite().m_x, w / 2 - view.pictureWidth / 2);
-    EXPECT_EQ(screen->GetPictureSprite().m_y, h / 2 - view.pictureHeight / 2);
+    ASSERT_NE(view.sprites[0], nullptr);
+    EXPECT_EQ(view.sprites[0]->m_x, w / 2 - view.pictureWidth / 2);
+    EXPECT_EQ(view.sprites[0]->m_y, h / 2 - view.pictureHeight / 2);
     EXPECT_EQ(screen->GetHomeCentre(), view.centre);
     ASSERT_EQ(GetMapObjectCount(), 480);
     int shown = 0;

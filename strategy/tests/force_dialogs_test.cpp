@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
@@ -398,6 +400,52 @@ TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelC
     }
 }
 
+// The target pick opens on the map the first time, then where the player left it; the pick of the
+// corps keeps its own view, and both offer the map.
+std::vector<int> s_startModes;
+std::vector<bool> s_viewGiven;
+int s_leaveOn = kCommandPickOnMap;
+
+TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
+{
+    GetCommandPickHooks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
+                                    int32_t count, int32_t) -> int32_t {
+        s_startModes.push_back(startMode);
+        CommandPickView* view = TakeCommandPickView();
+        s_viewGiven.push_back(view != nullptr);
+        if (view != nullptr) {
+            view->startMode = s_leaveOn;
+        }
+        return count; // confirmed with none chosen
+    };
+    GetDistrict(1)->SetAttackPolicy(2);
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    ASSERT_GT(dialog->m_attackCount, 0);
+    s_startModes.clear();
+    s_viewGiven.clear();
+    s_leaveOn = kCommandPickOnList;
+    dialog->PickAttackTarget(); // first: the map; the player leaves it on the list
+    dialog->ChooseCorps(kCommandPickOnMap);
+    s_leaveOn = kCommandPickOnMap;
+    dialog->PickAttackTarget(); // the list, where he left it; now he leaves it on the map
+    dialog->ChooseCorps(kCommandPickOnList);
+    dialog->PickAttackTarget();
+    EXPECT_EQ(s_startModes, (std::vector<int>{kCommandPickOnMap, kCommandPickOnMap, kCommandPickOnList,
+                                              kCommandPickOnList, kCommandPickOnMap}));
+    EXPECT_EQ(s_viewGiven, std::vector<bool>(5, true)) << "every pick of the dialog offers the map";
+
+    // A new dialog starts on the map again; a plain pick elsewhere is handed no view.
+    auto next = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(next->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    next->PickAttackTarget();
+    EXPECT_EQ(s_startModes.back(), kCommandPickOnMap);
+    int32_t cities[1] = {3};
+    int32_t selected[1] = {};
+    PickCity(nullptr, kCommandPickOnList, cities, selected, 1);
+    EXPECT_FALSE(s_viewGiven.back());
+}
+
 TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
 {
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();
@@ -485,15 +533,27 @@ TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
     EXPECT_EQ(std::string(texts.value[kCorpsRowSubject]), other);
     EXPECT_EQ(std::string(texts.value[kCorpsRowAttack]), std::string(GetCity(3)->GetName()) + "を攻略");
     EXPECT_STREQ(texts.value[kCorpsRowTransport], "輸送禁止");
+    EXPECT_STREQ(texts.label[kCorpsRowCommander], "都督");
     EXPECT_STREQ(texts.value[kCorpsRowCommander], corps->GetCommanderFullName());
-    EXPECT_EQ(std::string(texts.label[kCorpsRowOtherGold]), other + " 金");
-    EXPECT_STREQ(texts.value[kCorpsRowOtherGold], "1234");
-    EXPECT_STREQ(texts.value[kCorpsRowRulerGold], std::to_string(10'001 - 1234).c_str());
-    // The supplies' and the figures' headings name the edited corps.
-    EXPECT_STREQ(dialog->GetHeadingText(2), "君主軍団");
-    EXPECT_EQ(std::string(dialog->GetHeadingText(3)), other);
-    EXPECT_EQ(std::string(dialog->GetHeadingText(6)), other);
-    EXPECT_STREQ(dialog->GetHeadingText(0), "内政方針");
+    EXPECT_EQ(dialog->m_otherGold, 1234);
+    EXPECT_EQ(dialog->m_rulerGold, 10'001 - 1234);
+    // The headings: the permissions, each permission's own row, the supplies with the two corps'
+    // columns, the gold and food rows, the edited corps over its commander and figures.
+    const std::vector<std::pair<int, std::string>> labels = {
+        {kCorpsRowPermissions, "内政方針"},    {kCorpsRowFirstPermission, "施設建替"},
+        {kCorpsRowFirstPermission + 1, "登用"}, {kCorpsRowFirstPermission + 7, "兵糧調達"},
+        {kCorpsRowSupplies, "軍団物資"},        {kCorpsRowRulerColumn, "君主軍団"},
+        {kCorpsRowOtherColumn, other},          {kCorpsRowGold, "金"},
+        {kCorpsRowFood, "兵糧"},                {kCorpsRowEdited, other},
+        {kCorpsRowFirstFigure, "現役"},         {kCorpsRowFirstFigure + 7, "投石"},
+    };
+    for (const auto& [row, label] : labels) {
+        EXPECT_EQ(std::string(texts.label[row]), label) << row;
+    }
+    for (int row = kCorpsRowPermissions; row <= kCorpsRowEdited; ++row) {
+        EXPECT_STREQ(texts.value[row], "") << row << ": shown by the check boxes and the inputs";
+    }
+    EXPECT_EQ(std::string(texts.value[kCorpsRowFirstFigure + 7]), dialog->GetFigureText(7));
     dialog->EndOk(); // a cancel after a change would ask first
 
     // A new corps of more than one city names the first and counts the rest.
@@ -512,7 +572,7 @@ TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
     const std::string name = GetCity(fresh->m_items[0])->GetName();
     EXPECT_EQ(std::string(texts.value[kCorpsRowSubject]),
               std::string(4 > name.size() ? 4 - name.size() : 0, ' ') + name + "  他   2");
-    EXPECT_STREQ(texts.label[kCorpsRowOtherFood], "新軍団 兵糧");
+    EXPECT_STREQ(texts.label[kCorpsRowOtherColumn], "新軍団");
     fresh->m_chosenCount = 1;
     fresh->EndCancel();
 }

@@ -3,13 +3,17 @@
 // panel of the city under the cursor, the legend, and a pick through the selection flow.
 #include "strategy/commands/middle_map_dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,13 +39,16 @@
 #include "strategy/tests/default_pictures.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/text/glyph_font.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/abacus_input.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/slider_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -855,7 +862,7 @@ TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolic
     dialog->Open();
     auto button = [&](int32_t id) { return dialog->m_ownButtons[id - CShinsetsuCmdDialog::kChooseId]; };
     for (int i = 0; i < kCorpsPermissionCount; ++i) {
-        CQorvuStrNarButton* toggle = button(CShinsetsuCmdDialog::kFirstPermissionId + i);
+        CQorvuButton* toggle = button(CShinsetsuCmdDialog::kFirstPermissionId + i);
         ASSERT_NE(toggle, nullptr) << i;
         EXPECT_EQ(toggle->HasFlags(ViewFlags::kLatched), GetDistrict(1)->GetSettingFlag(i) != 0) << i;
     }
@@ -874,6 +881,87 @@ TEST_F(MiddleMapDialogTest, TheCorpsSettingsTickTheAllowedAndLightTheChosenPolic
     EXPECT_EQ(GetDistrict(1)->GetAttackPolicy(), 0);
     EXPECT_EQ(dialog->m_policyGroups[0]->GetCurrent(), button(CShinsetsuCmdDialog::kFreeAttackId));
     dialog->Close();
+}
+
+// The corps dialog's layout: the hint's sentence stands clear of every control between the commander's
+// row and the permissions; each permission is a row of its own with its check box at its end; no two
+// controls overlap and all lie inside the dialog.
+TEST_F(MiddleMapDialogTest, TheCorpsDialogLaysOutEveryRowClearOfTheOthers)
+{
+    // The default data's font, so the hint leaves pixels.
+    std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size())) << "build the data set first";
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 418, 24);
+    ASSERT_EQ(dialog->Prepare(fixture::kPlayerForce, CShinsetsuCmdDialog::kModeSettings), 1);
+    dialog->Open();
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto inside = [](const Rect& inner, const Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+               inner.y + inner.h <= outer.y + outer.h;
+    };
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (int r = 0; r < kCorpsRowCount; ++r) {
+        ASSERT_NE(dialog->m_rows[r], nullptr) << r;
+        controls.emplace_back("row " + std::to_string(r), dialog->m_rows[r]->GetRect());
+    }
+    for (int i = 0; i < kCorpsPermissionCount; ++i) {
+        CQorvuButton* box = dialog->m_ownButtons[CShinsetsuCmdDialog::kFirstPermissionId - CShinsetsuCmdDialog::kChooseId + i];
+        ASSERT_NE(box, nullptr) << i;
+        const Rect row = dialog->m_rows[kCorpsRowFirstPermission + i]->GetRect();
+        const Rect at = box->GetRect();
+        EXPECT_TRUE(at.y <= row.y + 2 && at.y + at.h >= row.y + row.h - 2 && at.x >= row.x + row.w / 2 &&
+                    at.x + at.w <= row.x + row.w)
+            << "permission " << i << "'s box at the end of its row";
+    }
+    for (CGroupButton* group : dialog->m_policyGroups) {
+        ASSERT_NE(group, nullptr);
+        controls.emplace_back("policies", group->GetRect());
+    }
+    for (CView* view : {static_cast<CView*>(dialog->m_goldSlider), static_cast<CView*>(dialog->m_foodSlider),
+                        static_cast<CView*>(dialog->m_chooseOnMap), static_cast<CView*>(dialog->m_chooseOnList)}) {
+        ASSERT_NE(view, nullptr);
+        controls.emplace_back("control", view->GetRect());
+    }
+    for (int k = 0; k < CShinsetsuCmdDialog::kAmountInputCount; ++k) {
+        ASSERT_NE(dialog->GetAmountInput(k), nullptr);
+        controls.emplace_back("input " + std::to_string(k), dialog->GetAmountInput(k)->GetRect());
+    }
+    controls.emplace_back("portrait", dialog->m_portrait.GetRect());
+    const Rect content{0, 0, 1024, 418 - 36};
+    for (size_t a = 0; a < controls.size(); ++a) {
+        EXPECT_TRUE(inside(controls[a].second, content)) << controls[a].first;
+        for (size_t b = a + 1; b < controls.size(); ++b) {
+            EXPECT_FALSE(overlap(controls[a].second, controls[b].second))
+                << controls[a].first << " and " << controls[b].first;
+        }
+    }
+    // The hint's inked pixels.
+    const Rect hint = dialog->m_hint.GetRect();
+    EXPECT_EQ(hint.x, 134);
+    EXPECT_EQ(hint.y, 163);
+    CQorvuSurface* ink = dialog->m_hint.GetOwnSurface();
+    ASSERT_NE(ink, nullptr);
+    int right = -1;
+    for (int y = 0; y < ink->Height(); ++y) {
+        for (int x = 0; x < ink->Width(); ++x) {
+            if ((ink->Pixels()[y * ink->Pitch() + x] >> 24) != 0) {
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GT(right, 200) << "the sentence is drawn";
+    const Rect inked{hint.x, hint.y, right + 1, hint.h};
+    for (const auto& [name, at] : controls) {
+        EXPECT_FALSE(overlap(inked, at)) << "the hint covers " << name;
+    }
+    EXPECT_LE(dialog->m_rows[kCorpsRowCommander]->GetRect().y + 34, hint.y);
+    EXPECT_GE(dialog->m_rows[kCorpsRowFirstPermission]->GetRect().y, hint.y + hint.h);
+    dialog->Close();
+    ResetGlyphFontState();
 }
 
 // Without a commander the portrait shows the grey figure of image 1530 inside its frame.

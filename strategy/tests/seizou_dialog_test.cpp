@@ -14,6 +14,9 @@
 #include "host/events.h"
 #include "info/image_list.h"
 #include "platform/shell_hooks.h"
+#include "sound/person_voice.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
@@ -30,12 +33,15 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/message_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -280,6 +286,58 @@ TEST_F(PostingReportTest, AStoppedLongWorkIsAnnouncedForItsCity)
     IssueHaizoku(vacate);
     EXPECT_EQ(GetPerson(2)->GetActionUnit(), nullptr);
     EXPECT_EQ(GetHouse(kWorkshop)->GetPostedPersonId(), -1);
+}
+
+// A manufacture told to the player: the officer answers, then his report speaks again; without the
+// weapon's troop-type record he still answers and no report is shown.
+class ManufactureVoiceTest : public PostingReportTest {
+protected:
+    void SetUp() override
+    {
+        PostingReportTest::SetUp();
+        SetSoundDataFolder(QV_DATA_DIR);
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+    }
+    void TearDown() override
+    {
+        ShutdownSoundManager();
+        SetSoundDataFolder(nullptr);
+        PostingReportTest::TearDown();
+    }
+    // The voice channels (10-13) that a line was put on since the manager started.
+    static int VoicesPlayed()
+    {
+        int n = 0;
+        for (int channel = 10; channel < 14; ++channel) {
+            n += GetSoundManager()->GetChannelSoundId(channel) >= 0 ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(ManufactureVoiceTest, TheOfficerAnswersBeforeHisReportAndWithoutTheWeaponsRecordOnlyAnswers)
+{
+    ASSERT_TRUE(TellsPlayerOfPosting(kWorkshop, 1));
+    ASSERT_GE(PickSoundVariant(GetStrategyVoiceId(GetStrategyVoiceRow(GetPerson(2)->GetVoiceType()), 0)), 0)
+        << "the officer has a posting line";
+    struct Case {
+        int troopTypes, voices;
+        bool report;
+    };
+    for (const Case& c : {Case{5, 2, true}, Case{3, 1, false}}) {
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+        ResetMessageWindow();
+        const int count = GetHeikaTable()->GetCount();
+        ASSERT_TRUE(GetHeikaTable()->SetCount(c.troopTypes));
+        IssueSeizou(SeizouOrder{kWorkshop, 2, 3, nullptr, 1});
+        GetHeikaTable()->SetCount(count);
+        EXPECT_EQ(VoicesPlayed(), c.voices) << c.troopTypes;
+        EXPECT_EQ(GetMessageWindow()->m_speakerId == 2, c.report) << c.troopTypes;
+        EXPECT_EQ(IsManufacturing(GetHouse(kWorkshop)), 1) << "the manufacture starts either way";
+        CancelActionUnit(GetHouse(kWorkshop)->GetPostedActionUnit()->GetIndex(), 1);
+    }
 }
 
 TEST_F(PostingReportTest, APostingCheckGivesNoReasonForASlotNoForceHolds)

@@ -718,6 +718,11 @@ void DrawDetailsPictures(DrawnPictures& drawn)
 // banner and rising wisps.
 void DrawDirectionPieces(DrawnPictures& drawn, const std::string& fontPath)
 {
+    // The tactic banner of an online battle: the viewing side's frame in lacquer and gold, the
+    // other side's in indigo and silver, and the face's thin frame.
+    DrawFramePieces(drawn, 1844, 0xE0301808, 0xFFD0A860, 0xFF100804);
+    DrawFramePieces(drawn, 1853, 0xE0101830, 0xFFA0B0D0, 0xFF040810);
+    DrawFramePieces(drawn, 1862, 0x00000000, 0xFFE0C080, 0xFF302010);
     // The whole title on clear ground; each stroke is the part of it inside the stroke's place
     // on the title canvas, so the pieces written one by one build the title up.
     Gt4vImage title(560, 280);

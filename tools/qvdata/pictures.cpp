@@ -505,6 +505,79 @@ bool MakeDirectionBandResources(std::map<int, std::vector<uint8_t>>& compressed,
     return true;
 }
 
+bool MakeDuelBannerResources(std::map<int, std::vector<uint8_t>>& compressed,
+                             const std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                             std::string& error)
+{
+    constexpr int kW = 480, kH = 72;
+    // Plum for a woman, indigo for a man; the left half is the challenger's, the right the
+    // other's. pair: 0 woman and woman, 1 woman and man, 2 man and woman, 3 man and man.
+    constexpr uint32_t kGround[2][2] = {{0xF0501028, 0xF0200810}, {0xF0142C60, 0xF0081430}};
+    constexpr uint32_t kSealColour[2] = {0xFFC04868, 0xFF4878C0};
+    constexpr const char32_t* kSeal[2] = {U"姫", U"将"};
+    constexpr const char32_t* kTitle[4] = {U"一騎討ち", U"敗北", U"勝利", U"引き分け"};
+    constexpr uint32_t kTitleColour[4] = {0xF0E0C0, 0xA0B0D0, 0xFFD870, 0xD8D0C0};
+    for (int pair = 0; pair < 4; ++pair) {
+        const int sexes[2] = {pair >> 1 & 1, pair & 1};
+        for (int kind = 0; kind < 4; ++kind) {
+            const int id = 452 + 4 * pair + kind;
+            if (compressed.count(id) != 0 || stored.count(id) != 0) {
+                error = "duel banner " + std::to_string(id) + ": the resource id is taken";
+                return false;
+            }
+            Gt4vImage b(kW, kH);
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    const int half = x < kW / 2 ? 0 : 1;
+                    // Each half darkens towards the middle, where the two grounds meet.
+                    const int toMiddle = half == 0 ? kW / 2 - x : x - kW / 2;
+                    b.At(x, y) = Lerp(kGround[sexes[half]][1], kGround[sexes[half]][0], toMiddle, kW / 2);
+                }
+            }
+            // The outcome shades the ground: the loser's half dims, a draw dims both a little.
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    const int half = x < kW / 2 ? 0 : 1;
+                    const bool dim = (kind == 1 && half == 0) || (kind == 2 && half == 1);
+                    if (dim || kind == 3) {
+                        b.At(x, y) = Lerp(b.At(x, y), 0xF0101010, dim ? 3 : 1, 5);
+                    }
+                }
+            }
+            for (int x = 0; x < kW; ++x) { // gold rules along both edges
+                for (int r = 0; r < 2; ++r) {
+                    b.At(x, 3 + r) = 0xFFC8A050;
+                    b.At(x, kH - 4 - r) = 0xFFC8A050;
+                }
+            }
+            for (int y = 0; y < kH; ++y) {
+                b.At(0, y) = b.At(kW - 1, y) = 0xFF100804;
+            }
+            // A round seal at each end telling the fighter's kind.
+            for (int side = 0; side < 2; ++side) {
+                const int cx = side == 0 ? 40 : kW - 40, cy = kH / 2;
+                for (int y = -26; y <= 26; ++y) {
+                    for (int x = -26; x <= 26; ++x) {
+                        const int d = x * x + y * y;
+                        if (d <= 26 * 26) {
+                            b.At(cx + x, cy + y) = d >= 23 * 23 ? 0xFFE0C080 : kSealColour[sexes[side]];
+                        }
+                    }
+                }
+                DrawLettering(b, fontPath, kSeal[sexes[side]], 32, cx - 16, cy - 16, 0xFFF4E0);
+            }
+            const std::u32string title = kTitle[kind];
+            const int cell = 44;
+            DrawLettering(b, fontPath, title, cell, (kW - cell * int(title.size())) / 2, (kH - cell) / 2,
+                          kTitleColour[kind]);
+            StillCanvas c(kW, kH);
+            c.px = std::move(b.pixels);
+            compressed[id] = StillBytes(c);
+        }
+    }
+    return true;
+}
+
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
                                std::map<int, std::vector<uint8_t>>& stored, std::string& error)
 {

@@ -29,6 +29,14 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
 bool MakeDirectionBandResources(std::map<int, std::vector<uint8_t>>& compressed,
                                 const std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
+// The banners of the single combat window (480 x 72 raw pictures, compressed, with lettering):
+// 452 + 4 x pair + kind, pair 0 to 3 the sexes of the two fighters (woman and woman, woman and
+// man, man and woman, man and man), kind 0 the opening, 1 the other wins, 2 the challenger wins,
+// 3 a draw.
+bool MakeDuelBannerResources(std::map<int, std::vector<uint8_t>>& compressed,
+                             const std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                             std::string& error);
+
 // The event pictures the default events show (stored raw pictures): background 66 (resource 1127,
 // 1280 x 960) and picture 151 with the plain officer pictures (resource 1105, 576 x 432).
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,

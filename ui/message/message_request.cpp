@@ -122,7 +122,9 @@ void ClearMessageRequest(MessageRequest* request)
     }
     std::memset(request->objects, 0, sizeof(request->objects));
     std::memset(request->strings, 0, sizeof(request->strings));
-    std::memset(request->numbers, 0, sizeof(request->numbers));
+    for (int32_t& number : request->numbers) {
+        ClearIntCell(&number);
+    }
 }
 
 void InitEmptyMessageRequest(MessageRequest* request)
@@ -143,7 +145,7 @@ void SetMessageStringArg(MessageRequest* request, int slot, const char* text)
 void SetMessageNumberArg(MessageRequest* request, int slot, int value)
 {
     if (request != nullptr && SlotOk(slot)) {
-        request->numbers[slot] = value;
+        StoreIntCell(&request->numbers[slot], value);
     }
 }
 

@@ -30,6 +30,18 @@ struct MessageRequest {
     int32_t numbers[kMessageArgSlots] = {};
 };
 
+// A 32-bit cell set to 0 or to the value; the cell back, to pass on.
+inline int32_t* ClearIntCell(int32_t* cell)
+{
+    *cell = 0;
+    return cell;
+}
+inline int32_t* StoreIntCell(int32_t* cell, int32_t value)
+{
+    *cell = value;
+    return cell;
+}
+
 MessageRequest* MakeMessageRequest(int messageId, MessageRequest* request);
 void ClearMessageRequest(MessageRequest* request);
 void InitEmptyMessageRequest(MessageRequest* request);

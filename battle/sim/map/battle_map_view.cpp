@@ -13,8 +13,14 @@
 namespace {
 
 constexpr uint32_t kMapPicturePriority = 16;
+constexpr int kCityTileSize = 256;
+constexpr int kCityTileColumns = 9;
+constexpr int kCityTileRows = 6;
 
 BattleMapView s_view;
+// The tiles a city picture is shown by (rows x columns of the sprites, row-major by 9).
+int s_cityTileRows = 0;
+int s_cityTileColumns = 0;
 ovgl::IMemoryAllocator* s_pictureAllocator = nullptr;
 // The sprites the view's pointers refer to; made with the program, linked only while a map shows.
 CQorvuSprite s_pictureSprites[kMapPictureSprites];
@@ -33,6 +39,29 @@ void DetachPictureSprites()
         if (sprite != nullptr) {
             sprite->SetVisible(0);
             sprite->RemoveFromManager();
+        }
+    }
+}
+
+// A tile's part of the city picture. The last column and row take whatever is left, so that a
+// picture fitted to a display wider than 9 tiles is still drawn whole.
+Rect CityTilePart(int row, int column)
+{
+    const int x = column * kCityTileSize;
+    const int y = row * kCityTileSize;
+    const int w = column == kCityTileColumns - 1 ? s_view.pictureWidth - x : MinInt(kCityTileSize, s_view.pictureWidth - x);
+    const int h = row == kCityTileRows - 1 ? s_view.pictureHeight - y : MinInt(kCityTileSize, s_view.pictureHeight - y);
+    return Rect{x, y, w, h};
+}
+
+// Every city tile at its place under the picture's top-left corner on the screen.
+void PlaceCityTiles(PicturePoint topLeft)
+{
+    for (int row = 0; row < s_cityTileRows; ++row) {
+        for (int column = 0; column < s_cityTileColumns; ++column) {
+            const Rect part = CityTilePart(row, column);
+            PictureSprite(row * kCityTileColumns + column)
+                .PlaceIfChanged(Rect{topLeft.x + part.x, topLeft.y + part.y, part.w, part.h});
         }
     }
 }
@@ -105,6 +134,11 @@ void ReleasePictures()
 {
     // No sprite may show a picture that is gone.
     DetachPictureSprites();
+    for (CQorvuSprite* sprite : s_view.sprites) {
+        if (sprite != nullptr) {
+            sprite->ResetState();
+        }
+    }
     for (int z = 0; z < kZoomLevels; ++z) {
         DeleteSurface(s_view.pictures[z]);
         DeleteSurface(s_view.overlays[z]);
@@ -165,8 +199,13 @@ void SetViewCentre(BattleMapView& view, PicturePoint wanted)
     view.centre = wanted;
     ClampScroll(view, view.scroll, wanted);
     view.origin = {-view.scroll.x, -view.scroll.y};
-    if (&view != &s_view || GetMapClass(view.mapIndex) == MapClass::City) {
-        return; // the city screen places its own tiles
+    if (&view != &s_view) {
+        return;
+    }
+    if (GetMapClass(view.mapIndex) == MapClass::City) {
+        PlaceCityTiles({(GetMapPixelWidth(view.zoomLevel) - view.pictureWidth) / 2 - view.scroll.x,
+                        (GetMapPixelHeight(view.zoomLevel) - view.pictureHeight) / 2 - view.scroll.y});
+        return;
     }
     CQorvuSprite& sprite = PictureSprite(0);
     if (sprite.GetManager() != nullptr) {
@@ -184,6 +223,19 @@ void ScrollMapTo(BattleMapView& view, PicturePoint centre)
     view.centre = centre;
     view.origin = {view.displayWidth / 2 - centre.x, view.displayHeight / 2 - centre.y};
     view.scroll = {-view.origin.x, -view.origin.y};
+    if (&view == &s_view) {
+        PlaceCityTiles(view.origin);
+    }
+}
+
+void SetMapTilesVisible(int visible)
+{
+    s_view.visible = visible;
+    for (CQorvuSprite* sprite : s_view.sprites) {
+        if (sprite != nullptr && sprite->m_desc.source != nullptr) {
+            sprite->SetVisible(visible);
+        }
+    }
 }
 
 PicturePoint GetViewOrigin()
@@ -309,12 +361,52 @@ void AttachMapPicture(int zoomLevel)
 
 void AttachCityTiles()
 {
-    s_view.tilesAcross = (s_view.viewWidth + 256) / 256 + 1;
-    s_view.tilesDown = (s_view.viewHeight + 256) / 256 + 1;
+    s_view.tilesAcross = (s_view.viewWidth + kCityTileSize) / kCityTileSize + 1;
+    s_view.tilesDown = (s_view.viewHeight + kCityTileSize) / kCityTileSize + 1;
+    CQorvuSurface* picture = s_view.pictures[0];
+    s_cityTileRows = 0;
+    s_cityTileColumns = 0;
+    if (picture == nullptr) {
+        return;
+    }
+    s_cityTileColumns = MinInt(kCityTileColumns, (s_view.pictureWidth + kCityTileSize - 1) / kCityTileSize);
+    s_cityTileRows = MinInt(kCityTileRows, (s_view.pictureHeight + kCityTileSize - 1) / kCityTileSize);
+    for (int row = 0; row < s_cityTileRows; ++row) {
+        for (int column = 0; column < s_cityTileColumns; ++column) {
+            CQorvuSprite& tile = PictureSprite(row * kCityTileColumns + column);
+            tile.SetSurface(picture, kMapPicturePriority, nullptr, int32_t(BlitOp::Copy));
+            tile.SetSourceRect(CityTilePart(row, column));
+            tile.SetVisible(1);
+            AddSpriteToTopScreen(&tile);
+        }
+    }
+    PlaceCityTiles({(s_view.viewWidth - s_view.pictureWidth) / 2, (s_view.viewHeight - s_view.pictureHeight) / 2});
+}
+
+void DetachMapPictureSprites()
+{
+    for (CQorvuSprite* sprite : s_view.sprites) {
+        if (sprite != nullptr) {
+            sprite->RemoveFromManager();
+        }
+    }
+}
+
+void ReattachMapPictureSprites()
+{
+    // Only the sprites of the picture now loaded have a source.
+    for (CQorvuSprite* sprite : s_view.sprites) {
+        if (sprite != nullptr && sprite->m_desc.source != nullptr && sprite->GetManager() == nullptr) {
+            sprite->SetVisible(s_view.visible);
+            AddSpriteToTopScreen(sprite);
+        }
+    }
 }
 
 void FreeMapLayers()
 {
     ReleasePictures(); // the sprites first
+    s_cityTileRows = 0;
+    s_cityTileColumns = 0;
     s_view.mapIndex = -1;
 }

@@ -57,5 +57,12 @@ int GetMapPixelHeight(int zoomLevel);
 [[nodiscard]] int LoadFieldPicture(int mapIndex);
 [[nodiscard]] int LoadCityPicture(int mapIndex);
 void AttachMapPicture(int zoomLevel);
+// A city picture is shown by tiles of 256 x 256 (up to 9 across and 6 down, sprite row x 9 + column);
+// they follow ScrollMapTo and SetViewCentre.
 void AttachCityTiles();
+// Stores the flag as the view's visible flag and shows or hides every attached picture sprite.
+void SetMapTilesVisible(int visible);
+// Out of and back into the display's sprite tree (a screen that hides itself keeps its picture).
+void DetachMapPictureSprites();
+void ReattachMapPictureSprites();
 void ScaleCopyToSurface(CQorvuSurface& target, const uint32_t* source, int sourceWidth, int sourceHeight);

@@ -230,7 +230,8 @@ void CBtlObjManager::AttachSprites(int zoomLevel)
             m_spriteAllocator = m_allocator;
         }
         CQorvuSprite* sprite = m_recordSprites[k];
-        sprite->SetSurface(surface, uint32_t(m_spritePriority));
+        // Blended: the pictures are cut to their masks by their alpha.
+        sprite->SetSurface(surface, uint32_t(m_spritePriority), nullptr, int32_t(BlitOp::Blend));
         sprite->SetSourceRect(Rect{0, 0, surface->Width(), surface->Height()});
         sprite->SetVisible(0);
         // Without a screen layer (no display) the sprite stays unlinked.

@@ -18,8 +18,10 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
@@ -32,6 +34,7 @@
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
+#include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
@@ -44,6 +47,7 @@
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "info/image_list_types.h"
 #include "game/game_options.h"
@@ -52,6 +56,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
+#include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
@@ -61,6 +66,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
@@ -696,6 +702,435 @@ TEST_F(BattleMenusTest, TheLeadersFatesSlideTheirBandsDropStampsAndPourTheDeath)
     EXPECT_TRUE(AllDirectionPicturesEmpty());
     EXPECT_EQ(GetImageSetReferenceCount(129), 0);
     manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// Notes every frame stepped while the defeat is in its closing phase with its pictures gone.
+class DefeatCloseFrames : public CCallbackBase {
+public:
+    explicit DefeatCloseFrames(const CBtlDirectionBase* defeat) : m_defeat(defeat) {}
+    void OnFrame() override
+    {
+        if (GetRunningDirectionKind() == kDirectionLose && m_defeat->m_phase == kDirectionClosingPhase &&
+            AllDirectionPicturesEmpty()) {
+            ++frames;
+        }
+    }
+    int frames = 0;
+
+private:
+    const CBtlDirectionBase* m_defeat;
+};
+
+int MaxRed(const CQorvuSurface* s, const Rect& r)
+{
+    int most = 0;
+    for (int y = r.y; y < r.y + r.h && y < s->Height(); ++y) {
+        for (int x = r.x; x < r.x + r.w && x < s->Width(); ++x) {
+            most = std::max(most, int(s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)] >> 16 & 0xFFu));
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheCardDirectionsStandOnALayerOfTheirOwnOverTheFrozenBattle)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    const CPerson* leader = GetPerson(0);
+    ASSERT_NE(leader, nullptr);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    CQorvuSpriteScreen* battle = GetTopScreen();
+    ASSERT_NE(battle, nullptr);
+    const bool ownCallbacks = GetCallbackList() == nullptr;
+    if (ownCallbacks) {
+        ASSERT_NE(CreateCallbackList(), nullptr);
+    }
+    struct Case {
+        int kind;
+        int32_t p0, p1;
+        bool ownLayer;
+    };
+    // The opening, the cut-in and the leaders' fates stand over a still of the battle; the
+    // results draw on the battle's own layer. The victory ends the battle, so the results last.
+    const Case cases[] = {
+        {kDirectionOpening, 0, leader->GetFaceId(), true}, {kDirectionSenpou, 0, 0, true},
+        {kDirectionTettai, 0, 0, true},                     {kDirectionArrest, 0, 0, true},
+        {kDirectionDeath, 0, 0, true},                      {kDirectionLose, 1, 0, false},
+        {kDirectionWin, 0, leader->GetFaceId(), false},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == kDirectionSenpou) {
+            AddGauge(u->armyNumber, 120);
+        }
+        ResetDirectionQueue();
+        ASSERT_EQ(PushDirection(manager, c.kind, c.p0, c.p1, 0), 1);
+        CBtlDirectionBase* d = manager->directions[c.kind];
+        DefeatCloseFrames closeFrames(d);
+        RegisterCallback(GetCallbackList(), &closeFrames);
+        int looked = 0;
+        WatchDirection(d, [&](int phase, int) {
+            if (phase == 1) {
+                return;
+            }
+            const CQorvuSpriteScreen* top = GetTopScreen();
+            EXPECT_EQ(top != battle, c.ownLayer) << c.kind;
+            EXPECT_EQ(d->m_ownLayer != 0, c.ownLayer) << c.kind;
+            if (c.ownLayer) {
+                EXPECT_TRUE(top->HasOwnBackground()) << c.kind << ": over a still of the screen";
+            }
+            if (d->m_cardPortrait != nullptr) {
+                EXPECT_EQ(d->m_cardPortrait->GetManager(), top) << c.kind;
+            }
+            ++looked;
+        });
+        UnregisterCallback(&closeFrames, GetCallbackList());
+        EXPECT_GT(looked, 0) << c.kind;
+        EXPECT_EQ(GetTopScreen(), battle) << c.kind << ": its layer goes with it";
+        EXPECT_EQ(d->m_ownLayer, 0) << c.kind;
+        if (c.kind == kDirectionLose) {
+            EXPECT_GE(closeFrames.frames, 1) << "the screen shows the battle again before the defeat ends it";
+        }
+        manager->current = nullptr;
+    }
+
+    // With the layers full the direction draws on the one it finds, and its close leaves that
+    // layer standing.
+    m_display->OpenScreenLayer();
+    CQorvuSpriteScreen* other = GetTopScreen();
+    ASSERT_NE(other, battle);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    WatchDirection(manager->directions[kDirectionTettai], [&](int, int) { EXPECT_EQ(GetTopScreen(), other); });
+    EXPECT_EQ(GetTopScreen(), other) << "a layer the direction did not open is not closed by it";
+    m_display->CloseScreenLayer();
+    EXPECT_EQ(GetTopScreen(), battle);
+
+    // A battle torn down while a direction stands over it leaves no layer behind.
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionTettai, 0, 0, 0), 1);
+    for (int k = 0; k < 10; ++k) {
+        RunDirections(50);
+    }
+    ASSERT_NE(GetTopScreen(), battle);
+    manager->current = nullptr;
+    ReleaseDirections();
+    EXPECT_EQ(GetTopScreen(), battle);
+    DestroyDirections();
+    if (ownCallbacks) {
+        ResetCallbackList();
+    }
+}
+
+TEST_F(BattleMenusTest, TheDeathsVeilPoursAsASecondAddedLayNeverPilingUpIntoAGlare)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionDeath, 16, 0, 0), 1);
+    auto* death = static_cast<CBtlDirectionDeath*>(manager->directions[kDirectionDeath]);
+    int veilRed = -1, most = 0;
+    bool added = false;
+    const Rect all{0, 0, 1280, 900};
+    WatchDirection(death, [&](int phase, int t) {
+        ASSERT_NE(death->m_band, nullptr);
+        ASSERT_NE(death->m_work, nullptr) << "the first lay is kept to pour from";
+        const CQorvuSurface* band = death->m_band->GetOwnSurface();
+        if (veilRed < 0) {
+            veilRed = MaxRed(death->m_work, all);
+        }
+        if (phase != 3 && phase != 7) {
+            return;
+        }
+        most = std::max(most, MaxRed(band, all));
+        // Where the second lay overlaps the first, the two add.
+        const int y = GetDeathPourOffset(t, 448);
+        if (y > 40 && y < 400) {
+            const int row = y + 20;
+            const uint32_t first = death->m_work->Pixels()[size_t(row) * size_t(death->m_work->Pitch()) + 640];
+            const uint32_t now = band->Pixels()[size_t(row) * size_t(band->Pitch()) + 640];
+            added = added || (now >> 16 & 0xFFu) > (first >> 16 & 0xFFu);
+        }
+    });
+    EXPECT_GT(veilRed, 0);
+    EXPECT_TRUE(added);
+    EXPECT_LE(most, 2 * veilRed + 2) << "the two lays at most, however many frames the pour took";
+    EXPECT_EQ(death->m_work, nullptr) << "released at the close";
+    EXPECT_EQ(GetDeathPourOffset(1650, 448), 0);
+    EXPECT_EQ(GetDeathPourOffset(2450, 448), 452);
+    EXPECT_EQ(GetDeathPourOffset(9000, 448), 452);
+    manager->current = nullptr;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+namespace {
+
+// The active effect of the kind started last in the pools, none when there is none.
+const CEffectAnime* FindActiveEffect(int kind)
+{
+    const EffectPoolRecord& pools = GetEffectPoolRecord();
+    for (int p = 0; p < kEffectPoolCount; ++p) {
+        for (int i = 0; pools.pools[p] != nullptr && i < kEffectPoolSizes[p]; ++i) {
+            if (pools.pools[p][i].m_active != 0 && pools.pools[p][i].m_kind == kind) {
+                return &pools.pools[p][i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetLeaderSoldier(), nullptr);
+    const ScreenPlace leader = GetLeaderScreenPlace(*enemy);
+    // The rout, applied at once as the morale step queues it: over the leader, in his side's colour.
+    ResetDirectionQueue();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* rout = FindActiveEffect(5);
+    ASSERT_NE(rout, nullptr);
+    EXPECT_EQ(rout->m_x, leader.point.x);
+    EXPECT_EQ(rout->m_y, leader.point.y);
+    CEffectAnime coloured;
+    coloured.SetTintPreset(SideColour(enemy->side));
+    EXPECT_EQ(rout->m_sprite.m_desc.tint, coloured.m_sprite.m_desc.tint);
+    // Presented, the rout first glides the view onto the leader in 250 ms.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionKaisou, 0, enemy->slot, 0, 0), 1);
+    const BattleCamera before = GetBattleCamera();
+    RunDirections(50);
+    const PicturePoint origin = GetViewOrigin();
+    const CameraMove& glide = GetBattleCamera().scripted;
+    EXPECT_EQ(glide.kind, kCameraMoveLinear);
+    EXPECT_EQ(glide.duration, 250);
+    EXPECT_EQ(glide.fromX, before.x);
+    EXPECT_EQ(glide.fromX + glide.deltaX, leader.point.x - origin.x);
+    EXPECT_EQ(glide.fromY + glide.deltaY, leader.point.y - origin.y);
+    EXPECT_EQ(GetBattleCamera().locked, 1);
+    for (int k = 0; k < 40 && AreDirectionsPending() != 0; ++k) {
+        RunDirections(50);
+    }
+    EXPECT_EQ(GetBattleCamera().locked, 0);
+    // The leader leaving the field on an arrest, at once.
+    StopAllEffectAnimes();
+    ASSERT_EQ(QueueDirection(kDirectionArrest, 1, enemy->slot, 0, 0), 1);
+    RunDirections(50);
+    const CEffectAnime* leaves = FindActiveEffect(25);
+    ASSERT_NE(leaves, nullptr);
+    EXPECT_EQ(leaves->m_x, leader.point.x);
+    EXPECT_EQ(leaves->m_y, leader.point.y);
+    EXPECT_NE(enemy->flags & kUnitLeaderCaptured, 0u);
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+TEST_F(BattleMenusTest, AnArrowPointsWhereTheBattleDrawsItsTargetWhereverTheViewIsScrolled)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    BattleMapView& view = GetBattleMapView();
+    const PicturePoint kept = view.origin;
+    // The view as it stands, then scrolled well into the field (the origin is minus the scroll).
+    for (const PicturePoint scroll : {PicturePoint{0, 0}, PicturePoint{300, 180}}) {
+        view.origin = PicturePoint{-scroll.x, -scroll.y};
+        const PicturePoint origin = view.origin;
+        StopAllEffectAnimes();
+        ResetDirectionQueue();
+        const int32_t block[kDirectionParams] = {enemy->position.x, enemy->position.y, -1, -1, 0, 0, 0, 2000};
+        ASSERT_EQ(PushArrowDirection(GetDirectionManager(), block), 1);
+        RunDirections(50);
+        const ScreenPlace drawn = BattlePosToScreen(enemy->position);
+        const CEffectAnime* arrow = nullptr;
+        for (int kind = 32; kind <= 39 && arrow == nullptr; ++kind) {
+            arrow = FindActiveEffect(kind);
+        }
+        ASSERT_NE(arrow, nullptr) << origin.x << "," << origin.y;
+        EXPECT_EQ(arrow->m_x, drawn.point.x) << origin.x;
+        EXPECT_EQ(arrow->m_y, drawn.point.y) << origin.y;
+        GetDirectionManager()->current = nullptr;
+    }
+    view.origin = kept;
+    ReleaseDirections();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+TEST_F(BattleMenusTest, ATacticBannerIsPicturedWithItsSidesFrameTheFaceAndTheTactic)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    InstallTestTactics();
+    ResetTacticBanners();
+    const int viewing = GetViewingSide(GetBattleState());
+    const int own = viewing == 0 ? 0 : 16, other = viewing == 0 ? 16 : 0;
+    const int w = GetDirectionScreenWidth();
+    const int h = GetDirectionScreenHeight();
+    // Without the windows made the banners stand where the windows would be made.
+    EXPECT_EQ(GetBattleWindowPos(1).y, GetCommandWindowPosition(1, w, h).y);
+    EXPECT_EQ(GetBattleWindowPos(2).y, GetCommandWindowPosition(0, w, h).y);
+    ShowTacticBanner(own);
+    ShowTacticBanner(other);
+    const TacticBanner* mine = GetShownTacticBanner(viewing);
+    const TacticBanner* theirs = GetShownTacticBanner(1 - viewing);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine->canvas, nullptr) << "made when it is added";
+    ASSERT_NE(theirs->canvas, nullptr);
+    EXPECT_FALSE(mine->canvas->IsVisible()) << "hidden until its turn";
+    EXPECT_EQ(mine->x, -kTacticBannerWidth);
+    EXPECT_EQ(mine->y, GetBattleWindowPos(1).y - kTacticBannerHeight - 10) << "above the player's window";
+    EXPECT_EQ(theirs->x, w);
+    EXPECT_EQ(theirs->y, GetBattleWindowPos(2).y + 122) << "below the other's window";
+    const CQorvuSurface* a = mine->canvas->GetOwnSurface();
+    const CQorvuSurface* b = theirs->canvas->GetOwnSurface();
+    EXPECT_EQ(a->Width(), kTacticBannerWidth);
+    EXPECT_EQ(a->Height(), kTacticBannerHeight);
+    const auto px = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[size_t(y) * size_t(s->Pitch()) + size_t(x)]; };
+    EXPECT_NE(px(a, 250, 60) >> 24, 0u) << "the frame's ground";
+    EXPECT_NE(px(a, 250, 60), px(b, 250, 60)) << "each side its own frame";
+    EXPECT_EQ(mine->canvas->GetManager(), GetTopScreen());
+    // The face (a copy of its own), its frame and the tactic's picture stand on the canvas.
+    ASSERT_NE(mine->face, nullptr);
+    ASSERT_NE(mine->faceFrame, nullptr);
+    ASSERT_NE(mine->image, nullptr);
+    struct Part {
+        const CImageSprite* sprite;
+        int x, y;
+        uint32_t priority;
+    };
+    for (const Part p : {Part{mine->face, 44, 8, kTacticBannerPriority + 2},
+                         Part{mine->faceFrame, 43, 7, kTacticBannerPriority + 1},
+                         Part{mine->image, 102, 36, kTacticBannerPriority + 1}}) {
+        EXPECT_EQ(p.sprite->m_parent, mine->canvas);
+        EXPECT_EQ(p.sprite->m_x, p.x);
+        EXPECT_EQ(p.sprite->m_y, p.y);
+        EXPECT_EQ(p.sprite->m_priority, p.priority);
+        EXPECT_EQ(p.sprite->m_desc.op, int32_t(BlitOp::BlendMaxAlpha));
+        EXPECT_EQ(p.sprite->GetManager(), GetTopScreen());
+        EXPECT_FALSE(p.sprite->IsVisible());
+    }
+    EXPECT_NE(mine->face->GetOwnSurface(), nullptr) << "not the command window's, which goes with its unit";
+    EXPECT_NE(px(mine->faceFrame->GetOwnSurface(), 0, 0) >> 24, 0u) << "the face's frame is drawn";
+    UpdateTacticBanners(0); // both begin
+    EXPECT_TRUE(mine->face->IsVisible() && mine->image->IsVisible()) << "the sprites show with the banner";
+    // It slides with the banner and goes with it.
+    UpdateTacticBanners(250);
+    EXPECT_EQ(mine->canvas->m_x, mine->x);
+    EXPECT_EQ(mine->canvas->m_x, -kTacticBannerWidth + kTacticBannerWidth / 2);
+    EXPECT_TRUE(mine->canvas->IsVisible());
+    SetTacticBannersVisible(0);
+    EXPECT_FALSE(mine->face->IsVisible() || mine->faceFrame->IsVisible() || mine->image->IsVisible());
+    SetTacticBannersVisible(1);
+    for (int t = 0; t < 4400; t += 50) {
+        UpdateTacticBanners(50);
+    }
+    EXPECT_EQ(CountTacticBanners(viewing), 0);
+    ReleaseDirections(); // the other's picture goes with the battle
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing), nullptr);
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheTacticBannersFollowTheCommandWindowsWhereTheyStand)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    ResetTacticBanners();
+    const int viewing = GetViewingSide(GetBattleState());
+    CBtlCommandWindow* player = GetBattleCommandWindow(viewing);
+    CBtlCommandWindow* rival = GetBattleCommandWindow(1 - viewing);
+    player->MoveXY(player->m_x, player->m_y - 40); // the player moved them
+    rival->MoveXY(rival->m_x, rival->m_y + 30);
+    EXPECT_EQ(GetBattleWindowPos(1).y, player->m_y);
+    EXPECT_EQ(GetBattleWindowPos(2).y, rival->m_y);
+    ShowTacticBanner(viewing == 0 ? 0 : 16);
+    ShowTacticBanner(viewing == 0 ? 16 : 0);
+    ASSERT_NE(GetShownTacticBanner(viewing), nullptr);
+    ASSERT_NE(GetShownTacticBanner(1 - viewing), nullptr);
+    EXPECT_EQ(GetShownTacticBanner(viewing)->y, player->m_y - kTacticBannerHeight - 10);
+    EXPECT_EQ(GetShownTacticBanner(1 - viewing)->y, rival->m_y + 122);
+    ResetTacticBanners();
+    ReleaseBattleWindows();
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheCutInsTargetEffectsWaitUntilTheDimHasLifted)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    InstallTestTactics();
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0); // the battle's layer
+    const auto closeWith = [&](int level) {
+        ResetDirectionQueue();
+        AddGauge(u->armyNumber, 120);
+        PushDirection(manager, kDirectionSenpou, 0, 0, 0);
+        RunDirections(50);
+        EXPECT_EQ(cutIn->m_holdsResources, 1);
+        SkipToEndPhase(cutIn);
+        // The battle's own layer still returning from a dim, not drawn since: its level stays.
+        dim.Begin(150, 0x2ffff, 128, 0);
+        dim.m_level = level;
+        dim.End(150, 0);
+        RunDirections(10); // the close lets the card and its layer go
+        EXPECT_EQ(cutIn->m_holdsResources, 0);
+    };
+    closeWith(64);
+    const int started = cutIn->m_effectsStarted;
+    for (int i = 0; i < 5; ++i) {
+        RunDirections(10);
+        EXPECT_EQ(cutIn->m_effectsStarted, started) << "nothing plays on the dark battle";
+        EXPECT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
+    }
+    dim.m_level = 0;
+    for (int i = 0; i < 200 && GetRunningDirectionKind() >= 0; ++i) {
+        RunDirections(50);
+    }
+    EXPECT_EQ(GetRunningDirectionKind(), -1);
+    // A dim that is never drawn holds the close no longer than its own return.
+    closeWith(64);
+    int frames = 0;
+    for (; frames < 200 && GetRunningDirectionKind() >= 0; ++frames) {
+        RunDirections(50);
+    }
+    EXPECT_LT(frames, 200);
     ReleaseDirections();
     DestroyDirections();
 }
@@ -1457,6 +1892,37 @@ TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCard
     FreeBalloonTooltip(GetBalloonHolder());
 }
 
+// A finger dragged over the field through the host's touch input: the battle screen takes it as
+// a pan and the view follows the finger (the ground moves with it, so the camera goes the other
+// way), and the ended pan is remembered as a touch scroll.
+TEST_F(BattleMenusTest, AFingerDraggedOverTheFieldScrollsTheView)
+{
+    host::headless::SetIdleClockStep(1);
+    const int cx = m_display->GetScreenWidth() / 2;
+    const int cy = m_display->GetScreenHeight() / 2;
+    const BattleCamera& camera = GetBattleCamera();
+    SetCameraPosition(camera.x + 300, camera.y + 300); // room to move
+    const int32_t x0 = camera.x, y0 = camera.y;
+    ResetCameraScroll();
+    host::headless::PushMouseMove(cx, cy); // gestures go to the view under the cursor
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, t + 5);
+    for (int i = 1; i <= 6; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, t + 5 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, t + 200);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        FrameStep();
+        ScrollCameraByMouse(0, 0, 0); // the battle frame's share
+    }
+    EXPECT_LT(camera.x, x0) << "the finger went right, the view left";
+    EXPECT_GE(camera.x, x0 - 90) << "at most the finger's way";
+    EXPECT_EQ(camera.y, y0);
+    EXPECT_EQ(GetCameraScroll().touchScrolling, 0);
+    EXPECT_EQ(GetCameraScroll().touchScrolled, 1);
+    ResetCameraScroll();
+}
+
 TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
 {
     CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
@@ -1638,6 +2104,7 @@ void PlayFirstCard(CBtlSingleCombatUI& duel)
     EXPECT_EQ(duel.AreLateSpritesShown(), 1);
     EXPECT_EQ(duel.AreMyCardsFaceDown(), 0);
     EXPECT_EQ(duel.BannerKind(), kDuelBannerOpening);
+    EXPECT_EQ(duel.IsBannerPictureShown(), 1) << "the pair's banner is its own picture";
     ViewEvent e;
     e.code = kEventClick;
     e.id = CBtlSingleCombatUI::kMyCardId;
@@ -2058,6 +2525,18 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.PlateSprite(CCouncilSceneManager::kMapAreaPlate)));
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
+    // Without a plan the plan's plate is bare: the text is the plan's name, nothing else.
+    if (council.GetPlan() < 0) {
+        const CQorvuSurface* text = council.PlanText().GetOwnSurface();
+        ASSERT_NE(text, nullptr);
+        bool inked = false;
+        for (int y = 0; y < text->Height() && !inked; ++y) {
+            for (int x = 0; x < text->Width() && !inked; ++x) {
+                inked = (text->Pixels()[y * text->Pitch() + x] >> 24) != 0;
+            }
+        }
+        EXPECT_FALSE(inked) << "no plan, no words";
+    }
     council.EndOk();
 }
 
@@ -2065,8 +2544,16 @@ void ConfirmCouncil(CCouncilSceneManager& council)
 int s_listedSide = -1;
 std::vector<const void*> s_listedUnits;
 
+// The list's plates are translucent: the council under it (its banner and title above all) must
+// not show through them.
+const CCouncilSceneManager* s_listedOver = nullptr;
+bool s_councilShownUnderList = false;
+
 void RecordUnitList(int side, const PickItem* items, int count)
 {
+    s_councilShownUnderList = s_listedOver->IsVisible() ||
+                              s_listedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                              s_listedOver->OfficerView(0, 0)->IsVisible();
     s_listedSide = side;
     s_listedUnits.clear();
     for (int i = 0; i < count; ++i) {
@@ -2079,6 +2566,7 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
     SetCouncilUnitListShower(&RecordUnitList);
+    s_listedOver = &council;
     for (int viewSide = 0; viewSide < 2; ++viewSide) {
         CQorvuStrNarButton* b = council.Button(viewSide == 0 ? CCouncilSceneManager::kUnitsMine
                                                              : CCouncilSceneManager::kUnitsOther);
@@ -2097,6 +2585,10 @@ void ListBothSidesUnits(CCouncilSceneManager& council)
         }
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(s_listedUnits, expected) << viewSide;
+        EXPECT_FALSE(s_councilShownUnderList) << viewSide;
+        EXPECT_TRUE(council.IsVisible()) << "the council comes back when the list closes";
+        EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+        EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
     }
     SetCouncilUnitListShower(nullptr);
     council.EndOk();
@@ -2486,6 +2978,67 @@ int LookAroundWithTheMouse(CCouncilSceneManager&, int pass)
     return 0;
 }
 
+// The overview's buttons while it is the council's map, clicked through the host's queue and the
+// window stack: the zoom switches the view and the look goes on; the back button ends it.
+int32_t s_viewModeAtLook = 0;
+int ClickTheOverviewsButtons(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    CBtlMiniMapWindow* overview = GetBattleMiniMapWindow();
+    const auto click = [](const CView* button) {
+        const Rect r = button->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2);
+    };
+    switch (pass) {
+    case 0: {
+        EXPECT_EQ(GetDisplayManager()->GetInputRoot(), overview) << "the overview takes the pointer";
+        const CBtlButton* zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomIn);
+        if (!zoom->IsVisible()) {
+            zoom = overview->GetButton(CBtlMiniMapWindow::kCouncilZoomOut);
+        }
+        EXPECT_TRUE(zoom->IsVisible());
+        s_viewModeAtLook = GetBattleState()->viewMode;
+        click(zoom);
+        return 0;
+    }
+    case 1:
+        EXPECT_NE(GetBattleState()->viewMode, s_viewModeAtLook) << "the zoom button was clicked";
+        EXPECT_EQ(overview->IsCouncilMap(), 1) << "a click on the overview does not end the look";
+        click(overview->GetButton(CBtlMiniMapWindow::kBack));
+        return 0;
+    default:
+        return 1; // the back button did not end it
+    }
+}
+
+// A finger dragged over the field while it is looked at from the council: the view follows it,
+// the look goes on.
+int32_t s_cameraXAtLook = 0;
+int DragAFingerOverTheField(CCouncilSceneManager&, int pass)
+{
+    s_lookPasses = pass + 1;
+    const int cx = GetDisplayManager()->GetScreenWidth() / 2;
+    const int cy = GetDisplayManager()->GetScreenHeight() / 2;
+    static uint32_t s_start = 0;
+    if (pass == 0) {
+        host::headless::SetIdleClockStep(1);
+        s_cameraXAtLook = GetBattleCamera().x;
+        host::headless::PushMouseMove(cx, cy);
+        s_start = host::TimeGetTime();
+        host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, s_start + 5);
+        for (int i = 1; i <= 6; ++i) {
+            host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, s_start + 5 + 20 * uint32_t(i));
+        }
+        host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, s_start + 200);
+        return 0;
+    }
+    if (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < s_start + 400) {
+        return pass > 5000 ? 1 : 0;
+    }
+    EXPECT_LT(GetBattleCamera().x, s_cameraXAtLook) << "the view followed the finger";
+    return 1;
+}
+
 void UseTheCouncilsControls(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -2561,6 +3114,31 @@ void UseTheCouncilsControls(CCouncilSceneManager& council)
         EXPECT_EQ(GetBattleState()->tickCount, s_ticksAtLook);
         host::headless::PushMouseMove(0, 0);
         SetCameraPosition(fromX, fromY);
+    }
+
+    {
+        const BattleCamera& camera = GetBattleCamera();
+        const int32_t fromX = camera.x, fromY = camera.y;
+        SetCameraPosition(camera.x + 400, camera.y);
+        s_lookPasses = 0;
+        SetCouncilFieldLookScript(&DragAFingerOverTheField);
+        council.OnEvent(e);
+        SetCouncilFieldLookScript(nullptr);
+        EXPECT_GT(s_lookPasses, 2) << "the finger's lift did not end the look";
+        EXPECT_LT(s_lookPasses, 5000);
+        SetCameraPosition(fromX, fromY);
+        ResetCameraScroll();
+    }
+
+    s_lookPasses = 0;
+    SetCouncilFieldLookScript(&ClickTheOverviewsButtons);
+    council.OnEvent(e);
+    SetCouncilFieldLookScript(nullptr);
+    EXPECT_EQ(s_lookPasses, 2) << "the back button ended the look";
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+    EXPECT_EQ(GetDisplayManager()->GetInputRoot(), &council) << "the pointer is the council's again";
+    if (GetBattleState()->viewMode != s_viewModeAtLook) {
+        ToggleBattleViewMode(GetBattleState());
     }
     council.EndOk();
 }
@@ -2691,6 +3269,61 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The online plan list stood in for: it sees whether the council shows beneath it and picks the
+// last row.
+const CCouncilSceneManager* s_pickedOver = nullptr;
+bool s_councilShownUnderPlanList = true;
+const void* s_pickedPlan = nullptr;
+int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                        int32_t, int32_t, uint32_t, const void*, CView*)
+{
+    s_councilShownUnderPlanList = s_pickedOver->IsVisible() ||
+                                  s_pickedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                                  s_pickedOver->CountdownMark(s_pickedOver->CountdownMarker()).IsVisible();
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].selected = i + 1 == count ? 1 : 0;
+    }
+    s_pickedPlan = count > 0 ? items[count - 1].object : nullptr;
+    state.resultCode = kPickResultConfirm;
+    return int32_t(count) - 1;
+}
+
+} // namespace
+
+// The online plan list stands over the council stood aside (its translucent plates would show
+// the council's banner through them; the list covers the countdown anyway), and its pick is the plan.
+TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickIsThePlan)
+{
+    auto* const keepList = GetSelectionPresenters().list;
+    GetSelectionPresenters().list = &PickTheLastPlan;
+    CouncilService::Arrived(m_service.onSend, 12, 1);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    ASSERT_EQ(Run(
+                  [](CCouncilSceneManager& c) {
+                      s_pickedOver = &c;
+                      s_councilShownUnderPlanList = true;
+                      s_pickedPlan = nullptr;
+                      ViewEvent e;
+                      e.code = kEventClick;
+                      e.id = c.Button(CCouncilSceneManager::kPlanButton)->m_id;
+                      c.OnEvent(e);
+                      EXPECT_FALSE(s_councilShownUnderPlanList);
+                      EXPECT_TRUE(c.IsVisible()) << "back when the list closes";
+                      EXPECT_TRUE(c.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+                      ASSERT_NE(s_pickedPlan, nullptr);
+                      ASSERT_GE(c.GetPlan(), 0);
+                      EXPECT_EQ(s_pickedPlan, GetHisakuTable()->GetHisaku(c.GetPlan())) << "the pick is the plan";
+                      c.EndOk();
+                  },
+                  plans, &preset),
+              1);
+    EXPECT_EQ(m_service.sent, std::vector<int>{plans[0]}) << "the picked plan was sent";
+    GetSelectionPresenters().list = keepList;
+}
 
 TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePlanHeSent)
 {

@@ -569,6 +569,15 @@ TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)
 
 TEST_F(DirectionTest, SmallTablesOfTheDirections)
 {
+    // The death card's fade: a straight line through (1850, 255) and (2450, 0); none when a = c.
+    struct Line {
+        int32_t a, b, c, s, x, value;
+    };
+    for (const Line l : {Line{2450, 255, 1850, 0, 1850, 255}, Line{2450, 255, 1850, 0, 2150, 127},
+                         Line{2450, 255, 1850, 0, 2449, 0}, Line{100, 0, 0, 10, 55, 5}, Line{100, 0, 0, -10, 55, -5},
+                         Line{7, 3, 7, 9, 100, 0}}) {
+        EXPECT_EQ(InterpolateAt(l.a, l.b, l.c, l.s, l.x), l.value) << l.a << " " << l.c << " " << l.x;
+    }
     EXPECT_EQ(GetArrowEffectKind(4), 39) << "the centre cell points as the top-left one";
     EXPECT_EQ(GetArrowEffectKind(0), 39);
     EXPECT_EQ(GetArrowEffectKind(8), 35);

@@ -208,4 +208,45 @@ TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
     EXPECT_NE(error.find("1305"), std::string::npos);
 }
 
+TEST(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font for the lettering";
+    }
+    std::map<int, std::vector<uint8_t>> compressed, stored;
+    std::string error;
+    ASSERT_TRUE(MakeDuelBannerResources(compressed, stored, font, error)) << error;
+    ASSERT_EQ(compressed.size(), 16u);
+    std::set<std::vector<uint8_t>> distinct;
+    for (int id = 452; id <= 467; ++id) {
+        ASSERT_EQ(compressed.count(id), 1u) << id;
+        const std::vector<uint8_t>& p = compressed[id];
+        ASSERT_EQ(p.size(), size_t(480) * 72 * 4) << id;
+        // The lettering is light over a dark ground: some pixels near white in the middle third.
+        int light = 0;
+        for (int y = 14; y < 58; ++y) {
+            for (int x = 160; x < 320; ++x) {
+                const uint32_t c = Le32(p, (size_t(y) * 480 + size_t(x)) * 4);
+                light += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 480 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(light, 100) << "the banner's title is lettered: " << id;
+        distinct.insert(p);
+    }
+    EXPECT_EQ(distinct.size(), 16u) << "each banner its own";
+    // The left half's ground follows the challenger's sex: a woman's (pairs 0, 1) differs from a
+    // man's (pairs 2, 3), and likewise the right half with the other's.
+    const auto at = [&](int id, int x) { return Le32(compressed[id], (size_t(36) * 480 + size_t(x)) * 4); };
+    EXPECT_EQ(at(452, 120), at(456, 120));
+    EXPECT_NE(at(452, 120), at(460, 120));
+    EXPECT_EQ(at(452, 360), at(460, 360));
+    EXPECT_NE(at(452, 360), at(456, 360));
+
+    std::map<int, std::vector<uint8_t>> taken;
+    stored[460] = {1, 2, 3};
+    EXPECT_FALSE(MakeDuelBannerResources(taken, stored, font, error));
+    EXPECT_NE(error.find("460"), std::string::npos);
+}
+
 } // namespace
