@@ -168,8 +168,10 @@ void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
             looks.label->SetAimDirection(unit);
         }
     }
-    looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                     leader != nullptr && IsUnitShownToPlayer(u.slot));
+    // Until the leader's figure is first laid out its anchor is nowhere: the label waits for it,
+    // then stands over him at once.
+    const bool placed = leader != nullptr && leader->IsLaidOut();
+    looks.label->Aim(placed ? leader->Figure(0).anchor : FieldPoint{}, placed && IsUnitShownToPlayer(u.slot));
 }
 
 RouteMarkers* BuildRouteMarkers(ovgl::IMemoryAllocator* heap)
@@ -617,6 +619,7 @@ void UpdateBattleLooks()
     }
     StepLabelPulse(state->frameTime);
     const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
+    const int zoom = GetBattleMapView().zoomLevel;
     const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
                           zoom != s_looks.labelZoom;
     s_looks.labelOrigin = origin;

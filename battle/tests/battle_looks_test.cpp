@@ -1451,6 +1451,37 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     EXPECT_EQ(label->GetPosition().y, plain.y);
 }
 
+// From the battle's first frame a label waits for its leader's figure: shown at all, it stands
+// over him at once instead of gliding in from where a figure not yet laid out would put it.
+TEST_F(BattleLooksTest, ALabelFirstStandsOverItsLeaderOnceHisFigureIsLaidOut)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    bool seen = false;
+    for (int frame = 0; frame < 8; ++frame) {
+        RunFrames(1);
+        const CSoldierFigures* leader = nullptr;
+        for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+            if (GetSoldierFigures(0, i)->GetSoldier() == u.leaderSoldier) {
+                leader = GetSoldierFigures(0, i);
+            }
+        }
+        ASSERT_NE(leader, nullptr);
+        if (!label->IsShown()) {
+            EXPECT_FALSE(seen) << "frame " << frame << ": once shown it stays";
+            continue;
+        }
+        EXPECT_TRUE(leader->IsLaidOut()) << "frame " << frame;
+        EXPECT_EQ(label->GetPosition().x, leader->Figure(0).anchor.x - 16) << "frame " << frame;
+        EXPECT_EQ(label->GetPosition().y, label->GetTarget().y) << "frame " << frame;
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
 // A label glides toward where it is aimed (the frame's milliseconds as a percentage of the way, at
 // most 92), its dotted line starting from where it stood of late; a scroll takes it along at once.
 TEST_F(BattleLooksTest, ALabelGlidesToItsPlaceAndJumpsWithTheScroll)
