@@ -40,8 +40,8 @@ constexpr int kShadowWidth = 14;
 constexpr int kShadowHeight = 6;
 constexpr int32_t kUnitAlphaStep = 32;
 constexpr int32_t kMarkerRise = -16; // raised markers rise, lowered ones sink
-// The first marker set sits at the label's (18, 12); the label floats (-16, -78) from the leader.
-constexpr FieldPoint kMarkerFromLeader{18 - 16, 12 - 78};
+// The first marker set sits at the label's (18, 12).
+constexpr FieldPoint kMarkerFromLabel{18, 12};
 // Banner colours (entries of the unit colour table) by army category: own main army, own allies,
 // enemy main army, enemy allies; a unit's own colour wins when it has one.
 constexpr int kCategoryBannerColours[4] = {0, 37, 2, 28};
@@ -149,6 +149,17 @@ const CSoldierFigures* LeaderFiguresOf(const UnitLooks& looks, const CUnitFormat
 }
 
 constexpr int32_t kLabelAimAfterMs = 2001;
+
+// Where a unit's label stands, which its markers and numbers follow: where it is drawn, else
+// (none yet) where it would stand over the leader's screen place.
+FieldPoint LabelPlaceOf(const CUnitFormation& u, FieldPoint leader)
+{
+    const CUnitLabel* label = s_looks.units[u.slot & (kBattleUnitSlots - 1)].label;
+    if (label != nullptr && label->IsPlaced()) {
+        return label->GetPosition();
+    }
+    return FieldPoint{leader.x + kLabelFromLeader.x, leader.y + kLabelFromLeader.y};
+}
 
 void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
 {
@@ -585,11 +596,6 @@ void UpdateBattleLooks()
             UpdateRouteMarkers(*looks.route, u);
         }
         UpdateStatusAnimation(looks, u);
-        if (leader != nullptr) {
-            const FieldPoint a = leader->Figure(0).anchor;
-            StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
-                            ms);
-        }
         if (looks.banner >= 0 && s_looks.banners != nullptr) {
             CUnitBannerSet& b = *s_looks.banners;
             if (leader == nullptr) {
@@ -628,6 +634,16 @@ void UpdateBattleLooks()
         labels[i]->Glide(scrolled, std::max(0, state->frameTime));
         labels[i]->Show();
     }
+    // The markers over a unit go where its label now stands.
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation& u = m->units[slot];
+        const CSoldierFigures* leader = u.IsInUse() ? LeaderFiguresOf(s_looks.units[slot], u) : nullptr;
+        if (leader != nullptr) {
+            const FieldPoint at = LabelPlaceOf(u, leader->Figure(0).anchor);
+            StepMarkerQueue(&s_looks.queues[slot], FieldPoint{at.x + kMarkerFromLabel.x, at.y + kMarkerFromLabel.y},
+                            ms);
+        }
+    }
 }
 
 void PlaceAllUnitLabels()
@@ -664,9 +680,10 @@ void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& sourc
     if (!s_looks.built || GetBattleState()->unattendedNow != 0 || target.leaderSoldier == nullptr) {
         return;
     }
-    const ScreenPlace at = BattlePosToScreen(target.leaderSoldier->position);
-    ShowStatusMarkers(FieldPoint{at.point.x + kMarkerFromLeader.x, at.point.y + kMarkerFromLeader.y}, at.depth,
-                      s_looks.markers, facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
+    const ScreenPlace leader = BattlePosToScreen(target.leaderSoldier->position);
+    const FieldPoint at = LabelPlaceOf(target, leader.point);
+    ShowStatusMarkers(FieldPoint{at.x + kMarkerFromLabel.x, at.y + kMarkerFromLabel.y}, leader.depth, s_looks.markers,
+                      facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
 }
 
 int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
@@ -685,11 +702,7 @@ int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
         }
         SetupNumberAnime(strip.surface, 0, 0, &n, 0, kMarkerRise);
     }
-    const ScreenPlace leader = BattlePosToScreen(struck.leaderSoldier->position);
-    const CUnitLabel* label = s_looks.units[struck.slot & 31].label;
-    const FieldPoint at = label != nullptr ? label->GetPosition()
-                                           : FieldPoint{leader.point.x + kLabelFromLeader.x,
-                                                        leader.point.y + kLabelFromLeader.y};
+    const FieldPoint at = LabelPlaceOf(struck, BattlePosToScreen(struck.leaderSoldier->position).point);
     ShowNumber(value, &n, FieldPoint{at.x + kDamageFromLabel.x, at.y + kDamageFromLabel.y + kDamageLineHeight * line},
                kFortFlagDepth);
     return 1;

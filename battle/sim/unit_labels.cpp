@@ -113,6 +113,8 @@ PulseCounter& GetLabelPulse()
 void InitLabelPulse()
 {
     s_labelPulse = PulseCounter{0, kLabelPulseRun, 1};
+    // The command windows' selection pulse starts each battle afresh with it.
+    ResetSelectionPulse();
 }
 
 void StepLabelPulse(int32_t frameTime)
@@ -218,6 +220,17 @@ Rect CUnitLabel::GetPlateRect() const
 {
     const FieldPoint p = Add(m_position, kPlateFromLabel);
     return Rect{p.x, p.y, kLabelWidth, kLabelHeight};
+}
+
+bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label)
+{
+    const Rect r = label.GetPlateRect();
+    return label.IsShown() && point.x >= r.x && point.x < r.x + r.w && point.y >= r.y && point.y < r.y + r.h;
+}
+
+bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect)
+{
+    return label.IsShown() && Meet(label.GetPlateRect(), rect);
 }
 
 void CUnitLabel::Update(FieldPoint leaderAnchor, bool shown)

@@ -69,6 +69,8 @@ public:
     // Where the label stands now: it is aimed (x - 16, y - 78) of the leader; the plate starts 30
     // left of it and 10 below.
     FieldPoint GetPosition() const { return m_position; }
+    // It has stood somewhere since it was built: before that its position means nothing.
+    bool IsPlaced() const { return m_placed; }
     Rect GetPlateRect() const;
     bool IsShown() const { return m_plate.IsVisible(); }
     // The number the plate shows now.
@@ -134,6 +136,10 @@ struct PulseCounter;
 PulseCounter& GetLabelPulse();
 void InitLabelPulse();
 void StepLabelPulse(int32_t frameTime);
+
+// What the cursor and the drag rectangle pick of a label: its plate, only while it is shown.
+bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label);
+bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect);
 
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

@@ -23,7 +23,7 @@ struct PulseCounter {
 };
 PulseCounter& GetSelectionPulse();
 void StepSelectionPulse(int32_t frameTime);
-void ResetSelectionPulse(); // tests
+void ResetSelectionPulse(); // at the start of each battle, with the labels' pulse
 // A pulse's strength 0..range: rising it swells toward the middle of its run, falling it fades.
 int PulseAlpha(const PulseCounter& pulse, int range);
 

@@ -597,6 +597,84 @@ TEST_F(BattleLooksTest, DamagePopsUpAsDigitsAtTheStruckUnitsLabel)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+// A tactic's markers rise from the struck unit's label + (18, 12) wherever the label stands, and
+// keep to it while it moves.
+TEST_F(BattleLooksTest, TacticMarkersRiseFromWhereTheLabelStands)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint rest = label->GetPosition();
+    label->MoveTo(FieldPoint{rest.x + 60, rest.y - 90}); // as an overlap or a long fight would put it
+    label->Glide(true, 0);
+    const FieldPoint pushed = label->GetPosition();
+    ASSERT_EQ(pushed.x, rest.x + 60);
+    const auto markersAtX = [](int x) {
+        int n = 0;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                n += r.pools[pool][i].m_active != 0 && r.pools[pool][i].m_x == x ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    TacticFacts facts;
+    facts.attackBonus = 20;
+    ShowTacticMarkers(u, u, facts);
+    EXPECT_EQ(markersAtX(pushed.x + 18), 1);
+    EXPECT_EQ(markersAtX(rest.x + 18), 0) << "not where a label over the leader would be";
+    // The label glides back over its leader; the marker goes with it frame by frame.
+    RunFrames(1);
+    const FieldPoint now = label->GetPosition();
+    ASSERT_NE(now.x, pushed.x);
+    EXPECT_EQ(markersAtX(now.x + 18), 1);
+    ReleaseBattleScene();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A label is picked by its plate while it is shown, and not once it is hidden.
+TEST_F(BattleLooksTest, ALabelIsPickedByItsPlateWhileShown)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint at = label->GetPosition();
+    const FieldPoint corner{at.x - 30, at.y + 10};
+    struct Case {
+        FieldPoint p;
+        bool on;
+    } const points[] = {{corner, true},
+                        {{corner.x + kLabelWidth - 1, corner.y + kLabelHeight - 1}, true},
+                        {{corner.x - 1, corner.y}, false},
+                        {{corner.x, corner.y - 1}, false},
+                        {{corner.x + kLabelWidth, corner.y}, false},
+                        {{corner.x, corner.y + kLabelHeight}, false}};
+    for (const Case& c : points) {
+        EXPECT_EQ(IsPointOnUnitLabel(c.p, *label), c.on) << c.p.x - corner.x << "," << c.p.y - corner.y;
+    }
+    EXPECT_TRUE(DoesRectMeetUnitLabel(*label, Rect{corner.x - 10, corner.y - 10, 11, 11}));
+    EXPECT_FALSE(DoesRectMeetUnitLabel(*label, Rect{corner.x - 10, corner.y - 10, 10, 10}));
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 2000, scroll.y);
+    RunFrames(1);
+    ASSERT_FALSE(label->IsShown());
+    const FieldPoint gone = label->GetPosition();
+    EXPECT_FALSE(IsPointOnUnitLabel(FieldPoint{gone.x, gone.y + 20}, *label));
+    EXPECT_FALSE(DoesRectMeetUnitLabel(*label, label->GetPlateRect()));
+}
+
 // The map objects let their sounds go once off the map view: the view they read is the battle's.
 TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
 {
