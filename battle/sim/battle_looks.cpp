@@ -182,7 +182,7 @@ void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
     // Until the leader's figure is first laid out its anchor is nowhere: the label waits for it,
     // then stands over him at once.
     const bool placed = leader != nullptr && leader->IsLaidOut();
-    looks.label->Aim(placed ? leader->Figure(0).anchor : FieldPoint{}, placed && IsUnitShownToPlayer(u.slot));
+    looks.label->Aim(placed ? leader->Figure(0).anchor : FieldPoint{}, placed);
 }
 
 RouteMarkers* BuildRouteMarkers(ovgl::IMemoryAllocator* heap)

@@ -233,20 +233,20 @@ bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect)
     return label.IsShown() && Meet(label.GetPlateRect(), rect);
 }
 
-void CUnitLabel::Update(FieldPoint leaderAnchor, bool shown)
+void CUnitLabel::Update(FieldPoint leaderAnchor, bool placed)
 {
-    Aim(leaderAnchor, shown);
+    Aim(leaderAnchor, placed);
     Show();
 }
 
-void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
+void CUnitLabel::Aim(FieldPoint leaderAnchor, bool placed)
 {
     if (m_unit == nullptr) {
         m_aimedShown = false;
         return;
     }
     const CUnitFormation& u = *m_unit;
-    m_aimedShown = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
+    m_aimedShown = placed && u.alpha > 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
         m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);

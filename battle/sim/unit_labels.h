@@ -36,12 +36,12 @@ public:
     // 0 when a picture is missing or the sprites cannot be made.
     int Build(CUnitFormation& unit, ovgl::IMemoryAllocator* allocator);
     void Release();
-    // The label over the leader's screen anchor, at the unit's alpha; hidden while the unit is not
-    // shown to the player.
-    void Update(FieldPoint leaderAnchor, bool shown);
+    // The label over the leader's screen anchor (placed: his figure stands somewhere yet), at the
+    // unit's alpha: it fades out with a unit the player no longer sees or that is out of action.
+    void Update(FieldPoint leaderAnchor, bool placed);
     // Update in two steps, so the labels of all units can be moved apart in between: the wanted
     // place over the leader, then the sprites drawn where the label stands.
-    void Aim(FieldPoint leaderAnchor, bool shown);
+    void Aim(FieldPoint leaderAnchor, bool placed);
     void Show();
     // The label glides to where it is aimed: each frame the elapsed milliseconds as a percentage of
     // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on

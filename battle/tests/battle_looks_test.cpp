@@ -641,6 +641,37 @@ TEST_F(BattleLooksTest, TacticMarkersRiseFromWhereTheLabelStands)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+// A unit the player no longer sees fades out over its ticks, its label with it; seen again, the
+// unit fades back in and its label stands over the leader at once.
+TEST_F(BattleLooksTest, AnUnseenUnitFadesOutAndItsLabelIsNotShown)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(u.alpha, 255);
+    ASSERT_TRUE(label->IsShown());
+    BattleState* state = GetBattleState();
+    const uint32_t view = state->viewMask;
+    state->viewMask = 0;
+    RunFrames(3);
+    EXPECT_GT(u.alpha, 0) << "it fades, it does not vanish";
+    EXPECT_LT(u.alpha, 255);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetTroopPlate().m_desc.alpha & 0xFFu, u.alpha) << "its label fades with it";
+    RunFrames(20);
+    EXPECT_EQ(u.alpha, 0);
+    EXPECT_FALSE(label->IsShown());
+    state->viewMask = view;
+    RunFrames(3);
+    EXPECT_GT(u.alpha, 0);
+    ASSERT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
+    EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
+}
+
 // A label is picked by its plate while it is shown, and not once it is hidden.
 TEST_F(BattleLooksTest, ALabelIsPickedByItsPlateWhileShown)
 {
