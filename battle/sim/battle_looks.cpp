@@ -749,6 +749,13 @@ const CImageSprite* GetRouteMarker(int unitSlot, int i)
     return i < 0 ? &r->goal : &r->legs[i];
 }
 
+void SetAllUnitLabelModes(int mode)
+{
+    for (UnitLooks& looks : s_looks.units) {
+        SetUnitLabelMode(looks.label, mode);
+    }
+}
+
 const CUnitLabel* GetUnitLabel(int unitSlot)
 {
     return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].label : nullptr;

@@ -35,6 +35,9 @@ int AreBattleLooksBuilt();
 void PlaceAllUnitLabels();
 void RefreshAllSoldierPoses();
 
+// Every unit's label hidden (mode 0) or shown again (any other).
+void SetAllUnitLabelModes(int mode);
+
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
 int GetSoldierFiguresCount(int unitSlot);

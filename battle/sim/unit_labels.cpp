@@ -214,6 +214,23 @@ void CUnitLabel::Release()
     m_pulseRising = false;
     m_unit = nullptr;
     m_number = -1;
+    m_mode = 1;
+}
+
+void CUnitLabel::SetMode(int mode)
+{
+    m_mode = mode;
+    if (mode == 0) {
+        m_aimedShown = false;
+        Show();
+    }
+}
+
+void SetUnitLabelMode(CUnitLabel* label, int mode)
+{
+    if (label != nullptr) {
+        label->SetMode(mode);
+    }
 }
 
 Rect CUnitLabel::GetPlateRect() const
@@ -246,7 +263,7 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool placed)
         return;
     }
     const CUnitFormation& u = *m_unit;
-    m_aimedShown = placed && u.alpha > 0;
+    m_aimedShown = m_mode != 0 && placed && u.alpha > 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
         m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);

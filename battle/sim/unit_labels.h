@@ -43,6 +43,10 @@ public:
     // place over the leader, then the sprites drawn where the label stands.
     void Aim(FieldPoint leaderAnchor, bool placed);
     void Show();
+    // Mode 0 hides the label whatever its unit does (while a tactic's effects play on the field);
+    // any other shows it again, standing over its leader at once. 1 when built.
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
     // The label glides to where it is aimed: each frame the elapsed milliseconds as a percentage of
     // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on
     // its leader), when the unit fades in from nothing, or when asked.
@@ -112,6 +116,7 @@ private:
     bool m_aimed = false;
     bool m_aimedShown = false;
     int32_t m_number = -1;
+    int32_t m_mode = 1;
 };
 
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
@@ -136,6 +141,8 @@ struct PulseCounter;
 PulseCounter& GetLabelPulse();
 void InitLabelPulse();
 void StepLabelPulse(int32_t frameTime);
+
+void SetUnitLabelMode(CUnitLabel* label, int mode);
 
 // What the cursor and the drag rectangle pick of a label: its plate, only while it is shown.
 bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label);

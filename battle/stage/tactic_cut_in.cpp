@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
@@ -387,6 +388,7 @@ int CBtlDirectionSenpou::Close()
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
+            SetAllUnitLabelModes(0); // the effects play on a field without labels
             StartTacticEffects();
             m_elapsed = 0;
             return 1;
@@ -403,6 +405,7 @@ int CBtlDirectionSenpou::Close()
 
 void CBtlDirectionSenpou::Finish()
 {
+    SetAllUnitLabelModes(1);
     if (m_holdsResources != 0) {
         ReleaseOfficerCard(this);
         ReleaseBand();

@@ -30,6 +30,8 @@
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
+#include "battle/stage/tactic_cut_in.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -670,6 +672,81 @@ TEST_F(BattleLooksTest, AnUnseenUnitFadesOutAndItsLabelIsNotShown)
     ASSERT_TRUE(label->IsShown());
     EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
     EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
+}
+
+// Mode 0 hides every label at once and keeps it hidden over the frames; shown again, each stands
+// where it belongs without gliding in.
+TEST_F(BattleLooksTest, LabelModeZeroHidesEveryLabelUntilTheyAreShownAgain)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    SetAllUnitLabelModes(0);
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if (const CUnitLabel* l = GetUnitLabel(slot)) {
+            EXPECT_FALSE(l->IsShown()) << slot;
+            EXPECT_FALSE(l->GetFace().IsVisible()) << slot;
+            EXPECT_FALSE(l->GetDot(0).IsVisible()) << slot;
+        }
+    }
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 60, scroll.y + 40); // the field moves on under the hidden labels
+    RunFrames(5);
+    EXPECT_FALSE(label->IsShown());
+    EXPECT_FALSE(label->IsAimedShown());
+    SetAllUnitLabelModes(1);
+    RunFrames(1);
+    ASSERT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
+    EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
+}
+
+// While a tactic's effects play on its targets the field shows no labels; they come back with the
+// battle.
+TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    ASSERT_GE(u.GetLeaderTactic(), 0);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u.armyNumber, 120);
+    ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    ASSERT_EQ(cutIn->m_effectsStarted, 0) << "its target stands on screen";
+    bool hidden = false;
+    for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+        RunDirections(50);
+        UpdateBattleLooks();
+        if (AreDirectionsPending() != 0 && cutIn->m_effectsStarted != 0) {
+            EXPECT_EQ(label->GetMode(), 0) << t;
+            EXPECT_FALSE(label->IsShown()) << t;
+            hidden = true;
+        }
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_EQ(label->GetMode(), 1);
+    UpdateBattleLooks();
+    EXPECT_TRUE(label->IsShown());
+    ReleaseBattleScene();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // A label is picked by its plate while it is shown, and not once it is hidden.
