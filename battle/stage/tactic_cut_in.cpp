@@ -73,6 +73,15 @@ bool IsOnScreen(const FieldPoint& p)
     return p.x >= 1 && p.x < GetDirectionScreenWidth() - 1 && p.y >= 1 && p.y < GetDirectionScreenHeight() - 1;
 }
 
+void MarkAllUnits(uint32_t flag, bool on)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m != nullptr ? m->allUnits.First() : nullptr; n != nullptr; n = n->next) {
+        CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
+        u.flags = on ? (u.flags | flag) : (u.flags & ~flag);
+    }
+}
+
 } // namespace
 
 int CardSlideOffset(int32_t t)
@@ -388,7 +397,9 @@ int CBtlDirectionSenpou::Close()
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
-            SetAllUnitLabelModes(0); // the effects play on a field without labels
+            // The effects play on a field without labels, and start no status animations.
+            MarkAllUnits(kUnitNoStatusAnimation, true);
+            SetAllUnitLabelModes(0);
             StartTacticEffects();
             m_elapsed = 0;
             return 1;
@@ -405,6 +416,7 @@ int CBtlDirectionSenpou::Close()
 
 void CBtlDirectionSenpou::Finish()
 {
+    MarkAllUnits(kUnitNoStatusAnimation, false);
     SetAllUnitLabelModes(1);
     if (m_holdsResources != 0) {
         ReleaseOfficerCard(this);

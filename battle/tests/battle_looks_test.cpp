@@ -704,8 +704,8 @@ TEST_F(BattleLooksTest, LabelModeZeroHidesEveryLabelUntilTheyAreShownAgain)
     EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
 }
 
-// While a tactic's effects play on its targets the field shows no labels; they come back with the
-// battle.
+// While a tactic's effects play on its targets the field shows no labels and starts no status
+// animations; both come back with the battle.
 TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
 {
     std::vector<uint8_t> effectArena(16u << 20, 0);
@@ -735,12 +735,14 @@ TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
         if (AreDirectionsPending() != 0 && cutIn->m_effectsStarted != 0) {
             EXPECT_EQ(label->GetMode(), 0) << t;
             EXPECT_FALSE(label->IsShown()) << t;
+            EXPECT_NE(u.flags & kUnitNoStatusAnimation, 0u) << "no status animation starts meanwhile";
             hidden = true;
         }
     }
     EXPECT_TRUE(hidden);
     EXPECT_EQ(AreDirectionsPending(), 0);
     EXPECT_EQ(label->GetMode(), 1);
+    EXPECT_EQ(u.flags & kUnitNoStatusAnimation, 0u);
     UpdateBattleLooks();
     EXPECT_TRUE(label->IsShown());
     ReleaseBattleScene();
