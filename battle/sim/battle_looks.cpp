@@ -615,8 +615,11 @@ void UpdateBattleLooks()
     Rect windows[6];
     const int windowCount = ShownBattleWindowRects(windows);
     const CUnitFormation* focused = m->GetFocusedUnit();
-    ResolveUnitLabelOverlaps(labels, labelCount, focused != nullptr ? s_looks.units[focused->slot & 31].label : nullptr,
-                             windows, windowCount);
+    const CUnitLabel* top = focused != nullptr ? s_looks.units[focused->slot & 31].label : nullptr;
+    for (int i = 0; i < labelCount; ++i) {
+        labels[i]->SetOnTop(labels[i] == top);
+    }
+    ResolveUnitLabelOverlaps(labels, labelCount, top, windows, windowCount);
     if (m->hoveredUnit != s_looks.labelHovered) {
         s_looks.labelHovered = m->hoveredUnit;
         if (m->hoveredUnit != nullptr && s_looks.units[m->hoveredUnit->slot & 31].label != nullptr) {

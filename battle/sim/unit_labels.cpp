@@ -1,11 +1,13 @@
 #include "battle/sim/unit_labels.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ui/draw/button_images.h"
@@ -51,6 +53,9 @@ constexpr int kOverlapInset = 16;
 constexpr int kMaxOverlapMoves = 256;
 constexpr int kMaxLabels = 64;
 constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x40403C1Au};
+
+// A label on top is raised past every piece of the others (frame, plate, face and marks, lit plate).
+constexpr uint32_t kOnTopRaise = 4;
 
 constexpr int32_t kLabelPulseRun = 1000;
 PulseCounter s_labelPulse{0, kLabelPulseRun, 1};
@@ -215,6 +220,19 @@ void CUnitLabel::Release()
     m_unit = nullptr;
     m_number = -1;
     m_mode = 1;
+    m_onTop = false;
+}
+
+void CUnitLabel::SetOnTop(bool onTop)
+{
+    if (onTop == m_onTop) {
+        return;
+    }
+    m_onTop = onTop;
+    for (CQorvuSprite* s : std::initializer_list<CQorvuSprite*>{&m_frame, &m_plate, &m_icon, &m_face, &m_troopPlate,
+                                                                &m_moralePlate, &m_highlight, &m_troops}) {
+        SetSpritePriority(*s, onTop ? s->m_priority + kOnTopRaise : s->m_priority - kOnTopRaise);
+    }
 }
 
 void CUnitLabel::SetMode(int mode)

@@ -47,6 +47,9 @@ public:
     // any other shows it again, standing over its leader at once. 1 when built.
     void SetMode(int mode);
     int GetMode() const { return m_mode; }
+    // The focused unit's label is drawn over every other (the others do not keep off it).
+    void SetOnTop(bool onTop);
+    bool IsOnTop() const { return m_onTop; }
     // The label glides to where it is aimed: each frame the elapsed milliseconds as a percentage of
     // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on
     // its leader), when the unit fades in from nothing, or when asked.
@@ -117,6 +120,7 @@ private:
     bool m_aimedShown = false;
     int32_t m_number = -1;
     int32_t m_mode = 1;
+    bool m_onTop = false;
 };
 
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).

@@ -751,6 +751,37 @@ TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+// The hovered (focused) unit's label is drawn over the others, every piece of it; it goes back
+// among them when the cursor leaves.
+TEST_F(BattleLooksTest, TheFocusedUnitsLabelIsDrawnOverTheOthers)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitLabel* a = GetUnitLabel(0);
+    const CUnitLabel* b = GetUnitLabel(1);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ASSERT_TRUE(a->IsShown() && b->IsShown());
+    const auto lowest = [](const CUnitLabel& l) {
+        return std::min({l.GetSelectionFrame().m_priority, l.GetTroopPlate().m_priority, l.GetFace().m_priority});
+    };
+    const auto highest = [](const CUnitLabel& l) {
+        return std::max({l.GetSelectionFrame().m_priority, l.GetTroopPlate().m_priority, l.GetFace().m_priority,
+                         l.GetTacticHighlight().m_priority});
+    };
+    EXPECT_EQ(lowest(*a), lowest(*b)) << "side by side, none over another";
+    m->hoveredUnit = &m->units[1];
+    RunFrames(1);
+    EXPECT_TRUE(b->IsOnTop());
+    EXPECT_FALSE(a->IsOnTop());
+    EXPECT_GT(lowest(*b), highest(*a)) << "the whole focused label over the other";
+    m->hoveredUnit = nullptr;
+    RunFrames(1);
+    EXPECT_FALSE(b->IsOnTop());
+    EXPECT_EQ(lowest(*a), lowest(*b));
+}
+
 // A label is picked by its plate while it is shown, and not once it is hidden.
 TEST_F(BattleLooksTest, ALabelIsPickedByItsPlateWhileShown)
 {
