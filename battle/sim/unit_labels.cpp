@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
@@ -133,6 +135,34 @@ int UnitLabelNumber(const CUnitFormation& u)
         return std::max(1, u.morale / 10);
     }
     return std::max(0, int(u.troops));
+}
+
+int UnitStatusIconImage(const CUnitFormation& u)
+{
+    const bool commanded = ((GetBattleState()->playerSideMask >> (u.side & 1)) & 1u) != 0;
+    if (const IBtlFocusableObj* fought = u.GetFoughtObject()) {
+        switch (fought->GetKind()) {
+        case kBtlObjHeadquarters:
+            return commanded ? 2712 : 2716;
+        case kBtlObjGate:
+            return commanded ? 2713 : 2717;
+        default:
+            return 2723;
+        }
+    }
+    if (u.IsLeaderOnly()) {
+        return 2720;
+    }
+    if (u.ActionCode() == kActionWithdrawn) {
+        return 2714;
+    }
+    if ((u.flags & kUnitMoving) != 0) {
+        return 2718;
+    }
+    if (u.ActionCode() == kActionIdle && u.attackers.First() != nullptr) {
+        return 2715;
+    }
+    return -1;
 }
 
 int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)

@@ -152,5 +152,11 @@ void SetUnitLabelMode(CUnitLabel* label, int mode);
 bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label);
 bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect);
 
+// The picture the battle windows show for what a unit does: attacking a camp 2712 (2716 for a
+// side the player does not command) or a gate 2713 (2717), fighting anything else 2723; else a
+// leader alone 2720, back in the camp 2714, on the move 2718, set upon while it waits 2715; -1
+// for nothing to show.
+int UnitStatusIconImage(const CUnitFormation& unit);
+
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

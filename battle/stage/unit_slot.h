@@ -61,6 +61,7 @@ struct BtlUnitSlot {
     CImageSprite kindIcon;
     CImageSprite sidePlate;
     CImageSprite actionMarker;
+    int32_t actionMarkerImage = -1; // the picture it shows now
     CQorvuSurface* faceSurface = nullptr;
     CImageSprite background;
     NumberDisplay troops;
@@ -90,6 +91,8 @@ struct BtlUnitSlot {
     void SetPriority(uint32_t q);
     void Refresh(int32_t frameTime);
     void RefreshKindIcon();
+    // What the unit does, as a picture over its face; hidden when there is nothing to show.
+    void ShowUnitStatusIcon(bool shown);
     int CanCommand() const;
     void ShowSelectionFrame(int on);
     void DrawFace();

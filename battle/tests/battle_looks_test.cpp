@@ -782,6 +782,60 @@ TEST_F(BattleLooksTest, TheFocusedUnitsLabelIsDrawnOverTheOthers)
     EXPECT_EQ(lowest(*a), lowest(*b));
 }
 
+// What a unit does, as the battle windows show it: what it fights first (a camp or a gate by
+// whether the player commands its side), then a leader alone, back in the camp, on the move, set
+// upon while it waits; nothing else shows a picture.
+TEST_F(BattleLooksTest, TheStatusIconTellsWhatAUnitDoes)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& u = m->units[0];
+    CUnitFormation& foe = m->units[16];
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(camp, nullptr);
+    BattleState* state = GetBattleState();
+    const uint8_t commanded = state->playerSideMask;
+    const uint32_t flags = u.flags;
+    const int troops = u.troops;
+    struct Case {
+        const char* what;
+        int push;                  // an action state pushed, or -1
+        IBtlFocusableObj* fought;  // what it fights
+        bool commandedSide, leaderOnly, moving, setUpon;
+        int image;
+    } const cases[] = {
+        {"nothing to tell", -1, nullptr, true, false, false, false, -1},
+        {"attacking the enemy camp", kActionAttackObjectOrder, camp, true, false, false, false, 2712},
+        {"the same for a side the player does not command", kActionAttackObjectOrder, camp, false, false, false,
+         false, 2716},
+        {"fighting a unit, moving too", kActionFightUnit, &foe, true, false, true, false, 2723},
+        {"a leader alone", -1, nullptr, true, true, true, false, 2720},
+        {"back in the camp", kActionWithdrawn, nullptr, true, false, true, false, 2714},
+        {"on the move", -1, nullptr, true, false, true, true, 2718},
+        {"set upon while it waits", -1, nullptr, true, false, false, true, 2715},
+    };
+    for (const Case& c : cases) {
+        state->playerSideMask = c.commandedSide ? uint8_t(commanded | (1u << (u.side & 1)))
+                                                : uint8_t(commanded & ~(1u << (u.side & 1)));
+        u.flags = (flags & ~uint32_t(kUnitMoving)) | (c.moving ? uint32_t(kUnitMoving) : 0u);
+        u.troops = c.leaderOnly ? 0 : troops;
+        u.flags = c.leaderOnly ? (u.flags | kUnitLeaderOnly) : (u.flags & ~uint32_t(kUnitLeaderOnly));
+        if (c.push >= 0) {
+            u.actionStates.Push(c.push, nullptr, nullptr, c.fought);
+        }
+        if (c.setUpon) {
+            u.attackers.Add(&foe, 0, false);
+        }
+        EXPECT_EQ(UnitStatusIconImage(u), c.image) << c.what;
+        if (c.push >= 0) {
+            u.actionStates.Pop();
+        }
+        u.attackers.Clear();
+    }
+    state->playerSideMask = commanded;
+    u.flags = flags;
+    u.troops = troops;
+}
+
 // A label is picked by its plate while it is shown, and not once it is hidden.
 TEST_F(BattleLooksTest, ALabelIsPickedByItsPlateWhileShown)
 {
