@@ -16,6 +16,11 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/stage/total_info_window.h"
 #include "blit/rect.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
@@ -36,8 +41,8 @@ constexpr int kShadowWidth = 14;
 constexpr int kShadowHeight = 6;
 constexpr int32_t kUnitAlphaStep = 32;
 constexpr int32_t kMarkerRise = -16; // raised markers rise, lowered ones sink
-// The first marker set sits at the label's (18, 12); the label floats (-16, -78) from the leader.
-constexpr FieldPoint kMarkerFromLeader{18 - 16, 12 - 78};
+// The first marker set sits at the label's (18, 12).
+constexpr FieldPoint kMarkerFromLabel{18, 12};
 // Banner colours (entries of the unit colour table) by army category: own main army, own allies,
 // enemy main army, enemy allies; a unit's own colour wins when it has one.
 constexpr int kCategoryBannerColours[4] = {0, 37, 2, 28};
@@ -99,6 +104,12 @@ struct Looks {
     MarkerQueue queues[kBattleUnitSlots];
     NumberAnime numbers[2]; // by side, set up once its digits are loaded
     int32_t objectZoom = -1;
+    // Where the field's origin stood on screen last frame, and at which zoom: labels jump with a
+    // scroll instead of gliding after it.
+    FieldPoint labelOrigin{};
+    int32_t labelZoom = -1;
+    const CUnitFormation* labelHovered = nullptr; // a new one flashes its label's frame
+
 };
 
 Looks s_looks;
@@ -140,6 +151,17 @@ const CSoldierFigures* LeaderFiguresOf(const UnitLooks& looks, const CUnitFormat
 
 constexpr int32_t kLabelAimAfterMs = 2001;
 
+// Where a unit's label stands, which its markers and numbers follow: where it is drawn, else
+// (none yet) where it would stand over the leader's screen place.
+FieldPoint LabelPlaceOf(const CUnitFormation& u, FieldPoint leader)
+{
+    const CUnitLabel* label = s_looks.units[u.slot & (kBattleUnitSlots - 1)].label;
+    if (label != nullptr && label->IsPlaced()) {
+        return label->GetPosition();
+    }
+    return FieldPoint{leader.x + kLabelFromLeader.x, leader.y + kLabelFromLeader.y};
+}
+
 void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
 {
     const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
@@ -158,8 +180,10 @@ void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
             looks.label->SetAimDirection(unit);
         }
     }
-    looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                     leader != nullptr && IsUnitShownToPlayer(u.slot));
+    // Until the leader's figure is first laid out its anchor is nowhere: the label waits for it,
+    // then stands over him at once.
+    const bool placed = leader != nullptr && leader->IsLaidOut();
+    looks.label->Aim(placed ? leader->Figure(0).anchor : FieldPoint{}, placed);
 }
 
 RouteMarkers* BuildRouteMarkers(ovgl::IMemoryAllocator* heap)
@@ -287,6 +311,22 @@ void UpdateStatusAnimation(UnitLooks& looks, const CUnitFormation& u)
     }
 }
 
+// The battle windows the labels keep off: both command windows, then the focus window, the
+// delegation menu, the totals and the minimap, as far as they are shown.
+int ShownBattleWindowRects(Rect* out)
+{
+    const CView* windows[] = {GetBattleCommandWindow(0), GetBattleCommandWindow(1), GetBattleFocusWindow(),
+                              GetDelegationMenu(),       GetBattleTotalWindow(),    GetBattleMiniMapWindow()};
+    int n = 0;
+    for (const CView* w : windows) {
+        if (w != nullptr && w->IsVisible() && w->m_w > 0 && w->m_h > 0) {
+            const FieldPoint at = w->GetAbsolutePosition();
+            out[n++] = Rect{at.x, at.y, w->m_w, w->m_h};
+        }
+    }
+    return n;
+}
+
 bool MakeBackdrop()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -404,6 +444,9 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
     s_looks.heap = heap;
     s_looks.built = true;
     s_looks.objectZoom = -1;
+    s_looks.labelZoom = -1;
+    s_looks.labelHovered = nullptr;
+    InitLabelPulse();
     bool ok = MakeBackdrop() && MakeShadow();
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
@@ -554,11 +597,6 @@ void UpdateBattleLooks()
             UpdateRouteMarkers(*looks.route, u);
         }
         UpdateStatusAnimation(looks, u);
-        if (leader != nullptr) {
-            const FieldPoint a = leader->Figure(0).anchor;
-            StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
-                            ms);
-        }
         if (looks.banner >= 0 && s_looks.banners != nullptr) {
             CUnitBannerSet& b = *s_looks.banners;
             if (leader == nullptr) {
@@ -573,10 +611,42 @@ void UpdateBattleLooks()
             b.AnimateBanner(std::max(0, state->worldFrameTime), looks.banner);
         }
     }
-    // Labels of units close together are moved apart before they are drawn.
-    ResolveUnitLabelOverlaps(labels, labelCount);
+    // Labels of units close together are moved apart before they are drawn, and kept off the
+    // battle windows; the focused unit's is drawn over the rest, so none keeps off it.
+    Rect windows[6];
+    const int windowCount = ShownBattleWindowRects(windows);
+    const CUnitFormation* focused = m->GetFocusedUnit();
+    const CUnitLabel* top = focused != nullptr ? s_looks.units[focused->slot & 31].label : nullptr;
     for (int i = 0; i < labelCount; ++i) {
+        labels[i]->SetOnTop(labels[i] == top);
+    }
+    ResolveUnitLabelOverlaps(labels, labelCount, top, windows, windowCount);
+    if (m->hoveredUnit != s_looks.labelHovered) {
+        s_looks.labelHovered = m->hoveredUnit;
+        if (m->hoveredUnit != nullptr && s_looks.units[m->hoveredUnit->slot & 31].label != nullptr) {
+            s_looks.units[m->hoveredUnit->slot & 31].label->RestartPulse();
+        }
+    }
+    StepLabelPulse(state->frameTime);
+    const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
+    const int zoom = GetBattleMapView().zoomLevel;
+    const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
+                          zoom != s_looks.labelZoom;
+    s_looks.labelOrigin = origin;
+    s_looks.labelZoom = zoom;
+    for (int i = 0; i < labelCount; ++i) {
+        labels[i]->Glide(scrolled, std::max(0, state->frameTime));
         labels[i]->Show();
+    }
+    // The markers over a unit go where its label now stands.
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation& u = m->units[slot];
+        const CSoldierFigures* leader = u.IsInUse() ? LeaderFiguresOf(s_looks.units[slot], u) : nullptr;
+        if (leader != nullptr) {
+            const FieldPoint at = LabelPlaceOf(u, leader->Figure(0).anchor);
+            StepMarkerQueue(&s_looks.queues[slot], FieldPoint{at.x + kMarkerFromLabel.x, at.y + kMarkerFromLabel.y},
+                            ms);
+        }
     }
 }
 
@@ -591,6 +661,7 @@ void PlaceAllUnitLabels()
         const UnitLooks& looks = s_looks.units[u.slot & (kBattleUnitSlots - 1)];
         if (looks.label != nullptr) {
             PlaceLabelOverLeader(looks, u);
+            looks.label->Glide(true, 0);
             looks.label->Show();
         }
     }
@@ -630,9 +701,10 @@ void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& sourc
     if (!s_looks.built || GetBattleState()->unattendedNow != 0 || target.leaderSoldier == nullptr) {
         return;
     }
-    const ScreenPlace at = BattlePosToScreen(target.leaderSoldier->position);
-    ShowStatusMarkers(FieldPoint{at.point.x + kMarkerFromLeader.x, at.point.y + kMarkerFromLeader.y}, at.depth,
-                      s_looks.markers, facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
+    const ScreenPlace leader = BattlePosToScreen(target.leaderSoldier->position);
+    const FieldPoint at = LabelPlaceOf(target, leader.point);
+    ShowStatusMarkers(FieldPoint{at.x + kMarkerFromLabel.x, at.y + kMarkerFromLabel.y}, leader.depth, s_looks.markers,
+                      facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
 }
 
 int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
@@ -651,11 +723,7 @@ int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
         }
         SetupNumberAnime(strip.surface, 0, 0, &n, 0, kMarkerRise);
     }
-    const ScreenPlace leader = BattlePosToScreen(struck.leaderSoldier->position);
-    const CUnitLabel* label = s_looks.units[struck.slot & 31].label;
-    const FieldPoint at = label != nullptr ? label->GetPosition()
-                                           : FieldPoint{leader.point.x + kLabelFromLeader.x,
-                                                        leader.point.y + kLabelFromLeader.y};
+    const FieldPoint at = LabelPlaceOf(struck, BattlePosToScreen(struck.leaderSoldier->position).point);
     ShowNumber(value, &n, FieldPoint{at.x + kDamageFromLabel.x, at.y + kDamageFromLabel.y + kDamageLineHeight * line},
                kFortFlagDepth);
     return 1;
@@ -700,6 +768,13 @@ const CImageSprite* GetRouteMarker(int unitSlot, int i)
         return nullptr;
     }
     return i < 0 ? &r->goal : &r->legs[i];
+}
+
+void SetAllUnitLabelModes(int mode)
+{
+    for (UnitLooks& looks : s_looks.units) {
+        SetUnitLabelMode(looks.label, mode);
+    }
 }
 
 const CUnitLabel* GetUnitLabel(int unitSlot)

@@ -38,6 +38,9 @@ void RefreshAllSoldierPoses();
 // A unit changed its type: its label is made again for the new type and its leader strikes a pose.
 void RefreshUnitLookAfterTypeChange(CUnitFormation& unit);
 
+// Every unit's label hidden (mode 0) or shown again (any other).
+void SetAllUnitLabelModes(int mode);
+
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
 int GetSoldierFiguresCount(int unitSlot);

@@ -62,16 +62,6 @@ bool IsAliveObject(const IBtlFocusableObj* o)
     return o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate;
 }
 
-bool Inside(const Rect& r, FieldPoint p)
-{
-    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; // edges included
-}
-
-bool Meets(const Rect& a, const Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 bool KeyHeld(int vk)
 {
     return IsKeyDown(vk) < 0;
@@ -104,16 +94,6 @@ const CSoldierFigures* FindHitSoldier(const CUnitFormation& u, Test test)
         }
     }
     return nullptr;
-}
-
-bool LabelRect(const CUnitFormation& u, Rect* out)
-{
-    const CUnitLabel* label = GetUnitLabel(u.slot);
-    if (label == nullptr || !label->IsShown()) {
-        return false;
-    }
-    *out = label->GetPlateRect();
-    return true;
 }
 
 bool PointOnPlayerWindow(FieldPoint p)
@@ -457,10 +437,10 @@ int32_t HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
     if (!IsPointable(u)) {
         return 0;
     }
-    Rect plate;
-    if (labels != 0 && LabelRect(u, &plate) && Inside(plate, point)) {
+    const CUnitLabel* label = GetUnitLabel(u.slot);
+    if (labels != 0 && label != nullptr && IsPointOnUnitLabel(point, *label)) {
         u.interfaceFlags |= kUiUnderCursor;
-        return GetUnitLabel(u.slot)->GetPosition().y + kLabelKey;
+        return label->GetPosition().y + kLabelKey;
     }
     const CSoldierFigures* f = FindHitSoldier(u, [point](const CSoldierFigures& s) { return s.HitTest(point); });
     if (f == nullptr) {
@@ -476,8 +456,8 @@ int RectTestUnit(CUnitFormation& u, const Rect& r)
     if (!IsPointable(u)) {
         return 0;
     }
-    Rect plate;
-    const bool hit = (LabelRect(u, &plate) && Meets(plate, r)) ||
+    const CUnitLabel* label = GetUnitLabel(u.slot);
+    const bool hit = (label != nullptr && DoesRectMeetUnitLabel(*label, r)) ||
                      FindHitSoldier(u, [&r](const CSoldierFigures& s) { return s.IntersectsRect(r); }) != nullptr;
     if (hit) {
         u.interfaceFlags |= kUiUnderCursor;

@@ -122,6 +122,7 @@ int CSoldierFigures::Init(CUnitSoldier* soldier, int type, int seed, CQorvuSurfa
     m_fade = SoldierFade{0, 0, 0, 255}; // fades in with its first ticks
     m_tint = 0x40404040u;
     m_down = soldier->IsDown();
+    m_laidOut = false;
     m_drawn = soldier->position;
     const int direction = GetDirectionIndex12(soldier->unit->heading);
     for (int i = 0; i < m_figureCount; ++i) {
@@ -382,6 +383,7 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
             f.shadow.SetVisible(1);
         }
     }
+    m_laidOut = true;
     if (!gone) {
         FireAtHit(before, row);
         KickUpDust(before, row);

@@ -81,6 +81,9 @@ public:
     int GetMotion() const { return m_motion; }
     int GetFigureCount() const { return m_figureCount; }
     const SoldierFigure& Figure(int i) const { return m_figures[i]; }
+    // The figures were placed on the screen at least once since Init: before that their anchors
+    // say nothing of where the soldier stands.
+    bool IsLaidOut() const { return m_laidOut; }
     uint8_t GetShownAlpha() const { return m_fade.shown; }
     const SoldierFade& GetFade() const { return m_fade; }
     // The animation elapsed time (ms): tests.
@@ -106,6 +109,7 @@ private:
     int32_t m_elapsed = 0;
     SoldierFade m_fade{0, 0, 0, 255};
     bool m_down = false;   // the soldier was killed or dead at the last frame
+    bool m_laidOut = false;
     BattlePoint m_drawn{}; // where the figures stood this frame; kept while he lies dead
     uint32_t m_tint = 0x40404040u;
     SoldierFigure m_figures[kMaxSoldierFigures];

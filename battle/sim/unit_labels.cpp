@@ -1,15 +1,21 @@
 #include "battle/sim/unit_labels.h"
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/units_tick.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -36,6 +42,11 @@ constexpr uint32_t kFrameSelectedTint = 0x40AFAFAFu;
 constexpr uint32_t kFrameTargetedTint = 0x407F7F7Fu;
 constexpr uint32_t kRedTint = 0x40402D2Du;      // troops below a quarter of the unit's maximum
 constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is lit
+// A unit the focused unit's tactic would reach: its plate lit over itself, blinking with the
+// shared pulse.
+constexpr int kHighlightBlink = 160;
+// A label standing plainly over its leader points up the screen.
+constexpr BattlePoint kPlainDirection{-23170, 23170};
 
 constexpr FieldPoint kDotOnPlate{64, 4}; // the plate picture's dot pixel
 constexpr int kDotSize = 2;
@@ -43,6 +54,12 @@ constexpr int kOverlapInset = 16;
 constexpr int kMaxOverlapMoves = 256;
 constexpr int kMaxLabels = 64;
 constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x40403C1Au};
+
+// A label on top is raised past every piece of the others (frame, plate, face and marks, lit plate).
+constexpr uint32_t kOnTopRaise = 4;
+
+constexpr int32_t kLabelPulseRun = 1000;
+PulseCounter s_labelPulse{0, kLabelPulseRun, 1};
 
 FieldPoint Add(FieldPoint a, FieldPoint b)
 {
@@ -94,12 +111,57 @@ bool Meet(const Rect& a, const Rect& b)
 
 } // namespace
 
+PulseCounter& GetLabelPulse()
+{
+    return s_labelPulse;
+}
+
+void InitLabelPulse()
+{
+    s_labelPulse = PulseCounter{0, kLabelPulseRun, 1};
+    // The command windows' selection pulse starts each battle afresh with it.
+    ResetSelectionPulse();
+}
+
+void StepLabelPulse(int32_t frameTime)
+{
+    StepPulse(&s_labelPulse.value, s_labelPulse.maximum, &s_labelPulse.rising, std::max(0, frameTime));
+}
+
 int UnitLabelNumber(const CUnitFormation& u)
 {
     if (u.IsLeaderOnly()) {
         return std::max(1, u.morale / 10);
     }
     return std::max(0, int(u.troops));
+}
+
+int UnitStatusIconImage(const CUnitFormation& u)
+{
+    const bool commanded = ((GetBattleState()->playerSideMask >> (u.side & 1)) & 1u) != 0;
+    if (const IBtlFocusableObj* fought = u.GetFoughtObject()) {
+        switch (fought->GetKind()) {
+        case kBtlObjHeadquarters:
+            return commanded ? 2712 : 2716;
+        case kBtlObjGate:
+            return commanded ? 2713 : 2717;
+        default:
+            return 2723;
+        }
+    }
+    if (u.IsLeaderOnly()) {
+        return 2720;
+    }
+    if (u.ActionCode() == kActionWithdrawn) {
+        return 2714;
+    }
+    if ((u.flags & kUnitMoving) != 0) {
+        return 2718;
+    }
+    if (u.ActionCode() == kActionIdle && u.attackers.First() != nullptr) {
+        return 2715;
+    }
+    return -1;
 }
 
 int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
@@ -133,6 +195,12 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_face.SetVisible(0);
     m_troopPlate.SetVisible(0);
     m_moralePlate.SetVisible(0);
+    if (m_highlight.CreateFromImage(FieldPoint{}, kLabelPriority + 2, kLabelPlateImage + colour, nullptr, allocator) !=
+        0) {
+        m_highlight.m_desc.op = int32_t(BlitOp::AddBlend);
+        AddSpriteToTopScreen(&m_highlight);
+    }
+    m_highlight.SetVisible(0);
     const int icon = GetUnitMarkerImage(colour, std::clamp(int(u.unitType), 0, 3), 0);
     if (icon >= 0 && m_icon.CreateFromImage(FieldPoint{}, kLabelPriority + 1, icon, nullptr, allocator) != 0) {
         AddSpriteToTopScreen(&m_icon);
@@ -165,6 +233,7 @@ void CUnitLabel::Release()
     m_face.Release();
     m_troopPlate.Release();
     m_moralePlate.Release();
+    m_highlight.Release();
     m_troops.Release();
     for (CQorvuSprite& dot : m_dots) {
         dot.RemoveFromManager();
@@ -172,8 +241,43 @@ void CUnitLabel::Release()
         dot.SetVisible(0);
     }
     m_aimedShown = false;
+    m_placed = false;
+    m_glidedShown = false;
+    m_lastAlpha = 0;
+    m_pulse = 0;
+    m_pulseRising = false;
     m_unit = nullptr;
     m_number = -1;
+    m_mode = 1;
+    m_onTop = false;
+}
+
+void CUnitLabel::SetOnTop(bool onTop)
+{
+    if (onTop == m_onTop) {
+        return;
+    }
+    m_onTop = onTop;
+    for (CQorvuSprite* s : std::initializer_list<CQorvuSprite*>{&m_frame, &m_plate, &m_icon, &m_face, &m_troopPlate,
+                                                                &m_moralePlate, &m_highlight, &m_troops}) {
+        SetSpritePriority(*s, onTop ? s->m_priority + kOnTopRaise : s->m_priority - kOnTopRaise);
+    }
+}
+
+void CUnitLabel::SetMode(int mode)
+{
+    m_mode = mode;
+    if (mode == 0) {
+        m_aimedShown = false;
+        Show();
+    }
+}
+
+void SetUnitLabelMode(CUnitLabel* label, int mode)
+{
+    if (label != nullptr) {
+        label->SetMode(mode);
+    }
 }
 
 Rect CUnitLabel::GetPlateRect() const
@@ -182,24 +286,98 @@ Rect CUnitLabel::GetPlateRect() const
     return Rect{p.x, p.y, kLabelWidth, kLabelHeight};
 }
 
-void CUnitLabel::Update(FieldPoint leaderAnchor, bool shown)
+bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label)
 {
-    Aim(leaderAnchor, shown);
+    const Rect r = label.GetPlateRect();
+    return label.IsShown() && point.x >= r.x && point.x < r.x + r.w && point.y >= r.y && point.y < r.y + r.h;
+}
+
+bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect)
+{
+    return label.IsShown() && Meet(label.GetPlateRect(), rect);
+}
+
+void CUnitLabel::Update(FieldPoint leaderAnchor, bool placed)
+{
+    Aim(leaderAnchor, placed);
     Show();
 }
 
-void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
+void CUnitLabel::Aim(FieldPoint leaderAnchor, bool placed)
 {
     if (m_unit == nullptr) {
         m_aimedShown = false;
         return;
     }
     const CUnitFormation& u = *m_unit;
-    m_aimedShown = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
+    m_aimedShown = m_mode != 0 && placed && u.alpha > 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
-        m_position = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
+        m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
+        // A label beside the screen is not shown, nor kept off by the others.
+        const CQorvuDisplayManager* display = GetDisplayManager();
+        const int left = m_target.x + kPlateFromLabel.x;
+        m_aimedShown = left + kLabelWidth >= 0 && (display == nullptr || left < display->GetClientWidth());
     }
+}
+
+void CUnitLabel::RestartPulse()
+{
+    m_pulse = std::max(m_pulse, 1);
+    m_pulseRising = true;
+}
+
+bool CUnitLabel::PointsDown() const
+{
+    // The screen's vertical of a field direction goes with x - y (as AimedLabelPosition).
+    const BattlePoint d = m_aimed ? m_direction : kPlainDirection;
+    return int64_t(d.x) - d.y > 0;
+}
+
+void CUnitLabel::Glide(bool jump, int32_t elapsedMs)
+{
+    if (m_unit == nullptr) {
+        return;
+    }
+    const CUnitFormation& u = *m_unit;
+    if (m_pulse > 0) {
+        const int32_t step = std::max(0, elapsedMs);
+        if (m_pulseRising) {
+            m_pulse = std::min(kLabelPulseMaximum, m_pulse + step);
+            m_pulseRising = m_pulse < kLabelPulseMaximum;
+        } else {
+            m_pulse = std::max(0, m_pulse - step);
+        }
+    }
+    // Faded in from nothing or back on the screen, it stands where it belongs at once.
+    const bool fadedIn = m_lastAlpha == 0 && u.alpha > 0;
+    const bool back = !m_glidedShown;
+    m_lastAlpha = u.alpha;
+    m_glidedShown = m_aimedShown;
+    if (!m_aimedShown) {
+        return;
+    }
+    if (jump || fadedIn || back || !m_placed) {
+        m_position = m_target;
+        for (FieldPoint& p : m_trail) {
+            p = m_target;
+        }
+        m_placed = true;
+    } else if ((u.flags & kUnitGoneMask) == 0) {
+        const int64_t share = std::clamp<int64_t>(elapsedMs, 0, kLabelGlideCap);
+        // The last pixels are taken whole, else a label a few pixels off would never arrive.
+        auto toward = [share](int32_t from, int32_t to) {
+            const int64_t d = int64_t(to) - from;
+            int64_t step = d * share / 100;
+            if (step == 0 && d != 0 && share > 0) {
+                step = d > 0 ? 1 : -1;
+            }
+            return int32_t(from + step);
+        };
+        m_position = FieldPoint{toward(m_position.x, m_target.x), toward(m_position.y, m_target.y)};
+    }
+    m_trail[m_trailIndex] = m_position;
+    m_trailIndex = (m_trailIndex + 1) % kLabelTrail;
 }
 
 FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint d)
@@ -219,15 +397,23 @@ void CUnitLabel::Show()
     m_plate.SetVisible(visible ? 1 : 0);
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
     m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
+    const bool lit = visible && (u.flags & uint32_t(kUnitTacticHighlight)) != 0 && m_highlight.m_desc.source != nullptr;
+    m_highlight.SetVisible(lit ? 1 : 0);
     const bool selected = (u.interfaceFlags & kUiSelected) != 0;
     const bool targeted = (u.flags & kUnitTargetedByFocus) != 0;
     const bool alone = u.IsLeaderOnly();
-    m_frame.SetVisible(visible && (selected || targeted) ? 1 : 0);
+    const bool pulsing = m_pulse > 0;
+    m_frame.SetVisible(visible && (selected || targeted || pulsing) ? 1 : 0);
     m_face.SetVisible(visible ? 1 : 0);
     m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
     m_moralePlate.SetVisible(visible && alone ? 1 : 0);
-    // The dots run evenly from the plate's lower edge, above the leader where it can, to him.
-    const Rect r = GetPlateRect();
+    // The dots run evenly from the plate's lower edge, above the leader where it can, to him; the
+    // plate is taken where it stood of late, so the line sways after a gliding label.
+    FieldPoint mean{};
+    for (const FieldPoint& p : m_trail) {
+        mean = Add(mean, p);
+    }
+    const Rect r = m_placed ? PlateAt(FieldPoint{mean.x / kLabelTrail, mean.y / kLabelTrail}) : GetPlateRect();
     const FieldPoint from{std::clamp(m_anchor.x, r.x, r.x + kLabelWidth - kDotSize), r.y + r.h};
     const int dx = m_anchor.x - from.x;
     const int dy = m_anchor.y - from.y;
@@ -250,14 +436,22 @@ void CUnitLabel::Show()
     m_plate.Move(plate);
     m_plate.SetAlpha(u.alpha);
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
+    if (lit) {
+        m_highlight.Move(plate);
+        m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), PulseAlpha(s_labelPulse, kHighlightBlink))));
+    }
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
     m_frame.Move(Add(plate, kFrameFromPlate));
-    if (selected || targeted) {
+    if (selected || targeted || pulsing) {
         m_frame.m_desc.tint = (u.interfaceFlags & kUiHovered) != 0 ? kFrameHoveredTint
                               : selected                           ? kFrameSelectedTint
-                                                                   : kFrameTargetedTint;
-        m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), BtlUnitSlot::GetPulseAlpha(128) + 127)));
+                              : targeted                           ? kFrameTargetedTint
+                                                                   : kNeutralTint;
+        // Selected or targeted it breathes with the shared blink, else it flashes with its own pulse.
+        const int strength = selected || targeted ? PulseAlpha(s_labelPulse, 128) + 127
+                                                  : m_pulse * 255 / kLabelPulseMaximum;
+        m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), strength)));
     }
     // A leader alone shows his face darkened; a wavering unit's blinks reddened with its pulse.
     const int look = alone ? kFaceAlone : (u.wavering != 0 && u.pulseRising != 0 ? kFaceWavering : kFacePlain);
@@ -279,20 +473,36 @@ void CUnitLabel::Show()
     m_troops.m_desc.tint = low ? kRedTint : kNeutralTint;
 }
 
-int ResolveLabelOverlaps(FieldPoint* positions, int count)
+int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown, int ignored, const Rect* windows,
+                         int windowCount)
 {
     count = std::min(count, kMaxLabels);
+    windowCount = windows != nullptr ? std::max(windowCount, 0) : 0;
+    auto core = [](Rect b) {
+        return Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
+    };
     // The first label, by height, whose plate meets the core of another's (16 pixels in from each
-    // edge: neighbours may overlap a little), and that other.
-    auto findOverlap = [&](const int* order, int* other) {
+    // edge: neighbours may overlap a little) or of a window, and what it meets: its top and height
+    // as a label's position would give them.
+    struct Obstacle {
+        int32_t y;
+        int32_t h;
+        bool window;
+    };
+    auto findOverlap = [&](const int* order, Obstacle* met) {
         for (int k = 0; k < count; ++k) {
             const int l = order[k];
             const Rect a = PlateAt(positions[l]);
             for (int m = 0; m < count; ++m) {
-                Rect b = PlateAt(positions[m]);
-                b = Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
-                if (m != l && Meet(a, b)) {
-                    *other = m;
+                if (m != l && m != ignored && Meet(a, core(PlateAt(positions[m])))) {
+                    *met = Obstacle{positions[m].y, kLabelHeight, false};
+                    return l;
+                }
+            }
+            for (int w = 0; w < windowCount; ++w) {
+                if (windows[w].w > 0 && windows[w].h > 0 && Meet(a, core(windows[w]))) {
+                    // A window's top edge is where a plate's would be 10 below a label's place.
+                    *met = Obstacle{windows[w].y - kPlateFromLabel.y, windows[w].h, true};
                     return l;
                 }
             }
@@ -306,31 +516,42 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count)
             order[i] = i;
         }
         std::stable_sort(order, order + count, [&](int a, int b) { return positions[a].y < positions[b].y; });
-        int m = -1;
-        const int l = findOverlap(order, &m);
+        Obstacle met{};
+        const int l = findOverlap(order, &met);
         if (l < 0) {
             break;
         }
-        // Labels hang over their leaders: one that stands no higher goes under the other, else over it.
-        positions[l].y = positions[l].y >= positions[m].y ? positions[m].y + kLabelHeight - 14
-                                                          : positions[m].y - kLabelHeight - 2;
+        // A label hanging below its leader and standing no higher goes under what it meets; any
+        // other goes over it, so the line down to its leader stays short.
+        // Over a window at the screen's top the plate would leave the screen: it goes under that.
+        const bool down = pointsDown != nullptr && pointsDown[l];
+        const int32_t over = met.y - kLabelHeight - 2;
+        const bool offTop = met.window && over + kPlateFromLabel.y < 0;
+        positions[l].y = (down && positions[l].y >= met.y) || offTop ? met.y + met.h - 14 : over;
         ++moves;
     }
     return moves;
 }
 
-void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count)
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused, const Rect* windows,
+                              int windowCount)
 {
     FieldPoint positions[kMaxLabels];
+    bool down[kMaxLabels] = {};
     CUnitLabel* shown[kMaxLabels];
     int n = 0;
+    int ignored = -1;
     for (int i = 0; i < count && n < kMaxLabels; ++i) {
         if (labels[i] != nullptr && labels[i]->IsAimedShown()) {
+            if (labels[i] == focused) {
+                ignored = n;
+            }
             shown[n] = labels[i];
-            positions[n++] = labels[i]->GetPosition();
+            down[n] = labels[i]->PointsDown();
+            positions[n++] = labels[i]->GetTarget();
         }
     }
-    ResolveLabelOverlaps(positions, n);
+    ResolveLabelOverlaps(positions, n, down, ignored, windows, windowCount);
     for (int i = 0; i < n; ++i) {
         shown[i]->MoveTo(positions[i]);
     }

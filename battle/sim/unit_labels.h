@@ -20,6 +20,9 @@ constexpr int kLabelFaceSize = 32;
 constexpr int kLabelWidth = 106;
 constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
+constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
+constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
+constexpr int kLabelPulseMaximum = 100;
 
 // The plate floating over a unit: its side's colour, its type icon and its troops (a leader alone
 // shows his morale in tenths instead). It stands where the leader is, above his banner.
@@ -33,13 +36,28 @@ public:
     // 0 when a picture is missing or the sprites cannot be made.
     int Build(CUnitFormation& unit, ovgl::IMemoryAllocator* allocator);
     void Release();
-    // The label over the leader's screen anchor, at the unit's alpha; hidden while the unit is not
-    // shown to the player.
-    void Update(FieldPoint leaderAnchor, bool shown);
+    // The label over the leader's screen anchor (placed: his figure stands somewhere yet), at the
+    // unit's alpha: it fades out with a unit the player no longer sees or that is out of action.
+    void Update(FieldPoint leaderAnchor, bool placed);
     // Update in two steps, so the labels of all units can be moved apart in between: the wanted
     // place over the leader, then the sprites drawn where the label stands.
-    void Aim(FieldPoint leaderAnchor, bool shown);
+    void Aim(FieldPoint leaderAnchor, bool placed);
     void Show();
+    // Mode 0 hides the label whatever its unit does (while a tactic's effects play on the field);
+    // any other shows it again, standing over its leader at once. 1 when built.
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    // The focused unit's label is drawn over every other (the others do not keep off it).
+    void SetOnTop(bool onTop);
+    bool IsOnTop() const { return m_onTop; }
+    // The label glides to where it is aimed: each frame the elapsed milliseconds as a percentage of
+    // the way (at most kLabelGlideCap). It jumps there when the map scrolled or zoomed (it stays on
+    // its leader), when the unit fades in from nothing, or when asked.
+    void Glide(bool jump, int32_t elapsedMs);
+    // A unit newly under the cursor: its label's own pulse flashes the selection frame once (up to
+    // kLabelPulseMaximum and back, a millisecond a step).
+    void RestartPulse();
+    int GetPulse() const { return m_pulse; }
     // A unit long in a fight keeps its label off the fight's side: the label stands away from
     // the direction (length 32768) until it is placed plainly again.
     void SetAimDirection(BattlePoint direction)
@@ -49,10 +67,17 @@ public:
     }
     void ClearAimDirection() { m_aimed = false; }
     bool IsAimedShown() const { return m_aimedShown; }
-    void MoveTo(FieldPoint position) { m_position = position; }
+    // Whether the label hangs below its leader: pushed off another, it goes further down.
+    bool PointsDown() const;
+    // Where the label is aimed; moving labels apart changes it, the drawn place glides after it.
+    void MoveTo(FieldPoint target) { m_target = target; }
+    FieldPoint GetTarget() const { return m_target; }
 
-    // Target position: (x - 16, y - 78) of the leader; the plate starts 30 left of it and 10 below.
+    // Where the label stands now: it is aimed (x - 16, y - 78) of the leader; the plate starts 30
+    // left of it and 10 below.
     FieldPoint GetPosition() const { return m_position; }
+    // It has stood somewhere since it was built: before that its position means nothing.
+    bool IsPlaced() const { return m_placed; }
     Rect GetPlateRect() const;
     bool IsShown() const { return m_plate.IsVisible(); }
     // The number the plate shows now.
@@ -66,6 +91,8 @@ public:
     const CImageSprite& GetSelectionFrame() const { return m_frame; }
     const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
     const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
+    // The plate lit over itself while the focused unit's tactic would reach the unit.
+    const CImageSprite& GetTacticHighlight() const { return m_highlight; }
 
 private:
     CUnitFormation* m_unit = nullptr;
@@ -75,14 +102,25 @@ private:
     CImageSprite m_face; // the leader's face in its frame, drawn once
     CImageSprite m_troopPlate;
     CImageSprite m_moralePlate;
+    CImageSprite m_highlight;
     CFontSprite m_troops;
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
+    FieldPoint m_target{};
+    FieldPoint m_trail[kLabelTrail]{};
+    int32_t m_trailIndex = 0;
+    bool m_placed = false;
+    bool m_glidedShown = false;
+    uint8_t m_lastAlpha = 0;
+    int32_t m_pulse = 0;
+    bool m_pulseRising = false;
     FieldPoint m_anchor{};
     BattlePoint m_direction{};
     bool m_aimed = false;
     bool m_aimedShown = false;
     int32_t m_number = -1;
+    int32_t m_mode = 1;
+    bool m_onTop = false;
 };
 
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
@@ -90,10 +128,35 @@ FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);
 
 // Labels standing on one another are moved apart, the highest on screen first: a label whose
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it
-// stands no higher, else over it. Positions as GetPosition; at most 256 moves, counted back.
-int ResolveLabelOverlaps(FieldPoint* positions, int count);
-// The shown labels of the list, in place.
-void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count);
+// hangs below its leader (pointsDown, none: all hang above) and stands no higher, else over it.
+// No label keeps off the one of index ignored (the focused unit's, drawn over the rest); all keep
+// off the cores of the windows the same way. Positions as GetPosition; at most 256 moves, counted
+// back.
+int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown = nullptr, int ignored = -1,
+                         const Rect* windows = nullptr, int windowCount = 0);
+// The shown labels of the list, in place; focused (none) is the focused unit's label.
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused = nullptr,
+                              const Rect* windows = nullptr, int windowCount = 0);
+
+// The labels' shared pulse (1000 ms each way): the selection frames of selected and targeted units
+// breathe with it and a tactic target's plate blinks with it. Started with the battle's looks,
+// stepped once a frame.
+struct PulseCounter;
+PulseCounter& GetLabelPulse();
+void InitLabelPulse();
+void StepLabelPulse(int32_t frameTime);
+
+void SetUnitLabelMode(CUnitLabel* label, int mode);
+
+// What the cursor and the drag rectangle pick of a label: its plate, only while it is shown.
+bool IsPointOnUnitLabel(FieldPoint point, const CUnitLabel& label);
+bool DoesRectMeetUnitLabel(const CUnitLabel& label, const Rect& rect);
+
+// The picture the battle windows show for what a unit does: attacking a camp 2712 (2716 for a
+// side the player does not command) or a gate 2713 (2717), fighting anything else 2723; else a
+// leader alone 2720, back in the camp 2714, on the move 2718, set upon while it waits 2715; -1
+// for nothing to show.
+int UnitStatusIconImage(const CUnitFormation& unit);
 
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
@@ -67,18 +68,18 @@ void PlayTacticVoice(const CUnitFormation& unit)
     }
 }
 
-// While the tactic's effects play on its targets, no unit starts a status animation of its own.
-void MarkUnitsWhileEffectsPlay(bool playing)
-{
-    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
-        u.flags = playing ? (u.flags | kUnitNoStatusAnimation) : (u.flags & ~uint32_t(kUnitNoStatusAnimation));
-    }
-}
-
 bool IsOnScreen(const FieldPoint& p)
 {
     return p.x >= 1 && p.x < GetDirectionScreenWidth() - 1 && p.y >= 1 && p.y < GetDirectionScreenHeight() - 1;
+}
+
+void MarkAllUnits(uint32_t flag, bool on)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m != nullptr ? m->allUnits.First() : nullptr; n != nullptr; n = n->next) {
+        CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
+        u.flags = on ? (u.flags | flag) : (u.flags & ~flag);
+    }
 }
 
 } // namespace
@@ -397,7 +398,9 @@ int CBtlDirectionSenpou::Close()
     }
     if (AnyTargetOnScreen()) {
         if (m_effectsStarted == 0) {
-            MarkUnitsWhileEffectsPlay(true);
+            // The effects play on a field without labels, and start no status animations.
+            MarkAllUnits(kUnitNoStatusAnimation, true);
+            SetAllUnitLabelModes(0);
             StartTacticEffects();
             m_elapsed = 0;
             return 1;
@@ -405,7 +408,6 @@ int CBtlDirectionSenpou::Close()
         if (m_elapsed < 1000) {
             return 1; // the effects play on the targets
         }
-        MarkUnitsWhileEffectsPlay(false);
     }
     Finish();
     ResumeScene();
@@ -415,6 +417,8 @@ int CBtlDirectionSenpou::Close()
 
 void CBtlDirectionSenpou::Finish()
 {
+    MarkAllUnits(kUnitNoStatusAnimation, false);
+    SetAllUnitLabelModes(1);
     if (m_holdsResources != 0) {
         ReleaseOfficerCard(this);
         ReleaseBand();

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/direction_manager.h"
@@ -113,7 +114,11 @@ int GetTacticCostDigits(int cost, DigitPlace out[2])
 
 int BtlUnitSlot::GetPulseAlpha(int range)
 {
-    const PulseCounter& p = s_pulse;
+    return PulseAlpha(s_pulse, range);
+}
+
+int PulseAlpha(const PulseCounter& p, int range)
+{
     const int64_t d = int64_t(p.value) - p.maximum / 2;
     int64_t whole = int64_t(p.maximum) * p.maximum / 2;
     if (whole < 1) {
@@ -161,6 +166,7 @@ int BtlUnitSlot::Create(CUnitFormation* shown, int playerFlag, int32_t faceId, o
     DrawFaceButtonLooks();
 
     MakeImagePart(actionMarker, FieldPoint{35, 0}, base + 15, kActionMarkerImage, &background, from);
+    actionMarkerImage = kActionMarkerImage;
     RefreshKindIcon();
     MakeImagePart(sidePlate, FieldPoint{-2, 47}, base + 19, kFirstSidePlate + BattleUnitCategory(u), &background, from);
     BuildNumber(troops, kTroopStrip, 5, -5, base + 15, &background, 19, 58, from);
@@ -337,6 +343,17 @@ void BtlUnitSlot::RefreshKindIcon()
     ShowPart(kindIcon, visible);
 }
 
+void BtlUnitSlot::ShowUnitStatusIcon(bool shown)
+{
+    const int image = IsEmpty() ? -1 : UnitStatusIconImage(*unit);
+    if (image >= 0 && image != actionMarkerImage && IsPartPresent(actionMarker)) {
+        if (actionMarker.SetImage(image) != nullptr) { // a picture missing from the set leaves it hidden
+            actionMarkerImage = image;
+        }
+    }
+    ShowPart(actionMarker, shown && image >= 0 && image == actionMarkerImage);
+}
+
 int BtlUnitSlot::CanCommand() const
 {
     if (IsEmpty() || player == 0) {
@@ -505,7 +522,7 @@ void BtlUnitSlot::Refresh(int32_t frameTime)
         }
     }
     if (IsUnitShownToPlayer(u.slot)) {
-        ShowPart(actionMarker, visible);
+        ShowUnitStatusIcon(visible != 0);
         if (faceButton != nullptr && faceButton->m_sprite != nullptr) {
             faceButton->m_sprite->m_desc.tint = kSlotNeutralTint;
         }

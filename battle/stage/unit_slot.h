@@ -23,7 +23,9 @@ struct PulseCounter {
 };
 PulseCounter& GetSelectionPulse();
 void StepSelectionPulse(int32_t frameTime);
-void ResetSelectionPulse(); // tests
+void ResetSelectionPulse(); // at the start of each battle, with the labels' pulse
+// A pulse's strength 0..range: rising it swells toward the middle of its run, falling it fades.
+int PulseAlpha(const PulseCounter& pulse, int range);
 
 // Where the digits of a tactic's cost go on its button: one digit at x 48 below 10, else the units
 // at x 50 and the tens at x 44. Returns how many digits.
@@ -59,6 +61,7 @@ struct BtlUnitSlot {
     CImageSprite kindIcon;
     CImageSprite sidePlate;
     CImageSprite actionMarker;
+    int32_t actionMarkerImage = -1; // the picture it shows now
     CQorvuSurface* faceSurface = nullptr;
     CImageSprite background;
     NumberDisplay troops;
@@ -88,6 +91,8 @@ struct BtlUnitSlot {
     void SetPriority(uint32_t q);
     void Refresh(int32_t frameTime);
     void RefreshKindIcon();
+    // What the unit does, as a picture over its face; hidden when there is nothing to show.
+    void ShowUnitStatusIcon(bool shown);
     int CanCommand() const;
     void ShowSelectionFrame(int on);
     void DrawFace();

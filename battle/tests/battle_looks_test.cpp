@@ -32,6 +32,8 @@
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
+#include "battle/stage/tactic_cut_in.h"
+#include "battle/stage/direction_manager.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -40,6 +42,11 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/unit_slot.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/total_info_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/events.h"
 #include "host/window.h"
@@ -598,6 +605,277 @@ TEST_F(BattleLooksTest, DamagePopsUpAsDigitsAtTheStruckUnitsLabel)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+// A tactic's markers rise from the struck unit's label + (18, 12) wherever the label stands, and
+// keep to it while it moves.
+TEST_F(BattleLooksTest, TacticMarkersRiseFromWhereTheLabelStands)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint rest = label->GetPosition();
+    label->MoveTo(FieldPoint{rest.x + 60, rest.y - 90}); // as an overlap or a long fight would put it
+    label->Glide(true, 0);
+    const FieldPoint pushed = label->GetPosition();
+    ASSERT_EQ(pushed.x, rest.x + 60);
+    const auto markersAtX = [](int x) {
+        int n = 0;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                n += r.pools[pool][i].m_active != 0 && r.pools[pool][i].m_x == x ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    TacticFacts facts;
+    facts.attackBonus = 20;
+    ShowTacticMarkers(u, u, facts);
+    EXPECT_EQ(markersAtX(pushed.x + 18), 1);
+    EXPECT_EQ(markersAtX(rest.x + 18), 0) << "not where a label over the leader would be";
+    // The label glides back over its leader; the marker goes with it frame by frame.
+    RunFrames(1);
+    const FieldPoint now = label->GetPosition();
+    ASSERT_NE(now.x, pushed.x);
+    EXPECT_EQ(markersAtX(now.x + 18), 1);
+    ReleaseBattleScene();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A unit the player no longer sees fades out over its ticks, its label with it; seen again, the
+// unit fades back in and its label stands over the leader at once.
+TEST_F(BattleLooksTest, AnUnseenUnitFadesOutAndItsLabelIsNotShown)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(u.alpha, 255);
+    ASSERT_TRUE(label->IsShown());
+    BattleState* state = GetBattleState();
+    const uint32_t view = state->viewMask;
+    state->viewMask = 0;
+    RunFrames(3);
+    EXPECT_GT(u.alpha, 0) << "it fades, it does not vanish";
+    EXPECT_LT(u.alpha, 255);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetTroopPlate().m_desc.alpha & 0xFFu, u.alpha) << "its label fades with it";
+    RunFrames(20);
+    EXPECT_EQ(u.alpha, 0);
+    EXPECT_FALSE(label->IsShown());
+    state->viewMask = view;
+    RunFrames(3);
+    EXPECT_GT(u.alpha, 0);
+    ASSERT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
+    EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
+}
+
+// Mode 0 hides every label at once and keeps it hidden over the frames; shown again, each stands
+// where it belongs without gliding in.
+TEST_F(BattleLooksTest, LabelModeZeroHidesEveryLabelUntilTheyAreShownAgain)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    SetAllUnitLabelModes(0);
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if (const CUnitLabel* l = GetUnitLabel(slot)) {
+            EXPECT_FALSE(l->IsShown()) << slot;
+            EXPECT_FALSE(l->GetFace().IsVisible()) << slot;
+            EXPECT_FALSE(l->GetDot(0).IsVisible()) << slot;
+        }
+    }
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 60, scroll.y + 40); // the field moves on under the hidden labels
+    RunFrames(5);
+    EXPECT_FALSE(label->IsShown());
+    EXPECT_FALSE(label->IsAimedShown());
+    SetAllUnitLabelModes(1);
+    RunFrames(1);
+    ASSERT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
+    EXPECT_EQ(label->GetPosition().y, label->GetTarget().y);
+}
+
+// While a tactic's effects play on its targets the field shows no labels and starts no status
+// animations; both come back with the battle.
+TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    ASSERT_GE(u.GetLeaderTactic(), 0);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u.armyNumber, 120);
+    ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    ASSERT_EQ(cutIn->m_effectsStarted, 0) << "its target stands on screen";
+    bool hidden = false;
+    for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+        RunDirections(50);
+        UpdateBattleLooks();
+        if (AreDirectionsPending() != 0 && cutIn->m_effectsStarted != 0) {
+            EXPECT_EQ(label->GetMode(), 0) << t;
+            EXPECT_FALSE(label->IsShown()) << t;
+            EXPECT_NE(u.flags & kUnitNoStatusAnimation, 0u) << "no status animation starts meanwhile";
+            hidden = true;
+        }
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_EQ(label->GetMode(), 1);
+    EXPECT_EQ(u.flags & kUnitNoStatusAnimation, 0u);
+    UpdateBattleLooks();
+    EXPECT_TRUE(label->IsShown());
+    ReleaseBattleScene();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The hovered (focused) unit's label is drawn over the others, every piece of it; it goes back
+// among them when the cursor leaves.
+TEST_F(BattleLooksTest, TheFocusedUnitsLabelIsDrawnOverTheOthers)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitLabel* a = GetUnitLabel(0);
+    const CUnitLabel* b = GetUnitLabel(1);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ASSERT_TRUE(a->IsShown() && b->IsShown());
+    const auto lowest = [](const CUnitLabel& l) {
+        return std::min({l.GetSelectionFrame().m_priority, l.GetTroopPlate().m_priority, l.GetFace().m_priority});
+    };
+    const auto highest = [](const CUnitLabel& l) {
+        return std::max({l.GetSelectionFrame().m_priority, l.GetTroopPlate().m_priority, l.GetFace().m_priority,
+                         l.GetTacticHighlight().m_priority});
+    };
+    EXPECT_EQ(lowest(*a), lowest(*b)) << "side by side, none over another";
+    m->hoveredUnit = &m->units[1];
+    RunFrames(1);
+    EXPECT_TRUE(b->IsOnTop());
+    EXPECT_FALSE(a->IsOnTop());
+    EXPECT_GT(lowest(*b), highest(*a)) << "the whole focused label over the other";
+    m->hoveredUnit = nullptr;
+    RunFrames(1);
+    EXPECT_FALSE(b->IsOnTop());
+    EXPECT_EQ(lowest(*a), lowest(*b));
+}
+
+// What a unit does, as the battle windows show it: what it fights first (a camp or a gate by
+// whether the player commands its side), then a leader alone, back in the camp, on the move, set
+// upon while it waits; nothing else shows a picture.
+TEST_F(BattleLooksTest, TheStatusIconTellsWhatAUnitDoes)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& u = m->units[0];
+    CUnitFormation& foe = m->units[16];
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(camp, nullptr);
+    BattleState* state = GetBattleState();
+    const uint8_t commanded = state->playerSideMask;
+    const uint32_t flags = u.flags;
+    const int troops = u.troops;
+    struct Case {
+        const char* what;
+        int push;                  // an action state pushed, or -1
+        IBtlFocusableObj* fought;  // what it fights
+        bool commandedSide, leaderOnly, moving, setUpon;
+        int image;
+    } const cases[] = {
+        {"nothing to tell", -1, nullptr, true, false, false, false, -1},
+        {"attacking the enemy camp", kActionAttackObjectOrder, camp, true, false, false, false, 2712},
+        {"the same for a side the player does not command", kActionAttackObjectOrder, camp, false, false, false,
+         false, 2716},
+        {"fighting a unit, moving too", kActionFightUnit, &foe, true, false, true, false, 2723},
+        {"a leader alone", -1, nullptr, true, true, true, false, 2720},
+        {"back in the camp", kActionWithdrawn, nullptr, true, false, true, false, 2714},
+        {"on the move", -1, nullptr, true, false, true, true, 2718},
+        {"set upon while it waits", -1, nullptr, true, false, false, true, 2715},
+    };
+    for (const Case& c : cases) {
+        state->playerSideMask = c.commandedSide ? uint8_t(commanded | (1u << (u.side & 1)))
+                                                : uint8_t(commanded & ~(1u << (u.side & 1)));
+        u.flags = (flags & ~uint32_t(kUnitMoving)) | (c.moving ? uint32_t(kUnitMoving) : 0u);
+        u.troops = c.leaderOnly ? 0 : troops;
+        u.flags = c.leaderOnly ? (u.flags | kUnitLeaderOnly) : (u.flags & ~uint32_t(kUnitLeaderOnly));
+        if (c.push >= 0) {
+            u.actionStates.Push(c.push, nullptr, nullptr, c.fought);
+        }
+        if (c.setUpon) {
+            u.attackers.Add(&foe, 0, false);
+        }
+        EXPECT_EQ(UnitStatusIconImage(u), c.image) << c.what;
+        if (c.push >= 0) {
+            u.actionStates.Pop();
+        }
+        u.attackers.Clear();
+    }
+    state->playerSideMask = commanded;
+    u.flags = flags;
+    u.troops = troops;
+}
+
+// A label is picked by its plate while it is shown, and not once it is hidden.
+TEST_F(BattleLooksTest, ALabelIsPickedByItsPlateWhileShown)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint at = label->GetPosition();
+    const FieldPoint corner{at.x - 30, at.y + 10};
+    struct Case {
+        FieldPoint p;
+        bool on;
+    } const points[] = {{corner, true},
+                        {{corner.x + kLabelWidth - 1, corner.y + kLabelHeight - 1}, true},
+                        {{corner.x - 1, corner.y}, false},
+                        {{corner.x, corner.y - 1}, false},
+                        {{corner.x + kLabelWidth, corner.y}, false},
+                        {{corner.x, corner.y + kLabelHeight}, false}};
+    for (const Case& c : points) {
+        EXPECT_EQ(IsPointOnUnitLabel(c.p, *label), c.on) << c.p.x - corner.x << "," << c.p.y - corner.y;
+    }
+    EXPECT_TRUE(DoesRectMeetUnitLabel(*label, Rect{corner.x - 10, corner.y - 10, 11, 11}));
+    EXPECT_FALSE(DoesRectMeetUnitLabel(*label, Rect{corner.x - 10, corner.y - 10, 10, 10}));
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 2000, scroll.y);
+    RunFrames(1);
+    ASSERT_FALSE(label->IsShown());
+    const FieldPoint gone = label->GetPosition();
+    EXPECT_FALSE(IsPointOnUnitLabel(FieldPoint{gone.x, gone.y + 20}, *label));
+    EXPECT_FALSE(DoesRectMeetUnitLabel(*label, label->GetPlateRect()));
+}
+
 // The map objects let their sounds go once off the map view: the view they read is the battle's.
 TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
 {
@@ -724,6 +1002,15 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
         EXPECT_EQ(face.m_desc.srcX, rising != 0 ? kLabelFaceSize : 0) << rising;
         EXPECT_EQ(face.m_desc.srcW, kLabelFaceSize);
     }
+    // The unit's own pulse steps with every frame, and the face blinks with it.
+    int looks[2] = {};
+    for (int frame = 0; frame < 60; ++frame) {
+        u.Tick();
+        shown->Show();
+        ++looks[face.m_desc.srcX == kLabelFaceSize ? 1 : 0];
+    }
+    EXPECT_GT(looks[0], 10);
+    EXPECT_GT(looks[1], 10);
     u.wavering = 0;
     shown->Show();
     EXPECT_EQ(face.m_desc.srcX, 0);
@@ -929,6 +1216,54 @@ TEST(UnitLabels, LabelsStandingOnOneAnotherAreMovedApart)
     ResolveLabelOverlaps(two.data(), 2);
     EXPECT_EQ(two[0].y, 110);
     EXPECT_EQ(two[1].y, 110 - kLabelHeight - 2);
+}
+
+// A label hanging below its leader is pushed further down, one hanging above further up; no label
+// keeps off the focused unit's, and every label keeps off the cores of the shown windows.
+TEST(UnitLabels, OverlapsFollowTheLabelsDirectionSkipTheFocusedOneAndKeepOffWindows)
+{
+    struct Case {
+        const char* what;
+        std::vector<FieldPoint> at;
+        std::vector<bool> down;
+        int ignored;
+        std::vector<Rect> windows;
+        std::vector<int> y; // where each stands after
+    };
+    const Case kCases[] = {
+        {"above: the first goes over", {{100, 100}, {100, 100}}, {false, false}, -1, {}, {58, 100}},
+        {"below and no higher: under", {{100, 100}, {100, 100}}, {true, false}, -1, {}, {126, 100}},
+        {"below but higher: still over", {{100, 90}, {100, 100}}, {true, false}, -1, {}, {58, 100}},
+        {"the focused one is not kept off", {{100, 100}, {100, 100}}, {false, false}, 0, {}, {58, 100}},
+        {"the focused one keeps off the rest", {{100, 100}, {100, 100}}, {false, false}, 1, {}, {100, 58}},
+        {"a window: over it", {{100, 100}}, {false}, -1, {{40, 100, 200, 100}}, {48}},
+        {"a window, hanging below: under it", {{100, 120}}, {true}, -1, {{40, 100, 200, 100}}, {176}},
+        {"a window at the top: under it, on screen", {{100, 20}}, {false}, -1, {{40, 0, 200, 100}}, {76}},
+        {"a window's rim may be overlapped", {{100, 100}}, {false}, -1, {{40, 144, 200, 100}}, {100}},
+        {"a hidden window (no size) is no obstacle", {{100, 100}}, {false}, -1, {{40, 100, 0, 0}}, {100}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<FieldPoint> p = c.at;
+        std::unique_ptr<bool[]> down(new bool[c.down.size()]);
+        std::copy(c.down.begin(), c.down.end(), down.get());
+        ResolveLabelOverlaps(p.data(), int(p.size()), down.get(), c.ignored, c.windows.data(),
+                             int(c.windows.size()));
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].y, c.y[i]) << c.what << ": label " << i;
+            EXPECT_EQ(p[i].x, c.at[i].x) << c.what;
+            for (const Rect& w : c.windows) {
+                const Rect plate{p[i].x - 30, p[i].y + 10, kLabelWidth, kLabelHeight};
+                const Rect core{w.x + 16, w.y + 16, w.w - 32, w.h - 32};
+                EXPECT_FALSE(core.w > 0 && core.h > 0 && plate.x < core.x + core.w && core.x < plate.x + plate.w &&
+                             plate.y < core.y + core.h && core.y < plate.y + plate.h)
+                    << c.what;
+            }
+        }
+    }
+    // Hemmed in between a window and a crowd it gives up after 256 moves.
+    std::vector<FieldPoint> crowd = {{100, 100}, {100, 100}, {100, 60}};
+    const Rect wall{0, 0, 400, 400};
+    EXPECT_LE(ResolveLabelOverlaps(crowd.data(), 3, nullptr, -1, &wall, 1), 256);
 }
 
 TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
@@ -1347,6 +1682,7 @@ TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
 // that place while the fight goes on and stands over its leader again once the fight is over.
 TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
 {
+    ShowBattleHud(0); // on this small screen the windows would push the label about
     CentreOnUnit(0);
     RunFrames(4);
     CUnitFormation& u = GetBattleUnitManager()->units[0];
@@ -1355,10 +1691,11 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->IsShown());
     const FieldPoint plain = label->GetPosition();
+    EXPECT_FALSE(label->PointsDown()) << "a plain label hangs above its leader";
     u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foe);
     u.engagementTime = 1000;
     UpdateBattleLooks();
-    EXPECT_EQ(label->GetPosition().x, plain.x) << "a fight of a second leaves it over the leader";
+    EXPECT_EQ(label->GetTarget().x, plain.x) << "a fight of a second leaves it over the leader";
     u.engagementTime = 2100;
     UpdateBattleLooks();
     BattlePoint d{foe.Position().x - u.leaderSoldier->previousPosition.x,
@@ -1367,17 +1704,223 @@ TEST_F(BattleLooksTest, ALabelStandsOffTheSideOfALongFight)
     SetVectorLength(d, &unit, 32768);
     const FieldPoint anchor{plain.x + 16, plain.y + 78};
     const FieldPoint aimed = AimedLabelPosition(anchor, unit);
-    EXPECT_EQ(label->GetPosition().x, aimed.x);
-    EXPECT_EQ(label->GetPosition().y, aimed.y);
+    EXPECT_EQ(label->GetTarget().x, aimed.x);
+    EXPECT_EQ(label->GetTarget().y, aimed.y);
     EXPECT_NE(aimed.x, plain.x);
+    EXPECT_EQ(label->PointsDown(), aimed.y > plain.y);
+    // It glides there: a 50 ms frame takes it half the way, and it arrives in a few frames.
+    const FieldPoint half = label->GetPosition();
+    EXPECT_EQ(half.x, plain.x + (aimed.x - plain.x) / 2);
+    EXPECT_EQ(half.y, plain.y + (aimed.y - plain.y) / 2);
     u.actionStates.Pop();
     u.engagementTime = 1500; // disengaging: the aim stays
-    UpdateBattleLooks();
+    for (int i = 0; i < 12; ++i) {
+        UpdateBattleLooks();
+    }
     EXPECT_EQ(label->GetPosition().x, aimed.x);
+    EXPECT_EQ(label->GetPosition().y, aimed.y);
     u.engagementTime = 0;
     UpdateBattleLooks();
+    EXPECT_EQ(label->GetTarget().x, plain.x);
+    EXPECT_EQ(label->GetTarget().y, plain.y);
+    for (int i = 0; i < 12; ++i) {
+        UpdateBattleLooks();
+    }
     EXPECT_EQ(label->GetPosition().x, plain.x);
     EXPECT_EQ(label->GetPosition().y, plain.y);
+}
+
+// From the battle's first frame a label waits for its leader's figure: shown at all, it stands
+// over him at once instead of gliding in from where a figure not yet laid out would put it.
+TEST_F(BattleLooksTest, ALabelFirstStandsOverItsLeaderOnceHisFigureIsLaidOut)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    bool seen = false;
+    for (int frame = 0; frame < 8; ++frame) {
+        RunFrames(1);
+        const CSoldierFigures* leader = nullptr;
+        for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+            if (GetSoldierFigures(0, i)->GetSoldier() == u.leaderSoldier) {
+                leader = GetSoldierFigures(0, i);
+            }
+        }
+        ASSERT_NE(leader, nullptr);
+        if (!label->IsShown()) {
+            EXPECT_FALSE(seen) << "frame " << frame << ": once shown it stays";
+            continue;
+        }
+        EXPECT_TRUE(leader->IsLaidOut()) << "frame " << frame;
+        EXPECT_EQ(label->GetPosition().x, leader->Figure(0).anchor.x - 16) << "frame " << frame;
+        EXPECT_EQ(label->GetPosition().y, label->GetTarget().y) << "frame " << frame;
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
+// A label glides toward where it is aimed (the frame's milliseconds as a percentage of the way, at
+// most 92), its dotted line starting from where it stood of late; a scroll takes it along at once.
+TEST_F(BattleLooksTest, ALabelGlidesToItsPlaceAndJumpsWithTheScroll)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint at = label->GetPosition();
+    ASSERT_EQ(at.y, label->GetTarget().y);
+    const CQorvuSprite& dot = label->GetDot(0);
+    ASSERT_TRUE(dot.IsVisible());
+    const int restingDot = dot.m_y;
+    EXPECT_EQ(restingDot, at.y + 10 + kLabelHeight) << "the line starts at the plate's lower edge";
+
+    label->MoveTo(FieldPoint{at.x, at.y - 100}); // as an overlap would push it
+    label->Glide(false, 500);
+    label->Show();
+    EXPECT_EQ(label->GetPosition().y, at.y - 92) << "never more than 92 percent in one frame";
+    EXPECT_LT(dot.m_y, restingDot);
+    EXPECT_GT(dot.m_y, at.y - 92 + 10 + kLabelHeight) << "the line lags behind the plate";
+    for (int i = 0; i < 20; ++i) {
+        label->Glide(false, 16);
+        label->Show();
+    }
+    EXPECT_EQ(label->GetPosition().y, at.y - 100) << "it arrives, to the last pixel";
+    EXPECT_EQ(dot.m_y, at.y - 100 + 10 + kLabelHeight) << "and its line after it";
+
+    // A scroll of the map: the label stands over its leader at once, its line with it.
+    RunFrames(20);
+    const FieldPoint before = label->GetPosition();
+    const PicturePoint scroll = GetBattleMapView().scroll;
+    SetCameraPosition(scroll.x + 40, scroll.y + 30);
+    RunFrames(1);
+    const FieldPoint after = label->GetPosition();
+    EXPECT_NE(after.x, before.x);
+    EXPECT_EQ(after.x, label->GetTarget().x);
+    EXPECT_EQ(after.y, label->GetTarget().y);
+    if (dot.IsVisible()) {
+        EXPECT_EQ(dot.m_y, after.y + 10 + kLabelHeight);
+    }
+    // Its leader beside the screen: the label is not shown; back on it, it stands over him at once.
+    SetCameraPosition(scroll.x + 2000, scroll.y);
+    RunFrames(1);
+    EXPECT_FALSE(label->IsShown());
+    EXPECT_FALSE(label->IsAimedShown());
+    SetCameraPosition(scroll.x, scroll.y);
+    RunFrames(1);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetPosition().x, label->GetTarget().x);
+}
+
+// The shown battle windows push the labels off their cores.
+TEST_F(BattleLooksTest, LabelsKeepOffTheShownBattleWindows)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    int shown = 0;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitLabel* label = GetUnitLabel(slot);
+        if (label == nullptr || !label->IsShown()) {
+            continue;
+        }
+        ++shown;
+        const Rect plate = label->GetPlateRect();
+        for (const CView* w : {static_cast<const CView*>(GetBattleCommandWindow(0)),
+                               static_cast<const CView*>(GetBattleCommandWindow(1)),
+                               static_cast<const CView*>(GetBattleMiniMapWindow()),
+                               static_cast<const CView*>(GetBattleTotalWindow())}) {
+            if (w == nullptr || !w->IsVisible()) {
+                continue;
+            }
+            const FieldPoint a = w->GetAbsolutePosition();
+            const Rect core{a.x + 16, a.y + 16, w->m_w - 32, w->m_h - 32};
+            EXPECT_FALSE(plate.x < core.x + core.w && core.x < plate.x + plate.w && plate.y < core.y + core.h &&
+                         core.y < plate.y + plate.h)
+                << "label " << slot << " under a window at " << a.x << "," << a.y;
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// A unit newly under the cursor flashes its label's selection frame once with the label's own
+// pulse; the frame then goes out again.
+TEST_F(BattleLooksTest, ANewlyHoveredUnitsLabelFlashesItsFrameOnce)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const CImageSprite& frame = label->GetSelectionFrame();
+    ASSERT_FALSE(frame.IsVisible());
+    m->hoveredUnit = &m->units[0];
+    UpdateBattleLooks(); // 50 ms frames
+    EXPECT_EQ(label->GetPulse(), 51);
+    EXPECT_TRUE(frame.IsVisible());
+    EXPECT_EQ(frame.m_desc.tint, 0x40404040u) << "neither selected nor targeted";
+    EXPECT_EQ(int(frame.m_desc.alpha & 0xFF), 51 * 255 / 100);
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPulse(), 100);
+    for (int i = 0; i < 2; ++i) {
+        UpdateBattleLooks();
+    }
+    EXPECT_EQ(label->GetPulse(), 0);
+    EXPECT_FALSE(frame.IsVisible()) << "once only, though still hovered";
+    m->hoveredUnit = nullptr;
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetPulse(), 0);
+}
+
+// A unit the focused unit's tactic would reach has its plate lit over itself, blinking with the
+// shared pulse; without the mark the plate is plain.
+TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(20);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const CImageSprite& lit = label->GetTacticHighlight();
+    EXPECT_FALSE(lit.IsVisible());
+    const Rect plate = label->GetPlateRect();
+    CQorvuSurface* back = m_display->GetBackBuffer();
+    const int px = plate.x + 70, py = plate.y + 36;
+    auto brightness = [&] {
+        back->FillRect(Rect{0, 0, back->Width(), back->Height()}, 0, kStale);
+        m_display->DrawTopScreenSprites();
+        const uint32_t c = back->Pixels()[py * back->Pitch() + px];
+        return int(c & 0xFF) + int(c >> 8 & 0xFF) + int(c >> 16 & 0xFF);
+    };
+    const int plain = brightness();
+
+    u.flags |= kUnitTacticHighlight;
+    PulseCounter& pulse = GetLabelPulse();
+    pulse.value = pulse.maximum / 2 - 50; // the frame steps it by 50 ms
+    pulse.rising = 1;
+    UpdateBattleLooks();
+    ASSERT_TRUE(lit.IsVisible());
+    EXPECT_EQ(lit.m_desc.op, int32_t(BlitOp::AddBlend));
+    EXPECT_EQ(lit.m_x, plate.x);
+    EXPECT_EQ(lit.m_y, plate.y);
+    EXPECT_EQ(lit.m_w, plate.w);
+    const int bright = int(lit.m_desc.alpha & 0xFF);
+    EXPECT_GT(bright, 100);
+    EXPECT_GT(brightness(), plain) << "the plate is lit";
+    pulse.value = pulse.maximum / 2 + 50;
+    pulse.rising = 0; // the other half of the blink
+    UpdateBattleLooks();
+    EXPECT_LT(int(lit.m_desc.alpha & 0xFF), bright / 4) << "and dims with the pulse";
+
+    u.flags &= ~uint32_t(kUnitTacticHighlight);
+    UpdateBattleLooks();
+    EXPECT_FALSE(lit.IsVisible());
 }
 
 // After a direction held the field every soldier starts the pose of what he does now from its

@@ -1069,7 +1069,24 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         }
     }
     drawn.emplace(2663, std::move(frame));
-    drawn.emplace(2712, DrawOval(18, 16, 0xE0E0E0, 0)); // clear until a status marker takes it
+    // What a unit does, over its face in the command window: attacking a camp or a gate (gold for
+    // a side the player commands, red for the other), fighting, a leader alone, back in the camp,
+    // on the move, set upon while it waits.
+    struct ActionIcon {
+        int index;
+        const char32_t* text;
+        uint32_t ground;
+    };
+    constexpr ActionIcon kActionIcons[] = {
+        {2712, U"陣", 0xFF806018}, {2716, U"陣", 0xFF802418}, {2713, U"門", 0xFF806018},
+        {2717, U"門", 0xFF802418}, {2723, U"戦", 0xFF903020}, {2720, U"将", 0xFF504060},
+        {2714, U"退", 0xFF404848}, {2718, U"進", 0xFF305830}, {2715, U"守", 0xFF304878},
+    };
+    for (const ActionIcon& i : kActionIcons) {
+        Gt4vImage icon = DrawPlate(18, 16, i.ground, 0xFFE0D0B0, 0xFF100804);
+        DrawCentredLettering(icon, fontPath, i.text, 12, 0xFFFFFF);
+        drawn.emplace(i.index, std::move(icon));
+    }
     Gt4vImage reserve = DrawPlate(38, 16, 0xE0302418, 0xFFB08A50, 0xFF100804);
     DrawCentredLettering(reserve, fontPath, U"控え", 14, 0xFFE8C0);
     drawn.emplace(2707, std::move(reserve));

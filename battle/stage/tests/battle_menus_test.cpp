@@ -1708,6 +1708,27 @@ TEST_F(BattleMenusTest, SlotShowsTroopsThenMorale)
     EXPECT_EQ(enemy.faceButton->m_pressSound, -1);
 }
 
+// Over a unit's face its slot shows what the unit does, and nothing while it only waits.
+TEST_F(BattleMenusTest, SlotShowsWhatItsUnitDoes)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    CUnitFormation& u = *slot.unit;
+    GetBattleUnitManager()->visibilityMasks[0] |= 1u << u.slot;
+    u.flags &= ~uint32_t(kUnitMoving);
+    w->Refresh(16);
+    EXPECT_FALSE(slot.actionMarker.IsVisible()) << "it waits: nothing to show";
+    u.flags |= kUnitMoving;
+    w->Refresh(16);
+    EXPECT_EQ(slot.actionMarkerImage, 2718);
+    EXPECT_EQ(slot.actionMarker.IsVisible(), slot.visible != 0);
+    EXPECT_EQ(slot.actionMarker.m_w, 18);
+    u.flags &= ~uint32_t(kUnitMoving);
+    w->Refresh(16);
+    EXPECT_FALSE(slot.actionMarker.IsVisible());
+}
+
 TEST_F(BattleMenusTest, LeaderWhoLeftEmptiesTheSlot)
 {
     CBtlCommandWindow* w = GetPlayerCommandWindow();
