@@ -37,6 +37,13 @@ protected:
         ReleaseBattleScene();
         InstallBattleField(nullptr);
     }
+    // The painted map built and a battle set up on it.
+    void StartBattle()
+    {
+        ASSERT_TRUE(map.Build());
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    }
     MapFixture map;
     BattleState* state = nullptr;
     BattleSetup setup;
@@ -48,9 +55,7 @@ protected:
 TEST_F(UnitRouteWalkTest, AUnitWalksAroundAWallToItsGoal)
 {
     map.PaintRect(40, 20, 40, 100, 8); // impassable across x = 40, rows 20..100
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
     // The enemy stays far away at the other corner.
@@ -75,9 +80,7 @@ TEST_F(UnitRouteWalkTest, AnEnclosedGoalStopsTheUnit)
     map.PaintRect(50, 60, 60, 60, 8);
     map.PaintRect(50, 50, 50, 60, 8);
     map.PaintRect(60, 50, 60, 60, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
     PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
@@ -94,9 +97,7 @@ TEST_F(UnitRouteWalkTest, AnEnclosedGoalStopsTheUnit)
 
 TEST_F(UnitRouteWalkTest, WaypointListsHoldTenNodes)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     for (int i = 0; i < 14; ++i) {
         AddPlayerRouteNode(MapFixture::Centre(10 + i, 10), u);
@@ -114,9 +115,7 @@ TEST_F(UnitRouteWalkTest, WaypointListsHoldTenNodes)
 TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     u.interfaceFlags |= kUiPlayerControlled;
     PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
@@ -138,9 +137,7 @@ TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
 TEST_F(UnitRouteWalkTest, AHiddenEnemyOnTheRouteIsMetAndSpringsItsAmbush)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& ambusher = GetBattleUnitManager()->units[16];
     u.interfaceFlags |= kUiPlayerControlled;
@@ -167,9 +164,7 @@ TEST_F(UnitRouteWalkTest, AHiddenEnemyOnTheRouteIsMetAndSpringsItsAmbush)
 TEST_F(UnitRouteWalkTest, AUnitsOwnRouteCacheServesASearchBetweenTheSameCells)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     BattleGrid& grid = map.Grid();
     const BattlePoint from = MapFixture::Centre(30, 60);
@@ -321,9 +316,7 @@ TEST_F(UnitRouteWalkTest, AUnitRoundAWallCornerThroughItsOwnCampReachesItsGoal)
 {
     map.PaintRect(40, 20, 40, 100, 8);
     map.PaintRect(41, 101, 48, 108, 1);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     // The bare field has no objects: the camp is the only one, its cells marked by a new grid.
     auto manager = std::make_unique<CBtlObjManager>();
     InstallBtlObjManager(manager.get());
@@ -361,9 +354,7 @@ TEST_F(UnitRouteWalkTest, AUnitRoundAWallCornerThroughItsOwnCampReachesItsGoal)
 TEST_F(UnitRouteWalkTest, TheDeploymentZoneStepKeepsTheBlockedAxis)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     struct Case {
         const char* name;
@@ -407,9 +398,7 @@ TEST_F(UnitRouteWalkTest, TheDeploymentZoneStepKeepsTheBlockedAxis)
 TEST_F(UnitRouteWalkTest, SoldiersTakeTheirOwnRoutesRoundAWall)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     u.interfaceFlags |= kUiPlayerControlled;
     PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
@@ -440,9 +429,7 @@ TEST_F(UnitRouteWalkTest, SoldiersTakeTheirOwnRoutesRoundAWall)
 // to it at the next tick (and his look fades in there); one just inside the limit walks.
 TEST_F(UnitRouteWalkTest, ASoldierFarFromHisFormationJumpsBackToIt)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
     PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
@@ -466,9 +453,7 @@ TEST_F(UnitRouteWalkTest, ASoldierFarFromHisFormationJumpsBackToIt)
 // never would, and walks on.
 TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     for (const bool leaderOnly : {false, true}) {
         SCOPED_TRACE(leaderOnly ? "leader only" : "with troops");
@@ -529,9 +514,7 @@ void StartApproach(CUnitFormation& u, CUnitFormation& target)
 
 TEST_F(UnitRouteWalkTest, AComputerChaserCutsOffARetreatingUnitOnItsWayHome)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& t = GetBattleUnitManager()->units[16];
     PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
@@ -596,9 +579,7 @@ TEST_F(UnitRouteWalkTest, AComputerChaserCutsOffARetreatingUnitOnItsWayHome)
 
 TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnIt)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(u, MapFixture::Centre(60, 20), {32768, 0});
     BattlePoint home;
@@ -648,9 +629,7 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
 // formation (the left file's front, the right file's front) close what lies between them.
 TEST_F(UnitRouteWalkTest, AFormationMarksTheLinesFromItsLeaderToItsFrontCorners)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(u, MapFixture::Centre(60, 60), {32768, 0});
     std::vector<CUnitSoldier*> others;
@@ -703,9 +682,7 @@ TEST_F(UnitRouteWalkTest, AFormationMarksTheLinesFromItsLeaderToItsFrontCorners)
 // scan of the ticks.
 TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& enemy = GetBattleUnitManager()->units[16];
     PlaceUnit(u, MapFixture::Centre(60, 60), {32768, 0});
@@ -725,9 +702,7 @@ TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
 TEST_F(UnitRouteWalkTest, TheStepTurnsTheUnitOnlyAlongItsRouteAndNarrowGroundClosesIt)
 {
     map.PaintRect(60, 0, 70, 127, 14); // a raised, narrow strip across the field
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     struct Case {
         const char* name;
@@ -766,9 +741,7 @@ TEST_F(UnitRouteWalkTest, TheStepTurnsTheUnitOnlyAlongItsRouteAndNarrowGroundClo
 TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     struct Case {
         const char* name;
@@ -816,9 +789,7 @@ TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
 TEST_F(UnitRouteWalkTest, AnOrderTurnsAStandingUnitToItsRouteAndAimsAtTheGoalTheSearchUsed)
 {
     map.PaintRect(50, 50, 55, 70, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(u, MapFixture::Centre(30, 60), {-32768, 0}); // facing away
     const BattlePoint inside = MapFixture::Centre(53, 60);
@@ -844,9 +815,7 @@ TEST_F(UnitRouteWalkTest, AnOrderTurnsAStandingUnitToItsRouteAndAimsAtTheGoalThe
 TEST_F(UnitRouteWalkTest, RowsAndSlotsStopAtTheEdgeOfABlock)
 {
     map.PaintRect(10, 0, 28, 127, 8); // a block from one and a half cells behind the unit
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
     for (int k = 0; k < kFormationRows; ++k) {
@@ -866,9 +835,7 @@ TEST_F(UnitRouteWalkTest, RowsAndSlotsStopAtTheEdgeOfABlock)
 // Fighting, the unit only keeps track of the node it holds: a new one stops it where it stands.
 TEST_F(UnitRouteWalkTest, AFightingUnitOnlyFindsTheNodeItHolds)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& e = GetBattleUnitManager()->units[16];
     PlaceUnit(e, MapFixture::Centre(60, 80), {-32768, 0});
@@ -896,9 +863,7 @@ TEST_F(UnitRouteWalkTest, AFightingUnitOnlyFindsTheNodeItHolds)
 // holds is found, he stops there and his route is dropped.
 TEST_F(UnitRouteWalkTest, ALeaderAloneGivenMenAgainStopsWhereHeStands)
 {
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
     PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
@@ -922,9 +887,7 @@ TEST_F(UnitRouteWalkTest, ALeaderAloneGivenMenAgainStopsWhereHeStands)
 TEST_F(UnitRouteWalkTest, AWideRouteEndsOnceTheWayToTheGoalIsOpen)
 {
     map.PaintRect(40, 20, 40, 100, 8);
-    ASSERT_TRUE(map.Build());
-    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& e = GetBattleUnitManager()->units[16];
     struct Case {
