@@ -2,19 +2,26 @@
 
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/player_orders.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_button.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/total_info_window.h"
+#include "host/clock.h"
 #include "host/events.h"
 #include "platform/main_window.h"
+#include "sound/sound_front.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "world/city.h"
@@ -24,6 +31,9 @@ namespace {
 
 CBtlSceneManager* s_scene = nullptr;
 int s_singleCombatMarker = 0;
+BattlePointer s_pointer;
+constexpr int32_t kPressDeadZoneSquared = 64; // 8 pixels
+constexpr int kSoundClose = 3;
 
 enum : int {
     kTrackDefending = 20,
@@ -32,6 +42,179 @@ enum : int {
     kTrackPlanBranch7 = 39,
     kFirstSpecialMap = 45,
 };
+
+void SendPointerEvent(CBtlSceneManager* scene, int32_t code, const InputMessage& message)
+{
+    if (!scene->TakesInput()) {
+        return;
+    }
+    ViewEvent event;
+    event.code = code;
+    event.id = scene->m_id;
+    event.time = host::TimeGetTime();
+    event.x = message.x;
+    event.y = message.y;
+    event.value = message.flags;
+    DispatchViewEvent(scene, event);
+}
+
+// Points relative to the map view (the battle screen's own place).
+FieldPoint ToMapView(FieldPoint p)
+{
+    const CField* owner = GetBattleMapView().owner;
+    const FieldPoint o = owner != nullptr ? GetAbsolutePosition(owner) : FieldPoint{};
+    return FieldPoint{p.x - o.x, p.y - o.y};
+}
+
+bool OnMinimapWindow(FieldPoint p)
+{
+    const CBtlMiniMapWindow* w = GetBattleMiniMapWindow();
+    return w != nullptr && w->IsBuilt() != 0 && w->IsVisible() && w->ContainsPoint(p) != 0;
+}
+
+bool MinimapDragged()
+{
+    const CBtlMiniMapWindow* w = GetBattleMiniMapWindow();
+    return w != nullptr && w->IsDragging() != 0;
+}
+
+void ClearDragRect(BattleState* s)
+{
+    s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
+}
+
+void ResetObjectTints()
+{
+    UpdateRecordTints(nullptr, nullptr);
+}
+
+void PointerMoved(BattleState* s, FieldPoint at)
+{
+    BattlePointer& p = s_pointer;
+    ResetObjectTints();
+    if (p.twoFinger != 0) {
+        p.last = at;
+        return;
+    }
+    if (IsFaceDragRunning() != 0) {
+        return; // the face follows the pointer on its own
+    }
+    UpdateHover(at);
+    CameraScroll& scroll = GetCameraScroll();
+    const FieldPoint v = ToMapView(at);
+    const int32_t dx = v.x - p.press.x;
+    const int32_t dy = v.y - p.press.y;
+    if (scroll.touchScrolling == 0 && scroll.touchScrolled == 0 && !MinimapDragged() &&
+        dx * dx + dy * dy > kPressDeadZoneSquared) {
+        if (s->touchOperation != 0 && p.leftHeld != 0 && IsKeyDown(VK_SHIFT) >= 0) {
+            // A finger's (or the left button's) drag moves the ground with it.
+            p.dragScroll = 1;
+            scroll.offsetX += p.last.x - at.x;
+            scroll.offsetY += p.last.y - at.y;
+        }
+        DragSelect(at, p.leftHeld);
+    }
+    p.last = at;
+}
+
+void LeftPressed(BattleState* s, FieldPoint at)
+{
+    BattlePointer& p = s_pointer;
+    ResetObjectTints();
+    if (p.twoFinger != 0) {
+        p.last = at;
+        return;
+    }
+    GetCameraScroll().touchScrolled = 0;
+    p.leftHeld = 1;
+    p.last = at;
+    p.press = ToMapView(at);
+    s->dragStart[0] = p.press.x;
+    s->dragStart[1] = p.press.y;
+    if (!OnMinimapWindow(at)) {
+        PressSelect(at);
+    }
+}
+
+void LeftReleased(BattleState* s, FieldPoint at)
+{
+    BattlePointer& p = s_pointer;
+    const CameraScroll& scroll = GetCameraScroll();
+    const bool allThree = scroll.touchScrolled != 0 && scroll.touchScrolling != 0 && p.dragScroll != 0;
+    if (p.leftHeld != 0 && p.twoFinger == 0 && !allThree) {
+        p.leftHeld = 0;
+        if (CBtlMiniMapWindow* w = GetBattleMiniMapWindow()) {
+            w->ClearPressMarks();
+        }
+        if (p.dragScroll == 0 && scroll.touchScrolling == 0 && scroll.touchScrolled == 0) {
+            ReleaseSelect(at);
+        }
+        p.dragScroll = 0;
+        ClearDragRect(s);
+    }
+    // Two releases on one unit within the double-click time select every unit on screen.
+    const BattleUnitManager* m = GetBattleUnitManager();
+    const void* under = m->hoveredUnit;
+    if (under == nullptr) {
+        const IBtlFocusableObj* object = GetHoveredObject();
+        under = object != nullptr && object->GetKind() == kBtlObjHeadquarters ? object : nullptr;
+    }
+    const uint32_t now = host::TimeGetTime();
+    if (under != nullptr && under == p.lastReleased && now - p.lastReleaseTime <= kDoubleClickMs) {
+        SelectAllOnScreen(at);
+    } else {
+        p.lastReleased = under;
+    }
+    p.lastReleaseTime = now;
+}
+
+void RightReleased(BattleState* s, FieldPoint at)
+{
+    if (s->notStarted != 0) {
+        // Before the battle the right button only closes what the council showed.
+        if (CBtlMiniMapWindow* w = GetBattleMiniMapWindow()) {
+            w->CloseCouncilMap();
+        }
+        if (CBtlUnitFocusWindow* focus = GetBattleFocusWindow(); focus != nullptr && focus->IsVisible()) {
+            focus->SetVisible(0);
+        }
+        PlaySoundById(kSoundClose);
+        return;
+    }
+    if (!OnMinimapWindow(at)) {
+        RightClick(at);
+    }
+}
+
+void TwoFingerTouch(BattleState* s, const ViewEvent& e)
+{
+    BattlePointer& p = s_pointer;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        static_cast<CUnitFormation*>(n->object)->interfaceFlags &= ~uint32_t(kUiSelected);
+    }
+    const FieldPoint first{e.x, e.y};
+    const FieldPoint second{e.x2, e.y2};
+    if ((e.id & kGestureEnd) == 0) {
+        if (p.twoFinger == 0) {
+            p.twoFinger = 1;
+            s->secondSelection = 1; // the rectangle opens between the fingers
+            p.press = ToMapView(first);
+            s->dragStart[0] = p.press.x;
+            s->dragStart[1] = p.press.y;
+            PressSelect(first);
+        }
+        p.last = first;
+        p.secondPoint = second;
+        DragSelect(second, 1);
+        return;
+    }
+    if (p.twoFinger != 0) {
+        ReleaseSelect(second);
+        ClearDragRect(s);
+        p.twoFinger = 0;
+        s->secondSelection = 0;
+    }
+}
 
 } // namespace
 
@@ -47,6 +230,26 @@ void CBtlSceneManager::OnEvent(ViewEvent& event)
     BattleInput(*this, event);
 }
 
+void CBtlSceneManager::OnMouseMove(const InputMessage& message)
+{
+    SendPointerEvent(this, kBattleEventMouseMove, message);
+}
+
+void CBtlSceneManager::OnLButtonDown(const InputMessage& message)
+{
+    SendPointerEvent(this, kBattleEventLeftDown, message);
+}
+
+void CBtlSceneManager::OnLButtonUp(const InputMessage& message)
+{
+    SendPointerEvent(this, kBattleEventLeftUp, message);
+}
+
+void CBtlSceneManager::OnRButtonUp(const InputMessage& message)
+{
+    SendPointerEvent(this, kBattleEventRightUp, message);
+}
+
 int CBtlSceneManager::WantsGestures(const FieldPoint&)
 {
     return 1;
@@ -55,6 +258,32 @@ int CBtlSceneManager::WantsGestures(const FieldPoint&)
 BattleState& CBtlSceneManager::State()
 {
     return *GetBattleState();
+}
+
+BattlePointer& GetBattlePointer()
+{
+    return s_pointer;
+}
+
+void UpdateBattlePointer(BattleState* s)
+{
+    if (s->unattendedNow != 0 || s_scene == nullptr) {
+        return;
+    }
+    const FieldPoint cursor = GetCursorClientPos();
+    const BattleCamera& camera = GetBattleCamera();
+    if (IsBattleInputBlocked(s) == 0 && (camera.dx != 0 || camera.dy != 0)) {
+        PointerMoved(s, cursor); // the ground moved under a still pointer
+    }
+    const bool leftDown = IsBattleInputBlocked(s) == 0 && IsKeyDown(VK_LBUTTON) < 0;
+    if (!leftDown && GetCameraScroll().touchScrolled == 0) {
+        if (s_pointer.leftHeld != 0) {
+            LeftReleased(s, cursor); // let go over another window or outside the program
+        }
+        if (CBtlMiniMapWindow* w = GetBattleMiniMapWindow()) {
+            w->ClearPressMarks();
+        }
+    }
 }
 
 CBtlSceneManager* GetBattleSceneManager()
@@ -139,7 +368,7 @@ int GetSingleCombatMarker()
 void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
 {
     BattleState* s = &scene.State();
-    if (event.code == kEventClick) {
+    if (event.code == kEventClick || event.code == kBattleEventLeftUp) {
         NoteDirectionClick(); // a skippable direction ends on it
     }
     if (IsBattleInputBlocked(s)) {
@@ -160,24 +389,27 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         }
         return;
     }
-    if (event.code == kEventMouseMove) {
-        UpdateHover(FieldPoint{event.x, event.y});
+    const FieldPoint at{event.x, event.y};
+    switch (event.code) {
+    case kEventTwoFingerTouch:
+        TwoFingerTouch(s, event);
         return;
-    }
-    // Clicks on the battle itself (a window's own clicks are its own) select and order.
-    if ((event.code == kEventClick || event.code == kEventRightClick) && event.id == scene.m_id) {
-        if (IsPlayerCommandBlocked(s) == 0) {
-            const int ctrl = IsKeyDown(VK_CONTROL) != 0 ? 1 : 0;
-            if (event.code == kEventClick) {
-                ClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
-            } else {
-                RightClickOnBattle(FieldPoint{event.x, event.y}, ctrl);
-            }
-        }
+    case kBattleEventMouseMove:
+        PointerMoved(s, at);
         return;
+    case kBattleEventLeftDown:
+        LeftPressed(s, at);
+        return;
+    case kBattleEventLeftUp:
+        LeftReleased(s, at);
+        return;
+    case kBattleEventRightUp:
+        RightReleased(s, at);
+        return;
+    default:
+        break;
     }
     if (event.code != kEventKeyDown) {
-        // Pointer and touch input goes to the selection and the orders of the presentation.
         return;
     }
     const int key = event.id;

@@ -603,6 +603,7 @@ int BattleFrameStep(int skipTime)
     PlaceBattleObjectLooks();
     BattleTick();
     if (s->unattendedNow == 0) {
+        UpdateBattlePointer(s);
         // Effects stand on the map: this frame's scroll carries them along. After the tick, so
         // the strikes, markers and projectiles it started play from this frame.
         StepBattleProjectiles();

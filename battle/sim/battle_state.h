@@ -86,6 +86,11 @@ struct BattleState {
     int32_t unattendedNow = 0;
     int32_t automatic = 0;
     int32_t touchOperation = 0;
+    // Selection by the pointer: a second switch that makes a touch drag open the rectangle, and
+    // the rectangle (x, y, width, height) from its start, relative to the map view.
+    int32_t secondSelection = 0;
+    int32_t dragStart[2] = {};
+    int32_t dragRect[4] = {};
     int32_t sampleFlag = 0;
     int32_t tutorialSwitch = 0;
     uint64_t shownAdviceMask = 0;

@@ -1,28 +1,38 @@
 #include "battle/sim/player_orders.h"
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
-#include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/command_window.h"
+#include "host/events.h"
+#include "sound/person_voice.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 
 namespace {
 
 constexpr int kPlanNoSortie = 16;
-constexpr int kSelectSound = 1;
-constexpr int kDeselectSound = 3;
+constexpr int kSoundSelected = 1;
+constexpr int kSoundDeselected = 3;
+constexpr int kOrderMarkEffect = 40;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -53,13 +63,141 @@ bool IsAliveObject(const IBtlFocusableObj* o)
     return o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate;
 }
 
+// A headquarters, fort or gate under the pointer stands for its own point.
+BattlePoint ObjectPointOr(const IBtlFocusableObj* o, BattlePoint p)
+{
+    if (o != nullptr && (o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjFort ||
+                         o->GetKind() == kBtlObjGate)) {
+        o->GetPosition(&p);
+    }
+    return p;
+}
+
+// The place an order marks: effect 40 on the field and a flash on the minimap.
+void MarkOrderAt(BattlePoint p)
+{
+    if (GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    GetMapObjectHooks().startEffect(kOrderMarkEffect, p, -1);
+    GetMapObjectHooks().markMinimap(p);
+}
+
+bool KeyHeld(int vk)
+{
+    return IsKeyDown(vk) < 0;
+}
+
+// The pointer's selection and orders are the player's commands: none before the battle has started
+// or while a direction or dialog holds it.
+bool CommandsBlocked()
+{
+    return IsPlayerCommandBlocked(GetBattleState()) != 0;
+}
+
+void RestartPulse(CUnitFormation& u)
+{
+    u.pulseValue = 0;
+    u.pulseRising = 1;
+}
+
+void MakePending(CUnitFormation& u)
+{
+    if ((u.interfaceFlags & kUiPendingSelection) == 0) {
+        RestartPulse(u);
+    }
+    u.interfaceFlags |= kUiPendingSelection;
+}
+
+// The selectable units waiting at the headquarters (state 6) of the side it names become pending.
+void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
+{
+    for (int side = 0; side < 2; ++side) {
+        if (object == nullptr || GetBattleField().GetHeadquartersObject(side) != object) {
+            continue;
+        }
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.ActionCode() == kActionWithdrawn && CanPlayerSelect(u) != 0) {
+                MakePending(u);
+            }
+        }
+    }
+}
+
+int CountSelected()
+{
+    int count = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        count += (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+uint32_t SelectedMaskOfAll()
+{
+    uint32_t mask = 0;
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        mask |= (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1u << (AsUnit(n)->slot & 31) : 0u;
+    }
+    return mask;
+}
+
+// The selected units of every side the player commands get an order to the point.
+void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattlePoint at = ScreenToBattlePos(point);
+    m->orderPoint = at;
+    for (int side = 0; side < 2; ++side) {
+        if (IsControlledSide(side)) {
+            IssueOrderToSelected(m, at, target, side, addWaypoint);
+        }
+    }
+}
+
+// Where the map view stands on the screen: the drag rectangle is kept relative to it.
+FieldPoint MapViewOrigin()
+{
+    const CField* owner = GetBattleMapView().owner;
+    return owner != nullptr ? GetAbsolutePosition(owner) : FieldPoint{};
+}
+
+constexpr int kVoiceAcknowledge = 1;
+
 } // namespace
+
+void PlaySelectionVoice(PooledList& list)
+{
+    if (GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    const CPerson* speaker = nullptr;
+    int32_t best = 0;
+    for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *AsUnit(n);
+        const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
+        if (leader == nullptr || leader->GetRecord() == nullptr) {
+            continue;
+        }
+        const CRecordView r(leader->GetRecord());
+        const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
+        const int32_t key = int32_t(uint32_t(1500 - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        if (speaker == nullptr || key > best) {
+            speaker = leader;
+            best = key;
+        }
+    }
+    if (speaker != nullptr) {
+        PlayPersonVoiceLine(kVoiceAcknowledge, speaker);
+    }
+}
 
 void UpdateHover(FieldPoint point)
 {
     BattleUnitManager* m = GetBattleUnitManager();
     const BattleState* s = GetBattleState();
-    if (m->units == nullptr) {
+    if (m->units == nullptr || IsBattleInputBlocked(s) != 0) {
         return;
     }
     CUnitFormation* before = m->hoveredUnit;
@@ -80,7 +218,8 @@ void UpdateHover(FieldPoint point)
             bestKey = key;
         }
     }
-    if (hovered == nullptr) {
+    // While a rectangle is dragged nothing is hovered.
+    if (hovered == nullptr || (s->dragRect[2] > 0 && s->dragRect[3] > 0)) {
         return;
     }
     hovered->interfaceFlags |= kUiHovered;
@@ -91,71 +230,196 @@ void UpdateHover(FieldPoint point)
         static_cast<CUnitFormation*>(target)->flags |= kUnitTargetedByFocus;
     }
     if (hovered != before) {
-        hovered->pulseValue = 0;
-        hovered->pulseRising = 1;
+        RestartPulse(*hovered);
     }
 }
 
-BattlePoint ScreenToBattlePos(FieldPoint point)
+IBtlFocusableObj* PickAtPoint(FieldPoint point)
 {
-    const PicturePoint origin = GetViewOrigin();
-    const BattlePoint w =
-        PictureToWorld(PicturePoint{point.x - origin.x, point.y - origin.y}, GetBattleMapView().zoomLevel);
-    return BattlePoint{w.x * 1024, w.y * 1024};
+    UpdateHover(point);
+    if (CUnitFormation* u = GetBattleUnitManager()->hoveredUnit) {
+        return u;
+    }
+    UpdateHoveredRecord(BattlePoint{point.x, point.y});
+    return GetHoveredObject();
 }
 
-namespace {
-
-bool AnySelected()
+void PressSelect(FieldPoint point)
 {
-    return GetSelectedMask(0) != 0 || GetSelectedMask(1) != 0;
+    if (CommandsBlocked() || GetBattleUnitManager()->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* hovered = GetBattleUnitManager()->hoveredUnit;
+    if (picked != nullptr && picked == hovered) {
+        if (CanPlayerSelect(*hovered) != 0 && (hovered->interfaceFlags & kUiSelected) == 0) {
+            hovered->interfaceFlags |= kUiPendingSelection;
+            RestartPulse(*hovered);
+        }
+        return;
+    }
+    MarkWaitingAtHeadquarters(picked);
 }
 
-void OrderSelectedOfPlayerSides(FieldPoint point, int ctrl)
+void DragSelect(FieldPoint point, int active)
 {
+    BattleState* s = GetBattleState();
     BattleUnitManager* m = GetBattleUnitManager();
-    const BattlePoint at = ScreenToBattlePos(point);
-    for (int side = 0; side < 2; ++side) {
-        if (IsControlledSide(side) && GetSelectedMask(side) != 0) {
-            IssueOrderToSelected(m, at, m->hoveredUnit, side, ctrl);
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    // What the last rectangle marked is marked again by this one; a unit newly met pulses.
+    uint32_t wasPending = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            wasPending |= (u.interfaceFlags & kUiPendingSelection) != 0 ? 1u << (u.slot & 31) : 0u;
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
         }
     }
+    const bool open = active != 0 && (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT));
+    if (!open) {
+        s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
+        return;
+    }
+    const FieldPoint o = MapViewOrigin();
+    const int32_t px = point.x - o.x;
+    const int32_t py = point.y - o.y;
+    s->dragRect[0] = MinInt(s->dragStart[0], px);
+    s->dragRect[1] = MinInt(s->dragStart[1], py);
+    s->dragRect[2] = MaxInt(s->dragStart[0], px) - s->dragRect[0];
+    s->dragRect[3] = MaxInt(s->dragStart[1], py) - s->dragRect[1];
+    // The figures and the records stand at screen points.
+    const int32_t onScreen[4] = {s->dragRect[0] + o.x, s->dragRect[1] + o.y, s->dragRect[2], s->dragRect[3]};
+    const Rect r{onScreen[0], onScreen[1], onScreen[2], onScreen[3]};
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
+            if (((wasPending >> (u.slot & 31)) & 1u) == 0) {
+                RestartPulse(u);
+            }
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
+                         onScreen);
 }
 
-} // namespace
-
-void ClickOnBattle(FieldPoint point, int ctrl)
+void ReleaseSelect(FieldPoint point)
 {
-    UpdateHover(point);
-    CUnitFormation* picked = GetBattleUnitManager()->hoveredUnit;
-    const bool had = AnySelected();
-    if (picked != nullptr && CanPlayerSelect(*picked) != 0) {
-        const uint32_t before = GetSelectedMask(picked->side);
-        SelectUnit(*picked, ctrl, ctrl);
-        PlayBattleSoundById(GetSelectedMask(picked->side) & ~before ? kSelectSound : kDeselectSound);
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
         return;
     }
-    if (GetBattleState()->touchOperation != 0 && had) {
-        OrderSelectedOfPlayerSides(point, ctrl);
-        return;
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* unit = picked != nullptr && picked == m->hoveredUnit ? m->hoveredUnit : nullptr;
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool selectable = unit != nullptr && CanPlayerSelect(*unit) != 0;
+    const int before = CountSelected();
+    const uint32_t beforeMask = SelectedMaskOfAll();
+    auto clearOthers = [m]() {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
+        }
+    };
+    auto toggle = [](CUnitFormation& u) {
+        if ((u.interfaceFlags & kUiSelected) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        } else {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    };
+    if (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT)) {
+        // A click selects (a drag's rectangle marked its units pending); without Ctrl it starts
+        // the selection anew, so a click on open ground lets go of every unit.
+        if (selectable && ctrl) {
+            toggle(*unit);
+        } else if (selectable) {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+        if (!ctrl) {
+            clearOthers();
+        }
+    } else if (!selectable) {
+        // A tap beside the own units orders the selected ones there.
+        OrderSelectedAt(point, picked, ctrl ? 1 : 0);
+    } else {
+        if (!ctrl) {
+            clearOthers();
+        }
+        if (ctrl) {
+            toggle(*unit);
+        } else {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
     }
-    if (ctrl == 0 && had) {
-        DeselectAllUnits();
-        DropUnusedWaypoints(GetBattleUnitManager());
-        PlayBattleSoundById(kDeselectSound);
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if ((u.interfaceFlags & kUiPendingSelection) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
+            if ((u.flags & kUnitLeaderOnly) == 0) {
+                u.interfaceFlags |= kUiSelected;
+            }
+        }
+    }
+    if (SelectedMaskOfAll() != beforeMask) {
+        DropUnusedWaypoints(m);
+        const int after = CountSelected();
+        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
     }
 }
 
-void RightClickOnBattle(FieldPoint point, int ctrl)
+void SelectAllOnScreen(FieldPoint point)
 {
-    UpdateHover(point);
-    if (GetBattleState()->touchOperation == 0) {
-        OrderSelectedOfPlayerSides(point, ctrl);
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
         return;
     }
-    if (AnySelected()) {
-        DeselectAllUnits();
-        PlayBattleSoundById(kDeselectSound);
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    if (picked == nullptr || picked != m->hoveredUnit || !IsControlledSide(m->hoveredUnit->side)) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int w = display != nullptr ? display->GetScreenWidth() : 0;
+    const int h = display != nullptr ? display->GetScreenHeight() : 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiSelected);
+        if (CanPlayerSelect(u) == 0) {
+            continue;
+        }
+        const FieldPoint at =
+            BattlePosToScreen(u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position).point;
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
+            u.interfaceFlags |= kUiSelected;
+        }
+    }
+    PlayBattleSoundById(kSoundSelected);
+}
+
+void RightClick(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    if (s->touchOperation == 0) {
+        IBtlFocusableObj* picked = PickAtPoint(point);
+        OrderSelectedAt(point, picked, KeyHeld(VK_CONTROL) ? 1 : 0);
+        return;
+    }
+    bool any = false;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            any = any || (u.interfaceFlags & kUiSelected) != 0;
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        }
+    }
+    if (any) {
+        PlayBattleSoundById(kSoundDeselected);
     }
 }
 
@@ -289,10 +553,11 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->flags |= kUnitHasOrderGoal;
             AsUnit(n)->orderGoalObject = target;
         }
+        BattlePoint at;
+        target->GetPosition(&at);
+        MarkOrderAt(at);
     } else {
-        if (target != nullptr && target->GetKind() != kBtlObjUnit) {
-            target->GetPosition(&point);
-        }
+        point = ObjectPointOr(target, point);
         if (GetBattleField().HeadquartersContains(side, point)) {
             // Units waiting at home stay there when the order is to go home.
             for (PooledNode* n = list.First(); n != nullptr;) {
@@ -317,6 +582,8 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->orderGoalPoint = stand;
             AsUnit(n)->orderGoalObject = nullptr;
         }
+        PlaySelectionVoice(list);
+        MarkOrderAt(point);
         // The first move order of the sample battle brings the advice on moving.
         RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
     }
@@ -344,9 +611,13 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
 
 void AddWaypointForSelected(BattlePoint point, int side)
 {
-    PooledList& list = GetBattleUnitManager()->selectedList;
+    BattleUnitManager* m = GetBattleUnitManager();
+    PooledList& list = m->selectedList;
     if (list.IsEmpty()) {
         return;
+    }
+    if (m->hoveredUnit == nullptr) {
+        point = ObjectPointOr(GetHoveredObject(), point);
     }
     const BattlePoint stand = StandPointFor(*AsUnit(list.First()), point);
     if (stand.x < 0 || stand.y < 0) {

@@ -6,21 +6,9 @@
 #include "ui/view/field.h"
 
 struct BattleUnitManager;
+class PooledList;
 class CUnitFormation;
 class IBtlFocusableObj;
-
-// The pointer moved over the battle: the unit under it (its label, or the figure nearest the
-// viewer) becomes the hovered unit, and what it fights the focused target.
-void UpdateHover(FieldPoint point);
-// A left click on the battle (with Ctrl: add): the player's unit under the pointer is selected (or
-// with Ctrl flipped); elsewhere, in touch operation the selected units are ordered there, else
-// the selection is dropped (kept with Ctrl).
-void ClickOnBattle(FieldPoint point, int ctrl);
-// A right click on the battle: the selected units are ordered to the point or against the enemy
-// under the pointer (with Ctrl: a waypoint is added); in touch operation the selection is dropped.
-void RightClickOnBattle(FieldPoint point, int ctrl);
-// The battle position under a screen point of the battle view.
-BattlePoint ScreenToBattlePos(FieldPoint point);
 
 // Selection by the player: units that can take his orders and are neither leader-only nor out.
 int CanPlayerSelect(const CUnitFormation& unit);
@@ -42,6 +30,30 @@ void DropUnusedWaypoints(BattleUnitManager* manager);
 // The command window's buttons: the leader's tactic and the army's withdrawal.
 int OrderUnitTactic(CUnitFormation& unit);
 void OrderArmyWithdraw(int armySlot);
+
+// The pointer on the battlefield (screen points). The selection and the orders do nothing before
+// the battle has started or while its input is blocked, the hover only while it is blocked. The map
+// pick: the unit under the point, else the map object under it.
+IBtlFocusableObj* PickAtPoint(FieldPoint point);
+// Which unit the point is on (its label, or the figure nearest the viewer): the hovered unit, and
+// what it fights the focused target.
+void UpdateHover(FieldPoint point);
+// Left button down: the own unit under the pointer, or the units waiting in the headquarters
+// under it, become pending.
+void PressSelect(FieldPoint point);
+// The drag from the press: while active (and not a touch drag that scrolls) the rectangle from the
+// drag start to the point marks the own units it meets, and those waiting in a headquarters in it.
+void DragSelect(FieldPoint point, int active);
+// Left button up: the pending units and the unit under the pointer become the selection (Ctrl
+// adds or takes away); in touch operation a tap beside the own units orders the selected there.
+void ReleaseSelect(FieldPoint point);
+// Double click on an own unit: every own unit whose leader is on screen.
+void SelectAllOnScreen(FieldPoint point);
+// Right button: the selected units are ordered to the point or against what lies under it (Ctrl:
+// a waypoint); in touch operation the selection is let go.
+void RightClick(FieldPoint point);
+// The leader who answers for the units sent: by a fixed key over his record, the first of equals.
+void PlaySelectionVoice(PooledList& list);
 
 // The target id an attack order names for an object, -1 for none.
 int GetOrderTargetId(const IBtlFocusableObj* object);

@@ -80,6 +80,13 @@ ScreenPlace BattlePosToScreen(BattlePoint position)
     return BattlePosToScreenOnLevel(position, GetCellKindAt(PosToWorldCell(position)));
 }
 
+BattlePoint ScreenToBattlePos(FieldPoint screen)
+{
+    const PicturePoint o = GetViewOrigin();
+    const BattlePoint w = PictureToWorld(PicturePoint{screen.x - o.x, screen.y - o.y}, GetBattleMapView().zoomLevel);
+    return BattlePoint{w.x * 1024, w.y * 1024};
+}
+
 int SoldierSheetIndex(int type, int reduced, int campColour)
 {
     return std::clamp(type, 0, kSoldierTypes - 1) * 8 + (reduced != 0 ? 4 : 0) + std::clamp(campColour, 0, 3);

@@ -26,6 +26,8 @@ struct ScreenPlace {
 ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level);
 // On the level of the grid cell under the position.
 ScreenPlace BattlePosToScreen(BattlePoint position);
+// The battle position a screen point shows (through the picture's screen-to-world lookup).
+BattlePoint ScreenToBattlePos(FieldPoint screen);
 // The kind (0, 1 or 2) of the grid cell at a world cell, clamped into the field; the height level
 // positions are projected on. 0 without a grid.
 int GetCellKindAt(CellPoint worldCell);

@@ -74,6 +74,12 @@ public:
     int IsCouncilMap() const { return m_councilMap; }
     // A press on the map drags the view's frame over it.
     int IsDragging() const { return m_dragging; }
+    // The battle let go of the left button elsewhere: no press or drag of the map goes on.
+    void ClearPressMarks()
+    {
+        m_pressed = 0;
+        m_dragging = 0;
+    }
     CBtlButton* GetButton(int k) { return unsigned(k) < unsigned(kButtons) ? m_buttons[k] : nullptr; }
     // Screen points on the map, edges included.
     int IsPointOnMap(const FieldPoint& point) const;

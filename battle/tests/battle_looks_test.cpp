@@ -16,6 +16,7 @@
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
@@ -1549,15 +1550,14 @@ TEST_F(BattleLooksTest, ThePointerPicksSoldiersByTheirFiguresAndUnitsByLabelFirs
     EXPECT_EQ(RectTestUnit(u, Rect{r.x, r.y, 1, 1}), 1);
 }
 
-// Clicks on the battle itself: a left click on one of the player's soldiers selects his unit, a
-// right click then orders it to the ground under the pointer, a left click on open ground drops the
-// selection; a window's clicks (another sender) and clicks before the battle has started do nothing.
+// Clicks on the battle itself: before the battle has started a click selects nothing; then a click
+// on one of the player's soldiers selects his unit, a right click orders it to the ground under the
+// pointer, and a click on open ground drops the selection.
 TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
 {
     CentreOnUnit(0);
     RunFrames(40);
     BattleState& s = m_scene->State();
-    s.notStarted = 0;
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     ASSERT_NE(u.interfaceFlags & kUiPlayerControlled, 0u);
     const CSoldierFigures* look = nullptr;
@@ -1570,31 +1570,168 @@ TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
     ASSERT_NE(look, nullptr);
     const Rect r = look->Figure(0).screen;
     const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
-    auto click = [this](int code, FieldPoint p, int id) {
-        ViewEvent e;
-        e.code = code;
-        e.id = id;
-        e.x = p.x;
-        e.y = p.y;
-        BattleInput(*m_scene, e);
+    auto click = [this](FieldPoint p) {
+        InputMessage m;
+        m.x = p.x;
+        m.y = p.y;
+        m_scene->OnLButtonDown(m);
+        m_scene->OnLButtonUp(m);
+        host::headless::AdvanceClock(1000); // never a double click
     };
-    click(kEventClick, on, m_scene->m_id + 1);
-    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a window's own click";
     s.notStarted = 1;
-    click(kEventClick, on, m_scene->m_id);
+    click(on);
     EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "not before the battle has started";
     s.notStarted = 0;
-    click(kEventClick, on, m_scene->m_id);
+    click(on);
     EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
 
     // The ground a little ahead of the unit, clear of every figure.
     const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{0, 300 * 1024});
     u.flags &= ~uint32_t(kUnitHasOrderGoal);
-    click(kEventRightClick, ahead.point, m_scene->m_id);
+    InputMessage right;
+    right.x = ahead.point.x;
+    right.y = ahead.point.y;
+    m_scene->OnRButtonUp(right);
     EXPECT_NE(u.flags & kUnitHasOrderGoal, 0u) << "ordered to the ground";
     const BattlePoint goal = ScreenToBattlePos(ahead.point);
     EXPECT_LT(VectorLength(goal - (u.position + BattlePoint{0, 300 * 1024})), 100 * 1024)
         << "the order point lies where the pointer is";
-    click(kEventClick, ahead.point, m_scene->m_id);
+    click(ahead.point);
     EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a click on open ground drops the selection";
+}
+
+namespace {
+
+// A point of the unit's figures that picks that unit and no other.
+bool FindPickPoint(int slot, FieldPoint* out)
+{
+    for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(slot, i);
+        if (f == nullptr || f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
+            continue;
+        }
+        const Rect& r = f->Figure(0).screen;
+        const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
+        if (PickAtPoint(p) == &GetBattleUnitManager()->units[slot]) {
+            *out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+InputMessage At(FieldPoint p)
+{
+    InputMessage m;
+    m.x = p.x;
+    m.y = p.y;
+    return m;
+}
+
+bool Selected(int slot)
+{
+    return (GetBattleUnitManager()->units[slot].interfaceFlags & kUiSelected) != 0;
+}
+
+} // namespace
+
+TEST_F(BattleLooksTest, ThePointerSelectsByClickRectangleAndDoubleClickAndTheRightButtonOrders)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CentreOnUnit(0);
+    RunFrames(40); // the figures stand and are shown
+    FieldPoint own{}, ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+
+    // A click on an own unit selects it alone; a click on open ground lets it go.
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(1000); // no double click
+    const FieldPoint ground{8, 8};
+    ASSERT_EQ(PickAtPoint(ground), nullptr) << "the corner is open ground";
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    EXPECT_FALSE(Selected(0));
+
+    // A rectangle dragged over both units selects both; the enemy's units are never taken.
+    const FieldPoint from{std::min(own.x, ally.x) - 40, std::min(own.y, ally.y) - 40};
+    const FieldPoint to{std::max(own.x, ally.x) + 40, std::max(own.y, ally.y) + 40};
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(from));
+    m_scene->OnMouseMove(At(to));
+    EXPECT_GT(s.dragRect[2], 0);
+    EXPECT_GT(s.dragRect[3], 0);
+    m_scene->OnLButtonUp(At(to));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0) << "the rectangle ends with the release";
+
+    // The right button sends the selection to the ground under it.
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ahead{own.x - 120, own.y};
+    ASSERT_EQ(GetBattleMiniMapWindow()->ContainsPoint(ahead), 0);
+    m_scene->OnRButtonUp(At(ahead));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1);
+    const BattleOrder& move = delayed->rings[0][before % kOrderRingSize];
+    EXPECT_EQ(move.kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(move.arguments[0]), 0x3u);
+
+    // A double click on an own unit selects every own unit on screen.
+    host::headless::AdvanceClock(1000);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_FALSE(Selected(1));
+    host::headless::AdvanceClock(100);
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+
+    // Before the battle has started the right button only closes the council's map.
+    GetBattleMiniMapWindow()->OpenAsCouncilMap();
+    s.notStarted = 1;
+    const int32_t waiting = delayed->writeIndex[0];
+    m_scene->OnRButtonUp(At(ahead));
+    EXPECT_EQ(delayed->writeIndex[0], waiting);
+    EXPECT_EQ(GetBattleMiniMapWindow()->IsCouncilMap(), 0);
+}
+
+TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLetsGo)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    s.touchOperation = 1;
+    CentreOnUnit(0);
+    RunFrames(40);
+    FieldPoint own{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+    m_scene->OnLButtonDown(At(own));
+    m_scene->OnLButtonUp(At(own));
+    EXPECT_TRUE(Selected(0));
+    host::headless::AdvanceClock(1000);
+    const int32_t before = delayed->writeIndex[0];
+    const FieldPoint ground{own.x - 120, own.y};
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnLButtonUp(At(ground));
+    ASSERT_EQ(delayed->writeIndex[0], before + 1) << "a tap beside the selection orders it there";
+    EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderPlayerMove);
+    EXPECT_TRUE(Selected(0));
+    // A drag of the finger scrolls and neither selects nor orders.
+    const BattleCamera& c = GetBattleCamera();
+    const int32_t x0 = c.x;
+    m_scene->OnLButtonDown(At(ground));
+    m_scene->OnMouseMove(At(FieldPoint{ground.x - 60, ground.y}));
+    m_scene->OnLButtonUp(At(FieldPoint{ground.x - 60, ground.y}));
+    RunFrames(1);
+    EXPECT_EQ(delayed->writeIndex[0], before + 1);
+    EXPECT_GT(c.x, x0) << "the ground followed the finger";
+    m_scene->OnRButtonUp(At(own));
+    EXPECT_FALSE(Selected(0));
 }
