@@ -12,6 +12,7 @@
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/focus_window.h"
@@ -275,6 +276,15 @@ void UpdateBattlePointer(BattleState* s)
     if (IsBattleInputBlocked(s) == 0 && (camera.dx != 0 || camera.dy != 0)) {
         PointerMoved(s, cursor); // the ground moved under a still pointer
     }
+    // In touch operation the windows stand aside while a finger scrolls the view.
+    const CameraScroll& scroll = GetCameraScroll();
+    const int aside = s->touchOperation != 0 && (scroll.touchScrolling != 0 || s_pointer.dragScroll != 0) ? 1 : 0;
+    if (aside != s_pointer.hudAside) {
+        s_pointer.hudAside = aside;
+        if (IsBattleHudShown() != 0) {
+            UpdateHudVisibility(aside == 0 ? 1 : 0);
+        }
+    }
     const bool leftDown = IsBattleInputBlocked(s) == 0 && IsKeyDown(VK_LBUTTON) < 0;
     if (!leftDown && GetCameraScroll().touchScrolled == 0) {
         if (s_pointer.leftHeld != 0) {
@@ -447,12 +457,14 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         }
         return;
     case VK_RETURN:
-        if (!IsPlayerCommandBlocked(s)) {
-            UseSecretPlanByKey(s);
+        if (!IsPlayerCommandBlocked(s) && UseSecretPlanByKey(s) != 0) {
+            if (CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(s) & 1); w->m_allocator != nullptr) {
+                w->SetPlanButtonEnabled(0); // as the plan button's own use
+            }
         }
         return;
     case VK_TAB:
-        if (CBtlCommandWindow* w = GetPlayerCommandWindow()) {
+        if (CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(s) & 1); w->m_allocator != nullptr) {
             w->NextPage();
         }
         return;

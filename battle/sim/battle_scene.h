@@ -51,6 +51,7 @@ struct BattlePointer {
     FieldPoint last{};
     FieldPoint press{};
     FieldPoint secondPoint{};
+    int32_t hudAside = 0; // touch operation: the windows stand aside while the view scrolls
     const void* lastReleased = nullptr; // the unit under the pointer at the previous release
     uint32_t lastReleaseTime = 0;
 };

@@ -30,6 +30,7 @@
 #include "sound/sound_front.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -294,6 +295,7 @@ void ResetBattleState(BattleState* state)
 {
     *state = BattleState();
     s_battleHeap = nullptr;
+    GetBattlePointer() = BattlePointer(); // nothing held over from the last battle
 }
 
 int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
@@ -601,6 +603,11 @@ int BattleFrameStep(int skipTime)
     camera.dx = camera.x - cameraX;
     camera.dy = camera.y - cameraY;
     PlaceBattleObjectLooks();
+    if (s->unattendedNow == 0) {
+        // The camp, fort or gate under the pointer ((-1, -1) when it cannot be read: none).
+        const FieldPoint cursor = GetCursorClientPos();
+        UpdateHoveredRecord(BattlePoint{cursor.x, cursor.y});
+    }
     BattleTick();
     if (s->unattendedNow == 0) {
         UpdateBattlePointer(s);
@@ -612,6 +619,7 @@ int BattleFrameStep(int skipTime)
         if (s->automatic == 0) {
             UpdateViewSprite();
         }
+        UpdateSelectionRect();
         UpdateBattleMusic(s);
         UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
     }

@@ -79,14 +79,15 @@ void EndEffect(int side, int plan)
 
 } // namespace
 
-void UseSecretPlanByKey(BattleState* s)
+int UseSecretPlanByKey(BattleState* s)
 {
     const int side = GetViewingSide(s) & 1;
     if (s->secretPlan[side] < 0 || s->planUsed[side] != 0 || s->activePlan[1 - side] == kPlanNoCounter) {
-        return;
+        return 0;
     }
     const int32_t args[2] = {side, s->secretPlan[side]};
     IssueBattleOrder(kOrderSecretPlan, args, 2, side, s->paused);
+    return 1;
 }
 
 void StartSecretPlan(int side, int duration)

@@ -15,7 +15,8 @@ enum SecretPlanId : int {
 constexpr int kPlanStandInDuration = 60'000;
 
 // The Enter key: the viewing side uses its plan.
-void UseSecretPlanByKey(BattleState* state);
+// 1 when the plan order was issued.
+int UseSecretPlanByKey(BattleState* state);
 void StartSecretPlan(int side, int duration);
 // Once per tick while not paused.
 void TickSecretPlans(BattleState* state);

@@ -4,6 +4,7 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
@@ -42,6 +43,10 @@ constexpr int kPlanButtonSet = 137;
 constexpr int kPausePicture = 2766;
 constexpr uint32_t kPausePriority = 0x4F0;
 CImageSprite s_pausePicture;
+// The selection rectangle's edges: top, bottom, left, right, each over a white line surface.
+CImageSprite s_selectionEdges[4];
+constexpr Size kSelectionEdgeSizes[2] = {{3072, 1}, {1, 2688}};
+constexpr uint32_t kSelectionPriority = 0x4E0; // over the labels, under the windows
 bool s_pauseHeld = false; // hidden while a menu stands over the battle
 
 } // namespace
@@ -93,6 +98,35 @@ void ShowBattleHud(int visible)
 int IsBattleHudShown()
 {
     return s_hudShown;
+}
+
+void UpdateHudVisibility(int on)
+{
+    const BattleState* s = GetBattleState();
+    const bool started = s->notStarted == 0;
+    const bool shown = on != 0 && started;
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr && (w->IsVisible() ? 1 : 0) != (shown ? 1 : 0)) {
+            w->SetVisible(shown ? 1 : 0);
+        }
+    }
+    CBtlIninMenu* menu = GetDelegationMenu();
+    const CBtlCommandWindow* viewing = GetBattleCommandWindow(GetViewingSide(s) & 1);
+    if (menu->m_built != 0) {
+        const bool open = shown && viewing->m_allocator != nullptr && viewing->IsDelegationButtonOn() != 0;
+        if ((menu->IsVisible() ? 1 : 0) != (open ? 1 : 0)) {
+            menu->SetVisible(open ? 1 : 0);
+        }
+    }
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    if (totals->IsBuilt() != 0 && (totals->IsVisible() ? 1 : 0) != (started ? 1 : 0)) {
+        totals->SetVisible(started ? 1 : 0);
+    }
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap->IsBuilt() != 0) {
+        minimap->SetButtonsEnabled(on != 0 ? 1 : 0);
+    }
 }
 
 void CancelFaceDrag() {}
@@ -283,6 +317,16 @@ int CreateBattleWindows()
     s_pauseHeld = false;
     PlacePausePicture(w, h);
     ShowPart(s_pausePicture, false);
+    for (int k = 0; k < 4; ++k) {
+        CImageSprite& edge = s_selectionEdges[k];
+        const Size size = kSelectionEdgeSizes[k / 2];
+        if (MakeOwnPart(edge, FieldPoint{0, 0}, kSelectionPriority, size, nullptr, s->secondHeap) == 0) {
+            LogLine("battle: the selection rectangle cannot be made\n");
+            continue;
+        }
+        edge.GetOwnSurface()->FillRect(Rect{0, 0, size.w, size.h}, 0, 0xFFFFFFFFu);
+        ShowPart(edge, false);
+    }
     player->LinkDelegationMenu(menu);
     for (int side = 0; side < 2; ++side) {
         GetBattleCommandWindow(side)->Gauge().SetPointCount(s->heldPoints[side], 0);
@@ -362,6 +406,41 @@ void RefreshBattleWindows(int32_t frameTime)
     }
 }
 
+void UpdateSelectionRect()
+{
+    const BattleState* s = GetBattleState();
+    const int32_t* r = s->dragRect;
+    const bool on = r[2] > 0 && r[3] > 0;
+    const CField* owner = GetBattleMapView().owner;
+    const FieldPoint o = owner != nullptr ? GetAbsolutePosition(owner) : FieldPoint{};
+    // Each edge one pixel longer than the rectangle, so the corners close.
+    const Rect edges[4] = {{o.x + r[0], o.y + r[1], r[2] + 1, 1},
+                           {o.x + r[0], o.y + r[1] + r[3], r[2] + 1, 1},
+                           {o.x + r[0], o.y + r[1], 1, r[3] + 1},
+                           {o.x + r[0] + r[2], o.y + r[1], 1, r[3] + 1}};
+    for (int k = 0; k < 4; ++k) {
+        CImageSprite& edge = s_selectionEdges[k];
+        if (!IsPartPresent(edge)) {
+            continue;
+        }
+        if (on) {
+            const Size limit = kSelectionEdgeSizes[k / 2];
+            const Rect e{edges[k].x, edges[k].y, MinInt(edges[k].w, limit.w), MinInt(edges[k].h, limit.h)};
+            edge.m_x = e.x;
+            edge.m_y = e.y;
+            edge.m_w = e.w;
+            edge.m_h = e.h;
+            edge.SetSourceRect(Rect{0, 0, e.w, e.h});
+        }
+        ShowPart(edge, on);
+    }
+}
+
+const CImageSprite& GetSelectionEdge(int k)
+{
+    return s_selectionEdges[k & 3];
+}
+
 void RelayoutBattleWindows()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -425,6 +504,9 @@ void ReleaseBattleWindows()
 {
     ResetFaceDrag();
     s_pausePicture.Release();
+    for (CImageSprite& edge : s_selectionEdges) {
+        edge.Release();
+    }
     s_pauseHeld = false;
     if (s_ownBalloon) {
         FreeBalloonTooltip(GetBalloonHolder());

@@ -12,6 +12,9 @@ class CUnitFormation;
 // face and the focus window dropped when the battle stops.
 void ShowBattleHud(int visible);
 int IsBattleHudShown();
+// The command windows (and the open delegation menu) shown only when on and the battle has
+// started; the totals window once it has started; the minimap's buttons answer only when on.
+void UpdateHudVisibility(int on);
 void CancelFaceDrag();
 void HideFocusAndBalloon();
 // The balloon's unit card (kind 17) from the unit's set-up entry; the caller anchors and shows it.
@@ -38,6 +41,10 @@ void SetBattleInputEnabled(int flag);
 void RelayoutBattleWindows();
 // Once per frame of an attended battle: the command windows follow their units.
 void RefreshBattleWindows(int32_t frameTime);
+// The selection rectangle the pointer drags (battle state), drawn by its four edges (top, bottom,
+// left, right) over the map view; hidden while there is none.
+void UpdateSelectionRect();
+const CImageSprite& GetSelectionEdge(int k);
 // The pause picture, made hidden with the windows and centred on the screen of w x h. Held, it
 // stays hidden (a menu stands over the battle); let go, it shows at once when the battle is paused.
 void PlacePausePicture(int w, int h);

@@ -37,6 +37,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/events.h"
@@ -1664,13 +1665,21 @@ TEST_F(BattleLooksTest, ThePointerSelectsByClickRectangleAndDoubleClickAndTheRig
     host::headless::AdvanceClock(1000);
     m_scene->OnLButtonDown(At(from));
     m_scene->OnMouseMove(At(to));
-    EXPECT_GT(s.dragRect[2], 0);
-    EXPECT_GT(s.dragRect[3], 0);
+    ASSERT_GT(s.dragRect[2], 0);
+    ASSERT_GT(s.dragRect[3], 0);
+    UpdateSelectionRect();
+    EXPECT_TRUE(GetSelectionEdge(0).IsVisible());
+    EXPECT_EQ(GetSelectionEdge(0).m_x, from.x);
+    EXPECT_EQ(GetSelectionEdge(0).m_w, to.x - from.x + 1) << "each edge one pixel longer";
+    EXPECT_EQ(GetSelectionEdge(3).m_x, to.x);
+    EXPECT_EQ(GetSelectionEdge(3).m_h, to.y - from.y + 1);
     m_scene->OnLButtonUp(At(to));
     EXPECT_TRUE(Selected(0));
     EXPECT_TRUE(Selected(1));
     EXPECT_FALSE(Selected(2));
     EXPECT_EQ(s.dragRect[2], 0) << "the rectangle ends with the release";
+    UpdateSelectionRect();
+    EXPECT_FALSE(GetSelectionEdge(0).IsVisible());
 
     // The right button sends the selection to the ground under it.
     const int32_t before = delayed->writeIndex[0];
@@ -1723,15 +1732,45 @@ TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLet
     ASSERT_EQ(delayed->writeIndex[0], before + 1) << "a tap beside the selection orders it there";
     EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderPlayerMove);
     EXPECT_TRUE(Selected(0));
-    // A drag of the finger scrolls and neither selects nor orders.
+    // A drag of the finger scrolls and neither selects nor orders; the windows stand aside
+    // meanwhile.
+    ShowBattleHud(1);
+    const CBtlCommandWindow* window = GetPlayerCommandWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsVisible());
     const BattleCamera& c = GetBattleCamera();
     const int32_t x0 = c.x;
     m_scene->OnLButtonDown(At(ground));
+    host::headless::SetKeyDown(VK_LBUTTON, true);
     m_scene->OnMouseMove(At(FieldPoint{ground.x - 60, ground.y}));
+    RunFrames(1);
+    EXPECT_FALSE(window->IsVisible());
+    host::headless::SetKeyDown(VK_LBUTTON, false);
     m_scene->OnLButtonUp(At(FieldPoint{ground.x - 60, ground.y}));
     RunFrames(1);
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(delayed->writeIndex[0], before + 1);
     EXPECT_GT(c.x, x0) << "the ground followed the finger";
     m_scene->OnRButtonUp(At(own));
     EXPECT_FALSE(Selected(0));
+
+    // Two fingers span a rectangle that selects what lies between them.
+    FieldPoint ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own)) << "where the scroll left it";
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    ViewEvent two;
+    two.code = kEventTwoFingerTouch;
+    two.x = std::min(own.x, ally.x) - 40;
+    two.y = std::min(own.y, ally.y) - 40;
+    two.x2 = std::max(own.x, ally.x) + 40;
+    two.y2 = std::max(own.y, ally.y) + 40;
+    m_scene->OnEvent(two);
+    EXPECT_GT(s.dragRect[2], 0) << "the fingers open the rectangle in touch operation";
+    two.id = kGestureEnd;
+    m_scene->OnEvent(two);
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(s.dragRect[2], 0);
+    EXPECT_EQ(s.secondSelection, 0);
 }

@@ -4040,3 +4040,20 @@ TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)
 }
 
 } // namespace
+
+TEST_F(BattleMenusTest, EnterUsesThePlanAndGreysItsButtonLikeTheButtonItself)
+{
+    BattleState& s = State();
+    s.notStarted = 0;
+    s.secretPlan[0] = 12;
+    CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(&s) & 1);
+    ASSERT_NE(w->GetPlanButton(), nullptr);
+    w->SetPlanButtonEnabled(1);
+    const int32_t before = GetBattleUnitManager()->delayedQueue->writeIndex[0];
+    ViewEvent e;
+    e.code = kEventKeyDown;
+    e.id = VK_RETURN;
+    m_scene->OnEvent(e);
+    EXPECT_EQ(GetBattleUnitManager()->delayedQueue->writeIndex[0], before + 1);
+    EXPECT_EQ(w->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
+}
