@@ -1774,3 +1774,58 @@ TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLet
     EXPECT_EQ(s.dragRect[2], 0);
     EXPECT_EQ(s.secondSelection, 0);
 }
+
+// The own camp under the pointer stands for the units waiting in it (they have no figures on the
+// field): a press and release on it, or a rectangle over it, selects them; a unit the press or the
+// rectangle newly takes restarts its label's pulse.
+TEST_F(BattleLooksTest, ThePlayersCampUnderThePointerTakesTheUnitsWaitingInIt)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CUnitFormation& waiting = GetBattleUnitManager()->units[1];
+    waiting.actionStates.Push(kActionWithdrawn);
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(0);
+    ASSERT_NE(camp, nullptr);
+    BattlePoint home;
+    camp->GetPosition(&home);
+    const PicturePoint p = WorldToPicture(GetCellKindAt(PosToWorldCell(home)), GetBattleCamera().zoomLevel,
+                                          home.x / 1024, home.y / 1024);
+    SetCameraPosition(p.x, p.y);
+    RunFrames(10);
+    // A point of the camp's picture where no unit stands.
+    const FieldPoint centre = BattlePosToScreen(home).point;
+    FieldPoint onCamp{-1, -1};
+    for (int dy = -60; dy <= 60 && onCamp.x < 0; dy += 4) {
+        for (int dx = -60; dx <= 60 && onCamp.x < 0; dx += 4) {
+            const FieldPoint q{centre.x + dx, centre.y + dy};
+            if (PickAtPoint(q) == camp) {
+                onCamp = q;
+            }
+        }
+    }
+    ASSERT_GE(onCamp.x, 0) << "the camp's picture is under the pointer somewhere";
+    InputMessage at;
+    at.x = onCamp.x;
+    at.y = onCamp.y;
+    waiting.pulseValue = 77;
+    m_scene->OnLButtonDown(at);
+    EXPECT_NE(waiting.interfaceFlags & kUiPendingSelection, 0u) << "pressed on the camp";
+    EXPECT_EQ(waiting.pulseValue, 0);
+    m_scene->OnLButtonUp(at);
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(0)) << "nothing but the waiting units";
+    host::headless::AdvanceClock(1000);
+
+    // A rectangle over the camp, from open ground beside it.
+    DeselectAllUnits();
+    const FieldPoint from{onCamp.x - 30, onCamp.y - 30};
+    s.dragStart[0] = from.x - GetAbsolutePosition(GetBattleMapView().owner).x;
+    s.dragStart[1] = from.y - GetAbsolutePosition(GetBattleMapView().owner).y;
+    DragSelect(FieldPoint{onCamp.x + 30, onCamp.y + 30}, 1);
+    EXPECT_GT(s.dragRect[2], 0);
+    EXPECT_NE(waiting.interfaceFlags & kUiPendingSelection, 0u) << "the camp lies in the rectangle";
+    DragSelect(FieldPoint{from.x + 1, from.y + 1}, 1);
+    EXPECT_EQ(waiting.interfaceFlags & kUiPendingSelection, 0u) << "and no longer";
+    DragSelect(FieldPoint{onCamp.x + 30, onCamp.y + 30}, 0);
+    EXPECT_EQ(s.dragRect[2], 0) << "a drag that is not active closes the rectangle";
+}
