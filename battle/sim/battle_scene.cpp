@@ -44,21 +44,6 @@ enum : int {
     kFirstSpecialMap = 45,
 };
 
-void SendPointerEvent(CBtlSceneManager* scene, int32_t code, const InputMessage& message)
-{
-    if (!scene->TakesInput()) {
-        return;
-    }
-    ViewEvent event;
-    event.code = code;
-    event.id = scene->m_id;
-    event.time = host::TimeGetTime();
-    event.x = message.x;
-    event.y = message.y;
-    event.value = message.flags;
-    DispatchViewEvent(scene, event);
-}
-
 // Points relative to the map view (the battle screen's own place).
 FieldPoint ToMapView(FieldPoint p)
 {
@@ -233,22 +218,22 @@ void CBtlSceneManager::OnEvent(ViewEvent& event)
 
 void CBtlSceneManager::OnMouseMove(const InputMessage& message)
 {
-    SendPointerEvent(this, kBattleEventMouseMove, message);
+    SendEvent(kBattleEventMouseMove, message.x, message.y, message.flags);
 }
 
 void CBtlSceneManager::OnLButtonDown(const InputMessage& message)
 {
-    SendPointerEvent(this, kBattleEventLeftDown, message);
+    SendEvent(kBattleEventLeftDown, message.x, message.y, message.flags);
 }
 
 void CBtlSceneManager::OnLButtonUp(const InputMessage& message)
 {
-    SendPointerEvent(this, kBattleEventLeftUp, message);
+    SendEvent(kBattleEventLeftUp, message.x, message.y, message.flags);
 }
 
 void CBtlSceneManager::OnRButtonUp(const InputMessage& message)
 {
-    SendPointerEvent(this, kBattleEventRightUp, message);
+    SendEvent(kBattleEventRightUp, message.x, message.y, message.flags);
 }
 
 int CBtlSceneManager::WantsGestures(const FieldPoint&)
