@@ -679,6 +679,64 @@ void RefreshAllSoldierPoses()
     }
 }
 
+namespace {
+
+// The looks of a unit the pointer may pick: none while it is not shown to the player or is off the
+// field; its under-cursor bit is cleared either way.
+UnitLooks* PickableLooks(CUnitFormation& u)
+{
+    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
+    if (!s_looks.built || u.slot < 0 || u.slot >= kBattleUnitSlots || !u.IsInUse() || !IsUnitShownToPlayer(u.slot) ||
+        u.ActionCode() == kActionWithdrawn || u.ActionCode() == kActionDefeated) {
+        return nullptr;
+    }
+    return &s_looks.units[u.slot];
+}
+
+bool IsFigureOfActiveSoldier(const CSoldierFigures& f)
+{
+    const CUnitSoldier* s = f.GetSoldier();
+    return s != nullptr && (s->flags & (kSoldierSpare | kSoldierHidden)) == 0;
+}
+
+} // namespace
+
+int HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
+{
+    const UnitLooks* looks = PickableLooks(u);
+    if (looks == nullptr) {
+        return 0;
+    }
+    if (labels != 0 && looks->label != nullptr && IsPointOnUnitLabel(point, *looks->label)) {
+        u.interfaceFlags |= kUiUnderCursor;
+        return looks->label->GetPosition().y + 0x10000000;
+    }
+    for (int i = 0; i < looks->count; ++i) {
+        const CSoldierFigures& f = looks->figures[i];
+        if (IsFigureOfActiveSoldier(f) && f.HitTest(point) != 0) {
+            u.interfaceFlags |= kUiUnderCursor;
+            return std::max(1, f.Figure(0).anchor.y);
+        }
+    }
+    return 0;
+}
+
+int RectTestUnit(CUnitFormation& u, const Rect& r)
+{
+    const UnitLooks* looks = PickableLooks(u);
+    if (looks == nullptr) {
+        return 0;
+    }
+    bool met = looks->label != nullptr && DoesRectMeetUnitLabel(*looks->label, r);
+    for (int i = 0; i < looks->count && !met; ++i) {
+        met = IsFigureOfActiveSoldier(looks->figures[i]) && looks->figures[i].IntersectsRect(r) != 0;
+    }
+    if (met) {
+        u.interfaceFlags |= kUiUnderCursor;
+    }
+    return met ? 1 : 0;
+}
+
 void RefreshUnitLookAfterTypeChange(CUnitFormation& u)
 {
     if (!s_looks.built || u.slot < 0 || u.slot >= kBattleUnitSlots) {

@@ -35,6 +35,13 @@ int AreBattleLooksBuilt();
 // after a direction held the field, so nothing slides or finishes an old motion.
 void PlaceAllUnitLabels();
 void RefreshAllSoldierPoses();
+// What of a unit the pointer is on, for the player's selection: the key of the hit (0 none), with
+// the unit's under-cursor bit set on a hit. A label (when labels are allowed) wins over the
+// figures; among figures the one nearer the viewer (lower on screen) has the larger key. Units not
+// shown to the player, waiting at home or defeated are never hit.
+int HitTestUnit(FieldPoint point, CUnitFormation& unit, int labels);
+// The same for a screen rectangle: 1 when it meets the unit's label or one of its soldiers.
+int RectTestUnit(CUnitFormation& unit, const Rect& rect);
 // A unit changed its type: its label is made again for the new type and its leader strikes a pose.
 void RefreshUnitLookAfterTypeChange(CUnitFormation& unit);
 

@@ -8,14 +8,15 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/sim/unit_labels.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/command_window.h"
 #include "host/events.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kPlanNoSortie = 16;
 constexpr int kSoundSelected = 1;
 constexpr int kSoundDeselected = 3;
-constexpr int32_t kLabelKey = 0x10000000; // labels win over figures
+constexpr int kOrderMarkEffect = 40;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -62,52 +63,53 @@ bool IsAliveObject(const IBtlFocusableObj* o)
     return o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate;
 }
 
+// A headquarters, fort or gate under the pointer stands for its own point.
+BattlePoint ObjectPointOr(const IBtlFocusableObj* o, BattlePoint p)
+{
+    if (o != nullptr && (o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjFort ||
+                         o->GetKind() == kBtlObjGate)) {
+        o->GetPosition(&p);
+    }
+    return p;
+}
+
+// The place an order marks: effect 40 on the field and a flash on the minimap.
+void MarkOrderAt(BattlePoint p)
+{
+    if (GetBattleState()->unattendedNow != 0) {
+        return;
+    }
+    GetMapObjectHooks().startEffect(kOrderMarkEffect, p, -1);
+    GetMapObjectHooks().markMinimap(p);
+}
+
 bool KeyHeld(int vk)
 {
     return IsKeyDown(vk) < 0;
 }
 
-// Units the pointer does not find: not shown to the player, waiting at home or defeated.
-bool IsPointable(const CUnitFormation& u)
+// The pointer's selection and orders are the player's commands: none before the battle has started
+// or while a direction or dialog holds it.
+bool CommandsBlocked()
 {
-    if (!u.IsActive() || !IsUnitShownToPlayer(u.slot)) {
-        return false;
+    return IsPlayerCommandBlocked(GetBattleState()) != 0;
+}
+
+void RestartPulse(CUnitFormation& u)
+{
+    u.pulseValue = 0;
+    u.pulseRising = 1;
+}
+
+void MakePending(CUnitFormation& u)
+{
+    if ((u.interfaceFlags & kUiPendingSelection) == 0) {
+        RestartPulse(u);
     }
-    const int code = u.ActionCode();
-    return code != kActionWithdrawn && code != kActionDefeated;
+    u.interfaceFlags |= kUiPendingSelection;
 }
 
-// A soldier of the unit whose look the test finds (the look itself passes over the dead and a unit
-// out of the battle); spare and hidden men are not on the field.
-template <typename Test>
-const CSoldierFigures* FindHitSoldier(const CUnitFormation& u, Test test)
-{
-    const int count = GetSoldierFiguresCount(u.slot);
-    for (int i = 0; i < count; ++i) {
-        const CSoldierFigures* f = GetSoldierFigures(u.slot, i);
-        if (f == nullptr || f->GetSoldier() == nullptr || (f->GetSoldier()->flags & (kSoldierSpare | kSoldierHidden)) != 0 ||
-            f->GetFigureCount() < 1 || !f->Figure(0).body.IsVisible()) {
-            continue;
-        }
-        if (test(*f) != 0) {
-            return f;
-        }
-    }
-    return nullptr;
-}
-
-bool PointOnPlayerWindow(FieldPoint p)
-{
-    const CBtlCommandWindow* w = GetPlayerCommandWindow();
-    return w != nullptr && w->IsVisible() && w->ContainsPoint(p) != 0;
-}
-
-bool InputBlocked()
-{
-    return IsBattleInputBlocked(GetBattleState()) != 0;
-}
-
-// The selectable units of the side's headquarters, waiting there (state 6), become pending.
+// The selectable units waiting at the headquarters (state 6) of the side it names become pending.
 void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
 {
     for (int side = 0; side < 2; ++side) {
@@ -117,7 +119,7 @@ void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
         for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
             CUnitFormation& u = *AsUnit(n);
             if (u.ActionCode() == kActionWithdrawn && CanPlayerSelect(u) != 0) {
-                u.interfaceFlags |= kUiPendingSelection;
+                MakePending(u);
             }
         }
     }
@@ -146,6 +148,7 @@ void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint
 {
     BattleUnitManager* m = GetBattleUnitManager();
     const BattlePoint at = ScreenToBattlePos(point);
+    m->orderPoint = at;
     for (int side = 0; side < 2; ++side) {
         if (IsControlledSide(side)) {
             IssueOrderToSelected(m, at, target, side, addWaypoint);
@@ -153,9 +156,17 @@ void OrderSelectedAt(FieldPoint point, IBtlFocusableObj* target, int addWaypoint
     }
 }
 
+// Where the map view stands on the screen: the drag rectangle is kept relative to it.
+FieldPoint MapViewOrigin()
+{
+    const CField* owner = GetBattleMapView().owner;
+    return owner != nullptr ? GetAbsolutePosition(owner) : FieldPoint{};
+}
+
 constexpr int kVoiceAcknowledge = 1;
 
-// The leader who answers for the units sent: by a fixed key over his record, the first of equals.
+} // namespace
+
 void PlaySelectionVoice(PooledList& list)
 {
     if (GetBattleState()->unattendedNow != 0) {
@@ -182,7 +193,235 @@ void PlaySelectionVoice(PooledList& list)
     }
 }
 
-} // namespace
+void UpdateHover(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    const BattleState* s = GetBattleState();
+    if (m->units == nullptr || IsBattleInputBlocked(s) != 0) {
+        return;
+    }
+    CUnitFormation* before = m->hoveredUnit;
+    m->hoveredUnit = nullptr;
+    m->focusedTarget = nullptr;
+    // Over the command window the labels beneath it are not picked.
+    const CBtlCommandWindow* window = GetBattleCommandWindow(GetViewingSide(s));
+    const int labels = window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 0 : 1;
+    CUnitFormation* hovered = nullptr;
+    int bestKey = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiHovered);
+        u.flags &= ~uint32_t(kUnitTargetedByFocus);
+        const int key = HitTestUnit(point, u, labels);
+        if (key != 0 && (hovered == nullptr || key > bestKey)) {
+            hovered = &u;
+            bestKey = key;
+        }
+    }
+    // While a rectangle is dragged nothing is hovered.
+    if (hovered == nullptr || (s->dragRect[2] > 0 && s->dragRect[3] > 0)) {
+        return;
+    }
+    hovered->interfaceFlags |= kUiHovered;
+    m->hoveredUnit = hovered;
+    IBtlFocusableObj* target = hovered->GetFoughtObject();
+    m->focusedTarget = target;
+    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
+        static_cast<CUnitFormation*>(target)->flags |= kUnitTargetedByFocus;
+    }
+    if (hovered != before) {
+        RestartPulse(*hovered);
+    }
+}
+
+IBtlFocusableObj* PickAtPoint(FieldPoint point)
+{
+    UpdateHover(point);
+    if (CUnitFormation* u = GetBattleUnitManager()->hoveredUnit) {
+        return u;
+    }
+    UpdateHoveredRecord(BattlePoint{point.x, point.y});
+    return GetHoveredObject();
+}
+
+void PressSelect(FieldPoint point)
+{
+    if (CommandsBlocked() || GetBattleUnitManager()->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* hovered = GetBattleUnitManager()->hoveredUnit;
+    if (picked != nullptr && picked == hovered) {
+        if (CanPlayerSelect(*hovered) != 0 && (hovered->interfaceFlags & kUiSelected) == 0) {
+            hovered->interfaceFlags |= kUiPendingSelection;
+            RestartPulse(*hovered);
+        }
+        return;
+    }
+    MarkWaitingAtHeadquarters(picked);
+}
+
+void DragSelect(FieldPoint point, int active)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    // What the last rectangle marked is marked again by this one; a unit newly met pulses.
+    uint32_t wasPending = 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            wasPending |= (u.interfaceFlags & kUiPendingSelection) != 0 ? 1u << (u.slot & 31) : 0u;
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
+        }
+    }
+    const bool open = active != 0 && (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT));
+    if (!open) {
+        s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
+        return;
+    }
+    const FieldPoint o = MapViewOrigin();
+    const int32_t px = point.x - o.x;
+    const int32_t py = point.y - o.y;
+    s->dragRect[0] = MinInt(s->dragStart[0], px);
+    s->dragRect[1] = MinInt(s->dragStart[1], py);
+    s->dragRect[2] = MaxInt(s->dragStart[0], px) - s->dragRect[0];
+    s->dragRect[3] = MaxInt(s->dragStart[1], py) - s->dragRect[1];
+    // The figures and the records stand at screen points.
+    const int32_t onScreen[4] = {s->dragRect[0] + o.x, s->dragRect[1] + o.y, s->dragRect[2], s->dragRect[3]};
+    const Rect r{onScreen[0], onScreen[1], onScreen[2], onScreen[3]};
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
+            if (((wasPending >> (u.slot & 31)) & 1u) == 0) {
+                RestartPulse(u);
+            }
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
+                         onScreen);
+}
+
+void ReleaseSelect(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    CUnitFormation* unit = picked != nullptr && picked == m->hoveredUnit ? m->hoveredUnit : nullptr;
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool selectable = unit != nullptr && CanPlayerSelect(*unit) != 0;
+    const int before = CountSelected();
+    const uint32_t beforeMask = SelectedMaskOfAll();
+    auto clearOthers = [m]() {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
+        }
+    };
+    auto toggle = [](CUnitFormation& u) {
+        if ((u.interfaceFlags & kUiSelected) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        } else {
+            u.interfaceFlags |= kUiPendingSelection;
+        }
+    };
+    if (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT)) {
+        // A click selects (a drag's rectangle marked its units pending); without Ctrl it starts
+        // the selection anew, so a click on open ground lets go of every unit.
+        if (selectable && ctrl) {
+            toggle(*unit);
+        } else if (selectable) {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+        if (!ctrl) {
+            clearOthers();
+        }
+    } else if (!selectable) {
+        // A tap beside the own units orders the selected ones there.
+        OrderSelectedAt(point, picked, ctrl ? 1 : 0);
+    } else {
+        if (!ctrl) {
+            clearOthers();
+        }
+        if (ctrl) {
+            toggle(*unit);
+        } else {
+            unit->interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if ((u.interfaceFlags & kUiPendingSelection) != 0) {
+            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
+            if ((u.flags & kUnitLeaderOnly) == 0) {
+                u.interfaceFlags |= kUiSelected;
+            }
+        }
+    }
+    if (SelectedMaskOfAll() != beforeMask) {
+        DropUnusedWaypoints(m);
+        const int after = CountSelected();
+        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
+    }
+}
+
+void SelectAllOnScreen(FieldPoint point)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    IBtlFocusableObj* picked = PickAtPoint(point);
+    if (picked == nullptr || picked != m->hoveredUnit || !IsControlledSide(m->hoveredUnit->side)) {
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const int w = display != nullptr ? display->GetScreenWidth() : 0;
+    const int h = display != nullptr ? display->GetScreenHeight() : 0;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.interfaceFlags &= ~uint32_t(kUiSelected);
+        if (CanPlayerSelect(u) == 0) {
+            continue;
+        }
+        const FieldPoint at =
+            BattlePosToScreen(u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position).point;
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
+            u.interfaceFlags |= kUiSelected;
+        }
+    }
+    PlayBattleSoundById(kSoundSelected);
+}
+
+void RightClick(FieldPoint point)
+{
+    BattleState* s = GetBattleState();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (CommandsBlocked() || m->units == nullptr) {
+        return;
+    }
+    if (s->touchOperation == 0) {
+        IBtlFocusableObj* picked = PickAtPoint(point);
+        OrderSelectedAt(point, picked, KeyHeld(VK_CONTROL) ? 1 : 0);
+        return;
+    }
+    bool any = false;
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsControlledSide(u.side)) {
+            any = any || (u.interfaceFlags & kUiSelected) != 0;
+            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        }
+    }
+    if (any) {
+        PlayBattleSoundById(kSoundDeselected);
+    }
+}
 
 int CanPlayerSelect(const CUnitFormation& u)
 {
@@ -314,10 +553,11 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->flags |= kUnitHasOrderGoal;
             AsUnit(n)->orderGoalObject = target;
         }
+        BattlePoint at;
+        target->GetPosition(&at);
+        MarkOrderAt(at);
     } else {
-        if (target != nullptr && target->GetKind() != kBtlObjUnit) {
-            target->GetPosition(&point);
-        }
+        point = ObjectPointOr(target, point);
         if (GetBattleField().HeadquartersContains(side, point)) {
             // Units waiting at home stay there when the order is to go home.
             for (PooledNode* n = list.First(); n != nullptr;) {
@@ -343,6 +583,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->orderGoalObject = nullptr;
         }
         PlaySelectionVoice(list);
+        MarkOrderAt(point);
         // The first move order of the sample battle brings the advice on moving.
         RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
     }
@@ -370,9 +611,13 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
 
 void AddWaypointForSelected(BattlePoint point, int side)
 {
-    PooledList& list = GetBattleUnitManager()->selectedList;
+    BattleUnitManager* m = GetBattleUnitManager();
+    PooledList& list = m->selectedList;
     if (list.IsEmpty()) {
         return;
+    }
+    if (m->hoveredUnit == nullptr) {
+        point = ObjectPointOr(GetHoveredObject(), point);
     }
     const BattlePoint stand = StandPointFor(*AsUnit(list.First()), point);
     if (stand.x < 0 || stand.y < 0) {
@@ -429,252 +674,4 @@ void OrderArmyWithdraw(int armySlot)
     }
     const int32_t args[1] = {armySlot};
     IssueBattleOrder(kOrderWithdraw, args, 1, armySlot / 10, GetBattleState()->paused);
-}
-
-int32_t HitTestUnit(FieldPoint point, CUnitFormation& u, int labels)
-{
-    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
-    if (!IsPointable(u)) {
-        return 0;
-    }
-    const CUnitLabel* label = GetUnitLabel(u.slot);
-    if (labels != 0 && label != nullptr && IsPointOnUnitLabel(point, *label)) {
-        u.interfaceFlags |= kUiUnderCursor;
-        return label->GetPosition().y + kLabelKey;
-    }
-    const CSoldierFigures* f = FindHitSoldier(u, [point](const CSoldierFigures& s) { return s.HitTest(point); });
-    if (f == nullptr) {
-        return 0;
-    }
-    u.interfaceFlags |= kUiUnderCursor;
-    return MaxInt(1, f->Figure(0).anchor.y); // the figure nearer the viewer wins
-}
-
-int RectTestUnit(CUnitFormation& u, const Rect& r)
-{
-    u.interfaceFlags &= ~uint32_t(kUiUnderCursor);
-    if (!IsPointable(u)) {
-        return 0;
-    }
-    const CUnitLabel* label = GetUnitLabel(u.slot);
-    const bool hit = (label != nullptr && DoesRectMeetUnitLabel(*label, r)) ||
-                     FindHitSoldier(u, [&r](const CSoldierFigures& s) { return s.IntersectsRect(r); }) != nullptr;
-    if (hit) {
-        u.interfaceFlags |= kUiUnderCursor;
-    }
-    return hit ? 1 : 0;
-}
-
-void UpdateHover(FieldPoint point)
-{
-    BattleUnitManager* m = GetBattleUnitManager();
-    if (InputBlocked() || m->units == nullptr) {
-        return;
-    }
-    m->hoveredUnit = nullptr;
-    m->focusedTarget = nullptr;
-    const int labels = PointOnPlayerWindow(point) ? 0 : 1;
-    CUnitFormation* best = nullptr;
-    int32_t bestKey = 0;
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        u.interfaceFlags &= ~uint32_t(kUiHovered);
-        u.flags &= ~uint32_t(kUnitTargetedByFocus);
-        const int32_t key = HitTestUnit(point, u, labels);
-        if (key > bestKey) {
-            best = &u;
-            bestKey = key;
-        }
-    }
-    const BattleState* s = GetBattleState();
-    if (best == nullptr || (s->dragRect[2] > 0 && s->dragRect[3] > 0)) {
-        return;
-    }
-    best->interfaceFlags |= kUiHovered;
-    m->hoveredUnit = best;
-    if (auto* target = dynamic_cast<CUnitFormation*>(best->target); target != nullptr && target->IsActive()) {
-        target->flags |= kUnitTargetedByFocus;
-        m->focusedTarget = target;
-    } else {
-        m->focusedTarget = best->target;
-    }
-}
-
-IBtlFocusableObj* PickAtPoint(FieldPoint point)
-{
-    UpdateHover(point);
-    if (CUnitFormation* u = GetBattleUnitManager()->hoveredUnit) {
-        return u;
-    }
-    UpdateHoveredRecord(BattlePoint{point.x, point.y});
-    return GetHoveredObject();
-}
-
-void PressSelect(FieldPoint point)
-{
-    if (InputBlocked()) {
-        return;
-    }
-    IBtlFocusableObj* picked = PickAtPoint(point);
-    CUnitFormation* hovered = GetBattleUnitManager()->hoveredUnit;
-    if (picked != nullptr && picked == hovered) {
-        if (CanPlayerSelect(*hovered) != 0 && (hovered->interfaceFlags & kUiSelected) == 0) {
-            hovered->interfaceFlags |= kUiPendingSelection;
-        }
-        return;
-    }
-    MarkWaitingAtHeadquarters(picked);
-}
-
-void DragSelect(FieldPoint point, int active)
-{
-    BattleState* s = GetBattleState();
-    BattleUnitManager* m = GetBattleUnitManager();
-    if (InputBlocked() || m->units == nullptr) {
-        return;
-    }
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        if (IsControlledSide(AsUnit(n)->side)) {
-            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiPendingSelection);
-        }
-    }
-    const bool open = active != 0 && (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT));
-    if (!open) {
-        s->dragRect[0] = s->dragRect[1] = s->dragRect[2] = s->dragRect[3] = 0;
-        return;
-    }
-    const int32_t x0 = MinInt(s->dragStart[0], point.x);
-    const int32_t y0 = MinInt(s->dragStart[1], point.y);
-    s->dragRect[0] = x0;
-    s->dragRect[1] = y0;
-    s->dragRect[2] = MaxInt(s->dragStart[0], point.x) - x0;
-    s->dragRect[3] = MaxInt(s->dragStart[1], point.y) - y0;
-    const Rect r{s->dragRect[0], s->dragRect[1], s->dragRect[2], s->dragRect[3]};
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
-            u.interfaceFlags |= kUiPendingSelection;
-        }
-    }
-    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
-                         s->dragRect);
-}
-
-void ReleaseSelect(FieldPoint point)
-{
-    BattleState* s = GetBattleState();
-    BattleUnitManager* m = GetBattleUnitManager();
-    if (InputBlocked() || m->units == nullptr) {
-        return;
-    }
-    IBtlFocusableObj* picked = PickAtPoint(point);
-    CUnitFormation* unit = picked != nullptr && picked == m->hoveredUnit ? m->hoveredUnit : nullptr;
-    const bool ctrl = KeyHeld(VK_CONTROL);
-    const bool selectable = unit != nullptr && CanPlayerSelect(*unit) != 0;
-    const int before = CountSelected();
-    const uint32_t beforeMask = SelectedMaskOfAll();
-    auto clearOthers = [m]() {
-        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
-        }
-    };
-    auto toggle = [](CUnitFormation& u) {
-        if ((u.interfaceFlags & kUiSelected) != 0) {
-            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
-        } else {
-            u.interfaceFlags |= kUiPendingSelection;
-        }
-    };
-    if (s->touchOperation == 0 || s->secondSelection != 0 || KeyHeld(VK_SHIFT)) {
-        // A click selects (a drag's rectangle marked its units pending); without Ctrl it starts
-        // the selection anew, so a click on open ground lets go of every unit.
-        if (selectable && ctrl) {
-            toggle(*unit);
-        } else if (selectable) {
-            unit->interfaceFlags |= kUiPendingSelection;
-        }
-        if (!ctrl) {
-            clearOthers();
-        }
-    } else if (!selectable) {
-        // A tap beside the own units orders the selected ones there.
-        m->orderPoint = ScreenToBattlePos(point);
-        OrderSelectedAt(point, picked, ctrl ? 1 : 0);
-    } else {
-        if (!ctrl) {
-            clearOthers();
-        }
-        if (ctrl) {
-            toggle(*unit);
-        } else {
-            unit->interfaceFlags |= kUiPendingSelection;
-        }
-    }
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        if ((u.interfaceFlags & kUiPendingSelection) != 0) {
-            u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
-            if ((u.flags & kUnitLeaderOnly) == 0) {
-                u.interfaceFlags |= kUiSelected;
-            }
-        }
-    }
-    if (SelectedMaskOfAll() != beforeMask) {
-        DropUnusedWaypoints(m);
-        const int after = CountSelected();
-        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
-    }
-}
-
-void SelectAllOnScreen(FieldPoint point)
-{
-    BattleUnitManager* m = GetBattleUnitManager();
-    if (InputBlocked() || m->units == nullptr) {
-        return;
-    }
-    IBtlFocusableObj* picked = PickAtPoint(point);
-    if (picked == nullptr || picked != m->hoveredUnit || !IsControlledSide(m->hoveredUnit->side)) {
-        return;
-    }
-    CQorvuDisplayManager* display = GetDisplayManager();
-    const int w = display != nullptr ? display->GetScreenWidth() : 0;
-    const int h = display != nullptr ? display->GetScreenHeight() : 0;
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        u.interfaceFlags &= ~uint32_t(kUiSelected);
-        if (CanPlayerSelect(u) == 0) {
-            continue;
-        }
-        const FieldPoint at = BattlePosToScreen(u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position).point;
-        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
-            u.interfaceFlags |= kUiSelected;
-        }
-    }
-    PlayBattleSoundById(kSoundSelected);
-}
-
-void RightClick(FieldPoint point)
-{
-    BattleState* s = GetBattleState();
-    BattleUnitManager* m = GetBattleUnitManager();
-    if (InputBlocked() || m->units == nullptr) {
-        return;
-    }
-    if (s->touchOperation == 0) {
-        IBtlFocusableObj* picked = PickAtPoint(point);
-        m->orderPoint = ScreenToBattlePos(point);
-        OrderSelectedAt(point, picked, KeyHeld(VK_CONTROL) ? 1 : 0);
-        return;
-    }
-    bool any = false;
-    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
-        if (IsControlledSide(u.side)) {
-            any = any || (u.interfaceFlags & kUiSelected) != 0;
-            u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
-        }
-    }
-    if (any) {
-        PlayBattleSoundById(kSoundDeselected);
-    }
 }

@@ -6,6 +6,7 @@
 #include "ui/view/field.h"
 
 struct BattleUnitManager;
+class PooledList;
 class CUnitFormation;
 class IBtlFocusableObj;
 
@@ -30,20 +31,29 @@ void DropUnusedWaypoints(BattleUnitManager* manager);
 int OrderUnitTactic(CUnitFormation& unit);
 void OrderArmyWithdraw(int armySlot);
 
-// The pointer on the battlefield (screen points). Each does nothing while the battle's input is
-// blocked. The map pick: the unit under the point, else the map object under it.
+// The pointer on the battlefield (screen points). The selection and the orders do nothing before
+// the battle has started or while its input is blocked, the hover only while it is blocked. The map
+// pick: the unit under the point, else the map object under it.
 IBtlFocusableObj* PickAtPoint(FieldPoint point);
-// Which unit the point is on: the hovered unit (its action target the focused target).
+// Which unit the point is on (its label, or the figure nearest the viewer): the hovered unit, and
+// what it fights the focused target.
 void UpdateHover(FieldPoint point);
-// 0 when the point misses the unit, else a key: labels (when allowed) over figures, the figure
-// lower on screen over the one behind it.
-int32_t HitTestUnit(FieldPoint point, CUnitFormation& unit, int labels);
-int RectTestUnit(CUnitFormation& unit, const Rect& rect);
+// Left button down: the own unit under the pointer, or the units waiting in the headquarters
+// under it, become pending.
 void PressSelect(FieldPoint point);
+// The drag from the press: while active (and not a touch drag that scrolls) the rectangle from the
+// drag start to the point marks the own units it meets, and those waiting in a headquarters in it.
 void DragSelect(FieldPoint point, int active);
+// Left button up: the pending units and the unit under the pointer become the selection (Ctrl
+// adds or takes away); in touch operation a tap beside the own units orders the selected there.
 void ReleaseSelect(FieldPoint point);
+// Double click on an own unit: every own unit whose leader is on screen.
 void SelectAllOnScreen(FieldPoint point);
+// Right button: the selected units are ordered to the point or against what lies under it (Ctrl:
+// a waypoint); in touch operation the selection is let go.
 void RightClick(FieldPoint point);
+// The leader who answers for the units sent: by a fixed key over his record, the first of equals.
+void PlaySelectionVoice(PooledList& list);
 
 // The target id an attack order names for an object, -1 for none.
 int GetOrderTargetId(const IBtlFocusableObj* object);

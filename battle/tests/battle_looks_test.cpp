@@ -2097,6 +2097,55 @@ TEST_F(BattleLooksTest, ThePointerPicksSoldiersByTheirFiguresAndUnitsByLabelFirs
     EXPECT_EQ(RectTestUnit(u, Rect{r.x, r.y, 1, 1}), 1);
 }
 
+// Clicks on the battle itself: before the battle has started a click selects nothing; then a click
+// on one of the player's soldiers selects his unit, a right click orders it to the ground under the
+// pointer, and a click on open ground drops the selection.
+TEST_F(BattleLooksTest, ClicksOnTheBattleSelectTheUnitUnderThePointerAndOrderIt)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    BattleState& s = m_scene->State();
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.interfaceFlags & kUiPlayerControlled, 0u);
+    const CSoldierFigures* look = nullptr;
+    for (int i = 0; i < GetSoldierFiguresCount(0) && look == nullptr; ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (u.activeSoldiers.Find(f->GetSoldier()) != nullptr && f->Figure(0).body.IsVisible()) {
+            look = f;
+        }
+    }
+    ASSERT_NE(look, nullptr);
+    const Rect r = look->Figure(0).screen;
+    const FieldPoint on{r.x + r.w / 2, r.y + r.h / 2};
+    auto click = [this](FieldPoint p) {
+        InputMessage m;
+        m.x = p.x;
+        m.y = p.y;
+        m_scene->OnLButtonDown(m);
+        m_scene->OnLButtonUp(m);
+        host::headless::AdvanceClock(1000); // never a double click
+    };
+    s.notStarted = 1;
+    click(on);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "not before the battle has started";
+    s.notStarted = 0;
+    click(on);
+    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+
+    // The ground a little ahead of the unit, clear of every figure.
+    const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{0, 300 * 1024});
+    u.flags &= ~uint32_t(kUnitHasOrderGoal);
+    InputMessage right;
+    right.x = ahead.point.x;
+    right.y = ahead.point.y;
+    m_scene->OnRButtonUp(right);
+    EXPECT_NE(u.flags & kUnitHasOrderGoal, 0u) << "ordered to the ground";
+    const BattlePoint goal = ScreenToBattlePos(ahead.point);
+    EXPECT_LT(VectorLength(goal - (u.position + BattlePoint{0, 300 * 1024})), 100 * 1024)
+        << "the order point lies where the pointer is";
+    click(ahead.point);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u) << "a click on open ground drops the selection";
+}
 
 namespace {
 
@@ -2287,4 +2336,59 @@ TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLet
     EXPECT_FALSE(Selected(2));
     EXPECT_EQ(s.dragRect[2], 0);
     EXPECT_EQ(s.secondSelection, 0);
+}
+
+// The own camp under the pointer stands for the units waiting in it (they have no figures on the
+// field): a press and release on it, or a rectangle over it, selects them; a unit the press or the
+// rectangle newly takes restarts its label's pulse.
+TEST_F(BattleLooksTest, ThePlayersCampUnderThePointerTakesTheUnitsWaitingInIt)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CUnitFormation& waiting = GetBattleUnitManager()->units[1];
+    waiting.actionStates.Push(kActionWithdrawn);
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(0);
+    ASSERT_NE(camp, nullptr);
+    BattlePoint home;
+    camp->GetPosition(&home);
+    const PicturePoint p = WorldToPicture(GetCellKindAt(PosToWorldCell(home)), GetBattleCamera().zoomLevel,
+                                          home.x / 1024, home.y / 1024);
+    SetCameraPosition(p.x, p.y);
+    RunFrames(10);
+    // A point of the camp's picture where no unit stands.
+    const FieldPoint centre = BattlePosToScreen(home).point;
+    FieldPoint onCamp{-1, -1};
+    for (int dy = -60; dy <= 60 && onCamp.x < 0; dy += 4) {
+        for (int dx = -60; dx <= 60 && onCamp.x < 0; dx += 4) {
+            const FieldPoint q{centre.x + dx, centre.y + dy};
+            if (PickAtPoint(q) == camp) {
+                onCamp = q;
+            }
+        }
+    }
+    ASSERT_GE(onCamp.x, 0) << "the camp's picture is under the pointer somewhere";
+    InputMessage at;
+    at.x = onCamp.x;
+    at.y = onCamp.y;
+    waiting.pulseValue = 77;
+    m_scene->OnLButtonDown(at);
+    EXPECT_NE(waiting.interfaceFlags & kUiPendingSelection, 0u) << "pressed on the camp";
+    EXPECT_EQ(waiting.pulseValue, 0);
+    m_scene->OnLButtonUp(at);
+    EXPECT_TRUE(Selected(1));
+    EXPECT_FALSE(Selected(0)) << "nothing but the waiting units";
+    host::headless::AdvanceClock(1000);
+
+    // A rectangle over the camp, from open ground beside it.
+    DeselectAllUnits();
+    const FieldPoint from{onCamp.x - 30, onCamp.y - 30};
+    s.dragStart[0] = from.x - GetAbsolutePosition(GetBattleMapView().owner).x;
+    s.dragStart[1] = from.y - GetAbsolutePosition(GetBattleMapView().owner).y;
+    DragSelect(FieldPoint{onCamp.x + 30, onCamp.y + 30}, 1);
+    EXPECT_GT(s.dragRect[2], 0);
+    EXPECT_NE(waiting.interfaceFlags & kUiPendingSelection, 0u) << "the camp lies in the rectangle";
+    DragSelect(FieldPoint{from.x + 1, from.y + 1}, 1);
+    EXPECT_EQ(waiting.interfaceFlags & kUiPendingSelection, 0u) << "and no longer";
+    DragSelect(FieldPoint{onCamp.x + 30, onCamp.y + 30}, 0);
+    EXPECT_EQ(s.dragRect[2], 0) << "a drag that is not active closes the rectangle";
 }
