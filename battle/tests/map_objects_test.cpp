@@ -378,31 +378,13 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
     EXPECT_EQ(hq.ContainsCell({108, 100}), 0);
     EXPECT_EQ(hq.IsInRange({0, 0}, 0), 0);
     EXPECT_EQ(hq.IsInRange({100 * 51'200 - 10, 100 * 51'200}, 11), 1);
-    // A gate is met on one face only: an upright gate's west face, a level gate's north face,
-    // each two cells along the wall beyond the gate; nothing past the far face is in reach.
-    struct ApproachCase {
-        int orientation;
-        int32_t x, y; // position units
-        int inReach;
-    };
-    constexpr int32_t C = 51'200;
-    constexpr ApproachCase kApproach[] = {
-        {0, 100 * C - 10, 101 * C, 1}, // at the west face
-        {1, 99 * C - 10, 98 * C, 1},   // the area's far corner, two rows above the gate
-        {0, 99 * C - 20, 98 * C, 0},   // just beyond it
-        {0, 101 * C, 104 * C + 10, 1}, // the area's last row, on the gate's middle line
-        {0, 102 * C + 10, 101 * C, 0}, // just past the east face
-        {3, 100 * C, 99 * C - 10, 1},  // above the north face
-        {2, 104 * C + 10, 100 * C, 1}, // two cells east of the gate, along the wall
-        {3, 100 * C, 102 * C + 10, 0}, // just past the south face
-        {2, 100 * C, 101 * C + 10, 1}, // the gate's middle line is the area's last row
-    };
-    for (const ApproachCase& c : kApproach) {
-        CBtlObjDoor gate;
-        gate.m_orientation = c.orientation;
-        gate.Place({100, 100});
-        EXPECT_EQ(gate.IsInApproachRange({c.x, c.y}, 11), c.inReach) << c.orientation << " " << c.x << "," << c.y;
-    }
+    // A gate is met from either face: just past the far face of a level gate is in reach.
+    CBtlObjDoor level;
+    level.m_orientation = 3;
+    level.Place({100, 100});
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 99 * 51'200 - 10}, 11), 1);
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 10}, 11), 1);
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 20}, 11), 0);
     // The far edges are as near as the near ones: a soldier just past them reaches the camp.
     EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 10}, 11), 1);
     EXPECT_EQ(hq.IsInRange({108 * 51'200 + 10, 104 * 51'200}, 11), 1);

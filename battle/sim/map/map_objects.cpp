@@ -115,10 +115,10 @@ BattlePoint CBtlObjDoor::GetMarkerPoint() const
 
 int CBtlObjDoor::IsInApproachRange(BattlePoint position, int32_t range) const
 {
-    // The area's cells, 2 x 6 or 6 x 2, and every corner of them (their far edges included).
     const bool upright = m_orientation == 0 || m_orientation == 1;
-    const int across = upright ? 2 : 6;
-    const int down = upright ? 6 : 2;
+    // Across the gate the area reaches its far face too: it is met from outside as from inside.
+    const int across = upright ? 3 : 6;
+    const int down = upright ? 6 : 3;
     const int x0 = upright ? m_cellX - 1 : m_cellX - 2;
     const int y0 = upright ? m_cellY - 2 : m_cellY - 1;
     for (int i = 0; i <= across; ++i) {
