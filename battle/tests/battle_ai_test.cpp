@@ -755,6 +755,41 @@ TEST_F(BattleAITest, TheNextWaypointFollowsTheUnitsLineAndStaysOnTheGrid)
     EXPECT_NE(w, u->Position());
 }
 
+TEST_F(BattleAITest, AnAttackerOnItsLinePressesOnPastABrokenGateAndATakenFort)
+{
+    // Field 14's first way, walked in by the attacker: the ground before the west gate, the gate,
+    // the west fort, the keep.
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    const AiLine& line = info->GetLine(0, 0);
+    ASSERT_EQ(line.count, 4);
+    IBtlFocusableObj* gate = info->points[line.points[1]].object;
+    IBtlFocusableObj* fort = info->points[line.points[2]].object;
+    IBtlFocusableObj* keep = info->points[line.points[3]].object;
+    ASSERT_EQ(gate->GetKind(), kBtlObjGate);
+    ASSERT_EQ(fort->GetKind(), kBtlObjFort);
+    CUnitFormation* u = static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
+    GetUnitAI(u->slot).routeKey = 1;
+    info->UpdatePointOwnership();
+    EXPECT_EQ(GetNextWaypoint(info, *u), PositionOf(gate)) << "the standing gate first";
+    static_cast<CBtlObjDoor*>(gate)->m_durability = 0;
+    info->UpdatePointOwnership();
+    EXPECT_EQ(GetNextWaypoint(info, *u), PositionOf(fort)) << "through the broken gate";
+    static_cast<CBtlObjFort*>(fort)->SetSide(0);
+    info->UpdatePointOwnership();
+    EXPECT_EQ(GetNextWaypoint(info, *u), PositionOf(keep)) << "past the taken fort";
+    // The defender walking the same way out passes its own fort and gate alike, but never its
+    // line's last point.
+    CUnitFormation* d = static_cast<CUnitFormation*>(GetSideUnitList(1)->First()->object);
+    GetUnitAI(d->slot).routeKey = 1;
+    const AiLine& out = info->GetLine(1, 0);
+    static_cast<CBtlObjFort*>(fort)->SetSide(1);
+    static_cast<CBtlObjDoor*>(gate)->m_durability = 300;
+    info->points[out.points[3]].flags |= kPointHeld1;
+    info->UpdatePointOwnership();
+    EXPECT_EQ(GetNextWaypoint(info, *d), PositionOf(info->points[out.points[3]].object));
+}
+
 TEST_F(BattleAITest, EachFortGoesToOneUnitAndEachUnitToOneFort)
 {
     StartBattle(kPlainField, kEvenArmies, 1000, 1000);

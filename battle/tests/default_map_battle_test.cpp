@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/ai/btl_algo_map_info.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -158,7 +159,17 @@ protected:
             }
             if (const char* trace = std::getenv("QORVU_BATTLE_TRACE");
                 trace != nullptr && std::strcmp(trace, "units") == 0 && state->tickCount % 25 == 0) {
-                // Every active unit's state, cell, what it is after and where its route ends.
+                // The sides' strategies and lines, each route point's flags, then every active
+                // unit's state, cell, what it is after and where its route ends.
+                if (const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo) {
+                    std::printf("tick %d strategy %d/%d line %d/%d points", state->tickCount,
+                                GetBattleAIRecord()->strategy[0], GetBattleAIRecord()->strategy[1],
+                                info->currentLine[0], info->currentLine[1]);
+                    for (const AiRoutePoint& p : info->points) {
+                        std::printf(" %x", p.flags);
+                    }
+                    std::printf("\n");
+                }
                 for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
                     const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager());
                     if (u == nullptr) {
@@ -181,10 +192,11 @@ protected:
                                 u->target != nullptr ? VectorLength(tp - u->position) >> 10 : -1,
                                 u->reachList.IsEmpty() ? 0 : 1, u->meleeList.IsEmpty() ? 0 : 1, u->flags);
                     const BattleUnitAI& ai = GetUnitAI(slot);
-                    std::printf("   ai flags %x hold %d goal %d order %d point %d assigned %d\n", ai.flags, ai.holdTime,
-                                ai.goal != nullptr ? ai.goal->GetKind() : -1,
+                    const BattlePoint next = GetNextWaypoint(GetBattleAIRecord()->mapInfo, *u);
+                    std::printf("   ai flags %x hold %d goal %d order %d point %d assigned %d line %d next %d,%d\n",
+                                ai.flags, ai.holdTime, ai.goal != nullptr ? ai.goal->GetKind() : -1,
                                 ai.orderObject != nullptr ? ai.orderObject->GetKind() : -1, ai.routePoint,
-                                ai.assignedPoint);
+                                ai.assignedPoint, ai.routeKey, next.x >> 10, next.y >> 10);
                 }
             }
             CountCampEntries(r, state->tickCount);
@@ -283,13 +295,9 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
         EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
         if (mapId == kTwoGateCastle) {
             EXPECT_EQ(a.gateDurability, b.gateDurability);
-            // Behind its walls the defender goes out only from its line, shooting: an attacker
-            // of even strength that cannot break it keeps its men at home and the clock decides.
-            EXPECT_LE(a.ticks, 9'000);
-        } else {
-            // In the field the computer sides fight it out before the time limit.
-            EXPECT_LT(a.ticks, 9'000) << "decided in the field, not by the clock";
         }
+        // The attackers press on through a broken gate; in the field the sides fight it out.
+        EXPECT_LT(a.ticks, 9'000) << "decided by the fight, not by the clock";
     }
 }
 
@@ -303,13 +311,16 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     EXPECT_GT(r.killed[1], 1000) << "the defenders fight back";
     EXPECT_EQ(r.campEntries, 0) << "no unit walks into the enemy's camp: " << r.firstCampEntry;
     if (const char* maps = std::getenv("QORVU_BATTLE_MAPS")) {
-        // A look over other fields: QORVU_BATTLE_MAPS=first,last.
+        // A look over other fields: QORVU_BATTLE_MAPS=first,last (QORVU_BATTLE_TACTICS=0 without
+        // tactics).
+        const char* tactics = std::getenv("QORVU_BATTLE_TACTICS");
+        const bool withTactics = tactics == nullptr || std::strcmp(tactics, "0") != 0;
         const int first = std::atoi(maps);
         const char* comma = std::strchr(maps, ',');
         for (int id = first; comma != nullptr && id <= std::atoi(comma + 1); ++id) {
             InstallTestBattleWorld();
             ASSERT_EQ(LoadFormationTables(), 1);
-            const FieldRun o = Fight(id, true);
+            const FieldRun o = Fight(id, withTactics);
             std::printf("map %d: ticks %d won %d/%d camp entries %d %s\n", id, o.ticks, o.sideWon[0], o.sideWon[1],
                         o.campEntries, o.firstCampEntry.c_str());
         }

@@ -921,8 +921,21 @@ BattlePoint GetNextWaypoint(const CBtlAlgoMapInfo* info, const CUnitFormation& u
     const auto inEnemyZone = [&](const GridCell* cell) {
         return cell == nullptr || (cell->zone != nullptr && (*cell->zone & enemyZone) != 0);
     };
+    // A leg whose point the unit's side holds is behind it: a taken fort, a broken gate or an own
+    // point on the way out. The line's last point is never passed over.
+    const auto passed = [&](BattlePoint goal) {
+        for (int n = 1; n + 1 < line.count; ++n) {
+            const int p = line.points[n];
+            if (p >= 0 && p < kAiRoutePoints && info->points[p].object != nullptr &&
+                PositionOf(info->points[p].object) == goal) {
+                return info->IsHeldBy(p, unit.side) != 0;
+            }
+        }
+        return false;
+    };
     for (const PathNode* node = FirstPathNode(line.route.cells); node != nullptr; node = node->next) {
-        if (!inEnemyZone(node->cell) && grid != nullptr && !IsImpassableAt(CellWorldPoint(*node->cell), *grid)) {
+        if (!inEnemyZone(node->cell) && grid != nullptr && !IsImpassableAt(CellWorldPoint(*node->cell), *grid) &&
+            !passed(node->point)) {
             return node->point;
         }
     }
