@@ -69,8 +69,10 @@ constexpr char kGuestId[] = "QV-0043";
 constexpr char kGuestPassword[] = "other-Pass-78";
 // A minute of battle: three hundred turns exchanged with the peer, and time for the armies to meet.
 constexpr int32_t kShortTimeLimitMs = 60'000;
-// The match against the computer: as long, for its armies to meet.
-constexpr int32_t kCpuMatchTimeLimitMs = 60'000;
+// The match against the computer: its field is drawn at random, and on the widest one the armies
+// meet only after a minute and a half; once they have, twenty seconds of fighting are enough.
+constexpr int32_t kCpuMatchTimeLimitMs = 150'000;
+constexpr int32_t kCpuMatchAfterContactMs = 20'000;
 int32_t s_timeLimitMs = kShortTimeLimitMs;
 constexpr int kRecordBytes = 288;
 constexpr int kSideBytes = 128, kUnitBytes = 16, kUnitSlots = 6;
@@ -224,6 +226,10 @@ void WatchFrames(host::WindowHandle)
     if (!s_delegated) {
         s_delegated = HandPlayerArmiesToComputer() != 0;
         s_troopsAtStart = s->totalTroops[0] + s->totalTroops[1];
+    }
+    if (s_timeLimitMs == kCpuMatchTimeLimitMs && s_troopsAtStart > 0 &&
+        s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart) {
+        s->timeLeft = std::min(s->timeLeft, kCpuMatchAfterContactMs); // no peer's checksum to keep
     }
     TraceTurn(s);
     if (s->tickCount % 100 == 0 && s->tickDue != 0) {
