@@ -253,9 +253,18 @@ void PlaceGauge(CBarWithNumber& g, const IBtlFocusableObj* o, FieldPoint offset,
 
 } // namespace
 
+namespace {
+bool LoadRouteArrowLooks();
+void ForgetRouteArrowLooks();
+} // namespace
+
 int CreateBattleHudGauges()
 {
     ReleaseBattleHudGauges();
+    // The arrows' looks point into the windows' pictures, held from here to the release.
+    if (!LoadRouteArrowLooks()) {
+        LogLine("battle: the route arrows' pictures are missing\n");
+    }
     const BattleState* s = GetBattleState();
     if (s->secondHeap == nullptr) {
         return 0;
@@ -289,6 +298,8 @@ void ReleaseBattleHudGauges()
         g.m_allocator = nullptr;
     }
     s_gaugesBuilt = false;
+    ResetRouteArrows();
+    ForgetRouteArrowLooks();
 }
 
 void ShowBattleHudGauges(int on)
@@ -365,10 +376,19 @@ bool LoadRouteArrowLooks()
     return true;
 }
 
+void ForgetRouteArrowLooks()
+{
+    for (MarkerAnime& look : s_arrowLooks) {
+        look = MarkerAnime{};
+    }
+}
+
 // Still one of ours: the pool hands a finished effect to whoever starts the next one.
 bool IsOurArrow(const CEffectAnime* e)
 {
-    if (e == nullptr || e->m_active == 0) {
+    // Custom effects come from the first pool; pools made anew hold none of the old ones.
+    const CEffectAnime* pool = GetEffectPoolRecord().pools[0];
+    if (e == nullptr || pool == nullptr || e < pool || e >= pool + kEffectPoolSizes[0] || e->m_active == 0) {
         return false;
     }
     for (const MarkerAnime& look : s_arrowLooks) {
@@ -403,7 +423,7 @@ CUnitFormation* OnlySelectedUnit()
 
 void PlaceArrows(const CUnitFormation& u)
 {
-    if (u.route == nullptr || u.route->cells.count < 2 || !LoadRouteArrowLooks()) {
+    if (u.route == nullptr || u.route->cells.count < 2 || s_arrowLooks[0].picture == nullptr) {
         return;
     }
     const PathNode* n = u.route->current != nullptr ? u.route->current : FirstPathNode(u.route->cells);

@@ -547,7 +547,6 @@ void ReleaseBattleWindows()
 {
     ResetFaceDrag();
     ReleaseTacticBannerQueue();
-    ResetRouteArrows();
     ReleaseBattleHudGauges();
     s_pausePicture.Release();
     for (CImageSprite& edge : s_selectionEdges) {
