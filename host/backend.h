@@ -39,7 +39,10 @@ struct Window {
 };
 
 struct Cursor {
-    int id = 0;
+    int id = 0;     // the system shape
+    int image = -1; // a cursor drawn from a picture: its number, else -1
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, rows top-down
 };
 
 namespace detail {
@@ -58,7 +61,8 @@ public:
     virtual void PollEvents() = 0;
     virtual void Present(Window& window, const PixelSource& source, const PresentRect* rects, int count) = 0;
 
-    virtual void ApplyCursor(int systemCursorId, bool visible) = 0;
+    // None: the arrow.
+    virtual void ApplyCursor(const Cursor* cursor, bool visible) = 0;
     virtual void CaptureMouse(bool capture) = 0;
     virtual bool GetCursorPos(Point* screen) = 0;
     virtual void SetCursorPos(int x, int y) = 0;

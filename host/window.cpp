@@ -34,7 +34,12 @@ Window* s_foreground = nullptr;
 bool s_appActive = false;
 Cursor s_cursors[8];
 Cursor* s_currentCursor = nullptr;
+bool s_cursorApplied = false;
 int s_cursorCount = 0;
+// Pictures made into cursors; they outlive a reset, as their makers keep them.
+constexpr int kImageCursors = 32;
+Cursor s_imageCursors[kImageCursors];
+int s_imageCursorCount = 0;
 bool SameName(const std::string& a, const char* b)
 {
     return b != nullptr && a.size() == std::strlen(b) && EqualNoCaseAscii(a.c_str(), b, a.size());
@@ -258,6 +263,7 @@ void ResetWindows()
     s_active = s_focus = s_capture = s_foreground = nullptr;
     s_appActive = false;
     s_currentCursor = nullptr;
+    s_cursorApplied = false;
     s_cursorCount = 0;
     s_imeOpen = false;
     s_imeConversion = kStartConversion;
@@ -773,11 +779,33 @@ Cursor* LoadCursor(int systemCursorId)
     return nullptr;
 }
 
+Cursor* CreateImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY)
+{
+    constexpr int kMaxSide = 256;
+    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || hotX < 0 ||
+        hotY < 0 || hotX >= width || hotY >= height || s_imageCursorCount >= kImageCursors) {
+        return nullptr;
+    }
+    Cursor& c = s_imageCursors[s_imageCursorCount];
+    c.id = IDC_ARROW;
+    c.image = s_imageCursorCount++;
+    c.width = width;
+    c.height = height;
+    c.hotX = hotX;
+    c.hotY = hotY;
+    c.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+    return &c;
+}
+
 Cursor* SetCursor(Cursor* cursor)
 {
     Cursor* old = s_currentCursor;
-    s_currentCursor = cursor;
-    GetBackend().ApplyCursor(cursor != nullptr ? cursor->id : 0, s_cursorCount >= 0);
+    // The desktop is told only of a change: the battle sets its shape every frame.
+    if (cursor != old || !s_cursorApplied) {
+        s_currentCursor = cursor;
+        s_cursorApplied = true;
+        GetBackend().ApplyCursor(cursor, s_cursorCount >= 0);
+    }
     return old;
 }
 
@@ -789,7 +817,7 @@ Cursor* GetCursor()
 int ShowCursor(bool show)
 {
     s_cursorCount += show ? 1 : -1;
-    GetBackend().ApplyCursor(s_currentCursor != nullptr ? s_currentCursor->id : 0, s_cursorCount >= 0);
+    GetBackend().ApplyCursor(s_currentCursor, s_cursorCount >= 0);
     return s_cursorCount;
 }
 

@@ -145,6 +145,9 @@ constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS 
               IDC_NO = 32648, IDC_HAND = 32649, IDC_APPSTARTING = 32650;
 struct Cursor;
 Cursor* LoadCursor(int systemCursorId);
+// A cursor drawn from a picture: width x height 0xAARRGGBB pixels, rows top-down, and the hot spot
+// inside it. Kept for the program's life; none when the picture is bad or all 32 are taken.
+Cursor* CreateImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY);
 // Returns the previous cursor.
 Cursor* SetCursor(Cursor* cursor);
 Cursor* GetCursor();

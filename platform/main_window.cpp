@@ -8,6 +8,7 @@
 #include "host/message_box.h"
 #include "host/shell_open.h"
 #include "platform/callback_list.h"
+#include "platform/cursor_pictures.h"
 #include "platform/display_checks.h"
 #include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
@@ -82,9 +83,11 @@ int CursorIdForResource(int resource)
     }
 }
 
+// The program's own picture of the resource, else the system's nearest shape.
 void SetCursorResource(int resource)
 {
-    s_currentCursor = host::LoadCursor(CursorIdForResource(resource));
+    host::Cursor* picture = GetPictureCursor(resource);
+    s_currentCursor = picture != nullptr ? picture : host::LoadCursor(CursorIdForResource(resource));
     host::SetCursor(s_currentCursor);
 }
 

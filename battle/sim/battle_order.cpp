@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
@@ -175,6 +176,7 @@ void HandleMove(const BattleOrder& o, int ai)
 {
     const uint32_t mask = RefillFromReserve(uint32_t(o.arguments[0]));
     const BattlePoint p{o.arguments[1], o.arguments[2]};
+    bool selectedOrdered = false;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
         CUnitFormation& u = *AsUnit(n);
         if (((mask >> u.slot) & 1u) == 0 || CanUnitTakeMoveOrder(p, &u) == 0) {
@@ -184,6 +186,7 @@ void HandleMove(const BattleOrder& o, int ai)
             u.orderGoalPoint = p;
             u.flags |= kUnitHasOrderGoal;
             u.orderGoalObject = nullptr;
+            selectedOrdered = selectedOrdered || (u.interfaceFlags & kUiSelected) != 0;
         }
         uint32_t options = 0;
         if (ai != 0) {
@@ -197,6 +200,9 @@ void HandleMove(const BattleOrder& o, int ai)
         ResetUnitForMove(u, ai);
         SetOrderGroup(u, mask);
         RestartActionStates(u); // a unit waiting at home sorties
+    }
+    if (selectedOrdered) {
+        ResetRouteArrows(); // the new route shows at once
     }
 }
 
@@ -213,6 +219,7 @@ void HandleAttack(const BattleOrder& o, int ai)
     if (target->GetKind() == kBtlObjUnit && (GetBattleField().GetCellFlags(at) & kWallCell) != 0) {
         base = 0x20; // straight line first
     }
+    bool selectedOrdered = false;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
         CUnitFormation& u = *AsUnit(n);
         if (((mask >> u.slot) & 1u) == 0) {
@@ -226,6 +233,7 @@ void HandleAttack(const BattleOrder& o, int ai)
         if (ai == 0 && (u.interfaceFlags & kUiPlayerControlled) != 0) {
             u.flags |= kUnitHasOrderGoal;
             u.orderGoalObject = target;
+            selectedOrdered = selectedOrdered || (u.interfaceFlags & kUiSelected) != 0;
         }
         if (ai != 0) {
             options |= 0x4000;
@@ -239,6 +247,9 @@ void HandleAttack(const BattleOrder& o, int ai)
         ResetUnitForAttack(u, ai);
         SetOrderGroup(u, mask);
         RestartActionStates(u);
+    }
+    if (selectedOrdered) {
+        ResetRouteArrows();
     }
 }
 

@@ -637,6 +637,8 @@ int BattleFrameStep(int skipTime)
     BattleTick();
     if (s->unattendedNow == 0) {
         UpdateBattlePointer(s);
+        UpdateBattleCursor(s);
+        ShowRouteArrows(s, s->frameTime);
         // Effects stand on the map: this frame's scroll carries them along. After the tick, so
         // the strikes, markers and projectiles it started play from this frame.
         StepBattleProjectiles();
@@ -657,6 +659,7 @@ int BattleFrameStep(int skipTime)
     if (s->unattendedNow == 0) {
         // The HUD shows the tick's outcome and the pause; the command windows live in battle time.
         RefreshBattleWindows(s->frameTime, MaxInt(s->worldFrameTime, 0));
+        UpdateBattleHudGauges();
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.

@@ -92,6 +92,7 @@ void ShowBattleHud(int visible)
         FollowHud(menu, s_menuWasShown);
     }
     SetTacticBannersVisible(s_hudShown);
+    ShowBattleHudGauges(s_hudShown);
     if (s_hudShown == 0) {
         HideFocusAndBalloon();
         StopAllEffectAnimes();
@@ -316,6 +317,9 @@ int CreateBattleWindows()
     // Without its picture the pause is only not shown.
     if (MakeImagePart(s_pausePicture, FieldPoint{0, 0}, kPausePriority, kPausePicture, nullptr, s->secondHeap) == 0) {
         LogLine("battle: the pause picture is missing\n");
+    }
+    if (CreateBattleHudGauges() == 0) {
+        LogLine("battle: the gauges over the camps and gates cannot be made\n");
     }
     s_pauseHeld = false;
     PlacePausePicture(w, h);
@@ -543,6 +547,7 @@ void ReleaseBattleWindows()
 {
     ResetFaceDrag();
     ReleaseTacticBannerQueue();
+    ReleaseBattleHudGauges();
     s_pausePicture.Release();
     for (CImageSprite& edge : s_selectionEdges) {
         edge.Release();

@@ -1648,6 +1648,7 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
     if (unsigned(mine->armyNumber) < unsigned(kBattleArmySlots) && s->delegation[size_t(mine->armyNumber)][3] == 0) {
         noChoices = 1;
     }
+    SetBattleCursorShape(kCursorNormal);
     s->singleCombatRunning = 1;
     // A surrender question still open has nothing to ask about while the duel decides.
     if (CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow(); minimap != nullptr) {

@@ -15,6 +15,7 @@
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
@@ -52,6 +53,7 @@
 #include "host/window.h"
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/cursor_pictures.h"
 #include "platform/main_window.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
@@ -68,6 +70,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/bar_with_number.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
 
@@ -142,7 +145,7 @@ protected:
         m_setup.Clear();
         ResetBattleSetup(&m_setup);
         m_setup.SetMode(kBattleModeArmy);
-        m_setup.SetMapId(kPlainField);
+        m_setup.SetMapId(MapId());
         m_setup.SetCommander(0, 0);
         m_setup.SetCommander(1, 10);
         struct U {
@@ -156,11 +159,15 @@ protected:
         m_arena.assign(kMapHeapBytes + kSecondHeapBytes + kThirdHeapBytes + (4u << 20), 0);
         m_source.Initialize(m_arena.data(), m_arena.size(), 4, 4, 16);
         ASSERT_EQ(TakeBattleHeaps(&m_heaps, &m_source, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes), 1);
+        PrepareSetup(m_setup);
         ASSERT_EQ(InitBattleState(&m_scene->State(), &m_setup, 0, 0, -1, 0, 0), 1);
         ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.map, &m_heaps.second, &m_heaps.third), 1);
         m_scene->Place(Rect{0, 0, m_display->GetScreenWidth(), m_display->GetScreenHeight()});
         m_scene->Open();
     }
+    // The battlefield of the fixture's battle, and what a fixture adds to its set-up.
+    virtual int MapId() const { return kPlainField; }
+    virtual void PrepareSetup(BattleSetup&) {}
     void TearDown() override
     {
         m_scene->Close();
@@ -2336,6 +2343,371 @@ TEST_F(BattleLooksTest, InTouchOperationATapSelectsAndOrdersAndTheRightButtonLet
     EXPECT_FALSE(Selected(2));
     EXPECT_EQ(s.dragRect[2], 0);
     EXPECT_EQ(s.secondSelection, 0);
+}
+
+namespace {
+
+// The screen point of a map object's own position.
+FieldPoint ObjectOnScreen(const IBtlFocusableObj* o)
+{
+    BattlePoint at;
+    o->GetPosition(&at);
+    return BattlePosToScreen(at).point;
+}
+
+// Looks at a map object.
+void CentreOnObject(const IBtlFocusableObj* o)
+{
+    BattlePoint at;
+    o->GetPosition(&at);
+    const PicturePoint p =
+        WorldToPicture(GetCellKindAt(PosToWorldCell(at)), GetBattleCamera().zoomLevel, at.x / 1024, at.y / 1024);
+    SetCameraPosition(p.x, p.y);
+}
+
+// A point near the object's picture that picks it (and no unit), or (-1, -1).
+FieldPoint FindObjectPoint(const IBtlFocusableObj* o)
+{
+    const FieldPoint centre = ObjectOnScreen(o);
+    for (int dy = -60; dy <= 60; dy += 4) {
+        for (int dx = -60; dx <= 60; dx += 4) {
+            const FieldPoint q{centre.x + dx, centre.y + dy};
+            if (PickAtPoint(q) == o) {
+                return q;
+            }
+        }
+    }
+    return FieldPoint{-1, -1};
+}
+
+int FirstUnitOfSide(int side)
+{
+    for (int slot = 0; slot < 32; ++slot) {
+        const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+        if (u.IsActive() && u.side == side) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The pointer's shape over the battle, for each thing it may hover with own units selected, and
+// the arrow whenever the player cannot command; the host shows the shape's own picture.
+TEST_F(BattleLooksTest, TheCursorTakesTheShapeOfWhatThePointerWouldCommand)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    s.viewMask = 3; // the enemy's units are in sight
+    ASSERT_EQ(LoadCursorPictures((std::string(QV_DATA_DIR) + "/DATA/CURSOR.QVU").c_str()), 1);
+    const int enemy = FirstUnitOfSide(1);
+    ASSERT_GE(enemy, 0);
+    auto shapeAt = [this, &s](FieldPoint p) {
+        m_scene->OnMouseMove(At(p));
+        UpdateHoveredRecord(BattlePoint{p.x, p.y});
+        return ChooseBattleCursorShape(&s, p.x, p.y);
+    };
+
+    // Units: the enemy's only with an own unit selected; an own unit keeps the arrow.
+    CentreOnUnit(enemy);
+    RunFrames(40);
+    FieldPoint onEnemy{};
+    ASSERT_TRUE(FindPickPoint(enemy, &onEnemy));
+    EXPECT_EQ(shapeAt(onEnemy), kCursorNormal) << "nothing selected";
+    SelectUnit(GetBattleUnitManager()->units[0], 0, 0);
+    EXPECT_EQ(shapeAt(onEnemy), kCursorEnemyUnit);
+    // Through the frame step the host shows the attack picture.
+    host::Point onScreen{onEnemy.x, onEnemy.y};
+    host::ClientToScreen(GetMainWindow(), &onScreen);
+    ASSERT_TRUE(host::SetCursorPos(onScreen.x, onScreen.y));
+    RunFrames(1);
+    EXPECT_EQ(GetBattleCursorShape(), kCursorEnemyUnit);
+    ASSERT_NE(GetPictureCursor(138), nullptr);
+    const int attackPicture = host::headless::GetShownCursor().image;
+    EXPECT_GE(attackPicture, 0) << "the attack shape's own picture";
+    EXPECT_EQ(host::headless::GetShownCursor().hotX, 1);
+
+    // Blocked input, a point at the screen's edge, a player without commands: the arrow.
+    s.directionRunning = 1;
+    EXPECT_EQ(shapeAt(onEnemy), kCursorNormal) << "a direction holds the battle";
+    s.directionRunning = 0;
+    s.notStarted = 1;
+    EXPECT_EQ(shapeAt(onEnemy), kCursorNormal) << "before the battle has started";
+    s.notStarted = 0;
+    EXPECT_EQ(shapeAt(FieldPoint{0, onEnemy.y}), kCursorNormal);
+    EXPECT_EQ(shapeAt(FieldPoint{m_display->GetScreenWidth() - 1, onEnemy.y}), kCursorNormal);
+
+    // The camps: the enemy's to take, the own to go back into, and the open ground of the own
+    // camp's area where no picture stands.
+    for (int side = 0; side < 2; ++side) {
+        IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(side);
+        ASSERT_NE(camp, nullptr);
+        CentreOnObject(camp);
+        RunFrames(2);
+        const FieldPoint onCamp = FindObjectPoint(camp);
+        ASSERT_GE(onCamp.x, 0) << side;
+        EXPECT_EQ(shapeAt(onCamp), side == 0 ? kCursorOwnCamp : kCursorEnemyCamp) << side;
+    }
+    CentreOnObject(GetBattleField().GetHeadquartersObject(0));
+    RunFrames(2);
+    const FieldPoint home = ObjectOnScreen(GetBattleField().GetHeadquartersObject(0));
+    int ownGround = 0, plainGround = 0;
+    for (int dy = -200; dy <= 200; dy += 10) {
+        for (int dx = -200; dx <= 200; dx += 10) {
+            const FieldPoint q{home.x + dx, home.y + dy};
+            if (PickAtPoint(q) != nullptr) {
+                continue;
+            }
+            const GridCell* cell = GetGridCell(PosToWorldCell(ScreenToBattlePos(q)));
+            ASSERT_NE(cell, nullptr);
+            const bool free = (cell->flags & (kCellImpassable | kCellClimb)) == 0;
+            const int want = free && (cell->flags & kCellHeadquarters0) != 0 ? kCursorOwnGround : kCursorNormal;
+            EXPECT_EQ(shapeAt(q), want) << q.x << "," << q.y << " flags " << cell->flags;
+            (want == kCursorOwnGround ? ownGround : plainGround) += 1;
+        }
+    }
+    EXPECT_GT(ownGround, 0) << "some of the camp's own ground lies about it";
+    EXPECT_GT(plainGround, 0);
+
+    // The duel takes the arrow back, and so does the end of the battle.
+    SetBattleCursorShape(kCursorEnemyCamp);
+    const int campPicture = host::headless::GetShownCursor().image;
+    SetBattleCursorShape(kCursorNormal);
+    const int arrowPicture = host::headless::GetShownCursor().image;
+    EXPECT_GE(arrowPicture, 0);
+    EXPECT_NE(arrowPicture, attackPicture);
+    EXPECT_NE(campPicture, attackPicture);
+    EXPECT_NE(campPicture, arrowPicture);
+}
+
+// The reserve gauges stand over the camps at (-60, -146) from them, showing the reserve up to the
+// gauge's maximum, and come and go with the HUD.
+TEST_F(BattleLooksTest, TheReserveGaugesStandOverTheCampsWithTheHud)
+{
+    BattleState& s = m_scene->State();
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(0);
+    ASSERT_NE(camp, nullptr);
+    CentreOnObject(camp);
+    RunFrames(2);
+    const CBarWithNumber& own = GetReserveGauge(0);
+    ASSERT_NE(own.m_allocator, nullptr) << "made with the battle windows";
+    EXPECT_TRUE(own.IsVisible());
+    const FieldPoint at = ObjectOnScreen(camp);
+    EXPECT_EQ(own.m_x, at.x - 60);
+    EXPECT_EQ(own.m_y, at.y - 146);
+    const int32_t maximum = own.m_setup.maximum;
+    EXPECT_EQ(own.m_value, std::min(s.reserveTroops[0], maximum));
+    s.reserveTroops[0] = maximum + 5000;
+    RunFrames(1);
+    EXPECT_EQ(own.m_value, maximum) << "never beyond the gauge";
+    s.reserveTroops[0] = 120;
+    RunFrames(1);
+    EXPECT_EQ(own.m_value, 120);
+    ShowBattleHud(0);
+    RunFrames(1);
+    EXPECT_FALSE(own.IsVisible());
+    EXPECT_FALSE(GetReserveGauge(1).IsVisible());
+    ShowBattleHud(1);
+    RunFrames(1);
+    EXPECT_TRUE(own.IsVisible());
+    EXPECT_TRUE(GetReserveGauge(1).IsVisible());
+    EXPECT_EQ(GetDurabilityGauge(0).m_allocator, nullptr) << "an open field has no gates";
+}
+
+// The route arrows: placed along the one selected unit's route once a second of frame time (at
+// once after an order), each step's arrow by its direction; none for two selected units.
+TEST_F(BattleLooksTest, RouteArrowsFollowTheOneSelectedUnitsRouteOnceASecond)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CentreOnUnit(0);
+    RunFrames(20);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    SelectUnit(u, 0, 0);
+    // Far enough ahead that the route runs across the screen.
+    const ScreenPlace ahead = BattlePosToScreen(u.position + BattlePoint{-600 * 1024, 250 * 1024});
+    m_scene->OnRButtonUp(At(ahead.point));
+    for (int i = 0; i < 20 && (u.route == nullptr || u.route->cells.count < 3); ++i) {
+        RunFrames(1); // the order is carried out by the tick
+    }
+    ASSERT_NE(u.route, nullptr);
+    ASSERT_GE(u.route->cells.count, 3);
+    ResetRouteArrows();
+    EXPECT_EQ(GetRouteArrowTimer(), kRouteArrowPeriod) << "the next frame places them";
+    EXPECT_EQ(CountRouteArrows(), 0);
+    // The arrows now playing read the route's steps from where the unit stands, in order.
+    auto expectArrowsAlongRoute = [&u]() {
+        int images[kRouteArrowEffects];
+        const int placed = CountRouteArrows(images, kRouteArrowEffects);
+        EXPECT_GT(placed, 0);
+        EXPECT_LE(placed, kRouteArrowSegments);
+        const PathNode* n = u.route->current != nullptr ? u.route->current : FirstPathNode(u.route->cells);
+        for (int i = 0; i < placed && n != nullptr && n->next != nullptr; n = n->next) {
+            const CellPoint a = CellWorldPoint(*n->cell);
+            const CellPoint b = CellWorldPoint(*n->next->cell);
+            if (a.x != b.x || a.y != b.y) {
+                EXPECT_EQ(images[i], GetRouteArrowImage(b.x - a.x, b.y - a.y)) << i;
+                ++i;
+            }
+        }
+        return placed;
+    };
+    RunFrames(1);
+    const int placed = expectArrowsAlongRoute();
+    EXPECT_EQ(GetRouteArrowTimer(), 0);
+    RunFrames(10); // 500 ms: the same arrows, fading
+    EXPECT_EQ(GetRouteArrowTimer(), 500);
+    EXPECT_EQ(CountRouteArrows(), placed);
+    RunFrames(10); // a second: the old ones have played out, new ones stand where the unit is now
+    EXPECT_EQ(GetRouteArrowTimer(), 0);
+    expectArrowsAlongRoute();
+
+    // Two selected units show no route.
+    SelectUnit(GetBattleUnitManager()->units[1], 1, 0);
+    ResetRouteArrows();
+    RunFrames(1);
+    EXPECT_EQ(CountRouteArrows(), 0);
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// In touch operation a tap both selects and orders; Ctrl held with it adds to the selection (or
+// takes away) and makes the order a waypoint, and Shift makes the tap and the drag select only.
+TEST_F(BattleLooksTest, ShiftAndCtrlChangeWhatATapDoesInTouchOperation)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    s.touchOperation = 1;
+    CentreOnUnit(0);
+    RunFrames(40);
+    FieldPoint own{}, ally{};
+    ASSERT_TRUE(FindPickPoint(0, &own));
+    ASSERT_TRUE(FindPickPoint(1, &ally));
+    const BattleOrderQueue* delayed = GetBattleUnitManager()->delayedQueue;
+    InputMessage fromTouch;
+    fromTouch.flags = 1; // made from a finger
+    auto tap = [this, &fromTouch](FieldPoint p) {
+        fromTouch.x = p.x;
+        fromTouch.y = p.y;
+        m_scene->OnLButtonDown(fromTouch);
+        m_scene->OnLButtonUp(fromTouch);
+        host::headless::AdvanceClock(1000); // never a double tap
+    };
+    auto hold = [](int vk, bool down) { host::headless::SetKeyDown(vk, down); };
+
+    tap(own);
+    ASSERT_TRUE(Selected(0));
+    hold(VK_CONTROL, true);
+    tap(ally);
+    EXPECT_TRUE(Selected(0)) << "Ctrl keeps the selection";
+    EXPECT_TRUE(Selected(1));
+    tap(ally);
+    EXPECT_FALSE(Selected(1)) << "and takes a selected unit away";
+    // A tap on the ground with Ctrl: a waypoint for the selection.
+    const FieldPoint ground{own.x - 120, own.y};
+    ASSERT_EQ(PickAtPoint(ground), nullptr);
+    int32_t before = delayed->writeIndex[0];
+    tap(ground);
+    ASSERT_EQ(delayed->writeIndex[0], before + 1);
+    EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderAddWaypoint);
+    hold(VK_CONTROL, false);
+    before = delayed->writeIndex[0];
+    tap(ground);
+    ASSERT_GE(delayed->writeIndex[0], before + 1);
+    EXPECT_EQ(delayed->rings[0][before % kOrderRingSize].kind, kOrderPlayerMove) << "without Ctrl: a move";
+
+    // Shift: a tap on the ground lets the selection go instead of ordering it.
+    hold(VK_SHIFT, true);
+    before = delayed->writeIndex[0];
+    tap(ground);
+    EXPECT_EQ(delayed->writeIndex[0], before) << "no order";
+    EXPECT_FALSE(Selected(0));
+    // And a finger's drag spans a rectangle instead of scrolling.
+    const BattleCamera& c = GetBattleCamera();
+    const int32_t x0 = c.x;
+    const FieldPoint from{std::min(own.x, ally.x) - 40, std::min(own.y, ally.y) - 40};
+    const FieldPoint to{std::max(own.x, ally.x) + 40, std::max(own.y, ally.y) + 40};
+    fromTouch.x = from.x;
+    fromTouch.y = from.y;
+    m_scene->OnLButtonDown(fromTouch);
+    hold(VK_LBUTTON, true);
+    fromTouch.x = to.x;
+    fromTouch.y = to.y;
+    m_scene->OnMouseMove(fromTouch);
+    EXPECT_GT(s.dragRect[2], 0);
+    hold(VK_LBUTTON, false);
+    m_scene->OnLButtonUp(fromTouch);
+    hold(VK_SHIFT, false);
+    RunFrames(1);
+    EXPECT_EQ(c.x, x0) << "the ground did not move";
+    EXPECT_TRUE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+}
+
+// Over a castle: a durability gauge stands over each gate while it holds and goes for good when
+// it breaks; the pointer over an enemy gate with units selected takes the breaking shape.
+class CastleLooksTest : public BattleLooksTest {
+protected:
+    int MapId() const override { return 15; } // four gates
+    void PrepareSetup(BattleSetup& setup) override
+    {
+        for (int g = 0; g < 3; ++g) {
+            setup.SetGateDurability(g, 300);
+        }
+        setup.SetOtherDurability(300);
+    }
+};
+
+TEST_F(CastleLooksTest, GateGaugesGoForGoodWhenTheGateBreaksAndTheCursorBreaksGates)
+{
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CBtlObjDoor* gate = GetGateByIndex(0);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_GT(gate->m_durability, 0);
+    CentreOnObject(gate);
+    RunFrames(2);
+    int gauges = 0;
+    for (int n = 0; n < kDurabilityGauges; ++n) {
+        if (GetGateByIndex(n) != nullptr) {
+            ++gauges;
+            EXPECT_TRUE(GetDurabilityGauge(n).IsVisible()) << n;
+            EXPECT_EQ(GetDurabilityGauge(n).m_value, GetGateByIndex(n)->m_durability) << n;
+        }
+    }
+    EXPECT_GE(gauges, 2);
+    const CBarWithNumber& g = GetDurabilityGauge(0);
+    const FieldPoint at = ObjectOnScreen(gate);
+    EXPECT_EQ(g.m_x + g.m_w / 2, at.x) << "centred over the gate";
+    EXPECT_EQ(g.m_y, at.y);
+    gate->m_durability = 37;
+    RunFrames(1);
+    EXPECT_EQ(g.m_value, 37);
+
+    // The pointer over the defenders' gate with an attacker selected.
+    SelectUnit(GetBattleUnitManager()->units[0], 0, 0);
+    ASSERT_NE(gate->GetSide(), GetViewingSide(&s));
+    const FieldPoint onGate = FindObjectPoint(gate);
+    ASSERT_GE(onGate.x, 0);
+    m_scene->OnMouseMove(At(onGate));
+    UpdateHoveredRecord(BattlePoint{onGate.x, onGate.y});
+    EXPECT_EQ(ChooseBattleCursorShape(&s, onGate.x, onGate.y), kCursorEnemyGate);
+
+    gate->m_durability = 0;
+    RunFrames(1);
+    EXPECT_FALSE(g.IsVisible());
+    gate->m_durability = 60; // mended or not, a broken gate's gauge stays gone
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    RunFrames(1);
+    EXPECT_FALSE(g.IsVisible());
+    if (GetGateByIndex(1) != nullptr) {
+        EXPECT_TRUE(GetDurabilityGauge(1).IsVisible()) << "the other gates' gauges stay";
+    }
 }
 
 // The own camp under the pointer stands for the units waiting in it (they have no figures on the

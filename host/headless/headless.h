@@ -90,6 +90,17 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
 
+// The cursor the program last showed: a system shape by its id, or a picture's number (-1 none)
+// with its size and hot spot; changes counts how often the desktop was told.
+struct ShownCursor {
+    int systemId = 0;
+    int image = -1;
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    bool visible = true;
+    int changes = 0;
+};
+const ShownCursor& GetShownCursor();
+
 // The memory frame buffer of a window's client area (0xFF000000 | RGB), and presents so far.
 uint32_t FramePixel(WindowHandle window, int x, int y);
 int PresentCount(WindowHandle window);

@@ -77,6 +77,7 @@ struct State {
     std::vector<std::string> opened;
     bool textInput = false;
     bool touchDevice = false;
+    ShownCursor shownCursor;
     void (*presentObserver)(WindowHandle window) = nullptr;
 };
 
@@ -142,7 +143,18 @@ public:
         }
     }
 
-    void ApplyCursor(int, bool) override {}
+    void ApplyCursor(const Cursor* cursor, bool visible) override
+    {
+        ShownCursor& shown = S().shownCursor;
+        shown.systemId = cursor != nullptr ? cursor->id : IDC_ARROW;
+        shown.image = cursor != nullptr ? cursor->image : -1;
+        shown.width = cursor != nullptr ? cursor->width : 0;
+        shown.height = cursor != nullptr ? cursor->height : 0;
+        shown.hotX = cursor != nullptr ? cursor->hotX : 0;
+        shown.hotY = cursor != nullptr ? cursor->hotY : 0;
+        shown.visible = visible;
+        ++shown.changes;
+    }
     void CaptureMouse(bool) override {}
     bool GetCursorPos(Point* p) override
     {
@@ -331,6 +343,11 @@ void Reset()
     detail::ResetEvents();
     detail::ResetDisplay();
     S() = State();
+}
+
+const ShownCursor& GetShownCursor()
+{
+    return S().shownCursor;
 }
 
 void SetClock(uint32_t ms)

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <time.h>
+#include <iterator>
 
 #include "host/backend.h"
 #include "host/encoding.h"
@@ -55,6 +56,11 @@ public:
                 SDL_FreeCursor(c);
             }
         }
+        for (SDL_Cursor* c : m_pictureCursors) {
+            if (c != nullptr) {
+                SDL_FreeCursor(c);
+            }
+        }
     }
 
     bool IsHeadless() const override { return false; }
@@ -83,6 +89,9 @@ public:
         n->client = c;
         n->title = title;
         w.native = n;
+        if (m_cursorPending) {
+            ApplyCursor(m_wantedCursor, m_wantedVisible);
+        }
         return true;
     }
 
@@ -282,21 +291,46 @@ public:
         SDL_UpdateWindowSurfaceRects(n->window, updated.data(), int(updated.size()));
     }
 
-    void ApplyCursor(int id, bool visible) override
+    void ApplyCursor(const Cursor* cursor, bool visible) override
     {
+        // Before the video is up the wish is kept and applied with the first window.
+        m_wantedCursor = cursor;
+        m_wantedVisible = visible;
+        m_cursorPending = !m_ready;
         if (!m_ready) {
             return;
         }
-        if (id != 0) {
-            SDL_SystemCursor shape = SystemCursorFor(id);
+        SDL_Cursor* shown = cursor != nullptr && cursor->image >= 0 ? PictureCursor(*cursor) : nullptr;
+        if (shown == nullptr) {
+            SDL_SystemCursor shape = SystemCursorFor(cursor != nullptr ? cursor->id : IDC_ARROW);
             if (m_cursors[shape] == nullptr) {
                 m_cursors[shape] = SDL_CreateSystemCursor(shape);
             }
-            if (m_cursors[shape] != nullptr) {
-                SDL_SetCursor(m_cursors[shape]);
-            }
+            shown = m_cursors[shape];
+        }
+        if (shown != nullptr) {
+            SDL_SetCursor(shown);
         }
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    // The picture made into a colour cursor once; a picture the desktop refuses shows the arrow.
+    SDL_Cursor* PictureCursor(const Cursor& c)
+    {
+        if (c.image >= int(std::size(m_pictureCursors))) {
+            return nullptr;
+        }
+        SDL_Cursor*& made = m_pictureCursors[c.image];
+        if (made == nullptr && !m_pictureRefused[c.image]) {
+            SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint32_t*>(c.pixels.data()), c.width, c.height, 32, c.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (picture != nullptr) {
+                made = SDL_CreateColorCursor(picture, c.hotX, c.hotY);
+                SDL_FreeSurface(picture);
+            }
+            m_pictureRefused[c.image] = made == nullptr;
+        }
+        return made;
     }
 
     void CaptureMouse(bool capture) override
@@ -595,6 +629,11 @@ private:
     bool m_touchCursor = false;
     Point m_touchPoint;
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+    SDL_Cursor* m_pictureCursors[32] = {};
+    bool m_pictureRefused[32] = {};
+    const Cursor* m_wantedCursor = nullptr;
+    bool m_wantedVisible = true;
+    bool m_cursorPending = false;
 };
 
 } // namespace

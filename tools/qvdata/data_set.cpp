@@ -15,6 +15,7 @@
 #include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/battle_programs.h"
+#include "tools/qvdata/cursors.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/faces.h"
@@ -220,6 +221,10 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     FaceSet faces = MakeFaces(world);
     for (auto& [id, bank] : faces.banks) {
         stored[id] = std::move(bank);
+    }
+    // The cursors the program shows, read from the data folder at start.
+    if (!WriteFileBytes((dir / "DATA" / kCursorFileName).string(), MakeCursorFile(), error)) {
+        return false;
     }
     // The face cache reads the presence file from the data folder.
     if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), faces.presence, error)) {

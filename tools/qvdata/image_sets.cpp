@@ -298,6 +298,62 @@ Gt4vImage DrawPlate(int w, int h, uint32_t face, uint32_t light, uint32_t dark)
     return image;
 }
 
+// The route arrows' strip: eight 24 x 24 cells, an arrow in each pointing east, south-east,
+// south, south-west, west, north-west, north and north-east in turn (screen y grows down): a
+// gold head and shaft with a dark rim, 4 x 4 samples a pixel for smooth edges.
+Gt4vImage DrawRouteArrowStrip()
+{
+    constexpr int kCell = 24;
+    constexpr double kPi = 3.14159265358979323846;
+    // The arrow pointing east about the cell's centre, in cell units.
+    const double shape[][2] = {{-8, -2.5}, {1, -2.5}, {1, -7}, {9, 0}, {1, 7}, {1, 2.5}, {-8, 2.5}};
+    constexpr int kPoints = 7;
+    auto inside = [&](double x, double y, double grow) {
+        // Grown outward by `grow` through its distance to the nearest edge.
+        bool in = false;
+        double nearest = 1e9;
+        for (int i = 0, j = kPoints - 1; i < kPoints; j = i++) {
+            const double ax = shape[i][0], ay = shape[i][1], bx = shape[j][0], by = shape[j][1];
+            if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax) {
+                in = !in;
+            }
+            const double ex = bx - ax, ey = by - ay;
+            const double h = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(x - ax - ex * h, y - ay - ey * h));
+        }
+        return in || nearest <= grow;
+    };
+    Gt4vImage strip(kCell * 8, kCell);
+    for (int k = 0; k < 8; ++k) {
+        const double angle = k * kPi / 4; // clockwise on screen
+        const double c = std::cos(angle), sn = std::sin(angle);
+        for (int y = 0; y < kCell; ++y) {
+            for (int x = 0; x < kCell; ++x) {
+                int body = 0, rim = 0;
+                for (int sy = 0; sy < 4; ++sy) {
+                    for (int sx = 0; sx < 4; ++sx) {
+                        const double px = x + (sx + 0.5) / 4 - kCell / 2.0;
+                        const double py = y + (sy + 0.5) / 4 - kCell / 2.0;
+                        // Back into the east-pointing arrow's frame.
+                        const double u = px * c + py * sn, v = -px * sn + py * c;
+                        body += inside(u, v, 0) ? 1 : 0;
+                        rim += inside(u, v, 1.4) ? 1 : 0;
+                    }
+                }
+                if (rim == 0) {
+                    continue;
+                }
+                // Gold where the arrow is, its dark rim around; lighter toward the head.
+                const double t = double(body) / 16;
+                const int r = int(0x30 + (0xF8 - 0x30) * t), g = int(0x20 + (0xD0 - 0x20) * t), b = int(0x10 + (0x40 - 0x10) * t);
+                const int a = std::min(255, rim * 230 / 16 + body);
+                strip.At(k * kCell + x, y) = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            }
+        }
+    }
+    return strip;
+}
+
 // A secret strategy's card: a bevelled board tinted by the kind, an emblem of nested diamonds
 // (as many rings as the kind's group) in its picture window, and a dark band for the texts.
 Gt4vImage DrawHisakuCard(int kind)
@@ -1169,6 +1225,17 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(2832, std::move(totalsOther));
     drawn.emplace(2811, DrawPlate(6, 14, 0xFF3070E0, 0xFF90C0FF, 0xFF102050));
     drawn.emplace(2813, DrawPlate(6, 14, 0xFFE04030, 0xFFFFA090, 0xFF501008));
+    // The gauges over the field: a gate's durability segment in stone grey-gold, the plates behind
+    // a camp's reserve and a gate's durability (120 x 22, the bar left, the figures right), the
+    // route arrows' strip.
+    drawn.emplace(2812, DrawPlate(6, 14, 0xFFD0A840, 0xFFFFE8A0, 0xFF584010));
+    Gt4vImage reservePlate = DrawPlate(120, 22, 0xC0141008, 0xFF9C7A48, 0xFF0C0804);
+    fill(reservePlate, 5, 3, 68, 16, 0xE0080604);
+    drawn.emplace(2814, std::move(reservePlate));
+    Gt4vImage gatePlate = DrawPlate(120, 22, 0xC0181410, 0xFF8C8C80, 0xFF101010);
+    fill(gatePlate, 5, 3, 68, 16, 0xE0080808);
+    drawn.emplace(2815, std::move(gatePlate));
+    drawn.emplace(2658, DrawRouteArrowStrip());
     struct SpeedButton {
         int first;
         const char32_t* text;

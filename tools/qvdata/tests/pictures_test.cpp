@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "host/bytes.h"
+#include "platform/cursor_pictures.h"
+#include "tools/qvdata/cursors.h"
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/tie_in_pictures.h"
@@ -250,3 +252,43 @@ TEST(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
 }
 
 } // namespace
+
+namespace {
+
+// The alpha of a cursor pixel.
+int AlphaAt(const CursorPicture& p, int x, int y)
+{
+    return int(p.pixels[size_t(y) * size_t(p.width) + size_t(x)] >> 24);
+}
+
+} // namespace
+
+// Every cursor the program shows: 32 x 32 with its hot spot on the arrow's tip, drawn (not a
+// plate), and the battle's shapes told apart by their badges.
+TEST(CursorArtTest, TheArrowAndTheBattleShapesAreDrawnWithTheirHotSpotOnTheTip)
+{
+    const std::vector<uint8_t> file = qvtool::MakeCursorFile();
+    std::vector<CursorPicture> pictures;
+    ASSERT_TRUE(ParseCursorFile(file.data(), file.size(), pictures));
+    std::set<int> resources;
+    std::set<uint32_t> badgeColours;
+    for (const CursorPicture& p : pictures) {
+        resources.insert(p.resource);
+        EXPECT_EQ(p.width, qvtool::kCursorSide);
+        EXPECT_EQ(p.height, qvtool::kCursorSide);
+        EXPECT_GE(AlphaAt(p, p.hotX, p.hotY), 200) << p.resource << ": the hot spot is on the drawn tip";
+        EXPECT_EQ(AlphaAt(p, 31, 0), 0) << p.resource << ": the corner beside the tip stays clear";
+        int opaque = 0;
+        for (uint32_t px : p.pixels) {
+            opaque += (px >> 24) > 128 ? 1 : 0;
+        }
+        EXPECT_GT(opaque, 60) << p.resource;
+        EXPECT_LT(opaque, 32 * 32 * 2 / 3) << p.resource << ": a shape, not a plate";
+        const uint32_t badge = p.pixels[size_t(28) * 32 + 17] & 0xFFFFFF; // the badge's left rim side
+        if (p.resource != 129) {
+            badgeColours.insert(badge);
+        }
+    }
+    EXPECT_EQ(resources, (std::set<int>{129, 134, 135, 136, 137, 138}));
+    EXPECT_EQ(badgeColours.size(), 5u) << "each battle shape has its own badge";
+}
