@@ -483,7 +483,7 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfT
     EXPECT_EQ(info->points[3].object, GetGateByIndex(0));
     EXPECT_EQ(info->points[4].object, GetGateByIndex(1));
     EXPECT_EQ(info->points[5].object, &info->pointObjects[5]);
-    EXPECT_EQ(PositionOf(info->points[5].object), (BattlePoint{109 * 51'200, 156 * 51'200}));
+    EXPECT_EQ(PositionOf(info->points[5].object), (BattlePoint{99 * 51'200, 146 * 51'200}));
     EXPECT_EQ(info->points[9].object, GetSideHeadquarters(0));
     for (int i : {7, 8}) {
         EXPECT_EQ(info->points[i].object, nullptr) << "not given: off the grid";
@@ -504,7 +504,7 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfT
         const AiLine& inward = info->GetLine(0, k);
         EXPECT_EQ((std::vector<int>(inward.points, inward.points + inward.count)),
                   (std::vector<int>(kWays[k].rbegin(), kWays[k].rend())));
-        EXPECT_EQ(way.passGate, k == 1 ? 1 : 0) << "the east gate is the castle's pass gate";
+        EXPECT_EQ(way.passGate, k == 1 ? 1 : 0) << "the north gate is the castle's pass gate";
         EXPECT_EQ(inward.passGate, way.passGate);
     }
     EXPECT_EQ(info->gateOnLine, 1);
@@ -1020,7 +1020,7 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->gateFaceCount, 4) << "both gates face both ways along the wall";
-    EXPECT_EQ(GetGateByIndex(0)->m_orientation, 3) << "the way into the walls is north";
+    EXPECT_EQ(GetGateByIndex(0)->m_orientation, 0) << "the way into the walls is east";
     ASSERT_EQ(info->gatePointCount, 12);
     EXPECT_EQ(CountGatePointsOf(*info, 3), 6);
     EXPECT_EQ(CountGatePointsOf(*info, 4), 6);
@@ -1030,11 +1030,12 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
         EXPECT_EQ(info->gatePointObjects[g].m_index, g);
         EXPECT_EQ(info->gatePoints[g].distance, kAiNoDistance) << "no attacker in sight at the start";
     }
-    // The west gate at cells 108-109: five and six cells along the wall either way.
-    EXPECT_EQ(info->gatePointObjects[0].m_position, CellCentre(113, 143));
-    EXPECT_EQ(info->gatePointObjects[1].m_position, CellCentre(114, 143));
-    EXPECT_EQ(info->gatePointObjects[2].m_position, CellCentre(114, 144)) << "the wall's outer row";
-    EXPECT_EQ(info->gatePointObjects[3].m_position, CellCentre(103, 143));
+    // The south gate of the west wall, its point at cell (112, 147): five and six cells along the
+    // wall either way.
+    EXPECT_EQ(info->gatePointObjects[0].m_position, CellCentre(112, 152));
+    EXPECT_EQ(info->gatePointObjects[1].m_position, CellCentre(112, 153));
+    EXPECT_EQ(info->gatePointObjects[2].m_position, CellCentre(111, 153)) << "the wall's outer row";
+    EXPECT_EQ(info->gatePointObjects[3].m_position, CellCentre(112, 142));
 
     // Only the faces a point names give gate points; a point that is no gate gives none.
     struct FaceCase {
@@ -1057,7 +1058,7 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
     // The nearest attacker in sight sets each point's distance.
     info->BuildFromPoints(points);
     CUnitFormation& attacker = Unit(0);
-    PlaceUnit(attacker, CellCentre(113, 150), {});
+    PlaceUnit(attacker, CellCentre(105, 152), {});
     attacker.flags |= kUnitInSight;
     info->UpdateGatePointDistances();
     EXPECT_EQ(info->gatePoints[0].distance, VectorLength(attacker.Position() - info->gatePointObjects[0].m_position));
@@ -1073,14 +1074,14 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
     ASSERT_EQ(info->gatePointCount, 12);
-    // The attacker stands nearest gate points 0 and 3 of the west gate.
+    // The attacker stands nearest gate points 0 and 3 of the south gate.
     for (int g = 0; g < info->gatePointCount; ++g) {
         info->gatePoints[g].distance = g == 0 || g == 3 ? 100'000 : kAiNoDistance;
     }
     AiUnitList list = DefendersReadyForGatePoints();
     ASSERT_EQ(list.count, 4);
     for (int i = 0; i < list.count; ++i) {
-        PlaceUnit(*list.items[i], CellCentre(104, 130), {});
+        PlaceUnit(*list.items[i], CellCentre(125, 139), {});
     }
     list.items[0]->attackRange = 100'000; // not beyond the attacker's distance: no point for it
     s.ManGatePoints(list, true);
@@ -1102,7 +1103,7 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     list = DefendersReadyForGatePoints();
     CUnitFormation& archer = *list.items[1];
     ASSERT_EQ(archer.unitType, 2);
-    PlaceUnit(archer, CellCentre(113, 143), {});
+    PlaceUnit(archer, CellCentre(112, 152), {});
     archer.targetsInSight.Add(&Unit(0), 0, false);
     archer.target = nullptr;
     s.ManGatePoints(list, true);
@@ -1115,8 +1116,8 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     for (int i = 0; i < list.count; ++i) {
         GetUnitAI(list.items[i]->slot).flags |= kAiGatePoint;
     }
-    PlaceUnit(*list.items[0], CellCentre(104, 130), {});
-    PlaceUnit(*list.items[1], CellCentre(113, 143), {});
+    PlaceUnit(*list.items[0], CellCentre(125, 139), {});
+    PlaceUnit(*list.items[1], CellCentre(112, 152), {});
     CUnitFormation* below = list.items[0];
     CUnitFormation* above = list.items[1];
     s.ReleaseGatePoints(list);
@@ -1173,17 +1174,17 @@ TEST_F(BattleAITest, AStandingOrderAtASoundOwnGateSendsItsMenToTheGatePoints)
     StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
-    CBtlObjDoor* west = GetGateByIndex(0);
+    CBtlObjDoor* gate = GetGateByIndex(0);
     s.Collect(1, 0);
     ASSERT_GE(s.aiUnits.count, 2);
     for (int i = 0; i < s.aiUnits.count; ++i) {
         BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
-        ai.orderObject = i == 0 ? west : nullptr;
+        ai.orderObject = i == 0 ? gate : nullptr;
         ai.assignedPoint = 3;
     }
     CUnitFormation& u = *s.aiUnits.items[0];
     ASSERT_TRUE(u.unitType == 0 || u.unitType == 2);
-    west->m_durability = 101;
+    gate->m_durability = 101;
     s.IssueOrders(1);
     BattleOrder o = LastOrder(1);
     EXPECT_EQ(o.kind, kOrderAiMove);
@@ -1191,11 +1192,11 @@ TEST_F(BattleAITest, AStandingOrderAtASoundOwnGateSendsItsMenToTheGatePoints)
     EXPECT_EQ((BattlePoint{o.arguments[1], o.arguments[2]}), info->gatePointObjects[0].m_position)
         << "the gate's first point";
     // A gate nearly broken: the men go to the gate itself, on its inner side.
-    west->m_durability = 100;
+    gate->m_durability = 100;
     s.IssueOrders(1);
     o = LastOrder(1);
     EXPECT_EQ(o.kind, kOrderAiMove);
-    EXPECT_LT(o.arguments[2], PositionOf(west).y) << "behind the gate, inside the walls";
+    EXPECT_GT(o.arguments[1], PositionOf(gate).x) << "behind the gate, inside the walls";
 }
 
 namespace {
