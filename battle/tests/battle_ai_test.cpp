@@ -489,10 +489,10 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfT
         EXPECT_EQ(info->points[i].object, nullptr) << "not given: off the grid";
         EXPECT_NE(info->points[i].flags & kPointOnNoLine, 0u);
     }
-    EXPECT_EQ(info->totalLineCount, 3) << "three rings: the keep, the gates, the ground before them";
+    EXPECT_EQ(info->totalLineCount, 3) << "three rings: the keep, the gates and forts, the ground before them";
     EXPECT_EQ(info->frontLimit, 1) << "ring 2 is the first with more than gates";
     EXPECT_EQ(info->waitLine, 2);
-    EXPECT_EQ(info->linePointCount, 2);
+    EXPECT_EQ(info->linePointCount, 4) << "the two gates and the two forts behind them";
     ASSERT_EQ(info->lineCount, 2);
     // Two ways out of the keep, by a fort and through a gate to the ground before it; the
     // attacker walks them the other way in.
@@ -567,6 +567,37 @@ TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsW
     }
 }
 
+// Through a broken gate the attacker takes a fort behind it before the keep: the keep's ring stays
+// its line to march on, whatever else it holds.
+TEST_F(BattleAITest, TheAttackerInsideTheWallsMarchesOnTheKeepOnceAFortIsTaken)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
+    struct Case {
+        std::vector<int> heldBy0;
+        int line0;
+    };
+    const Case kCases[] = {
+        {{}, 2},           // the ground before the gates first
+        {{5, 6}, 1},       // then the gates' ring
+        {{3, 5, 6}, 0},    // a gate broken: the keep
+        {{1, 3, 5, 6}, 0}, // and a fort taken behind it: still the keep
+        {{1, 2, 3, 4, 5, 6}, 0},
+    };
+    for (const Case& c : kCases) {
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointHeld;
+        }
+        for (int i : c.heldBy0) {
+            info->points[i].flags |= kPointHeld0;
+        }
+        info->UpdateCurrentLines(0);
+        EXPECT_EQ(info->currentLine[0], c.line0) << c.heldBy0.size() << " points held";
+    }
+}
+
 // Every default field: its ways out of the defender's camp take their routes, its open points lie
 // on ground a unit can stand on, and its points 0 and 9 are the two camps.
 TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
@@ -591,6 +622,11 @@ TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
             ASSERT_GE(way.count, 2) << "way " << k;
             EXPECT_EQ(way.points[0], 0) << "way " << k << " leaves the camp";
             EXPECT_EQ(LineRouteKey(info, 1, k), k + 1) << "way " << k << " has its route";
+        }
+        // The camp's ring holds the camp alone: a point of the attacker's on it would leave the
+        // attacker no ring to march on (every ring held somewhere) and it would stand idle.
+        for (int i = 1; i < kAiRoutePoints; ++i) {
+            EXPECT_EQ(info->points[i].weight[0], 0) << "point " << i << " shares the camp's ring";
         }
         for (int i = 0; i < kAiRoutePoints; ++i) {
             if (info->points[i].object == &info->pointObjects[i]) {
