@@ -364,24 +364,35 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     }
 }
 
+namespace {
+
+struct WalledField {
+    int mapId;
+    const char* what;
+};
+
+// One map of each walled field of the data set; QORVU_BATTLE_ONLY=<map> looks at one of them.
+std::vector<WalledField> WalledFields()
+{
+    if (const char* only = std::getenv("QORVU_BATTLE_ONLY")) {
+        return {{std::atoi(only), "only"}};
+    }
+    return {
+        {4, "野辺の城"},   {6, "川辺の城"},   {7, "丘の城"},     {25, "森の城"},  {3, "沼の城"},
+        {8, "石垣の町"},   {14, "双門の城"},  {15, "四方門の城"}, {20, "峠の城"},  {35, "三ツ門の砦"},
+        {36, "北門の城"}, {38, "嶮岨の関"}, {40, "谷の城"},
+    };
+}
+
+} // namespace
+
 TEST_F(DefaultMapBattleTest, AStrongAttackerBreaksAGateOfEveryWalledFieldAndWins)
 {
-    // Every walled field of the data set (one map of each), held by a small garrison: the attacker
-    // comes at the gates on their outer face, breaks one, goes in and takes the keep.
+    // Held by a small garrison: the attacker comes at the gates on their outer face, breaks one,
+    // goes in and takes the keep.
     constexpr UnitEntry kStrongAttacker[] = {{0, 0, 0, 9000},   {1, 1, 0, 9000},  {2, 2, 1, 8000},
                                              {3, 3, 2, 6000},   {60, 10, 0, 1500}, {61, 11, 2, 1500}};
-    struct WalledField {
-        int mapId;
-        const char* what;
-    };
-    std::vector<WalledField> fields = {
-        {4, "野辺の城"}, {6, "川辺の城"}, {8, "石垣の町"},  {14, "双門の城"}, {15, "四方門の城"},
-        {35, "三ツ門の砦"}, {36, "北門の城"}, {38, "嶮岨の関"}, {40, "谷の城"},
-    };
-    if (const char* only = std::getenv("QORVU_BATTLE_ONLY")) { // one map of them, to look at it
-        fields = {{std::atoi(only), "only"}};
-    }
-    for (const WalledField& f : fields) {
+    for (const WalledField& f : WalledFields()) {
         SCOPED_TRACE(f.what);
         InstallTestBattleWorld();
         ASSERT_EQ(LoadFormationTables(), 1);
@@ -389,6 +400,21 @@ TEST_F(DefaultMapBattleTest, AStrongAttackerBreaksAGateOfEveryWalledFieldAndWins
         EXPECT_GE(r.gatesBroken, 1) << "a gate was broken";
         EXPECT_EQ(r.sideWon[0], 1) << "the attacker won, in " << r.ticks << " ticks, end " << r.endReason;
         EXPECT_LT(r.ticks, 9'000) << "before the time limit";
+    }
+}
+
+TEST_F(DefaultMapBattleTest, AGarrisonHoldsEveryWalledFieldAgainstAWeakAttacker)
+{
+    // Two small units against a full garrison behind its gates: the keep is never taken.
+    constexpr UnitEntry kWeakAttacker[] = {{0, 0, 0, 1500},   {1, 1, 2, 1500},   {60, 10, 0, 5000},
+                                           {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+    for (const WalledField& f : WalledFields()) {
+        SCOPED_TRACE(f.what);
+        InstallTestBattleWorld();
+        ASSERT_EQ(LoadFormationTables(), 1);
+        const FieldRun r = Fight(f.mapId, false, kWeakAttacker, 3000);
+        EXPECT_EQ(r.sideWon[1], 1) << "the defender held, " << r.ticks << " ticks, end " << r.endReason;
+        EXPECT_EQ(r.campEntries, 0) << r.firstCampEntry;
     }
 }
 

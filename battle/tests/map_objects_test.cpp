@@ -409,10 +409,22 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
         gate.Place({100, 100});
         EXPECT_EQ(gate.IsInApproachRange({c.x, c.y}, 11), c.inReach) << c.orientation << " " << c.x << "," << c.y;
     }
-    // The far edges are as near as the near ones: a soldier just past them reaches the camp.
-    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 10}, 11), 1);
-    EXPECT_EQ(hq.IsInRange({108 * 51'200 + 10, 104 * 51'200}, 11), 1);
-    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 20}, 11), 0);
+    // The camp is met from each of its four sides alike: its far edges are as near as its near ones.
+    struct CampCase {
+        const char* side;
+        int32_t x, y;
+        int inReach;
+    };
+    constexpr CampCase kCamp[] = {
+        {"west", 100 * C - 10, 104 * C, 1},  {"west, beyond", 100 * C - 20, 104 * C, 0},
+        {"north", 104 * C, 100 * C - 10, 1}, {"north, beyond", 104 * C, 100 * C - 20, 0},
+        {"east", 108 * C + 10, 104 * C, 1},  {"east, beyond", 108 * C + 20, 104 * C, 0},
+        {"south", 104 * C, 108 * C + 10, 1}, {"south, beyond", 104 * C, 108 * C + 20, 0},
+        {"far corner", 108 * C + 7, 108 * C + 7, 1},
+    };
+    for (const CampCase& c : kCamp) {
+        EXPECT_EQ(hq.IsInRange({c.x, c.y}, 11), c.inReach) << c.side;
+    }
     EXPECT_EQ(hq.NearestCorner({0, 0}),
               (BattlePoint{hq.m_centrePosition.x - 189'440, hq.m_centrePosition.y - 189'440}));
     EXPECT_EQ(hq.SetSide(2), 0);
