@@ -423,13 +423,13 @@ TEST_F(MapObjectHooksTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceA
     const auto centre = [](int worldX, int worldY) {
         return BattlePoint{(worldX * 50 + 25) * 1024, (worldY * 50 + 25) * 1024};
     };
-    // The walls run from (96, 72) to (160, 144), two cells thick; the attacker waits before them.
-    const BattlePoint inside = centre(120, 124), onWall = centre(120, 143), field = centre(132, 160);
-    PlaceUnit(attacker, centre(120, 158), {0, -32768});
+    // The walls run from (111, 95) to (183, 159), two cells thick; the attacker waits west of them.
+    const BattlePoint inside = centre(131, 135), onWall = centre(112, 135), field = centre(95, 123);
+    PlaceUnit(attacker, centre(97, 135), {32768, 0});
     attacker.sight = 2000;
     BattleState* state = GetBattleState();
     const auto seen = [&](BattlePoint at) {
-        PlaceUnit(defender, at, {0, 32768});
+        PlaceUnit(defender, at, {-32768, 0});
         defender.GetLeaderSoldier()->previousPosition = at; // the leader's cell decides
         defender.flags &= ~uint32_t(kUnitHidden);
         defender.actionStates.Clear();
@@ -465,7 +465,7 @@ TEST_F(MapObjectHooksTest, TheEnemyCampIsReachedByTheUnitsSoldiers)
     // Soldiers stand off the middle of the camp's left edge; the leader waits 8 cells back.
     const BattlePoint edge{hq->m_cellX * cell, (hq->m_cellY + 4) * cell};
     const BattlePoint back{edge.x - 8 * cell, edge.y};
-    const BattlePoint wall{126 * cell + cell / 2, 73 * cell + cell / 2}; // the north wall behind the camp
+    const BattlePoint wall{182 * cell + cell / 2, 129 * cell + cell / 2}; // the east wall behind the camp
     struct Case {
         const char* what;
         int type;

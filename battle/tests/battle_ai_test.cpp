@@ -483,16 +483,16 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfT
     EXPECT_EQ(info->points[3].object, GetGateByIndex(0));
     EXPECT_EQ(info->points[4].object, GetGateByIndex(1));
     EXPECT_EQ(info->points[5].object, &info->pointObjects[5]);
-    EXPECT_EQ(PositionOf(info->points[5].object), (BattlePoint{109 * 51'200, 156 * 51'200}));
+    EXPECT_EQ(PositionOf(info->points[5].object), (BattlePoint{99 * 51'200, 146 * 51'200}));
     EXPECT_EQ(info->points[9].object, GetSideHeadquarters(0));
     for (int i : {7, 8}) {
         EXPECT_EQ(info->points[i].object, nullptr) << "not given: off the grid";
         EXPECT_NE(info->points[i].flags & kPointOnNoLine, 0u);
     }
-    EXPECT_EQ(info->totalLineCount, 3) << "three rings: the keep, the gates, the ground before them";
+    EXPECT_EQ(info->totalLineCount, 3) << "three rings: the keep, the gates and forts, the ground before them";
     EXPECT_EQ(info->frontLimit, 1) << "ring 2 is the first with more than gates";
     EXPECT_EQ(info->waitLine, 2);
-    EXPECT_EQ(info->linePointCount, 2);
+    EXPECT_EQ(info->linePointCount, 4) << "the two gates and the two forts behind them";
     ASSERT_EQ(info->lineCount, 2);
     // Two ways out of the keep, by a fort and through a gate to the ground before it; the
     // attacker walks them the other way in.
@@ -504,7 +504,7 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsWaysOutOfT
         const AiLine& inward = info->GetLine(0, k);
         EXPECT_EQ((std::vector<int>(inward.points, inward.points + inward.count)),
                   (std::vector<int>(kWays[k].rbegin(), kWays[k].rend())));
-        EXPECT_EQ(way.passGate, k == 1 ? 1 : 0) << "the east gate is the castle's pass gate";
+        EXPECT_EQ(way.passGate, k == 1 ? 1 : 0) << "the north gate is the castle's pass gate";
         EXPECT_EQ(inward.passGate, way.passGate);
     }
     EXPECT_EQ(info->gateOnLine, 1);
@@ -567,6 +567,37 @@ TEST_F(BattleAITest, ThePlainFieldsWaysLeaveTheCampWhileItsFrontsAreTheRingsItsW
     }
 }
 
+// Through a broken gate the attacker takes a fort behind it before the keep: the keep's ring stays
+// its line to march on, whatever else it holds.
+TEST_F(BattleAITest, TheAttackerInsideTheWallsMarchesOnTheKeepOnceAFortIsTaken)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
+    struct Case {
+        std::vector<int> heldBy0;
+        int line0;
+    };
+    const Case kCases[] = {
+        {{}, 2},           // the ground before the gates first
+        {{5, 6}, 1},       // then the gates' ring
+        {{3, 5, 6}, 0},    // a gate broken: the keep
+        {{1, 3, 5, 6}, 0}, // and a fort taken behind it: still the keep
+        {{1, 2, 3, 4, 5, 6}, 0},
+    };
+    for (const Case& c : kCases) {
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointHeld;
+        }
+        for (int i : c.heldBy0) {
+            info->points[i].flags |= kPointHeld0;
+        }
+        info->UpdateCurrentLines(0);
+        EXPECT_EQ(info->currentLine[0], c.line0) << c.heldBy0.size() << " points held";
+    }
+}
+
 // Every default field: its ways out of the defender's camp take their routes, its open points lie
 // on ground a unit can stand on, and its points 0 and 9 are the two camps.
 TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
@@ -591,6 +622,11 @@ TEST_F(BattleAITest, EveryDefaultFieldsWaysHaveRoutesOverPassableGround)
             ASSERT_GE(way.count, 2) << "way " << k;
             EXPECT_EQ(way.points[0], 0) << "way " << k << " leaves the camp";
             EXPECT_EQ(LineRouteKey(info, 1, k), k + 1) << "way " << k << " has its route";
+        }
+        // The camp's ring holds the camp alone: a point of the attacker's on it would leave the
+        // attacker no ring to march on (every ring held somewhere) and it would stand idle.
+        for (int i = 1; i < kAiRoutePoints; ++i) {
+            EXPECT_EQ(info->points[i].weight[0], 0) << "point " << i << " shares the camp's ring";
         }
         for (int i = 0; i < kAiRoutePoints; ++i) {
             if (info->points[i].object == &info->pointObjects[i]) {
@@ -1020,7 +1056,7 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->gateFaceCount, 4) << "both gates face both ways along the wall";
-    EXPECT_EQ(GetGateByIndex(0)->m_orientation, 3) << "the way into the walls is north";
+    EXPECT_EQ(GetGateByIndex(0)->m_orientation, 0) << "the way into the walls is east";
     ASSERT_EQ(info->gatePointCount, 12);
     EXPECT_EQ(CountGatePointsOf(*info, 3), 6);
     EXPECT_EQ(CountGatePointsOf(*info, 4), 6);
@@ -1030,11 +1066,12 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
         EXPECT_EQ(info->gatePointObjects[g].m_index, g);
         EXPECT_EQ(info->gatePoints[g].distance, kAiNoDistance) << "no attacker in sight at the start";
     }
-    // The west gate at cells 108-109: five and six cells along the wall either way.
-    EXPECT_EQ(info->gatePointObjects[0].m_position, CellCentre(113, 143));
-    EXPECT_EQ(info->gatePointObjects[1].m_position, CellCentre(114, 143));
-    EXPECT_EQ(info->gatePointObjects[2].m_position, CellCentre(114, 144)) << "the wall's outer row";
-    EXPECT_EQ(info->gatePointObjects[3].m_position, CellCentre(103, 143));
+    // The south gate of the west wall, its point at cell (112, 147): five and six cells along the
+    // wall either way.
+    EXPECT_EQ(info->gatePointObjects[0].m_position, CellCentre(112, 152));
+    EXPECT_EQ(info->gatePointObjects[1].m_position, CellCentre(112, 153));
+    EXPECT_EQ(info->gatePointObjects[2].m_position, CellCentre(111, 153)) << "the wall's outer row";
+    EXPECT_EQ(info->gatePointObjects[3].m_position, CellCentre(112, 142));
 
     // Only the faces a point names give gate points; a point that is no gate gives none.
     struct FaceCase {
@@ -1057,7 +1094,7 @@ TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
     // The nearest attacker in sight sets each point's distance.
     info->BuildFromPoints(points);
     CUnitFormation& attacker = Unit(0);
-    PlaceUnit(attacker, CellCentre(113, 150), {});
+    PlaceUnit(attacker, CellCentre(105, 152), {});
     attacker.flags |= kUnitInSight;
     info->UpdateGatePointDistances();
     EXPECT_EQ(info->gatePoints[0].distance, VectorLength(attacker.Position() - info->gatePointObjects[0].m_position));
@@ -1073,14 +1110,14 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
     ASSERT_EQ(info->gatePointCount, 12);
-    // The attacker stands nearest gate points 0 and 3 of the west gate.
+    // The attacker stands nearest gate points 0 and 3 of the south gate.
     for (int g = 0; g < info->gatePointCount; ++g) {
         info->gatePoints[g].distance = g == 0 || g == 3 ? 100'000 : kAiNoDistance;
     }
     AiUnitList list = DefendersReadyForGatePoints();
     ASSERT_EQ(list.count, 4);
     for (int i = 0; i < list.count; ++i) {
-        PlaceUnit(*list.items[i], CellCentre(104, 130), {});
+        PlaceUnit(*list.items[i], CellCentre(125, 139), {});
     }
     list.items[0]->attackRange = 100'000; // not beyond the attacker's distance: no point for it
     s.ManGatePoints(list, true);
@@ -1102,7 +1139,7 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     list = DefendersReadyForGatePoints();
     CUnitFormation& archer = *list.items[1];
     ASSERT_EQ(archer.unitType, 2);
-    PlaceUnit(archer, CellCentre(113, 143), {});
+    PlaceUnit(archer, CellCentre(112, 152), {});
     archer.targetsInSight.Add(&Unit(0), 0, false);
     archer.target = nullptr;
     s.ManGatePoints(list, true);
@@ -1115,8 +1152,8 @@ TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
     for (int i = 0; i < list.count; ++i) {
         GetUnitAI(list.items[i]->slot).flags |= kAiGatePoint;
     }
-    PlaceUnit(*list.items[0], CellCentre(104, 130), {});
-    PlaceUnit(*list.items[1], CellCentre(113, 143), {});
+    PlaceUnit(*list.items[0], CellCentre(125, 139), {});
+    PlaceUnit(*list.items[1], CellCentre(112, 152), {});
     CUnitFormation* below = list.items[0];
     CUnitFormation* above = list.items[1];
     s.ReleaseGatePoints(list);
@@ -1173,17 +1210,17 @@ TEST_F(BattleAITest, AStandingOrderAtASoundOwnGateSendsItsMenToTheGatePoints)
     StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
-    CBtlObjDoor* west = GetGateByIndex(0);
+    CBtlObjDoor* gate = GetGateByIndex(0);
     s.Collect(1, 0);
     ASSERT_GE(s.aiUnits.count, 2);
     for (int i = 0; i < s.aiUnits.count; ++i) {
         BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
-        ai.orderObject = i == 0 ? west : nullptr;
+        ai.orderObject = i == 0 ? gate : nullptr;
         ai.assignedPoint = 3;
     }
     CUnitFormation& u = *s.aiUnits.items[0];
     ASSERT_TRUE(u.unitType == 0 || u.unitType == 2);
-    west->m_durability = 101;
+    gate->m_durability = 101;
     s.IssueOrders(1);
     BattleOrder o = LastOrder(1);
     EXPECT_EQ(o.kind, kOrderAiMove);
@@ -1191,11 +1228,11 @@ TEST_F(BattleAITest, AStandingOrderAtASoundOwnGateSendsItsMenToTheGatePoints)
     EXPECT_EQ((BattlePoint{o.arguments[1], o.arguments[2]}), info->gatePointObjects[0].m_position)
         << "the gate's first point";
     // A gate nearly broken: the men go to the gate itself, on its inner side.
-    west->m_durability = 100;
+    gate->m_durability = 100;
     s.IssueOrders(1);
     o = LastOrder(1);
     EXPECT_EQ(o.kind, kOrderAiMove);
-    EXPECT_LT(o.arguments[2], PositionOf(west).y) << "behind the gate, inside the walls";
+    EXPECT_GT(o.arguments[1], PositionOf(gate).x) << "behind the gate, inside the walls";
 }
 
 namespace {

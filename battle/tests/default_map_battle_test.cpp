@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct FieldRun {
     int endReason = -1;
     int killed[2] = {};
     int gateDurability = -1;
+    int gatesBroken = 0;
     int tacticsUsed = 0;
     int planUsed = 0;
     // Ticks on which a unit (its reference point or its leader) stood inside the enemy's camp.
@@ -98,23 +100,26 @@ protected:
     // to its result; a hash of every active unit's position and troops per tick.
     // With tactics, the two commanders use their tactics whenever they can and side 0 brings
     // the reinforcement plan, used at tick 150.
-    FieldRun Fight(int mapId, bool tactics = false)
+    struct UnitEntry {
+        int entry, person, type, troops;
+    };
+    static constexpr UnitEntry kEvenArmies[] = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},
+                                                {3, 3, 3, 3000},   {60, 10, 0, 5000}, {61, 11, 2, 4000},
+                                                {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+
+    FieldRun Fight(int mapId, bool tactics = false, std::span<const UnitEntry> units = kEvenArmies,
+                   int32_t defenderReserve = 1500)
     {
         FieldRun r;
         BattleSetup setup;
-        BeginArmySetup(setup, mapId, 1500);
+        BeginArmySetup(setup, mapId, defenderReserve);
         setup.SetArmyName(0, "東の軍");
         setup.SetArmyName(10, "西の軍");
         for (int g = 0; g < 3; ++g) {
             setup.SetGateDurability(g, 300);
         }
         setup.SetOtherDurability(600);
-        struct U {
-            int entry, person, type, troops;
-        };
-        constexpr U kUnits[] = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},   {3, 3, 3, 3000},
-                                {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
-        for (const U& u : kUnits) {
+        for (const UnitEntry& u : units) {
             EXPECT_EQ(FillBattleUnitEntryFromPerson(u.person, setup.Entry(u.entry), u.type, u.troops), 1);
         }
         if (tactics) {
@@ -198,6 +203,13 @@ protected:
                                 ai.orderObject != nullptr ? ai.orderObject->GetKind() : -1, ai.routePoint,
                                 ai.assignedPoint, ai.routeKey, next.x >> 10, next.y >> 10);
                 }
+                std::printf("   gates");
+                for (int g = 0; g < 4; ++g) {
+                    if (const CBtlObjDoor* gate = GetGateByIndex(g)) {
+                        std::printf(" %d", gate->m_durability);
+                    }
+                }
+                std::printf("\n");
             }
             CountCampEntries(r, state->tickCount);
             uint32_t h = 2166136261u;
@@ -224,6 +236,11 @@ protected:
         }
         if (CBtlObjDoor* gate = GetGateByIndex(0)) {
             r.gateDurability = gate->m_durability;
+        }
+        for (int g = 0; g < 4; ++g) {
+            if (const CBtlObjDoor* gate = GetGateByIndex(g); gate != nullptr && gate->m_durability == 0) {
+                ++r.gatesBroken;
+            }
         }
         if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
             std::printf("map %d ticks %d won %d/%d killed %d/%d end %d gate %d\n", mapId, r.ticks, r.sideWon[0],
@@ -295,6 +312,8 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
         EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
         if (mapId == kTwoGateCastle) {
             EXPECT_EQ(a.gateDurability, b.gateDurability);
+            // The attacker breaks a gate on its outer face.
+            EXPECT_GE(a.gatesBroken, 1) << "the attacker broke a gate";
         }
         // The attackers press on through a broken gate; in the field the sides fight it out.
         EXPECT_LT(a.ticks, 9'000) << "decided by the fight, not by the clock";
@@ -321,8 +340,8 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
             InstallTestBattleWorld();
             ASSERT_EQ(LoadFormationTables(), 1);
             const FieldRun o = Fight(id, withTactics);
-            std::printf("map %d: ticks %d won %d/%d camp entries %d %s\n", id, o.ticks, o.sideWon[0], o.sideWon[1],
-                        o.campEntries, o.firstCampEntry.c_str());
+            std::printf("map %d: ticks %d won %d/%d gates broken %d camp entries %d %s\n", id, o.ticks, o.sideWon[0],
+                        o.sideWon[1], o.gatesBroken, o.campEntries, o.firstCampEntry.c_str());
         }
     }
     if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
@@ -342,6 +361,60 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     ASSERT_EQ(golden.size(), r.tickHashes.size());
     for (size_t i = 0; i < golden.size(); ++i) {
         ASSERT_EQ(golden[i], r.tickHashes[i]) << "tick " << i + 1;
+    }
+}
+
+namespace {
+
+struct WalledField {
+    int mapId;
+    const char* what;
+};
+
+// One map of each walled field of the data set; QORVU_BATTLE_ONLY=<map> looks at one of them.
+std::vector<WalledField> WalledFields()
+{
+    if (const char* only = std::getenv("QORVU_BATTLE_ONLY")) {
+        return {{std::atoi(only), "only"}};
+    }
+    return {
+        {4, "野辺の城"},   {6, "川辺の城"},   {7, "丘の城"},     {25, "森の城"},  {3, "沼の城"},
+        {8, "石垣の町"},   {14, "双門の城"},  {15, "四方門の城"}, {20, "峠の城"},  {35, "三ツ門の砦"},
+        {36, "北門の城"}, {38, "嶮岨の関"}, {40, "谷の城"},
+    };
+}
+
+} // namespace
+
+TEST_F(DefaultMapBattleTest, AStrongAttackerBreaksAGateOfEveryWalledFieldAndWins)
+{
+    // Held by a small garrison: the attacker comes at the gates on their outer face, breaks one,
+    // goes in and takes the keep.
+    constexpr UnitEntry kStrongAttacker[] = {{0, 0, 0, 9000},   {1, 1, 0, 9000},  {2, 2, 1, 8000},
+                                             {3, 3, 2, 6000},   {60, 10, 0, 1500}, {61, 11, 2, 1500}};
+    for (const WalledField& f : WalledFields()) {
+        SCOPED_TRACE(f.what);
+        InstallTestBattleWorld();
+        ASSERT_EQ(LoadFormationTables(), 1);
+        const FieldRun r = Fight(f.mapId, false, kStrongAttacker, 300);
+        EXPECT_GE(r.gatesBroken, 1) << "a gate was broken";
+        EXPECT_EQ(r.sideWon[0], 1) << "the attacker won, in " << r.ticks << " ticks, end " << r.endReason;
+        EXPECT_LT(r.ticks, 9'000) << "before the time limit";
+    }
+}
+
+TEST_F(DefaultMapBattleTest, AGarrisonHoldsEveryWalledFieldAgainstAWeakAttacker)
+{
+    // Two small units against a full garrison behind its gates: the keep is never taken.
+    constexpr UnitEntry kWeakAttacker[] = {{0, 0, 0, 1500},   {1, 1, 2, 1500},   {60, 10, 0, 5000},
+                                           {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+    for (const WalledField& f : WalledFields()) {
+        SCOPED_TRACE(f.what);
+        InstallTestBattleWorld();
+        ASSERT_EQ(LoadFormationTables(), 1);
+        const FieldRun r = Fight(f.mapId, false, kWeakAttacker, 3000);
+        EXPECT_EQ(r.sideWon[1], 1) << "the defender held, " << r.ticks << " ticks, end " << r.endReason;
+        EXPECT_EQ(r.campEntries, 0) << r.firstCampEntry;
     }
 }
 

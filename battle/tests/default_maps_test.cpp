@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/ai/btl_algo_map_info.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -97,6 +98,111 @@ TEST_F(DefaultMapsTest, EveryFieldLoadsAndItsCampsReachEachOther)
         FreeBattleGrid();
         FreeBattleObjects();
     }
+}
+
+namespace {
+
+// The world cells a ground unit of side 0 reaches by ground from its camp with every gate closed.
+std::vector<bool> CellsTheAttackerReaches(const CBtlObjHeadQuarters& camp)
+{
+    GroundUnit unit;
+    unit.kind = 1;
+    std::vector<bool> reached(size_t(kWorldCellCount) * kWorldCellCount, false);
+    std::vector<CellPoint> open{PosToWorldCell(camp.m_guardPoints[0])};
+    reached[size_t(open[0].x) * kWorldCellCount + size_t(open[0].y)] = true;
+    while (!open.empty()) {
+        const CellPoint c = open.back();
+        open.pop_back();
+        for (const CellPoint d : {CellPoint{1, 0}, CellPoint{-1, 0}, CellPoint{0, 1}, CellPoint{0, -1}}) {
+            const CellPoint n{c.x + d.x, c.y + d.y};
+            if (n.x < kFieldFirstWorldCell || n.x > kFieldLastWorldCell || n.y < kFieldFirstWorldCell ||
+                n.y > kFieldLastWorldCell || reached[size_t(n.x) * kWorldCellCount + size_t(n.y)]) {
+                continue;
+            }
+            if (IsCellBlocked(&unit, *GetGridCell(n), kRouteGateTest, 0) == 0) {
+                reached[size_t(n.x) * kWorldCellCount + size_t(n.y)] = true;
+                open.push_back(n);
+            }
+        }
+    }
+    return reached;
+}
+
+} // namespace
+
+TEST_F(DefaultMapsTest, EveryGateIsMetFromTheSideItsAttackerComesFrom)
+{
+    // A soldier strikes a gate from within his reach of a corner of its approach area; a unit sent at
+    // the gate walks to its marker point. On every field with gates, the area must touch ground the
+    // attacker's units stand on with the gates still closed, and the attacker's ground nearest the
+    // marker point must lie at the area, so that the walk ends in reach.
+    int gatesSeen = 0;
+    for (int m = 0; m < kFirstCityMap; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
+        ASSERT_EQ(LoadBattleObjects(m, m_map.Allocator(), 0), 1);
+        ASSERT_EQ(BuildBattleGrid(m_map.Allocator()), 1);
+        // The battle AI's reading of the field gives each gate its facing from the route points.
+        CBtlAlgoMapInfo info;
+        info.Build(m, m_map.Allocator());
+        const CBtlObjHeadQuarters* attacker = GetHeadquarters(0);
+        ASSERT_NE(attacker, nullptr);
+        const std::vector<bool> reached = CellsTheAttackerReaches(*attacker);
+        auto isReached = [&reached](int x, int y) {
+            return x >= 0 && y >= 0 && x < kWorldCellCount && y < kWorldCellCount &&
+                   reached[size_t(x) * kWorldCellCount + size_t(y)];
+        };
+        for (int g = 0; g < m_manager.m_gateCount; ++g) {
+            SCOPED_TRACE(g);
+            const CBtlObjDoor& gate = *m_manager.m_gates[g];
+            ++gatesSeen;
+            // A corner of a reached cell inside the area is in reach of a soldier standing on it.
+            auto inArea = [&gate](int cornerX, int cornerY) {
+                return gate.IsInApproachRange({cornerX * kPositionUnitsPerCell, cornerY * kPositionUnitsPerCell}, 1) != 0;
+            };
+            int reachedCorners = 0;
+            for (int x = gate.m_cellX - 4; x <= gate.m_cellX + 6; ++x) {
+                for (int y = gate.m_cellY - 4; y <= gate.m_cellY + 6; ++y) {
+                    if (inArea(x, y) && (isReached(x, y) || isReached(x - 1, y) || isReached(x, y - 1) ||
+                                         isReached(x - 1, y - 1))) {
+                        ++reachedCorners;
+                    }
+                }
+            }
+            EXPECT_GE(reachedCorners, 3) << "the gate at " << gate.m_cellX << "," << gate.m_cellY
+                                         << " is met from the attacker's side";
+            // The reached cell nearest the marker point, nearest to its middle on a tie.
+            const BattlePoint marker = gate.GetMarkerPoint();
+            int64_t best = INT64_MAX;
+            CellPoint stop{-1, -1};
+            for (int x = gate.m_cellX - 6; x <= gate.m_cellX + 8; ++x) {
+                for (int y = gate.m_cellY - 6; y <= gate.m_cellY + 8; ++y) {
+                    if (!isReached(x, y)) {
+                        continue;
+                    }
+                    const int64_t dx = std::max<int64_t>({int64_t(x) * kPositionUnitsPerCell - marker.x, 0,
+                                                          marker.x - int64_t(x + 1) * kPositionUnitsPerCell});
+                    const int64_t dy = std::max<int64_t>({int64_t(y) * kPositionUnitsPerCell - marker.y, 0,
+                                                          marker.y - int64_t(y + 1) * kPositionUnitsPerCell});
+                    const int64_t mx = int64_t(x) * kPositionUnitsPerCell + 25'600 - marker.x;
+                    const int64_t my = int64_t(y) * kPositionUnitsPerCell + 25'600 - marker.y;
+                    const int64_t d = (dx * dx + dy * dy) * 4 + (mx * mx + my * my) / 1'000'000;
+                    if (d < best) {
+                        best = d;
+                        stop = {x, y};
+                    }
+                }
+            }
+            ASSERT_GE(stop.x, 0) << "the attacker comes near the gate";
+            EXPECT_TRUE(inArea(stop.x, stop.y) || inArea(stop.x + 1, stop.y) || inArea(stop.x, stop.y + 1) ||
+                        inArea(stop.x + 1, stop.y + 1))
+                << "a unit walking to the marker stops at " << stop.x << "," << stop.y << ", out of the area";
+        }
+        info.Release();
+        FreeBattleGrid();
+        FreeBattleObjects();
+    }
+    EXPECT_GT(gatesSeen, 20) << "the castles' gates were looked at";
 }
 
 TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)

@@ -378,17 +378,53 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
     EXPECT_EQ(hq.ContainsCell({108, 100}), 0);
     EXPECT_EQ(hq.IsInRange({0, 0}, 0), 0);
     EXPECT_EQ(hq.IsInRange({100 * 51'200 - 10, 100 * 51'200}, 11), 1);
-    // A gate is met from either face: just past the far face of a level gate is in reach.
-    CBtlObjDoor level;
-    level.m_orientation = 3;
-    level.Place({100, 100});
-    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 99 * 51'200 - 10}, 11), 1);
-    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 10}, 11), 1);
-    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 20}, 11), 0);
-    // The far edges are as near as the near ones: a soldier just past them reaches the camp.
-    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 10}, 11), 1);
-    EXPECT_EQ(hq.IsInRange({108 * 51'200 + 10, 104 * 51'200}, 11), 1);
-    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 20}, 11), 0);
+    // A gate is met on one face only: an upright gate's west face, a level gate's north face; the
+    // area's corners are its cells' top-left corners, so it reaches two cells along the wall before
+    // the gate and one after it, and nothing on the far face.
+    struct ApproachCase {
+        int orientation;
+        int32_t x, y; // position units
+        int inReach;
+    };
+    constexpr int32_t C = 51'200;
+    constexpr ApproachCase kApproach[] = {
+        {0, 100 * C - 10, 101 * C, 1}, // at the west face, on the gate's middle line
+        {1, 99 * C - 10, 98 * C, 1},   // the area's first corner, two rows above the gate
+        {0, 99 * C - 20, 98 * C, 0},   // just beyond it
+        {1, 100 * C, 103 * C + 10, 1}, // the area's last row, one below the gate
+        {0, 100 * C, 104 * C - 10, 0}, // the area's far edge is no corner
+        {0, 101 * C, 101 * C + 10, 0}, // the gate's middle line is no corner either
+        {0, 102 * C + 10, 101 * C, 0}, // just past the east face
+        {3, 100 * C, 99 * C - 10, 1},  // above the north face
+        {2, 98 * C - 10, 99 * C, 1},   // the area's first corner, two cells west of the gate
+        {2, 103 * C + 10, 100 * C, 1}, // its last column, one cell east of the gate
+        {3, 104 * C - 10, 100 * C, 0}, // the far edge again
+        {2, 101 * C, 100 * C + 10, 1}, // on the north face
+        {2, 101 * C, 101 * C + 10, 0}, // the gate's middle line
+        {3, 100 * C, 102 * C + 10, 0}, // just past the south face
+    };
+    for (const ApproachCase& c : kApproach) {
+        CBtlObjDoor gate;
+        gate.m_orientation = c.orientation;
+        gate.Place({100, 100});
+        EXPECT_EQ(gate.IsInApproachRange({c.x, c.y}, 11), c.inReach) << c.orientation << " " << c.x << "," << c.y;
+    }
+    // The camp is met from each of its four sides alike: its far edges are as near as its near ones.
+    struct CampCase {
+        const char* side;
+        int32_t x, y;
+        int inReach;
+    };
+    constexpr CampCase kCamp[] = {
+        {"west", 100 * C - 10, 104 * C, 1},  {"west, beyond", 100 * C - 20, 104 * C, 0},
+        {"north", 104 * C, 100 * C - 10, 1}, {"north, beyond", 104 * C, 100 * C - 20, 0},
+        {"east", 108 * C + 10, 104 * C, 1},  {"east, beyond", 108 * C + 20, 104 * C, 0},
+        {"south", 104 * C, 108 * C + 10, 1}, {"south, beyond", 104 * C, 108 * C + 20, 0},
+        {"far corner", 108 * C + 7, 108 * C + 7, 1},
+    };
+    for (const CampCase& c : kCamp) {
+        EXPECT_EQ(hq.IsInRange({c.x, c.y}, 11), c.inReach) << c.side;
+    }
     EXPECT_EQ(hq.NearestCorner({0, 0}),
               (BattlePoint{hq.m_centrePosition.x - 189'440, hq.m_centrePosition.y - 189'440}));
     EXPECT_EQ(hq.SetSide(2), 0);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "battle/sim/map/battle_grid.h"
 #include "host/bytes.h"
 #include "tools/qvdata/battle_maps.h"
 
@@ -140,6 +142,58 @@ bool CheckWays(const std::string& name, const std::string& sourceDir, const std:
         const int attacker = AttackerSlot(map, field->second.reversed);
         const Cell camp[2] = {{map.hq[1 - attacker][0] + 4, map.hq[1 - attacker][1] + 4},
                               {map.hq[attacker][0] + 4, map.hq[attacker][1] + 4}};
+        // A gate is met on one face only, its west face when its way in runs east or west and its
+        // north face when it runs south or north: its way in must run east or south, through a wall
+        // that runs across it, away from the attacker's camp.
+        std::unique_ptr<BattleMapLayout> layout;
+        const auto isWall = [&layout](int x, int y) {
+            return x >= 0 && y >= 0 && x < 258 && y < 256 &&
+                   (GetTerrainClass(layout->types[x][y]).flags & kCellWall) != 0;
+        };
+        for (int i = 0; i < kRoutePoints; ++i) {
+            const size_t at = size_t(record) * kRoutePoints + size_t(i);
+            const uint8_t* p = points.data() + at * kRoutePointBytes;
+            const Cell cell{int(host::ReadLE32(p)), int(host::ReadLE32(p + 4))};
+            const int facing = int(host::ReadLE32(p + 52));
+            for (const auto& gate : map.gates) {
+                if (rows[at] == 0 || cell.x < gate.x || cell.x > gate.x + 1 || cell.y < gate.y || cell.y > gate.y + 1) {
+                    continue;
+                }
+                const std::string where = name + ":" + std::to_string(rows[at]) + ": the gate at " +
+                                          std::to_string(gate.x) + "," + std::to_string(gate.y) + " of field " +
+                                          field->second.number;
+                if (facing != 0 && facing != 2) {
+                    error = where + " is met on its west or north face only: its way in runs east or south (0 or 2)";
+                    return false;
+                }
+                if (layout == nullptr) {
+                    layout = std::make_unique<BattleMapLayout>();
+                    PaintBattleMap(map, *layout);
+                }
+                // The wall goes on beside the gate along its face, and the ground before the face is open.
+                const bool across = facing == 0 ? isWall(gate.x, gate.y - 1) && !isWall(gate.x - 1, gate.y)
+                                                : isWall(gate.x - 1, gate.y) && !isWall(gate.x, gate.y - 1);
+                if (!across) {
+                    error = where + " does not stand in a wall across its way in";
+                    return false;
+                }
+                // Its face looks out of the walls' enclosure; a wall that encloses nothing (a pass)
+                // is met from the attacker's side.
+                const auto zones = [&layout](int x, int y) {
+                    const int gx = x - kFieldFirstWorldCell, gy = y - kFieldFirstWorldCell;
+                    return gx >= 0 && gy >= 0 && gx < kGridSize && gy < kGridSize ? layout->zones[gx * kGridSize + gy]
+                                                                                  : uint8_t(0);
+                };
+                const uint8_t before = facing == 0 ? zones(gate.x - 1, gate.y) : zones(gate.x, gate.y - 1);
+                const uint8_t behind = facing == 0 ? zones(gate.x + 2, gate.y) : zones(gate.x, gate.y + 2);
+                const bool outward = before != behind ? (before & ~behind) == 0
+                                                      : (facing == 0 ? camp[1].x < gate.x : camp[1].y < gate.y);
+                if (!outward) {
+                    error = where + " is met from inside its walls";
+                    return false;
+                }
+            }
+        }
         for (int way = 0; way < 8; ++way) {
             std::vector<int> order(kRoutePoints + 1, -1);
             int count = 0;

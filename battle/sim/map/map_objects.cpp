@@ -115,14 +115,15 @@ BattlePoint CBtlObjDoor::GetMarkerPoint() const
 
 int CBtlObjDoor::IsInApproachRange(BattlePoint position, int32_t range) const
 {
+    // One corner per cell of the area (its top-left), as for the camp: an upright gate's area runs
+    // along its west face, a level gate's along its north face.
     const bool upright = m_orientation == 0 || m_orientation == 1;
-    // Across the gate the area reaches its far face too: it is met from outside as from inside.
-    const int across = upright ? 3 : 6;
-    const int down = upright ? 6 : 3;
+    const int across = upright ? 2 : 6;
+    const int down = upright ? 6 : 2;
     const int x0 = upright ? m_cellX - 1 : m_cellX - 2;
     const int y0 = upright ? m_cellY - 2 : m_cellY - 1;
-    for (int i = 0; i <= across; ++i) {
-        for (int j = 0; j <= down; ++j) {
+    for (int i = 0; i < across; ++i) {
+        for (int j = 0; j < down; ++j) {
             const BattlePoint corner = {(x0 + i) * kPositionUnitsPerCell, (y0 + j) * kPositionUnitsPerCell};
             if (VectorLength({corner.x - position.x, corner.y - position.y}) < range) {
                 return 1;

@@ -1,5 +1,6 @@
 #include "tools/qvdata/battle_ai_tables.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,49 @@ TEST_F(BattleAITablesSourceTest, WaysThatDoNotLeadOutOfTheDefendersCampAreRefuse
     for (const auto& c : kCases) {
         EXPECT_EQ(Build("route_points.txt", c.rows), c.error) << c.rows;
     }
+}
+
+TEST_F(BattleAITablesSourceTest, AGatesWayInMustLeadFromItsOuterFaceAwayFromTheAttacker)
+{
+    // The two-gate castle: the attacker camps in the west, its south gate at (111, 146). The gate's
+    // point with each facing; the other points as the data set gives them.
+    std::ifstream in(DataFolder() + "/battle/route_points.txt");
+    std::ostringstream all;
+    all << in.rdbuf();
+    const std::string given = all.str();
+    const std::string gateRow = "14  3  112  147  0xc2  255  1  0  ";
+    const size_t at = given.find(gateRow);
+    ASSERT_NE(at, std::string::npos);
+    const int line = int(std::count(given.begin(), given.begin() + long(at), '\n')) + 1;
+    const std::string where =
+        "data/battle/route_points.txt:" + std::to_string(line) + ": the gate at 111,146 of field 14";
+    const struct {
+        char facing;
+        std::string error;
+    } kCases[] = {
+        {'0', ""},
+        {'1', where + " is met on its west or north face only: its way in runs east or south (0 or 2)"},
+        {'2', where + " does not stand in a wall across its way in"},
+        {'3', where + " is met on its west or north face only: its way in runs east or south (0 or 2)"},
+    };
+    for (const auto& c : kCases) {
+        std::string text = given;
+        text[at + gateRow.size() - 3] = c.facing;
+        EXPECT_EQ(Build("route_points.txt", text), c.error) << c.facing;
+    }
+    // The same gate moved into the east wall: its west face looks into the castle.
+    std::ifstream mapIn(DataFolder() + "/battle/castle_two_gates.map");
+    std::ostringstream map;
+    map << mapIn.rdbuf();
+    std::string moved = map.str();
+    const size_t gateLine = moved.find("gate\t111\t146\t2");
+    ASSERT_NE(gateLine, std::string::npos);
+    moved.replace(gateLine, std::string("gate\t111\t146\t2").size(), "gate\t182\t146\t2");
+    std::ofstream(m_root / "battle" / "castle_two_gates.map") << moved;
+    std::string text = given;
+    text.replace(at, gateRow.size(), "14  3  183  147  0xc2  255  1  0  ");
+    EXPECT_EQ(Build("route_points.txt", text), "data/battle/route_points.txt:" + std::to_string(line) +
+                                                   ": the gate at 182,146 of field 14 is met from inside its walls");
 }
 
 TEST_F(BattleAITablesSourceTest, BadTacticPairsNameTheirLine)
