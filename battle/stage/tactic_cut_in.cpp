@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kParamSharpMindGauge = 159;
+// The raised-intelligence marker.
+constexpr int kSharpMindMarker = 10;
 constexpr int kTacticKindHiding = 28;
 constexpr uint32_t kBattleTacticFlag = 0x20;
 constexpr int32_t kCutInSet = 128;
@@ -434,6 +436,8 @@ void CBtlDirectionSenpou::Finish()
         EndHidden(*m_unit);
     }
     if (UseUnitTactic(*m_unit) != 0 && (m_unit->abilityFlags & kAbilityIntelligence100) != 0) {
+        // A sharp mind wins back part of the cost: its insight shows over the leader.
+        ShowUnitStatusMarker(*m_unit, kSharpMindMarker);
         AddGauge(m_unit->armyNumber, GetAdjustParamValue(kParamSharpMindGauge));
     }
     GetBattleState()->flags &= ~kBattleTacticFlag;

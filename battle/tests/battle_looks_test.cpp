@@ -68,6 +68,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
 
@@ -751,6 +752,79 @@ TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
     EXPECT_EQ(u.flags & kUnitNoStatusAnimation, 0u);
     UpdateBattleLooks();
     EXPECT_TRUE(label->IsShown());
+    ReleaseBattleScene();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A leader of intelligence 100 wins back part of his tactic's cost when the cut-in applies it,
+// and the raised-intelligence marker (10) rises over him; a leader without it shows no marker.
+TEST_F(BattleLooksTest, ASharpMindsTacticShowsItsInsightMarkerOverTheLeader)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_GE(u.GetLeaderTactic(), 0);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1); // it raises no figure
+    Rect insight;
+    const CQorvuSurface* sheet = FindImageRect(kFirstStatusMarkerImage + 10, &insight);
+    ASSERT_NE(sheet, nullptr);
+    const auto insightMarkers = [&] {
+        int n = 0;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                const CEffectAnime& e = r.pools[pool][i];
+                const EffectFrame* f = e.m_kindRecord != nullptr ? e.m_kindRecord->frames : nullptr;
+                n += e.m_active != 0 && e.m_picture == sheet && f != nullptr &&
+                             f->x == float(insight.x) / float(sheet->Width()) &&
+                             f->y == float(insight.y) / float(sheet->Height())
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    };
+    for (const bool sharp : {false, true}) {
+        AddGauge(u.armyNumber, 120);
+        const int before = GetBattleState()->gauges[size_t(u.armyNumber)];
+        u.abilityFlags = sharp ? u.abilityFlags | kAbilityIntelligence100 : u.abilityFlags & ~kAbilityIntelligence100;
+        ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+        for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+            RunDirections(50);
+            UpdateBattleLooks();
+        }
+        ASSERT_EQ(AreDirectionsPending(), 0);
+        EXPECT_EQ(insightMarkers(), sharp ? 1 : 0) << sharp;
+        EXPECT_EQ(GetBattleState()->gauges[size_t(u.armyNumber)],
+                  before - 10 + (sharp ? GetAdjustParamValue(159) : 0))
+            << sharp;
+    }
+    // It waits its turn in the unit's queue, then shows at the label + (18, 12).
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    RunFrames(1);
+    bool shown = false;
+    const EffectPoolRecord& r = GetEffectPoolRecord();
+    for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+        for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+            const CEffectAnime& e = r.pools[pool][i];
+            if (e.m_active != 0 && e.m_picture == sheet && e.IsVisible()) {
+                EXPECT_EQ(e.m_x, label->GetPosition().x + 18);
+                shown = true;
+            }
+        }
+    }
+    EXPECT_TRUE(shown);
     ReleaseBattleScene();
     DestroyDirections();
     FreeEffectAnimePools();
