@@ -831,6 +831,50 @@ TEST_F(BattleLooksTest, ASharpMindsTacticShowsItsInsightMarkerOverTheLeader)
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
+// The cut-in plays its effects when a target's leader stands on screen, wherever the rest of his
+// unit is.
+TEST_F(BattleLooksTest, TheCutInLooksForItsTargetsLeadersOnScreen)
+{
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.leaderSoldier, nullptr);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    const BattlePoint unitAt = u.position, leaderAt = u.leaderSoldier->position;
+    // Thirty cells off: beyond the screen's edge, still on the field.
+    const int off = (unitAt.x < 64 * 50 * 1024 ? 1 : -1) * 30 * 50 * 1024;
+    const BattlePoint far{unitAt.x + off, unitAt.y};
+    const FieldPoint farOnScreen = BattlePosToScreen(far).point;
+    ASSERT_TRUE(farOnScreen.x < 0 || farOnScreen.x >= m_display->GetScreenWidth()) << farOnScreen.x;
+    struct Case {
+        bool unitFar, leaderFar;
+        int32_t effectsStarted;
+    };
+    for (const Case c : {Case{true, false, 0}, Case{false, true, 1}}) {
+        u.position = c.unitFar ? far : unitAt;
+        u.leaderSoldier->position = c.leaderFar ? far : leaderAt;
+        AddGauge(u.armyNumber, 120);
+        ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+        RunDirections(0); // it starts
+        ASSERT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
+        EXPECT_EQ(cutIn->m_presentable, 1);
+        EXPECT_EQ(cutIn->m_effectsStarted, c.effectsStarted) << c.unitFar;
+        u.position = unitAt;
+        u.leaderSoldier->position = leaderAt;
+        for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+            RunDirections(50);
+        }
+    }
+    ReleaseBattleScene();
+    DestroyDirections();
+}
+
 // The hovered (focused) unit's label is drawn over the others, every piece of it; it goes back
 // among them when the cursor leaves.
 TEST_F(BattleLooksTest, TheFocusedUnitsLabelIsDrawnOverTheOthers)
