@@ -765,6 +765,23 @@ void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& sourc
                       facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
 }
 
+CEffectAnime* ShowUnitStatusMarker(const CUnitFormation& unit, int marker)
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0 || unit.leaderSoldier == nullptr ||
+        unsigned(marker) >= unsigned(kStatusMarkerCount)) {
+        return nullptr;
+    }
+    const ScreenPlace leader = BattlePosToScreen(unit.leaderSoldier->position);
+    const FieldPoint at = LabelPlaceOf(unit, leader.point);
+    CEffectAnime* e = StartMarker(&s_looks.markers[marker], leader.depth,
+                                  FieldPoint{at.x + kMarkerFromLabel.x, at.y + kMarkerFromLabel.y});
+    if (e != nullptr) {
+        e->SetTintPreset(CampColourOfSlot(unit.slot));
+        QueueMarker(e, &s_looks.queues[unit.slot & 31]);
+    }
+    return e;
+}
+
 int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
 {
     if (!s_looks.built || GetBattleState()->unattendedNow != 0 || value < 0 || struck.leaderSoldier == nullptr ||

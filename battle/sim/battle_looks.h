@@ -64,6 +64,9 @@ const CQorvuSprite& GetBattleBackdrop();
 // A tactic raised or lowered the figures of target: its markers pop up over the unit one after
 // another (nothing in an unattended battle).
 void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts);
+// One status marker (0-19) over the unit's leader, queued behind its others; none when nothing
+// is shown (an unattended battle, no leader, no such marker or picture).
+CEffectAnime* ShowUnitStatusMarker(const CUnitFormation& unit, int marker);
 // Damage dealt to a unit pops up as digits at its label, line 0 and the lines below it; 0 when
 // nothing is shown (an unattended battle, a unit the player does not see, no digits).
 int ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line = 0);

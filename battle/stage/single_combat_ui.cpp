@@ -130,7 +130,12 @@ constexpr Rect kEmblemRect{476, 272, 72, 72};
 constexpr Rect kTrayRect{0, 452, 1024, 120};
 // The captions that come in after the panels: over each hand and over each side's specials.
 constexpr Rect kLateCaption[4] = {{113, 456, 300, 24}, {611, 456, 300, 24}, {5, 440, 108, 24}, {911, 440, 108, 24}};
-constexpr const char* kLateCaptionText[4] = {"手札", "手札", "必殺", "必殺"};
+constexpr const char* kLateCaptionText[4] = {"手札", "相手の手札", "奥義", "相手の奥義"};
+// The plates beside the image set, raw pictures of their own: the portraits' frames (me's, the
+// other's), the captions in the order above, the countdown's frame.
+constexpr int kPortraitFrameResource[2] = {1290, 1291};
+constexpr int kLateCaptionResource[4] = {1292, 1293, 1294, 1295};
+constexpr int kCountdownFrameResource = 1296;
 
 constexpr int kBackgroundImage = 1177;
 constexpr int kTrayImage = 1178;
@@ -148,7 +153,9 @@ constexpr int kConfirmImage = 828;
 constexpr int kBalanceImage = 1174;
 constexpr int kBalanceBackImage = 1175;
 constexpr int kCountdownImage = 1176;
-constexpr Rect kCountdownBar{312, 88, 400, 10};
+// The countdown runs in the groove of its frame, below the play cards.
+constexpr Rect kCountdownFrame{272, 406, 480, 26};
+constexpr Rect kCountdownBar{kCountdownFrame.x + 76, kCountdownFrame.y + 8, 400, 10};
 constexpr int kCardBackImage = 1206;
 constexpr int kBoutMarkerImage = 1213;
 constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
@@ -162,6 +169,7 @@ constexpr uint32_t kControlLayer = 2;
 constexpr uint32_t kBackingLayer = 2;
 constexpr uint32_t kFillingLayer = 4;
 constexpr uint32_t kMarkLayer = 6;
+constexpr uint32_t kPortraitFrameLayer = 2; // over the panels
 constexpr int kRaisedCard = 12;
 constexpr Rect kCardCaption{0, 22, 60, 26};
 constexpr uint32_t kCaptionColour = 0xFFFFFFFF;
@@ -618,6 +626,45 @@ void CBtlSingleCombatUI::KeepShownHands()
     }
 }
 
+int CBtlSingleCombatUI::ReadPlate(int k, int resource)
+{
+    CImageSprite& part = m_fixed[k];
+    CQorvuSurface* surface = part.GetOwnSurface();
+    if (surface == nullptr) {
+        return 0;
+    }
+    const Rect all{0, 0, surface->Width(), surface->Height()};
+    CArchiveInputStream stream;
+    if (stream.OpenResource(resource) != 0) {
+        CQorvuSurface* holder = surface;
+        const int read = CopyRawPictureRect(&stream, &holder, nullptr, Size{all.w, all.h}, all, all);
+        stream.Close();
+        if (read != 0) {
+            return 1;
+        }
+    }
+    char line[96];
+    std::snprintf(line, sizeof(line), "single combat: plate picture %d is missing; a plain one is drawn\n", resource);
+    LogLine(line);
+    // Without its picture: a caption is lettered, a frame drawn as a gold rim, the countdown's a ground.
+    surface->Clear();
+    if (k >= kFixedHandCaptionMe && k <= kFixedSpecialCaptionOther) {
+        PutCanvasText(surface, all, kLateCaptionText[k - kFixedHandCaptionMe], kCentred, m_allocator);
+    } else if (k == kFixedCountdownFrame) {
+        surface->FillRect(all, 0, 0xA0100804);
+    } else {
+        Frame(surface, all, 0xFFC8A050);
+    }
+    return 0;
+}
+
+int CBtlSingleCombatUI::IsCountdownShown() const
+{
+    return m_handsIn != 0 && m_handsAlpha > 0 && m_countdownRest >= 0 && GetAdjustParamValue(kParamDuelChoiceMs) > 0
+               ? 1
+               : 0;
+}
+
 void CBtlSingleCombatUI::ReleaseImageSets()
 {
     if (m_setHeld != 0) {
@@ -720,51 +767,57 @@ void CBtlSingleCombatUI::CreateControls(ovgl::IMemoryAllocator* a)
         }
         m_bars[k].SetVisible(0);
     }
-    // The fixed layout under the canvas; the banner's sprite is made once its picture is read.
-    const struct {
+    // The fixed layout: the image set's pictures under the canvas (the banner's sprite is made once
+    // its picture is read); over it the panels and the play cards drawn by the window, and the
+    // plates read from their own pictures.
+    struct Fixed {
         int image;
+        int resource;
         Rect rect;
-    } fixed[kFixedSprites] = {{kBackgroundImage, Rect{0, 0, kWidth, kHeight}},
-                              {-1, kBannerRect},
-                              {kBarFrameImage, kBarFrameRect},
-                              {kBoutMarkerImage, kBoutLabel},
-                              {kSidePlateImage[0], kSidePlate[0]},
-                              {kEmblemImage, kEmblemRect},
-                              {kTrayImage, kTrayRect},
-                              {kSidePlateImage[1], kSidePlate[1]}};
+        uint32_t layer;
+    };
+    const Fixed fixed[kFixedSprites] = {{kBackgroundImage, -1, Rect{0, 0, kWidth, kHeight}, kFixedLayer},
+                                        {-1, -1, kBannerRect, kFixedLayer},
+                                        {kBarFrameImage, -1, kBarFrameRect, kFixedLayer},
+                                        {kBoutMarkerImage, -1, kBoutLabel, kFixedLayer},
+                                        {kSidePlateImage[0], -1, kSidePlate[0], kFixedLayer},
+                                        {kEmblemImage, -1, kEmblemRect, kFixedLayer},
+                                        {kTrayImage, -1, kTrayRect, kFixedLayer},
+                                        {kSidePlateImage[1], -1, kSidePlate[1], kFixedLayer},
+                                        {-1, -1, kPortrait[0], kCanvasLayer},
+                                        {-1, -1, kPortrait[1], kCanvasLayer},
+                                        {-1, kPortraitFrameResource[0], kPortrait[0], kPortraitFrameLayer},
+                                        {-1, kPortraitFrameResource[1], kPortrait[1], kPortraitFrameLayer},
+                                        {-1, -1, kPlayCard[0], kCanvasLayer},
+                                        {-1, -1, kPlayCard[1], kCanvasLayer},
+                                        {-1, kLateCaptionResource[0], kLateCaption[0], kCanvasLayer},
+                                        {-1, kLateCaptionResource[1], kLateCaption[1], kCanvasLayer},
+                                        {-1, kLateCaptionResource[2], kLateCaption[2], kCanvasLayer},
+                                        {-1, kLateCaptionResource[3], kLateCaption[3], kCanvasLayer},
+                                        {-1, kCountdownFrameResource, kCountdownFrame, kCanvasLayer}};
     for (int k = 0; k < kFixedSprites; ++k) {
         CImageSprite& part = m_fixed[k];
-        if (fixed[k].image >= 0 &&
-            MakeImagePart(part, FieldPoint{fixed[k].rect.x, fixed[k].rect.y}, kPriority + kFixedLayer, fixed[k].image,
-                          this, a) != 0) {
-            part.Place(fixed[k].rect);
-            ShowPart(part, false);
+        const Fixed& f = fixed[k];
+        const FieldPoint at{f.rect.x, f.rect.y};
+        m_fixedRead[k] = 0;
+        if (f.image >= 0) {
+            if (MakeImagePart(part, at, kPriority + f.layer, f.image, this, a) != 0) {
+                part.Place(f.rect);
+                m_fixedRead[k] = 1;
+            }
+        } else if (k != kFixedBanner &&
+                   MakeOwnPart(part, at, kPriority + f.layer, Size{f.rect.w, f.rect.h}, this, a) != 0) {
+            if (f.resource >= 0) {
+                m_fixedRead[k] = ReadPlate(k, f.resource);
+            }
         }
+        ShowPart(part, false);
     }
     m_boutMarkerShown = 0;
-    // Over the canvas: the officer panels, the captions after them and the play cards.
     for (int panel = 0; panel < 2; ++panel) {
-        const Rect& r = kPortrait[panel];
-        if (MakeOwnPart(m_panelParts[panel], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) !=
-            0) {
-            DrawPanel(panel);
-            ShowPart(m_panelParts[panel], false);
-        }
-    }
-    for (int k = 0; k < 4; ++k) {
-        const Rect& r = kLateCaption[k];
-        CFontSprite& caption = m_captionParts[k];
-        if (caption.Create(a, FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this) != 0 &&
-            LinkPart(caption) != 0) {
-            PutCanvasText(caption.GetOwnSurface(), Rect{0, 0, r.w, r.h}, kLateCaptionText[k], kCentred, a);
-            ShowPart(caption, false);
-        }
+        DrawPanel(panel);
     }
     for (int i = 0; i < 2; ++i) {
-        const Rect& r = kPlayCard[i];
-        if (MakeOwnPart(m_playParts[i], FieldPoint{r.x, r.y}, kPriority + kCanvasLayer, Size{r.w, r.h}, this, a) != 0) {
-            ShowPart(m_playParts[i], false);
-        }
         m_playDrawn[i] = -1;
     }
     for (int k = 0; k < kDuelHandSlots; ++k) {
@@ -810,17 +863,9 @@ void CBtlSingleCombatUI::ReleaseControls()
     for (CImageSprite& mark : m_matchupSprites) {
         mark.Release();
     }
-    for (CImageSprite& part : m_fixed) {
-        part.Release();
-    }
-    for (CImageSprite& part : m_panelParts) {
-        part.Release();
-    }
-    for (CFontSprite& part : m_captionParts) {
-        part.Release();
-    }
-    for (CImageSprite& part : m_playParts) {
-        part.Release();
+    for (int k = 0; k < kFixedSprites; ++k) {
+        m_fixed[k].Release();
+        m_fixedRead[k] = 0;
     }
     m_boutMarkerShown = -1;
     m_controlsMade = 0;
@@ -897,18 +942,26 @@ void CBtlSingleCombatUI::ShowFixedParts()
         banner.Move(FieldPoint{kBannerRect.x, kBannerRect.y});
     }
     ShowPart(banner, full && pictured);
+    // The panels slide in with their portraits' frames.
     for (int panel = 0; panel < 2; ++panel) {
-        CImageSprite& part = m_panelParts[panel];
         const int x = kPortrait[panel].x + m_panelOffset[panel];
-        if (part.m_x != x) {
-            part.Move(FieldPoint{x, kPortrait[panel].y});
+        for (CImageSprite* part : {&m_fixed[kFixedPanelMe + panel], &m_fixed[kFixedPortraitFrameMe + panel]}) {
+            if (part->m_x != x) {
+                part->Move(FieldPoint{x, kPortrait[panel].y});
+            }
+            part->SetAlpha(uint8_t(ClampRange(m_panelAlpha[panel], 0, 255)));
+            ShowPart(*part, m_panelsIn != 0);
         }
-        part.SetAlpha(uint8_t(ClampRange(m_panelAlpha[panel], 0, 255)));
-        ShowPart(part, m_panelsIn != 0);
     }
-    for (CFontSprite& caption : m_captionParts) {
-        ShowPart(caption, m_lateShown != 0);
+    for (int k = kFixedHandCaptionMe; k <= kFixedSpecialCaptionOther; ++k) {
+        ShowPart(m_fixed[k], m_lateShown != 0);
     }
+    CImageSprite& countdown = m_fixed[kFixedCountdownFrame];
+    const bool counting = IsCountdownShown();
+    if (counting) {
+        countdown.SetAlpha(uint8_t(ClampRange(m_handsAlpha, 0, 255)));
+    }
+    ShowPart(countdown, counting);
     for (int i = 0; i < 2; ++i) {
         PlacePlayCard(i);
     }
@@ -916,7 +969,7 @@ void CBtlSingleCombatUI::ShowFixedParts()
 
 void CBtlSingleCombatUI::DrawPanel(int panel)
 {
-    CQorvuSurface* c = m_panelParts[panel & 1].GetOwnSurface();
+    CQorvuSurface* c = m_fixed[kFixedPanelMe + (panel & 1)].GetOwnSurface();
     if (c == nullptr) {
         return;
     }
@@ -939,7 +992,7 @@ void CBtlSingleCombatUI::DrawPanel(int panel)
 
 void CBtlSingleCombatUI::DrawPlayCard(int i)
 {
-    CQorvuSurface* c = m_playParts[i & 1].GetOwnSurface();
+    CQorvuSurface* c = m_fixed[kFixedPlayMe + (i & 1)].GetOwnSurface();
     if (c == nullptr) {
         return;
     }
@@ -965,7 +1018,7 @@ void CBtlSingleCombatUI::DrawPlayCard(int i)
 
 void CBtlSingleCombatUI::PlacePlayCard(int i)
 {
-    CImageSprite& part = m_playParts[i & 1];
+    CImageSprite& part = m_fixed[kFixedPlayMe + (i & 1)];
     if (m_shownPlays == 0) {
         ShowPart(part, false);
         return;
@@ -1055,7 +1108,7 @@ void CBtlSingleCombatUI::SyncControls()
     m_confirmButton.Refresh();
 
     const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
-    const bool counting = handsShown && m_countdownRest >= 0 && limit > 0;
+    const bool counting = IsCountdownShown();
     const int values[kDuelBars] = {ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[m_duel.me], 0, kDuelShareTotal),
                                    kDuelShareTotal, ClampRange(m_countdownRest, 0, limit > 0 ? limit : 0)};
     for (int k = 0; k < kDuelBars; ++k) {
@@ -1604,10 +1657,9 @@ void CBtlSingleCombatUI::Redraw()
         static const char* const kBannerText[4] = {"一騎討ち", "敗北", "勝利", "引き分け"};
         PutCanvasText(c, r, kBannerText[ClampRange(m_banner, 0, 3)], kCentred, a);
     }
-    const uint32_t hands = uint32_t(ClampRange(m_handsAlpha, 0, 255));
     char text[64];
-    if (m_handsIn != 0 && hands > 0 && m_countdownRest >= 0 && GetAdjustParamValue(kParamDuelChoiceMs) > 0) {
-        c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground
+    if (IsCountdownShown() && m_fixedRead[kFixedCountdownFrame] == 0) {
+        c->FillRect(kCountdownBar, 2, 0xA0100804); // the countdown's ground without its frame
     }
     const int bout = ClampRange(m_shownBout, 0, kDuelBouts - 1);
     if (!IsPartPresent(m_fixed[kFixedBoutMarker])) {

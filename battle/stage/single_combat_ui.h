@@ -100,8 +100,11 @@ public:
     const CQorvuButton& ConfirmButton() const { return m_confirmButton; }
     const CBarWithNumber& Bar(int k) const { return m_bars[k < 0 ? 0 : (k >= kDuelBars ? kDuelBars - 1 : k)]; }
     const CImageSprite& MatchupSprite(int k) const { return m_matchupSprites[ClampSlot(k)]; }
-    // The fixed layout's pictures: the field, the pair's banner, the balance's frame, the bout's
-    // marker, me's side plate, the emblem, the tray under the hands, the other's side plate.
+    // The fixed layout's nineteen sprites: the field, the pair's banner, the balance's frame, the
+    // bout's marker, me's side plate, the emblem, the tray under the hands, the other's side plate;
+    // the officer panels (me's, the other's) and their portraits' frames; the two play cards; the
+    // captions that come in after the panels (over me's hand, the other's, me's specials, the
+    // other's); the online countdown's frame.
     enum FixedSprite : int {
         kFixedField = 0,
         kFixedBanner = 1,
@@ -111,13 +114,26 @@ public:
         kFixedEmblem = 5,
         kFixedTray = 6,
         kFixedSideOther = 7,
-        kFixedSprites = 8,
+        kFixedPanelMe = 8,
+        kFixedPanelOther = 9,
+        kFixedPortraitFrameMe = 10,
+        kFixedPortraitFrameOther = 11,
+        kFixedPlayMe = 12,
+        kFixedPlayOther = 13,
+        kFixedHandCaptionMe = 14,
+        kFixedHandCaptionOther = 15,
+        kFixedSpecialCaptionMe = 16,
+        kFixedSpecialCaptionOther = 17,
+        kFixedCountdownFrame = 18,
+        kFixedSprites = 19,
     };
     const CImageSprite& FixedPart(int k) const { return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)]; }
     // The officer panels (0 me's), the captions that come in after them, the two play cards.
-    const CImageSprite& PanelPart(int panel) const { return m_panelParts[panel & 1]; }
-    const CFontSprite& CaptionPart(int k) const { return m_captionParts[k & 3]; }
-    const CImageSprite& PlayPart(int i) const { return m_playParts[i & 1]; }
+    const CImageSprite& PanelPart(int panel) const { return m_fixed[kFixedPanelMe + (panel & 1)]; }
+    const CImageSprite& CaptionPart(int k) const { return m_fixed[kFixedHandCaptionMe + (k & 3)]; }
+    const CImageSprite& PlayPart(int i) const { return m_fixed[kFixedPlayMe + (i & 1)]; }
+    // 1 when the fixed sprite k shows its own picture (not the plain look drawn without it).
+    int IsFixedPictureRead(int k) const { return unsigned(k) < unsigned(kFixedSprites) ? m_fixedRead[k] : 0; }
     // The bytes the window shows, for tests and the screen check.
     CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
     // Whether the special k of a panel (0 me's, 1 the other's) is shown.
@@ -162,6 +178,11 @@ private:
     void SpeakAdvice(const char* text);
     void ReleaseImageSets();
     void ReadBannerPicture();
+    // The plate of fixed sprite k from its picture resource into the sprite's own surface; 0 (a
+    // plain plate drawn instead) when the picture cannot be read.
+    int ReadPlate(int k, int resource);
+    // The online countdown shows while the hands are in and the player chooses against time.
+    int IsCountdownShown() const;
     void KeepShownHands();
     void Redraw();
     void Wait(uint32_t ms);
@@ -250,9 +271,7 @@ private:
     CBarWithNumber m_bars[kDuelBars];
     CImageSprite m_matchupSprites[kDuelHandSlots];
     CImageSprite m_fixed[kFixedSprites];
-    CImageSprite m_panelParts[2];
-    CFontSprite m_captionParts[4];
-    CImageSprite m_playParts[2];
+    int32_t m_fixedRead[kFixedSprites] = {};
     int32_t m_playDrawn[2] = {-1, -1};
     int32_t m_boutMarkerShown = -1;
     int32_t m_controlsMade = 0;

@@ -38,6 +38,8 @@ public:
 
     // The canvas and the view's sprite.
     void ReleaseSprite() override;
+    // Kept free for a kind of banner that wants it; a banner does nothing here.
+    virtual void Reserved() {}
     virtual void Step(uint32_t elapsedMs);
     // Hidden until its turn.
     virtual void Wait();

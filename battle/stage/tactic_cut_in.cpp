@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kParamSharpMindGauge = 159;
+// The raised-intelligence marker.
+constexpr int kSharpMindMarker = 10;
 constexpr int kTacticKindHiding = 28;
 constexpr uint32_t kBattleTacticFlag = 0x20;
 constexpr int32_t kCutInSet = 128;
@@ -71,6 +73,13 @@ void PlayTacticVoice(const CUnitFormation& unit)
 bool IsOnScreen(const FieldPoint& p)
 {
     return p.x >= 1 && p.x < GetDirectionScreenWidth() - 1 && p.y >= 1 && p.y < GetDirectionScreenHeight() - 1;
+}
+
+// Where a unit's leader stands on the screen (the unit's own place when it has no leader soldier).
+ScreenPlace LeaderPlace(const CUnitFormation& u)
+{
+    const BattlePoint at = u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.position;
+    return BattleToScreenPlace(at.x, at.y, false);
 }
 
 void MarkAllUnits(uint32_t flag, bool on)
@@ -117,7 +126,7 @@ bool CBtlDirectionSenpou::AnyTargetOnScreen() const
     }
     for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
         const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
-        if (IsOnScreen(BattleToScreenPoint(t.position.x, t.position.y, false))) {
+        if (IsOnScreen(LeaderPlace(t).point)) {
             return true;
         }
     }
@@ -366,8 +375,8 @@ void CBtlDirectionSenpou::StartTacticEffects()
     for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
         const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
         if (t.IsActive()) {
-            // Just in front of the target where the battle draws it.
-            const ScreenPlace at = BattleToScreenPlace(t.position.x, t.position.y, false);
+            // Just in front of the target's leader where the battle draws him.
+            const ScreenPlace at = LeaderPlace(t);
             StartEffectAnime(GetTacticEffectKind(m_tacticClass), at.point, at.depth > 2 ? at.depth - 2 : 0, 0, 4096);
         }
     }
@@ -434,6 +443,8 @@ void CBtlDirectionSenpou::Finish()
         EndHidden(*m_unit);
     }
     if (UseUnitTactic(*m_unit) != 0 && (m_unit->abilityFlags & kAbilityIntelligence100) != 0) {
+        // A sharp mind wins back part of the cost: its insight shows over the leader.
+        ShowUnitStatusMarker(*m_unit, kSharpMindMarker);
         AddGauge(m_unit->armyNumber, GetAdjustParamValue(kParamSharpMindGauge));
     }
     GetBattleState()->flags &= ~kBattleTacticFlag;

@@ -71,6 +71,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/bar_with_number.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
 
@@ -762,6 +763,123 @@ TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
     DestroyDirections();
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// A leader of intelligence 100 wins back part of his tactic's cost when the cut-in applies it,
+// and the raised-intelligence marker (10) rises over him; a leader without it shows no marker.
+TEST_F(BattleLooksTest, ASharpMindsTacticShowsItsInsightMarkerOverTheLeader)
+{
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(10);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_GE(u.GetLeaderTactic(), 0);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1); // it raises no figure
+    Rect insight;
+    const CQorvuSurface* sheet = FindImageRect(kFirstStatusMarkerImage + 10, &insight);
+    ASSERT_NE(sheet, nullptr);
+    const auto insightMarkers = [&] {
+        int n = 0;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                const CEffectAnime& e = r.pools[pool][i];
+                const EffectFrame* f = e.m_kindRecord != nullptr ? e.m_kindRecord->frames : nullptr;
+                n += e.m_active != 0 && e.m_picture == sheet && f != nullptr &&
+                             f->x == float(insight.x) / float(sheet->Width()) &&
+                             f->y == float(insight.y) / float(sheet->Height())
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    };
+    for (const bool sharp : {false, true}) {
+        AddGauge(u.armyNumber, 120);
+        const int before = GetBattleState()->gauges[size_t(u.armyNumber)];
+        u.abilityFlags = sharp ? u.abilityFlags | kAbilityIntelligence100 : u.abilityFlags & ~kAbilityIntelligence100;
+        ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+        for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+            RunDirections(50);
+            UpdateBattleLooks();
+        }
+        ASSERT_EQ(AreDirectionsPending(), 0);
+        EXPECT_EQ(insightMarkers(), sharp ? 1 : 0) << sharp;
+        EXPECT_EQ(GetBattleState()->gauges[size_t(u.armyNumber)],
+                  before - 10 + (sharp ? GetAdjustParamValue(159) : 0))
+            << sharp;
+    }
+    // It waits its turn in the unit's queue, then shows at the label + (18, 12).
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    RunFrames(1);
+    bool shown = false;
+    const EffectPoolRecord& r = GetEffectPoolRecord();
+    for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+        for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+            const CEffectAnime& e = r.pools[pool][i];
+            if (e.m_active != 0 && e.m_picture == sheet && e.IsVisible()) {
+                EXPECT_EQ(e.m_x, label->GetPosition().x + 18);
+                shown = true;
+            }
+        }
+    }
+    EXPECT_TRUE(shown);
+    ReleaseBattleScene();
+    DestroyDirections();
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The cut-in plays its effects when a target's leader stands on screen, wherever the rest of his
+// unit is.
+TEST_F(BattleLooksTest, TheCutInLooksForItsTargetsLeadersOnScreen)
+{
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.leaderSoldier, nullptr);
+    InstallTestTactics();
+    WriteTestTactic(u.GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
+    const BattlePoint unitAt = u.position, leaderAt = u.leaderSoldier->position;
+    // Thirty cells off: beyond the screen's edge, still on the field.
+    const int off = (unitAt.x < 64 * 50 * 1024 ? 1 : -1) * 30 * 50 * 1024;
+    const BattlePoint far{unitAt.x + off, unitAt.y};
+    const FieldPoint farOnScreen = BattlePosToScreen(far).point;
+    ASSERT_TRUE(farOnScreen.x < 0 || farOnScreen.x >= m_display->GetScreenWidth()) << farOnScreen.x;
+    struct Case {
+        bool unitFar, leaderFar;
+        int32_t effectsStarted;
+    };
+    for (const Case c : {Case{true, false, 0}, Case{false, true, 1}}) {
+        u.position = c.unitFar ? far : unitAt;
+        u.leaderSoldier->position = c.leaderFar ? far : leaderAt;
+        AddGauge(u.armyNumber, 120);
+        ASSERT_EQ(PushDirection(manager, kDirectionSenpou, u.slot, 0, 0), 1);
+        RunDirections(0); // it starts
+        ASSERT_EQ(GetRunningDirectionKind(), kDirectionSenpou);
+        EXPECT_EQ(cutIn->m_presentable, 1);
+        EXPECT_EQ(cutIn->m_effectsStarted, c.effectsStarted) << c.unitFar;
+        u.position = unitAt;
+        u.leaderSoldier->position = leaderAt;
+        for (int t = 0; t < 8000 && AreDirectionsPending() != 0; t += 50) {
+            RunDirections(50);
+        }
+    }
+    ReleaseBattleScene();
+    DestroyDirections();
 }
 
 // The hovered (focused) unit's label is drawn over the others, every piece of it; it goes back

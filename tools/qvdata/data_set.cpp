@@ -242,6 +242,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     MakeRawPictureResources(stored);
     if (!MakeStillPictureResources(compressed, stored, error) || !MakeDirectionBandResources(compressed, stored, error) ||
         !MakeDuelBannerResources(compressed, stored, options.fontPath, error) ||
+        !MakeDuelPlateResources(compressed, stored, options.fontPath, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
         !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error)) {
         return false;

@@ -1349,8 +1349,10 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     drawn.emplace(2818, std::move(routeMarker));
     // The status markers over a unit (2725-2744): each figure a tactic raises (even, a green plate
-    // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter.
-    constexpr const char32_t* kFigureMarks[10] = {U"統", U"武", U"知", U"攻", U"防", U"速", U"城", U"射", U"視", U"気"};
+    // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter, in
+    // the markers' order: attack, defence, siege, speed, war, intelligence, sight, leadership,
+    // range and the interval between strikes.
+    constexpr const char32_t* kFigureMarks[10] = {U"攻", U"防", U"城", U"速", U"武", U"知", U"視", U"統", U"射", U"間"};
     for (int k = 0; k < 20; ++k) {
         const bool raised = k % 2 == 0;
         Gt4vImage marker =

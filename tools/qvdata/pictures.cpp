@@ -578,6 +578,125 @@ bool MakeDuelBannerResources(std::map<int, std::vector<uint8_t>>& compressed,
     return true;
 }
 
+namespace {
+
+// A translucent ribbon that fades out towards both ends, a gold rule along its foot.
+Gt4vImage DuelRibbon(int w, int h, uint32_t ground)
+{
+    Gt4vImage r(w, h);
+    const int fade = std::min(40, w / 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min(x, w - 1 - x);
+            const uint32_t a = (ground >> 24) * uint32_t(std::min(edge, fade)) / uint32_t(fade);
+            r.At(x, y) = (ground & 0xFFFFFFu) | a << 24;
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        const int edge = std::min(x, w - 1 - x);
+        const uint32_t a = 0xFFu * uint32_t(std::min(edge, fade)) / uint32_t(fade);
+        r.At(x, h - 2) = 0xC8A050u | a << 24;
+    }
+    return r;
+}
+
+} // namespace
+
+bool MakeDuelPlateResources(std::map<int, std::vector<uint8_t>>& compressed,
+                            const std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                            std::string& error)
+{
+    auto add = [&](int id, Gt4vImage& image) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "duel plate " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+        StillCanvas c(image.width, image.height);
+        c.px = std::move(image.pixels);
+        compressed[id] = StillBytes(c);
+        return true;
+    };
+    // The portraits' frames: a dark outline, a gold rim lined inside with the side's colour (indigo
+    // for the challenger, crimson for the other), a lozenge at each corner; open in the middle.
+    constexpr uint32_t kLining[2] = {0xFF3A5AA0, 0xFFA03A2A};
+    for (int side = 0; side < 2; ++side) {
+        constexpr int kW = 180, kH = 256;
+        Gt4vImage f(kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int edge = std::min(std::min(x, kW - 1 - x), std::min(y, kH - 1 - y));
+                uint32_t c = 0;
+                if (edge == 0) {
+                    c = 0xFF100804;
+                } else if (edge <= 3) {
+                    c = Lerp(0xFFF0D080, 0xFF8A6028, edge - 1, 2);
+                } else if (edge == 4) {
+                    c = kLining[side];
+                } else if (edge == 5) {
+                    c = 0x80100804;
+                }
+                f.At(x, y) = c;
+            }
+        }
+        const int corners[4][2] = {{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}};
+        for (const auto& corner : corners) {
+            const int cx = corner[0] == 0 ? 8 : kW - 9, cy = corner[1] == 0 ? 8 : kH - 9;
+            for (int dy = -7; dy <= 7; ++dy) {
+                for (int dx = -7; dx <= 7; ++dx) {
+                    const int d = std::abs(dx) + std::abs(dy);
+                    if (d <= 7) {
+                        f.At(cx + dx, cy + dy) = d == 7 ? 0xFF100804 : (d <= 2 ? kLining[side] : 0xFFE8C070);
+                    }
+                }
+            }
+        }
+        if (!add(kDuelPortraitFrameResource + side, f)) {
+            return false;
+        }
+    }
+    // The captions over each hand and over each side's specials.
+    struct Caption {
+        int id, w;
+        const char32_t* text;
+    };
+    constexpr Caption kCaptions[4] = {{kDuelHandCaptionResource, 300, U"手札"},
+                                      {kDuelHandCaptionResource + 1, 300, U"相手の手札"},
+                                      {kDuelSpecialCaptionResource, 108, U"奥義"},
+                                      {kDuelSpecialCaptionResource + 1, 108, U"相手の奥義"}};
+    for (const Caption& c : kCaptions) {
+        Gt4vImage r = DuelRibbon(c.w, 24, 0xC0140C06);
+        const std::u32string text = c.text;
+        const int cell = std::min(18, (c.w - 16) / int(text.size()));
+        DrawLettering(r, fontPath, text, cell, (c.w - cell * int(text.size())) / 2, (22 - cell) / 2, 0xF0D8A0);
+        if (!add(c.id, r)) {
+            return false;
+        }
+    }
+    // The online countdown's frame: its caption on the left, the groove the bar runs in on the
+    // right (the bar's 400 x 10 at (76, 8)).
+    {
+        constexpr int kW = 480, kH = 26;
+        Gt4vImage f(kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int edge = std::min(std::min(x, kW - 1 - x), std::min(y, kH - 1 - y));
+                f.At(x, y) = edge == 0 ? 0xFF100804 : (edge <= 2 ? 0xFFC8A050 : Lerp(0xE0301E10, 0xE0140C06, y, kH));
+            }
+        }
+        for (int y = 6; y < 20; ++y) {
+            for (int x = 74; x < 478; ++x) {
+                const bool rim = y == 6 || y == 19 || x == 74 || x == 477;
+                f.At(x, y) = rim ? 0xFF604010 : 0xFF080402;
+            }
+        }
+        DrawLettering(f, fontPath, U"残り時間", 16, 6, 5, 0xF0D8A0);
+        if (!add(kDuelCountdownFrameResource, f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
                                std::map<int, std::vector<uint8_t>>& stored, std::string& error)
 {

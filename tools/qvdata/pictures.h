@@ -37,6 +37,18 @@ bool MakeDuelBannerResources(std::map<int, std::vector<uint8_t>>& compressed,
                              const std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
                              std::string& error);
 
+// The single combat window's plates (raw pictures, compressed, lettered): the portraits' frames
+// (180 x 256; the challenger's, then the other's), the captions over the hands (300 x 24) and over
+// the specials (108 x 24), each the challenger's then the other's, and the online countdown's frame
+// (480 x 26).
+constexpr int kDuelPortraitFrameResource = 1290;
+constexpr int kDuelHandCaptionResource = 1292;
+constexpr int kDuelSpecialCaptionResource = 1294;
+constexpr int kDuelCountdownFrameResource = 1296;
+bool MakeDuelPlateResources(std::map<int, std::vector<uint8_t>>& compressed,
+                            const std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                            std::string& error);
+
 // The event pictures the default events show (stored raw pictures): background 66 (resource 1127,
 // 1280 x 960) and picture 151 with the plain officer pictures (resource 1105, 576 x 432).
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,

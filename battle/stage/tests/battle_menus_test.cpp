@@ -2503,24 +2503,40 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
     for (int k = 0; k < kDuelHandSlots; ++k) {
         EXPECT_FALSE(duel.MatchupSprite(k).IsVisible()) << k;
     }
-    // The fixed layout's pictures are parts of their own at their places, the banner the pair's.
-    const int fixedPlaces[UI::kFixedSprites][2] = {{0, 0},   {272, 92},  {196, 50}, {412, 20},
-                                                   {8, 112}, {476, 272}, {0, 452},  {836, 112}};
+    // The fixed layout's nineteen sprites are parts of their own at their places: the image set's
+    // pictures and the plates read from theirs, the panels and play cards drawn by the window. The
+    // opening puts the banner up, an exchange the play cards, an online choice the countdown.
+    struct Fixed {
+        int x, y, w, h;
+        bool shown, pictured;
+    };
+    const Fixed fixed[UI::kFixedSprites] = {
+        {0, 0, 1024, 576, true, true},     {272, 92, 480, 72, false, false},  {196, 50, 632, 42, true, true},
+        {412, 20, 200, 30, true, true},    {8, 112, 180, 28, true, true},     {476, 272, 72, 72, true, true},
+        {0, 452, 1024, 120, true, true},   {836, 112, 180, 28, true, true},   {8, 144, 180, 256, true, false},
+        {836, 144, 180, 256, true, false}, {8, 144, 180, 256, true, true},    {836, 144, 180, 256, true, true},
+        {380, 250, 90, 116, false, false}, {554, 250, 90, 116, false, false}, {113, 456, 300, 24, true, true},
+        {611, 456, 300, 24, true, true},   {5, 440, 108, 24, true, true},     {911, 440, 108, 24, true, true},
+        {272, 406, 480, 26, false, true}};
     for (int k = 0; k < UI::kFixedSprites; ++k) {
-        if (k == UI::kFixedBanner) {
-            continue; // the opening puts it up
-        }
         const CImageSprite& part = duel.FixedPart(k);
+        const Fixed& f = fixed[k];
+        if (k == UI::kFixedBanner) {
+            continue; // made once the pair's picture is read
+        }
         EXPECT_TRUE(IsPartPresent(part)) << k;
-        EXPECT_TRUE(part.IsVisible()) << k;
-        EXPECT_EQ((std::vector<int>{part.m_x, part.m_y}), (std::vector<int>{fixedPlaces[k][0], fixedPlaces[k][1]})) << k;
+        EXPECT_EQ(part.IsVisible(), f.shown) << k;
+        EXPECT_EQ(duel.IsFixedPictureRead(k), f.pictured ? 1 : 0) << k;
+        EXPECT_EQ(PlaceOf(part), (std::vector<int>{f.x, f.y, f.w, f.h})) << k;
     }
-    // The officer panels and the captions after them stand over the canvas as parts of their own.
-    EXPECT_EQ(PlaceOf(duel.PanelPart(0)), (std::vector<int>{8, 144, 180, 256}));
-    EXPECT_EQ(PlaceOf(duel.PanelPart(1)), (std::vector<int>{836, 144, 180, 256}));
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_TRUE(duel.CaptionPart(k).IsVisible()) << k;
-    }
+    EXPECT_EQ(&duel.PanelPart(1), &duel.FixedPart(UI::kFixedPanelOther));
+    EXPECT_EQ(&duel.CaptionPart(2), &duel.FixedPart(UI::kFixedSpecialCaptionMe));
+    EXPECT_EQ(&duel.PlayPart(0), &duel.FixedPart(UI::kFixedPlayMe));
+    // A plate's picture is its own: the frame's rim is drawn, its middle open onto the portrait.
+    const CQorvuSurface* frame = duel.FixedPart(UI::kFixedPortraitFrameMe).GetOwnSurface();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->Pixels()[2 * frame->Pitch() + 90] >> 24, 0u) << "the rim";
+    EXPECT_EQ(frame->Pixels()[128 * frame->Pitch() + 90] >> 24, 0u) << "the open middle";
 
     // The mouse: the pointer over a card shows its marks over the opponent's cards.
     const FieldPoint third = CentreOf(duel.CardButton(0, 2));
@@ -2569,6 +2585,49 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
     EXPECT_EQ(duel.CardButton(0, 0).m_sprite, nullptr);
     EXPECT_EQ(IsPressedButton(&duel.ConfirmButton()), 0);
     EXPECT_NE(GetDisplayManager()->GetHoverView(), &duel.CardButton(0, 2));
+}
+
+// Online the player chooses against time: the countdown runs in its frame while he chooses, and
+// when it runs out with nothing chosen the first card of his hand is played.
+TEST_F(BattleMenusTest, TheOnlineCountdownRunsInItsFrameAndPlaysTheFirstCardWhenItRunsOut)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CAdjustParam* limit = GetAdjustParamTable()->GetAdjustParam(kParamDuelChoiceMs);
+    ASSERT_NE(limit, nullptr);
+    const int kept = limit->GetValue();
+    limit->SetValue(10000);
+    {
+        using UI = CBtlSingleCombatUI;
+        CBtlSingleCombatUI duel;
+        duel.ResetDuel();
+        duel.SetupDuel(0, &m_heaps.heaps.third, 1, 0, 0, mine, theirs, mine->entry, theirs->entry);
+        ASSERT_EQ(duel.IsBuilt(), 1);
+        DealTestHands(duel.Duel());
+        duel.ShowDuelHands();
+        const CImageSprite& frame = duel.FixedPart(UI::kFixedCountdownFrame);
+        const CBarWithNumber& bar = duel.Bar(UI::kCountdownBarIndex);
+        EXPECT_TRUE(frame.IsVisible());
+        EXPECT_TRUE(bar.IsVisible());
+        EXPECT_GE(bar.m_x, frame.m_x);
+        EXPECT_LE(bar.m_x + bar.m_w, frame.m_x + frame.m_w) << "the bar runs inside its frame";
+        EXPECT_GE(bar.m_y, frame.m_y);
+        EXPECT_LE(bar.m_y + bar.m_h, frame.m_y + frame.m_h);
+        duel.UpdateDuelCountdown(4000);
+        EXPECT_EQ(bar.m_value, 6000);
+        EXPECT_EQ(duel.PollDuelInput(), 0);
+        duel.UpdateDuelCountdown(10000);
+        EXPECT_EQ(bar.m_value, 0);
+        EXPECT_EQ(duel.PollDuelInput(), 1) << "time is up";
+        EXPECT_EQ(duel.BuiltPlay().type, 0);
+        EXPECT_EQ(duel.BuiltPlay().ValueSum(), 5) << "the first card of the hand";
+        duel.HideDuelInput();
+        EXPECT_FALSE(frame.IsVisible()) << "gone with the choice";
+        duel.ReleaseSprite();
+    }
+    limit->SetValue(kept);
 }
 
 TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBattle)

@@ -389,6 +389,11 @@ TEST_F(DirectionTest, TacticBannerSlidesInRestsAndLeaves)
         UpdateTacticBanners(50);
     }
     EXPECT_EQ(b->m_x, 0) << "and rests flush with it";
+    // The base's free slot leaves a running banner as it is.
+    CBtlSimpleDirectionBase* base = const_cast<CBtlSimpleSenpouDirection*>(b);
+    const std::vector<int64_t> before{base->m_state, base->m_elapsed, base->m_x, base->m_y, base->IsVisible()};
+    base->Reserved();
+    EXPECT_EQ((std::vector<int64_t>{base->m_state, base->m_elapsed, base->m_x, base->m_y, base->IsVisible()}), before);
     ShowTacticBanner(1); // a second tactic of the side ends the first on the next frame
     UpdateTacticBanners(16);
     UpdateTacticBanners(16);

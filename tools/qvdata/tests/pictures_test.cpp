@@ -251,6 +251,54 @@ TEST(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
     EXPECT_NE(error.find("460"), std::string::npos);
 }
 
+TEST(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfTheirSizes)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font for the lettering";
+    }
+    std::map<int, std::vector<uint8_t>> compressed, stored;
+    std::string error;
+    ASSERT_TRUE(MakeDuelPlateResources(compressed, stored, font, error)) << error;
+    struct Plate {
+        int id, w, h;
+        bool lettered;
+    };
+    const Plate plates[] = {{kDuelPortraitFrameResource, 180, 256, false},
+                            {kDuelPortraitFrameResource + 1, 180, 256, false},
+                            {kDuelHandCaptionResource, 300, 24, true},
+                            {kDuelHandCaptionResource + 1, 300, 24, true},
+                            {kDuelSpecialCaptionResource, 108, 24, true},
+                            {kDuelSpecialCaptionResource + 1, 108, 24, true},
+                            {kDuelCountdownFrameResource, 480, 26, true}};
+    ASSERT_EQ(compressed.size(), std::size(plates));
+    for (const Plate& plate : plates) {
+        ASSERT_EQ(compressed.count(plate.id), 1u) << plate.id;
+        const std::vector<uint8_t>& p = compressed[plate.id];
+        ASSERT_EQ(p.size(), size_t(plate.w) * size_t(plate.h) * 4) << plate.id;
+        int light = 0;
+        for (int y = 0; y < plate.h; ++y) {
+            for (int x = 0; x < plate.w; ++x) {
+                const uint32_t c = Le32(p, (size_t(y) * size_t(plate.w) + size_t(x)) * 4);
+                light += (c >> 24) > 0x80 && ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 600 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(light > 20, plate.lettered) << "lettered: " << plate.id;
+    }
+    // A portrait's frame is open in the middle, its rim lined with the side's colour.
+    const auto frame = [&](int side, int x, int y) {
+        return Le32(compressed[kDuelPortraitFrameResource + side], (size_t(y) * 180 + size_t(x)) * 4);
+    };
+    EXPECT_EQ(frame(0, 90, 128) >> 24, 0u);
+    EXPECT_NE(frame(0, 90, 2) >> 24, 0u);
+    EXPECT_NE(frame(0, 90, 4), frame(1, 90, 4));
+
+    std::map<int, std::vector<uint8_t>> taken;
+    stored[kDuelHandCaptionResource] = {1, 2, 3};
+    EXPECT_FALSE(MakeDuelPlateResources(taken, stored, font, error));
+    EXPECT_NE(error.find(std::to_string(kDuelHandCaptionResource)), std::string::npos);
+}
+
 } // namespace
 
 namespace {
