@@ -698,13 +698,10 @@ void FollowRoute(CUnitFormation& u)
         if (!field.IsLineBlocked(u.position, route->endPoint, &u, kRouteStraightTest)) {
             u.destination = route->endPoint;
             ClearUnitRoute(*route);
-        } else if (const BattlePoint next = StepToward(u.position, route->endPoint, a);
-                   !field.IsStepBlocked(u.position, next, &u)) {
-            // A goal no route reaches (a wall top without a way up): the unit makes for it
-            // straight as far as the ground lets it.
-            u.destination = next;
         } else {
-            // Nor a step nearer: the move ends where the unit stands.
+            // A goal no route reaches and no open line leads to (a wall top without a way up):
+            // the move ends where the unit stands. Edging toward it would walk a garrison into
+            // its own gate and hold the gate open.
             ClearUnitRoute(*route);
             u.destination = u.position;
             u.flags &= ~uint32_t(kUnitMovePending);

@@ -2107,3 +2107,242 @@ TEST_F(BattleAITest, TheMenOfUnitsWaitingAtHomeDoNotKeepTheMainArmyAtHome)
         Prepare();
     }
 }
+
+namespace {
+
+// The castle's defenders inside the walls, their route point the keep's (made contested, so no
+// group of them advances on the enemy camp), nobody at home held back for the reserve, and every
+// gate point within their reach.
+void DefendersInsideTheCastle(CBtlAlgoCommon& s)
+{
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    GetBattleState()->reserveTroops[1] = 100'000;
+    info->points[0].flags |= kPointContested;
+    for (int g = 0; g < info->gatePointCount; ++g) {
+        info->gatePoints[g].distance = 0;
+    }
+    s.Collect(1, 0);
+    for (int i = 0; i < s.aiUnits.count; ++i) {
+        CUnitFormation& u = *s.aiUnits.items[i];
+        PlaceUnit(u, CellCentre(116 + 4 * i, 120), {});
+        u.attackRange = 2'000'000;
+        GetUnitAI(u.slot).routePoint = 0;
+    }
+}
+
+bool IsGatePointObject(const CBtlAlgoMapInfo& info, const IBtlFocusableObj* o)
+{
+    for (int g = 0; g < info.gatePointCount; ++g) {
+        if (o == &info.gatePointObjects[g]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BattleAITest, TheWalledPointsGiveQuotasToTheGatesAndTheCampAloneAndCountEveryEnemyInSight)
+{
+    enum Enemy { kNoEnemy, kOnTheWallForTheWestGate, kAtTheWestFort };
+    struct RankCase {
+        const char* what;
+        int strategy;
+        int west, east; // the gates' durabilities
+        Enemy enemy;
+        int quotaWest, quotaEast, quotaFort;
+    };
+    const RankCase kCases[] = {
+        {"common: even gates share the units", kStrategyDefenceAllRound, 300, 300, kNoEnemy, 2, 2, 0},
+        {"common: the weaker gate draws more", kStrategyDefenceAllRound, 100, 300, kNoEnemy, 3, 1, 0},
+        {"walled: the gates' durabilities weigh nothing", kStrategyDefenceBesieged, 100, 300, kNoEnemy, 2, 2, 0},
+        {"common: an enemy on the wall is not counted", kStrategyDefenceAllRound, 300, 300, kOnTheWallForTheWestGate, 2,
+         2, 0},
+        {"walled: an enemy on the wall counts for his goal", kStrategyDefenceBarrier, 300, 300,
+         kOnTheWallForTheWestGate, 3, 1, 0},
+        {"common: an enemy at a fort gives it a quota", kStrategyDefenceAllRound, 300, 300, kAtTheWestFort, 2, 1, 1},
+        {"walled: the fort weighs but takes no quota", kStrategyDefenceSuicide, 300, 300, kAtTheWestFort, 2, 2, 0},
+    };
+    for (const RankCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        constexpr int kKeep = 0, kWestFort = 1, kWestGate = 3, kEastGate = 4;
+        auto* west = static_cast<CBtlObjDoor*>(info->points[kWestGate].object);
+        auto* east = static_cast<CBtlObjDoor*>(info->points[kEastGate].object);
+        ASSERT_EQ(west, GetGateByIndex(0));
+        ASSERT_EQ(east, GetGateByIndex(1));
+        ASSERT_EQ(info->points[kWestFort].object->GetKind(), kBtlObjFort);
+        west->m_durability = c.west;
+        east->m_durability = c.east;
+        info->currentLine[1] = 1; // the gates' line
+        GetBattleAIRecord()->strategy[1] = c.strategy;
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        s.Collect(1, 0);
+        ASSERT_EQ(s.aiUnits.count, 4);
+        s.workListB.Clear();
+        for (int p : {kKeep, kWestFort, kWestGate, kEastGate}) {
+            s.workListB.Add(info->points[p].object, p);
+        }
+        CUnitFormation& enemy = Unit(0);
+        if (c.enemy == kOnTheWallForTheWestGate) {
+            PlaceUnit(enemy, CellCentre(124, 143), {});
+            ASSERT_NE(AiCellFlags(enemy.Position()) & kCellWall, 0u);
+            GetUnitAI(enemy.slot).goal = west;
+        } else if (c.enemy == kAtTheWestFort) {
+            PlaceUnit(enemy, PositionOf(info->points[kWestFort].object), {});
+        }
+        if (c.enemy != kNoEnemy) {
+            enemy.flags |= kUnitInSight;
+        }
+        s.RankRoutePoints(1);
+        EXPECT_EQ(s.pointRecords[kWestGate].quota, c.quotaWest);
+        EXPECT_EQ(s.pointRecords[kEastGate].quota, c.quotaEast);
+        EXPECT_EQ(s.pointRecords[kWestFort].quota, c.quotaFort);
+        EXPECT_EQ(s.pointRecords[kKeep].quota, 0) << "the keep is not on the gates' line";
+        if (c.strategy != kStrategyDefenceAllRound) {
+            s.workListB.Clear();
+            s.RankRoutePoints(1);
+            EXPECT_EQ(s.pointRecords[kWestGate].quota, 0) << "no point, no quota";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheBesiegedAndTheLastStandManTheGatePointsOnlyWhileTheirFrontIsOutAndNoGateIsPressed)
+{
+    struct WallCase {
+        const char* what;
+        int strategy;
+        int front;
+        int pressure;
+        bool manned;
+    };
+    const WallCase kCases[] = {
+        {"besieged, no gate pressed", kStrategyDefenceBesieged, 1, 100, true},
+        {"besieged, a gate pressed", kStrategyDefenceBesieged, 1, 99, false},
+        {"besieged, the front back at the keep", kStrategyDefenceBesieged, 0, 100, false},
+        {"last stand, no gate pressed", kStrategyDefenceSuicide, 1, 100, true},
+        {"last stand, the front back at the keep", kStrategyDefenceSuicide, 0, 100, false},
+    };
+    for (const WallCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        info->currentLine[1] = c.front;
+        info->gatePressure = c.pressure;
+        GetBattleAIRecord()->strategy[1] = c.strategy;
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        DefendersInsideTheCastle(s);
+        ASSERT_EQ(s.aiUnits.count, 4);
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            const CUnitFormation& u = *s.aiUnits.items[i];
+            if (u.unitType == 0 || u.unitType == 2) {
+                GetUnitAI(u.slot).flags |= kAiGatePoint; // manned at the last pass
+            }
+        }
+        s.DecideMoves(1);
+        int men = 0;
+        for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+            const BattleUnitAI& ai = GetUnitAI(u.slot);
+            SCOPED_TRACE(u.slot);
+            if (u.unitType != 0 && u.unitType != 2) {
+                EXPECT_EQ(ai.goal, nullptr) << "cavalry mans no wall";
+                continue;
+            }
+            ++men;
+            EXPECT_EQ(IsGatePointObject(*info, ai.goal), c.manned);
+            EXPECT_EQ((ai.flags & kAiGatePoint) != 0, c.manned) << "down on the ground the mark goes";
+            if (!c.manned) {
+                EXPECT_EQ(ai.goal, nullptr);
+            }
+        }
+        EXPECT_EQ(men, 3);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, AtTheKeepTheLastStandsMarchersKeepToTheirLineWhileTheBesiegedAllTakeTheEnemyInside)
+{
+    for (int strategy : {kStrategyDefenceBesieged, kStrategyDefenceSuicide}) {
+        SCOPED_TRACE(strategy);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        info->currentLine[1] = 0;
+        GetBattleAIRecord()->strategy[1] = strategy;
+        CBtlAlgoCommon& s = Strategy(strategy);
+        DefendersInsideTheCastle(s);
+        CUnitFormation& enemy = Unit(0);
+        PlaceUnit(enemy, CellCentre(122, 126), {});
+        enemy.flags |= kUnitInSight;
+        enemy.target = &Unit(16); // an order target: he qualifies at once
+        CUnitFormation& marcher = *s.aiUnits.items[0];
+        GetUnitAI(marcher.slot).routeKey = 1;
+        s.DecideMoves(1);
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            const CUnitFormation& u = *s.aiUnits.items[i];
+            SCOPED_TRACE(u.slot);
+            const bool keepsToTheLine = strategy == kStrategyDefenceSuicide && &u == &marcher;
+            EXPECT_EQ(GetUnitAI(u.slot).goal, keepsToTheLine ? nullptr : &enemy);
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, ABesiegedSideMansItsWallsOnlyWhileItsFrontIsOut)
+{
+    for (int front : {0, 1}) {
+        SCOPED_TRACE(front);
+        StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+        QuietField();
+        CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        info->currentLine[1] = front;
+        GetBattleAIRecord()->strategy[1] = kStrategyDefenceBesieged;
+        CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+        CBtlObjDoor* weak = GetGateByIndex(0);
+        weak->m_durability = 150;
+        s.Collect(1, 0);
+        s.Prepare(1);
+        if (!s.workListB.Contains(weak)) {
+            s.workListB.Add(weak, 3);
+        }
+        s.ChooseTargets(1);
+        int wallMen = 0;
+        for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+            const BattleUnitAI& ai = GetUnitAI(static_cast<const CUnitFormation*>(n->object)->slot);
+            wallMen += ai.orderObject == weak && (ai.flags & kAiHeadquartersGuard) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(wallMen > 0, front != 0);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, OnAFieldOfOneLineEveryCounterUnitThatMarchesTakesIt)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    info->lineCount = 1;
+    auto& counter = static_cast<CBtlAlgoDefenceCounter&>(Strategy(kStrategyDefenceCounter));
+    ASSERT_EQ(counter.Init(kPlainField, counter.allocator), 1);
+    for (int slot = 16; slot < 20; ++slot) {
+        EXPECT_EQ(counter.assignedLine[slot], 0);
+    }
+    ASSERT_EQ(LineRouteKey(info, 1, 0), 1);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceCounter;
+    counter.Think(1);
+    int marching = 0;
+    for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+        const int key = GetUnitAI(static_cast<const CUnitFormation*>(n->object)->slot).routeKey;
+        EXPECT_TRUE(key == 0 || key == 1) << key;
+        marching += key == 1 ? 1 : 0;
+    }
+    EXPECT_GE(marching, 1);
+}

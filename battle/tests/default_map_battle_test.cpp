@@ -329,6 +329,8 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     // A fire that wipes out every unit it reaches would leave the defenders nothing to fight with.
     EXPECT_GT(r.killed[1], 1000) << "the defenders fight back";
     EXPECT_EQ(r.campEntries, 0) << "no unit walks into the enemy's camp: " << r.firstCampEntry;
+    // A garrison standing in its own gates would hold them open and out of the attackers' reach.
+    EXPECT_LT(r.ticks, 9'000) << "decided by the fight, not by the clock";
     if (const char* maps = std::getenv("QORVU_BATTLE_MAPS")) {
         // A look over other fields: QORVU_BATTLE_MAPS=first,last (QORVU_BATTLE_TACTICS=0 without
         // tactics).

@@ -125,6 +125,27 @@ TEST_F(UnitRouteTest, RouteGoesAroundAWallWithoutCuttingCorners)
     EXPECT_EQ(m_route.endPoint, target);
 }
 
+// Two ways of equal cost: the cell opened last goes first, so the step the neighbour order
+// tries later wins (a first-opened-first rule would take the other).
+TEST_F(UnitRouteTest, AmongEqualCostsTheCellOpenedLastIsExpandedFirst)
+{
+    ASSERT_TRUE(m_map.Build());
+    struct TieCase {
+        int goalX, goalY;
+        int viaX, viaY;
+    };
+    constexpr TieCase kCases[] = {{12, 11, 11, 11}, {12, 9, 11, 10}, {8, 11, 9, 10}};
+    for (const TieCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.goalX << "," << c.goalY);
+        ClearUnitRoute(m_route);
+        ASSERT_EQ(FindRoute(MapFixture::Centre(10, 10), m_map.Grid(), m_route, MapFixture::Centre(c.goalX, c.goalY),
+                            &m_unit, kRouteUnitMove, 0, -1),
+                  1);
+        const std::vector<std::pair<int, int>> expected = {{10, 10}, {c.viaX, c.viaY}, {c.goalX, c.goalY}};
+        EXPECT_EQ(RouteCells(), expected);
+    }
+}
+
 TEST_F(UnitRouteTest, ATargetInsideAnObstacleMovesToTheFirstPassableCellBack)
 {
     m_map.PaintRect(30, 10, 40, 30, 0);

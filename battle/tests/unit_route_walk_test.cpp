@@ -736,8 +736,8 @@ TEST_F(UnitRouteWalkTest, TheStepTurnsTheUnitOnlyAlongItsRouteAndNarrowGroundClo
     }
 }
 
-// Without a route the unit makes for the end point: at once where the line is open, a step at a
-// time toward a goal no route reaches, and where not even a step is open the move ends.
+// Without a route the unit makes for the end point at once where the line is open; toward a goal
+// no route reaches and no open line leads to, the move ends where the unit stands.
 TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
 {
     map.PaintRect(40, 20, 40, 100, 8);
@@ -747,13 +747,12 @@ TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
         const char* name;
         int fromX;
         int toX;
-        int stepCells;   // cells toward the end point the destination lies; -1: the end point itself
-        bool stillMoves;
+        bool stillMoves; // toward the end point itself
     };
     const Case cases[] = {
-        {"an open line: the end point at once", 20, 30, -1, true},
-        {"the wall between: a step toward it", 30, 50, 0, true},
-        {"against the wall: the move ends", 39, 50, 0, false},
+        {"an open line: the end point at once", 20, 30, true},
+        {"the wall between, ground open before it: the move ends", 30, 50, false},
+        {"against the wall: the move ends", 39, 50, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -770,12 +769,9 @@ TEST_F(UnitRouteWalkTest, WithoutARouteTheUnitMakesStraightForItsEndPoint)
             u.position = u.position + BattlePoint{24 * 1024, 0}; // at the cell's edge by the wall
         }
         FollowRoute(u);
-        if (c.stepCells < 0) {
+        if (c.stillMoves) {
             EXPECT_EQ(u.destination, end);
             EXPECT_EQ(u.route->endPoint, (BattlePoint{})) << "the route is cleared";
-        } else if (c.stillMoves) {
-            EXPECT_EQ(u.destination, (u.position + BattlePoint{10 * 1024, 0}));
-            EXPECT_EQ(u.route->endPoint, end) << "the end point is kept";
         }
         EXPECT_EQ((u.flags & kUnitMovePending) != 0, c.stillMoves);
         if (!c.stillMoves) {

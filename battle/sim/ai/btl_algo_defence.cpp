@@ -165,8 +165,6 @@ void CBtlAlgoDefenceAssult::DecideMoves(int side)
 {
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     const int limit = EnemyLimit(side);
-    AiObjectList candidates;
-    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     StormHeadquarters(listA, enemyHq, limit);
@@ -206,24 +204,23 @@ void CBtlAlgoDefenceCounter::ChooseTargets(int side)
     SelectHeadquartersGuards(side);
     HoldMainArmyAtHeadquarters(side);
     if (GetHeadquartersTargets(side, nullptr, 0) == 0) {
-        // Two thirds of the units, the best led first, march their assigned lines.
-        int n = 0;
+        // Two thirds of the units, the best led first (equals in list order), march their
+        // assigned lines.
+        AiUnitList led;
         for (int i = 0; i < aiUnits.count; ++i) {
             BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
             if ((ai.flags & kAiHeadquartersGuard) != 0) {
                 ai.routeKey = 0;
             } else {
-                ++n;
+                led.Add(aiUnits.items[i], aiUnits.items[i]->GetLeadership());
             }
         }
-        int marching = MaxInt(1, n * 2 / 3);
-        for (int i = aiUnits.count - 1; i >= 0 && marching > 0; --i) {
-            const int slot = aiUnits.items[i]->slot;
-            BattleUnitAI& ai = GetUnitAI(slot);
-            if ((ai.flags & kAiHeadquartersGuard) == 0) {
-                ai.routeKey = LineRouteKey(MapInfo(), side, slot >= 0 && slot < kCounterSlots ? assignedLine[slot] : 0);
-                --marching;
-            }
+        led.Sort(false);
+        const int marching = MaxInt(1, led.count * 2 / 3);
+        for (int i = 0; i < led.count && i < marching; ++i) {
+            const int slot = led.items[i]->slot;
+            GetUnitAI(slot).routeKey =
+                LineRouteKey(MapInfo(), side, slot >= 0 && slot < kCounterSlots ? assignedLine[slot] : 0);
         }
     }
     GuardHeadquarters(side);
@@ -258,8 +255,6 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     IBtlFocusableObj* hq = GetSideHeadquarters(side);
     const int limit = EnemyLimit(side);
-    AiObjectList candidates;
-    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     StormHeadquarters(listA, enemyHq, limit);
@@ -293,6 +288,14 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
         ReleaseGatePoints(others);
         for (int i = listA.count - 1; i >= 0; --i) {
             if (GetUnitAI(listA.items[i]->slot).goal != nullptr) {
+                listA.RemoveAt(i);
+            }
+        }
+    }
+    if (lastStand) {
+        // The movers march their line; the rest hold the keep against those at hand.
+        for (int i = listA.count - 1; i >= 0; --i) {
+            if (GetUnitAI(listA.items[i]->slot).routeKey != 0) {
                 listA.RemoveAt(i);
             }
         }
@@ -367,8 +370,6 @@ void CBtlAlgoDefenceBarrier::DecideMoves(int side)
 {
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     const int limit = EnemyLimit(side);
-    AiObjectList candidates;
-    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     AiUnitList inSight;

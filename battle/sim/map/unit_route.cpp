@@ -36,6 +36,69 @@ uint32_t AddCost(uint32_t a, uint32_t b)
     return a > UINT32_MAX - b ? UINT32_MAX : a + b;
 }
 
+// The search's open cells, smallest cost so far + estimate first and, among equals, the cell
+// opened last: the order a scan of a front-pushed open list from its front gives, found in
+// logarithmic time. A cell is opened at most once per search, so the grid's cell count bounds it.
+class OpenCells {
+public:
+    void Clear()
+    {
+        m_count = 0;
+        m_opened = 0;
+    }
+    bool Empty() const { return m_count == 0; }
+    void Push(GridCell* cell, uint32_t score)
+    {
+        int i = m_count++;
+        const Entry e{score, m_opened++, cell};
+        while (i > 0 && Before(e, m_entries[(i - 1) / 2])) {
+            m_entries[i] = m_entries[(i - 1) / 2];
+            i = (i - 1) / 2;
+        }
+        m_entries[i] = e;
+    }
+    GridCell* Pop()
+    {
+        GridCell* best = m_entries[0].cell;
+        const Entry last = m_entries[--m_count];
+        int i = 0;
+        for (;;) {
+            int child = 2 * i + 1;
+            if (child >= m_count) {
+                break;
+            }
+            if (child + 1 < m_count && Before(m_entries[child + 1], m_entries[child])) {
+                ++child;
+            }
+            if (!Before(m_entries[child], last)) {
+                break;
+            }
+            m_entries[i] = m_entries[child];
+            i = child;
+        }
+        if (m_count > 0) {
+            m_entries[i] = last;
+        }
+        return best;
+    }
+
+private:
+    struct Entry {
+        uint32_t score;
+        uint32_t opened;
+        GridCell* cell;
+    };
+    static bool Before(const Entry& a, const Entry& b)
+    {
+        return a.score < b.score || (a.score == b.score && a.opened > b.opened);
+    }
+    Entry m_entries[kGridCellCount];
+    int m_count = 0;
+    uint32_t m_opened = 0;
+};
+
+OpenCells s_open;
+
 PathNode* LastCellNode(const UnitRoute& route)
 {
     return route.cells.last == &route.cells.head ? nullptr : route.cells.last;
@@ -190,29 +253,15 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
         cell.next = nullptr;
         cell.parent = nullptr;
     }
-    GridCell* open = &startCell;
+    OpenCells& open = s_open;
+    open.Clear();
+    open.Push(&startCell, 0);
     startCell.flags |= kCellOpen;
     const uint32_t testOptions = options | kRouteHeightTest;
 
     GridCell* found = nullptr;
-    while (open != nullptr) {
-        GridCell* best = open;
-        GridCell* bestPrevious = nullptr;
-        uint32_t bestScore = AddCost(best->costSoFar, best->estimate);
-        for (GridCell *previous = open, *cell = open->next; cell != nullptr; previous = cell, cell = cell->next) {
-            const uint32_t score = AddCost(cell->costSoFar, cell->estimate);
-            if (score < bestScore) {
-                best = cell;
-                bestPrevious = previous;
-                bestScore = score;
-            }
-        }
-        if (bestPrevious == nullptr) {
-            open = best->next;
-        } else {
-            bestPrevious->next = best->next;
-        }
-        best->next = nullptr;
+    while (!open.Empty()) {
+        GridCell* best = open.Pop();
         best->flags &= ~uint32_t(kCellOpen);
         if (best == &goalCell) {
             found = best;
@@ -258,8 +307,7 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
             n->costSoFar = AddCost(best->costSoFar, step);
             n->parent = best;
             n->flags |= kCellOpen;
-            n->next = open;
-            open = n;
+            open.Push(n, AddCost(n->costSoFar, n->estimate));
         }
     }
     if (found == nullptr) {
