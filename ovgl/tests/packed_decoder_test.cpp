@@ -441,6 +441,13 @@ TEST(PackedDecoderTest, LongAndBadTokensInsideTheFastStretchAgreeWithTheModel)
              w.Bit(0);
              return 0u;
          }},
+        {"more ones than a word holds: the bits held are all ones",
+         [](NumberWriter& w) {
+             for (int i = 0; i < 80; ++i) {
+                 w.Bit(1);
+             }
+             return 0u;
+         }},
         {"a distance of 29 ones, far before the start",
          [](NumberWriter& w) {
              w.Number(256 + (1u << 30));
