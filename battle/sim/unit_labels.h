@@ -4,6 +4,7 @@
 
 #include "battle/sim/map/battle_coords.h"
 #include "blit/rect.h"
+#include "ui/image/number_display.h"
 #include "ui/sprite/image_sprite.h"
 
 namespace ovgl {
@@ -22,7 +23,18 @@ constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
 constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
 constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
+constexpr int kLabelQuickGlideCap = 95;     // with the quick label display
 constexpr int kLabelPulseMaximum = 100;
+// The two numbers of the plate: a unit's troops, a leader alone's morale in tenths. Both in the
+// digits of strip 0, ten pixels a digit, ending at the same place.
+constexpr int kLabelTroopDigits = 5;
+constexpr int kLabelMoraleDigits = 3;
+constexpr int kLabelDigitStrip = 0;
+constexpr int kLabelDigitSpacing = 3;
+// Where the pieces stand from the label's position (the plate itself starts at (-30, 10)).
+constexpr FieldPoint kLabelIconAt{7, 20};
+constexpr FieldPoint kLabelTroopsAt{28, 23};
+constexpr FieldPoint kLabelMoraleAt{48, 23};
 
 // The plate floating over a unit: its side's colour, its type icon and its troops (a leader alone
 // shows his morale in tenths instead). It stands where the leader is, above his banner.
@@ -82,13 +94,19 @@ public:
     bool IsShown() const { return m_plate.IsVisible(); }
     // The number the plate shows now.
     int GetShownNumber() const { return m_number; }
+    // The plate's two numbers: the troops, or for a leader alone his morale in tenths.
+    const NumberDisplay& GetTroopNumber() const { return m_troopNumber; }
+    const NumberDisplay& GetMoraleNumber() const { return m_moraleNumber; }
+    const CImageSprite& GetTypeIcon() const { return m_icon; }
 
     // The dotted line from the plate down to the leader.
     static constexpr int kDots = 96;
     const CQorvuSprite& GetDot(int i) const { return m_dots[i]; }
     // The other pieces, for the windows that look at them.
+    const CImageSprite& GetPlate() const { return m_plate; }
     const CImageSprite& GetFace() const { return m_face; }
     const CImageSprite& GetSelectionFrame() const { return m_frame; }
+    // The plates under the numbers: a band under the troops, a seal under a leader alone's morale.
     const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
     const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
     // The plate lit over itself while the focused unit's tactic would reach the unit.
@@ -103,7 +121,10 @@ private:
     CImageSprite m_troopPlate;
     CImageSprite m_moralePlate;
     CImageSprite m_highlight;
-    CFontSprite m_troops;
+    NumberDisplay m_troopNumber;
+    NumberDisplay m_moraleNumber;
+    int32_t m_troopsDrawn = -1; // what the digits show: -1 hidden
+    int32_t m_moraleDrawn = -1;
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
     FieldPoint m_target{};
@@ -125,6 +146,13 @@ private:
 
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
 FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);
+// Where it stands plainly over him: (-16, -78) of him, 20 pixels higher with the label display off.
+FieldPoint PlainLabelPosition(FieldPoint anchor);
+// The largest share of its way a label glides in one frame, in percent, by the label display.
+int LabelGlideCap();
+// The order the labels are placed and moved apart in: the units in their order, those of a
+// leader alone after all the others.
+void OrderUnitsForLabels(const CUnitFormation** units, int count);
 
 // Labels standing on one another are moved apart, the highest on screen first: a label whose
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it
@@ -139,10 +167,11 @@ void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitL
                               const Rect* windows = nullptr, int windowCount = 0);
 
 // The labels' shared pulse (1000 ms each way): the selection frames of selected and targeted units
-// breathe with it and a tactic target's plate blinks with it. Started with the battle's looks,
-// stepped once a frame.
+// breathe with it and a tactic target's plate blinks with it. The quicker blink (400 ms each way)
+// flashes a wavering unit's face. Started with the battle's looks, stepped once a frame.
 struct PulseCounter;
 PulseCounter& GetLabelPulse();
+PulseCounter& GetLabelBlinkPulse();
 void InitLabelPulse();
 void StepLabelPulse(int32_t frameTime);
 
