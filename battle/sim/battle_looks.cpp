@@ -454,6 +454,7 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         SetLabelDisplaySetting(int(labelDisplay));
     }
     bool ok = MakeBackdrop() && MakeShadow();
+    LoadLabelHighlights(heap); // without them the labels go without their glow
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
     if (!s_looks.effectsLoaded) {
@@ -516,6 +517,7 @@ void ReleaseBattleLooks()
         DeleteArray(s_looks.heap, u.figures, u.count);
         u = UnitLooks();
     }
+    FreeLabelHighlights();
     if (s_looks.banners != nullptr) {
         s_looks.banners->FreeUnitBanners();
         DeleteArray(s_looks.heap, s_looks.banners, 1);

@@ -13,6 +13,9 @@
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/resources/gt4v_reader.h"
+#include "platform/resources/resource_streams.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/digit_strips.h"
@@ -69,6 +72,7 @@ constexpr uint32_t kOnTopRaise = 5;
 constexpr int32_t kLabelPulseRun = 1000;
 constexpr int32_t kLabelBlinkRun = 400;
 PulseCounter s_labelPulse{0, kLabelPulseRun, 1};
+CQorvuSurface* s_highlights[kLabelHighlightCount] = {};
 PulseCounter s_blinkPulse{0, kLabelBlinkRun, 1};
 
 FieldPoint Add(FieldPoint a, FieldPoint b)
@@ -158,6 +162,68 @@ void ShowLabelNumber(NumberDisplay& n, bool on, int value, int32_t* drawn)
 PulseCounter& GetLabelPulse()
 {
     return s_labelPulse;
+}
+
+int LoadLabelHighlights(ovgl::IMemoryAllocator* heap)
+{
+    FreeLabelHighlights();
+    if (heap == nullptr) {
+        return 0;
+    }
+    CResManFileInputStream stream;
+    if (stream.Open(kLabelHighlightResource) == 0) {
+        LogLine("unit labels: the plate glows (resource 4) cannot be opened\n");
+        return 0;
+    }
+    CQorvuSurface* read = nullptr;
+    int count = 0;
+    const int ok = LoadGt4vSurfaces(&stream, &read, &count, heap);
+    stream.Close();
+    if (ok == 0 || count != kLabelHighlightCount) {
+        LogLine("unit labels: the plate glows are not five pictures\n");
+        FreeSurfaceArray(&read, &count);
+        return 0;
+    }
+    bool made = true;
+    for (int i = 0; i < kLabelHighlightCount && made; ++i) {
+        CQorvuSurface& from = read[i];
+        const int w = (from.Width() * 3 / 5 + 3) & ~3;
+        const int h = (from.Height() * 3 / 5 + 3) & ~3;
+        CQorvuSurface* to = NewSurface(heap);
+        if (to == nullptr || w <= 0 || h <= 0 || !to->Create(w, h, heap)) {
+            DeleteSurface(to);
+            made = false;
+            break;
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = from.Pixels() + size_t(y * from.Height() / h) * size_t(from.Pitch());
+            uint32_t* out = to->Pixels() + size_t(y) * size_t(to->Pitch());
+            for (int x = 0; x < w; ++x) {
+                out[x] = row[x * from.Width() / w];
+            }
+        }
+        s_highlights[i] = to;
+    }
+    FreeSurfaceArray(&read, &count);
+    if (!made) {
+        LogLine("unit labels: no room for the plate glows\n");
+        FreeLabelHighlights();
+        return 0;
+    }
+    return 1;
+}
+
+void FreeLabelHighlights()
+{
+    for (CQorvuSurface*& h : s_highlights) {
+        DeleteSurface(h);
+        h = nullptr;
+    }
+}
+
+const CQorvuSurface* GetLabelHighlight(int colour)
+{
+    return colour >= 0 && colour < kLabelHighlightCount ? s_highlights[colour] : nullptr;
 }
 
 PulseCounter& GetLabelBlinkPulse()
@@ -270,9 +336,11 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_face.SetVisible(0);
     m_troopPlate.SetVisible(0);
     m_moralePlate.SetVisible(0);
-    if (m_highlight.CreateFromImage(FieldPoint{}, kLabelPriority + kLitOnPlate, kLabelPlateImage + colour, nullptr,
-                                    allocator) != 0) {
-        m_highlight.m_desc.op = int32_t(BlitOp::AddBlend);
+    if (CQorvuSurface* glow = s_highlights[colour];
+        glow != nullptr && m_highlight.SetSurface(glow, kLabelPriority + kLitOnPlate, nullptr,
+                                                  int32_t(BlitOp::AddBlend)) != 0) {
+        m_highlight.SetSourceRect(Rect{0, 0, glow->Width(), glow->Height()});
+        m_highlight.Place(Rect{0, 0, glow->Width(), glow->Height()});
         AddSpriteToTopScreen(&m_highlight);
     }
     m_highlight.SetVisible(0);
@@ -304,7 +372,9 @@ void CUnitLabel::Release()
     m_face.Release();
     m_troopPlate.Release();
     m_moralePlate.Release();
-    m_highlight.Release();
+    m_highlight.RemoveFromManager();
+    m_highlight.ResetState();
+    m_highlight.SetVisible(0);
     m_troopNumber.Release();
     m_moraleNumber.Release();
     m_troopsDrawn = -1;
@@ -516,7 +586,8 @@ void CUnitLabel::Show()
     m_plate.SetAlpha(u.alpha);
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
     if (lit) {
-        m_highlight.Move(plate);
+        // The glow is centred on the plate, reaching a little past its edges.
+        m_highlight.Move(FieldPoint{plate.x + (kLabelWidth - m_highlight.m_w) / 2, plate.y + (kLabelHeight - m_highlight.m_h) / 2});
         m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), PulseAlpha(s_labelPulse, kHighlightBlink))));
     }
     m_icon.Move(Add(m_position, kLabelIconAt));

@@ -11,6 +11,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 class CUnitFormation;
+class CQorvuSurface;
 
 constexpr int kLabelPlateImage = 2819; // by side colour 0, 1, 2, other: 2819..2822
 constexpr int kLabelSelectionImage = 2823;
@@ -109,8 +110,9 @@ public:
     // The plates under the numbers: a band under the troops, a seal under a leader alone's morale.
     const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
     const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
-    // The plate lit over itself while the focused unit's tactic would reach the unit.
-    const CImageSprite& GetTacticHighlight() const { return m_highlight; }
+    // The plate's glow (the highlight of its side colour, additive) while the focused unit's
+    // tactic would reach the unit.
+    const CQorvuSprite& GetTacticHighlight() const { return m_highlight; }
 
 private:
     CUnitFormation* m_unit = nullptr;
@@ -120,7 +122,7 @@ private:
     CImageSprite m_face; // the leader's face in its frame, drawn once
     CImageSprite m_troopPlate;
     CImageSprite m_moralePlate;
-    CImageSprite m_highlight;
+    CQorvuSprite m_highlight; // on the battle's highlight picture, not its own
     NumberDisplay m_troopNumber;
     NumberDisplay m_moraleNumber;
     int32_t m_troopsDrawn = -1; // what the digits show: -1 hidden
@@ -143,6 +145,15 @@ private:
     int32_t m_mode = 1;
     bool m_onTop = false;
 };
+
+// The plates' glows, one per side colour and a fifth (resource 4), read and scaled to three fifths
+// (each side raised to a multiple of 4) for a battle's labels, before they are built; 0 unless the
+// resource holds exactly five pictures (the labels then go without a glow). Freed after the labels.
+constexpr int kLabelHighlightResource = 4;
+constexpr int kLabelHighlightCount = 5;
+int LoadLabelHighlights(ovgl::IMemoryAllocator* heap);
+void FreeLabelHighlights();
+const CQorvuSurface* GetLabelHighlight(int colour);
 
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
 FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);

@@ -2197,8 +2197,8 @@ TEST_F(BattleLooksTest, ANewlyHoveredUnitsLabelFlashesItsFrameOnce)
     EXPECT_EQ(label->GetPulse(), 0);
 }
 
-// A unit the focused unit's tactic would reach has its plate lit over itself, blinking with the
-// shared pulse; without the mark the plate is plain.
+// A unit the focused unit's tactic would reach has its plate lit by the glow of its side's colour,
+// blinking with the shared pulse; without the mark the plate is plain.
 TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
 {
     ShowBattleHud(0);
@@ -2208,7 +2208,7 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     const CUnitLabel* label = GetUnitLabel(0);
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->IsShown());
-    const CImageSprite& lit = label->GetTacticHighlight();
+    const CQorvuSprite& lit = label->GetTacticHighlight();
     EXPECT_FALSE(lit.IsVisible());
     const Rect plate = label->GetPlateRect();
     CQorvuSurface* back = m_display->GetBackBuffer();
@@ -2228,9 +2228,12 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     UpdateBattleLooks();
     ASSERT_TRUE(lit.IsVisible());
     EXPECT_EQ(lit.m_desc.op, int32_t(BlitOp::AddBlend));
-    EXPECT_EQ(lit.m_x, plate.x);
-    EXPECT_EQ(lit.m_y, plate.y);
-    EXPECT_EQ(lit.m_w, plate.w);
+    // The glow of the side's colour, scaled to three fifths (256 x 64 to 156 x 40), over the plate.
+    EXPECT_EQ(lit.m_desc.source, GetLabelHighlight(0));
+    EXPECT_EQ(lit.m_w, 156);
+    EXPECT_EQ(lit.m_h, 40);
+    EXPECT_EQ(lit.m_x + lit.m_w / 2, plate.x + plate.w / 2);
+    EXPECT_EQ(lit.m_y + lit.m_h / 2, plate.y + plate.h / 2);
     const int bright = int(lit.m_desc.alpha & 0xFF);
     EXPECT_GT(bright, 100);
     EXPECT_GT(brightness(), plain) << "the plate is lit";
