@@ -25,6 +25,7 @@
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
+#include "platform/registry_settings.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/anime_manager.h"
@@ -32,6 +33,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/display_settings.h"
 
 namespace {
 
@@ -58,7 +60,6 @@ constexpr uint32_t kFortFlagDepth = 1;
 // pale gold and the pale blue strips of 10 x 16 cells.
 constexpr int kDamageDigitStrips[2] = {1, 3};
 constexpr FieldPoint kDamageFromLabel{84, 32};
-constexpr FieldPoint kLabelFromLeader{-16, -78};
 constexpr int32_t kDamageLineHeight = 16;
 // The goal marker's picture holds two looks side by side: a plain point, and one an object holds.
 constexpr int kGoalMarkerImage = 2817;
@@ -159,7 +160,7 @@ FieldPoint LabelPlaceOf(const CUnitFormation& u, FieldPoint leader)
     if (label != nullptr && label->IsPlaced()) {
         return label->GetPosition();
     }
-    return FieldPoint{leader.x + kLabelFromLeader.x, leader.y + kLabelFromLeader.y};
+    return PlainLabelPosition(leader);
 }
 
 void PlaceLabelOverLeader(const UnitLooks& looks, const CUnitFormation& u)
@@ -447,7 +448,13 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
     s_looks.labelZoom = -1;
     s_looks.labelHovered = nullptr;
     InitLabelPulse();
+    // The machine's label display, when it names one, holds for the battle.
+    uint32_t labelDisplay = 0;
+    if (GetRegistryDword(kLabelDisplayValue, &labelDisplay) != 0) {
+        SetLabelDisplaySetting(int(labelDisplay));
+    }
     bool ok = MakeBackdrop() && MakeShadow();
+    LoadLabelHighlights(heap); // without them the labels go without their glow
     // The soldiers' sheets in the four camp colours and both view scales.
     s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
     if (!s_looks.effectsLoaded) {
@@ -510,6 +517,7 @@ void ReleaseBattleLooks()
         DeleteArray(s_looks.heap, u.figures, u.count);
         u = UnitLooks();
     }
+    FreeLabelHighlights();
     if (s_looks.banners != nullptr) {
         s_looks.banners->FreeUnitBanners();
         DeleteArray(s_looks.heap, s_looks.banners, 1);
@@ -576,7 +584,7 @@ void UpdateBattleLooks()
     if (s_looks.banners != nullptr) {
         s_looks.banners->SetBannerScale(state->viewMode);
     }
-    CUnitLabel* labels[kBattleUnitSlots] = {};
+    const CUnitFormation* labelled[kBattleUnitSlots] = {};
     int labelCount = 0;
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         CUnitFormation& u = m->units[slot];
@@ -590,8 +598,7 @@ void UpdateBattleLooks()
         }
         const CSoldierFigures* leader = LeaderFiguresOf(looks, u);
         if (looks.label != nullptr) {
-            PlaceLabelOverLeader(looks, u);
-            labels[labelCount++] = looks.label;
+            labelled[labelCount++] = &u;
         }
         if (looks.route != nullptr) {
             UpdateRouteMarkers(*looks.route, u);
@@ -612,7 +619,15 @@ void UpdateBattleLooks()
         }
     }
     // Labels of units close together are moved apart before they are drawn, and kept off the
-    // battle windows; the focused unit's is drawn over the rest, so none keeps off it.
+    // battle windows; the focused unit's is drawn over the rest, so none keeps off it. Those of
+    // leaders alone come last.
+    OrderUnitsForLabels(labelled, labelCount);
+    CUnitLabel* labels[kBattleUnitSlots] = {};
+    for (int i = 0; i < labelCount; ++i) {
+        const UnitLooks& looks = s_looks.units[labelled[i]->slot & (kBattleUnitSlots - 1)];
+        PlaceLabelOverLeader(looks, *labelled[i]);
+        labels[i] = looks.label;
+    }
     Rect windows[6];
     const int windowCount = ShownBattleWindowRects(windows);
     const CUnitFormation* focused = m->GetFocusedUnit();

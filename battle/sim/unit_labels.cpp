@@ -12,22 +12,28 @@
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/resources/gt4v_reader.h"
+#include "platform/resources/resource_streams.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/digit_strips.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/display_settings.h"
 
 namespace {
 
 constexpr FieldPoint kFromLeader{-16, -78};
+constexpr int32_t kRaisedLabel = 20; // with the label display off
 constexpr FieldPoint kPlateFromLabel{-30, 10};
+// The plate picture has a well for the face, a seat for the type icon and the numbers' field to
+// the right of it; the number plates lie under the digits.
 constexpr FieldPoint kFaceOnPlate{4, 4};
-constexpr FieldPoint kIconOnPlate{84, 2};
-constexpr FieldPoint kTroopPlateOnPlate{38, 22};
-constexpr FieldPoint kMoralePlateOnPlate{38, 4};
-constexpr FieldPoint kNumberOnPlate{60, 20};
-constexpr Size kNumberSize{46, 20};
-constexpr Rect kTroopMark{100, 0, 20, 16}; // of the troop plate picture
+constexpr Rect kTroopBand{28, 23, 48, 16};   // from the label: the troops' band, stretched under the digits
+constexpr FieldPoint kMoraleSealAt{44, 14}; // from the label: the 32 x 32 seal round the morale
+constexpr Rect kTroopPlateCut{100, 0, 20, 16}; // of the troop plate picture
 constexpr FieldPoint kFrameFromPlate{-12, -12}; // the 64 x 64 ring centred on the face
 constexpr int kFaceSizeKind = 1;
 // The face's three looks side by side: plain, wavering (reddened, blinking), a leader alone
@@ -55,11 +61,19 @@ constexpr int kMaxOverlapMoves = 256;
 constexpr int kMaxLabels = 64;
 constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x40403C1Au};
 
-// A label on top is raised past every piece of the others (frame, plate, face and marks, lit plate).
-constexpr uint32_t kOnTopRaise = 4;
+// The pieces' priorities over the plate's: the frame under it, the face, icon and number plates on
+// it, the digits on those, the lit plate over all. A label on top is raised past every piece of the
+// others.
+constexpr uint32_t kOnPlate = 1;
+constexpr uint32_t kDigitsOnPlate = 2;
+constexpr uint32_t kLitOnPlate = 3;
+constexpr uint32_t kOnTopRaise = 5;
 
 constexpr int32_t kLabelPulseRun = 1000;
+constexpr int32_t kLabelBlinkRun = 400;
 PulseCounter s_labelPulse{0, kLabelPulseRun, 1};
+CQorvuSurface* s_highlights[kLabelHighlightCount] = {};
+PulseCounter s_blinkPulse{0, kLabelBlinkRun, 1};
 
 FieldPoint Add(FieldPoint a, FieldPoint b)
 {
@@ -109,6 +123,40 @@ bool Meet(const Rect& a, const Rect& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// The label's digits come from the battle's digit strips; they are read here when the windows
+// have not read them yet.
+bool HaveLabelDigits()
+{
+    if (GetDigitStrip(kLabelDigitStrip).surface == nullptr) {
+        SetDigitStripAllocator(ovgl::GetRootAllocator());
+        if (LoadDigitStrips() == 0) {
+            return false;
+        }
+    }
+    return GetDigitStrip(kLabelDigitStrip).surface != nullptr;
+}
+
+int BuildLabelNumber(NumberDisplay& n, int digits, uint32_t priority, ovgl::IMemoryAllocator* allocator)
+{
+    const NumberDisplaySetup setup{kLabelDigitStrip, kLabelDigitSpacing, digits, priority, nullptr, 0, 0};
+    return n.Build(setup, 1, allocator); // flush right: both numbers end where the field ends
+}
+
+// Digits are drawn again only when the number or whether it shows changes.
+void ShowLabelNumber(NumberDisplay& n, bool on, int value, int32_t* drawn)
+{
+    if (n.built == 0) {
+        return;
+    }
+    const int32_t wanted = on ? std::max(0, value) : -1;
+    if (wanted == *drawn) {
+        return;
+    }
+    *drawn = wanted;
+    n.shown = on ? 1 : 0;
+    n.SetValue(std::max(0, value));
+}
+
 } // namespace
 
 PulseCounter& GetLabelPulse()
@@ -116,16 +164,103 @@ PulseCounter& GetLabelPulse()
     return s_labelPulse;
 }
 
+int LoadLabelHighlights(ovgl::IMemoryAllocator* heap)
+{
+    FreeLabelHighlights();
+    if (heap == nullptr) {
+        return 0;
+    }
+    CResManFileInputStream stream;
+    if (stream.Open(kLabelHighlightResource) == 0) {
+        LogLine("unit labels: the plate glows (resource 4) cannot be opened\n");
+        return 0;
+    }
+    CQorvuSurface* read = nullptr;
+    int count = 0;
+    const int ok = LoadGt4vSurfaces(&stream, &read, &count, heap);
+    stream.Close();
+    if (ok == 0 || count != kLabelHighlightCount) {
+        LogLine("unit labels: the plate glows are not five pictures\n");
+        FreeSurfaceArray(&read, &count);
+        return 0;
+    }
+    bool made = true;
+    for (int i = 0; i < kLabelHighlightCount && made; ++i) {
+        CQorvuSurface& from = read[i];
+        const int w = (from.Width() * 3 / 5 + 3) & ~3;
+        const int h = (from.Height() * 3 / 5 + 3) & ~3;
+        CQorvuSurface* to = NewSurface(heap);
+        if (to == nullptr || w <= 0 || h <= 0 || !to->Create(w, h, heap)) {
+            DeleteSurface(to);
+            made = false;
+            break;
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = from.Pixels() + size_t(y * from.Height() / h) * size_t(from.Pitch());
+            uint32_t* out = to->Pixels() + size_t(y) * size_t(to->Pitch());
+            for (int x = 0; x < w; ++x) {
+                out[x] = row[x * from.Width() / w];
+            }
+        }
+        s_highlights[i] = to;
+    }
+    FreeSurfaceArray(&read, &count);
+    if (!made) {
+        LogLine("unit labels: no room for the plate glows\n");
+        FreeLabelHighlights();
+        return 0;
+    }
+    return 1;
+}
+
+void FreeLabelHighlights()
+{
+    for (CQorvuSurface*& h : s_highlights) {
+        DeleteSurface(h);
+        h = nullptr;
+    }
+}
+
+const CQorvuSurface* GetLabelHighlight(int colour)
+{
+    return colour >= 0 && colour < kLabelHighlightCount ? s_highlights[colour] : nullptr;
+}
+
+PulseCounter& GetLabelBlinkPulse()
+{
+    return s_blinkPulse;
+}
+
 void InitLabelPulse()
 {
     s_labelPulse = PulseCounter{0, kLabelPulseRun, 1};
+    s_blinkPulse = PulseCounter{0, kLabelBlinkRun, 1};
     // The command windows' selection pulse starts each battle afresh with it.
     ResetSelectionPulse();
 }
 
 void StepLabelPulse(int32_t frameTime)
 {
-    StepPulse(&s_labelPulse.value, s_labelPulse.maximum, &s_labelPulse.rising, std::max(0, frameTime));
+    const int32_t step = std::max(0, frameTime);
+    StepPulse(&s_labelPulse.value, s_labelPulse.maximum, &s_labelPulse.rising, step);
+    StepPulse(&s_blinkPulse.value, s_blinkPulse.maximum, &s_blinkPulse.rising, step);
+}
+
+FieldPoint PlainLabelPosition(FieldPoint anchor)
+{
+    const int32_t raise = GetLabelDisplaySetting() == kLabelDisplayOff ? kRaisedLabel : 0;
+    return FieldPoint{anchor.x + kFromLeader.x, anchor.y + kFromLeader.y - raise};
+}
+
+int LabelGlideCap()
+{
+    return GetLabelDisplaySetting() == kLabelDisplayQuick ? kLabelQuickGlideCap : kLabelGlideCap;
+}
+
+void OrderUnitsForLabels(const CUnitFormation** units, int count)
+{
+    std::stable_partition(units, units + std::max(count, 0),
+                          [](const CUnitFormation* u) { return u == nullptr || !u->IsLeaderOnly(); });
 }
 
 int UnitLabelNumber(const CUnitFormation& u)
@@ -174,43 +309,47 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
         Release();
         return 0;
     }
-    // The selection frame first, under the plate; then the face, the troop mark and the morale plate.
+    // The selection frame first, under the plate; then the face, the number plates and the numbers.
     if (m_frame.CreateFromImage(FieldPoint{}, kLabelPriority - 1, kLabelSelectionImage, nullptr, allocator) == 0 ||
-        AddSpriteToTopScreen(&m_frame) == 0 ||
+        AddSpriteToTopScreen(&m_frame) == 0 || !HaveLabelDigits() ||
+        BuildLabelNumber(m_troopNumber, kLabelTroopDigits, kLabelPriority + kDigitsOnPlate, allocator) == 0 ||
         BuildFaceIcon(&m_face, u.entry.IsBound() ? u.entry.GetFaceId() : -1, allocator) == 0 ||
         AddSpriteToTopScreen(&m_face) == 0 ||
-        m_troopPlate.CreateFromImage(FieldPoint{}, kLabelPriority + 1, kLabelTroopPlateImage, nullptr, allocator) ==
-            0 ||
+        m_troopPlate.CreateFromImage(FieldPoint{}, kLabelPriority + kOnPlate, kLabelTroopPlateImage, nullptr,
+                                     allocator) == 0 ||
         AddSpriteToTopScreen(&m_troopPlate) == 0 ||
-        m_moralePlate.CreateFromImage(FieldPoint{}, kLabelPriority + 1, kLabelMoralePlateImage, nullptr, allocator) ==
-            0 ||
+        BuildLabelNumber(m_moraleNumber, kLabelMoraleDigits, kLabelPriority + kDigitsOnPlate, allocator) == 0 ||
+        m_moralePlate.CreateFromImage(FieldPoint{}, kLabelPriority + kOnPlate, kLabelMoralePlateImage, nullptr,
+                                      allocator) == 0 ||
         AddSpriteToTopScreen(&m_moralePlate) == 0) {
         Release();
         return 0;
     }
+    m_troopsDrawn = -1;
+    m_moraleDrawn = -1;
+    // The band is cut from the strip and stretched under the troops' field.
     const BlitDesc& strip = m_troopPlate.m_desc;
-    m_troopPlate.SetSourceRect(Rect{strip.srcX + kTroopMark.x, strip.srcY + kTroopMark.y, kTroopMark.w, kTroopMark.h});
-    m_troopPlate.Place(Rect{0, 0, kTroopMark.w, kTroopMark.h});
+    m_troopPlate.SetSourceRect(
+        Rect{strip.srcX + kTroopPlateCut.x, strip.srcY + kTroopPlateCut.y, kTroopPlateCut.w, kTroopPlateCut.h});
+    m_troopPlate.Place(Rect{0, 0, kTroopBand.w, kTroopBand.h});
     m_frame.SetVisible(0);
     m_face.SetVisible(0);
     m_troopPlate.SetVisible(0);
     m_moralePlate.SetVisible(0);
-    if (m_highlight.CreateFromImage(FieldPoint{}, kLabelPriority + 2, kLabelPlateImage + colour, nullptr, allocator) !=
-        0) {
-        m_highlight.m_desc.op = int32_t(BlitOp::AddBlend);
+    if (CQorvuSurface* glow = s_highlights[colour];
+        glow != nullptr && m_highlight.SetSurface(glow, kLabelPriority + kLitOnPlate, nullptr,
+                                                  int32_t(BlitOp::AddBlend)) != 0) {
+        m_highlight.SetSourceRect(Rect{0, 0, glow->Width(), glow->Height()});
+        m_highlight.Place(Rect{0, 0, glow->Width(), glow->Height()});
         AddSpriteToTopScreen(&m_highlight);
     }
     m_highlight.SetVisible(0);
     const int icon = GetUnitMarkerImage(colour, std::clamp(int(u.unitType), 0, 3), 0);
-    if (icon >= 0 && m_icon.CreateFromImage(FieldPoint{}, kLabelPriority + 1, icon, nullptr, allocator) != 0) {
+    if (icon >= 0 && m_icon.CreateFromImage(FieldPoint{}, kLabelPriority + kOnPlate, icon, nullptr, allocator) != 0) {
         AddSpriteToTopScreen(&m_icon);
-    }
-    if (m_troops.Create(allocator, FieldPoint{}, kLabelPriority + 1, kNumberSize, nullptr) != 0) {
-        AddSpriteToTopScreen(&m_troops);
     }
     m_plate.SetVisible(0);
     m_icon.SetVisible(0);
-    m_troops.SetVisible(0);
     const BlitDesc& plate = m_plate.m_desc;
     for (CQorvuSprite& dot : m_dots) {
         if (plate.source == nullptr || dot.SetSurface(plate.source, kLabelPriority - 1, nullptr, int32_t(BlitOp::Blend)) == 0) {
@@ -233,8 +372,13 @@ void CUnitLabel::Release()
     m_face.Release();
     m_troopPlate.Release();
     m_moralePlate.Release();
-    m_highlight.Release();
-    m_troops.Release();
+    m_highlight.RemoveFromManager();
+    m_highlight.ResetState();
+    m_highlight.SetVisible(0);
+    m_troopNumber.Release();
+    m_moraleNumber.Release();
+    m_troopsDrawn = -1;
+    m_moraleDrawn = -1;
     for (CQorvuSprite& dot : m_dots) {
         dot.RemoveFromManager();
         dot.ResetState();
@@ -259,9 +403,12 @@ void CUnitLabel::SetOnTop(bool onTop)
     }
     m_onTop = onTop;
     for (CQorvuSprite* s : std::initializer_list<CQorvuSprite*>{&m_frame, &m_plate, &m_icon, &m_face, &m_troopPlate,
-                                                                &m_moralePlate, &m_highlight, &m_troops}) {
+                                                                &m_moralePlate, &m_highlight}) {
         SetSpritePriority(*s, onTop ? s->m_priority + kOnTopRaise : s->m_priority - kOnTopRaise);
     }
+    const uint32_t digits = kLabelPriority + kDigitsOnPlate + (onTop ? kOnTopRaise : 0);
+    m_troopNumber.SetPriority(digits);
+    m_moraleNumber.SetPriority(digits);
 }
 
 void CUnitLabel::SetMode(int mode)
@@ -313,7 +460,7 @@ void CUnitLabel::Aim(FieldPoint leaderAnchor, bool placed)
     m_aimedShown = m_mode != 0 && placed && u.alpha > 0;
     m_anchor = leaderAnchor;
     if (m_aimedShown) {
-        m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : Add(leaderAnchor, kFromLeader);
+        m_target = m_aimed ? AimedLabelPosition(leaderAnchor, m_direction) : PlainLabelPosition(leaderAnchor);
         // A label beside the screen is not shown, nor kept off by the others.
         const CQorvuDisplayManager* display = GetDisplayManager();
         const int left = m_target.x + kPlateFromLabel.x;
@@ -364,7 +511,7 @@ void CUnitLabel::Glide(bool jump, int32_t elapsedMs)
         }
         m_placed = true;
     } else if ((u.flags & kUnitGoneMask) == 0) {
-        const int64_t share = std::clamp<int64_t>(elapsedMs, 0, kLabelGlideCap);
+        const int64_t share = std::clamp<int64_t>(elapsedMs, 0, LabelGlideCap());
         // The last pixels are taken whole, else a label a few pixels off would never arrive.
         auto toward = [share](int32_t from, int32_t to) {
             const int64_t d = int64_t(to) - from;
@@ -394,19 +541,21 @@ void CUnitLabel::Show()
     }
     const CUnitFormation& u = *m_unit;
     const bool visible = m_aimedShown;
+    const bool alone = u.IsLeaderOnly();
     m_plate.SetVisible(visible ? 1 : 0);
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
-    m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
     const bool lit = visible && (u.flags & uint32_t(kUnitTacticHighlight)) != 0 && m_highlight.m_desc.source != nullptr;
     m_highlight.SetVisible(lit ? 1 : 0);
     const bool selected = (u.interfaceFlags & kUiSelected) != 0;
     const bool targeted = (u.flags & kUnitTargetedByFocus) != 0;
-    const bool alone = u.IsLeaderOnly();
     const bool pulsing = m_pulse > 0;
     m_frame.SetVisible(visible && (selected || targeted || pulsing) ? 1 : 0);
     m_face.SetVisible(visible ? 1 : 0);
     m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
     m_moralePlate.SetVisible(visible && alone ? 1 : 0);
+    m_number = UnitLabelNumber(u);
+    ShowLabelNumber(m_troopNumber, visible && !alone, m_number, &m_troopsDrawn);
+    ShowLabelNumber(m_moraleNumber, visible && alone, m_number, &m_moraleDrawn);
     // The dots run evenly from the plate's lower edge, above the leader where it can, to him; the
     // plate is taken where it stood of late, so the line sways after a gliding label.
     FieldPoint mean{};
@@ -437,10 +586,11 @@ void CUnitLabel::Show()
     m_plate.SetAlpha(u.alpha);
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
     if (lit) {
-        m_highlight.Move(plate);
+        // The glow is centred on the plate, reaching a little past its edges.
+        m_highlight.Move(FieldPoint{plate.x + (kLabelWidth - m_highlight.m_w) / 2, plate.y + (kLabelHeight - m_highlight.m_h) / 2});
         m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), PulseAlpha(s_labelPulse, kHighlightBlink))));
     }
-    m_icon.Move(Add(plate, kIconOnPlate));
+    m_icon.Move(Add(m_position, kLabelIconAt));
     m_icon.SetAlpha(u.alpha);
     m_frame.Move(Add(plate, kFrameFromPlate));
     if (selected || targeted || pulsing) {
@@ -448,29 +598,29 @@ void CUnitLabel::Show()
                               : selected                           ? kFrameSelectedTint
                               : targeted                           ? kFrameTargetedTint
                                                                    : kNeutralTint;
-        // Selected or targeted it breathes with the shared blink, else it flashes with its own pulse.
+        // Selected or targeted it breathes with the shared pulse, else it flashes with its own.
         const int strength = selected || targeted ? PulseAlpha(s_labelPulse, 128) + 127
                                                   : m_pulse * 255 / kLabelPulseMaximum;
         m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), strength)));
     }
-    // A leader alone shows his face darkened; a wavering unit's blinks reddened with its pulse.
-    const int look = alone ? kFaceAlone : (u.wavering != 0 && u.pulseRising != 0 ? kFaceWavering : kFacePlain);
+    // A leader alone shows his face darkened; a wavering unit's blinks reddened with the quick blink.
+    const int look = alone ? kFaceAlone : (u.wavering != 0 && s_blinkPulse.rising != 0 ? kFaceWavering : kFacePlain);
     m_face.SetSourceRect(Rect{look * kLabelFaceSize, 0, kLabelFaceSize, kLabelFaceSize});
     m_face.Move(Add(plate, kFaceOnPlate));
     m_face.SetAlpha(u.alpha);
-    m_troopPlate.Move(Add(plate, kTroopPlateOnPlate));
+    m_troopPlate.Move(Add(m_position, FieldPoint{kTroopBand.x, kTroopBand.y}));
     m_troopPlate.SetAlpha(u.alpha);
-    m_moralePlate.Move(Add(plate, kMoralePlateOnPlate));
+    m_moralePlate.Move(Add(m_position, kMoraleSealAt));
     m_moralePlate.SetAlpha(u.alpha);
-    m_troops.Move(Add(plate, kNumberOnPlate));
-    m_troops.SetAlpha(u.alpha);
-    const int number = UnitLabelNumber(u);
-    if (number != m_number && m_troops.GetOwnSurface() != nullptr) {
-        m_number = number;
-        DrawSpriteNumber(number, &m_troops, SpriteTextSpec{});
-    }
-    const bool low = !u.IsLeaderOnly() && int64_t(u.troops) * 4 < int64_t(u.maximumTroops);
-    m_troops.m_desc.tint = low ? kRedTint : kNeutralTint;
+    const FieldPoint troops = Add(m_position, kLabelTroopsAt);
+    const FieldPoint morale = Add(m_position, kLabelMoraleAt);
+    m_troopNumber.MoveTo(troops.x, troops.y);
+    m_troopNumber.SetAlpha(u.alpha);
+    m_moraleNumber.MoveTo(morale.x, morale.y);
+    m_moraleNumber.SetAlpha(u.alpha);
+    const bool low = !alone && int64_t(u.troops) * 4 < int64_t(u.maximumTroops);
+    m_troopNumber.SetTint(low ? kRedTint : kNeutralTint);
+    m_moraleNumber.SetTint(kNeutralTint);
 }
 
 int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown, int ignored, const Rect* windows,

@@ -4,12 +4,14 @@
 
 #include "battle/sim/map/battle_coords.h"
 #include "blit/rect.h"
+#include "ui/image/number_display.h"
 #include "ui/sprite/image_sprite.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 class CUnitFormation;
+class CQorvuSurface;
 
 constexpr int kLabelPlateImage = 2819; // by side colour 0, 1, 2, other: 2819..2822
 constexpr int kLabelSelectionImage = 2823;
@@ -22,7 +24,18 @@ constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
 constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
 constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
+constexpr int kLabelQuickGlideCap = 95;     // with the quick label display
 constexpr int kLabelPulseMaximum = 100;
+// The two numbers of the plate: a unit's troops, a leader alone's morale in tenths. Both in the
+// digits of strip 0, ten pixels a digit, ending at the same place.
+constexpr int kLabelTroopDigits = 5;
+constexpr int kLabelMoraleDigits = 3;
+constexpr int kLabelDigitStrip = 0;
+constexpr int kLabelDigitSpacing = 3;
+// Where the pieces stand from the label's position (the plate itself starts at (-30, 10)).
+constexpr FieldPoint kLabelIconAt{7, 20};
+constexpr FieldPoint kLabelTroopsAt{28, 23};
+constexpr FieldPoint kLabelMoraleAt{48, 23};
 
 // The plate floating over a unit: its side's colour, its type icon and its troops (a leader alone
 // shows his morale in tenths instead). It stands where the leader is, above his banner.
@@ -82,17 +95,24 @@ public:
     bool IsShown() const { return m_plate.IsVisible(); }
     // The number the plate shows now.
     int GetShownNumber() const { return m_number; }
+    // The plate's two numbers: the troops, or for a leader alone his morale in tenths.
+    const NumberDisplay& GetTroopNumber() const { return m_troopNumber; }
+    const NumberDisplay& GetMoraleNumber() const { return m_moraleNumber; }
+    const CImageSprite& GetTypeIcon() const { return m_icon; }
 
     // The dotted line from the plate down to the leader.
     static constexpr int kDots = 96;
     const CQorvuSprite& GetDot(int i) const { return m_dots[i]; }
     // The other pieces, for the windows that look at them.
+    const CImageSprite& GetPlate() const { return m_plate; }
     const CImageSprite& GetFace() const { return m_face; }
     const CImageSprite& GetSelectionFrame() const { return m_frame; }
+    // The plates under the numbers: a band under the troops, a seal under a leader alone's morale.
     const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
     const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
-    // The plate lit over itself while the focused unit's tactic would reach the unit.
-    const CImageSprite& GetTacticHighlight() const { return m_highlight; }
+    // The plate's glow (the highlight of its side colour, additive) while the focused unit's
+    // tactic would reach the unit.
+    const CQorvuSprite& GetTacticHighlight() const { return m_highlight; }
 
 private:
     CUnitFormation* m_unit = nullptr;
@@ -102,8 +122,11 @@ private:
     CImageSprite m_face; // the leader's face in its frame, drawn once
     CImageSprite m_troopPlate;
     CImageSprite m_moralePlate;
-    CImageSprite m_highlight;
-    CFontSprite m_troops;
+    CQorvuSprite m_highlight; // on the battle's highlight picture, not its own
+    NumberDisplay m_troopNumber;
+    NumberDisplay m_moraleNumber;
+    int32_t m_troopsDrawn = -1; // what the digits show: -1 hidden
+    int32_t m_moraleDrawn = -1;
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
     FieldPoint m_target{};
@@ -123,8 +146,24 @@ private:
     bool m_onTop = false;
 };
 
+// The plates' glows, one per side colour and a fifth (resource 4), read and scaled to three fifths
+// (each side raised to a multiple of 4) for a battle's labels, before they are built; 0 unless the
+// resource holds exactly five pictures (the labels then go without a glow). Freed after the labels.
+constexpr int kLabelHighlightResource = 4;
+constexpr int kLabelHighlightCount = 5;
+int LoadLabelHighlights(ovgl::IMemoryAllocator* heap);
+void FreeLabelHighlights();
+const CQorvuSurface* GetLabelHighlight(int colour);
+
 // Where a label stands for a leader at anchor when it keeps away from direction (length 32768).
 FieldPoint AimedLabelPosition(FieldPoint anchor, BattlePoint direction);
+// Where it stands plainly over him: (-16, -78) of him, 20 pixels higher with the label display off.
+FieldPoint PlainLabelPosition(FieldPoint anchor);
+// The largest share of its way a label glides in one frame, in percent, by the label display.
+int LabelGlideCap();
+// The order the labels are placed and moved apart in: the units in their order, those of a
+// leader alone after all the others.
+void OrderUnitsForLabels(const CUnitFormation** units, int count);
 
 // Labels standing on one another are moved apart, the highest on screen first: a label whose
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it
@@ -139,10 +178,11 @@ void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitL
                               const Rect* windows = nullptr, int windowCount = 0);
 
 // The labels' shared pulse (1000 ms each way): the selection frames of selected and targeted units
-// breathe with it and a tactic target's plate blinks with it. Started with the battle's looks,
-// stepped once a frame.
+// breathe with it and a tactic target's plate blinks with it. The quicker blink (400 ms each way)
+// flashes a wavering unit's face. Started with the battle's looks, stepped once a frame.
 struct PulseCounter;
 PulseCounter& GetLabelPulse();
+PulseCounter& GetLabelBlinkPulse();
 void InitLabelPulse();
 void StepLabelPulse(int32_t frameTime);
 

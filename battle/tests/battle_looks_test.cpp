@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/cursor_pictures.h"
 #include "platform/main_window.h"
+#include "platform/registry_settings.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "blit/blit_dispatch.h"
@@ -69,6 +72,7 @@
 #include "ui/text/glyph_font.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/display_settings.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/bar_with_number.h"
 #include "world/adjust_param.h"
@@ -97,6 +101,39 @@ int SetOfImage(int image)
 bool Inside(const Rect& r, int x, int y)
 {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+// The number a row of digits shows, read back from its digit cells' pixels; "" when none shows.
+std::string DigitsShown(const NumberDisplay& n)
+{
+    std::string out;
+    for (int j = 0; j < n.digitCount && n.digitSprites != nullptr; ++j) {
+        const CQorvuSprite& sprite = n.digitSprites[j];
+        if (!sprite.IsVisible()) {
+            continue;
+        }
+        const CQorvuSurface* cell = sprite.m_desc.source;
+        int found = -1;
+        for (int d = 0; d < 10 && found < 0; ++d) {
+            bool same = true;
+            for (int y = 0; y < n.cellHeight && same; ++y) {
+                for (int x = 0; x < n.cellWidth && same; ++x) {
+                    same = cell->Pixels()[y * cell->Pitch() + x] ==
+                           n.strip->Pixels()[y * n.strip->Pitch() + d * n.cellWidth + x];
+                }
+            }
+            found = same ? d : -1;
+        }
+        out.push_back(found < 0 ? '?' : char('0' + found));
+    }
+    return out;
+}
+
+// Where a row's last digit ends on screen.
+int DigitsRightEdge(const NumberDisplay& n)
+{
+    const CQorvuSprite& last = n.digitSprites[n.digitCount - 1];
+    return n.container.m_x + last.m_x + last.m_w;
 }
 
 class BattleLooksTest : public DisplayTest {
@@ -1063,9 +1100,9 @@ TEST_F(BattleLooksTest, AStruckUnitsSoldiersFlash)
     EXPECT_EQ(channel(figures), plain) << "back to the plain look";
 }
 
-// The label carries the leader's framed face, the troop mark (a leader alone: the morale plate) and,
+// The label carries the leader's framed face, the troops' band (a leader alone: the morale seal) and,
 // while the unit is selected, the selection frame round the face.
-TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFrame)
+TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheNumberPlatesAndTheSelectionFrame)
 {
     CentreOnUnit(0);
     RunFrames(40);
@@ -1117,25 +1154,25 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
     EXPECT_FALSE(frame.IsVisible());
 
     // Heavy losses (the next loss sample decides it again): the face blinks between its plain
-    // and its reddened look with the unit's pulse.
+    // and its reddened look with the labels' quick blink.
     EXPECT_EQ(face.m_desc.srcX, 0);
     CUnitLabel* shown = const_cast<CUnitLabel*>(label);
     u.wavering = 1;
     for (int rising : {1, 0, 1}) {
-        u.pulseRising = rising;
+        GetLabelBlinkPulse().rising = rising;
         shown->Show();
         EXPECT_EQ(face.m_desc.srcX, rising != 0 ? kLabelFaceSize : 0) << rising;
         EXPECT_EQ(face.m_desc.srcW, kLabelFaceSize);
     }
-    // The unit's own pulse steps with every frame, and the face blinks with it.
+    // The blink steps with every frame (400 ms each way), and the face blinks with it.
     int looks[2] = {};
     for (int frame = 0; frame < 60; ++frame) {
-        u.Tick();
+        StepLabelPulse(50);
         shown->Show();
         ++looks[face.m_desc.srcX == kLabelFaceSize ? 1 : 0];
     }
-    EXPECT_GT(looks[0], 10);
-    EXPECT_GT(looks[1], 10);
+    EXPECT_GT(looks[0], 20);
+    EXPECT_GT(looks[1], 20);
     u.wavering = 0;
     shown->Show();
     EXPECT_EQ(face.m_desc.srcX, 0);
@@ -1151,6 +1188,216 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
     EXPECT_EQ(face.m_desc.srcX, 2 * kLabelFaceSize) << "a leader alone shows his face darkened";
     const uint32_t dark = icon->Pixels()[16 * icon->Pitch() + 2 * kLabelFaceSize + 16];
     EXPECT_LT(dark & 0xFFu, kFaceColour & 0xFFu);
+}
+
+// The plate's pieces stand where the label puts them, from its position: the plate at (-30, 10),
+// the face in its well, the type icon at (7, 20), the troops at (28, 23) and a leader alone's
+// morale at (48, 23), each over its number plate; both numbers end at one place inside the plate.
+TEST_F(BattleLooksTest, ThePlatesPiecesStandAtTheirPlacesFromTheLabel)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const FieldPoint at = label->GetPosition();
+    struct Piece {
+        const char* name;
+        const CQorvuSprite* sprite;
+        Rect place; // from the label's position
+    };
+    auto expectPieces = [&](std::initializer_list<Piece> pieces) {
+        for (const Piece& p : pieces) {
+            EXPECT_TRUE(p.sprite->IsVisible()) << p.name;
+            EXPECT_EQ(p.sprite->m_x - at.x, p.place.x) << p.name;
+            EXPECT_EQ(p.sprite->m_y - at.y, p.place.y) << p.name;
+            EXPECT_EQ(p.sprite->m_w, p.place.w) << p.name;
+            EXPECT_EQ(p.sprite->m_h, p.place.h) << p.name;
+        }
+    };
+    expectPieces({{"plate", &label->GetPlate(), {-30, 10, kLabelWidth, kLabelHeight}},
+                  {"face", &label->GetFace(), {-26, 14, kLabelFaceSize, kLabelFaceSize}},
+                  {"type icon", &label->GetTypeIcon(), {7, 20, 20, 20}},
+                  {"troop plate", &label->GetTroopPlate(), {28, 23, 48, 16}}});
+    const NumberDisplay& troops = label->GetTroopNumber();
+    EXPECT_EQ(troops.digitCount, 5);
+    EXPECT_EQ(troops.x - at.x, 28);
+    EXPECT_EQ(troops.y - at.y, 23);
+    EXPECT_EQ(DigitsRightEdge(troops) - at.x, 75) << "flush right, inside the plate's right edge (76)";
+    EXPECT_FALSE(label->GetMoralePlate().IsVisible());
+
+    u.flags |= kUnitLeaderOnly;
+    label->Show();
+    expectPieces({{"plate", &label->GetPlate(), {-30, 10, kLabelWidth, kLabelHeight}},
+                  {"type icon", &label->GetTypeIcon(), {7, 20, 20, 20}},
+                  {"morale plate", &label->GetMoralePlate(), {44, 14, 32, 32}}});
+    const NumberDisplay& morale = label->GetMoraleNumber();
+    EXPECT_EQ(morale.digitCount, 3);
+    EXPECT_EQ(morale.x - at.x, 48);
+    EXPECT_EQ(morale.y - at.y, 23);
+    EXPECT_EQ(DigitsRightEdge(morale), DigitsRightEdge(troops)) << "both numbers end at one place";
+    EXPECT_FALSE(label->GetTroopPlate().IsVisible());
+    u.flags &= ~uint32_t(kUnitLeaderOnly);
+
+    // The plate picture gives the dotted line a pale dot, which the side's colour tints.
+    const CQorvuSprite& dot = label->GetDot(0);
+    ASSERT_NE(dot.m_desc.source, nullptr);
+    const uint32_t pixel = dot.m_desc.source->Pixels()[dot.m_desc.srcY * dot.m_desc.source->Pitch() + dot.m_desc.srcX];
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_GE(std::min({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu}), 0xC0u) << std::hex << pixel;
+}
+
+// The plate shows the troops in five digits, red below a quarter of the unit's most; a leader alone
+// shows his morale in tenths (never below 1) in three digits instead; a hidden label shows neither.
+TEST_F(BattleLooksTest, ThePlateShowsTheTroopsOrALeaderAlonesMoraleInDigits)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    EXPECT_EQ(DigitsShown(label->GetTroopNumber()), std::to_string(u.troops));
+    EXPECT_EQ(DigitsShown(label->GetMoraleNumber()), "");
+    struct Case {
+        bool alone;
+        int troops, maximum, morale;
+        const char* troopDigits;
+        const char* moraleDigits;
+        bool red;
+    };
+    constexpr Case kCases[] = {
+        {false, 6000, 6000, 500, "6000", "", false},  {false, 1500, 6000, 500, "1500", "", false},
+        {false, 1499, 6000, 500, "1499", "", true},   {false, 12345, 20000, 500, "12345", "", false},
+        {false, 7, 6000, 500, "7", "", true},         {true, 0, 6000, 999, "", "99", false},
+        {true, 0, 6000, 1000, "", "100", false},      {true, 0, 6000, 5, "", "1", false},
+        {false, 6000, 6000, 500, "6000", "", false}, // and back
+    };
+    const uint32_t flags = u.flags;
+    const int maximum = u.maximumTroops;
+    for (const Case& c : kCases) {
+        u.flags = c.alone ? flags | kUnitLeaderOnly : flags & ~uint32_t(kUnitLeaderOnly);
+        u.troops = c.troops;
+        u.maximumTroops = c.maximum;
+        u.morale = c.morale;
+        label->Show();
+        EXPECT_EQ(DigitsShown(label->GetTroopNumber()), c.troopDigits) << c.troops;
+        EXPECT_EQ(DigitsShown(label->GetMoraleNumber()), c.moraleDigits) << c.morale;
+        EXPECT_EQ(label->GetShownNumber(), c.alone ? std::max(1, c.morale / 10) : c.troops);
+        const NumberDisplay& shown = c.alone ? label->GetMoraleNumber() : label->GetTroopNumber();
+        EXPECT_EQ(shown.digitSprites[shown.digitCount - 1].m_desc.tint, c.red ? 0x40402D2Du : 0x40404040u)
+            << c.troops << "/" << c.maximum;
+    }
+    u.maximumTroops = maximum;
+    SetUnitLabelMode(label, 0);
+    EXPECT_EQ(DigitsShown(label->GetTroopNumber()), "");
+    EXPECT_EQ(DigitsShown(label->GetMoraleNumber()), "");
+    SetUnitLabelMode(label, 1);
+    RunFrames(1);
+    EXPECT_EQ(DigitsShown(label->GetTroopNumber()), std::to_string(u.troops));
+}
+
+// With the label display off a label stands 20 pixels higher over its leader; quick, it glides 95
+// percent of its way in a long frame instead of 92. The machine's settings name it for a battle.
+TEST_F(BattleLooksTest, TheLabelDisplayRaisesTheLabelsOrQuickensTheirGlide)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(4);
+    CUnitLabel* label = const_cast<CUnitLabel*>(GetUnitLabel(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    // Without a tick the leaders stand still while the looks are stepped.
+    const FieldPoint normal = label->GetTarget();
+    SetLabelDisplaySetting(kLabelDisplayOff);
+    UpdateBattleLooks();
+    EXPECT_EQ(label->GetTarget().x, normal.x);
+    EXPECT_EQ(label->GetTarget().y, normal.y - 20);
+    for (int setting : {kLabelDisplayNormal, kLabelDisplayQuick}) {
+        SetLabelDisplaySetting(setting);
+        for (int i = 0; i < 12; ++i) {
+            UpdateBattleLooks();
+        }
+        const FieldPoint at = label->GetPosition();
+        EXPECT_EQ(at.y, normal.y) << setting;
+        label->MoveTo(FieldPoint{at.x, at.y - 100});
+        label->Glide(false, 500);
+        EXPECT_EQ(label->GetPosition().y, at.y - (setting == kLabelDisplayQuick ? 95 : 92)) << setting;
+    }
+    SetLabelDisplaySetting(kLabelDisplayNormal);
+
+    // A settings folder of its own: the same binary may run beside this one.
+    const fs::path config = fs::path(testing::TempDir()) / ("qorvu-label-display-" + std::to_string(std::random_device{}()));
+    fs::create_directories(config);
+    const char* before = std::getenv("QORVU_CONFIG_DIR");
+    const std::string oldConfig = before != nullptr ? before : "";
+    ASSERT_EQ(setenv("QORVU_CONFIG_DIR", config.c_str(), 1), 0);
+    ASSERT_EQ(SetRegistryDword(kLabelDisplayValue, kLabelDisplayQuick), 1);
+    CreateBattleLooks(&m_heaps.map);
+    EXPECT_EQ(GetLabelDisplaySetting(), kLabelDisplayQuick);
+    ASSERT_EQ(SetRegistryDword(kLabelDisplayValue, 9), 1);
+    CreateBattleLooks(&m_heaps.map);
+    EXPECT_EQ(GetLabelDisplaySetting(), kLabelDisplayNormal) << "an unknown value is taken as normal";
+    if (before != nullptr) {
+        setenv("QORVU_CONFIG_DIR", oldConfig.c_str(), 1);
+    } else {
+        unsetenv("QORVU_CONFIG_DIR");
+    }
+    fs::remove_all(config);
+    SetLabelDisplaySetting(kLabelDisplayNormal);
+}
+
+// Labels standing level are moved apart in the units' order, those of leaders alone last: of two
+// labels at one height the first in that order gives way, standing above the other.
+TEST_F(BattleLooksTest, LeadersAloneComeLastWhenLabelsAreMovedApart)
+{
+    ShowBattleHud(0);
+    CentreOnUnit(0);
+    RunFrames(40);
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& first = m->units[0];
+    CUnitFormation& second = m->units[1];
+    ASSERT_NE(first.leaderSoldier, nullptr);
+    ASSERT_NE(second.leaderSoldier, nullptr);
+    const CUnitLabel* a = GetUnitLabel(0);
+    const CUnitLabel* b = GetUnitLabel(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The second leader stands where the first does, so their labels are aimed at one height; no
+    // unit is focused (its label would be passed by the others).
+    m->hoveredUnit = nullptr;
+    auto leaderAnchor = [](int slot) {
+        const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+        for (int i = 0; i < GetSoldierFiguresCount(slot); ++i) {
+            if (GetSoldierFigures(slot, i)->GetSoldier() == u.leaderSoldier) {
+                return GetSoldierFigures(slot, i)->Figure(0).anchor;
+            }
+        }
+        return FieldPoint{-1, -1};
+    };
+    for (bool firstAlone : {false, true}) {
+        first.flags = firstAlone ? first.flags | kUnitLeaderOnly : first.flags & ~uint32_t(kUnitLeaderOnly);
+        // The figures of the two kinds stand a little apart on one spot: the second leader is
+        // nudged up or down the field until his figure stands level with the first's.
+        const BattlePoint spot = first.leaderSoldier->position;
+        bool level = false;
+        for (int nudge = -32768; nudge <= 32768 && !level; nudge += 64) {
+            second.leaderSoldier->position = BattlePoint{spot.x, spot.y + nudge};
+            second.leaderSoldier->previousPosition = second.leaderSoldier->position;
+            UpdateBattleLooks();
+            level = leaderAnchor(1).y == leaderAnchor(0).y;
+        }
+        ASSERT_TRUE(level);
+        ASSERT_TRUE(a->IsAimedShown());
+        ASSERT_TRUE(b->IsAimedShown());
+        const CUnitLabel* gives = firstAlone ? b : a;
+        const CUnitLabel* stays = firstAlone ? a : b;
+        EXPECT_EQ(gives->GetTarget().y, stays->GetTarget().y - kLabelHeight - 2) << firstAlone;
+    }
+    first.flags &= ~uint32_t(kUnitLeaderOnly);
 }
 
 // Stones and fire bolts are heard where they land on screen.
@@ -1407,6 +1654,80 @@ TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
         u->morale = c.morale;
         EXPECT_EQ(UnitLabelNumber(*u), c.shown) << c.troops << " " << c.morale;
     }
+}
+
+// The labels' pulses rise by the frame time to their tops (1000, and 400 for the quick blink), turn
+// and fall to 0, and rise again; a negative frame time steps nothing; a new battle starts them over.
+TEST(UnitLabels, ThePulsesRiseToTheirTopsFallAndRiseAgain)
+{
+    InitLabelPulse();
+    struct Step {
+        int32_t time;
+        int32_t pulse, pulseRising, blink, blinkRising;
+    };
+    constexpr Step kSteps[] = {
+        {300, 300, 1, 300, 1}, {150, 450, 1, 400, 0}, {350, 800, 1, 50, 0},  {100, 900, 1, 0, 1},
+        {100, 1000, 0, 100, 1}, {-50, 1000, 0, 100, 1}, {0, 1000, 0, 100, 1}, {1000, 0, 1, 400, 0},
+        {5000, 1000, 0, 0, 1},
+    };
+    for (const Step& s : kSteps) {
+        StepLabelPulse(s.time);
+        EXPECT_EQ(GetLabelPulse().value, s.pulse) << s.time;
+        EXPECT_EQ(GetLabelPulse().rising, s.pulseRising) << s.time;
+        EXPECT_EQ(GetLabelBlinkPulse().value, s.blink) << s.time;
+        EXPECT_EQ(GetLabelBlinkPulse().rising, s.blinkRising) << s.time;
+    }
+    EXPECT_EQ(GetLabelPulse().maximum, 1000);
+    EXPECT_EQ(GetLabelBlinkPulse().maximum, 400);
+    GetSelectionPulse().value = 150;
+    InitLabelPulse();
+    for (const PulseCounter* p : {&GetLabelPulse(), &GetLabelBlinkPulse(), &GetSelectionPulse()}) {
+        EXPECT_EQ(p->value, 0);
+        EXPECT_EQ(p->rising, 1);
+    }
+    EXPECT_EQ(GetSelectionPulse().maximum, 200);
+}
+
+// Where a label stands plainly over its leader and how fast it glides, by the label display.
+TEST(UnitLabels, TheLabelDisplaySetsThePlainPlaceAndTheGlide)
+{
+    struct Case {
+        int setting;
+        FieldPoint plain;
+        int cap;
+    };
+    constexpr Case kCases[] = {{kLabelDisplayOff, {184, 202}, 92},
+                               {kLabelDisplayNormal, {184, 222}, 92},
+                               {kLabelDisplayQuick, {184, 222}, 95},
+                               {-1, {184, 222}, 92},
+                               {3, {184, 222}, 92}};
+    for (const Case& c : kCases) {
+        SetLabelDisplaySetting(c.setting);
+        const FieldPoint p = PlainLabelPosition(FieldPoint{200, 300});
+        EXPECT_EQ(p.x, c.plain.x) << c.setting;
+        EXPECT_EQ(p.y, c.plain.y) << c.setting;
+        EXPECT_EQ(LabelGlideCap(), c.cap) << c.setting;
+    }
+    SetLabelDisplaySetting(kLabelDisplayNormal);
+}
+
+// The units' order for their labels: as they come, those of a leader alone after all the others.
+TEST(UnitLabels, LeadersAloneAreOrderedAfterTheOthersKeepingTheirOrder)
+{
+    std::vector<std::unique_ptr<CUnitFormation>> units;
+    constexpr bool kAlone[] = {true, false, true, false, false, true};
+    std::vector<const CUnitFormation*> order;
+    for (bool alone : kAlone) {
+        units.push_back(std::make_unique<CUnitFormation>());
+        units.back()->flags = alone ? uint32_t(kUnitLeaderOnly) : 0u;
+        order.push_back(units.back().get());
+    }
+    OrderUnitsForLabels(order.data(), int(order.size()));
+    const std::vector<const CUnitFormation*> expected = {units[1].get(), units[3].get(), units[4].get(),
+                                                         units[0].get(), units[2].get(), units[5].get()};
+    EXPECT_EQ(order, expected);
+    OrderUnitsForLabels(order.data(), 0); // nothing to order
+    EXPECT_EQ(order, expected);
 }
 
 } // namespace
@@ -2001,8 +2322,8 @@ TEST_F(BattleLooksTest, ANewlyHoveredUnitsLabelFlashesItsFrameOnce)
     EXPECT_EQ(label->GetPulse(), 0);
 }
 
-// A unit the focused unit's tactic would reach has its plate lit over itself, blinking with the
-// shared pulse; without the mark the plate is plain.
+// A unit the focused unit's tactic would reach has its plate lit by the glow of its side's colour,
+// blinking with the shared pulse; without the mark the plate is plain.
 TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
 {
     ShowBattleHud(0);
@@ -2012,7 +2333,7 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     const CUnitLabel* label = GetUnitLabel(0);
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->IsShown());
-    const CImageSprite& lit = label->GetTacticHighlight();
+    const CQorvuSprite& lit = label->GetTacticHighlight();
     EXPECT_FALSE(lit.IsVisible());
     const Rect plate = label->GetPlateRect();
     CQorvuSurface* back = m_display->GetBackBuffer();
@@ -2032,9 +2353,12 @@ TEST_F(BattleLooksTest, ATacticTargetsPlateIsLitAndBlinks)
     UpdateBattleLooks();
     ASSERT_TRUE(lit.IsVisible());
     EXPECT_EQ(lit.m_desc.op, int32_t(BlitOp::AddBlend));
-    EXPECT_EQ(lit.m_x, plate.x);
-    EXPECT_EQ(lit.m_y, plate.y);
-    EXPECT_EQ(lit.m_w, plate.w);
+    // The glow of the side's colour, scaled to three fifths (256 x 64 to 156 x 40), over the plate.
+    EXPECT_EQ(lit.m_desc.source, GetLabelHighlight(0));
+    EXPECT_EQ(lit.m_w, 156);
+    EXPECT_EQ(lit.m_h, 40);
+    EXPECT_EQ(lit.m_x + lit.m_w / 2, plate.x + plate.w / 2);
+    EXPECT_EQ(lit.m_y + lit.m_h / 2, plate.y + plate.h / 2);
     const int bright = int(lit.m_desc.alpha & 0xFF);
     EXPECT_GT(bright, 100);
     EXPECT_GT(brightness(), plain) << "the plate is lit";

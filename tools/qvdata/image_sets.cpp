@@ -1276,15 +1276,26 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         drawn.emplace(i.index, std::move(icon));
     }
     // The plates floating over the units (2819-2822, 106 x 40): own main army, own allies, enemy
-    // main army, enemy allies, each a dark plate with a band of its colour under the numbers.
+    // main army, enemy allies. Laid out for the label's pieces: a well for the 32 x 32 face at
+    // (4, 4), a seat for the 20 x 20 type icon at (37, 10), the numbers' field from x 58 to the
+    // right edge (the digits stand at (58, 13) and (78, 13), the number plates under them) with the
+    // side's colour under it, and a row of pale studs along the top whose one at (64, 4) gives the
+    // dotted line its dot.
     for (int k = 0; k < 4; ++k) {
         Gt4vImage plate = DrawPlate(106, 40, 0xC0181410, kPlateColours[k], 0xFF0C0804);
-        fill(plate, 28, 30, 74, 4, kPlateColours[k]);
+        fill(plate, 3, 3, 34, 34, 0xE00A0806);
+        fill(plate, 36, 9, 22, 22, 0xE0100C08);
+        fill(plate, 58, 31, 46, 3, kPlateColours[k]);
+        for (int x = 58; x <= 100; x += 6) {
+            fill(plate, x, 4, 2, 2, 0xFFC8C8C8);
+        }
         drawn.emplace(2819 + k, std::move(plate));
     }
     // The label's other pieces: the selection frame (2823, 64 x 64, a lit ring, clear inside), the
     // frame round the leader's face (2762, 32 x 32, clear inside), the troop plate strip (2764,
-    // 120 x 16, its last 20 pixels the 兵 mark the label cuts) and the morale plate (2754, 32 x 32).
+    // 120 x 16, its last 20 pixels the band the label stretches under the troops: rims above and
+    // below, even along, so it stretches cleanly) and the morale plate (2754, 32 x 32, a round seal
+    // under a leader alone's morale, with a small 気 over its top).
     Gt4vImage selection(64, 64);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
@@ -1306,16 +1317,22 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     drawn.emplace(2762, std::move(faceFrame));
     Gt4vImage troopPlate = DrawPlate(120, 16, 0xC0181410, 0xFF9C7A48, 0xFF0C0804);
-    Gt4vImage troopMark = DrawPlate(20, 16, 0xFF603818, 0xFFE0B070, 0xFF100804);
-    DrawCentredLettering(troopMark, fontPath, U"兵", 12, 0xFFF0D0);
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 20; ++x) {
-            troopPlate.At(100 + x, y) = troopMark.At(x, y);
-        }
+        const uint32_t row = y == 0 || y == 15 ? 0xFF0C0804 : (y == 1 ? 0xFF9C7A48 : (y == 14 ? 0xFF5A4428 : 0xE0060402));
+        fill(troopPlate, 100, y, 20, 1, row);
     }
     drawn.emplace(2764, std::move(troopPlate));
-    Gt4vImage moralePlate = DrawPlate(32, 32, 0xE0302010, 0xFFE0B070, 0xFF100804);
-    DrawCentredLettering(moralePlate, fontPath, U"士気", 12, 0xFFF0D0);
+    Gt4vImage moralePlate = DrawOval(32, 32, 0x501810, 230);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r >= 13.5 && r < 15.5) {
+                moralePlate.At(x, y) = 0xFFE0B070;
+            }
+        }
+    }
+    DrawLettering(moralePlate, fontPath, U"気", 8, 12, 0, 0xFFF0D0);
     drawn.emplace(2754, std::move(moralePlate));
     // The markers of a selected unit's order (54 x 80, standing on their point at (27, 74)): the goal
     // (2817, two looks side by side: a gold pennant for a plain point, a red one for a camp or gate

@@ -134,6 +134,27 @@ Gt4vImage DrawBirdStrip()
     return strip;
 }
 
+// A soft oval of light laid additively over a unit's plate, reaching a little past its ends:
+// brightest in the middle, fading to nothing at the oval's edge.
+Gt4vImage DrawLabelHighlight(uint32_t rgb)
+{
+    constexpr int kW = 256, kH = 64;
+    Gt4vImage image(kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double u = (x + 0.5) / kW * 2 - 1;
+            const double v = (y + 0.5) / kH * 2 - 1;
+            const double k = 1.0 - (u * u + v * v);
+            if (k <= 0) {
+                continue;
+            }
+            const uint32_t a = uint32_t(k * 200.0);
+            image.At(x, y) = a << 24 | Lerp(0, rgb & 0xFFFFFF, int(a), 255);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector<uint8_t>>& stored, std::string& error)
@@ -161,6 +182,13 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
         strips.push_back(std::move(image));
     }
     stored[kDigitStripResourceId] = MakeGt4v(strips);
+    // Own main army, own allies, enemy main army, enemy allies, and the fifth.
+    constexpr uint32_t kHighlightColours[5] = {0x60A0FF, 0x70E0FF, 0xFF6050, 0xFFB060, 0xFFE8A0};
+    std::vector<Gt4vImage> highlights;
+    for (uint32_t c : kHighlightColours) {
+        highlights.push_back(DrawLabelHighlight(c));
+    }
+    stored[kLabelHighlightResourceId] = MakeGt4v(highlights);
     return true;
 }
 

@@ -71,6 +71,9 @@ struct DigitStripSize {
 extern const DigitStripSize kDigitStripSizes[10];
 
 constexpr int kDigitStripResourceId = 2;
+// The glows laid additively over a unit's label plate, one per side colour and a fifth, pale
+// gold; 256 x 64, the battle scales them to three fifths (156 x 40 over a 106 x 40 plate).
+constexpr int kLabelHighlightResourceId = 4;
 // The city screen's bird strip: eight 36 x 36 wing-beat frames in a row.
 constexpr int kBirdStripResourceId = 1338;
 
