@@ -3,7 +3,6 @@
 #include <climits>
 #include <utility>
 
-#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
@@ -496,13 +495,12 @@ void RunMoraleStep(CUnitFormation& u)
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
             field.HeadquartersContains(u.side, u.position)) {
             // A main army's leader waits at home for a refill order. Where none can come (no reserve,
-            // refills barred, or a side neither a player nor the battle AI commands) he would wait
+            // refills barred, or a side no player commands, which never orders one) he would wait
             // for ever and leave the battle undecided: he leaves instead. In a user match the other
             // side is the peer's player's: both programs must decide alike.
             const int own = u.side & 1;
             const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
-            const bool commanded = (s->automatic == 0 && (online || ((s->playerSideMask >> own) & 1u) != 0)) ||
-                                   IsSideThinking(own) != 0;
+            const bool commanded = s->automatic == 0 && (online || ((s->playerSideMask >> own) & 1u) != 0);
             const bool canRefill = commanded && s->reserveTroops[own] > 0 && s->activePlan[e] != kPlanNoRefill;
             if ((u.armyNumber & 1) != 0 || !canRefill) {
                 u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;

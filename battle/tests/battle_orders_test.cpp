@@ -719,32 +719,26 @@ TEST_F(BattleOrdersTest, TheLeadersFateInAnArmyBattle)
 
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
 {
-    // An even army's leader waits at home only for a refill that can come: a side a player or
-    // the battle AI commands, with reserve troops. Otherwise he leaves, so the battle can be
-    // decided. In a user match both sides have a player, the other program's too: both programs
-    // must see him wait.
+    // An even army's leader waits at home only for a refill that can come: a side a player
+    // commands, with reserve troops. Otherwise he leaves, so the battle can be decided. In a user
+    // match both sides have a player, the other program's too: both programs must see him wait.
     struct Case {
         int army;
         uint8_t playerSides;
         int32_t reserve;
         bool waits;
         int mode = kBattleModeArmy;
-        bool noStrategy = false;
     };
     constexpr Case kCases[] = {
         {1, 1, 500, false}, // an odd army's leader always leaves
         {0, 1, 500, true},
         {0, 1, 0, false},   // nothing to refill from
-        {0, 2, 500, true},  // the computer side's strategy sends him out again
-        {0, 2, 500, false, kBattleModeArmy, true}, // a side nobody commands orders no refill
+        {0, 2, 500, false}, // a computer side orders no refill
         {0, 2, 500, true, kBattleModeOnline1}, // the peer's side
         {0, 2, 0, false, kBattleModeOnline2},
     };
     for (const Case& c : kCases) {
         Start(1, c.mode);
-        if (c.noStrategy) {
-            GetBattleAIRecord()->strategy[0] = kStrategyCount;
-        }
         state->automatic = 0;
         state->playerSideMask = c.playerSides;
         state->reserveTroops[0] = c.reserve;

@@ -409,15 +409,6 @@ int IsBattleAIRunning()
     return s_record.allocator != nullptr ? 1 : 0;
 }
 
-int IsSideThinking(int side)
-{
-    if ((side != 0 && side != 1) || s_record.allocator == nullptr || !IsComputerSide(GetBattleState(), side)) {
-        return 0;
-    }
-    const int n = s_record.strategy[side];
-    return n >= 0 && n < kStrategyCount && s_record.strategies[n] != nullptr ? 1 : 0;
-}
-
 void TickBattleAI()
 {
     const BattleState* state = GetBattleState();

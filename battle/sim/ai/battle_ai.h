@@ -91,8 +91,6 @@ int InitBattleAI(int mapId);
 void ReleaseBattleAI();
 int IsBattleAIRunning();
 void TickBattleAI();
-// 1 when a strategy of the battle AI commands the side (it may order its waiting units out).
-int IsSideThinking(int side);
 void ChooseStrategy(int side);
 void ChooseDefenceStrategy(BattleAIRecord* record, int side);
 void ChooseOffenceStrategy(BattleAIRecord* record, int side, int withSpecial);
