@@ -2346,3 +2346,202 @@ TEST_F(BattleAITest, OnAFieldOfOneLineEveryCounterUnitThatMarchesTakesIt)
     }
     EXPECT_GE(marching, 1);
 }
+
+namespace {
+
+// Side 0's four units of the even armies in a column north of their camp, the nearest first,
+// each a ranking step farther and all beyond the camp's near ground.
+void ColumnNorthOfCamp()
+{
+    const BattlePoint hq = PositionOf(GetSideHeadquarters(0));
+    for (int k = 0; k < 4; ++k) {
+        PlaceUnit(Unit(k), {hq.x, hq.y - (26 + 14 * k) * kPositionUnitsPerCell}, {0, -32768});
+    }
+}
+
+} // namespace
+
+TEST_F(BattleAITest, TheReserveKeepsTheNearestMainArmyUnitsAtHomeUntilItIsEnough)
+{
+    struct ReserveCase {
+        const char* what;
+        int reserve, base;
+        std::vector<int> kept; // slots, nearest first
+        int released;          // the one let go against the enemy camp, -1 none
+    };
+    const ReserveCase kCases[] = {
+        {"reserve enough", 1000, 1000, {}, -1},
+        {"one unit makes it up", 0, 1000, {0}, -1},
+        {"three units make it up", 0, 7000, {0, 1, 2}, -1},
+        {"every unit asked: the farthest goes on", 0, 20'000, {0, 1, 2}, 3},
+    };
+    for (const ReserveCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        QuietField();
+        ColumnNorthOfCamp();
+        BattleState* state = GetBattleState();
+        state->reserveTroops[0] = c.reserve;
+        state->totalTroops[0] = 80'000; // a quarter of it above every base here
+        GetBattleAIRecord()->reserveBase[0] = c.base;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.Collect(0, 0);
+        AiUnitList list;
+        for (int slot = 0; slot < 4; ++slot) {
+            list.Add(&Unit(slot), 0);
+        }
+        GetUnitAI(1).flags |= kAiHolding; // a holding unit keeps its hold time
+        GetUnitAI(1).holdTime = 3000;
+        s.KeepReserve(0, list);
+        IBtlFocusableObj* home = GetSideHeadquarters(0);
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            const BattleUnitAI& ai = GetUnitAI(slot);
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), slot) != c.kept.end();
+            EXPECT_EQ(list.Contains(&Unit(slot)), !kept);
+            EXPECT_EQ(ai.goal == home, kept);
+            EXPECT_EQ((ai.flags & (kAiMainGuard | kAiAlone)) == (kAiMainGuard | kAiAlone), kept);
+            if (kept) {
+                EXPECT_EQ(ai.orderObject, home);
+                EXPECT_EQ(ai.holdTime, slot == 1 ? 3000 : 20'000);
+            }
+            if (slot == c.released) {
+                EXPECT_EQ(ai.orderObject, GetSideHeadquarters(1)) << "sent on at the enemy camp";
+            }
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, AnAttackedCampCallsItsNearestUnitsUntilTheyOutweighTwiceTheAttackers)
+{
+    struct GuardCase {
+        const char* what;
+        int attackers; // enemy units in the camp's range
+        bool goalOnNearest, guardOnNearest;
+        int called;
+    };
+    const GuardCase kCases[] = {
+        {"no attacker: the defenders' marks go", 0, false, false, 0},
+        {"one attacker", 1, false, false, 2},
+        {"three attackers: the whole column", 3, false, false, 4},
+        {"the nearest has a goal of its own", 1, true, false, 2},
+        {"the nearest is a camp guard", 1, false, true, 2},
+    };
+    for (const GuardCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        QuietField();
+        ColumnNorthOfCamp();
+        GetBattleState()->reserveTroops[0] = 0;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.Collect(0, 0);
+        for (int slot = 0; slot < 4; ++slot) {
+            GetUnitAI(slot).flags |= kAiHeadquartersDefender; // from the last pass
+        }
+        IBtlFocusableObj* other = GetSideHeadquarters(1);
+        if (c.goalOnNearest) {
+            GetUnitAI(0).goal = other;
+        }
+        if (c.guardOnNearest) {
+            GetUnitAI(0).flags |= kAiHeadquartersGuard;
+        }
+        int threat = 0;
+        for (int k = 0; k < c.attackers; ++k) {
+            Unit(16 + k).flags |= kUnitInHqRange;
+            threat += UnitStrength(&Unit(16 + k));
+        }
+        if (c.attackers > 0) {
+            for (int slot = 0; slot < 4; ++slot) {
+                GetUnitAI(slot).flags &= ~uint32_t(kAiHeadquartersDefender);
+            }
+        }
+        // What the camp counts on before anyone comes: its near units and its reserve.
+        const int near = CountUnitsNearHeadquarters(GetBattleAIRecord()->mapInfo, 0, 0, nullptr);
+        s.GuardHeadquarters(0);
+        IBtlFocusableObj* home = GetSideHeadquarters(0);
+        int own = near;
+        int calls = 0;
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            const BattleUnitAI& ai = GetUnitAI(slot);
+            const bool passedOver = slot == 0 && (c.goalOnNearest || c.guardOnNearest);
+            const bool takes = c.attackers > 0 && !passedOver && own < 2 * threat;
+            EXPECT_EQ((ai.flags & kAiHeadquartersDefender) != 0, takes);
+            if (takes) {
+                EXPECT_NE(ai.flags & kAiAlone, 0u);
+                EXPECT_EQ(ai.orderObject, home);
+                EXPECT_EQ(ai.goal, home);
+                EXPECT_EQ(ai.holdTime, 20'000);
+                own += UnitStrength(&Unit(slot));
+                ++calls;
+            }
+        }
+        EXPECT_EQ(calls, c.called);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, ASideWaitingAtHomeToAManSendsItsBestLedUnitOut)
+{
+    // Every unit came home and waits for its refill: the one best led is never held back, so the
+    // reserve takes the field again.
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    QuietField();
+    GetBattleAIRecord()->reserveBase[0] = 1000;
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        Unit(slot).troops = 0;
+        WithdrawToHeadquarters(Unit(slot), 0);
+        best = Unit(slot).GetLeadership() >= Unit(best).GetLeadership() ? slot : best;
+    }
+    GetBattleState()->reserveTroops[0] = 12'000;
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+    s.Collect(0, 0);
+    ASSERT_EQ(s.aiUnits.count, 4);
+    s.HoldMainArmyAtHeadquarters(0);
+    EXPECT_TRUE(s.aiUnits.Contains(&Unit(best))) << "the best led stays the AI's to send";
+}
+
+TEST_F(BattleAITest, AnArcherShootingFromTheWallHoldsItsGatePointTheShorterWhile)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    ASSERT_EQ(info->gatePointCount, 12);
+    for (int g = 0; g < info->gatePointCount; ++g) {
+        info->gatePoints[g].distance = 100'000;
+    }
+    struct HoldCase {
+        const char* what;
+        bool onWall, moving, hasTarget, seesEnemy;
+        int32_t hold;
+    };
+    constexpr HoldCase kCases[] = {
+        {"on the wall, standing, free, an enemy in sight", true, false, false, true, 4000},
+        {"below the wall", false, false, false, true, 10'000},
+        {"moving", true, true, false, true, 10'000},
+        {"already at a target", true, false, true, true, 10'000},
+        {"nothing in sight", true, false, false, false, 10'000},
+    };
+    for (const HoldCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        AiUnitList list = DefendersReadyForGatePoints();
+        CUnitFormation& archer = *list.items[1];
+        ASSERT_EQ(archer.unitType, 2);
+        PlaceUnit(archer, c.onWall ? CellCentre(113, 143) : CellCentre(104, 130), {});
+        archer.flags = c.moving ? (archer.flags | kUnitMoving) : (archer.flags & ~uint32_t(kUnitMoving));
+        archer.target = c.hasTarget ? &Unit(0) : nullptr;
+        archer.targetsInSight.Clear();
+        if (c.seesEnemy) {
+            archer.targetsInSight.Add(&Unit(0), 0, false);
+        }
+        s.ManGatePoints(list, true);
+        EXPECT_NE(GetUnitAI(archer.slot).goal, nullptr);
+        EXPECT_EQ(GetUnitAI(archer.slot).holdTime, c.hold);
+        archer.targetsInSight.Clear();
+        archer.target = nullptr;
+    }
+}

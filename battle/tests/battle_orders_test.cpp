@@ -280,6 +280,41 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     s_pings.clear();
 }
 
+// A unit that came home and waits for its refill is the player's to send out again: the camp's
+// click selects it (a unit out of the battle in the field is not), and the order refills it.
+TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRefilled)
+{
+    Start();
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& home = Unit(2);
+    CUnitFormation& routed = Unit(1);
+    home.troops = 0;
+    WithdrawToHeadquarters(home, 0);
+    routed.flags |= kUnitOutOfBattle;
+    ASSERT_EQ(home.ActionCode(), kActionWithdrawn);
+    ASSERT_NE(home.flags & kUnitOutOfBattle, 0u) << "withdrawn as a leader comes home";
+    struct SelectCase {
+        const char* what;
+        CUnitFormation* unit;
+        int selectable;
+    };
+    const SelectCase kCases[] = {{"waiting at home", &home, 1}, {"out in the field", &routed, 0}, {"in the field", &Unit(0), 1}};
+    for (const SelectCase& c : kCases) {
+        EXPECT_EQ(CanPlayerSelect(*c.unit), c.selectable) << c.what;
+    }
+    DeselectAllUnits();
+    SelectUnit(home, 0, 0);
+    ASSERT_EQ(GetSelectedMask(0), 1u << home.slot);
+    const int reserve = state->reserveTroops[0];
+    const BattlePoint field = Unit(0).Position() + BattlePoint{0, 300 * 1024};
+    IssueOrderToSelected(m, field, nullptr, 0, 0);
+    Ticks(5);
+    EXPECT_NE(home.ActionCode(), kActionWithdrawn) << "it left the camp";
+    EXPECT_GT(home.troops, 0) << "with men from the reserve";
+    EXPECT_EQ(state->reserveTroops[0], reserve - home.troops);
+    EXPECT_EQ(home.flags & kUnitOutOfBattle, 0u);
+}
+
 TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
 {
     struct Case {
