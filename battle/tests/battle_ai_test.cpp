@@ -2160,7 +2160,8 @@ TEST_F(BattleAITest, TheWalledPointsGiveQuotasToTheGatesAndTheCampAloneAndCountE
          2, 0},
         {"walled: an enemy on the wall counts for his goal", kStrategyDefenceBarrier, 300, 300,
          kOnTheWallForTheWestGate, 3, 1, 0},
-        {"common: an enemy at a fort gives it a quota", kStrategyDefenceAllRound, 300, 300, kAtTheWestFort, 2, 1, 1},
+        // The forts stand on the gates' ring after the gates: the units left over go to the gates.
+        {"common: an enemy at a fort weighs it", kStrategyDefenceAllRound, 300, 300, kAtTheWestFort, 2, 2, 0},
         {"walled: the fort weighs but takes no quota", kStrategyDefenceSuicide, 300, 300, kAtTheWestFort, 2, 2, 0},
     };
     for (const RankCase& c : kCases) {
@@ -2187,7 +2188,13 @@ TEST_F(BattleAITest, TheWalledPointsGiveQuotasToTheGatesAndTheCampAloneAndCountE
         }
         CUnitFormation& enemy = Unit(0);
         if (c.enemy == kOnTheWallForTheWestGate) {
-            PlaceUnit(enemy, CellCentre(124, 143), {});
+            // On the wall at one of the west gate's own points.
+            int onWall = 0;
+            while (onWall < info->gatePointCount && info->gatePoints[onWall].key != kWestGate) {
+                ++onWall;
+            }
+            ASSERT_LT(onWall, info->gatePointCount);
+            PlaceUnit(enemy, info->gatePointObjects[onWall].m_position, {});
             ASSERT_NE(AiCellFlags(enemy.Position()) & kCellWall, 0u);
             GetUnitAI(enemy.slot).goal = west;
         } else if (c.enemy == kAtTheWestFort) {
@@ -2197,6 +2204,9 @@ TEST_F(BattleAITest, TheWalledPointsGiveQuotasToTheGatesAndTheCampAloneAndCountE
             enemy.flags |= kUnitInSight;
         }
         s.RankRoutePoints(1);
+        if (c.enemy == kAtTheWestFort && c.strategy == kStrategyDefenceAllRound) {
+            EXPECT_EQ(s.pointRecords[kWestFort].weight, info->points[kWestFort].weight[1] + 1) << "the enemy counts";
+        }
         EXPECT_EQ(s.pointRecords[kWestGate].quota, c.quotaWest);
         EXPECT_EQ(s.pointRecords[kEastGate].quota, c.quotaEast);
         EXPECT_EQ(s.pointRecords[kWestFort].quota, c.quotaFort);
