@@ -88,6 +88,23 @@ constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x16
 constexpr int kPlainField = 9;
 constexpr uint32_t kStale = 0xFFFF00FFu; // what an earlier screen left in the back buffer
 
+// The effect animations' pools over an arena of their own, freed when the test ends (also when
+// one of its assertions ends it early).
+struct TestEffectPools {
+    std::vector<uint8_t> arena = std::vector<uint8_t>(16u << 20, 0);
+    bool made = false;
+    TestEffectPools()
+    {
+        ovgl::GetMemoryArena(kEffectArena)->Initialize(arena.data(), arena.size(), 4, 4, 16);
+        made = CreateEffectAnimePools() == 1;
+    }
+    ~TestEffectPools()
+    {
+        FreeEffectAnimePools();
+        ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+    }
+};
+
 int SetOfImage(int image)
 {
     for (int set = 0; set < kImageSetCount; ++set) {
@@ -508,9 +525,8 @@ TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFla
         int captured, image, drift;
     };
     constexpr Case kCases[] = {{1, 2745, -28}, {0, 2746, 28}};
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.captured);
         Rect r;
@@ -536,17 +552,14 @@ TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFla
     GetBattleState()->unattendedNow = 1;
     EXPECT_EQ(ShowFortMarker(1, FieldPoint{400, 300}), nullptr) << "nothing shows unattended";
     GetBattleState()->unattendedNow = 0;
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // The battle's frame advances the effects it started and carries those standing on the map along
 // with the camera; the minimap's flash stays where the window is.
 TEST_F(BattleLooksTest, TheFrameStepPlaysTheEffectsAndScrollsThoseOnTheMap)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     CentreOnUnit(2);
     RunFrames(1);
     CEffectAnime* onMap = StartEffectAnime(0, FieldPoint{400, 300}, 0, 0, 0);
@@ -594,17 +607,14 @@ TEST_F(BattleLooksTest, TheFrameStepPlaysTheEffectsAndScrollsThoseOnTheMap)
     EXPECT_EQ(second->m_elapsed, 0) << "a waiting marker does not run out while it waits";
     EXPECT_EQ(second->m_active, 1);
     FreeMarkerQueue(&q);
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // Charge strikes and prepared attacks pop their damage up over the struck unit's label, in the
 // digits of its side, where the player sees it.
 TEST_F(BattleLooksTest, DamagePopsUpAsDigitsAtTheStruckUnitsLabel)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     SetDigitStripAllocator(ovgl::GetMemoryArena(kImageSetArena));
     const bool loadedHere = GetDigitStrip(1).surface == nullptr;
     if (loadedHere) {
@@ -646,17 +656,14 @@ TEST_F(BattleLooksTest, DamagePopsUpAsDigitsAtTheStruckUnitsLabel)
         FreeDigitStrips();
         ClearDigitStrips();
     }
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // A tactic's markers rise from the struck unit's label + (18, 12) wherever the label stands, and
 // keep to it while it moves.
 TEST_F(BattleLooksTest, TacticMarkersRiseFromWhereTheLabelStands)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     ShowBattleHud(0);
     CentreOnUnit(0);
     RunFrames(4);
@@ -690,8 +697,6 @@ TEST_F(BattleLooksTest, TacticMarkersRiseFromWhereTheLabelStands)
     ASSERT_NE(now.x, pushed.x);
     EXPECT_EQ(markersAtX(now.x + 18), 1);
     ReleaseBattleScene();
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // A unit the player no longer sees fades out over its ticks, its label with it; seen again, the
@@ -759,9 +764,8 @@ TEST_F(BattleLooksTest, LabelModeZeroHidesEveryLabelUntilTheyAreShownAgain)
 // animations; both come back with the battle.
 TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     DirectionManager* manager = CreateDirections();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
@@ -798,17 +802,14 @@ TEST_F(BattleLooksTest, TheLabelsStepAsideWhileATacticsEffectsPlay)
     EXPECT_TRUE(label->IsShown());
     ReleaseBattleScene();
     DestroyDirections();
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // A leader of intelligence 100 wins back part of his tactic's cost when the cut-in applies it,
 // and the raised-intelligence marker (10) rises over him; a leader without it shows no marker.
 TEST_F(BattleLooksTest, ASharpMindsTacticShowsItsInsightMarkerOverTheLeader)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     DirectionManager* manager = CreateDirections();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(BindDirectionsToHeap(&m_heaps.map), 1);
@@ -871,8 +872,6 @@ TEST_F(BattleLooksTest, ASharpMindsTacticShowsItsInsightMarkerOverTheLeader)
     EXPECT_TRUE(shown);
     ReleaseBattleScene();
     DestroyDirections();
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // The cut-in plays its effects when a target's leader stands on screen, wherever the rest of his
@@ -2089,9 +2088,8 @@ TEST_F(BattleLooksTest, ASelectedUnitShowsItsGoalAndTheTurnsOfItsRoute)
 // strengthening (here a friendly tactic's effect); each stops when its reason is gone.
 TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     CentreOnUnit(0);
     RunFrames(4);
     CUnitFormation& u = GetBattleUnitManager()->units[0];
@@ -2120,8 +2118,6 @@ TEST_F(BattleLooksTest, AStatusAnimationLoopsOverTheLeaderWhileItsReasonLasts)
     RunFrames(2);
     EXPECT_EQ(GetStatusAnimation(0), nullptr);
     ReleaseBattleScene(); // its looks stop what they still hold before the pools go
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // A unit fighting for more than two seconds keeps its label off the side it fights on; it keeps
@@ -2961,9 +2957,8 @@ TEST_F(BattleLooksTest, TheReserveGaugesStandOverTheCampsWithTheHud)
 // once after an order), each step's arrow by its direction; none for two selected units.
 TEST_F(BattleLooksTest, RouteArrowsFollowTheOneSelectedUnitsRouteOnceASecond)
 {
-    std::vector<uint8_t> effectArena(16u << 20, 0);
-    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
-    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
     BattleState& s = m_scene->State();
     s.notStarted = 0;
     CentreOnUnit(0);
@@ -3013,8 +3008,6 @@ TEST_F(BattleLooksTest, RouteArrowsFollowTheOneSelectedUnitsRouteOnceASecond)
     ResetRouteArrows();
     RunFrames(1);
     EXPECT_EQ(CountRouteArrows(), 0);
-    FreeEffectAnimePools();
-    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
 }
 
 // In touch operation a tap both selects and orders; Ctrl held with it adds to the selection (or
