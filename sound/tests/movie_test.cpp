@@ -48,7 +48,7 @@ TEST(MovieTest, EveryDefaultMovieDecodesAndItsFramesAreDrawn)
                 EXPECT_GE(decoder.GetLengthMs(), GetSingleCombatChapterStart(kSingleCombatChapters) - 300) << index;
             }
             ASSERT_TRUE(decoder.DecodeTo(500)) << index;
-            // The bright disc crosses a dark field: some pixels are light, some dark.
+            // Light and dark parts (a disc over a dark field; the duel's glow over the plain).
             int light = 0, dark = 0;
             for (uint32_t p : decoder.GetPicture()) {
                 const uint32_t g = (p >> 8) & 0xFF;

@@ -22,6 +22,7 @@
 #include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/formations.h"
+#include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/guide_pictures.h"
 #include "tools/qvdata/help_document.h"
 #include "tools/qvdata/hop_table.h"
@@ -177,6 +178,7 @@ bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& 
 
 bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOptions& options, std::string& error)
 {
+    TakeGt4vRefusals(); // what an earlier build in this process left is not this one's
     WorldSources world;
     SourceError sourceError;
     if (!LoadWorldSources(sourceDir, world, sourceError)) {
@@ -260,7 +262,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakeGuidePictureResources(compressed, stored, options.fontPath, error)) {
         return false;
     }
-    if (!WritePacks(dir, stored, compressed, error)) {
+    if (!CheckMadeResources(stored, compressed, error) || !WritePacks(dir, stored, compressed, error)) {
         return false;
     }
     for (const auto& [number, scenarioWorld] : scenarioWorlds) {
@@ -317,6 +319,38 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
 }
 
 } // namespace
+
+bool CheckMadeResources(const std::map<int, std::vector<uint8_t>>& stored,
+                        const std::map<int, std::vector<uint8_t>>& compressed, std::string& error)
+{
+    // A picture the container format cannot hold leaves its resource empty (or an empty picture
+    // inside a bank); the game would find nothing there, so the build stops and names both.
+    std::string empty;
+    for (const auto* resources : {&stored, &compressed}) {
+        for (const auto& [id, bytes] : *resources) {
+            if (bytes.empty()) {
+                int pack = 0;
+                while (pack + 1 < kResourcePackCount && id >= kResourcePackBounds[pack + 1]) {
+                    ++pack;
+                }
+                empty += (empty.empty() ? "" : ", ") + std::to_string(id) + " (" + kResourcePackNames[pack] + ")";
+            }
+        }
+    }
+    const std::vector<std::string> refusals = TakeGt4vRefusals();
+    if (empty.empty() && refusals.empty()) {
+        return true;
+    }
+    error = "pictures that cannot be written (a GT4V picture's sides are powers of two up to 32768; "
+            "PaddedToPowersOfTwo puts a picture on such a sheet):";
+    for (const std::string& refusal : refusals) {
+        error += "\n  " + refusal;
+    }
+    if (!empty.empty()) {
+        error += "\n  resources left empty: " + empty;
+    }
+    return false;
+}
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {

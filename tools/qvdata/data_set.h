@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ enum class BuildResult { Built, UpToDate, Failed };
 // the output and moved into place only when complete, so a failed build leaves the old set as it was.
 BuildResult BuildDataSet(const std::string& sourceDir, const std::string& outDir, const BuildOptions& options,
                          std::string& error);
+
+// Fails, naming them, when a resource the build made is empty or a picture could not be written
+// (the pictures' refusals are taken, so the next check starts clean).
+bool CheckMadeResources(const std::map<int, std::vector<uint8_t>>& stored,
+                        const std::map<int, std::vector<uint8_t>>& compressed, std::string& error);
 
 // Writes bytes to a file, making its folder first.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

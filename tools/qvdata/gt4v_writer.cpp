@@ -1,6 +1,7 @@
 #include "tools/qvdata/gt4v_writer.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "host/bytes.h"
 
@@ -17,6 +18,10 @@ int Log2Exact(int n)
     }
     return -1;
 }
+
+// The battle maps are drawn on several threads.
+std::mutex s_refusalLock;
+std::vector<std::string> s_refusals;
 
 bool HasHeaderExtension(const Gt4vLayout& layout)
 {
@@ -50,8 +55,40 @@ Gt4vImage PaddedToPowersOfTwo(const Gt4vImage& picture)
     return out;
 }
 
+std::string DescribeGt4vRefusal(const std::vector<Gt4vImage>& images)
+{
+    if (images.empty()) {
+        return "no picture: the readers refuse a GT4V container without one";
+    }
+    for (size_t k = 0; k < images.size(); ++k) {
+        const Gt4vImage& image = images[k];
+        const std::string which = "picture " + std::to_string(k) + " is " + std::to_string(image.width) + " x " +
+                                  std::to_string(image.height);
+        if (Log2Exact(image.width) < 0 || Log2Exact(image.height) < 0) {
+            return which + ": sides are not powers of two from 1 to 32768";
+        }
+        if (image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+            return which + " but holds " + std::to_string(image.pixels.size()) + " pixels";
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> TakeGt4vRefusals()
+{
+    std::lock_guard<std::mutex> lock(s_refusalLock);
+    std::vector<std::string> out;
+    out.swap(s_refusals);
+    return out;
+}
+
 std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLayout& layout)
 {
+    if (std::string refusal = DescribeGt4vRefusal(images); !refusal.empty()) {
+        std::lock_guard<std::mutex> lock(s_refusalLock);
+        s_refusals.push_back(std::move(refusal));
+        return {};
+    }
     const uint32_t headerBytes = (HasHeaderExtension(layout) ? 28 : 20) + layout.extraHeaderBytes;
     const uint32_t imageHeaderBytes = HasImageExtension(layout) ? 20 : 8;
     std::vector<uint8_t> out = {'G', 'T', '4', 'V'};
@@ -74,9 +111,6 @@ std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLa
     for (const Gt4vImage& image : images) {
         const int lw = Log2Exact(image.width);
         const int lh = Log2Exact(image.height);
-        if (lw < 0 || lh < 0 || image.pixels.size() != size_t(image.width) * size_t(image.height)) {
-            return {};
-        }
         host::AppendLE32(out, 1u << 4 | (layout.pixelFormat & 0xFFu) << 8 | uint32_t(lw) << 16 | uint32_t(lh) << 20);
         host::AppendLE32(out, layout.imageFlags);
         if (HasImageExtension(layout)) {

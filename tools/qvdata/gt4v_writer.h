@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qvtool {
@@ -32,8 +33,16 @@ struct Gt4vLayout {
 };
 
 // A "GT4V" container: the header, the offset table, then each image's format word, flags word
-// (and extension record) and pixels (B, G, R, A bytes). Empty when a side is not a power of two
-// or above 32768.
+// (and extension record) and pixels (B, G, R, A bytes). The format word keeps each side as its
+// power of two, so a picture with another side (or above 32768, or whose pixels do not fill it)
+// cannot be stored, nor a container without pictures: it is then empty and the reason is kept for
+// TakeGt4vRefusals.
 std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLayout& layout = {});
+
+// Why MakeGt4v would refuse the pictures ("picture 1 is 180 x 250: ..."), empty when it would not.
+std::string DescribeGt4vRefusal(const std::vector<Gt4vImage>& images);
+// The reasons of every refusal since the last call, oldest first, and forgets them; the data
+// build stops on any.
+std::vector<std::string> TakeGt4vRefusals();
 
 } // namespace qvtool

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/movie_player.h"
+#include "tools/sound/duel_movie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -150,7 +151,7 @@ struct MovieSpec {
     bool twoQualities;
     uint32_t hue; // the movie's own colour
     float seconds;
-    bool chapters = false; // the single-combat movies: each chapter its own crossing
+    int duellists = -1; // the single-combat movies: bit 0 the left duellist is a man, bit 1 the right
 };
 
 // clang-format off
@@ -160,31 +161,21 @@ constexpr MovieSpec kMovies[] = {
     {"Strategy/MVS_01", true, 0x602080, 3.0f},     {"Battle/MVS_00", true, 0x806020, 3.0f},
     {"Battle/MVS_02", true, 0x208060, 3.0f},       {"Battle/MVJ_00", true, 0x604020, 3.0f},
     {"Battle/MVJ_01", true, 0x402060, 3.0f},
-    {"Battle/MVI_MM", false, 0x703030, 107.5f, true}, {"Battle/MVI_MF", false, 0x307030, 107.5f, true},
-    {"Battle/MVI_FM", false, 0x303070, 107.5f, true}, {"Battle/MVI_FF", false, 0x707030, 107.5f, true},
+    {"Battle/MVI_MM", false, 0x703030, 107.5f, 3}, {"Battle/MVI_MF", false, 0x307030, 107.5f, 1},
+    {"Battle/MVI_FM", false, 0x303070, 107.5f, 2}, {"Battle/MVI_FF", false, 0x707030, 107.5f, 0},
 };
 // clang-format on
 
-// A dark field in the movie's colour with a bright disc that crosses it and a band of light
-// sweeping down: enough motion to show the decoder at work.
+// The single-combat movies stage the duel; the others are a dark field in the movie's colour with
+// a bright disc that crosses it and a band of light sweeping down.
 void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int frames, int fps, uint32_t* argb)
 {
-    float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
-    uint32_t hue = spec.hue;
-    if (spec.chapters) {
-        // The duel screen seeks among the chapters: each starts its own crossing, in a colour
-        // turned a little further round for every chapter.
-        const int64_t ms = int64_t(frame) * 1000 / fps;
-        int c = 0;
-        while (c + 1 < kSingleCombatChapters && GetSingleCombatChapterStart(c + 1) <= ms) {
-            ++c;
-        }
-        const int64_t start = GetSingleCombatChapterStart(c);
-        const int64_t length = std::max<int64_t>(1, GetSingleCombatChapterStart(c + 1) - start);
-        t = std::min(1.0f, float(ms - start) / float(length));
-        const uint32_t shift = uint32_t(c) * 0x0B0705u;
-        hue = ((spec.hue & 0x7F7F7F) + (shift & 0x7F7F7F)) & 0xFFFFFF;
+    if (spec.duellists >= 0) {
+        DrawSingleCombatFrame(spec.duellists, spec.hue, width, height, int64_t(frame) * 1000 / fps, argb);
+        return;
     }
+    const float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
+    const uint32_t hue = spec.hue;
     const int cx = int(float(width) * (0.15f + 0.7f * t)), cy = height / 2, r = height / 6;
     const int band = int(float(height) * t);
     for (int y = 0; y < height; ++y) {

@@ -1,6 +1,7 @@
 #include "tools/qvdata/pictures.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,63 @@ TEST(Gt4vWriterTest, WritesHeaderOffsetsAndPixelsInTheReadersLayout)
     EXPECT_EQ(PixelAt(bytes, images[0], 3, 1), 0xAABBCCDDu);
     EXPECT_EQ(bytes[images[0].pixels], 0x44); // blue first
     EXPECT_TRUE(MakeGt4v({Gt4vImage(3, 4)}).empty()) << "sides must be powers of two";
+}
+
+TEST(Gt4vWriterTest, RefusesWhatTheFormatCannotHoldAndKeepsTheReason)
+{
+    TakeGt4vRefusals();
+    Gt4vImage short_(4, 4);
+    short_.pixels.resize(15);
+    struct Case {
+        std::vector<Gt4vImage> images;
+        const char* reason; // a part of it
+    };
+    const Case cases[] = {
+        {{Gt4vImage(180, 256)}, "picture 0 is 180 x 256: sides are not powers of two"},
+        {{Gt4vImage(4, 4), Gt4vImage(8, 6)}, "picture 1 is 8 x 6"},
+        {{Gt4vImage(65536, 1)}, "picture 0 is 65536 x 1"},
+        {{Gt4vImage(0, 4)}, "picture 0 is 0 x 4"},
+        {{short_}, "picture 0 is 4 x 4 but holds 15 pixels"},
+        {{}, "no picture"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(MakeGt4v(c.images).empty()) << c.reason;
+        EXPECT_NE(DescribeGt4vRefusal(c.images).find(c.reason), std::string::npos) << DescribeGt4vRefusal(c.images);
+        const std::vector<std::string> refusals = TakeGt4vRefusals();
+        ASSERT_EQ(refusals.size(), 1u) << c.reason;
+        EXPECT_EQ(refusals[0], DescribeGt4vRefusal(c.images));
+    }
+    // What it can hold it writes, and leaves nothing to report.
+    EXPECT_FALSE(MakeGt4v({Gt4vImage(32768, 1), Gt4vImage(1, 1)}).empty());
+    EXPECT_EQ(DescribeGt4vRefusal({Gt4vImage(2, 512)}), "");
+    EXPECT_TRUE(TakeGt4vRefusals().empty());
+}
+
+TEST(Gt4vWriterTest, TheDataBuildStopsNamingThePictureAndItsEmptyResource)
+{
+    TakeGt4vRefusals();
+    std::map<int, std::vector<uint8_t>> stored;
+    std::map<int, std::vector<uint8_t>> compressed;
+    stored[1289] = MakeGt4v({Gt4vImage(256, 256)});
+    stored[1290] = MakeGt4v({Gt4vImage(180, 250)}); // a plate someone forgot to pad
+    std::string error;
+    EXPECT_FALSE(CheckMadeResources(stored, compressed, error));
+    EXPECT_NE(error.find("180 x 250"), std::string::npos) << error;
+    EXPECT_NE(error.find("resources left empty: 1290 (resfiles_04.bin)"), std::string::npos) << error;
+    EXPECT_EQ(error.find("1289"), std::string::npos) << error;
+    // A picture refused inside a bank leaves no empty resource, and still stops the build.
+    stored.erase(1290);
+    MakeGt4v({Gt4vImage(48, 60)});
+    error.clear();
+    EXPECT_FALSE(CheckMadeResources(stored, compressed, error));
+    EXPECT_NE(error.find("48 x 60"), std::string::npos) << error;
+    EXPECT_EQ(error.find("left empty"), std::string::npos) << error;
+    // An empty resource of any other kind is named too.
+    compressed[87] = {};
+    EXPECT_FALSE(CheckMadeResources(stored, compressed, error));
+    EXPECT_NE(error.find("87 (resfiles_00.bin)"), std::string::npos) << error;
+    compressed.erase(87);
+    EXPECT_TRUE(CheckMadeResources(stored, compressed, error)) << error;
 }
 
 class PictureResourcesTest : public testing::Test {
