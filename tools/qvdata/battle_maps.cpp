@@ -31,6 +31,12 @@ constexpr int kPxPerCellX = 24; // 3072 / 128
 constexpr int kPxPerCellY = 21; // 2688 / 128
 constexpr int kLevelRise = 6;   // picture pixels per projection level
 constexpr int kHeightPerLevel = 10;
+// A flight of steps from its top (beside the wall top, level 4) down to its foot: levels 3, 2, 1.
+constexpr int kStepTypes[3] = {13, 15, 14};
+constexpr int kStepFlightDepth = 3;
+constexpr int kStepFlightMaxWidth = 8;
+// The ways up of a flight, as the route points' facings: +x, -x, +y, -y.
+constexpr int kWayUp[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -102,6 +108,51 @@ void PaintLine(BattleMapLayout& layout, int type, int width, int x0, int y0, int
 int AttackerSlot(const BattleMapLayout& layout)
 {
     return AttackerSlot(layout.source, layout.reversed);
+}
+
+// The grid cells (x-major) a ground unit walks to from the attacker's camp while exactly the gates
+// of pattern broken (gate i = bit i) lie open; walls, impassable ground and the closed gates stop it.
+std::vector<uint8_t> GroundOpenToAttacker(const BattleMapLayout& layout, int broken)
+{
+    auto type = [&layout](int gx, int gy) { return int(layout.types[gx + kFirst][gy + kFirst]); };
+    const int gateCount = int(layout.source.gates.size());
+    const int slot = AttackerSlot(layout);
+    const int sx = layout.source.hq[slot][0] - kFirst + 4, sy = layout.source.hq[slot][1] - kFirst + 4;
+    std::vector<uint8_t> seen(16'384, 0);
+    auto open = [&](int gx, int gy) {
+        const int t = type(gx, gy);
+        if ((GetTerrainClass(t).flags & kCellGate) != 0) {
+            for (int g = 0; g < gateCount; ++g) {
+                const auto& gate = layout.source.gates[size_t(g)];
+                if (gx + kFirst >= gate.x && gx + kFirst < gate.x + 2 && gy + kFirst >= gate.y &&
+                    gy + kFirst < gate.y + 2) {
+                    return ((broken >> g) & 1) != 0;
+                }
+            }
+            return true;
+        }
+        return Walkable(t, true);
+    };
+    std::queue<int> q;
+    if (open(sx, sy)) {
+        seen[size_t(sx * 128 + sy)] = 1;
+        q.push(sx * 128 + sy);
+    }
+    while (!q.empty()) {
+        const int c = q.front();
+        q.pop();
+        const int cx = c / 128, cy = c % 128;
+        static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : kSteps) {
+            const int nx = cx + s[0], ny = cy + s[1];
+            if (nx < 0 || ny < 0 || nx > 127 || ny > 127 || seen[size_t(nx * 128 + ny)] || !open(nx, ny)) {
+                continue;
+            }
+            seen[size_t(nx * 128 + ny)] = 1;
+            q.push(nx * 128 + ny);
+        }
+    }
+    return seen;
 }
 
 // Picture y of a corner at a level: the ground's height and the level lift it.
@@ -205,6 +256,29 @@ uint32_t TypeColour(int type)
     default:
         return 0x74A552; // grass
     }
+}
+
+bool IsStepType(int type)
+{
+    return type == kStepTypes[0] || type == kStepTypes[1] || type == kStepTypes[2];
+}
+
+// A step cell drawn as three treads across its way up (toward the neighbour a level higher), each
+// lit toward its nosing with a dark riser below it, so the flight reads as stairs on the picture.
+int StepShade(const BattleMapLayout& layout, int cx, int cy, int fx, int fy)
+{
+    const int level = LevelOf(TypeAt(layout, cx, cy));
+    for (const auto& up : kWayUp) {
+        if (LevelOf(TypeAt(layout, cx + up[0], cy + up[1])) != level + 1) {
+            continue;
+        }
+        const int span = up[0] != 0 ? kPxPerCellX : kPxPerCellY;
+        const int at = up[0] > 0 ? fx : up[0] < 0 ? kPxPerCellX - 1 - fx : up[1] > 0 ? fy : kPxPerCellY - 1 - fy;
+        const int tread = span / 3;
+        const int t = at % tread;
+        return t == 0 ? -36 : t == 1 ? -18 : t * 14 / tread - 4;
+    }
+    return 0;
 }
 
 struct Image {
@@ -483,6 +557,16 @@ bool ParseBattleMapSource(const std::string& text, const std::string& fileName, 
             out.gates.push_back({v[0], v[1], v[2]});
         } else if (key == "tree" && need(2)) {
             out.trees.push_back({v[0], v[1]});
+        } else if (key == "steps" && need(5)) {
+            const bool alongX = v[4] == 0 || v[4] == 1;
+            const int depth = alongX ? v[2] - v[0] + 1 : v[3] - v[1] + 1;
+            const int width = alongX ? v[3] - v[1] + 1 : v[2] - v[0] + 1;
+            if (v[4] < 0 || v[4] > 3 || !inField(v[0]) || !inField(v[1]) || !inField(v[2]) || !inField(v[3]) ||
+                depth != kStepFlightDepth || width < 1 || width > kStepFlightMaxWidth) {
+                return fail("steps: a flight inside the field, three cells deep along its way up (0..3), at most "
+                            "eight wide");
+            }
+            out.shapes.push_back({BattleMapSource::Shape::Steps, -1, v});
         } else if ((key == "rect" && need(5)) || (key == "disc" && need(4)) ||
                    (key == "line" && v.size() >= 6 && v.size() % 2 == 0) || (key == "walls" && need(5))) {
             if (v[0] < 0 || v[0] > 31) {
@@ -559,6 +643,15 @@ void PaintBattleMap(const BattleMapSource& source, BattleMapLayout& layout)
             }
             break;
         }
+        case BattleMapSource::Shape::Steps:
+            for (int x = v[0]; x <= v[2]; ++x) {
+                for (int y = v[1]; y <= v[3]; ++y) {
+                    // Rows counted from the top, the one beside the wall.
+                    const int row = v[4] == 0 ? v[2] - x : v[4] == 1 ? x - v[0] : v[4] == 2 ? v[3] - y : y - v[1];
+                    SetType(layout, x, y, kStepTypes[row]);
+                }
+            }
+            break;
         }
     }
     // Objects last: their squares take their own ground.
@@ -602,6 +695,55 @@ void PaintBattleMap(const BattleMapSource& source, BattleMapLayout& layout)
             layout.heights[x][y] = level * kHeightPerLevel;
         }
     }
+}
+
+bool CheckStepFlights(const BattleMapLayout& layout, std::string& error)
+{
+    const std::vector<uint8_t> outside = GroundOpenToAttacker(layout, 0);
+    for (const BattleMapSource::Shape& s : layout.source.shapes) {
+        if (s.kind != BattleMapSource::Shape::Steps) {
+            continue;
+        }
+        const std::vector<int>& v = s.values;
+        const int ux = kWayUp[v[4]][0], uy = kWayUp[v[4]][1];
+        const std::string where = "the steps at " + std::to_string(v[0]) + "," + std::to_string(v[1]);
+        auto fail = [&](const char* what) {
+            error = layout.source.name + ": " + where + " " + what;
+            return false;
+        };
+        for (int x = v[0]; x <= v[2]; ++x) {
+            for (int y = v[1]; y <= v[3]; ++y) {
+                if (!IsStepType(TypeAt(layout, x, y))) {
+                    return fail("are built over");
+                }
+            }
+        }
+        for (int x = v[0]; x <= v[2]; ++x) {
+            for (int y = v[1]; y <= v[3]; ++y) {
+                const bool top =
+                    (ux > 0 && x == v[2]) || (ux < 0 && x == v[0]) || (uy > 0 && y == v[3]) || (uy < 0 && y == v[1]);
+                const bool foot =
+                    (ux > 0 && x == v[0]) || (ux < 0 && x == v[2]) || (uy > 0 && y == v[1]) || (uy < 0 && y == v[3]);
+                if (top) {
+                    const int wall = TypeAt(layout, x + ux, y + uy);
+                    if ((GetTerrainClass(wall).flags & kCellWall) == 0 || LevelOf(wall) != 4) {
+                        return fail("do not lead up onto a wall top");
+                    }
+                }
+                if (foot) {
+                    const int gx = x - ux, gy = y - uy;
+                    const int ground = TypeAt(layout, gx, gy);
+                    if (!Walkable(ground, false) || LevelOf(ground) != 0) {
+                        return fail("do not start on open ground");
+                    }
+                    if (outside[size_t((gx - kFirst) * 128 + (gy - kFirst))] != 0) {
+                        return fail("start outside the walls: the attacker would climb them");
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 std::vector<uint8_t> MakeTerrainLayer(const BattleMapLayout& layout)
@@ -747,46 +889,8 @@ std::vector<uint8_t> MakeGridDataResource(const BattleMapLayout& layout)
     // gates stays out of sight.
     std::vector<uint16_t> masks(16'384, 0);
     const int gateCount = int(layout.source.gates.size());
-    const int slot = AttackerSlot(layout);
-    const int sx = layout.source.hq[slot][0] - kFirst + 4, sy = layout.source.hq[slot][1] - kFirst + 4;
-    for (int k = 0; k < 16; ++k) {
-        if ((k >> gateCount) != 0) {
-            break;
-        }
-        std::vector<uint8_t> seen(16'384, 0);
-        auto open = [&](int gx, int gy) {
-            const int t = type(gx, gy);
-            if ((GetTerrainClass(t).flags & kCellGate) != 0) {
-                for (int g = 0; g < gateCount; ++g) {
-                    const auto& gate = layout.source.gates[size_t(g)];
-                    if (gx + kFirst >= gate.x && gx + kFirst < gate.x + 2 && gy + kFirst >= gate.y &&
-                        gy + kFirst < gate.y + 2) {
-                        return ((k >> g) & 1) != 0;
-                    }
-                }
-                return true;
-            }
-            return Walkable(t, true);
-        };
-        std::queue<int> q;
-        if (open(sx, sy)) {
-            seen[size_t(sx * 128 + sy)] = 1;
-            q.push(sx * 128 + sy);
-        }
-        while (!q.empty()) {
-            const int c = q.front();
-            q.pop();
-            const int cx = c / 128, cy = c % 128;
-            static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& s : kSteps) {
-                const int nx = cx + s[0], ny = cy + s[1];
-                if (nx < 0 || ny < 0 || nx > 127 || ny > 127 || seen[size_t(nx * 128 + ny)] || !open(nx, ny)) {
-                    continue;
-                }
-                seen[size_t(nx * 128 + ny)] = 1;
-                q.push(nx * 128 + ny);
-            }
-        }
+    for (int k = 0; k < 16 && (k >> gateCount) == 0; ++k) {
+        const std::vector<uint8_t> seen = GroundOpenToAttacker(layout, k);
         for (int c = 0; c < 16'384; ++c) {
             if (seen[size_t(c)] != 0) {
                 masks[size_t(c)] = uint16_t(masks[size_t(c)] | 1u << k);
@@ -879,6 +983,9 @@ std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout)
                 const uint32_t t = Hash(uint32_t(cx * 131 + cy));
                 const int dx = fx - 6 - int(t % 12), dy = fy - 5 - int((t >> 8) % 10);
                 delta += dx * dx + dy * dy < 30 ? -26 : 0; // crowns
+            } else if (IsStepType(type)) {
+                colour = 0xA69E90;
+                delta += StepShade(layout, cx, cy, fx, fy);
             } else if ((GetTerrainClass(type).flags & kCellWall) != 0) {
                 delta += (fy % 7 == 0 || (fx + (fy / 7) * 4) % 12 == 0) ? -30 : 6; // coursed stone
             } else if (type == 11 || type == 12) {
@@ -1044,6 +1151,10 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
         auto layout = std::make_unique<BattleMapLayout>();
         layout->reversed = field.reversed;
         PaintBattleMap(field.source, *layout);
+        if (!CheckStepFlights(*layout, error)) {
+            error = "field " + field.number + ", " + error;
+            return false;
+        }
         layouts[slot] = std::move(layout);
     }
     std::vector<BattleMapLayout*> facingOrder;

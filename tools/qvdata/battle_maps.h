@@ -20,7 +20,9 @@ struct BattleMapSource {
     };
     std::vector<Gate> gates;
     struct Shape {
-        enum Kind { Rect, Disc, Line, Walls } kind;
+        // Steps: a flight up onto a wall top, values x0 y0 x1 y1 and the way up (0..3: +x, -x, +y, -y),
+        // three cells deep that way; its type is unused.
+        enum Kind { Rect, Disc, Line, Walls, Steps } kind;
         int type;
         std::vector<int> values;
     };
@@ -56,6 +58,10 @@ bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFi
 int AttackerSlot(const BattleMapSource& source, bool reversed);
 
 void PaintBattleMap(const BattleMapSource& source, BattleMapLayout& layout);
+// Every flight of steps of the painted map leads from open ground inside the walls (ground the
+// attacker's camp does not reach with the gates closed) up onto a wall top, its cells unbuilt over;
+// false with a message naming the first flight that does not.
+bool CheckStepFlights(const BattleMapLayout& layout, std::string& error);
 
 // The stored resources of one battlefield.
 std::vector<uint8_t> MakeTerrainLayer(const BattleMapLayout& layout);

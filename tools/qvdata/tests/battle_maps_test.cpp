@@ -106,10 +106,10 @@ TEST_F(BattleMapBuildTest, TheFieldLiesOpenAndTheInsideOnlyOnceTheGateBreaks)
     EXPECT_NE(CellOf(*m_grid, 126, 174).flags & kCellSealed, 0u); // the attacker's own camp
     EXPECT_EQ(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // behind the closed gate
     EXPECT_EQ(CellOf(*m_grid, 126, 82).flags & kCellSealed, 0u);  // the defender's camp inside
-    EXPECT_EQ(mask(120, 160), 0x3);                                // open whatever the gate
-    EXPECT_EQ(mask(120, 100), 0x2);                                // open once gate 0 is broken
-    EXPECT_EQ(mask(127, 143), 0x2);                                // the gate's own cell likewise
-    EXPECT_EQ(CellOf(*m_grid, 96, 100).flags & kCellSealed, 0u);   // the wall itself: never ground
+    EXPECT_EQ(mask(120, 160), 0x3);                               // open whatever the gate
+    EXPECT_EQ(mask(120, 100), 0x2);                               // open once gate 0 is broken
+    EXPECT_EQ(mask(127, 143), 0x2);                               // the gate's own cell likewise
+    EXPECT_EQ(CellOf(*m_grid, 96, 100).flags & kCellSealed, 0u);  // the wall itself: never ground
     EXPECT_EQ(mask(96, 100), 0);
     m_manager.m_gates[0]->m_durability = 0;
     UpdateSealedCells(*m_grid);
@@ -211,6 +211,57 @@ TEST(DefaultBattleMapsTest, NoGroundStaysHiddenOnceEveryGateIsBroken)
         ++maps;
     }
     EXPECT_GE(maps, 15);
+}
+
+// A flight of steps climbs from the ground inside the walls to the wall top one level a cell; the
+// builder refuses one that starts outside the walls, leads nowhere or is built over.
+TEST(BattleMapStepsTest, AFlightClimbsOneLevelACellFromInsideOntoTheWallTop)
+{
+    struct Case {
+        const char* what;
+        const char* steps;
+        const char* error; // none: accepted
+    };
+    const Case kCases[] = {
+        {"up -y onto the south wall, inside", "steps\t120\t140\t122\t142\t2\n", nullptr},
+        {"up -x onto the west wall, inside", "steps\t98\t100\t100\t102\t1\n", nullptr},
+        {"against the wall from outside", "steps\t120\t145\t122\t147\t3\n",
+         "試験の城: the steps at 120,145 start outside the walls: the attacker would climb them"},
+        {"in the open, leading nowhere", "steps\t120\t120\t122\t122\t1\n",
+         "試験の城: the steps at 120,120 do not lead up onto a wall top"},
+        {"built over by the fort", "steps\t106\t99\t108\t101\t1\n", "試験の城: the steps at 106,99 are built over"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        BattleMapSource source;
+        std::string error;
+        ASSERT_TRUE(ParseBattleMapSource(std::string(kCastle) + c.steps, "castle.map", source, error)) << error;
+        auto layout = std::make_unique<BattleMapLayout>();
+        PaintBattleMap(source, *layout);
+        error.clear();
+        EXPECT_EQ(CheckStepFlights(*layout, error), c.error == nullptr);
+        EXPECT_EQ(error, c.error != nullptr ? c.error : "");
+    }
+    // The accepted flight up onto the south wall (its inner row y 143): levels 1, 2, 3 toward it, the
+    // heights of the ground following them.
+    BattleMapSource source;
+    std::string error;
+    ASSERT_TRUE(ParseBattleMapSource(std::string(kCastle) + kCases[0].steps, "castle.map", source, error));
+    auto layout = std::make_unique<BattleMapLayout>();
+    PaintBattleMap(source, *layout);
+    for (int x = 120; x <= 122; ++x) {
+        EXPECT_EQ(GetTerrainClass(layout->types[x][140]).level, 1);
+        EXPECT_EQ(GetTerrainClass(layout->types[x][141]).level, 2);
+        EXPECT_EQ(GetTerrainClass(layout->types[x][142]).level, 3);
+        EXPECT_EQ(GetTerrainClass(layout->types[x][143]).level, 4) << "the wall top beside the top step";
+    }
+    EXPECT_EQ(layout->heights[121][141], 20);
+    EXPECT_EQ(layout->heights[121][142], 30);
+    // Bad flights name their line: not three deep, too wide, a way up that is no direction.
+    for (const char* bad : {"steps 120 139 122 140 2\n", "steps 110 139 122 141 2\n", "steps 120 139 122 141 4\n"}) {
+        EXPECT_FALSE(ParseBattleMapSource(std::string(kCastle) + bad, "castle.map", source, error)) << bad;
+        EXPECT_EQ(error.rfind("castle.map:7: steps:", 0), 0u) << error;
+    }
 }
 
 TEST(BattleMapSourceTest, BadSourcesNameTheirLine)
