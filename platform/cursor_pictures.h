@@ -5,7 +5,7 @@
 #include <vector>
 
 // The cursor pictures of the program folder (DATA\CURSOR.QVU), by cursor resource id: the arrow
-// 129 and the battle's shapes 134 to 138. The file: "QVCR", version 1, the count, then for each
+// 129, the battle's shapes 134 to 138 and the move cursor 139. The file: "QVCR", version 1, the count, then for each
 // picture its resource id (32 bits), width, height, hot spot x and y (16 bits each) and width x
 // height 0xAARRGGBB pixels, rows top-down; every number little-endian.
 constexpr char kCursorFileName[] = "CURSOR.QVU";

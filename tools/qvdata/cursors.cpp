@@ -182,6 +182,25 @@ void DrawDestination(Canvas& c)
            kWhite, 0.7);
 }
 
+// The move cursor over a popup window that can be dragged: four arrowheads about a centre dot,
+// the hot spot in the middle.
+void DrawMoveCross(Canvas& c)
+{
+    constexpr double kMid = 15.5, kReach = 14.0, kHead = 5.0, kStem = 1.2;
+    Field cross = Union(Capsule(P{kMid, kMid - kReach + kHead}, P{kMid, kMid + kReach - kHead}, kStem),
+                        Capsule(P{kMid - kReach + kHead, kMid}, P{kMid + kReach - kHead, kMid}, kStem));
+    cross = Union(cross, Polygon({{kMid, kMid - kReach}, {kMid + kHead, kMid - kReach + kHead},
+                                  {kMid - kHead, kMid - kReach + kHead}}));
+    cross = Union(cross, Polygon({{kMid, kMid + kReach}, {kMid - kHead, kMid + kReach - kHead},
+                                  {kMid + kHead, kMid + kReach - kHead}}));
+    cross = Union(cross, Polygon({{kMid - kReach, kMid}, {kMid - kReach + kHead, kMid - kHead},
+                                  {kMid - kReach + kHead, kMid + kHead}}));
+    cross = Union(cross, Polygon({{kMid + kReach, kMid}, {kMid + kReach - kHead, kMid + kHead},
+                                  {kMid + kReach - kHead, kMid - kHead}}));
+    c.Draw(cross, kWhite, 1.3);
+    c.Draw(Circle(P{kMid, kMid}, 2.4), 0x3050A0, 0.8);
+}
+
 struct Shape {
     int resource;
     uint32_t badge;
@@ -207,6 +226,13 @@ CursorPicture DrawCursorPicture(int resource)
     picture.hotX = 1;
     picture.hotY = 1;
     Canvas c;
+    if (resource == kMoveCursor) {
+        picture.hotX = 15;
+        picture.hotY = 15;
+        DrawMoveCross(c);
+        picture.pixels = c.Pixels();
+        return picture;
+    }
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes) {
         shape = s.resource == resource ? &s : shape;
@@ -224,7 +250,7 @@ CursorPicture DrawCursorPicture(int resource)
 
 std::vector<uint8_t> MakeCursorFile()
 {
-    std::vector<CursorPicture> pictures{DrawCursorPicture(129)};
+    std::vector<CursorPicture> pictures{DrawCursorPicture(129), DrawCursorPicture(kMoveCursor)};
     for (const Shape& s : kShapes) {
         pictures.push_back(DrawCursorPicture(s.resource));
     }

@@ -369,8 +369,8 @@ int AlphaAt(const CursorPicture& p, int x, int y)
 
 } // namespace
 
-// Every cursor the program shows: 32 x 32 with its hot spot on the arrow's tip, drawn (not a
-// plate), and the battle's shapes told apart by their badges.
+// Every cursor the program shows: 32 x 32 with its hot spot on the drawn shape (the arrow's tip, the
+// move cross's middle), drawn (not a plate), and the battle's shapes told apart by their badges.
 TEST(CursorArtTest, TheArrowAndTheBattleShapesAreDrawnWithTheirHotSpotOnTheTip)
 {
     const std::vector<uint8_t> file = qvtool::MakeCursorFile();
@@ -391,10 +391,16 @@ TEST(CursorArtTest, TheArrowAndTheBattleShapesAreDrawnWithTheirHotSpotOnTheTip)
         EXPECT_GT(opaque, 60) << p.resource;
         EXPECT_LT(opaque, 32 * 32 * 2 / 3) << p.resource << ": a shape, not a plate";
         const uint32_t badge = p.pixels[size_t(28) * 32 + 17] & 0xFFFFFF; // the badge's left rim side
-        if (p.resource != 129) {
+        if (p.resource == qvtool::kMoveCursor) {
+            EXPECT_EQ(p.hotX, 15);
+            EXPECT_EQ(p.hotY, 15);
+            EXPECT_EQ(AlphaAt(p, 0, 0), 0) << "the move cross leaves the corners clear";
+            EXPECT_GE(AlphaAt(p, 15, 3), 200) << "its upper arrowhead";
+            EXPECT_GE(AlphaAt(p, 28, 15), 200) << "its right arrowhead";
+        } else if (p.resource != 129) {
             badgeColours.insert(badge);
         }
     }
-    EXPECT_EQ(resources, (std::set<int>{129, 134, 135, 136, 137, 138}));
+    EXPECT_EQ(resources, (std::set<int>{129, 134, 135, 136, 137, 138, 139}));
     EXPECT_EQ(badgeColours.size(), 5u) << "each battle shape has its own badge";
 }
