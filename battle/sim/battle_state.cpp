@@ -19,6 +19,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/tactic_banner.h"
@@ -557,6 +558,13 @@ void BattleTick()
     }
     if (s->tickDue != 0 && s->paused == 0) {
         TickSecretPlans(s);
+        if (s->playerArmy != 0 && s->playerArmy != 10) {
+            // The side's plan is the main army's to use; the player leads no main army.
+            CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(s) & 1);
+            if (w != nullptr && w->m_allocator != nullptr) {
+                w->SetPlanButtonEnabled(0);
+            }
+        }
         s->timeLeft -= 100;
         CountHeldPoints(s);
         StepGauges(s);
