@@ -466,8 +466,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     GiveCommandWindowsPlans();
     ResetDirectionQueue();
     if (unattended == 0) {
-        const int side = GetViewingSide(state) & 1;
-        PushOpeningForPerson(setup->GetCommander(side), side);
+        QueueBattleOpening(state);
         StartTutorialGuidance(state);
     }
     ResetBattleClocks(state);
@@ -498,6 +497,33 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     WriteReplay(s_replayIndex, *setup, m->delayedQueue, m->immediateQueue, state->tickCount);
     s_replayIndex = (s_replayIndex + 1) % kReplayRingSize;
     return state->resultCode < 0 || state->resultCode > 2 ? 1 : 0;
+}
+
+void QueueBattleOpening(const BattleState* state)
+{
+    const int view = GetViewingSide(state);
+    const int side = view == 1 ? 1 : 0; // a viewer of neither side watches from the attacker's
+    DirectionManager* m = GetDirectionManager();
+    if (m == nullptr) {
+        return;
+    }
+    const int before = m->count;
+    if (state->mode == kBattleModeArmy) {
+        PushOpeningForPerson(state->setup != nullptr ? state->setup->GetCommander(side) : -1, side);
+    } else {
+        // Online and sample battles are led by cards and guests, not by the world's persons.
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+            if (u->IsInUse()) {
+                PushOpeningForUnit(u->slot);
+                break;
+            }
+        }
+    }
+    if (m->count == before) {
+        // Nobody to show: the bare opening still begins the battle (commands wait for its end).
+        PushDirection(m, kDirectionOpening, -1, -1, side);
+    }
 }
 
 int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secretPlans, int mapId)
@@ -578,6 +604,7 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     if (armyIds == nullptr || secretPlans == nullptr) {
         return 0;
     }
+    ResetBattleTallies(); // nothing of the last battle, its quit included, speaks for this one
     static BattleSetup setup;
     if (!FillArmyBattleSetup(&setup, armyIds, secretPlans, mapId)) {
         return 0;
@@ -588,7 +615,7 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     }
     const int ok = RunBattle(&setup, playerArmy, secondPlayerArmy, unattended, playerSide, 0, nullptr, &heaps);
     if (GetBattleTallies().gameAbandoned == 0) {
-        ApplyBattleResults(armyIds, unattended == 0 ? 1 : 0, ok == 0 ? 1 : 0);
+        ApplyBattleResults(armyIds, BattleOutcomeMessagesOn(unattended), ok == 0 ? 1 : 0);
         ReturnBattleTroops(armyIds);
     }
     ReleaseBattleHeaps(&heaps);
@@ -617,8 +644,15 @@ InvasionPlayerArmies FindInvasionPlayerArmies(const int* armyIds)
     return out;
 }
 
+int BattleOutcomeMessagesOn(int unattended)
+{
+    // A battle the player handed to the computer midway ends as quietly as one he never watched.
+    return unattended == 0 && GetBattleTallies().switchedToAutomatic == 0 ? 1 : 0;
+}
+
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended)
 {
+    ResetBattleTallies();
     const int mapId = GetInvasionMapId(armyIds);
     if (mapId < 0) {
         return 0;
@@ -637,6 +671,7 @@ int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag)
 
 int RunSampleBattle(int inOnlineMode)
 {
+    ResetBattleTallies();
     static BattleSetup setup;
     setup.Clear();
     ResetBattleSetup(&setup);
@@ -805,6 +840,7 @@ int FillCpuMatchSetup(BattleSetup* setup)
 
 int RunCpuMatchBattle()
 {
+    ResetBattleTallies();
     IBattleOnline* online = GetBattleOnline();
     if (online->IsUserDataLoaded() == 0) {
         LogLine("battle: no online user data for a match against the computer\n");
@@ -832,6 +868,7 @@ int RunCpuMatchBattle()
 
 int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord)
 {
+    ResetBattleTallies();
     if (setup == nullptr || unsigned(ourSide) > 1u) {
         return 0;
     }

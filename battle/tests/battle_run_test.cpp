@@ -544,3 +544,26 @@ TEST_F(BattleRunTest, ThePlayerCommandsTheArmiesOfHisRulersOwnCorps)
     }
     EXPECT_EQ(FindInvasionPlayerArmies(nullptr).army, -1);
 }
+
+TEST_F(BattleRunTest, ABattleThatCannotStartDoesNotReportTheLastOnesQuit)
+{
+    // The last battle was left for the title; this one's first army is missing.
+    GetBattleTallies().gameAbandoned = 1;
+    int ids[20];
+    std::fill(std::begin(ids), std::end(ids), -1);
+    EXPECT_EQ(StartArmyBattle(ids, nullptr, 1), 0);
+    EXPECT_EQ(GetBattleTallies().gameAbandoned, 0);
+}
+
+TEST_F(BattleRunTest, TheOutcomeIsToldOnlyAfterABattleWatchedToItsEnd)
+{
+    struct Case {
+        int unattended, switched, told;
+    };
+    constexpr Case kCases[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const Case& c : kCases) {
+        ResetBattleTallies();
+        GetBattleTallies().switchedToAutomatic = c.switched;
+        EXPECT_EQ(BattleOutcomeMessagesOn(c.unattended), c.told) << c.unattended << c.switched;
+    }
+}
