@@ -703,7 +703,13 @@ int RunSampleBattle(int inOnlineMode)
     if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
+    // Each showing plays differently: the battle draws from a seed of the clock, and the game's own
+    // seed (a campaign's, on the strategy screen) comes back afterwards.
+    CGameData* game = GetGameData();
+    const int gameSeed = game->GetGameSeed();
+    SetGameRandomSeed(int(host::TimeGetTime() & 0x7FFFu));
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 1, nullptr, &heaps);
+    SetGameRandomSeed(gameSeed);
     ReleaseBattleHeaps(&heaps);
     return ok;
 }
