@@ -506,6 +506,7 @@ void MergePeerOrders(const BattleOrder* records, int n, BattleOrderQueue* queue,
         }
         queue->rings[ring][queue->writeIndex[ring] & (kOrderRingSize - 1)] = records[i];
         queue->writeIndex[ring] = (queue->writeIndex[ring] + 1) & (kOrderRingSize - 1);
+        queue->written[ring] = queue->written[ring] < INT32_MAX ? queue->written[ring] + 1 : INT32_MAX;
     }
 }
 
