@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
@@ -338,6 +339,33 @@ TEST_F(BattleSceneTest, TheOpeningShowsTheCommanderOfflineAndTheFirstUnitOtherwi
         EXPECT_EQ(r.kind, kDirectionOpening);
         EXPECT_EQ(r.p[0], c.person);
         EXPECT_EQ(r.p[2], c.side);
+        ResetDirectionQueue();
+        ReleaseBattleScene();
+    }
+    DestroyDirections();
+}
+
+TEST_F(BattleSceneTest, ATakenCampIsShownBeforeTheEndIsTold)
+{
+    DirectionManager* m = CreateDirections();
+    struct Case {
+        int winner, reason;
+        bool camera;
+    };
+    constexpr Case kCases[] = {{0, 1, true}, {1, 1, true}, {-1, 1, false}, {0, 0, false}, {1, 2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.winner << " " << c.reason);
+        Start(kBattleModeArmy, 0);
+        ResetDirectionQueue();
+        ASSERT_EQ(PushBattleResultDirections(c.winner, c.reason), 1);
+        const DirectionRequest& first = m->requests[m->head];
+        EXPECT_EQ(first.kind, c.camera ? kDirectionCameraMove : kDirectionWait);
+        if (c.camera) {
+            int32_t x = 0, y = 0;
+            ASSERT_TRUE(SideHeadquartersCameraPoint(1 - c.winner, &x, &y));
+            EXPECT_EQ(first.p[0], x) << "at the loser's camp";
+            EXPECT_EQ(first.p[1], y);
+        }
         ResetDirectionQueue();
         ReleaseBattleScene();
     }
