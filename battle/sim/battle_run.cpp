@@ -186,6 +186,17 @@ void SetGateDurabilities(const BattleSetup& setup, int sample)
     }
 }
 
+// A frame that counts no battle time: the units, objects and windows stand where the battle
+// begins before the council and the opening are shown over them.
+void SettleBattleView(BattleState* state)
+{
+    if (state->unattendedNow != 0) {
+        return; // nothing is drawn
+    }
+    ResetBattleClocks(state);
+    BattleFrameStep(1);
+}
+
 const char* ArmyDisplayName(const CGunzei& army)
 {
     if (CForce* force = GetForce(army.GetForceIndex())) {
@@ -441,6 +452,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (!SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
         return 0;
     }
+    SettleBattleView(state);
     if (!WaitForPeerStart(state)) {
         ReleaseBattleScene();
         return 0;
@@ -469,6 +481,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         QueueBattleOpening(state);
         StartTutorialGuidance(state);
     }
+    SettleBattleView(state);
     ResetBattleClocks(state);
     if (unattended != 0) {
         BeginUnattendedBattle(setup);
