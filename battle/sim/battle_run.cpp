@@ -402,7 +402,8 @@ void RunBattleUnattended(int switched)
     // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
     // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
-        const bool hurry = CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0 || CallIsAnyKeyDown() != 0;
+        // Held now: a press since the last look alone (bit 0) does not hurry.
+        const bool hurry = CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0 || CallIsAnyKeyDown() != 0;
         if (switched == 0) {
             const uint32_t now = host::TimeGetTime();
             if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {
