@@ -315,6 +315,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (attended) {
         ShowLoadingScreen();
     }
+    UpdateMapObjectFacts(state); // the objects are made for this battle's mode, not the last one's
     LoadBattleField(*setup, mapHeap, attended ? 1 : 0);
     if (attended) {
         HideLoadingScreen();

@@ -79,29 +79,6 @@ void RecountTroops(BattleState* s)
     }
 }
 
-// What the map objects read of the running battle, before they tick.
-void UpdateMapObjectFacts(const BattleState* s)
-{
-    MapObjectFacts& f = GetMapObjectFacts();
-    f.tickDue = s->tickDue;
-    f.tickCount = uint32_t(s->tickCount);
-    f.frameTimeMs = s->frameTime;
-    f.unattended = s->unattendedNow;
-    f.paused = s->paused;
-    f.mode = s->mode;
-    f.sampleBattle = s->sampleFlag;
-    f.viewMask = s->viewMask;
-    f.playerSideMask = s->playerSideMask;
-    // Forts and headquarters take their colours from the side's main army as the viewer sees it.
-    f.sideCategory[0] = s->armyCategories[0];
-    f.sideCategory[1] = s->armyCategories[2];
-    // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
-    const BattleMapView& view = GetBattleMapView();
-    const CQorvuDisplayManager* display = GetDisplayManager();
-    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
-    f.viewHeight =
-        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
-}
 
 // The held points are the map's forts (its first six objects), owned by a side or by nobody.
 void CountHeldPoints(BattleState* s)
@@ -297,6 +274,31 @@ void StepAutoPause(BattleState* s)
 }
 
 } // namespace
+
+// What the map objects read of the running battle: before they tick, and before they are made
+// (the forts' owner follows the mode).
+void UpdateMapObjectFacts(const BattleState* s)
+{
+    MapObjectFacts& f = GetMapObjectFacts();
+    f.tickDue = s->tickDue;
+    f.tickCount = uint32_t(s->tickCount);
+    f.frameTimeMs = s->frameTime;
+    f.unattended = s->unattendedNow;
+    f.paused = s->paused;
+    f.mode = s->mode;
+    f.sampleBattle = s->sampleFlag;
+    f.viewMask = s->viewMask;
+    f.playerSideMask = s->playerSideMask;
+    // Forts and headquarters take their colours from the side's main army as the viewer sees it.
+    f.sideCategory[0] = s->armyCategories[0];
+    f.sideCategory[1] = s->armyCategories[2];
+    // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
+    const BattleMapView& view = GetBattleMapView();
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
+    f.viewHeight =
+        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
+}
 
 BattleState* GetBattleState()
 {
