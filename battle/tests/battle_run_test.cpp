@@ -309,6 +309,17 @@ TEST_F(BattleRunTest, AFailedHeapOrAMissingCityFailsCleanly)
     EXPECT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps), 0);
     EXPECT_EQ(SetupBattle(&setup, nullptr, nullptr, nullptr), 0);
     tiny.DetachBlock();
+    // A map heap with no room for the units: the set-up fails, holding nothing, and the run with it.
+    std::vector<uint8_t> source(16u << 20);
+    ovgl::CMemoryAllocator roomy;
+    roomy.Initialize(source.data(), source.size(), 4, 4, 16);
+    ASSERT_EQ(TakeBattleHeaps(&heaps, &roomy, 64u << 10, 1u << 20, 1u << 20), 1);
+    EXPECT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps), 0);
+    EXPECT_EQ(GetBattleHeap(), nullptr);
+    EXPECT_EQ(GetBattleUnitManager()->units, nullptr);
+    EXPECT_EQ(GetReplayRingIndex(), 0) << "a run that never reached its loop writes no replay";
+    EXPECT_EQ(ReleaseBattleHeaps(&heaps), 0);
+    roomy.DetachBlock();
 
     int ids[20];
     for (int& id : ids) {
