@@ -14,6 +14,7 @@
 #include "platform/ring_string_buffer.h"
 #include "sound/sound_front.h"
 #include "ui/message/world_messages.h"
+#include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 // The messages of a broken match and the question whether to play on against the computer.
 enum : int {
+    kMsgPeerDidNotStart = 6124,
     kMsgOutOfSync = 6126,
     kMsgCouncilValueEnd = 6127,
     kMsgPeerSilent = 6128,
@@ -504,6 +506,7 @@ void MergePeerOrders(const BattleOrder* records, int n, BattleOrderQueue* queue,
         }
         queue->rings[ring][queue->writeIndex[ring] & (kOrderRingSize - 1)] = records[i];
         queue->writeIndex[ring] = (queue->writeIndex[ring] + 1) & (kOrderRingSize - 1);
+        queue->written[ring] = queue->written[ring] < INT32_MAX ? queue->written[ring] + 1 : INT32_MAX;
     }
 }
 
@@ -686,16 +689,16 @@ int WaitForPeerStart(BattleState* s)
     }
     uint8_t token[4];
     host::WriteLE32(token, kPeerStartToken);
+    int started = 0;
     if (s_online->NetSend(token, 4) >= 0) {
+        ShowLoadingScreen();
         const uint32_t begin = host::TimeGetTime();
         const uint32_t limit = Seconds(kParamStartWaitSeconds);
         for (;;) {
             uint8_t answer[4] = {};
             const int n = s_online->NetReceive(answer, 4);
             if (n > 0) {
-                if (n == 4 && host::ReadLE32(answer) == kPeerStartToken) {
-                    return 1;
-                }
+                started = n == 4 && host::ReadLE32(answer) == kPeerStartToken ? 1 : 0;
                 break;
             }
             if (n < 0 || host::TimeGetTime() - begin >= limit) {
@@ -703,7 +706,18 @@ int WaitForPeerStart(BattleState* s)
             }
             FrameStep();
         }
+        HideLoadingScreen();
     }
+    if (started != 0) {
+        return 1;
+    }
+    // The player is told, and the service learns the match never began.
     LogLine("battle: the online peer did not start the match\n");
+    PlaySoundById(kFailSound);
+    s_brokenUi.show(kMsgPeerDidNotStart);
+    if (s_online->ReportDisconnect(kDisconnectNoAnswer) == 0) {
+        LogLine("battle: the match that did not start could not be reported\n");
+    }
+    s_stall = PeerStall();
     return 0;
 }

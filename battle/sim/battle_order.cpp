@@ -77,6 +77,7 @@ BattleOrder* RecordOrder(int turn, int ring, BattleOrderQueue* queue, int kind, 
         o.arguments[i] = arguments != nullptr ? arguments[i] : 0;
     }
     queue->writeIndex[ring] = (queue->writeIndex[ring] + 1) & (kOrderRingSize - 1);
+    queue->written[ring] = queue->written[ring] < INT32_MAX ? queue->written[ring] + 1 : INT32_MAX;
     return &o;
 }
 

@@ -52,6 +52,8 @@ class BattleOrderQueue {
 public:
     int32_t readIndex[2] = {};
     int32_t writeIndex[2] = {};
+    // Every record ever written to each ring (the index wraps, this does not): the replay's counts.
+    int32_t written[2] = {};
     BattleOrder* rings[2] = {};
     ovgl::IMemoryAllocator* allocator = nullptr;
     int32_t immediate = 0;

@@ -186,6 +186,17 @@ void SetGateDurabilities(const BattleSetup& setup, int sample)
     }
 }
 
+// A frame that counts no battle time: the units, objects and windows stand where the battle
+// begins before the council and the opening are shown over them.
+void SettleBattleView(BattleState* state)
+{
+    if (state->unattendedNow != 0) {
+        return; // nothing is drawn
+    }
+    ResetBattleClocks(state);
+    BattleFrameStep(1);
+}
+
 const char* ArmyDisplayName(const CGunzei& army)
 {
     if (CForce* force = GetForce(army.GetForceIndex())) {
@@ -304,6 +315,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (attended) {
         ShowLoadingScreen();
     }
+    UpdateMapObjectFacts(state); // the objects are made for this battle's mode, not the last one's
     LoadBattleField(*setup, mapHeap, attended ? 1 : 0);
     if (attended) {
         HideLoadingScreen();
@@ -391,7 +403,8 @@ void RunBattleUnattended(int switched)
     // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
     // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
-        const bool hurry = CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0 || CallIsAnyKeyDown() != 0;
+        // Held now: a press since the last look alone (bit 0) does not hurry.
+        const bool hurry = CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0 || CallIsAnyKeyDown() != 0;
         if (switched == 0) {
             const uint32_t now = host::TimeGetTime();
             if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {
@@ -441,6 +454,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (!SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
         return 0;
     }
+    SettleBattleView(state);
     if (!WaitForPeerStart(state)) {
         ReleaseBattleScene();
         return 0;
@@ -466,10 +480,10 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     GiveCommandWindowsPlans();
     ResetDirectionQueue();
     if (unattended == 0) {
-        const int side = GetViewingSide(state) & 1;
-        PushOpeningForPerson(setup->GetCommander(side), side);
+        QueueBattleOpening(state);
         StartTutorialGuidance(state);
     }
+    SettleBattleView(state);
     ResetBattleClocks(state);
     if (unattended != 0) {
         BeginUnattendedBattle(setup);
@@ -498,6 +512,33 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     WriteReplay(s_replayIndex, *setup, m->delayedQueue, m->immediateQueue, state->tickCount);
     s_replayIndex = (s_replayIndex + 1) % kReplayRingSize;
     return state->resultCode < 0 || state->resultCode > 2 ? 1 : 0;
+}
+
+void QueueBattleOpening(const BattleState* state)
+{
+    const int view = GetViewingSide(state);
+    const int side = view == 1 ? 1 : 0; // a viewer of neither side watches from the attacker's
+    DirectionManager* m = GetDirectionManager();
+    if (m == nullptr) {
+        return;
+    }
+    const int before = m->count;
+    if (state->mode == kBattleModeArmy) {
+        PushOpeningForPerson(state->setup != nullptr ? state->setup->GetCommander(side) : -1, side);
+    } else {
+        // Online and sample battles are led by cards and guests, not by the world's persons.
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+            if (u->IsInUse()) {
+                PushOpeningForUnit(u->slot);
+                break;
+            }
+        }
+    }
+    if (m->count == before) {
+        // Nobody to show: the bare opening still begins the battle (commands wait for its end).
+        PushDirection(m, kDirectionOpening, -1, -1, side);
+    }
 }
 
 int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secretPlans, int mapId)
@@ -578,6 +619,7 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     if (armyIds == nullptr || secretPlans == nullptr) {
         return 0;
     }
+    ResetBattleTallies(); // nothing of the last battle, its quit included, speaks for this one
     static BattleSetup setup;
     if (!FillArmyBattleSetup(&setup, armyIds, secretPlans, mapId)) {
         return 0;
@@ -588,7 +630,7 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     }
     const int ok = RunBattle(&setup, playerArmy, secondPlayerArmy, unattended, playerSide, 0, nullptr, &heaps);
     if (GetBattleTallies().gameAbandoned == 0) {
-        ApplyBattleResults(armyIds, unattended == 0 ? 1 : 0, ok == 0 ? 1 : 0);
+        ApplyBattleResults(armyIds, BattleOutcomeMessagesOn(unattended), ok == 0 ? 1 : 0);
         ReturnBattleTroops(armyIds);
     }
     ReleaseBattleHeaps(&heaps);
@@ -617,8 +659,15 @@ InvasionPlayerArmies FindInvasionPlayerArmies(const int* armyIds)
     return out;
 }
 
+int BattleOutcomeMessagesOn(int unattended)
+{
+    // A battle the player handed to the computer midway ends as quietly as one he never watched.
+    return unattended == 0 && GetBattleTallies().switchedToAutomatic == 0 ? 1 : 0;
+}
+
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended)
 {
+    ResetBattleTallies();
     const int mapId = GetInvasionMapId(armyIds);
     if (mapId < 0) {
         return 0;
@@ -637,6 +686,7 @@ int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag)
 
 int RunSampleBattle(int inOnlineMode)
 {
+    ResetBattleTallies();
     static BattleSetup setup;
     setup.Clear();
     ResetBattleSetup(&setup);
@@ -668,7 +718,13 @@ int RunSampleBattle(int inOnlineMode)
     if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
+    // Each showing plays differently: the battle draws from a seed of the clock, and the game's own
+    // seed (a campaign's, on the strategy screen) comes back afterwards.
+    CGameData* game = GetGameData();
+    const int gameSeed = game->GetGameSeed();
+    SetGameRandomSeed(int(host::TimeGetTime() & 0x7FFFu));
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 1, nullptr, &heaps);
+    SetGameRandomSeed(gameSeed);
     ReleaseBattleHeaps(&heaps);
     return ok;
 }
@@ -805,6 +861,7 @@ int FillCpuMatchSetup(BattleSetup* setup)
 
 int RunCpuMatchBattle()
 {
+    ResetBattleTallies();
     IBattleOnline* online = GetBattleOnline();
     if (online->IsUserDataLoaded() == 0) {
         LogLine("battle: no online user data for a match against the computer\n");
@@ -832,6 +889,7 @@ int RunCpuMatchBattle()
 
 int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord)
 {
+    ResetBattleTallies();
     if (setup == nullptr || unsigned(ourSide) > 1u) {
         return 0;
     }

@@ -36,11 +36,18 @@ void ReleaseBattleScene();
 int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unattended, int playerSide, int sampleFlag,
               void* matchRecord, BattleHeaps* heaps);
 void RunBattleUnattended(int switchedFromAttended);
+struct BattleState;
+// The opening of the viewing side: its commander in an army battle, else its first unit; a bare
+// opening when neither can be shown, so that the battle still begins.
+void QueueBattleOpening(const BattleState* state);
 
 // Entry points.
 int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, int secondPlayerArmy, int mapId,
                   int unattended, int playerSide);
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended);
+// The outcome is told (messages) only in a battle watched to its end: not unattended from the
+// start, not switched to automatic.
+int BattleOutcomeMessagesOn(int unattended);
 // Which slots of an invasion's army list the player commands: the first and second army of his
 // ruler's own corps (-1 for none), and the side of any corps of his (0 when he has none there).
 struct InvasionPlayerArmies {

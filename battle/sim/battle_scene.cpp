@@ -470,7 +470,7 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
     }
     if (tactic) {
         w->UseTacticByKey(key - VK_F1);
-    } else if (IsKeyDown(VK_CONTROL) != 0) {
+    } else if (IsKeyDown(VK_CONTROL) < 0) { // held now, not only tapped since the last look
         w->AssignSelectionToGroup(key - '1');
     } else {
         w->SelectGroupByKey(key - '1');

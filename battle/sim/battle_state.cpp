@@ -19,6 +19,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/tactic_banner.h"
@@ -78,29 +79,6 @@ void RecountTroops(BattleState* s)
     }
 }
 
-// What the map objects read of the running battle, before they tick.
-void UpdateMapObjectFacts(const BattleState* s)
-{
-    MapObjectFacts& f = GetMapObjectFacts();
-    f.tickDue = s->tickDue;
-    f.tickCount = uint32_t(s->tickCount);
-    f.frameTimeMs = s->frameTime;
-    f.unattended = s->unattendedNow;
-    f.paused = s->paused;
-    f.mode = s->mode;
-    f.sampleBattle = s->sampleFlag;
-    f.viewMask = s->viewMask;
-    f.playerSideMask = s->playerSideMask;
-    // Forts and headquarters take their colours from the side's main army as the viewer sees it.
-    f.sideCategory[0] = s->armyCategories[0];
-    f.sideCategory[1] = s->armyCategories[2];
-    // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
-    const BattleMapView& view = GetBattleMapView();
-    const CQorvuDisplayManager* display = GetDisplayManager();
-    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
-    f.viewHeight =
-        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
-}
 
 // The held points are the map's forts (its first six objects), owned by a side or by nobody.
 void CountHeldPoints(BattleState* s)
@@ -296,6 +274,31 @@ void StepAutoPause(BattleState* s)
 }
 
 } // namespace
+
+// What the map objects read of the running battle: before they tick, and before they are made
+// (the forts' owner follows the mode).
+void UpdateMapObjectFacts(const BattleState* s)
+{
+    MapObjectFacts& f = GetMapObjectFacts();
+    f.tickDue = s->tickDue;
+    f.tickCount = uint32_t(s->tickCount);
+    f.frameTimeMs = s->frameTime;
+    f.unattended = s->unattendedNow;
+    f.paused = s->paused;
+    f.mode = s->mode;
+    f.sampleBattle = s->sampleFlag;
+    f.viewMask = s->viewMask;
+    f.playerSideMask = s->playerSideMask;
+    // Forts and headquarters take their colours from the side's main army as the viewer sees it.
+    f.sideCategory[0] = s->armyCategories[0];
+    f.sideCategory[1] = s->armyCategories[2];
+    // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
+    const BattleMapView& view = GetBattleMapView();
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
+    f.viewHeight =
+        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
+}
 
 BattleState* GetBattleState()
 {
@@ -557,6 +560,13 @@ void BattleTick()
     }
     if (s->tickDue != 0 && s->paused == 0) {
         TickSecretPlans(s);
+        if (s->playerArmy != 0 && s->playerArmy != 10) {
+            // The side's plan is the main army's to use; the player leads no main army.
+            CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(s) & 1);
+            if (w != nullptr && w->m_allocator != nullptr) {
+                w->SetPlanButtonEnabled(0);
+            }
+        }
         s->timeLeft -= 100;
         CountHeldPoints(s);
         StepGauges(s);

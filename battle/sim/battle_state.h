@@ -147,6 +147,8 @@ void AddGauge(int army, int n);
 void SubGauge(int army, int n);
 int GetTechnologyBonus(int side, int technology);
 
+// The running battle's facts as the map objects read them (mode, masks, the tick).
+void UpdateMapObjectFacts(const BattleState* state);
 int BattleFrameStep(int skipTime);
 void BattleTick();
 uint32_t ComputeBattleChecksum(const BattleState* state);

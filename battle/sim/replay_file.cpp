@@ -20,7 +20,8 @@ void AppendQueueSide(std::vector<uint8_t>& out, const BattleOrderQueue* queue, i
     if (queue == nullptr) {
         return;
     }
-    host::WriteLE32(out.data() + at, uint32_t(queue->writeIndex[ring]));
+    // The count of records written: above the ring's size it tells a reader the ring wrapped.
+    host::WriteLE32(out.data() + at, uint32_t(queue->written[ring]));
     const BattleOrder* records = queue->rings[ring];
     for (int i = 0; records != nullptr && i < kOrderRingSize; ++i) {
         WriteOrderBytes(records[i], out.data() + at + 4 + size_t(i) * kBattleOrderBytes);

@@ -71,7 +71,8 @@ ClickTrack s_clicks;
 
 int CtrlHeld()
 {
-    return IsKeyDown(kVkControl) != 0 ? 1 : 0;
+    // Held now: bit 0 alone only says it was pressed some time since the last look.
+    return IsKeyDown(kVkControl) < 0 ? 1 : 0;
 }
 constexpr int kLastBattlePlan = 19;
 

@@ -406,12 +406,24 @@ int IsViewingSide(int side)
     return GetBattleState()->armyCategories[(side & 1) * 2] == 0 ? 1 : 0;
 }
 
+namespace {
+constexpr int kEndReasonHeadquarters = 1;
+constexpr int32_t kTakenCampCameraMs = 1000;
+} // namespace
+
 int PushBattleResultDirections(int winningSide, int reason)
 {
     DirectionManager* m = GetDirectionManager();
     const BattleState* s = GetBattleState();
     if (m == nullptr || s->unattendedNow != 0) {
         return 0;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (reason == kEndReasonHeadquarters && unsigned(winningSide) <= 1u &&
+        SideHeadquartersCameraPoint(1 - winningSide, &x, &y)) {
+        // The taken camp is shown before the battle's end is told.
+        PushDirection(m, kDirectionCameraMove, x, y, kTakenCampCameraMs);
     }
     PushDirection(m, kDirectionWait, 500, 0, 0);
     PushEndReasonDirection(reason);

@@ -1710,6 +1710,7 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
     const int musicVolume = GetCurrentBgmVolume();
     const int musicBranch = s->musicBranchKey;
     if (automatic == 0) {
+        StopBattleSounds(GetBattleSoundManager()); // no officer talks on into the duel
         StopAllSoundChannels(kDuelHushMs);
         SetBgmBranch(s, kBgmDuelBranch);
         PlaySound(kDuelStartSound);

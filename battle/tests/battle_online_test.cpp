@@ -306,10 +306,15 @@ TEST_F(BattleOnlineTest, TheStartTokenMustComeBack)
     online.incoming.emplace_back(token, token + 4);
     EXPECT_EQ(WaitForPeerStart(state), 1);
     EXPECT_EQ(host::ReadLE32(online.sent.back().data()), kPeerStartToken);
+    EXPECT_TRUE(s_shown.empty());
+    EXPECT_TRUE(online.reports.empty());
     host::WriteLE32(token, kPeerStartToken + 1);
     online.incoming.emplace_back(token, token + 4);
     EXPECT_EQ(WaitForPeerStart(state), 0);
     EXPECT_EQ(WaitForPeerStart(state), 0) << "nothing arrives";
+    // Each failed start is told the player and reported to the service.
+    EXPECT_EQ(s_shown, (std::vector<int>{6124, 6124}));
+    EXPECT_EQ(online.reports, (std::vector<int>{kDisconnectNoAnswer, kDisconnectNoAnswer}));
     state->mode = kBattleModeCpuMatch;
     EXPECT_EQ(WaitForPeerStart(state), 1) << "no peer outside modes 1 and 2";
 }

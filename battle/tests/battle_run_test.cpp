@@ -309,6 +309,17 @@ TEST_F(BattleRunTest, AFailedHeapOrAMissingCityFailsCleanly)
     EXPECT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps), 0);
     EXPECT_EQ(SetupBattle(&setup, nullptr, nullptr, nullptr), 0);
     tiny.DetachBlock();
+    // A map heap with no room for the units: the set-up fails, holding nothing, and the run with it.
+    std::vector<uint8_t> source(16u << 20);
+    ovgl::CMemoryAllocator roomy;
+    roomy.Initialize(source.data(), source.size(), 4, 4, 16);
+    ASSERT_EQ(TakeBattleHeaps(&heaps, &roomy, 64u << 10, 1u << 20, 1u << 20), 1);
+    EXPECT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps), 0);
+    EXPECT_EQ(GetBattleHeap(), nullptr);
+    EXPECT_EQ(GetBattleUnitManager()->units, nullptr);
+    EXPECT_EQ(GetReplayRingIndex(), 0) << "a run that never reached its loop writes no replay";
+    EXPECT_EQ(ReleaseBattleHeaps(&heaps), 0);
+    roomy.DetachBlock();
 
     int ids[20];
     for (int& id : ids) {
@@ -543,4 +554,27 @@ TEST_F(BattleRunTest, ThePlayerCommandsTheArmiesOfHisRulersOwnCorps)
         EXPECT_EQ(p.side, c.side) << c.slots[0] << "," << c.slots[2];
     }
     EXPECT_EQ(FindInvasionPlayerArmies(nullptr).army, -1);
+}
+
+TEST_F(BattleRunTest, ABattleThatCannotStartDoesNotReportTheLastOnesQuit)
+{
+    // The last battle was left for the title; this one's first army is missing.
+    GetBattleTallies().gameAbandoned = 1;
+    int ids[20];
+    std::fill(std::begin(ids), std::end(ids), -1);
+    EXPECT_EQ(StartArmyBattle(ids, nullptr, 1), 0);
+    EXPECT_EQ(GetBattleTallies().gameAbandoned, 0);
+}
+
+TEST_F(BattleRunTest, TheOutcomeIsToldOnlyAfterABattleWatchedToItsEnd)
+{
+    struct Case {
+        int unattended, switched, told;
+    };
+    constexpr Case kCases[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const Case& c : kCases) {
+        ResetBattleTallies();
+        GetBattleTallies().switchedToAutomatic = c.switched;
+        EXPECT_EQ(BattleOutcomeMessagesOn(c.unattended), c.told) << c.unattended << c.switched;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/direction_base.h"
@@ -306,6 +308,65 @@ TEST_F(BattleSceneTest, ADirectionPausesTheBattleForItselfAndLeavesThePlayersPau
         EXPECT_EQ(s.directionRunning, 0);
         EXPECT_EQ(s.tickCount, ticks) << "no battle time passed under the direction";
         EXPECT_EQ(s.timeLeft, timeLeft);
+        ReleaseBattleScene();
+    }
+    DestroyDirections();
+}
+
+TEST_F(BattleSceneTest, TheOpeningShowsTheCommanderOfflineAndTheFirstUnitOtherwise)
+{
+    DirectionManager* m = CreateDirections();
+    struct Case {
+        int mode, playerArmy, commander;
+        int person, side;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {kBattleModeArmy, 0, 0, 0, 0, "an army battle opens with the side's commander"},
+        {kBattleModeArmy, -1, -1, -1, 0, "no commander: a bare opening, so the battle still begins"},
+        {kBattleModeCpuMatch, 0, -1, 0, 0, "a card match opens with the side's first unit"},
+        {kBattleModeOnline2, 10, -1, 10, 1, "the defender's own first unit"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        setup.SetCommander(0, c.commander);
+        setup.SetCommander(1, c.commander);
+        Start(c.mode, c.playerArmy);
+        ResetDirectionQueue();
+        QueueBattleOpening(&scene->State());
+        ASSERT_EQ(m->count, 1);
+        const DirectionRequest& r = m->requests[m->head];
+        EXPECT_EQ(r.kind, kDirectionOpening);
+        EXPECT_EQ(r.p[0], c.person);
+        EXPECT_EQ(r.p[2], c.side);
+        ResetDirectionQueue();
+        ReleaseBattleScene();
+    }
+    DestroyDirections();
+}
+
+TEST_F(BattleSceneTest, ATakenCampIsShownBeforeTheEndIsTold)
+{
+    DirectionManager* m = CreateDirections();
+    struct Case {
+        int winner, reason;
+        bool camera;
+    };
+    constexpr Case kCases[] = {{0, 1, true}, {1, 1, true}, {-1, 1, false}, {0, 0, false}, {1, 2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.winner << " " << c.reason);
+        Start(kBattleModeArmy, 0);
+        ResetDirectionQueue();
+        ASSERT_EQ(PushBattleResultDirections(c.winner, c.reason), 1);
+        const DirectionRequest& first = m->requests[m->head];
+        EXPECT_EQ(first.kind, c.camera ? kDirectionCameraMove : kDirectionWait);
+        if (c.camera) {
+            int32_t x = 0, y = 0;
+            ASSERT_TRUE(SideHeadquartersCameraPoint(1 - c.winner, &x, &y));
+            EXPECT_EQ(first.p[0], x) << "at the loser's camp";
+            EXPECT_EQ(first.p[1], y);
+        }
+        ResetDirectionQueue();
         ReleaseBattleScene();
     }
     DestroyDirections();

@@ -144,6 +144,22 @@ TEST_F(BattleStateTest, GaugesGainAtTheirRatesAndStopAt120)
     EXPECT_EQ(state->gauges[0], 0);
 }
 
+TEST_F(BattleStateTest, AGaugePeriodOfZeroOrBelowFromTheDataCountsAsOne)
+{
+    Start(kBattleModeArmy);
+    SetParam(162, 1);
+    SetParam(164, 1);
+    for (const int period : {0, -7}) {
+        SCOPED_TRACE(period);
+        SetParam(161, period);
+        SetParam(163, period);
+        state->gauges[0] = 0;
+        state->timeLeft = 1000000;
+        RunOneUnattendedTick(state);
+        EXPECT_EQ(state->gauges[0], 1) << "a gain on every tick, and no division by the data's value";
+    }
+}
+
 TEST_F(BattleStateTest, ReservesStopAtTheirBounds)
 {
     Start(kBattleModeArmy);

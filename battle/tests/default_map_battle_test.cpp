@@ -420,6 +420,33 @@ TEST_F(DefaultMapBattleTest, AGarrisonHoldsEveryWalledFieldAgainstAWeakAttacker)
     }
 }
 
+TEST_F(DefaultMapBattleTest, TheFortsAreTheDefendersOnlyInArmyBattlesWhateverBattleCameBefore)
+{
+    struct Case {
+        int mode, owner;
+    };
+    // An army battle, then a sample match (nobody's forts), then an army battle again.
+    constexpr Case kCases[] = {{kBattleModeArmy, 1}, {kBattleModeSample, kSideNobody}, {kBattleModeArmy, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        BattleSetup setup;
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetMode(c.mode);
+        setup.SetMapId(kTwoGateCastle);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        TestBattleHeaps heaps;
+        ASSERT_EQ(InitBattleState(GetBattleState(), &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_NE(GetFortByIndex(n), nullptr) << n;
+            EXPECT_EQ(GetFortByIndex(n)->GetSide(), c.owner) << n;
+        }
+        ReleaseBattleScene();
+    }
+}
+
 TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsIt)
 {
     BattleSetup setup;

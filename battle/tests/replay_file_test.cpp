@@ -66,6 +66,7 @@ TEST_F(ReplayFileTest, RecordsSitAtTheirOffsetsAndTheRingIsWrittenWhole)
     rings[1][5] = BattleOrder{6, 42, {1, 2, 3}};
     rings[3][8191] = BattleOrder{12, 7, {4, 5, 6}};
     delayed.writeIndex[1] = 6;
+    delayed.written[1] = 6;
     WriteReplay(3, setup, &delayed, &immediate, 1234);
     const std::vector<uint8_t> bytes = Read("Replay3.QVU");
     ASSERT_EQ(bytes.size(), size_t(kReplayBytes));
@@ -77,6 +78,25 @@ TEST_F(ReplayFileTest, RecordsSitAtTheirOffsetsAndTheRingIsWrittenWhole)
     EXPECT_EQ(host::ReadLE32(bytes.data() + 676'168), 1234u);
     WriteReplay(4, setup, nullptr, &immediate, 1);
     EXPECT_TRUE(Read("Replay4.QVU").empty());
+}
+
+TEST_F(ReplayFileTest, AWrappedRingCountsEveryRecordWritten)
+{
+    BattleSetup setup;
+    SmallSetup(&setup, 5000);
+    BattleOrderQueue delayed;
+    std::vector<BattleOrder> ring(kOrderRingSize);
+    delayed.rings[0] = ring.data();
+    constexpr int kWritten = kOrderRingSize + 8;
+    for (int n = 0; n < kWritten; ++n) {
+        const int32_t args[3] = {n, 0, 0};
+        ASSERT_NE(RecordOrder(n, 0, &delayed, 6, args, 3), nullptr);
+    }
+    EXPECT_EQ(delayed.writeIndex[0], 8) << "the ring's own index wraps";
+    const std::vector<uint8_t> bytes = BuildReplayBytes(setup, &delayed, nullptr, 1);
+    EXPECT_EQ(host::ReadLE32(bytes.data() + 20'792), uint32_t(kWritten)) << "above the ring's size: wrapped";
+    // Record n at position n mod 8192: the last lands at 7.
+    EXPECT_EQ(host::ReadLE32(bytes.data() + 20'796 + 7 * 20 + 8), uint32_t(kWritten - 1));
 }
 
 TEST_F(ReplayFileTest, TheEleventhBattleOverwritesTheFirstFile)

@@ -1815,6 +1815,55 @@ TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHas
     EXPECT_TRUE(selected(1)) << "there is no seventh group";
 }
 
+TEST_F(BattleMenusTest, ThePlanButtonStaysDeadForAPlayerWhoLeadsNoMainArmy)
+{
+    BattleState& s = State();
+    s.notStarted = 0;
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_NE(w->GetPlanButton(), nullptr);
+    for (const int army : {0, 1}) {
+        SCOPED_TRACE(army);
+        s.playerArmy = army;
+        w->SetPlanButtonEnabled(1);
+        ResetBattleClocks(&s);
+        const int ticks = s.tickCount;
+        for (int frame = 0; frame < 3; ++frame) {
+            host::headless::AdvanceClock(100);
+            BattleFrameStep(0);
+        }
+        ASSERT_GT(s.tickCount, ticks);
+        EXPECT_EQ((w->GetPlanButton()->m_flags & ViewFlags::kEnabled) != 0, army == 0);
+    }
+}
+
+TEST_F(CommandSlotsTest, OnlyAHeldCtrlMakesANumberKeyPutTheSelectionIntoTheGroup)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    m_scene->State().notStarted = 0;
+    auto key = [this](int vk) {
+        ViewEvent e;
+        e.code = kEventKeyDown;
+        e.id = vk;
+        m_scene->OnEvent(e);
+    };
+    // Ctrl pressed and let go before the key: the key only selects group 2.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    host::headless::SetKeyDown(VK_CONTROL, true);
+    host::headless::SetKeyDown(VK_CONTROL, false);
+    key('3');
+    EXPECT_EQ(m_window->GroupOf(4), 4);
+    EXPECT_NE(m_window->Slot(2).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->Slot(4).unit->interfaceFlags & kUiSelected, 0u);
+    // Held: the selection joins the group.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    host::headless::SetKeyDown(VK_CONTROL, true);
+    key('3');
+    host::headless::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(m_window->GroupOf(4), 2);
+}
+
 TEST_F(CommandSlotsTest, GroupKeysAndTabsSelect)
 {
     for (int s = 0; s < 5; ++s) {
