@@ -699,7 +699,7 @@ void TakeLossSample(CUnitFormation& u)
     u.damageTaken = 0;
 }
 
-void WithdrawToHeadquarters(CUnitFormation& u, int value)
+void PutUnitAtHeadquarters(CUnitFormation& u)
 {
     // The figures go back to the spares, so that a refilled unit has them to show again.
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
@@ -712,9 +712,7 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.activeSoldiers.Clear();
     u.activeSoldierCount = 0;
     u.troopBracket = 9;
-    u.withdrawalValue = value;
     u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
-    u.flags |= kUnitOutOfBattle;
     u.target = nullptr;
     u.orderGoalObject = nullptr;
     DropOrderGroup(u);
@@ -725,8 +723,16 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.movePoint = h;
     u.orderOrigin = h;
     u.orderHeading = u.heading;
-    u.actionStates.Clear();
-    u.actionStates.Push(kActionWithdrawn);
+}
+
+void WithdrawToHeadquarters(CUnitFormation& u, int value)
+{
+    PutUnitAtHeadquarters(u);
+    u.withdrawalValue = value;
+    u.flags |= kUnitOutOfBattle;
+    // Out of the battle the unit stands defeated; unless its leader's fate holds it there, it is at
+    // once back at home waiting for a refill, and in the battle again.
+    RestartActionStates(u);
 }
 
 void RevertUnitType(CUnitFormation& u)
@@ -853,8 +859,6 @@ uint32_t RefillFromReserve(uint32_t mask)
     for (int i = 0; i < k; ++i) {
         if (candidates[i]->troops != 0) {
             candidates[i]->referenceTroops = candidates[i]->troops;
-            // Refilled, the unit waiting at home is back in the battle and may sortie.
-            candidates[i]->flags &= ~uint32_t(kUnitOutOfBattle);
         }
     }
     return mask;

@@ -280,8 +280,9 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     s_pings.clear();
 }
 
-// A unit that came home and waits for its refill is the player's to send out again: the camp's
-// click selects it (a unit out of the battle in the field is not), and the order refills it.
+// A unit that came home and waits for its refill is the player's to send out again: it is waiting,
+// not out of the battle, so the camp's click selects it (a routed unit, held defeated by its
+// leader's fate, is not), and the order refills it.
 TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRefilled)
 {
     Start();
@@ -290,9 +291,12 @@ TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRef
     CUnitFormation& routed = Unit(1);
     home.troops = 0;
     WithdrawToHeadquarters(home, 0);
-    routed.flags |= kUnitOutOfBattle;
+    routed.flags |= kUnitOutOfBattle | kUnitLeaderKilled;
+    WithdrawToHeadquarters(routed, 0);
     ASSERT_EQ(home.ActionCode(), kActionWithdrawn);
-    ASSERT_NE(home.flags & kUnitOutOfBattle, 0u) << "withdrawn as a leader comes home";
+    ASSERT_EQ(home.flags & kUnitOutOfBattle, 0u) << "waiting at home, not out";
+    ASSERT_EQ(routed.ActionCode(), kActionDefeated);
+    ASSERT_NE(routed.flags & kUnitOutOfBattle, 0u) << "the routed unit stays out";
     struct SelectCase {
         const char* what;
         CUnitFormation* unit;
@@ -751,11 +755,11 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
         u.position = home;
         RunMoraleStep(u);
-        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
         if (!c.waits) {
+            EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
             EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
         } else {
-            EXPECT_EQ(u.flags & kUnitGoneMask, 0u) << "an even army's leader waits at home";
+            EXPECT_EQ(u.flags & (kUnitGoneMask | kUnitOutOfBattle), 0u) << "an even army's leader waits at home";
             EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
             EXPECT_EQ(u.ActionCode(), 6);
         }
