@@ -250,7 +250,8 @@ void WithdrawIntoReserve(CUnitFormation& u)
     u.troops = 0;
     u.wounded = 0;
     PlayUnitSound(u, kSoundWithdrawn, 1);
-    WithdrawToHeadquarters(u, 0);
+    PutUnitAtHeadquarters(u);
+    u.actionStates.Push(kActionWithdrawn);
 }
 
 void DecideWithdrawOrder(CUnitFormation& u, ActionState& a)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -49,7 +50,8 @@ bool ArmyStillFighting(int army)
     PooledList* list = GetUnitArmyList(army);
     for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
         const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
-        if ((u->flags & (kUnitGoneMask | kUnitOutOfBattle)) == 0) {
+        // A unit waiting at home for its refill is off the field.
+        if ((u->flags & (kUnitGoneMask | kUnitOutOfBattle)) == 0 && u->ActionCode() != kActionWithdrawn) {
             return true;
         }
     }

@@ -425,11 +425,8 @@ void RightClick(FieldPoint point)
 
 int CanPlayerSelect(const CUnitFormation& u)
 {
-    // A unit waiting at home for its refill still carries the mark of its withdrawal, but it is
-    // no longer out of the battle: the camp's click must reach it, or the reserve never sorties.
-    const uint32_t out = u.ActionCode() == kActionWithdrawn ? 0u : uint32_t(kUnitOutOfBattle);
     return u.IsActive() && (u.interfaceFlags & kUiPlayerControlled) != 0 && IsControlledSide(u.side) &&
-                   (u.flags & (kUnitLeaderOnly | out)) == 0
+                   (u.flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0
                ? 1
                : 0;
 }

@@ -494,15 +494,7 @@ void RunMoraleStep(CUnitFormation& u)
         }
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
             field.HeadquartersContains(u.side, u.position)) {
-            // A main army's leader waits at home for a refill order. Where none can come (no reserve,
-            // refills barred, or a side no player commands, which never orders one) he would wait
-            // for ever and leave the battle undecided: he leaves instead. In a user match the other
-            // side is the peer's player's: both programs must decide alike.
-            const int own = u.side & 1;
-            const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
-            const bool commanded = s->automatic == 0 && (online || ((s->playerSideMask >> own) & 1u) != 0);
-            const bool canRefill = commanded && s->reserveTroops[own] > 0 && s->activePlan[e] != kPlanNoRefill;
-            if ((u.armyNumber & 1) != 0 || !canRefill) {
+            if ((u.armyNumber & 1) != 0) {
                 u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
                 return;
             }
@@ -699,7 +691,7 @@ void TakeLossSample(CUnitFormation& u)
     u.damageTaken = 0;
 }
 
-void WithdrawToHeadquarters(CUnitFormation& u, int value)
+void PutUnitAtHeadquarters(CUnitFormation& u)
 {
     // The figures go back to the spares, so that a refilled unit has them to show again.
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
@@ -712,9 +704,7 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.activeSoldiers.Clear();
     u.activeSoldierCount = 0;
     u.troopBracket = 9;
-    u.withdrawalValue = value;
     u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
-    u.flags |= kUnitOutOfBattle;
     u.target = nullptr;
     u.orderGoalObject = nullptr;
     DropOrderGroup(u);
@@ -725,8 +715,16 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.movePoint = h;
     u.orderOrigin = h;
     u.orderHeading = u.heading;
-    u.actionStates.Clear();
-    u.actionStates.Push(kActionWithdrawn);
+}
+
+void WithdrawToHeadquarters(CUnitFormation& u, int value)
+{
+    PutUnitAtHeadquarters(u);
+    u.withdrawalValue = value;
+    u.flags |= kUnitOutOfBattle;
+    // Out of the battle the unit stands defeated; unless its leader's fate holds it there, it is at
+    // once back at home waiting for a refill, and in the battle again.
+    RestartActionStates(u);
 }
 
 void RevertUnitType(CUnitFormation& u)
@@ -853,8 +851,6 @@ uint32_t RefillFromReserve(uint32_t mask)
     for (int i = 0; i < k; ++i) {
         if (candidates[i]->troops != 0) {
             candidates[i]->referenceTroops = candidates[i]->troops;
-            // Refilled, the unit waiting at home is back in the battle and may sortie.
-            candidates[i]->flags &= ~uint32_t(kUnitOutOfBattle);
         }
     }
     return mask;

@@ -81,6 +81,9 @@ int DecideLeaderFate(CUnitFormation& unit, int pressed, int forced);
 class CForce;
 CForce* GetBattleSideForce(int side);
 void TakeLossSample(CUnitFormation& unit);
+// The unit's men are hidden and it is placed at its headquarters, its orders and group dropped.
+void PutUnitAtHeadquarters(CUnitFormation& unit);
+// Sent home out of the battle: unless its leader's fate keeps it defeated, it ends waiting there.
 void WithdrawToHeadquarters(CUnitFormation& unit, int value);
 // A routed siege unit goes back to its leader's own troop type: the type change is marked (men
 // who stand up again take the new kind), the look and command window follow, and the formation is

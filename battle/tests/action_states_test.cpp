@@ -242,6 +242,50 @@ TEST_F(ActionStatesTest, AMoveHomeIsAWithdrawalForAnEvenArmyOnly)
     EXPECT_EQ(a.flags & kUnitMovePending, 0u);
 }
 
+// Sent home, a unit passes through the defeated state and ends waiting there, back in the battle;
+// walking home on a withdrawal it waits at once. Only a leader's fate keeps it defeated and out.
+TEST_F(ActionStatesTest, AUnitSentHomeWaitsThereInTheBattleUnlessItsLeadersFateHoldsIt)
+{
+    CUnitFormation& a = A();
+    BattlePoint home;
+    GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool byOrder;
+        std::vector<int> want;
+        bool out;
+    };
+    const Case kCases[] = {
+        {"a leader alone at home", kUnitLeaderOnly, false, {1, 14, 6}, false},
+        {"a confused unit", kUnitConfused, false, {1, 14, 6}, false},
+        {"on a withdrawal order", 0, true, {1, 5, 6}, false},
+        {"a routed unit", kUnitOutOfBattle | kUnitLeaderCaptured, false, {1, 14}, true},
+    };
+    const BattlePoint field = a.position;
+    const BattlePoint heading = a.heading;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(a, field, heading);
+        Calm(a);
+        a.flags |= c.flags;
+        if (c.byOrder) {
+            a.movePoint = a.destination = home;
+            a.flags |= kUnitMovePending;
+            RestartActionStates(a);
+        } else {
+            WithdrawToHeadquarters(a, 0);
+        }
+        EXPECT_EQ(Codes(a), c.want);
+        EXPECT_EQ((a.flags & kUnitOutOfBattle) != 0, c.out);
+        EXPECT_EQ(a.flags & (kUnitLeaderOnly | kUnitConfused), 0u);
+        EXPECT_EQ(a.position, home);
+        EXPECT_EQ(a.activeSoldierCount, 0) << "its men wait hidden";
+        Decide(a);
+        EXPECT_EQ(Codes(a), c.want) << "and stay so";
+    }
+}
+
 TEST_F(ActionStatesTest, FightsEndWhenTheFoughtUnitGoesOrLeavesReach)
 {
     CUnitFormation& a = A();

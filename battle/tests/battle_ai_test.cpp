@@ -383,6 +383,27 @@ TEST_F(BattleAITest, UnitsGroupWithinTwoHundredUnitsOrThroughAThird)
     InstallBattleGrid(grid);
 }
 
+// Units waiting at home for their refill are in the battle: the AI collects them and groups them
+// like any other; a routed unit, held defeated, is left out.
+TEST_F(BattleAITest, UnitsWaitingAtHomeAreCollectedAndGroupedAndRoutedOnesAreNot)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    for (int slot : {0, 1}) {
+        Unit(slot).troops = 0;
+        WithdrawToHeadquarters(Unit(slot), 0);
+        ASSERT_EQ(Unit(slot).ActionCode(), kActionWithdrawn);
+    }
+    Unit(2).flags |= kUnitOutOfBattle | kUnitLeaderKilled;
+    WithdrawToHeadquarters(Unit(2), 0);
+    ASSERT_EQ(Unit(2).ActionCode(), kActionDefeated);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    s.Collect(0, 0);
+    ASSERT_EQ(s.aiUnits.count, 2);
+    s.GroupUnits();
+    EXPECT_EQ(GetUnitAI(0).groupMask, 0x3u);
+    EXPECT_EQ(GetUnitAI(1).groupMask, 0x3u);
+}
+
 TEST_F(BattleAITest, ExclusiveTargetsGoToOneUnitEach)
 {
     StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}},
@@ -1986,11 +2007,12 @@ TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsR
     }
     u.flags &= ~uint32_t(kUnitMovePending);
 
-    // Waiting at home the unit stands out of the battle until the order's refill brings it back:
-    // a move into the field and an attack still reach it, and the move's refill sends it out.
+    // Waiting at home the unit is not out of the battle: a move into the field and an attack reach
+    // it, and the move's refill sends it out.
     WithdrawToHeadquarters(u, 0);
     u.troops = 0;
-    ASSERT_NE(u.flags & kUnitOutOfBattle, 0u);
+    ASSERT_EQ(u.ActionCode(), kActionWithdrawn);
+    ASSERT_EQ(u.flags & kUnitOutOfBattle, 0u);
     GetBattleState()->reserveTroops[0] = 10'000; // half of it is always kept
     IssueGoalOrder(1u << u.slot, &Unit(16), 0, 0);
     EXPECT_EQ(LastOrder(0).kind, kOrderAiAttack);
@@ -2001,7 +2023,6 @@ TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsR
     const BattleOrder move = LastOrder(0);
     ASSERT_EQ(move.kind, kOrderAiMove);
     EXPECT_EQ(move.arguments[0], int32_t(1u << u.slot));
-    EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << "the test leaves the unit as it found it";
     DispatchOrder(move);
     EXPECT_EQ(u.troops, u.maximumTroops) << "refilled from the reserve";
     EXPECT_EQ(u.flags & kUnitOutOfBattle, 0u);

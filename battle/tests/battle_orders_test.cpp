@@ -280,8 +280,9 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     s_pings.clear();
 }
 
-// A unit that came home and waits for its refill is the player's to send out again: the camp's
-// click selects it (a unit out of the battle in the field is not), and the order refills it.
+// A unit that came home and waits for its refill is the player's to send out again: it is waiting,
+// not out of the battle, so the camp's click selects it (a routed unit, held defeated by its
+// leader's fate, is not), and the order refills it.
 TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRefilled)
 {
     Start();
@@ -290,9 +291,12 @@ TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRef
     CUnitFormation& routed = Unit(1);
     home.troops = 0;
     WithdrawToHeadquarters(home, 0);
-    routed.flags |= kUnitOutOfBattle;
+    routed.flags |= kUnitOutOfBattle | kUnitLeaderKilled;
+    WithdrawToHeadquarters(routed, 0);
     ASSERT_EQ(home.ActionCode(), kActionWithdrawn);
-    ASSERT_NE(home.flags & kUnitOutOfBattle, 0u) << "withdrawn as a leader comes home";
+    ASSERT_EQ(home.flags & kUnitOutOfBattle, 0u) << "waiting at home, not out";
+    ASSERT_EQ(routed.ActionCode(), kActionDefeated);
+    ASSERT_NE(routed.flags & kUnitOutOfBattle, 0u) << "the routed unit stays out";
     struct SelectCase {
         const char* what;
         CUnitFormation* unit;
@@ -719,29 +723,37 @@ TEST_F(BattleOrdersTest, TheLeadersFateInAnArmyBattle)
 
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
 {
-    // An even army's leader waits at home only for a refill that can come: a side a player
-    // commands, with reserve troops. Otherwise he leaves, so the battle can be decided. In a user
-    // match both sides have a player, the other program's too: both programs must see him wait.
+    // A leader alone who reaches his camp: an odd army's leaves the battle; an even army's waits
+    // there with full morale, whoever commands his side and whatever is left in the reserve (the
+    // side's orders refill him; a side with nothing left loses when its troops are gone). While the
+    // enemy's plan keeps leaders out of their camps he stays a leader alone.
+    constexpr int kPlanKeepsLeaders = 19;
     struct Case {
         int army;
         uint8_t playerSides;
         int32_t reserve;
         bool waits;
         int mode = kBattleModeArmy;
+        int enemyPlan = -1;
     };
     constexpr Case kCases[] = {
         {1, 1, 500, false}, // an odd army's leader always leaves
+        {1, 2, 500, false},
         {0, 1, 500, true},
-        {0, 1, 0, false},   // nothing to refill from
-        {0, 2, 500, false}, // a computer side orders no refill
-        {0, 2, 500, true, kBattleModeOnline1}, // the peer's side
-        {0, 2, 0, false, kBattleModeOnline2},
+        {0, 1, 0, true},    // nothing to refill from yet
+        {0, 2, 500, true},  // a computer side's leader waits for his side's orders
+        {0, 2, 0, true},
+        {0, 2, 500, true, kBattleModeOnline1},
+        {0, 2, 500, false, kBattleModeArmy, kPlanKeepsLeaders},
     };
     for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.army << " " << int(c.playerSides) << " " << c.reserve << " "
+                                        << c.mode << " " << c.enemyPlan);
         Start(1, c.mode);
         state->automatic = 0;
         state->playerSideMask = c.playerSides;
         state->reserveTroops[0] = c.reserve;
+        state->activePlan[1] = c.enemyPlan;
         CUnitFormation& u = Unit(0);
         u.armyNumber = c.army;
         u.flags |= kUnitLeaderOnly;
@@ -751,13 +763,17 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
         u.position = home;
         RunMoraleStep(u);
-        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
-        if (!c.waits) {
-            EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
-        } else {
-            EXPECT_EQ(u.flags & kUnitGoneMask, 0u) << "an even army's leader waits at home";
+        if (c.waits) {
+            EXPECT_EQ(u.flags & (kUnitGoneMask | kUnitOutOfBattle | kUnitLeaderOnly), 0u);
             EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
-            EXPECT_EQ(u.ActionCode(), 6);
+            EXPECT_EQ(u.ActionCode(), kActionWithdrawn);
+        } else if (c.enemyPlan == kPlanKeepsLeaders) {
+            EXPECT_EQ(u.flags & (kUnitGoneMask | kUnitOutOfBattle), 0u);
+            EXPECT_NE(u.flags & kUnitLeaderOnly, 0u);
+            EXPECT_NE(u.ActionCode(), kActionWithdrawn);
+        } else {
+            EXPECT_NE(u.flags & kUnitOutOfBattle, 0u);
+            EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u);
         }
         ReleaseBattleScene();
     }

@@ -11,6 +11,7 @@
 
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -66,6 +67,8 @@ struct FieldRun {
     // Ticks on which a unit (its reference point or its leader) stood inside the enemy's camp.
     int campEntries = 0;
     std::string firstCampEntry;
+    // Leaders who came home alone, waited there and went out again refilled, per side.
+    int sorties[2] = {};
 };
 
 constexpr int kFireTactic = 5;
@@ -135,6 +138,7 @@ protected:
         EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
         EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
         EXPECT_EQ(GetBattleField().GetHeadquartersObject(0) != nullptr, true) << "the map's camps are loaded";
+        bool cameHomeAlone[kBattleUnitSlots] = {};
         while ((state->flags & kBattleEnded) == 0 && state->tickCount < kTickBound) {
             if (tactics) {
                 for (int slot : {0, 16}) {
@@ -148,10 +152,21 @@ protected:
                 }
             }
             int before[kBattleUnitSlots];
+            bool alone[kBattleUnitSlots];
             for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
                 before[slot] = GetBattleUnitManager()->units[slot].troops;
+                alone[slot] = GetBattleUnitManager()->units[slot].IsLeaderOnly();
             }
             RunOneUnattendedTick(state);
+            for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+                const bool waits = u.IsActive() && u.ActionCode() == kActionWithdrawn;
+                cameHomeAlone[slot] = (cameHomeAlone[slot] || (alone[slot] && waits)) && u.IsActive();
+                if (cameHomeAlone[slot] && !waits && u.troops > 0) {
+                    ++r.sorties[slot / 16];
+                    cameHomeAlone[slot] = false;
+                }
+            }
             if (const char* trace = std::getenv("QORVU_BATTLE_TRACE"); trace != nullptr && std::strcmp(trace, "ticks") == 0) {
                 // Every change of a unit's troops, tick by tick.
                 for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
@@ -320,6 +335,16 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
     }
 }
 
+// Both sides are the computer's: a leader who comes home alone waits there, and his side's orders
+// send him out again refilled from the reserve until the reserve is spent.
+TEST_F(DefaultMapBattleTest, ComputerLeadersWhoComeHomeGoOutAgainRefilled)
+{
+    const FieldRun r = Fight(kPlainField);
+    EXPECT_GT(r.sorties[0] + r.sorties[1], 0);
+    EXPECT_EQ(r.sideWon[0] + r.sideWon[1], 1);
+    EXPECT_LT(r.ticks, 9'000) << "decided by the fight, not by the clock";
+}
+
 TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
 {
     // Tactics, a secret plan and the leaders' morale and fate run in it.
@@ -336,12 +361,15 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
         // tactics).
         const char* tactics = std::getenv("QORVU_BATTLE_TACTICS");
         const bool withTactics = tactics == nullptr || std::strcmp(tactics, "0") != 0;
+        // QORVU_BATTLE_RESERVE=<troops> gives the defenders another reserve.
+        const char* reserve = std::getenv("QORVU_BATTLE_RESERVE");
         const int first = std::atoi(maps);
         const char* comma = std::strchr(maps, ',');
         for (int id = first; comma != nullptr && id <= std::atoi(comma + 1); ++id) {
             InstallTestBattleWorld();
             ASSERT_EQ(LoadFormationTables(), 1);
-            const FieldRun o = Fight(id, withTactics);
+            const FieldRun o = reserve != nullptr ? Fight(id, withTactics, kEvenArmies, std::atoi(reserve))
+                                                  : Fight(id, withTactics);
             std::printf("map %d: ticks %d won %d/%d gates broken %d camp entries %d %s\n", id, o.ticks, o.sideWon[0],
                         o.sideWon[1], o.gatesBroken, o.campEntries, o.firstCampEntry.c_str());
         }

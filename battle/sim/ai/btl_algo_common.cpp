@@ -38,36 +38,6 @@ uint32_t Bit(const CUnitFormation& u)
     return 1u << u.slot;
 }
 
-// A unit waiting at home stands out of the battle until an order's refill brings it back. The
-// order handlers refill before they test an order, so the AI tests the units of a mask as the
-// handler will see them.
-class WaitingUnitsBack {
-public:
-    explicit WaitingUnitsBack(uint32_t mask)
-    {
-        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-            CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, GetBattleUnitManager()) : nullptr;
-            if (u != nullptr && IsUnitInState6(*u) && (u->flags & kUnitOutOfBattle) != 0) {
-                u->flags &= ~uint32_t(kUnitOutOfBattle);
-                m_back |= 1u << slot;
-            }
-        }
-    }
-    ~WaitingUnitsBack()
-    {
-        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-            if ((m_back >> slot) & 1u) {
-                GetBattleUnitManager()->units[slot].flags |= kUnitOutOfBattle;
-            }
-        }
-    }
-    WaitingUnitsBack(const WaitingUnitsBack&) = delete;
-    WaitingUnitsBack& operator=(const WaitingUnitsBack&) = delete;
-
-private:
-    uint32_t m_back = 0;
-};
-
 } // namespace
 
 IBtlFocusableObj* GetCurrentTarget(const CUnitFormation& u)
@@ -94,13 +64,10 @@ void GiveGoal(CUnitFormation& u, IBtlFocusableObj* goal, int32_t hold)
 void IssueMoveOrder(uint32_t mask, int side, BattlePoint to)
 {
     uint32_t accepted = 0;
-    {
-        const WaitingUnitsBack back(mask);
-        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-            CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, GetBattleUnitManager()) : nullptr;
-            if (u != nullptr && u->side == side && CanUnitTakeMoveOrder(to, u) != 0) {
-                accepted |= 1u << slot;
-            }
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, GetBattleUnitManager()) : nullptr;
+        if (u != nullptr && u->side == side && CanUnitTakeMoveOrder(to, u) != 0) {
+            accepted |= 1u << slot;
         }
     }
     if (accepted == 0) {
@@ -164,11 +131,7 @@ void IssueGoalOrder(uint32_t mask, IBtlFocusableObj* goal, int side, int guard)
     }
     const int32_t id = GetAttackTargetId(goal);
     if (kind == kBtlObjUnit || kind == kBtlObjHeadquarters || kind == kBtlObjGate) {
-        const bool accepted = [&] {
-            const WaitingUnitsBack back(mask);
-            return CanAnyUnitAttack(mask, goal) != 0;
-        }();
-        if (id >= 0 && accepted) {
+        if (id >= 0 && CanAnyUnitAttack(mask, goal) != 0) {
             const int32_t args[2] = {int32_t(mask), id};
             IssueBattleOrder(kOrderAiAttack, args, 2, side, 1);
         }

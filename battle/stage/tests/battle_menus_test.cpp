@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
@@ -1727,6 +1728,29 @@ TEST_F(BattleMenusTest, SlotShowsWhatItsUnitDoes)
     u.flags &= ~uint32_t(kUnitMoving);
     w->Refresh(16);
     EXPECT_FALSE(slot.actionMarker.IsVisible());
+}
+
+// A unit sent home waits there in the battle: its face in the command window selects it, as the
+// camp does; a unit out of the battle is not selected.
+TEST_F(BattleMenusTest, AUnitWaitingAtHomeIsSelectedByItsFace)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    CUnitFormation& u = *slot.unit;
+    u.interfaceFlags |= kUiPlayerControlled;
+    u.troops = 0;
+    WithdrawToHeadquarters(u, 0);
+    ASSERT_EQ(u.ActionCode(), kActionWithdrawn);
+    w->SelectSlotUnit(0, 0);
+    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(w->SelectGroup(w->GroupOf(0), 0, 1), 0) << "already selected: the tab clears it";
+
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+    u.flags |= kUnitOutOfBattle;
+    w->SelectSlotUnit(0, 0);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(w->SelectGroup(w->GroupOf(0), 0, 0), 0);
 }
 
 TEST_F(BattleMenusTest, LeaderWhoLeftEmptiesTheSlot)
