@@ -427,11 +427,17 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
     uint8_t* const fastEnd = oend - kFastSlack;
     // Each literal's symbol by its bits y (2^k to 2^(k+1) - 1 for a number of k bits, 3 * 2^k - 3 - y),
     // which spares the loop the sum; values from 256 on are matches.
+    // For k bits that is the run from symbols[2^(k+1) - 3] down; the widest literals, 254 and 255, have
+    // 16 bits. Built for every entry, so in plain reversed runs.
     uint8_t literals[512];
-    for (uint32_t y = 2; y < 512; ++y) {
-        const uint32_t v = (3u << (std::bit_width(y) - 1)) - 3 - y;
-        literals[y] = v < 256 ? symbols[v] : 0;
+    for (uint32_t first = 2; first < 256; first *= 2) {
+        const uint8_t* from = symbols + 2 * first - 3;
+        for (uint32_t i = 0; i < first; ++i) {
+            literals[first + i] = from[-int32_t(i)];
+        }
     }
+    literals[510] = symbols[255];
+    literals[511] = symbols[254];
     FastState s{0, 0, output};
     const uint8_t* next = source;
     // The bits are topped up without a branch (the word at next shifted in below those held, next
