@@ -392,10 +392,14 @@ template <bool kFresh>
     const uint32_t distance1 = kNumberBases.distance1[twice] - uint32_t(inv >> ((0u - n) & 63));
     const uint32_t length = kNumberBases.length[twice2] - uint32_t(rest >> ((0u - n2) & 63));
     uint8_t* op = s.op;
-    if (distance1 >= uint32_t(op - output)) {
-        return TokenResult::Bad; // distance 0, or before the start
+    // The source's end, op - distance, taken as a signed address: distance1 is below 2^32 and user
+    // addresses far below 2^63, so it is exact, and at or before output for a distance of 0 (where
+    // distance1 wraps) or one before the start.
+    const intptr_t fromEnd = intptr_t(op) - intptr_t(distance1);
+    if (fromEnd <= intptr_t(output)) {
+        return TokenResult::Bad;
     }
-    const uint8_t* from = op - 1 - distance1;
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(fromEnd - 1);
     if (distance1 >= 15 && length <= 16) {
         std::memcpy(op, from, 16); // the source ends before op
     } else if (length <= 16 && distance1 + 1 >= length) {
