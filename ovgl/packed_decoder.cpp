@@ -366,8 +366,9 @@ template <bool kFresh>
     const uint64_t inv = s.inv;
     const uint32_t twice = TwiceOnes(inv);
     const uint32_t n = twice + 2; // bits of the number
-    // The count by the mask: 0 - n shifts right by 64 - n, n being 2..64.
-    if (inv > kLiteralLimit) {
+    // The count by the mask: 0 - n shifts right by 64 - n, n being 2..64. The literal is laid out
+    // after the match, though as frequent: measured a little faster so.
+    if (inv > kLiteralLimit) [[unlikely]] {
         if (twice > 14) {
             __builtin_unreachable(); // at most 16 bits
         }
