@@ -327,7 +327,9 @@ constexpr uint64_t kLiteralLimit = 0x01FDFFFFFFFFFFFFull;
 {
     uint64_t t = x << 2;
     asm("" : "+r"(t));
-    return t << twice;
+    // The mask costs nothing (the shift masks its count anyway) and keeps the counts of bad data,
+    // 64 and more, defined until the bit count turns them away.
+    return t << (twice & 63);
 }
 
 // Twice the count of leading zeros (64 for none). Kept apart by an empty asm: the compiler would
