@@ -361,7 +361,8 @@ constexpr NumberBases kNumberBases = [] {
 // bits were just topped up (kFresh); any token may be longer than what is left after another one.
 // literals holds each literal's symbol by its bits y. Inlined by force: left out of line it is
 // built for the plain processor, outside DecodeFast's clones, and counts its leading bits the slow
-// way. The loop is bound by the processor's ALUs more than by any chain: every step saved counts.
+// way. Both count, as measured: the steps a token takes and the chain from its bits to the next
+// token's (tables that put a load on that chain were slower).
 template <bool kFresh>
 [[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* literals, uint8_t* output, uint8_t* oend)
 {
@@ -432,10 +433,10 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
     const uint8_t* const lastLoad = source + (sourceSize - kFastInput); // a word loads at or below
     uint8_t* const oend = output + count;
     uint8_t* const fastEnd = oend - kFastSlack;
-    // Each literal's symbol by its bits y (2^k to 2^(k+1) - 1 for a number of k bits, 3 * 2^k - 3 - y),
-    // which spares the loop the sum; values from 256 on are matches.
-    // For k bits that is the run from symbols[2^(k+1) - 3] down; the widest literals, 254 and 255, have
-    // 16 bits. Built for every entry, so in plain reversed runs.
+    // Each literal's symbol by its bits y, which spares the loop working out the number: a number of
+    // k bits reads as y from 2^k to 2^(k+1) - 1 and is 3 * 2^k - 3 - y, so the entries for k bits are
+    // the symbols from 2^(k+1) - 3 down. Only the two widest literals, 254 and 255, have 16 bits; the
+    // other numbers of 16 bits are matches and have no entry. Built for every entry, in plain runs.
     uint8_t literals[512];
     for (uint32_t first = 2; first < 256; first *= 2) {
         const uint8_t* from = symbols + 2 * first - 3;
