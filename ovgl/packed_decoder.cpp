@@ -321,62 +321,104 @@ enum class TokenResult { Taken, Longer, Bad };
 // number below 256, a literal.
 constexpr uint64_t kLiteralLimit = 0x01FDFFFFFFFFFFFFull;
 
+// x << (twice + 2): the fixed part is shifted first, off the chain, so that only one shift waits
+// on the count. The empty asm keeps the compiler from folding the two shifts back into one.
+[[gnu::always_inline]] inline uint64_t DropNumber(uint64_t x, uint32_t twice)
+{
+    uint64_t t = x << 2;
+    asm("" : "+r"(t));
+    // The mask costs nothing (the shift masks its count anyway) and keeps the counts of bad data,
+    // 64 and more, defined until the bit count turns them away.
+    return t << (twice & 63);
+}
+
+// Twice the count of leading zeros (64 for none). Kept apart by an empty asm: the compiler would
+// take it back from 2 * count + 2, one step more on the chain from one token to the next.
+[[gnu::always_inline]] inline uint32_t TwiceOnes(uint64_t x)
+{
+    uint32_t twice = 2 * uint32_t(std::countl_zero(x));
+    asm("" : "+r"(twice));
+    return twice;
+}
+
+// By twice a number's count of leading zeros in inv (2k - 2 for a number of k bits), 3 * 2^k: less
+// the number's bits y it gives the number + 3, a match's length; a distance less one is 260 below
+// that. Counts too long for any output give 0, so a distance before the start.
+struct NumberBases {
+    uint32_t length[64];
+    uint32_t distance1[64];
+};
+constexpr NumberBases kNumberBases = [] {
+    NumberBases b{};
+    for (uint32_t k = 1; k < kMaxNumberBits; ++k) {
+        b.length[2 * k - 2] = 3u << k;
+        b.distance1[2 * k - 2] = (3u << k) - 260;
+    }
+    return b;
+}();
+
 // One token from the bits held, while the output has room behind it. A literal fits whenever the
 // bits were just topped up (kFresh); any token may be longer than what is left after another one.
-// Inlined by force: left out of line it is built for the plain processor, outside DecodeFast's
-// clones, and counts its leading bits the slow way (a third of the decoder's time). Every shift
-// below stays under 64 by the checks before it, which lets the compiler drop the count masks.
+// literals holds each literal's symbol by its bits y. Inlined by force: left out of line it is
+// built for the plain processor, outside DecodeFast's clones, and counts its leading bits the slow
+// way. Both count, as measured: the steps a token takes and the chain from its bits to the next
+// token's (tables that put a load on that chain were slower).
 template <bool kFresh>
-[[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* symbols, uint8_t* output, uint8_t* oend)
+[[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* literals, uint8_t* output, uint8_t* oend)
 {
-    // The low bit set keeps the count below 64 (63 ones in a row are no good number anyway).
-    const uint32_t ones = uint32_t(__builtin_clzll(s.inv | 1));
-    const uint32_t n = 2 * ones + 2; // bits of the number
-    if (s.inv > kLiteralLimit) {
-        if (ones > 7) {
+    const uint64_t inv = s.inv;
+    const uint32_t twice = TwiceOnes(inv);
+    const uint32_t n = twice + 2; // bits of the number
+    // The count by the mask: 0 - n shifts right by 64 - n, n being 2..64. The literal is laid out
+    // after the match, though as frequent: measured a little faster so.
+    if (inv > kLiteralLimit) [[unlikely]] {
+        if (twice > 14) {
             __builtin_unreachable(); // at most 16 bits
         }
         if (!kFresh && n > s.avail) {
             return TokenResult::Longer;
         }
-        *s.op++ = symbols[(6u << ones) - 3 - uint32_t(s.inv >> (64 - n))];
-        s.inv <<= n;
+        *s.op++ = literals[inv >> ((0u - n) & 63)];
+        s.inv = DropNumber(inv, twice);
         s.avail -= n;
         return TokenResult::Taken;
     }
-    if (ones >= kMaxNumberBits - 1) {
+    const uint64_t rest = DropNumber(inv, twice); // the length number
+    const uint32_t twice2 = TwiceOnes(rest);
+    const uint32_t used = twice + twice2 + 4;
+    if (used > s.avail) {
         return TokenResult::Longer; // the careful loop decodes or fails it
     }
-    const uint32_t y = uint32_t(s.inv >> (64 - n));
-    const uint64_t rest = s.inv << n; // the length number
-    const uint32_t ones2 = uint32_t(__builtin_clzll(rest | 1));
-    const uint32_t n2 = 2 * ones2 + 2;
-    const uint32_t used = n + n2;
-    if (used > s.avail) {
-        return TokenResult::Longer;
+    if (twice > 60 || twice2 > 46) {
+        __builtin_unreachable(); // both fit in the 63 bits held, the first of 16 bits or more
     }
-    if (n2 > 48) {
-        __builtin_unreachable(); // the first number took at least 16 of the 63 bits held
-    }
-    const uint32_t distance = (6u << ones) - y - 259;
-    const uint32_t length = (6u << ones2) - uint32_t(rest >> (64 - n2)); // the number + 3
+    const uint32_t n2 = twice2 + 2;
+    const uint32_t distance1 = kNumberBases.distance1[twice] - uint32_t(inv >> ((0u - n) & 63));
+    const uint32_t length = kNumberBases.length[twice2] - uint32_t(rest >> ((0u - n2) & 63));
     uint8_t* op = s.op;
-    if (distance - 1 >= uint32_t(op - output)) {
-        return TokenResult::Bad; // distance 0, or before the start
+    // The source's end, op - distance, taken as a signed address: distance1 is below 2^32 and user
+    // addresses far below 2^63, so it is exact, and at or before output for a distance of 0 (where
+    // distance1 wraps) or one before the start.
+    const intptr_t fromEnd = intptr_t(op) - intptr_t(distance1);
+    if (fromEnd <= intptr_t(output)) {
+        return TokenResult::Bad;
     }
-    if (length <= 16 && distance >= length) {
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(fromEnd - 1);
+    if (distance1 >= 15 && length <= 16) {
+        std::memcpy(op, from, 16); // the source ends before op
+    } else if (length <= 16 && distance1 + 1 >= length) {
         uint8_t word[16]; // read whole before written: the match may end where it starts
-        std::memcpy(word, op - distance, 16);
+        std::memcpy(word, from, 16);
         std::memcpy(op, word, 16);
     } else if (length <= uint32_t(oend - op) - 16) {
-        CopyMatchFast(op, distance, length);
+        CopyMatchFast(op, distance1 + 1, length);
     } else if (length <= uint32_t(oend - op)) {
-        CopyMatch(op, distance, length);
+        CopyMatch(op, distance1 + 1, length);
     } else {
         return TokenResult::Bad; // would run past the entry
     }
     s.op = op + length;
-    s.inv <<= used;
+    s.inv = DropNumber(rest, twice2);
     s.avail -= used;
     return TokenResult::Taken;
 }
@@ -391,6 +433,19 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
     const uint8_t* const lastLoad = source + (sourceSize - kFastInput); // a word loads at or below
     uint8_t* const oend = output + count;
     uint8_t* const fastEnd = oend - kFastSlack;
+    // Each literal's symbol by its bits y, which spares the loop working out the number: a number of
+    // k bits reads as y from 2^k to 2^(k+1) - 1 and is 3 * 2^k - 3 - y, so the entries for k bits are
+    // the symbols from 2^(k+1) - 3 down. Only the two widest literals, 254 and 255, have 16 bits; the
+    // other numbers of 16 bits are matches and have no entry. Built for every entry, in plain runs.
+    uint8_t literals[512];
+    for (uint32_t first = 2; first < 256; first *= 2) {
+        const uint8_t* from = symbols + 2 * first - 3;
+        for (uint32_t i = 0; i < first; ++i) {
+            literals[first + i] = from[-int32_t(i)];
+        }
+    }
+    literals[510] = symbols[255];
+    literals[511] = symbols[254];
     FastState s{0, 0, output};
     const uint8_t* next = source;
     // The bits are topped up without a branch (the word at next shifted in below those held, next
@@ -400,9 +455,9 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
         s.inv |= ~LoadBE64(next) >> s.avail;
         next += 7 - (s.avail >> 3);
         s.avail |= 56;
-        TokenResult r = FastToken<true>(s, symbols, output, oend);
+        TokenResult r = FastToken<true>(s, literals, output, oend);
         if (r == TokenResult::Taken && s.op < fastEnd) {
-            r = FastToken<false>(s, symbols, output, oend);
+            r = FastToken<false>(s, literals, output, oend);
             if (r == TokenResult::Longer) {
                 continue; // it waits for the next top-up
             }

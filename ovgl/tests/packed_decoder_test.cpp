@@ -545,3 +545,59 @@ TEST(PackedDecoderTest, LongAndBadTokensInsideTheFastStretchAgreeWithTheModel)
         }
     }
 }
+
+// Matches at the edges of what the fast loop checks and copies: from the first byte written and
+// from one before it, and either side of the distances and lengths the single 16-byte copy takes,
+// first and second after the bits are topped up.
+TEST(PackedDecoderTest, MatchesAtTheEdgesOfTheFastCopiesAgreeWithTheModel)
+{
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(i * 13 + 1);
+    }
+    struct Case {
+        const char* name;
+        bool fromStart;    // the distance is all written so far, plus distance
+        uint32_t distance; // else the distance itself
+        uint32_t length;
+        bool good;
+    };
+    const Case cases[] = {
+        {"from the first byte", true, 0, 5, true},
+        {"from one byte before the first", true, 1, 5, false},
+        {"from the first byte, long", true, 0, 40, true},
+        {"distance 16, length 16", false, 16, 16, true},
+        {"distance 16, length 17", false, 16, 17, true},
+        {"distance 15, length 15", false, 15, 15, true},
+        {"distance 15, length 16", false, 15, 16, true},
+        {"distance 3, length 16", false, 3, 16, true},
+        {"distance 40, length 33", false, 40, 33, true},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t lead = 100; lead < 112; ++lead) {
+            NumberWriter w;
+            for (uint32_t i = 0; i < lead; ++i) {
+                w.Number(i % 11 == 0 ? 200 : i % 5);
+            }
+            w.Number(256 + (c.fromStart ? lead + c.distance : c.distance));
+            w.Number(c.length - 3);
+            for (int i = 0; i < 64; ++i) {
+                w.Number(uint32_t(i % 3));
+            }
+            const uint32_t count = lead + c.length + 64;
+            std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
+            int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
+            ASSERT_EQ(wantResult, c.good ? int(count) : kPackedDecodeFailed) << c.name;
+            PackedBitReader r;
+            ASSERT_EQ(DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols, got.data(), count),
+                      wantResult)
+                << c.name << " after " << lead;
+            if (c.good) {
+                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << c.name << " after " << lead;
+            }
+            for (size_t i = count; i < got.size(); ++i) {
+                ASSERT_EQ(got[i], 0xEE) << c.name << " wrote past count";
+            }
+        }
+    }
+}
