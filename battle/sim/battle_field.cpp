@@ -126,8 +126,11 @@ bool BattleField::IsStepBlocked(BattlePoint, BattlePoint to, const IBtlGridUnit*
     return IsBlocked(to);
 }
 
-bool BattleField::HasLineOfFire(BattlePoint, BattlePoint) const
+bool BattleField::HasLineOfFire(BattlePoint, BattlePoint, int32_t* rangeBonus) const
 {
+    if (rangeBonus != nullptr) {
+        *rangeBonus = 0;
+    }
     return true;
 }
 
@@ -279,9 +282,12 @@ public:
     {
         return CountOccupiedOnLine(from, to, side, unit);
     }
-    bool HasLineOfFire(BattlePoint from, BattlePoint to) const override
+    bool HasLineOfFire(BattlePoint from, BattlePoint to, int32_t* rangeBonus) const override
     {
-        return GetBattleGrid() == nullptr || HasLineOfFirePoints(from, to) != 0;
+        if (rangeBonus != nullptr) {
+            *rangeBonus = 0;
+        }
+        return GetBattleGrid() == nullptr || HasLineOfFirePoints(from, to, rangeBonus) != 0;
     }
     int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to, uint32_t options) override
     {

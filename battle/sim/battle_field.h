@@ -61,7 +61,8 @@ public:
     virtual int GetTerrainKind(BattlePoint p) const;
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;
-    virtual bool HasLineOfFire(BattlePoint from, BattlePoint to) const;
+    // rangeBonus, when given, receives the extra reach of fire from the field up onto a wall (0 else).
+    virtual bool HasLineOfFire(BattlePoint from, BattlePoint to, int32_t* rangeBonus = nullptr) const;
     // A cell on the line from `from` to `to` the unit may not enter under the options.
     virtual bool IsLineBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit, uint32_t options) const;
     // `to` when the unit may stand there, else the first cell back toward `from` it may enter

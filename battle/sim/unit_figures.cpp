@@ -599,7 +599,8 @@ void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
         if (t < 0) {
             t = 1; // a negative period from data would strike on every multiple; keep it sound
         }
-        if (n % t == 0) {
+        if (n % t == 0 && n > p.lastBlowAt) {
+            p.lastBlowAt = n;
             const int s = hq->GetSide();
             const int v = MinInt(ComputeHeadquartersDamage(p), state->reserveTroops[s & 1]);
             SubReserveTroops(s, v);
@@ -619,7 +620,8 @@ void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
         if (t <= 0) {
             t = 1;
         }
-        if (n % t == 0) {
+        if (n % t == 0 && n > p.lastBlowAt) {
+            p.lastBlowAt = n;
             gate->m_durability = MaxInt(0, gate->m_durability - ComputeGateDamage(p));
             if (((state->playerSideMask >> (gate->GetSide() & 1)) & 1u) != 0) {
                 BattlePoint at;
@@ -644,9 +646,10 @@ void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
         charge = true;
         second = n % MaxInt(1, p.secondVolleyInterval) == 0;
     }
-    if (n % interval != 0 && !charge) {
+    if ((n % interval != 0 && !charge) || n <= p.lastBlowAt) {
         return;
     }
+    p.lastBlowAt = n;
     const int64_t A = (p.flags & kUnitShooting) != 0 ? int64_t(BattleParam(kParamShootingAttack)) * p.rangedAttack / 10
                                                      : int64_t(p.meleeAttack);
     int64_t D = A - target.defence;

@@ -284,6 +284,9 @@ public:
     int32_t terrainColumn = 0;
     int32_t engagementTime = 0;
     int32_t disengageTime = 0;
+    // The engagement time past the first-strike delay of the last blow: a delay that grows with
+    // the distance must not bring the same blow round again.
+    int32_t lastBlowAt = INT32_MIN;
     int32_t volleyInterval = 5000;
     int32_t secondVolleyInterval = INT32_MAX;
     int32_t confusionTime = 0;

@@ -151,11 +151,14 @@ SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
     const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
     const bool meets = CanUnitsMeet(u, v) != 0;
     bool fire = false;
+    int32_t rangeBonus = 0;
     if (u.unitType == 0) {
         fire = IsOnWallAgainst(u, v) != 0;
     } else if (IsShooterType(u.unitType)) {
-        fire = GetBattleField().HasLineOfFire(u.Position(), v.Position());
+        fire = GetBattleField().HasLineOfFire(u.Position(), v.Position(), &rangeBonus);
     }
+    // Fire from the field up onto a wall top carries the line of fire's bonus beyond the range.
+    const int64_t range = int64_t(u.attackRange) + rangeBonus;
     const bool ordered = u.target == &v || u.GetFoughtObject() == &v;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
@@ -175,7 +178,7 @@ SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
                     t.flags |= kSoldierAttacked;
                     c.tookTarget = true;
                 }
-            } else if (shoots && dist < u.attackRange) {
+            } else if (shoots && dist < range) {
                 c.key = MinInt(c.key, dist);
                 for (PooledNode* f = v.activeSoldiers.First(); f != nullptr && s.target == nullptr; f = f->next) {
                     CUnitSoldier& free = *static_cast<CUnitSoldier*>(f->object);
@@ -601,6 +604,9 @@ void UnitAttackStep(CUnitFormation& u)
             u.engagementTime = 0;
             u.disengageTime = 0;
             u.lastFoughtObject = fought;
+        }
+        if (u.engagementTime == 0) {
+            u.lastBlowAt = INT32_MIN; // an engagement begun anew
         }
         if (u.engagementTime >= u.firstStrikeDelay) {
             StrikeTarget(u);

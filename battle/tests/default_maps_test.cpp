@@ -1,7 +1,9 @@
 // Every battlefield of the default data set loads, builds its grid and objects, and agrees with itself.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,8 +17,8 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
-#include "battle/tests/map_fixture.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
@@ -158,13 +160,14 @@ TEST_F(DefaultMapsTest, EveryGateIsMetFromTheSideItsAttackerComesFrom)
             ++gatesSeen;
             // A corner of a reached cell inside the area is in reach of a soldier standing on it.
             auto inArea = [&gate](int cornerX, int cornerY) {
-                return gate.IsInApproachRange({cornerX * kPositionUnitsPerCell, cornerY * kPositionUnitsPerCell}, 1) != 0;
+                return gate.IsInApproachRange({cornerX * kPositionUnitsPerCell, cornerY * kPositionUnitsPerCell}, 1) !=
+                       0;
             };
             int reachedCorners = 0;
             for (int x = gate.m_cellX - 4; x <= gate.m_cellX + 6; ++x) {
                 for (int y = gate.m_cellY - 4; y <= gate.m_cellY + 6; ++y) {
-                    if (inArea(x, y) && (isReached(x, y) || isReached(x - 1, y) || isReached(x, y - 1) ||
-                                         isReached(x - 1, y - 1))) {
+                    if (inArea(x, y) &&
+                        (isReached(x, y) || isReached(x - 1, y) || isReached(x, y - 1) || isReached(x - 1, y - 1))) {
                         ++reachedCorners;
                     }
                 }
@@ -203,6 +206,88 @@ TEST_F(DefaultMapsTest, EveryGateIsMetFromTheSideItsAttackerComesFrom)
         FreeBattleObjects();
     }
     EXPECT_GT(gatesSeen, 20) << "the castles' gates were looked at";
+}
+
+namespace {
+
+// The route's cells, one after the other, are neighbours a unit steps between: no jump, no cell
+// blocked to it from the cell before (a climb of one level at most), and the last is the goal's.
+void ExpectRouteWalkable(const UnitRoute& route, const TestUnit& unit, BattlePoint goal)
+{
+    const GridCell* previous = nullptr;
+    for (const PathNode* n = FirstPathNode(route.cells); n != nullptr; n = n->next) {
+        if (previous != nullptr) {
+            EXPECT_LE(std::abs(n->cell->x - previous->x), 1);
+            EXPECT_LE(std::abs(n->cell->y - previous->y), 1);
+            EXPECT_EQ(IsCellBlocked(&unit, *n->cell, kRouteUnitMove, previous->level), 0)
+                << "a step from " << previous->x << "," << previous->y << " (level " << previous->level << ") to "
+                << n->cell->x << "," << n->cell->y << " (level " << n->cell->level << ")";
+        }
+        previous = n->cell;
+    }
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous, GetGridCell(PosToWorldCell(goal))) << "the route ends on the goal's cell";
+}
+
+} // namespace
+
+TEST_F(DefaultMapsTest, TheGarrisonClimbsFromItsCampToEveryGatePointAndTheAttackerNeverFromOutside)
+{
+    // The gate points lie on the wall tops: the defender's foot and archers climb the steps inside
+    // the walls to each of them; the attacker's, with the gates shut, finds no way up from outside.
+    // The two-gate castle of map 14 has no steps yet: from its walls the garrison's archers would
+    // destroy a strong attacker's foot at the gates, and the attacker has no answer to them.
+    constexpr int kCastleWithoutSteps = 14;
+    int fields = 0, points = 0;
+    for (int m = 0; m < kFirstCityMap; ++m) {
+        SCOPED_TRACE(m);
+        const bool steps = m != kCastleWithoutSteps;
+        ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
+        ASSERT_EQ(LoadBattleObjects(m, m_map.Allocator(), 0), 1);
+        ASSERT_EQ(BuildBattleGrid(m_map.Allocator()), 1);
+        CBtlAlgoMapInfo info;
+        info.Build(m, m_map.Allocator());
+        const CBtlObjHeadQuarters* camp = GetHeadquarters(0);
+        const CBtlObjHeadQuarters* keep = GetHeadquarters(1);
+        ASSERT_NE(camp, nullptr);
+        ASSERT_NE(keep, nullptr);
+        fields += info.gatePointCount > 0 ? 1 : 0;
+        for (int g = 0; g < info.gatePointCount; ++g) {
+            const BattlePoint goal = info.gatePointObjects[g].m_position;
+            const GridCell& top = *GetGridCell(PosToWorldCell(goal));
+            SCOPED_TRACE("gate point at " + std::to_string(top.x + 64) + "," + std::to_string(top.y + 64));
+            ASSERT_NE(top.flags & kCellWall, 0u);
+            ++points;
+            for (const int type : {0, 2}) {
+                TestUnit defender;
+                defender.side = 1;
+                defender.index = 16;
+                defender.kind = type;
+                UnitRoute route;
+                const int found =
+                    FindRoute(keep->m_guardPoints[0], m_map.Grid(), route, goal, &defender, kRouteUnitMove, 0, -1);
+                if (!steps) {
+                    EXPECT_EQ(found, 0) << "unit type " << type << " climbs a wall without steps";
+                    ClearUnitRoute(route);
+                    continue;
+                }
+                ASSERT_EQ(found, 1) << "unit type " << type << " climbs to it";
+                ExpectRouteWalkable(route, defender, goal);
+                ClearUnitRoute(route);
+            }
+            TestUnit attacker;
+            attacker.kind = 0;
+            UnitRoute route;
+            EXPECT_EQ(FindRoute(camp->m_guardPoints[0], m_map.Grid(), route, goal, &attacker, kRouteUnitMove, 0, -1), 0)
+                << "the attacker climbs the walls from outside";
+            ClearUnitRoute(route);
+        }
+        info.Release();
+        FreeBattleGrid();
+        FreeBattleObjects();
+    }
+    EXPECT_GE(fields, 13) << "every walled field has gate points";
+    EXPECT_GT(points, 100);
 }
 
 TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)
@@ -347,7 +432,7 @@ TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
         ASSERT_EQ(LoadBattleMap(1, m, nullptr, 0, 0), 1);
         EXPECT_EQ(LoadCityObjects(m, m_map.Allocator()), m - kFirstCityMap);
         EXPECT_EQ(m_manager.m_recordCount, 480); // 40 looks of each of the 12 facility lots
-        EXPECT_EQ(m_manager.m_createdCount, 0); // city pictures carry no objects
+        EXPECT_EQ(m_manager.m_createdCount, 0);  // city pictures carry no objects
         FreeCityObjects();
     }
     EXPECT_EQ(LoadObjectImagesOnly(m_map.Allocator()), 1);

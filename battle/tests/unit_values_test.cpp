@@ -362,6 +362,7 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     StrikeTarget(ram);
     EXPECT_EQ(gate.m_durability, MaxInt(0, 100 - damage));
     gate.m_durability = 1;
+    ram.engagementTime = ram.firstStrikeDelay + 2000; // the next period's blow
     StrikeTarget(ram);
     EXPECT_EQ(gate.m_durability, 0);
     // The automatic battle doubles it after the split.
@@ -1033,4 +1034,75 @@ TEST_F(UnitFiguresTest, UnitsOnTheWallsShootDownAndFightEachOtherUpThere)
     EXPECT_NE(guards.meleeList.Find(&climbers), nullptr) << "hand to hand on the wall top";
     EXPECT_NE(climbers.meleeList.Find(&guards), nullptr);
     InstallBattleField(nullptr);
+}
+
+// Fire from the field up onto a wall top reaches farther than the shooters' range by the line of
+// fire's wall bonus; fire across the field, or down from the wall, does not.
+TEST_F(UnitFiguresTest, BowsInTheFieldReachTheWallTopBeyondTheirRange)
+{
+    MapFixture map;
+    map.PaintRect(58, 30, 63, 90, 9); // a broad wall
+    ASSERT_EQ(map.Build(), 1);
+    for (int x = 30; x < 58; ++x) {
+        for (int y = 30; y <= 90; ++y) {
+            map.Cell(x, y).flags |= 0x1000000u; // the open ground before the wall, seen from it
+        }
+    }
+    InstallBattleField(GetGridBattleField());
+    CUnitFormation& bows = Unit(0, 2, 3000, 80, 70);
+    CUnitFormation& onWall = Unit(16, 2, 3000, 80, 70);
+    CUnitFormation& inField = Unit(17, 2, 3000, 80, 70);
+    // Nine cells (450 units) from the bows on either side, beyond their 300 but within 600.
+    PlaceUnit(bows, MapFixture::Centre(51, 50), {32768, 0});
+    PlaceUnit(onWall, MapFixture::Centre(60, 50), {-32768, 0});
+    PlaceUnit(inField, MapFixture::Centre(42, 50), {32768, 0});
+    for (CUnitFormation* u : {&bows, &onWall, &inField}) {
+        ComputeUnitFigures(*u);
+    }
+    ASSERT_EQ(bows.attackRange, 300 * 1024);
+    ASSERT_NE(GetBattleField().GetCellFlags(onWall.Position()) & 0x4000u, 0u);
+    for (int side = 0; side < 2; ++side) {
+        GetBattleState()->activePlan[side] = 11; // both see every enemy, near or far
+    }
+    EngagementScan(1);
+    EXPECT_NE(bows.rangedList.Find(&onWall), nullptr) << "up onto the wall";
+    EXPECT_NE(bows.reachList.Find(&onWall), nullptr);
+    EXPECT_EQ(bows.rangedList.Find(&inField), nullptr) << "across the field: the plain range";
+    EXPECT_EQ(onWall.rangedList.Find(&bows), nullptr) << "down from the wall: the plain range";
+    EXPECT_EQ(inField.rangedList.Find(&bows), nullptr);
+    InstallBattleField(nullptr);
+}
+
+// A shooter's first-strike delay follows the distance to its target; when it grows between two
+// ticks (the target draws off), the engagement time past it stands still, and the blow it has just
+// struck must not fall again. The next blow comes one attack interval later.
+TEST_F(UnitFiguresTest, AGrowingFirstStrikeDelayNeverBringsTheSameBlowTwice)
+{
+    CUnitFormation& bows = Unit(0, 2, 3000, 80, 70);
+    CUnitFormation& foot = Unit(16, 0, 9000, 80, 70);
+    ComputeUnitFigures(bows);
+    ComputeUnitFigures(foot);
+    bows.flags |= kUnitShooting;
+    bows.tacticLevel = 3; // no volleys: only the plain blows
+    bows.actionStates.Clear();
+    bows.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foot);
+    bows.lastFoughtObject = &foot;
+    bows.firstStrikeDelay = 1300;
+    bows.engagementTime = 100; // under way, the first blow to come
+    std::vector<int> blows;
+    for (int tick = 0; tick < 40; ++tick) {
+        const int before = foot.troops;
+        UnitAttackStep(bows);
+        if (foot.troops < before) {
+            blows.push_back(tick);
+        }
+        if (tick == 12 || tick == 13) {
+            bows.firstStrikeDelay += 100; // the foot draws off, 50 units a tick
+        }
+    }
+    // The first blow at n = 0 on tick 12; the delay grows after ticks 12 and 13, so n stands at 0
+    // on ticks 13 and 14 as well; the next blow at n = 1500, on tick 29.
+    ASSERT_EQ(blows.size(), 2u);
+    EXPECT_EQ(blows[0], 12);
+    EXPECT_EQ(blows[1], 12 + 2 + bows.attackInterval / 100);
 }

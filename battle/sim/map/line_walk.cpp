@@ -305,13 +305,13 @@ int HasLineOfFireUnits(const IBtlGridUnit& a, const IBtlGridUnit& b, int32_t* ou
     return HasLineOfFire(*grid, *cb, *ca, out);
 }
 
-int HasLineOfFirePoints(BattlePoint a, BattlePoint b)
+int HasLineOfFirePoints(BattlePoint a, BattlePoint b, int32_t* out)
 {
     BattleGrid* grid = GetBattleGrid();
     if (grid == nullptr) {
         return 0;
     }
-    return HasLineOfFire(*grid, CellAt(*grid, GridIndexOf(a)), CellAt(*grid, GridIndexOf(b)), nullptr);
+    return HasLineOfFire(*grid, CellAt(*grid, GridIndexOf(a)), CellAt(*grid, GridIndexOf(b)), out);
 }
 
 int IsOnWallAgainst(const IBtlGridUnit& a, const IBtlGridUnit& b)

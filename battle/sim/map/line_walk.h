@@ -21,7 +21,7 @@ void MarkOccupancyOnLine(BattlePoint from, BattlePoint to, int word, int unitInd
 int CanUnitsMeet(const IBtlGridUnit& a, const IBtlGridUnit& b);
 int HasLineOfFire(BattleGrid& grid, const GridCell& fromCell, const GridCell& toCell, int32_t* out);
 int HasLineOfFireUnits(const IBtlGridUnit& a, const IBtlGridUnit& b, int32_t* out);
-int HasLineOfFirePoints(BattlePoint a, BattlePoint b);
+int HasLineOfFirePoints(BattlePoint a, BattlePoint b, int32_t* out = nullptr);
 int IsOnWallAgainst(const IBtlGridUnit& a, const IBtlGridUnit& b);
 
 constexpr int32_t kWallRangeBonus = 307'200; // 300 battle units
