@@ -332,6 +332,88 @@ TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
     EXPECT_EQ(u.shownSoldierCount, GetFormationTables().soldierCounts[0][9]);
 }
 
+TEST_F(UnitFiguresTest, EveryTypeReadsItsOwnColumnForEveryTerrainKind)
+{
+    // The speed table by terrain kind (columns 0-4 the types, 5-9 the same with the terrain skill);
+    // a kind not listed moves at the normal 10 in every column.
+    auto expected = [](int kind, int column) {
+        constexpr int kMarsh[10] = {10, 5, 5, 5, 5, 10, 5, 5, 5, 5};
+        constexpr int kRough[10] = {5, 5, 8, 5, 5, 10, 10, 12, 10, 10};
+        constexpr int kWoods[10] = {7, 5, 7, 5, 5, 7, 5, 7, 5, 5};
+        switch (kind) {
+        case 6:
+        case 23:
+            return kMarsh[column];
+        case 7:
+        case 24:
+            return kRough[column];
+        case 21:
+        case 22:
+            return kWoods[column];
+        default:
+            return 10;
+        }
+    };
+    int slot = 0;
+    for (int skill = 0; skill < 2; ++skill) {
+        for (int type = 0; type < kTroopTypes; ++type, ++slot) {
+            BattleUnitEntry e = setup.Entry(slot);
+            e.Reset();
+            e.SetInUse(true);
+            e.SetUnitType(type);
+            e.SetOwnTroopType(type);
+            e.SetTroops(3000);
+            e.SetSkill(kSkillTerrainColumn, skill);
+            ASSERT_EQ(AddBattleUnit(slot, e, 0, 0), 1);
+            const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+            ASSERT_EQ(u.terrainColumn, type + 5 * skill) << "type " << type << " skill " << skill;
+            for (int kind = 0; kind < 32; ++kind) {
+                EXPECT_EQ(GetTerrainSpeedFactor(kind, u.terrainColumn), expected(kind, u.terrainColumn))
+                    << "type " << type << " skill " << skill << " kind " << kind;
+            }
+        }
+    }
+}
+
+TEST_F(UnitFiguresTest, EntryValuesOutOfTheirRangesAreReadIntoThem)
+{
+    struct Case {
+        int troops, wounded, morale, type;
+        int wantTroops, wantWounded, wantMorale, wantType, wantBracket;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {5000, 10, 100, 2, 5000, 10, 1000, 2, 6, "a filled entry"},
+        {-5, -3, 50, 1, 0, 0, 500, 1, 9, "negative troops and wounded count as none"},
+        {100, 0, 0, 0, 100, 0, 1, 0, 8, "morale 0 still leaves 1"},
+        {100, 0, -40, 0, 100, 0, 1, 0, 8, "negative morale"},
+        {100, 0, 250, 0, 100, 0, 1000, 0, 8, "morale past 100 percent stays on its scale"},
+        {100, 0, INT_MAX, 0, 100, 0, 1000, 0, 8, "no overflow scaling the percent"},
+        {INT_MAX, 0, 100, 7, INT_MAX, 0, 1000, 0, 0, "a type past 4 is foot"},
+        {100, 0, 100, -1, 100, 0, 1000, 0, 8, "a negative type is foot"},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        BattleUnitEntry e = setup.Entry(0);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetTroops(c.troops);
+        e.SetWounded(c.wounded);
+        e.SetMorale(c.morale);
+        e.SetUnitType(c.type);
+        e.SetOwnTroopType(c.type);
+        ASSERT_EQ(AddBattleUnit(0, e, 0, 0), 1) << c.why;
+        const CUnitFormation& u = GetBattleUnitManager()->units[0];
+        EXPECT_EQ(u.troops, c.wantTroops) << c.why;
+        EXPECT_EQ(u.maximumTroops, c.wantTroops) << c.why;
+        EXPECT_EQ(u.wounded, c.wantWounded) << c.why;
+        EXPECT_EQ(u.morale, c.wantMorale) << c.why;
+        EXPECT_EQ(u.unitType, c.wantType) << c.why;
+        EXPECT_EQ(u.troopBracket, c.wantBracket) << c.why;
+    }
+}
+
 TEST_F(UnitFiguresTest, AddBattleUnitRefusesTheWrongSideAndUsedSlots)
 {
     BattleUnitEntry e = setup.Entry(5);
