@@ -223,9 +223,14 @@ int LoadFormationTables()
     return SetFormationTables(templateBytes, na, countBytes, nb);
 }
 
-GridCell* CUnitFormation::GetGridCellRef() const
+GridCell* CUnitFormation::GetLeaderCell() const
 {
     return GetGridCell(PosToWorldCell(Position()));
+}
+
+GridCell* CUnitFormation::GetGridCellRef() const
+{
+    return GetLeaderCell();
 }
 
 void CUnitFormation::GetPosition(BattlePoint* out) const
@@ -368,7 +373,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         for (int r = 0; r < kFormationRows && u.siegeSoldier == nullptr; ++r) {
             for (int c = 0; c < kFormationColumns; ++c) {
                 if (cells[r][c] == 4) {
-                    AddSoldier(u, used, r, c, kSoldierSiege | kSoldierFront, &order);
+                    AddSoldier(u, used, r, c, kSoldierSiege, &order);
                     u.siegeSoldier = &u.soldiers[used++];
                     break;
                 }
