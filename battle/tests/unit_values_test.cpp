@@ -535,6 +535,51 @@ TEST_F(UnitFiguresTest, SetUpLaysTheTemplateOutAndKeepsTheRestAsSpares)
     ASSERT_EQ(loaded.Install(), 1);
 }
 
+TEST_F(UnitFiguresTest, AddedUnitsAreFiledInTheirListsAndReleaseReturnsEverything)
+{
+    struct Case {
+        int slot, side, army, group;
+    };
+    constexpr Case kCases[] = {{0, 0, 0, 0}, {12, 0, 3, 1}, {18, 1, 10, 2}, {27, 1, 14, 3}};
+    ReleaseBattleUnits();
+    const int usedBefore = heaps.heaps.map.CountUsedBlocks(); // the pooled nodes' block
+    ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    for (const Case& c : kCases) {
+        BattleUnitEntry e = setup.Entry(c.slot);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetTroops(2000);
+        ASSERT_EQ(AddBattleUnit(c.slot, e, c.side, c.army), 1) << c.slot;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    EXPECT_EQ(m->allUnits.GetCount(), 4);
+    for (const Case& c : kCases) {
+        const CUnitFormation* u = &m->units[c.slot];
+        EXPECT_NE(m->allUnits.Find(u), nullptr) << c.slot;
+        EXPECT_NE(GetSideUnitList(c.side)->Find(u), nullptr) << c.slot;
+        EXPECT_EQ(GetSideUnitList(1 - c.side)->Find(u), nullptr) << c.slot;
+        EXPECT_NE(GetUnitGroupList(c.group)->Find(u), nullptr) << c.slot;
+        EXPECT_EQ(GetUnitGroupList(c.group)->GetCount(), 1) << c.slot;
+        EXPECT_NE(GetUnitArmyList(c.army)->Find(u), nullptr) << c.slot;
+        EXPECT_NE(m->visibilityMasks[c.side] & (1u << c.slot), 0u) << c.slot;
+        EXPECT_EQ(m->visibilityMasks[1 - c.side] & (1u << c.slot), 0u) << c.slot;
+        EXPECT_EQ(FindActiveBattleUnit(c.slot, m), u) << c.slot;
+    }
+    EXPECT_EQ(FindActiveBattleUnit(5, m), nullptr) << "a free slot";
+    EXPECT_EQ(FindActiveBattleUnit(32, m), nullptr);
+    EXPECT_TRUE(SideHasOddArmyUnit(0));  // army 3
+    EXPECT_FALSE(SideHasOddArmyUnit(1)); // armies 10 and 14
+    EXPECT_EQ(GetSideUnitList(2), nullptr);
+    EXPECT_EQ(GetUnitGroupList(4), nullptr);
+    EXPECT_EQ(GetUnitArmyList(20), nullptr);
+
+    ReleaseBattleUnits();
+    EXPECT_EQ(m->heap, nullptr);
+    EXPECT_EQ(m->units, nullptr);
+    EXPECT_EQ(heaps.heaps.map.CountUsedBlocks(), usedBefore) << "units, soldiers, routes and queues all returned";
+    ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+}
+
 TEST_F(UnitFiguresTest, AddBattleUnitRefusesTheWrongSideAndUsedSlots)
 {
     BattleUnitEntry e = setup.Entry(5);
