@@ -320,6 +320,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     u.referenceTroops = u.troops;
     u.maximumTroops = u.troops;
     u.wounded = entry.GetWounded() < 0 ? 0 : entry.GetWounded();
+    // Percent to the 0-1000 scale; an entry past 100 percent is held at the top of it.
     const int64_t morale = int64_t(entry.GetMorale()) * 1000 / 100;
     u.morale = int(morale < 1 ? 1 : (morale > 1000 ? 1000 : morale));
     u.unitType = ClampType(entry.GetUnitType());
