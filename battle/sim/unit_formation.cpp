@@ -223,9 +223,14 @@ int LoadFormationTables()
     return SetFormationTables(templateBytes, na, countBytes, nb);
 }
 
-GridCell* CUnitFormation::GetGridCellRef() const
+GridCell* CUnitFormation::GetLeaderCell() const
 {
     return GetGridCell(PosToWorldCell(Position()));
+}
+
+GridCell* CUnitFormation::GetGridCellRef() const
+{
+    return GetLeaderCell();
 }
 
 void CUnitFormation::GetPosition(BattlePoint* out) const
@@ -315,6 +320,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     u.referenceTroops = u.troops;
     u.maximumTroops = u.troops;
     u.wounded = entry.GetWounded() < 0 ? 0 : entry.GetWounded();
+    // Percent to the 0-1000 scale; an entry past 100 percent is held at the top of it.
     const int64_t morale = int64_t(entry.GetMorale()) * 1000 / 100;
     u.morale = int(morale < 1 ? 1 : (morale > 1000 ? 1000 : morale));
     u.unitType = ClampType(entry.GetUnitType());
@@ -368,7 +374,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         for (int r = 0; r < kFormationRows && u.siegeSoldier == nullptr; ++r) {
             for (int c = 0; c < kFormationColumns; ++c) {
                 if (cells[r][c] == 4) {
-                    AddSoldier(u, used, r, c, kSoldierSiege | kSoldierFront, &order);
+                    AddSoldier(u, used, r, c, kSoldierSiege, &order);
                     u.siegeSoldier = &u.soldiers[used++];
                     break;
                 }

@@ -227,6 +227,8 @@ public:
     int GetLeadership() const;
     int GetIntelligence() const;
     CUnitSoldier* GetLeaderSoldier() const { return leaderSoldier; }
+    // The grid cell under the leader, none off the grid.
+    GridCell* GetLeaderCell() const;
     int GetLeaderTactic() const { return entry.IsBound() ? entry.GetTacticIndex() : -1; }
     PendingStrike* GetPendingStrike() { return &pendingStrike; }
     void SetEntryIndex(int n) { entryIndex = n; }

@@ -924,7 +924,7 @@ int OrderMoveTo(CUnitFormation* u, uint32_t options, BattlePoint goal)
     const int found = RequestRoute(*u, u->Position(), goal, options, 0);
     if (found != 0 && !walking && (GetBattleField().GetCellFlags(u->Position()) & kCellNarrow) == 0) {
         // A standing unit turns to its new way at once.
-        if (GridCell* cell = GetGridCell(PosToWorldCell(u->Position()))) {
+        if (GridCell* cell = u->GetLeaderCell()) {
             PlaceAtRouteStart(cell, goal, *u);
         } else {
             PlaceAtRouteStart(nullptr, goal, *u);

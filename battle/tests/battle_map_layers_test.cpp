@@ -1,5 +1,6 @@
 #include "battle/sim/map/battle_map_layers.h"
 
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
+#include "battle/tests/map_fixture.h"
 #include "host/bytes.h"
 
 namespace {
@@ -95,6 +97,19 @@ TEST_F(MapLayersTest, TerrainFilesLoadAndOldTypesConvert)
     ASSERT_TRUE(ParseTerrainLayer(file.data(), uint32_t(file.size())));
     EXPECT_EQ(GetTerrainType(100, 100), 16);
 
+    // Every old type: cell (type, 3) holds it; 18 and above stay as they are.
+    constexpr int kNew[20] = {4, 8, 4, 6, 6, 4, 0, 0, 7, 8, 7, 8, 16, 7, 16, 19, 11, 8, 18, 19};
+    for (const char* tag : {"1002", "2002"}) {
+        file = TerrainFile(tag, 0);
+        for (int type = 0; type < 20; ++type) {
+            file[kTerrainEntriesOffset + 4 * (type * 256 + 3) + kTerrainTypeByte] = uint8_t(type);
+        }
+        ASSERT_TRUE(ParseTerrainLayer(file.data(), uint32_t(file.size())));
+        for (int type = 0; type < 20; ++type) {
+            EXPECT_EQ(GetTerrainType(type, 3), tag[0] == '1' ? kNew[type] : type) << tag << " type " << type;
+        }
+    }
+
     // An old file that covers only part of the field: what it holds converts, the rest stays closed.
     file = TerrainFile("1002", 0);
     host::WriteLE32(file.data() + kTerrainRowsOffset, 10);
@@ -128,6 +143,18 @@ TEST_F(MapLayersTest, BadLayerFilesAreRefused)
     EXPECT_EQ(ParseDepthLayer(projection.data(), 100), 0);
     std::vector<uint8_t> lookup(kLookupSize, 0);
     EXPECT_EQ(ParseScreenToWorld(lookup.data(), uint32_t(lookup.size())), 0); // no magic
+    std::memcpy(lookup.data(), kBattleDataMagic, 4);
+    EXPECT_EQ(ParseScreenToWorld(lookup.data(), uint32_t(lookup.size() - 1)), 0); // short
+    EXPECT_EQ(ParseScreenToWorld(lookup.data(), uint32_t(lookup.size())), 1);
+    std::vector<uint8_t> level;
+    Put32(level, 257);
+    Put32(level, 257);
+    level.resize(8 + 8 * 257 * 257);
+    EXPECT_EQ(ParseProjectionLevel(1, level.data(), uint32_t(level.size() - 1)), 0); // n x k points not all there
+    EXPECT_EQ(ParseProjectionLevel(1, level.data(), uint32_t(level.size())), 1);
+    std::vector<uint8_t> depth(kDepthLayerSize, 0);
+    EXPECT_EQ(ParseDepthLayer(depth.data(), uint32_t(depth.size() - 1)), 0);
+    EXPECT_EQ(ParseDepthLayer(depth.data(), uint32_t(depth.size())), 1);
 }
 
 TEST_F(MapLayersTest, DepthInterpolatesOverTheSameTriangles)
@@ -157,6 +184,44 @@ TEST_F(MapLayersTest, ZoomSwitchKeepsTheCentre)
     ClampScroll(view, scroll, {5000, -30});
     EXPECT_EQ(scroll, (PicturePoint{640, 0}));
     view.mapIndex = -1;
+}
+
+TEST(GridDataTest, EachBlockLandsInItsTableAndBadDataIsRefusedWhole)
+{
+    MapFixture map;
+    BattleGrid& grid = map.Grid();
+    std::vector<uint8_t> data(kGridDataSize, 0);
+    const uint32_t cellRegions = kGridRegionWordsSize;
+    const uint32_t distances = cellRegions + kGridCellRegionsSize;
+    const uint32_t zones = distances + kGridRegionDistancesSize;
+    const uint32_t masks = zones + kGridZonesSize;
+    data[2 * 5] = 3; // region 5: cell (3, 7)
+    data[2 * 5 + 1] = 7;
+    data[cellRegions + 2 * 9] = 31; // cell 9: region row 31, column 30
+    data[cellRegions + 2 * 9 + 1] = 30;
+    data[distances + 1023 * 1024 + 1022] = 44;
+    data[zones + 16'383] = 9;
+    data[masks + 2 * 16'383] = 0xEF;
+    data[masks + 2 * 16'383 + 1] = 0xBE;
+    ASSERT_EQ(ParseGridData(data.data(), uint32_t(data.size())), 1);
+    EXPECT_EQ(grid.regionWords[5], 0x0703);
+    EXPECT_EQ(grid.cellRegions[9][0], 31);
+    EXPECT_EQ(grid.cellRegions[9][1], 30);
+    EXPECT_EQ(grid.regionDistances[1023 * 1024 + 1022], 44);
+    EXPECT_EQ(grid.zones[16'383], 9);
+    EXPECT_EQ(grid.gateStateMasks[16'383], 0xBEEF);
+
+    // Refused files leave the tables as they were.
+    std::vector<uint8_t> bad = data;
+    bad[zones + 16'383] = 1;
+    EXPECT_EQ(ParseGridData(bad.data(), uint32_t(bad.size() - 1)), 0); // short
+    bad[cellRegions + 2 * 100] = 32; // a region row past the distance table
+    EXPECT_EQ(ParseGridData(bad.data(), uint32_t(bad.size())), 0);
+    bad[cellRegions + 2 * 100] = 0;
+    bad[cellRegions + 2 * 100 + 1] = 200; // a region column past it
+    EXPECT_EQ(ParseGridData(bad.data(), uint32_t(bad.size())), 0);
+    EXPECT_EQ(grid.zones[16'383], 9);
+    EXPECT_EQ(ParseGridData(nullptr, kGridDataSize), 0);
 }
 
 TEST(MapIndicesTest, ResourceNumbersByMapClass)

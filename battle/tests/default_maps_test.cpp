@@ -17,6 +17,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
 #include "blit/blit_dispatch.h"
@@ -418,6 +419,57 @@ TEST_F(DefaultMapsTest, RecordSpritesShowTheRecordsAtTheirPlaceAndFollowTheZoom)
         << "sprites, pictures and objects all returned";
     FreeMapLayers();
     SetMapPictureAllocator(nullptr);
+}
+
+namespace {
+
+bool IsFlatCell(CellPoint c)
+{
+    return GetTerrainHeight(c.x, c.y) == 0 && GetTerrainHeight(c.x + 1, c.y) == 0 &&
+           GetTerrainHeight(c.x, c.y + 1) == 0 && GetTerrainHeight(c.x + 1, c.y + 1) == 0;
+}
+
+} // namespace
+
+TEST_F(DefaultMapsTest, GroundPointsGoOntoTheScreenAndBackAtBothZoomLevels)
+{
+    // Through the view as the battle uses it: scrolled, at both zoom levels. The lookup holds one
+    // world point per 8 x 8 block of the full picture (24 x 21 pixels a cell), so a point comes back
+    // within one block: 17 units across, 20 down; a screen point within one block of the zoom's
+    // picture. The lookup is of the level ground: raised ground is left out.
+    BattleMapView& view = GetBattleMapView();
+    for (int m = 0; m < kFirstCityMap; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
+        for (int z = 0; z < kZoomLevels; ++z) {
+            SCOPED_TRACE(z);
+            view.zoomLevel = z;
+            view.pictureWidth = GetMapPixelWidth(z);
+            view.pictureHeight = GetMapPixelHeight(z);
+            SetViewCentre(view, {view.pictureWidth / 3, view.pictureHeight / 2});
+            ASSERT_NE(GetViewOrigin(), (PicturePoint{}));
+            const int block = 8 * view.pictureWidth / 3072 + 1;
+            int flat = 0;
+            for (int cx = kFieldFirstWorldCell; cx <= kFieldLastWorldCell; cx += 9) {
+                for (int cy = kFieldFirstWorldCell; cy <= kFieldLastWorldCell; cy += 7) {
+                    if (!IsFlatCell({cx, cy})) {
+                        continue;
+                    }
+                    ++flat;
+                    const BattlePoint at{(cx * 50 + 17) * 1024, (cy * 50 + 31) * 1024};
+                    const FieldPoint screen = BattlePosToScreenOnLevel(at, 0).point;
+                    const BattlePoint back = ScreenToBattlePos(screen);
+                    EXPECT_LE(std::abs(back.x - at.x), 17 * 1024) << cx << "," << cy;
+                    EXPECT_LE(std::abs(back.y - at.y), 20 * 1024) << cx << "," << cy;
+                    const FieldPoint again = BattlePosToScreenOnLevel(back, 0).point;
+                    EXPECT_LE(std::abs(again.x - screen.x), block) << cx << "," << cy;
+                    EXPECT_LE(std::abs(again.y - screen.y), block) << cx << "," << cy;
+                }
+            }
+            EXPECT_GT(flat, 100) << "enough level ground to try";
+        }
+    }
+    view.zoomLevel = 0;
 }
 
 TEST_F(DefaultMapsTest, MissingMapsFailTheLoad)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/soldier_look.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -15,6 +17,7 @@
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
+#include "host/bytes.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -330,6 +333,251 @@ TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
     CUnitFormation& u = Unit(3, 0, 0, 50, 50);
     EXPECT_EQ(u.troopBracket, 9);
     EXPECT_EQ(u.shownSoldierCount, GetFormationTables().soldierCounts[0][9]);
+}
+
+TEST_F(UnitFiguresTest, EveryTypeReadsItsOwnColumnForEveryTerrainKind)
+{
+    // The speed table by terrain kind (columns 0-4 the types, 5-9 the same with the terrain skill);
+    // a kind not listed moves at the normal 10 in every column.
+    auto expected = [](int kind, int column) {
+        constexpr int kMarsh[10] = {10, 5, 5, 5, 5, 10, 5, 5, 5, 5};
+        constexpr int kRough[10] = {5, 5, 8, 5, 5, 10, 10, 12, 10, 10};
+        constexpr int kWoods[10] = {7, 5, 7, 5, 5, 7, 5, 7, 5, 5};
+        switch (kind) {
+        case 6:
+        case 23:
+            return kMarsh[column];
+        case 7:
+        case 24:
+            return kRough[column];
+        case 21:
+        case 22:
+            return kWoods[column];
+        default:
+            return 10;
+        }
+    };
+    int slot = 0;
+    for (int skill = 0; skill < 2; ++skill) {
+        for (int type = 0; type < kTroopTypes; ++type, ++slot) {
+            BattleUnitEntry e = setup.Entry(slot);
+            e.Reset();
+            e.SetInUse(true);
+            e.SetUnitType(type);
+            e.SetOwnTroopType(type);
+            e.SetTroops(3000);
+            e.SetSkill(kSkillTerrainColumn, skill);
+            ASSERT_EQ(AddBattleUnit(slot, e, 0, 0), 1);
+            const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+            ASSERT_EQ(u.terrainColumn, type + 5 * skill) << "type " << type << " skill " << skill;
+            for (int kind = 0; kind < 32; ++kind) {
+                EXPECT_EQ(GetTerrainSpeedFactor(kind, u.terrainColumn), expected(kind, u.terrainColumn))
+                    << "type " << type << " skill " << skill << " kind " << kind;
+            }
+        }
+    }
+}
+
+TEST_F(UnitFiguresTest, EntryValuesOutOfTheirRangesAreReadIntoThem)
+{
+    struct Case {
+        int troops, wounded, morale, type;
+        int wantTroops, wantWounded, wantMorale, wantType, wantBracket;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {5000, 10, 100, 2, 5000, 10, 1000, 2, 6, "a filled entry"},
+        {-5, -3, 50, 1, 0, 0, 500, 1, 9, "negative troops and wounded count as none"},
+        {100, 0, 0, 0, 100, 0, 1, 0, 8, "morale 0 still leaves 1"},
+        {100, 0, -40, 0, 100, 0, 1, 0, 8, "negative morale"},
+        {100, 0, 250, 0, 100, 0, 1000, 0, 8, "morale past 100 percent stays on its scale"},
+        {100, 0, INT_MAX, 0, 100, 0, 1000, 0, 8, "no overflow scaling the percent"},
+        {INT_MAX, 0, 100, 7, INT_MAX, 0, 1000, 0, 0, "a type past 4 is foot"},
+        {100, 0, 100, -1, 100, 0, 1000, 0, 8, "a negative type is foot"},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        BattleUnitEntry e = setup.Entry(0);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetTroops(c.troops);
+        e.SetWounded(c.wounded);
+        e.SetMorale(c.morale);
+        e.SetUnitType(c.type);
+        e.SetOwnTroopType(c.type);
+        ASSERT_EQ(AddBattleUnit(0, e, 0, 0), 1) << c.why;
+        const CUnitFormation& u = GetBattleUnitManager()->units[0];
+        EXPECT_EQ(u.troops, c.wantTroops) << c.why;
+        EXPECT_EQ(u.maximumTroops, c.wantTroops) << c.why;
+        EXPECT_EQ(u.wounded, c.wantWounded) << c.why;
+        EXPECT_EQ(u.morale, c.wantMorale) << c.why;
+        EXPECT_EQ(u.unitType, c.wantType) << c.why;
+        EXPECT_EQ(u.troopBracket, c.wantBracket) << c.why;
+    }
+}
+
+namespace {
+
+// The formation tables as stored, to put the loaded ones back after a test lays out its own.
+struct StoredFormationTables {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(kFormationTemplateBytes);
+    std::vector<uint8_t> counts = std::vector<uint8_t>(kSoldierCountBytes);
+    explicit StoredFormationTables(const FormationTables& t)
+    {
+        const int32_t* c = &t.cells[0][0][0][0][0];
+        for (int i = 0; i < kFormationTemplateBytes / 4; ++i) {
+            host::WriteLE32(cells.data() + 4 * i, uint32_t(c[i]));
+        }
+        const int32_t* n = &t.soldierCounts[0][0];
+        for (int i = 0; i < kSoldierCountBytes / 4; ++i) {
+            host::WriteLE32(counts.data() + 4 * i, uint32_t(n[i]));
+        }
+    }
+    void SetCell(int mode, int type, int bracket, int row, int column, int32_t v)
+    {
+        const int i = (((mode * kTroopTypes + type) * kTroopBrackets + bracket) * kFormationRows + row) *
+                          kFormationColumns + column;
+        host::WriteLE32(cells.data() + 4 * i, uint32_t(v));
+    }
+    void SetCount(int type, int bracket, int32_t n) { host::WriteLE32(counts.data() + 4 * (type * 10 + bracket), uint32_t(n)); }
+    int Install() const { return SetFormationTables(cells.data(), int(cells.size()), counts.data(), int(counts.size())); }
+};
+
+} // namespace
+
+TEST_F(UnitFiguresTest, SetUpLaysTheTemplateOutAndKeepsTheRestAsSpares)
+{
+    const StoredFormationTables loaded(GetFormationTables());
+    StoredFormationTables mine(GetFormationTables());
+    std::fill(mine.cells.begin(), mine.cells.end(), uint8_t(0));
+    std::fill(mine.counts.begin(), mine.counts.end(), uint8_t(0));
+    // Bracket 8 (100 men), mode 0, for foot (0) and rams (3): front row 7 . leader 8 . place 9,
+    // second line 8 on row 1, another place on row 2.
+    for (int type : {0, 3}) {
+        mine.SetCell(0, type, 8, 0, 7, 1);
+        mine.SetCell(0, type, 8, 0, 8, -1);
+        mine.SetCell(0, type, 8, 0, 9, 4);
+        mine.SetCell(0, type, 8, 1, 8, 2);
+        mine.SetCell(0, type, 8, 2, 8, 4);
+    }
+    mine.SetCell(1, 3, 9, 5, 0, 1); // the rams' column form of a smaller bracket reaches row 5
+    mine.SetCell(0, 0, 9, 7, 0, 1); // the foot's open form of bracket 9 reaches row 7
+    mine.SetCell(1, 0, 7, 12, 0, 1); // a larger bracket than the unit's is never used
+    mine.SetCount(3, 8, 4);
+    mine.SetCount(0, 8, 6);
+    ASSERT_EQ(mine.Install(), 1);
+    GetBattleState()->viewMask = 1;
+
+    struct Case {
+        int slot, type, ownType;
+        int active, spares, rowCount;
+        bool siege;
+        uint8_t alpha;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {0, 3, 0, 4, 3, 8, true, 255, "rams: the place of 4 holds the siege figure; room for the foot they came from"},
+        {16, 0, 0, 5, 2, 8, false, 0, "foot: a 4 is one more front soldier; the side not viewed starts unseen"},
+        {1, 3, 3, 4, 1, 6, true, 255, "rams of their own: only their own rows count"},
+    };
+    for (const Case& c : kCases) {
+        BattleUnitEntry e = setup.Entry(c.slot);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetUnitType(c.type);
+        e.SetOwnTroopType(c.ownType);
+        e.SetTroops(100);
+        ASSERT_EQ(AddBattleUnit(c.slot, e, c.slot >> 4, c.slot >> 4 ? 10 : 0), 1) << c.why;
+        const CUnitFormation& u = GetBattleUnitManager()->units[c.slot];
+        EXPECT_EQ(u.troopBracket, 8) << c.why;
+        EXPECT_EQ(u.activeSoldierCount, c.active) << c.why;
+        EXPECT_EQ(u.spareSoldiers.GetCount(), c.spares) << c.why;
+        EXPECT_EQ(u.soldierCapacity, c.active + c.spares) << c.why;
+        EXPECT_EQ(u.rowCount, c.rowCount) << c.why;
+        EXPECT_EQ(u.alpha, c.alpha) << c.why;
+        // Laid out row by row, the siege figure first; columns stored as column - 8.
+        struct Want {
+            int row, column;
+            uint32_t flags;
+        };
+        std::vector<Want> want;
+        if (c.siege) {
+            want = {{0, 1, kSoldierSiege}, {0, -1, kSoldierFront}, {0, 0, kSoldierLeader}, {1, 0, kSoldierSecondLine}};
+        } else {
+            want = {{0, -1, kSoldierFront},
+                    {0, 0, kSoldierLeader},
+                    {0, 1, kSoldierFront},
+                    {1, 0, kSoldierSecondLine},
+                    {2, 0, kSoldierFront}};
+        }
+        std::vector<const CUnitSoldier*> byOrder(want.size(), nullptr);
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier* s = static_cast<const CUnitSoldier*>(n->object);
+            ASSERT_LT(size_t(s->order), want.size()) << c.why;
+            byOrder[size_t(s->order)] = s;
+        }
+        for (size_t order = 0; order < want.size(); ++order) {
+            ASSERT_NE(byOrder[order], nullptr) << c.why << " soldier " << order;
+            const CUnitSoldier& s = *byOrder[order];
+            EXPECT_EQ(s.row, want[order].row) << c.why << " soldier " << order;
+            EXPECT_EQ(s.column, want[order].column) << c.why << " soldier " << order;
+            EXPECT_EQ(s.flags & (kSoldierSiege | kSoldierFront | kSoldierLeader | kSoldierSecondLine), want[order].flags)
+                << c.why << " soldier " << order;
+        }
+        EXPECT_EQ(u.leaderSoldier->type, kSoldierLeaderType) << c.why;
+        EXPECT_EQ(u.siegeSoldier != nullptr, c.siege) << c.why;
+        for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+            EXPECT_EQ(s.flags & (kSoldierSpare | kSoldierHidden), uint32_t(kSoldierSpare | kSoldierHidden)) << c.why;
+        }
+    }
+    ASSERT_EQ(loaded.Install(), 1);
+}
+
+TEST_F(UnitFiguresTest, AddedUnitsAreFiledInTheirListsAndReleaseReturnsEverything)
+{
+    struct Case {
+        int slot, side, army, group;
+    };
+    constexpr Case kCases[] = {{0, 0, 0, 0}, {12, 0, 3, 1}, {18, 1, 10, 2}, {27, 1, 14, 3}};
+    ReleaseBattleUnits();
+    const int usedBefore = heaps.heaps.map.CountUsedBlocks(); // the pooled nodes' block
+    ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    for (const Case& c : kCases) {
+        BattleUnitEntry e = setup.Entry(c.slot);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetTroops(2000);
+        ASSERT_EQ(AddBattleUnit(c.slot, e, c.side, c.army), 1) << c.slot;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    EXPECT_EQ(m->allUnits.GetCount(), 4);
+    for (const Case& c : kCases) {
+        const CUnitFormation* u = &m->units[c.slot];
+        EXPECT_NE(m->allUnits.Find(u), nullptr) << c.slot;
+        EXPECT_NE(GetSideUnitList(c.side)->Find(u), nullptr) << c.slot;
+        EXPECT_EQ(GetSideUnitList(1 - c.side)->Find(u), nullptr) << c.slot;
+        EXPECT_NE(GetUnitGroupList(c.group)->Find(u), nullptr) << c.slot;
+        EXPECT_EQ(GetUnitGroupList(c.group)->GetCount(), 1) << c.slot;
+        EXPECT_NE(GetUnitArmyList(c.army)->Find(u), nullptr) << c.slot;
+        EXPECT_NE(m->visibilityMasks[c.side] & (1u << c.slot), 0u) << c.slot;
+        EXPECT_EQ(m->visibilityMasks[1 - c.side] & (1u << c.slot), 0u) << c.slot;
+        EXPECT_EQ(FindActiveBattleUnit(c.slot, m), u) << c.slot;
+    }
+    EXPECT_EQ(FindActiveBattleUnit(5, m), nullptr) << "a free slot";
+    EXPECT_EQ(FindActiveBattleUnit(32, m), nullptr);
+    EXPECT_TRUE(SideHasOddArmyUnit(0));  // army 3
+    EXPECT_FALSE(SideHasOddArmyUnit(1)); // armies 10 and 14
+    EXPECT_EQ(GetSideUnitList(2), nullptr);
+    EXPECT_EQ(GetUnitGroupList(4), nullptr);
+    EXPECT_EQ(GetUnitArmyList(20), nullptr);
+
+    ReleaseBattleUnits();
+    EXPECT_EQ(m->heap, nullptr);
+    EXPECT_EQ(m->units, nullptr);
+    EXPECT_EQ(heaps.heaps.map.CountUsedBlocks(), usedBefore) << "units, soldiers, routes and queues all returned";
+    ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
 }
 
 TEST_F(UnitFiguresTest, AddBattleUnitRefusesTheWrongSideAndUsedSlots)

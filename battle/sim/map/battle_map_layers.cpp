@@ -31,6 +31,7 @@ struct MapLayers {
 
 MapLayers s_layers;
 
+// Corners run 0..256: a cap at 257 would read the next row's first corner.
 int CapCorner(int c)
 {
     return c < 0 ? 0 : (c > kCorners - 1 ? kCorners - 1 : c);
