@@ -318,8 +318,15 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     // The sound set: banks, music and voices, synthesized by our own writers; the movies letter
     // the world's own names.
+    return qvsound::BuildDefaultSound(dir.string(), MakeMovieWorld(world, options.fontPath), error);
+}
+
+} // namespace
+
+qvsound::MovieWorld MakeMovieWorld(const WorldSources& world, const std::string& fontPath)
+{
     qvsound::MovieWorld movies;
-    movies.fontPath = options.fontPath;
+    movies.fontPath = fontPath;
     auto text = [](const std::string& sjis) { // the tables hold their texts in Shift-JIS
         std::u32string out;
         return SjisToUtf32(sjis, out) ? out : std::u32string();
@@ -334,10 +341,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         movies.stratagemNames[id] = text(world.secretStrategies.Text(row, "name"));
         movies.stratagemLines[id] = text(world.secretStrategies.Text(row, "description"));
     }
-    return qvsound::BuildDefaultSound(dir.string(), movies, error);
+    return movies;
 }
-
-} // namespace
 
 bool CheckMadeResources(const std::map<int, std::vector<uint8_t>>& stored,
                         const std::map<int, std::vector<uint8_t>>& compressed, std::string& error)

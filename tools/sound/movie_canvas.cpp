@@ -74,8 +74,10 @@ void Canvas::Gradient(float y0, float y1, uint32_t top, uint32_t bottom)
 
 void Canvas::Rect(float x0, float y0, float x1, float y1, uint32_t colour, float alpha)
 {
-    const int xa = std::max(0, int(std::lround(std::min(x0, x1)))), xb = std::min(width, int(std::lround(std::max(x0, x1))));
-    const int ya = std::max(0, int(std::lround(std::min(y0, y1)))), yb = std::min(height, int(std::lround(std::max(y0, y1))));
+    const int xa = std::max(0, int(std::lround(std::min(x0, x1)))),
+              xb = std::min(width, int(std::lround(std::max(x0, x1))));
+    const int ya = std::max(0, int(std::lround(std::min(y0, y1)))),
+              yb = std::min(height, int(std::lround(std::max(y0, y1))));
     if (xa >= xb) {
         return;
     }

@@ -12,7 +12,7 @@ namespace qvsound {
 constexpr float kPi = 3.14159265f;
 
 float Clamp01(float v);
-float Ease(float t);                 // 0..1 smoothed at both ends
+float Ease(float t);                   // 0..1 smoothed at both ends
 float Bump(float t, float a, float b); // 0 outside [a, b], rising to 1 in its middle
 uint32_t Scale(uint32_t colour, float f);
 uint32_t Mix(uint32_t a, uint32_t b, float f);

@@ -126,7 +126,9 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
                 reinterpret_cast<float*>(samples->data[0])[k] = v;
                 reinterpret_cast<float*>(samples->data[1])[k] = v;
             }
-            samples->pts = audioDone;
+            // The encoder's priming samples come before the first one: counted in, the sound starts
+            // at 0 and the muxer need not shift every picture later to keep its times positive.
+            samples->pts = audioDone + sound->initial_padding;
             audioDone += samples->nb_samples;
             ok = Encode(sound, samples, audioStream, format);
         }
@@ -151,9 +153,9 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
 namespace {
 
 struct MovieSpec {
-    const char* name; // under movie\, without quality and extension
-    int index;        // the game's movie index
-    uint32_t hue = 0; // the single-combat movies' own colour
+    const char* name;   // under movie\, without quality and extension
+    int index;          // the game's movie index
+    uint32_t hue = 0;   // the single-combat movies' own colour
     int duellists = -1; // the single-combat movies: bit 0 the left duellist is a man, bit 1 the right
 };
 

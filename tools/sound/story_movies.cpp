@@ -10,6 +10,8 @@ namespace qvsound {
 namespace {
 
 constexpr int64_t kTailMs = 500; // past the last segment, so its end is always in the file
+// The two sides' armour, as the duel movie has them, and the lords' gold.
+constexpr uint32_t kRed = 0xFFB83830, kBlue = 0xFF3858B8, kGold = 0xFFF0D070;
 
 // A repeatable pseudo-random value in [0, 1) for an integer.
 float Hash(uint32_t n)
@@ -82,8 +84,8 @@ void Castle(Canvas& c, float cx, float gy, float s, uint32_t plaster, uint32_t r
             }
         }
         if (i < 2) {
-            c.Polygon({cx - t[2] * s, gy - t[1] * s, cx + t[2] * s, gy - t[1] * s, cx + t[0] * 0.7f * s,
-                       gy - t[3] * s, cx - t[0] * 0.7f * s, gy - t[3] * s},
+            c.Polygon({cx - t[2] * s, gy - t[1] * s, cx + t[2] * s, gy - t[1] * s, cx + t[0] * 0.7f * s, gy - t[3] * s,
+                       cx - t[0] * 0.7f * s, gy - t[3] * s},
                       roof);
         } else {
             c.Polygon({cx - t[2] * s, gy - t[1] * s, cx + t[2] * s, gy - t[1] * s, cx, gy - t[3] * s}, roof);
@@ -107,8 +109,8 @@ void Banner(Canvas& c, float x, float gy, float h, uint32_t colour, float wave)
 }
 
 // A foot soldier (s his height) with a spear, striding with the phase; robed figures carry none.
-void Soldier(Canvas& c, float x, float gy, float s, uint32_t colour, float phase, float facing = 1,
-             bool robed = false, float alpha = 1)
+void Soldier(Canvas& c, float x, float gy, float s, uint32_t colour, float phase, float facing = 1, bool robed = false,
+             float alpha = 1)
 {
     const float swing = std::sin(phase) * 0.18f * s;
     const float hipY = gy - 0.46f * s;
@@ -123,8 +125,8 @@ void Soldier(Canvas& c, float x, float gy, float s, uint32_t colour, float phase
     }
     c.Ellipse(x + facing * 0.02f * s, gy - 0.88f * s, 0.085f * s, 0.085f * s, 0xFFE0C098, alpha);
     if (robed) {
-        c.Rect(x - 0.05f * s + facing * 0.02f * s, gy - 1.04f * s, x + 0.05f * s + facing * 0.02f * s,
-               gy - 0.93f * s, 0xFF181410, alpha);
+        c.Rect(x - 0.05f * s + facing * 0.02f * s, gy - 1.04f * s, x + 0.05f * s + facing * 0.02f * s, gy - 0.93f * s,
+               0xFF181410, alpha);
         return;
     }
     c.Ellipse(x + facing * 0.02f * s, gy - 0.93f * s, 0.1f * s, 0.05f * s, 0xFF303038, alpha); // helmet
@@ -169,8 +171,8 @@ void Arrow(Canvas& c, float x0, float y0, float x1, float y1, float w, uint32_t 
     const float ux = dx / len, uy = dy / len;
     const float head = w * 2.8f;
     c.Stroke(x0, y0, x1 - ux * head * 0.8f, y1 - uy * head * 0.8f, w, colour, alpha);
-    c.Polygon({x1, y1, x1 - ux * head - uy * head * 0.7f, y1 - uy * head + ux * head * 0.7f, x1 - ux * head + uy * head * 0.7f,
-               y1 - uy * head - ux * head * 0.7f},
+    c.Polygon({x1, y1, x1 - ux * head - uy * head * 0.7f, y1 - uy * head + ux * head * 0.7f,
+               x1 - ux * head + uy * head * 0.7f, y1 - uy * head - ux * head * 0.7f},
               colour, alpha);
 }
 
@@ -294,6 +296,105 @@ void Eye(Canvas& c, float cx, float cy, float w, float open, float look)
     c.Stroke(cx - w / 2, cy, cx + w / 2, cy, w * 0.015f, 0xFF201810);
 }
 
+void DrawGate(Canvas& c, bool night, float s, float end)
+{
+    // The gate breaking: a ram against the doors, three blows, then they burst inwards.
+    const float w = c.W(), h = c.H();
+    const float shake =
+        (Bump(s, 1.0f, 1.25f) + Bump(s, 2.0f, 2.25f) + 1.6f * Bump(s, 3.0f, 3.35f)) * std::sin(s * 90.0f) * h * 0.008f;
+    const float gy = h * 0.8f;
+    Sky(c, h * 0.3f, night ? 0xFF0A0E20 : 0xFF7AA0C8, night ? 0xFF402A30 : 0xFFF0ECE0); // down to the wall
+    if (!night) {
+        c.Glow(w * 0.15f, h * 0.08f, h * 0.2f, 0xFFFFF8E0, 0.6f);
+    }
+    if (night) {
+        c.Ellipse(w * 0.82f, h * 0.12f, h * 0.05f, h * 0.05f, 0xFFF0F0E0);
+    }
+    Ridge(c, gy, h * 0.3f, 2.0f, night ? 0xFF141828 : 0xFF7A8494, 0, 1.2f);
+    Ground(c, gy, night ? 0xFF140E0A : 0xFF4A3A28, night ? 0xFF2A1E14 : 0xFF6A5438);
+    // The wall and its gatehouse, shaken by the blows.
+    const uint32_t stone = night ? 0xFF38363A : 0xFF8A8478;
+    const float wallTop = h * 0.3f;
+    c.Rect(0, wallTop + shake, w, gy, stone);
+    for (int k = 0; k < 24; ++k) { // the stones' courses
+        const float y = wallTop + (gy - wallTop) * float(k % 8) / 8 + shake;
+        c.Stroke(0, y, w, y, std::max(1.0f, h * 0.003f), Scale(stone, 0.8f));
+    }
+    for (int k = 0; k < 16; ++k) {
+        const float x = w * float(k) / 15;
+        c.Rect(x - w * 0.02f, wallTop - h * 0.05f + shake, x + w * 0.02f, wallTop + shake, stone);
+    }
+    const float gx0 = w * 0.38f, gx1 = w * 0.62f, gTop = h * 0.42f + shake;
+    c.Rect(gx0 - w * 0.04f, h * 0.2f + shake, gx1 + w * 0.04f, gTop, Scale(stone, 0.9f));
+    c.Polygon({gx0 - w * 0.08f, h * 0.2f + shake, gx1 + w * 0.08f, h * 0.2f + shake, gx1 + w * 0.01f, h * 0.1f + shake,
+               gx0 - w * 0.01f, h * 0.1f + shake},
+              night ? 0xFF1E2430 : 0xFF3A4450);
+    const float open = Ease((s - 3.05f) / 0.5f);
+    const float cracks = std::min(1.0f, Clamp01((s - 1.05f) * 3) * 0.35f + Clamp01((s - 2.05f) * 3) * 0.35f +
+                                            Clamp01((s - 3.0f) * 3) * 0.3f);
+    const uint32_t behind = Mix(0xFF100C08, night ? 0xFFFFA040 : 0xFFFFF0C8, open);
+    GateDoors(c, gx0, gx1, gTop, gy + shake * 0.3f, open, cracks, night ? 0xFF4A2C18 : 0xFF6A4424, behind);
+    if (open > 0) {
+        c.Glow((gx0 + gx1) / 2, gy - h * 0.15f, h * 0.4f * open, night ? 0xFFFF9030 : 0xFFFFF4D8, 0.6f * open);
+    }
+    if (night) { // fires along the wall top and on the gate once it gives way
+        for (int k = 0; k < 6; ++k) {
+            const float fx = w * (0.08f + 0.17f * float(k)), flick = 0.7f + 0.3f * std::sin(s * 13 + float(k));
+            c.Glow(fx, wallTop - h * 0.04f, h * 0.09f * flick, 0xFFFF8020, 0.8f);
+            c.Ellipse(fx, wallTop - h * 0.05f, h * 0.018f * flick, h * 0.035f * flick, 0xFFFFE8A0);
+        }
+        for (int k = 0; k < 14; ++k) { // arrows arcing over
+            const float p = std::fmod(s * 0.7f + Hash(uint32_t(k)), 1.0f);
+            const float ax = w * (0.1f + 0.8f * Hash(uint32_t(k + 50))) + p * w * 0.15f;
+            const float ay = h * (0.05f + 0.4f * p);
+            c.Stroke(ax, ay, ax - w * 0.025f, ay - h * 0.03f, std::max(1.0f, h * 0.003f), 0xFFC0B090, 0.8f);
+        }
+    }
+    // The ram: a log on the shoulders of six men, drawn back and driven at the gate.
+    float ramX;
+    if (s < 3.0f) {
+        const float beat = std::fmod(s, 1.0f);
+        ramX = beat < 0.6f ? -0.1f * Ease(beat / 0.6f) : -0.1f + 0.1f * Ease((beat - 0.6f) / 0.4f);
+    } else {
+        ramX = 0.05f * Ease((s - 3.0f) / 0.4f) + 0.25f * Clamp01((s - 3.4f) / 1.6f);
+    }
+    const float ramHead = gx0 + w * 0.02f + ramX * w;
+    const float ramY = gy - h * 0.17f;
+    for (int k = 0; k < 6; ++k) {
+        const float x = ramHead - w * (0.05f + 0.045f * float(k));
+        Soldier(c, x, gy + h * 0.01f * float(k % 2), h * 0.2f, night ? 0xFF5A2A28 : kRed, s * 9 + float(k), 1);
+    }
+    c.Stroke(ramHead - w * 0.32f, ramY + h * 0.01f, ramHead, ramY, h * 0.045f, 0xFF5A3A1E);
+    c.Ellipse(ramHead, ramY, h * 0.028f, h * 0.028f, 0xFF3A3A40);
+    // After the break: splinters and dust fly, the attackers pour in under their banners.
+    if (s > 3.0f) {
+        const float f = s - 3.0f;
+        for (int k = 0; k < 30; ++k) {
+            const float vx = (Hash(uint32_t(k)) - 0.5f) * w * 0.5f, vy = -h * (0.2f + 0.5f * Hash(uint32_t(k + 9)));
+            const float x = (gx0 + gx1) / 2 + vx * f, y = gTop + (gy - gTop) * 0.5f + vy * f + h * 0.9f * f * f;
+            if (y < gy) {
+                c.Stroke(x, y, x + h * 0.02f * std::cos(f * 8 + float(k)), y + h * 0.02f * std::sin(f * 8 + float(k)),
+                         std::max(1.5f, h * 0.008f), 0xFF8A5A30);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            const float r = h * (0.05f + 0.18f * Clamp01(f * 0.8f)) * (0.6f + 0.4f * Hash(uint32_t(k + 70)));
+            c.Glow(gx0 + (gx1 - gx0) * Hash(uint32_t(k + 90)), gy - r * 0.4f, r, night ? 0xFF3A2A20 : 0xFFB0A080,
+                   0.5f * Clamp01(1.5f - f * 0.5f));
+        }
+        for (int k = 0; k < 8; ++k) {
+            const float x = -w * 0.1f + (f - 0.4f - 0.15f * float(k)) * w * 0.45f;
+            if (x > -w * 0.1f && x < gx1) {
+                Soldier(c, x, gy, h * 0.2f, night ? 0xFF5A2A28 : kRed, s * 12 + float(k), 1);
+                if (k % 3 == 0) {
+                    Banner(c, x - h * 0.03f, gy, h * 0.36f, kRed, s * 5 + float(k));
+                }
+            }
+        }
+    }
+    c.Fade(0xFF000000, 1 - InOut(s, 0.3f, 0.4f, end));
+}
+
 struct Palette {
     uint32_t top, glow, far, near, ground;
 };
@@ -318,8 +419,6 @@ Palette StratagemPalette(int stratagem, int style)
     }
     return p;
 }
-
-constexpr uint32_t kRed = 0xFFB83830, kBlue = 0xFF3858B8, kGold = 0xFFF0D070;
 
 } // namespace
 
@@ -438,102 +537,9 @@ void CStoryMovie::DrawFrame(int64_t ms, uint32_t* argb)
     case 6:
         DrawStratagemMovie(c, ms);
         break;
-    default: {
-        // The gate breaking: a ram against the doors, three blows, then they burst inwards.
-        const bool night = m_index == 8;
-        const float w = c.W(), h = c.H();
-        const float shake = (Bump(s, 1.0f, 1.25f) + Bump(s, 2.0f, 2.25f) + 1.6f * Bump(s, 3.0f, 3.35f)) *
-                            std::sin(s * 90.0f) * h * 0.008f;
-        const float gy = h * 0.8f;
-        Sky(c, gy, night ? 0xFF0A0E20 : 0xFF6A90B8, night ? 0xFF402A30 : 0xFFE8E0D0);
-        if (night) {
-            c.Ellipse(w * 0.82f, h * 0.12f, h * 0.05f, h * 0.05f, 0xFFF0F0E0);
-        }
-        Ridge(c, gy, h * 0.3f, 2.0f, night ? 0xFF141828 : 0xFF7A8494, 0, 1.2f);
-        Ground(c, gy, night ? 0xFF140E0A : 0xFF4A3A28, night ? 0xFF2A1E14 : 0xFF6A5438);
-        // The wall and its gatehouse, shaken by the blows.
-        const uint32_t stone = night ? 0xFF38363A : 0xFF8A8478;
-        const float wallTop = h * 0.3f;
-        c.Rect(0, wallTop + shake, w, gy, stone);
-        for (int k = 0; k < 24; ++k) { // the stones' courses
-            const float y = wallTop + (gy - wallTop) * float(k % 8) / 8 + shake;
-            c.Stroke(0, y, w, y, std::max(1.0f, h * 0.003f), Scale(stone, 0.8f));
-        }
-        for (int k = 0; k < 16; ++k) {
-            const float x = w * float(k) / 15;
-            c.Rect(x - w * 0.02f, wallTop - h * 0.05f + shake, x + w * 0.02f, wallTop + shake, stone);
-        }
-        const float gx0 = w * 0.38f, gx1 = w * 0.62f, gTop = h * 0.42f + shake;
-        c.Rect(gx0 - w * 0.04f, h * 0.2f + shake, gx1 + w * 0.04f, gTop, Scale(stone, 0.9f));
-        c.Polygon({gx0 - w * 0.08f, h * 0.2f + shake, gx1 + w * 0.08f, h * 0.2f + shake, gx1 + w * 0.01f,
-                   h * 0.1f + shake, gx0 - w * 0.01f, h * 0.1f + shake},
-                  night ? 0xFF1E2430 : 0xFF3A4450);
-        const float open = Ease((s - 3.05f) / 0.5f);
-        const float cracks = std::min(1.0f, Clamp01((s - 1.05f) * 3) * 0.35f + Clamp01((s - 2.05f) * 3) * 0.35f +
-                                                 Clamp01((s - 3.0f) * 3) * 0.3f);
-        const uint32_t behind = Mix(0xFF100C08, night ? 0xFFFFA040 : 0xFFFFF0C8, open);
-        GateDoors(c, gx0, gx1, gTop, gy + shake * 0.3f, open, cracks, night ? 0xFF4A2C18 : 0xFF6A4424, behind);
-        if (open > 0) {
-            c.Glow((gx0 + gx1) / 2, gy - h * 0.15f, h * 0.4f * open, night ? 0xFFFF9030 : 0xFFFFF4D8, 0.6f * open);
-        }
-        if (night) { // fires along the wall top and on the gate once it gives way
-            for (int k = 0; k < 6; ++k) {
-                const float fx = w * (0.08f + 0.17f * float(k)), flick = 0.7f + 0.3f * std::sin(s * 13 + float(k));
-                c.Glow(fx, wallTop - h * 0.04f, h * 0.09f * flick, 0xFFFF8020, 0.8f);
-                c.Ellipse(fx, wallTop - h * 0.05f, h * 0.018f * flick, h * 0.035f * flick, 0xFFFFE8A0);
-            }
-            for (int k = 0; k < 14; ++k) { // arrows arcing over
-                const float p = std::fmod(s * 0.7f + Hash(uint32_t(k)) , 1.0f);
-                const float ax = w * (0.1f + 0.8f * Hash(uint32_t(k + 50))) + p * w * 0.15f;
-                const float ay = h * (0.05f + 0.4f * p);
-                c.Stroke(ax, ay, ax - w * 0.025f, ay - h * 0.03f, std::max(1.0f, h * 0.003f), 0xFFC0B090, 0.8f);
-            }
-        }
-        // The ram: a log on the shoulders of six men, drawn back and driven at the gate.
-        float ramX;
-        if (s < 3.0f) {
-            const float beat = std::fmod(s, 1.0f);
-            ramX = beat < 0.6f ? -0.1f * Ease(beat / 0.6f) : -0.1f + 0.1f * Ease((beat - 0.6f) / 0.4f);
-        } else {
-            ramX = 0.05f * Ease((s - 3.0f) / 0.4f) + 0.25f * Clamp01((s - 3.4f) / 1.6f);
-        }
-        const float ramHead = gx0 + w * 0.02f + ramX * w;
-        const float ramY = gy - h * 0.17f;
-        for (int k = 0; k < 6; ++k) {
-            const float x = ramHead - w * (0.05f + 0.045f * float(k));
-            Soldier(c, x, gy + h * 0.01f * float(k % 2), h * 0.2f, night ? 0xFF5A2A28 : kRed, s * 9 + float(k), 1);
-        }
-        c.Stroke(ramHead - w * 0.32f, ramY + h * 0.01f, ramHead, ramY, h * 0.045f, 0xFF5A3A1E);
-        c.Ellipse(ramHead, ramY, h * 0.028f, h * 0.028f, 0xFF3A3A40);
-        // After the break: splinters and dust fly, the attackers pour in under their banners.
-        if (s > 3.0f) {
-            const float f = s - 3.0f;
-            for (int k = 0; k < 30; ++k) {
-                const float vx = (Hash(uint32_t(k)) - 0.5f) * w * 0.5f, vy = -h * (0.2f + 0.5f * Hash(uint32_t(k + 9)));
-                const float x = (gx0 + gx1) / 2 + vx * f, y = gTop + (gy - gTop) * 0.5f + vy * f + h * 0.9f * f * f;
-                if (y < gy) {
-                    c.Stroke(x, y, x + h * 0.02f * std::cos(f * 8 + float(k)), y + h * 0.02f * std::sin(f * 8 + float(k)),
-                             std::max(1.5f, h * 0.008f), 0xFF8A5A30);
-                }
-            }
-            for (int k = 0; k < 8; ++k) {
-                const float r = h * (0.05f + 0.18f * Clamp01(f * 0.8f)) * (0.6f + 0.4f * Hash(uint32_t(k + 70)));
-                c.Glow(gx0 + (gx1 - gx0) * Hash(uint32_t(k + 90)), gy - r * 0.4f, r, night ? 0xFF3A2A20 : 0xFFB0A080,
-                       0.5f * Clamp01(1.5f - f * 0.5f));
-            }
-            for (int k = 0; k < 8; ++k) {
-                const float x = -w * 0.1f + (f - 0.4f - 0.15f * float(k)) * w * 0.45f;
-                if (x > -w * 0.1f && x < gx1) {
-                    Soldier(c, x, gy, h * 0.2f, night ? 0xFF5A2A28 : kRed, s * 12 + float(k), 1);
-                    if (k % 3 == 0) {
-                        Banner(c, x - h * 0.03f, gy, h * 0.36f, kRed, s * 5 + float(k));
-                    }
-                }
-            }
-        }
-        c.Fade(0xFF000000, 1 - InOut(s, 0.3f, 0.4f, float(GetLengthMs()) / 1000));
+    default:
+        DrawGate(c, m_index == 8, s, float(GetLengthMs()) / 1000);
         break;
-    }
     }
 }
 
@@ -560,14 +566,14 @@ void CStoryMovie::DrawCompanyLogo(Canvas& c, float s)
     if (bird > 0) {
         const uint32_t gold = 0xFFF0D080;
         const float lift = (1 - bird) * h * 0.03f;
-        c.Polygon({cx, cy + r * 0.1f + lift, cx - r * 0.85f, cy - r * 0.35f + lift, cx - r * 0.55f, cy - r * 0.05f + lift,
-                   cx - r * 0.7f, cy + r * 0.05f + lift, cx - r * 0.25f, cy + r * 0.15f + lift},
+        c.Polygon({cx, cy + r * 0.1f + lift, cx - r * 0.85f, cy - r * 0.35f + lift, cx - r * 0.55f,
+                   cy - r * 0.05f + lift, cx - r * 0.7f, cy + r * 0.05f + lift, cx - r * 0.25f, cy + r * 0.15f + lift},
                   gold, bird);
-        c.Polygon({cx, cy + r * 0.1f + lift, cx + r * 0.85f, cy - r * 0.35f + lift, cx + r * 0.55f, cy - r * 0.05f + lift,
-                   cx + r * 0.7f, cy + r * 0.05f + lift, cx + r * 0.25f, cy + r * 0.15f + lift},
+        c.Polygon({cx, cy + r * 0.1f + lift, cx + r * 0.85f, cy - r * 0.35f + lift, cx + r * 0.55f,
+                   cy - r * 0.05f + lift, cx + r * 0.7f, cy + r * 0.05f + lift, cx + r * 0.25f, cy + r * 0.15f + lift},
                   gold, bird);
-        c.Polygon({cx - r * 0.12f, cy + lift, cx + r * 0.12f, cy + lift, cx + r * 0.18f, cy + r * 0.62f + lift,
-                   cx, cy + r * 0.5f + lift, cx - r * 0.18f, cy + r * 0.62f + lift},
+        c.Polygon({cx - r * 0.12f, cy + lift, cx + r * 0.12f, cy + lift, cx + r * 0.18f, cy + r * 0.62f + lift, cx,
+                   cy + r * 0.5f + lift, cx - r * 0.18f, cy + r * 0.62f + lift},
                   gold, bird);
         c.Ellipse(cx, cy - r * 0.12f + lift, r * 0.13f, r * 0.13f, gold, bird);
         c.Polygon({cx + r * 0.08f, cy - r * 0.16f + lift, cx + r * 0.26f, cy - r * 0.06f + lift, cx + r * 0.08f,
@@ -616,7 +622,7 @@ void CStoryMovie::DrawLandMap(Canvas& c, float s, float reveal)
     c.Stroke(w * 0.45f, h * 0.5f, w * 0.62f, h * 0.62f, h * 0.008f, 0xFF6A90B0);
     c.Stroke(w * 0.62f, h * 0.62f, w * 0.72f, h * 0.82f, h * 0.008f, 0xFF6A90B0);
     // Where each realm lies, as the kingdoms' own descriptions place them.
-    static constexpr float kSites[8][2] = {{0.42f, 0.28f}, {0.6f, 0.24f}, {0.5f, 0.5f}, {0.7f, 0.45f},
+    static constexpr float kSites[8][2] = {{0.42f, 0.28f}, {0.6f, 0.24f},  {0.5f, 0.5f},   {0.7f, 0.45f},
                                            {0.56f, 0.76f}, {0.34f, 0.68f}, {0.32f, 0.46f}, {0.68f, 0.66f}};
     static constexpr uint32_t kColours[8] = {0xFF3A8A5A, 0xFF5A7AB8, 0xFFC8A040, 0xFFD07060,
                                              0xFF8A6AB0, 0xFF4AA0B0, 0xFFB84A3A, 0xFF6A9A3A};
@@ -641,20 +647,26 @@ void CStoryMovie::DrawOpening(Canvas& c, float s)
     const float end = float(GetLengthMs()) / 1000;
     if (s < 7.0f) {
         // Dawn over the mountains; the year and the state of the realm.
-        Sky(c, h * 0.7f, Mix(0xFF080A18, 0xFF2A3A6A, s / 7), Mix(0xFFB08870, 0xFFF4DCA8, s / 7));
+        Sky(c, h * 0.7f, Mix(0xFF080A18, 0xFF2A3A6A, s / 7), Mix(0xFFF0D0A0, 0xFFF8E4B8, s / 7));
         c.Glow(w * 0.6f, h * 0.72f, h * (0.3f + 0.04f * s), 0xFFFFE8B0, 0.7f);
         Ridge(c, h * 0.7f, h * 0.28f, 1.4f, 0xFF4A4A64, s * 0.003f, 1.5f);
+        const float sunY = h * (0.5f - 0.012f * s); // the sun comes up between the far peaks
+        c.Glow(w * 0.6f, sunY, h * 0.22f, 0xFFFFE8B0, 0.7f);
+        c.Ellipse(w * 0.6f, sunY, h * 0.065f, h * 0.065f, 0xFFFFF0D0);
         Ridge(c, h * 0.8f, h * 0.2f, 4.2f, 0xFF2A2A3A, s * 0.006f, 1.1f);
         Ridge(c, h * 0.92f, h * 0.12f, 2.2f, 0xFF16141C, s * 0.012f, 1.0f);
-        Text(U"二〇〇年――", 0.08f).DrawCentred(c, w / 2, h * 0.25f, 0xFFF8F0E0, InOut(s, 0.8f, 0.8f, 3.6f));
-        Text(U"朝廷の威光は地に落ち", 0.065f).DrawCentred(c, w / 2, h * 0.22f, 0xFFF8F0E0, InOut(s - 3.4f, 0.6f, 0.6f, 3.5f));
-        Text(U"群雄が天下を競う", 0.065f).DrawCentred(c, w / 2, h * 0.33f, 0xFFF8F0E0, InOut(s - 3.8f, 0.6f, 0.6f, 3.1f));
+        Text(U"二〇〇年――", 0.08f).DrawCentred(c, w / 2, h * 0.16f, 0xFFF8F0E0, InOut(s, 0.8f, 0.8f, 3.6f));
+        Text(U"朝廷の威光は地に落ち", 0.065f)
+            .DrawCentred(c, w / 2, h * 0.12f, 0xFFF8F0E0, InOut(s - 3.4f, 0.6f, 0.6f, 3.5f));
+        Text(U"群雄が天下を競う", 0.065f)
+            .DrawCentred(c, w / 2, h * 0.22f, 0xFFF8F0E0, InOut(s - 3.8f, 0.6f, 0.6f, 3.1f));
         c.Fade(0xFF000000, 1 - Clamp01(s / 0.4f));
     } else if (s < 14.0f) {
         // The land: its realms come up on the map one by one.
         const float t = s - 7.0f;
         DrawLandMap(c, s, t / 6.0f);
-        Text(U"四十の城を群雄が奪い合う", 0.06f).DrawCentred(c, w / 2, h * 0.09f, 0xFF402818, InOut(t - 0.5f, 0.6f, 0.6f, 6.2f), 1, false);
+        Text(U"四十の城を群雄が奪い合う", 0.06f)
+            .DrawCentred(c, w / 2, h * 0.09f, 0xFF402818, InOut(t - 0.5f, 0.6f, 0.6f, 6.2f), 1, false);
         c.Fade(0xFF000000, 1 - InOut(t, 0.5f, 0.5f, 7.0f));
     } else if (s < 21.0f) {
         // A castle on its hill at dusk, its banners in the wind.
@@ -666,10 +678,11 @@ void CStoryMovie::DrawOpening(Canvas& c, float s)
         Ridge(c, h * 0.9f, h * 0.22f * zoom, 5.0f, 0xFF2A2028, 0.0f, 2.0f);
         Castle(c, w * 0.58f, h * 0.72f, h * 0.42f * zoom, 0xFFE8E0D0, 0xFF2A3440, Clamp01((t - 3) / 3));
         for (int k = 0; k < 5; ++k) {
-            Banner(c, w * (0.34f + 0.12f * float(k)) + (k > 1 ? w * 0.1f : 0), h * 0.9f, h * 0.28f, k % 2 ? kRed : kBlue,
-                   s * 3 + float(k));
+            Banner(c, w * (0.34f + 0.12f * float(k)) + (k > 1 ? w * 0.1f : 0), h * 0.9f, h * 0.28f,
+                   k % 2 ? kRed : kBlue, s * 3 + float(k));
         }
-        Text(U"城を奪い 国を興せ", 0.065f).DrawCentred(c, w / 2, h * 0.12f, 0xFFF8F0E0, InOut(t - 1.0f, 0.6f, 0.6f, 5.5f));
+        Text(U"城を奪い 国を興せ", 0.065f)
+            .DrawCentred(c, w / 2, h * 0.12f, 0xFFF8F0E0, InOut(t - 1.0f, 0.6f, 0.6f, 5.5f));
         c.Fade(0xFF000000, 1 - InOut(t, 0.5f, 0.5f, 7.0f));
     } else if (s < 27.5f) {
         // Riders across the plain, the hills sliding past.
@@ -722,9 +735,11 @@ void CStoryMovie::DrawEnding(Canvas& c, float s)
             c.Stroke(x - h * 0.02f, y - flap, x, y, std::max(1.0f, h * 0.004f), 0xFF201818);
             c.Stroke(x, y, x + h * 0.02f, y - flap, std::max(1.0f, h * 0.004f), 0xFF201818);
         }
-        Text(U"戦乱の世は終わり", 0.065f).DrawCentred(c, w / 2, h * 0.14f, 0xFFFFF4E0, InOut(s - 1.0f, 0.7f, 0.7f, 3.4f));
-        Text(U"天下はひとつになった", 0.065f).DrawCentred(c, w / 2, h * 0.14f, 0xFFFFF4E0, InOut(s - 4.8f, 0.7f, 0.7f, 3.6f));
-        c.Fade(0xFF000000, 1 - InOut(s, 0.6f, 0.6f, 9.0f));
+        Text(U"戦乱の世は終わり", 0.065f)
+            .DrawCentred(c, w / 2, h * 0.14f, 0xFFFFF4E0, InOut(s - 1.0f, 0.7f, 0.7f, 3.4f));
+        Text(U"天下はひとつになった", 0.065f)
+            .DrawCentred(c, w / 2, h * 0.14f, 0xFFFFF4E0, InOut(s - 4.8f, 0.7f, 0.7f, 3.6f));
+        c.Fade(0xFF000000, 1 - InOut(s, 0.4f, 0.6f, 9.0f));
     } else if (s < 17.0f) {
         // The riders come home at a walk under lowered banners.
         const float t = s - 9.0f;
@@ -736,7 +751,8 @@ void CStoryMovie::DrawEnding(Canvas& c, float s)
             const float x = w * (1.05f - 0.15f * float(k)) - t * w * 0.05f;
             Horseman(c, x, h * 0.86f, h * 0.22f, k % 2 ? kBlue : kRed, t * 5 + float(k), -1);
         }
-        Text(U"人々は田畑へ帰っていく", 0.06f).DrawCentred(c, w / 2, h * 0.16f, 0xFFFFF4E0, InOut(t - 1.0f, 0.7f, 0.7f, 5.5f));
+        Text(U"人々は田畑へ帰っていく", 0.06f)
+            .DrawCentred(c, w / 2, h * 0.16f, 0xFFFFF4E0, InOut(t - 1.0f, 0.7f, 0.7f, 5.5f));
         c.Fade(0xFF000000, 1 - InOut(t, 0.6f, 0.6f, 8.0f));
     } else {
         // The closing lines, rising over a night sky.
@@ -753,9 +769,15 @@ void CStoryMovie::DrawEnding(Canvas& c, float s)
             uint32_t colour;
         };
         static constexpr Line kLines[] = {
-            {U"クォルヴ戦記", 0.09f, 0xFFF8D890}, {U"", 0.04f, 0}, {U"企画・制作", 0.04f, 0xFFB0B8D0},
-            {U"ヴァルニク・オストレル", 0.06f, 0xFFF0F0F0}, {U"", 0.04f, 0}, {U"音楽・効果音", 0.04f, 0xFFB0B8D0},
-            {U"オストレル音響室", 0.055f, 0xFFF0F0F0}, {U"", 0.04f, 0}, {U"この物語はフィクションです", 0.04f, 0xFFB0B8D0},
+            {U"クォルヴ戦記", 0.09f, 0xFFF8D890},
+            {U"", 0.04f, 0},
+            {U"企画・制作", 0.04f, 0xFFB0B8D0},
+            {U"ヴァルニク・オストレル", 0.06f, 0xFFF0F0F0},
+            {U"", 0.04f, 0},
+            {U"音楽・効果音", 0.04f, 0xFFB0B8D0},
+            {U"オストレル音響室", 0.055f, 0xFFF0F0F0},
+            {U"", 0.04f, 0},
+            {U"この物語はフィクションです", 0.04f, 0xFFB0B8D0},
         };
         float y = h * (1.05f - 1.85f * std::min(1.0f, t / 9.5f)); // rising until the last line has gone
         for (const Line& line : kLines) {
@@ -876,7 +898,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
             Banner(c, w * (0.78f + 0.07f * float(k)), gy, h * 0.4f, kBlue, s * 3 + float(k));
         }
         const float x = w * (0.3f + 0.4f * Ease((t - 0.15f) / 0.6f));
-        c.Stroke(x + h * 0.02f, gy - h * 0.2f, w * 0.78f, gy - h * 0.3f, h * 0.006f, kGold, 0.7f * Bump(t, 0.05f, 0.9f));
+        c.Stroke(x + h * 0.02f, gy - h * 0.2f, w * 0.78f, gy - h * 0.3f, h * 0.006f, kGold,
+                 0.7f * Bump(t, 0.05f, 0.9f));
         Soldier(c, x, gy, h * 0.3f, Mix(kRed, kBlue, Ease((t - 0.3f) / 0.4f)), t < 0.75f ? phase : 0, 1);
         break;
     }
@@ -893,7 +916,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
             }
             c.Stroke(w * (0.14f + ram), gy - h * 0.15f, w * (0.4f + ram), gy - h * 0.16f, h * 0.04f, 0xFF5A3A1E);
         }
-        c.Glow(w / 2, gy - h * 0.15f, h * 0.2f, 0xFFB0A080, 0.5f * Bump(beat, 0.95f, 1.0f) + 0.3f * Bump(t, 0.7f, 1.0f));
+        c.Glow(w / 2, gy - h * 0.15f, h * 0.2f, 0xFFB0A080,
+               0.5f * Bump(beat, 0.95f, 1.0f) + 0.3f * Bump(t, 0.7f, 1.0f));
         break;
     }
     case 3:
@@ -905,8 +929,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
                 if (stratagem == 14 && k >= 6) { // reinforcements running in from the right
                     x += w * 0.7f * (1 - Ease(t * 1.6f - float(k - 6) * 0.08f));
                 }
-                Soldier(c, x, gy + h * 0.05f * float(row), h * (0.18f + 0.02f * float(row)), row == 1 ? kBlue : Scale(kBlue, 0.8f),
-                        phase * 0.5f + float(k), 1);
+                Soldier(c, x, gy + h * 0.05f * float(row), h * (0.18f + 0.02f * float(row)),
+                        row == 1 ? kBlue : Scale(kBlue, 0.8f), phase * 0.5f + float(k), 1);
             }
         }
         break;
@@ -918,8 +942,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
         for (int k = 0; k < 3; ++k) {
             const float x = w * (0.2f + 0.6f * std::fmod(t * 2.2f + float(k) * 0.33f, 1.0f));
             for (int l = 1; l < 5; ++l) {
-                c.Stroke(x - h * 0.1f - float(l) * h * 0.05f, gy - h * 0.02f * float(l), x - h * 0.1f, gy - h * 0.02f * float(l),
-                         std::max(1.0f, h * 0.004f), 0xFFF0F0E0, 0.6f);
+                c.Stroke(x - h * 0.1f - float(l) * h * 0.05f, gy - h * 0.02f * float(l), x - h * 0.1f,
+                         gy - h * 0.02f * float(l), std::max(1.0f, h * 0.004f), 0xFFF0F0E0, 0.6f);
             }
             Horseman(c, x + h * 0.1f, gy + h * 0.03f, h * 0.14f, kBlue, phase * 2 + float(k));
             Cart(c, x - h * 0.05f, gy + h * 0.03f, h * 0.12f, s * 20, 0xFFD8C088);
@@ -939,8 +963,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
         }
         const int bales = int(10 * Clamp01(t * 1.4f - 0.15f));
         for (int k = 0; k < bales; ++k) {
-            RiceBale(c, w * (0.7f + 0.07f * float(k % 4) - 0.035f * float(k / 4 % 2)), gy - h * 0.04f - h * 0.06f * float(k / 4),
-                     h * 0.12f);
+            RiceBale(c, w * (0.7f + 0.07f * float(k % 4) - 0.035f * float(k / 4 % 2)),
+                     gy - h * 0.04f - h * 0.06f * float(k / 4), h * 0.12f);
         }
         break;
     }
@@ -998,7 +1022,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
             for (int k = 0; k < 8; ++k) {
                 const float a = float(k) * 2 * kPi / 8 + s * 0.2f;
                 const float r = h * (0.6f - 0.25f * Ease(t * 1.5f));
-                Banner(c, w / 2 + std::cos(a) * r * 1.2f, gy + std::sin(a) * h * 0.05f, h * 0.35f, kBlue, s * 3 + float(k));
+                Banner(c, w / 2 + std::cos(a) * r * 1.2f, gy + std::sin(a) * h * 0.05f, h * 0.35f, kBlue,
+                       s * 3 + float(k));
             }
             c.Glow(w / 2, gy - h * 0.3f, h * 0.45f * Ease(t * 1.5f), 0xFFFFF0C0, 0.4f);
         } else {
@@ -1010,8 +1035,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
             c.Ellipse(w / 2, gy - h * 0.22f, h * 0.16f, h * 0.14f, 0xFF8A3A20);
             c.Ellipse(w / 2 - h * 0.04f, gy - h * 0.24f, h * 0.1f, h * 0.12f, 0xFFE8D8B8);
             const float stick = beat < 0.15f ? 0 : 0.6f;
-            c.Stroke(w / 2 + h * 0.2f, gy - h * 0.5f, w / 2 + h * (0.02f + stick * 0.15f), gy - h * (0.28f + stick * 0.1f),
-                     h * 0.02f, 0xFF3A2414);
+            c.Stroke(w / 2 + h * 0.2f, gy - h * 0.5f, w / 2 + h * (0.02f + stick * 0.15f),
+                     gy - h * (0.28f + stick * 0.1f), h * 0.02f, 0xFF3A2414);
         }
         break;
     }
@@ -1058,11 +1083,13 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
         c.Rect(w * 0.45f, gy - h * 0.01f, w * 0.55f, gy + h * 0.06f, 0xFF201810);
         for (int k = 0; k < 3; ++k) {
             const float x = w * (0.95f - 0.35f * Ease(t * 1.6f) + 0.15f * float(k));
-            Cart(c, std::max(x, w * 0.62f + float(k) * w * 0.15f), gy + h * 0.03f, h * 0.14f, s * 6 * (1 - t), 0xFFD8C088);
+            Cart(c, std::max(x, w * 0.62f + float(k) * w * 0.15f), gy + h * 0.03f, h * 0.14f, s * 6 * (1 - t),
+                 0xFFD8C088);
         }
         for (int k = 0; k < 5; ++k) {
             const float flick = 0.7f + 0.3f * std::sin(s * 14 + float(k) * 2);
-            c.Glow(w * (0.46f + 0.02f * float(k)), gy - h * 0.03f, h * 0.08f * flick, 0xFFFF8020, 0.8f * Clamp01(t * 4));
+            c.Glow(w * (0.46f + 0.02f * float(k)), gy - h * 0.03f, h * 0.08f * flick, 0xFFFF8020,
+                   0.8f * Clamp01(t * 4));
         }
         const int bales = 6 - int(5 * Clamp01(t * 1.2f)); // the enemy's store dwindles
         for (int k = 0; k < bales; ++k) {
@@ -1194,12 +1221,13 @@ void AddCrash(std::vector<float>& out, int rate, float at, float gain)
 }
 
 // A soft chord held under the whole movie, fading in and out.
-void AddDrone(std::vector<float>& out, int rate, float from, float to, const std::vector<float>& freqs, float gain)
+void AddDrone(std::vector<float>& out, int rate, float from, float to, const std::vector<float>& freqs, float gain,
+              float rise = 1.5f)
 {
     const size_t a = size_t(std::max(0.0f, from) * float(rate)), b = std::min(out.size(), size_t(to * float(rate)));
     for (size_t i = a; i < b; ++i) {
         const float t = float(i - a) / float(rate), left = float(b - i) / float(rate);
-        const float env = std::min({1.0f, t / 1.5f, left / 1.0f});
+        const float env = std::min({1.0f, t / rise, left / 1.0f});
         float v = 0;
         for (float f : freqs) {
             v += std::sin(2 * kPi * f * float(i) / float(rate)) * (0.8f + 0.2f * std::sin(t * 1.3f + f));
@@ -1235,8 +1263,8 @@ std::vector<float> CStoryMovie::MakeSound(int rate) const
         AddDrum(out, rate, 27.5f, 0.6f, 55);
         break;
     case 3:
-        AddDrone(out, rate, 0, length, {131, 196, 262}, 0.07f);
-        for (float at : {1.0f, 5.0f, 9.5f, 13.0f, 17.0f, 26.5f}) {
+        AddDrone(out, rate, 0, length, {131, 196, 262}, 0.07f, 0.3f); // steady from the first moments
+        for (float at : {5.0f, 9.5f, 13.0f, 17.0f, 26.5f}) {
             AddBell(out, rate, at, 0.15f, 523, 2);
         }
         AddBell(out, rate, 26.6f, 0.25f, 196, 3);

@@ -16,9 +16,9 @@ struct MovieWorld {
     std::string fontPath;
     std::u32string title = U"クォルヴ戦記";
     std::u32string subtitle = U"―天下の章―";
-    std::vector<std::u32string> kingdoms;        // by id
-    std::vector<std::u32string> stratagemNames;  // by id (0..19)
-    std::vector<std::u32string> stratagemLines;  // the same stratagems' one-line descriptions
+    std::vector<std::u32string> kingdoms;       // by id
+    std::vector<std::u32string> stratagemNames; // by id (0..19)
+    std::vector<std::u32string> stratagemLines; // the same stratagems' one-line descriptions
 };
 
 // The movies drawn here, by the game's movie index: 0 company logo, 1 series logo, 2 opening,
