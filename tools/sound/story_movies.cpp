@@ -124,9 +124,13 @@ void Soldier(Canvas& c, float x, float gy, float s, uint32_t colour, float phase
         c.Stroke(x, hipY, x + facing * 0.02f * s, gy - 0.78f * s, 0.2f * s, colour, alpha);
     }
     c.Ellipse(x + facing * 0.02f * s, gy - 0.88f * s, 0.085f * s, 0.085f * s, 0xFFE0C098, alpha);
-    if (robed) {
-        c.Rect(x - 0.05f * s + facing * 0.02f * s, gy - 1.04f * s, x + 0.05f * s + facing * 0.02f * s, gy - 0.93f * s,
-               0xFF181410, alpha);
+    if (robed) { // a travelling scholar: a sash, a staff and a wide straw hat
+        c.Stroke(x - 0.07f * s, gy - 0.5f * s, x + 0.07f * s, gy - 0.5f * s, 0.04f * s, 0xFFE0D0A0, alpha);
+        c.Stroke(x, gy - 0.72f * s, x + facing * 0.16f * s, gy - 0.55f * s, 0.08f * s, Scale(colour, 0.8f), alpha);
+        c.Stroke(x + facing * 0.18f * s, gy, x + facing * 0.2f * s - std::sin(phase) * 0.04f * s, gy - 0.95f * s,
+                 0.03f * s, 0xFF6A4828, alpha);
+        c.Polygon({x - 0.17f * s, gy - 0.93f * s, x + 0.2f * s, gy - 0.93f * s, x + 0.02f * s, gy - 1.06f * s},
+                  0xFFC8B078, alpha);
         return;
     }
     c.Ellipse(x + facing * 0.02f * s, gy - 0.93f * s, 0.1f * s, 0.05f * s, 0xFF303038, alpha); // helmet
@@ -226,7 +230,9 @@ void Cart(Canvas& c, float x, float gy, float s, float turn, uint32_t load)
 
 void RiceBale(Canvas& c, float cx, float cy, float s)
 {
+    c.Ellipse(cx, cy, 0.53f * s, 0.35f * s, 0xFF6A5028);
     c.Ellipse(cx, cy, 0.5f * s, 0.32f * s, 0xFFD8C088);
+    c.Ellipse(cx - 0.1f * s, cy - 0.08f * s, 0.25f * s, 0.12f * s, 0xFFE8D8A8);
     c.Stroke(cx - 0.22f * s, cy - 0.28f * s, cx - 0.22f * s, cy + 0.28f * s, 0.05f * s, 0xFF8A6A38);
     c.Stroke(cx + 0.22f * s, cy - 0.28f * s, cx + 0.22f * s, cy + 0.28f * s, 0.05f * s, 0xFF8A6A38);
 }
@@ -561,24 +567,35 @@ void CStoryMovie::DrawCompanyLogo(Canvas& c, float s)
         c.Stroke(cx + std::cos(a0) * r, cy + std::sin(a0) * r, cx + std::cos(a1) * r, cy + std::sin(a1) * r, h * 0.018f,
                  0xFFE8C860);
     }
-    // The falcon: spread wings and a hooked head, in gold.
+    // The falcon: wings raised with their feathers spread, a fanned tail and a hooked beak, in
+    // gold; it settles into the ring as it appears.
     const float bird = Ease((s - 0.9f) / 0.6f);
     if (bird > 0) {
-        const uint32_t gold = 0xFFF0D080;
-        const float lift = (1 - bird) * h * 0.03f;
-        c.Polygon({cx, cy + r * 0.1f + lift, cx - r * 0.85f, cy - r * 0.35f + lift, cx - r * 0.55f,
-                   cy - r * 0.05f + lift, cx - r * 0.7f, cy + r * 0.05f + lift, cx - r * 0.25f, cy + r * 0.15f + lift},
-                  gold, bird);
-        c.Polygon({cx, cy + r * 0.1f + lift, cx + r * 0.85f, cy - r * 0.35f + lift, cx + r * 0.55f,
-                   cy - r * 0.05f + lift, cx + r * 0.7f, cy + r * 0.05f + lift, cx + r * 0.25f, cy + r * 0.15f + lift},
-                  gold, bird);
-        c.Polygon({cx - r * 0.12f, cy + lift, cx + r * 0.12f, cy + lift, cx + r * 0.18f, cy + r * 0.62f + lift, cx,
-                   cy + r * 0.5f + lift, cx - r * 0.18f, cy + r * 0.62f + lift},
-                  gold, bird);
-        c.Ellipse(cx, cy - r * 0.12f + lift, r * 0.13f, r * 0.13f, gold, bird);
-        c.Polygon({cx + r * 0.08f, cy - r * 0.16f + lift, cx + r * 0.26f, cy - r * 0.06f + lift, cx + r * 0.08f,
-                   cy - r * 0.02f + lift},
-                  0xFFD8A040, bird);
+        const uint32_t gold = 0xFFF0D080, shade = 0xFFC89A48;
+        const float y0 = cy + (1 - bird) * h * 0.03f;
+        for (float side : {-1.0f, 1.0f}) {
+            std::vector<float> wing{cx + side * r * 0.08f, y0 - r * 0.08f};
+            for (int k = 0; k < 5; ++k) { // the feather tips, stepping down from the top
+                const float u = float(k) / 4;
+                wing.push_back(cx + side * r * (0.78f - 0.14f * u));
+                wing.push_back(y0 - r * (0.62f - 0.5f * u));
+                wing.push_back(cx + side * r * (0.66f - 0.14f * u));
+                wing.push_back(y0 - r * (0.5f - 0.5f * u));
+            }
+            wing.push_back(cx + side * r * 0.14f);
+            wing.push_back(y0 + r * 0.12f);
+            c.Polygon(wing, gold, bird);
+            c.Stroke(cx + side * r * 0.14f, y0 - r * 0.02f, cx + side * r * 0.62f, y0 - r * 0.5f, r * 0.03f, shade,
+                     bird);
+        }
+        c.Polygon({cx - r * 0.07f, y0 + r * 0.3f, cx + r * 0.07f, y0 + r * 0.3f, cx + r * 0.2f, y0 + r * 0.62f,
+                   cx - r * 0.2f, y0 + r * 0.62f},
+                  gold, bird); // the tail
+        c.Ellipse(cx, y0 + r * 0.08f, r * 0.15f, r * 0.28f, gold, bird);
+        c.Ellipse(cx + r * 0.03f, y0 - r * 0.26f, r * 0.11f, r * 0.1f, gold, bird);
+        c.Polygon({cx + r * 0.11f, y0 - r * 0.3f, cx + r * 0.25f, y0 - r * 0.24f, cx + r * 0.12f, y0 - r * 0.18f},
+                  shade, bird); // the beak
+        c.Ellipse(cx + r * 0.06f, y0 - r * 0.28f, r * 0.022f, r * 0.022f, 0xFF101828, bird);
     }
     const float name = Clamp01((s - 1.2f) / 0.6f);
     Text(U"VARNIK OSTREL", 0.085f, true).DrawCentred(c, w / 2, h * 0.74f, 0xFFF0F0F0, name, Ease(name * 1.4f));
@@ -888,7 +905,8 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
         c.Glow(w * 0.75f, gy - h * 0.05f, h * 0.2f, 0xFFFFE0A0, 0.5f * Ease(t * 2));
         for (int k = 0; k < 3; ++k) {
             const float x = w * (0.05f + 0.5f * Ease(t * 1.3f - float(k) * 0.12f)) - float(k) * w * 0.06f;
-            Soldier(c, x, gy, h * 0.24f, 0xFF5A6A7A + uint32_t(k) * 0x101010, phase + float(k), 1, true);
+            static constexpr uint32_t kRobes[3] = {0xFF3A5A8A, 0xFF6A4A2A, 0xFF4A6A3A}; // scholars in travelling robes
+            Soldier(c, x, gy, h * 0.26f, kRobes[k], phase + float(k), 1, true);
         }
         break;
     }
