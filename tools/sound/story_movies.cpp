@@ -513,7 +513,9 @@ const Lettering& CStoryMovie::Text(const std::u32string& text, float cellHeights
 
 std::u32string CStoryMovie::StratagemName(int id) const
 {
-    return id >= 0 && size_t(id) < m_world.stratagemNames.size() ? m_world.stratagemNames[size_t(id)] : U"秘策";
+    const bool named =
+        id >= 0 && size_t(id) < m_world.stratagemNames.size() && !m_world.stratagemNames[size_t(id)].empty();
+    return named ? m_world.stratagemNames[size_t(id)] : U"秘策";
 }
 
 std::u32string CStoryMovie::StratagemLine(int id) const
@@ -618,7 +620,7 @@ void CStoryMovie::DrawSeriesLogo(Canvas& c, float s)
     c.Fade(0xFF000000, 1 - Clamp01((2.5f - s) / 0.4f));
 }
 
-void CStoryMovie::DrawLandMap(Canvas& c, float s, float reveal)
+void CStoryMovie::DrawLandMap(Canvas& c, float reveal)
 {
     // Parchment with the land's coast, its rivers, the realms' sites and their names.
     const float w = c.W(), h = c.H();
@@ -655,7 +657,6 @@ void CStoryMovie::DrawLandMap(Canvas& c, float s, float reveal)
         Castle(c, x, y - h * 0.012f, h * 0.05f, 0xFFF0ECE0, Scale(kColours[k], 0.7f));
         Text(m_world.kingdoms[k], 0.05f).DrawCentred(c, x, y + h * 0.045f, 0xFF302010, appear, 1, false);
     }
-    (void)s;
 }
 
 void CStoryMovie::DrawOpening(Canvas& c, float s)
@@ -681,7 +682,7 @@ void CStoryMovie::DrawOpening(Canvas& c, float s)
     } else if (s < 14.0f) {
         // The land: its realms come up on the map one by one.
         const float t = s - 7.0f;
-        DrawLandMap(c, s, t / 6.0f);
+        DrawLandMap(c, t / 6.0f);
         Text(U"四十の城を群雄が奪い合う", 0.06f)
             .DrawCentred(c, w / 2, h * 0.09f, 0xFF402818, InOut(t - 0.5f, 0.6f, 0.6f, 6.2f), 1, false);
         c.Fade(0xFF000000, 1 - InOut(t, 0.5f, 0.5f, 7.0f));
@@ -1001,7 +1002,7 @@ void CStoryMovie::DrawStratagemSegment(Canvas& c, int stratagem, float t, float 
         break;
     }
     case 7: { // envoys ride between the realms and the map's links light up
-        DrawLandMap(c, s, 1);
+        DrawLandMap(c, 1);
         const float sites[3][2] = {{0.36f, 0.55f}, {0.55f, 0.3f}, {0.7f, 0.6f}};
         for (int k = 0; k < 3; ++k) {
             const float* a = sites[k];

@@ -60,7 +60,7 @@ private:
     void DrawStratagemMovie(Canvas& c, int64_t ms);
     void DrawCouncil(Canvas& c, int style, float s, float length);
     void DrawStratagemSegment(Canvas& c, int stratagem, float t, float seconds, int style);
-    void DrawLandMap(Canvas& c, float s, float reveal);
+    void DrawLandMap(Canvas& c, float reveal); // reveal 0..1: how many realms are up
 
     int m_index;
     const MovieWorld& m_world;
