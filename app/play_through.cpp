@@ -1059,6 +1059,18 @@ void WatchFrames(host::WindowHandle window)
             std::fflush(stdout);
             Progress();
         }
+        // Cards left to the player (his armies not in the computer's hands when it began) are
+        // picked as in the practice battle, the first of the hand and then the confirm button:
+        // nothing else answers that wait, and the duel would wait for ever.
+        if (CBtlSingleCombatUI* duel = GetRunningSingleCombat(); duel != nullptr && duel->Duel().autoMe == 0) {
+            ViewEvent click;
+            click.code = kEventClick;
+            click.id =
+                duel->BuiltPlay().ValueCount() == 0 ? CBtlSingleCombatUI::kMyCardId : CBtlSingleCombatUI::kConfirmId;
+            duel->OnEvent(click);
+            Progress();
+            return;
+        }
         // A nudge that opened the battle's function menu goes back to the battle: a blind click
         // there could leave for the start menu and abandon the game.
         if (auto* menu = dynamic_cast<CBtlKinouWin*>(display != nullptr ? display->GetActiveWindow() : nullptr)) {

@@ -220,8 +220,8 @@ TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
     player.Click();
     EXPECT_EQ(hisaku->GetPhase(), 1);
     EXPECT_FALSE(player.WasSkipped());
-    // The default movie is shorter than the common part: the jump lands on its last moment.
-    EXPECT_EQ(player.GetPosition(), hisaku->GetLengthMs() - 1);
+    // The jump lands on the stratagem's segment of the unsegmented row.
+    EXPECT_EQ(player.GetPosition(), 17250);
     player.Click();
     EXPECT_TRUE(player.WasSkipped());
     EXPECT_TRUE(player.IsFinished());

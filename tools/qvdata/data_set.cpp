@@ -31,11 +31,13 @@
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/sjis_text.h"
 #include "tools/qvdata/soldier_sheets.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/townspeople.h"
 #include "tools/qvdata/world_sources.h"
 #include "tools/sound/sound_data.h"
+#include "tools/sound/story_movies.h"
 
 namespace qvtool {
 
@@ -314,11 +316,33 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
                         BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {
         return false;
     }
-    // The sound set: banks, music and voices, synthesized by our own writers.
-    return qvsound::BuildDefaultSound(dir.string(), error);
+    // The sound set: banks, music and voices, synthesized by our own writers; the movies letter
+    // the world's own names.
+    return qvsound::BuildDefaultSound(dir.string(), MakeMovieWorld(world, options.fontPath), error);
 }
 
 } // namespace
+
+qvsound::MovieWorld MakeMovieWorld(const WorldSources& world, const std::string& fontPath)
+{
+    qvsound::MovieWorld movies;
+    movies.fontPath = fontPath;
+    auto text = [](const std::string& sjis) { // the tables hold their texts in Shift-JIS
+        std::u32string out;
+        return SjisToUtf32(sjis, out) ? out : std::u32string();
+    };
+    for (const SourceRow& row : world.kingdoms.rows) {
+        movies.kingdoms.push_back(text(world.kingdoms.Text(row, "name")));
+    }
+    for (const SourceRow& row : world.secretStrategies.rows) { // by id
+        const size_t id = size_t(world.secretStrategies.Int(row, "id"));
+        movies.stratagemNames.resize(std::max(movies.stratagemNames.size(), id + 1));
+        movies.stratagemLines.resize(movies.stratagemNames.size());
+        movies.stratagemNames[id] = text(world.secretStrategies.Text(row, "name"));
+        movies.stratagemLines[id] = text(world.secretStrategies.Text(row, "description"));
+    }
+    return movies;
+}
 
 bool CheckMadeResources(const std::map<int, std::vector<uint8_t>>& stored,
                         const std::map<int, std::vector<uint8_t>>& compressed, std::string& error)

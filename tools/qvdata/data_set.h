@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace qvsound {
+struct MovieWorld;
+}
+
 namespace qvtool {
+
+struct WorldSources;
 
 struct BuildOptions {
     std::string fontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
@@ -24,6 +30,9 @@ BuildResult BuildDataSet(const std::string& sourceDir, const std::string& outDir
 // (the pictures' refusals are taken, so the next check starts clean).
 bool CheckMadeResources(const std::map<int, std::vector<uint8_t>>& stored,
                         const std::map<int, std::vector<uint8_t>>& compressed, std::string& error);
+
+// What the movies letter: the font and the world's kingdom and stratagem names.
+qvsound::MovieWorld MakeMovieWorld(const WorldSources& world, const std::string& fontPath);
 
 // Writes bytes to a file, making its folder first.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

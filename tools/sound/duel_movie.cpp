@@ -4,31 +4,14 @@
 #include <cmath>
 
 #include "sound/movie_player.h"
+#include "tools/sound/movie_canvas.h"
 
 namespace qvsound {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kStance = 0.36f; // the left duellist's place while they wait; the right one mirrors it
 constexpr float kGround = 0.72f; // the ground line, in frame heights
-
-float Clamp01(float v)
-{
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-float Ease(float t)
-{
-    t = Clamp01(t);
-    return t * t * (3 - 2 * t);
-}
-
-// 0 outside [a, b], rising to 1 in its middle.
-float Bump(float t, float a, float b)
-{
-    return t <= a || t >= b ? 0.0f : std::sin(kPi * (t - a) / (b - a));
-}
 
 // A charge to `reach` and back, at its farthest in the middle of the chapter.
 DuelRiderPose Charge(float t, float reach)
@@ -148,74 +131,6 @@ DuelRiderPose LeftPose(int chapter, float t)
         break;
     }
     return pose;
-}
-
-struct Canvas {
-    int width;
-    int height;
-    uint32_t* argb;
-
-    void Blend(int x, int y, uint32_t colour, float alpha)
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) {
-            return;
-        }
-        uint32_t& p = argb[size_t(y) * size_t(width) + size_t(x)];
-        const float a = std::min(alpha, 1.0f);
-        uint32_t out = 0xFF000000u;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const float src = float((colour >> shift) & 0xFF);
-            const float dst = float((p >> shift) & 0xFF);
-            out |= uint32_t(dst + (src - dst) * a + 0.5f) << shift;
-        }
-        p = out;
-    }
-
-    void Ellipse(float cx, float cy, float rx, float ry, uint32_t colour)
-    {
-        for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y) {
-            for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
-                const float dx = (float(x) + 0.5f - cx) / rx, dy = (float(y) + 0.5f - cy) / ry;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                Blend(x, y, colour, Clamp01((1 - d) * std::min(rx, ry) + 0.5f)); // a soft rim
-            }
-        }
-    }
-
-    // A stroke of the width between two points, with round ends.
-    void Stroke(float x0, float y0, float x1, float y1, float w, uint32_t colour, float alpha = 1)
-    {
-        const float r = w / 2;
-        const float vx = x1 - x0, vy = y1 - y0;
-        const float len2 = std::max(vx * vx + vy * vy, 1e-6f);
-        for (int y = int(std::min(y0, y1) - r) - 1; y <= int(std::max(y0, y1) + r) + 1; ++y) {
-            for (int x = int(std::min(x0, x1) - r) - 1; x <= int(std::max(x0, x1) + r) + 1; ++x) {
-                const float px = float(x) + 0.5f - x0, py = float(y) + 0.5f - y0;
-                const float u = std::clamp((px * vx + py * vy) / len2, 0.0f, 1.0f);
-                const float dx = px - u * vx, dy = py - u * vy;
-                Blend(x, y, colour, alpha * Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5f));
-            }
-        }
-    }
-};
-
-uint32_t Scale(uint32_t colour, float f)
-{
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        out |= uint32_t(std::clamp(float((colour >> shift) & 0xFF) * f, 0.0f, 255.0f)) << shift;
-    }
-    return out;
-}
-
-uint32_t Mix(uint32_t a, uint32_t b, float f)
-{
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const float x = float((a >> shift) & 0xFF), y = float((b >> shift) & 0xFF);
-        out |= uint32_t(x + (y - x) * Clamp01(f) + 0.5f) << shift;
-    }
-    return out;
 }
 
 // Sky darkening upwards from a pale glow on the horizon, far hills, dark ground with grass.

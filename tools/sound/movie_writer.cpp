@@ -1,12 +1,16 @@
 #include "tools/sound/movie_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sound/movie_player.h"
 #include "tools/sound/duel_movie.h"
+#include "tools/sound/story_movies.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -122,7 +126,9 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
                 reinterpret_cast<float*>(samples->data[0])[k] = v;
                 reinterpret_cast<float*>(samples->data[1])[k] = v;
             }
-            samples->pts = audioDone;
+            // The encoder's priming samples come before the first one: counted in, the sound starts
+            // at 0 and the muxer need not shift every picture later to keep its times positive.
+            samples->pts = audioDone + sound->initial_padding;
             audioDone += samples->nb_samples;
             ok = Encode(sound, samples, audioStream, format);
         }
@@ -147,86 +153,108 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
 namespace {
 
 struct MovieSpec {
-    const char* name; // under movie\, without quality and extension
-    bool twoQualities;
-    uint32_t hue; // the movie's own colour
-    float seconds;
+    const char* name;   // under movie\, without quality and extension
+    int index;          // the game's movie index
+    uint32_t hue = 0;   // the single-combat movies' own colour
     int duellists = -1; // the single-combat movies: bit 0 the left duellist is a man, bit 1 the right
 };
 
 // clang-format off
 constexpr MovieSpec kMovies[] = {
-    {"Common/LOGO_company", true, 0x2050A0, 2.0f}, {"Common/LOGO_series", true, 0xA08020, 2.0f},
-    {"Common/op", true, 0x803020, 4.0f},           {"Common/ed", true, 0x204060, 4.0f},
-    {"Strategy/MVS_01", true, 0x602080, 3.0f},     {"Battle/MVS_00", true, 0x806020, 3.0f},
-    {"Battle/MVS_02", true, 0x208060, 3.0f},       {"Battle/MVJ_00", true, 0x604020, 3.0f},
-    {"Battle/MVJ_01", true, 0x402060, 3.0f},
-    {"Battle/MVI_MM", false, 0x703030, 107.5f, 3}, {"Battle/MVI_MF", false, 0x307030, 107.5f, 1},
-    {"Battle/MVI_FM", false, 0x303070, 107.5f, 2}, {"Battle/MVI_FF", false, 0x707030, 107.5f, 0},
+    {"Common/LOGO_company", 0}, {"Common/LOGO_series", 1}, {"Common/op", 2}, {"Common/ed", 3},
+    {"Strategy/MVS_01", 4},     {"Battle/MVS_00", 5},      {"Battle/MVS_02", 6},
+    {"Battle/MVJ_00", 7},       {"Battle/MVJ_01", 8},
+    {"Battle/MVI_MM", 9, 0x703030, 3}, {"Battle/MVI_MF", 10, 0x307030, 1},
+    {"Battle/MVI_FM", 11, 0x303070, 2}, {"Battle/MVI_FF", 12, 0x707030, 0},
 };
 // clang-format on
 
-// The single-combat movies stage the duel; the others are a dark field in the movie's colour with
-// a bright disc that crosses it and a band of light sweeping down.
-void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int frames, int fps, uint32_t* argb)
+constexpr int kFps = 10;
+constexpr float kDuelSeconds = 107.5f;
+
+struct Quality {
+    const char* suffix;
+    int width, height;
+};
+
+struct MovieJob {
+    const MovieSpec* spec;
+    Quality quality;
+};
+
+bool WriteMovie(const MovieJob& job, const std::string& outDir, const MovieWorld& world, std::string& error)
 {
+    const MovieSpec& spec = *job.spec;
+    const Quality& q = job.quality;
+    const std::string path = outDir + "/movie/" + spec.name + q.suffix + ".wmv";
     if (spec.duellists >= 0) {
-        DrawSingleCombatFrame(spec.duellists, spec.hue, width, height, int64_t(frame) * 1000 / fps, argb);
-        return;
+        const int frames = int(kDuelSeconds * kFps);
+        const float base = 110.0f * float(1 + (spec.hue % 5));
+        auto audio = [base, frames](int64_t i) {
+            const double t = double(i) / kAudioRate;
+            const double fade = std::min(1.0, std::min(t * 4.0, double(frames) / kFps - t));
+            return float(0.2 * std::max(0.0, fade) * std::sin(2.0 * M_PI * base * t) *
+                         (0.6 + 0.4 * std::sin(2.0 * M_PI * 2.0 * t)));
+        };
+        auto draw = [&spec, &q](int frame, uint32_t* argb) {
+            DrawSingleCombatFrame(spec.duellists, spec.hue, q.width, q.height, int64_t(frame) * 1000 / kFps, argb);
+        };
+        return WriteWmvMovie(path, q.width, q.height, kFps, frames, draw, audio, error);
     }
-    const float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
-    const uint32_t hue = spec.hue;
-    const int cx = int(float(width) * (0.15f + 0.7f * t)), cy = height / 2, r = height / 6;
-    const int band = int(float(height) * t);
-    for (int y = 0; y < height; ++y) {
-        const float shade = 0.35f + 0.4f * float(y) / float(height);
-        uint32_t rr = uint32_t(float((hue >> 16) & 0xFF) * shade);
-        uint32_t gg = uint32_t(float((hue >> 8) & 0xFF) * shade);
-        uint32_t bb = uint32_t(float(hue & 0xFF) * shade);
-        if (std::abs(y - band) < height / 40) {
-            rr = std::min(255u, rr + 80), gg = std::min(255u, gg + 80), bb = std::min(255u, bb + 80);
-        }
-        uint32_t* row = argb + size_t(y) * size_t(width);
-        std::fill(row, row + width, 0xFF000000u | rr << 16 | gg << 8 | bb);
-        const int dy = y - cy;
-        if (dy * dy < r * r) { // the disc's span on this row
-            const int half = int(std::sqrt(float(r * r - dy * dy)));
-            std::fill(row + std::max(0, cx - half), row + std::min(width, cx + half), 0xFFF0F0F0u);
-        }
-    }
+    CStoryMovie movie(spec.index, world, q.width, q.height);
+    const int frames = int((movie.GetLengthMs() * kFps + 999) / 1000);
+    const std::vector<float> sound = movie.MakeSound(kAudioRate);
+    auto audio = [&sound](int64_t i) { return i >= 0 && size_t(i) < sound.size() ? sound[size_t(i)] : 0.0f; };
+    auto draw = [&movie](int frame, uint32_t* argb) { movie.DrawFrame(int64_t(frame) * 1000 / kFps, argb); };
+    return WriteWmvMovie(path, q.width, q.height, kFps, frames, draw, audio, error);
 }
 
 } // namespace
 
-bool BuildDefaultMovies(const std::string& outDir, std::string& error)
+bool BuildDefaultMovies(const std::string& outDir, const MovieWorld& world, std::string& error)
 {
-    constexpr int kFps = 10;
+    std::vector<MovieJob> jobs;
     for (const MovieSpec& spec : kMovies) {
-        const int frames = int(spec.seconds * kFps);
-        struct Quality {
-            const char* suffix;
-            int width, height;
+        if (spec.duellists >= 0) {
+            jobs.push_back({&spec, {"", 832, 468}});
+        } else {
+            jobs.push_back({&spec, {"_High", 1024, 576}});
+            jobs.push_back({&spec, {"_Low", 832, 468}});
+        }
+    }
+    // The longest first, so the pool's threads finish together; each movie has its own encoder.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const MovieJob& a, const MovieJob& b) {
+        auto length = [](const MovieJob& j) {
+            return j.spec->duellists >= 0 ? int64_t(kDuelSeconds * 1000) : GetStoryMovieLengthMs(j.spec->index);
         };
-        const Quality both[] = {{"_High", 1024, 576}, {"_Low", 832, 468}};
-        const Quality single[] = {{"", 832, 468}};
-        const int count = spec.twoQualities ? 2 : 1;
-        for (int q = 0; q < count; ++q) {
-            const Quality& quality = spec.twoQualities ? both[q] : single[0];
-            const std::string path = outDir + "/movie/" + spec.name + quality.suffix + ".wmv";
-            const float base = 110.0f * float(1 + (spec.hue % 5));
-            auto audio = [base, frames](int64_t i) {
-                const double t = double(i) / kAudioRate;
-                const double fade = std::min(1.0, std::min(t * 4.0, double(frames) / kFps - t));
-                return float(0.2 * std::max(0.0, fade) * std::sin(2.0 * M_PI * base * t) *
-                             (0.6 + 0.4 * std::sin(2.0 * M_PI * 2.0 * t)));
-            };
-            auto draw = [&spec, &quality, frames](int frame, uint32_t* argb) {
-                DrawFrame(spec, quality.width, quality.height, frame, frames, kFps, argb);
-            };
-            if (!WriteWmvMovie(path, quality.width, quality.height, kFps, frames, draw, audio, error)) {
-                return false;
+        return length(a) > length(b);
+    });
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    std::string firstError;
+    auto work = [&]() {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            std::string jobError;
+            if (!WriteMovie(jobs[i], outDir, world, jobError)) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (firstError.empty()) {
+                    firstError = jobError;
+                }
+                next = jobs.size();
             }
         }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (!firstError.empty()) {
+        error = firstError;
+        return false;
     }
     return true;
 }

@@ -12,8 +12,10 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
                    const std::function<void(int frame, uint32_t* argb)>& draw,
                    const std::function<float(int64_t sample)>& audio, std::string& error);
 
+struct MovieWorld;
+
 // The default movies under outDir/movie: logos, opening, ending, stratagems, gates and single
-// combat, each in both qualities where the game has two.
-bool BuildDefaultMovies(const std::string& outDir, std::string& error);
+// combat, each in both qualities where the game has two, lettered from the world's names.
+bool BuildDefaultMovies(const std::string& outDir, const MovieWorld& world, std::string& error);
 
 } // namespace qvsound

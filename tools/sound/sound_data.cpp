@@ -332,10 +332,10 @@ bool BuildVoices(const std::string& outDir, std::string& error)
 
 } // namespace
 
-bool BuildDefaultSound(const std::string& outDir, std::string& error)
+bool BuildDefaultSound(const std::string& outDir, const MovieWorld& movies, std::string& error)
 {
     return BuildBanks(outDir, error) && BuildMusic(outDir, error) && BuildVoices(outDir, error) &&
-           BuildDefaultMovies(outDir, error);
+           BuildDefaultMovies(outDir, movies, error);
 }
 
 } // namespace qvsound

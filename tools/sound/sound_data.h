@@ -4,8 +4,11 @@
 
 namespace qvsound {
 
+struct MovieWorld;
+
 // The default sound set under outDir/SND: the seven banks, the music tracks and a set of voices,
-// all synthesized here. false with the error when a file cannot be written.
-bool BuildDefaultSound(const std::string& outDir, std::string& error);
+// all synthesized here, and the movies lettered from the world's names. false with the error when
+// a file cannot be written.
+bool BuildDefaultSound(const std::string& outDir, const MovieWorld& movies, std::string& error);
 
 } // namespace qvsound
