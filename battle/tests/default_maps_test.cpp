@@ -436,7 +436,7 @@ TEST_F(DefaultMapsTest, GroundPointsGoOntoTheScreenAndBackAtBothZoomLevels)
     // Through the view as the battle uses it: scrolled, at both zoom levels. The lookup holds one
     // world point per 8 x 8 block of the full picture (24 x 21 pixels a cell), so a point comes back
     // within one block: 17 units across, 20 down; a screen point within one block of the zoom's
-    // picture. The lookup is of the level ground: raised ground is left out.
+    // picture.
     BattleMapView& view = GetBattleMapView();
     for (int m = 0; m < kFirstCityMap; ++m) {
         SCOPED_TRACE(m);
@@ -452,13 +452,18 @@ TEST_F(DefaultMapsTest, GroundPointsGoOntoTheScreenAndBackAtBothZoomLevels)
             int flat = 0;
             for (int cx = kFieldFirstWorldCell; cx <= kFieldLastWorldCell; cx += 9) {
                 for (int cy = kFieldFirstWorldCell; cy <= kFieldLastWorldCell; cy += 7) {
-                    if (!IsFlatCell({cx, cy})) {
-                        continue;
-                    }
-                    ++flat;
                     const BattlePoint at{(cx * 50 + 17) * 1024, (cy * 50 + 31) * 1024};
                     const FieldPoint screen = BattlePosToScreenOnLevel(at, 0).point;
                     const BattlePoint back = ScreenToBattlePos(screen);
+                    // The point the lookup gives is drawn where the pointer is; nearer raised
+                    // ground may stand over the one tried, and the pointer is then over that.
+                    const FieldPoint drawn = BattlePosToScreenOnLevel(back, 0).point;
+                    EXPECT_LE(std::abs(drawn.x - screen.x), block + 3) << cx << "," << cy;
+                    EXPECT_LE(std::abs(drawn.y - screen.y), block + 3) << cx << "," << cy;
+                    if (!IsFlatCell({cx, cy}) || !IsFlatCell({back.x / 1024 / 50, back.y / 1024 / 50})) {
+                        continue;
+                    }
+                    ++flat;
                     EXPECT_LE(std::abs(back.x - at.x), 17 * 1024) << cx << "," << cy;
                     EXPECT_LE(std::abs(back.y - at.y), 20 * 1024) << cx << "," << cy;
                     const FieldPoint again = BattlePosToScreenOnLevel(back, 0).point;

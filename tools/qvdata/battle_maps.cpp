@@ -162,6 +162,21 @@ int CornerPictureY(const BattleMapLayout& layout, int x, int y, int level)
     return (y - kFirst) * kPxPerCellY - layout.heights[Clamp(x, 0, 256)][Clamp(y, 0, 256)] - level * kLevelRise;
 }
 
+// The world row whose ground the picture shows at picture row py of column cx: ground that stands
+// up covers what lies above it on the picture, up to three rows nearer.
+int VisibleCellY(const BattleMapLayout& layout, int cx, int py)
+{
+    const int cy0 = kFirst + py / kPxPerCellY;
+    int cy = cy0;
+    for (int up = 1; up <= 3; ++up) {
+        const int c = Clamp(cy0 + up, kFirst, kLast);
+        if (layout.heights[cx][c] >= up * kPxPerCellY / 2) {
+            cy = c;
+        }
+    }
+    return cy;
+}
+
 // The depth of the ground at world row y: the figures' depth test passes where a figure is nearer,
 // that is smaller, so the bottom of the picture (nearer the eye) is smallest and raised ground a
 // little nearer still.
@@ -799,15 +814,48 @@ std::vector<uint8_t> MakeDepthLayerResource(const BattleMapLayout& layout)
 
 std::vector<uint8_t> MakeScreenToWorld(const BattleMapLayout& layout)
 {
-    (void)layout;
+    // Each block's middle goes to the ground drawn there by the projection: along the block's world
+    // column, the nearest point whose ground stands at or above that picture row, so a click on a
+    // wall lands on its top and not on the ground behind it.
     std::vector<uint8_t> out;
     PutMagic(out, kBattleDataTag1002);
     Put32(out, kLookupBlocksAcross);
     Put32(out, kLookupBlocksDown);
+    constexpr int kNear = (kLast + 1) * 50 - 1, kFar = kFirst * 50;
+    std::vector<int> row(static_cast<size_t>(kNear - kFar + 1));
+    std::vector<int> shown(static_cast<size_t>(kLookupBlocksDown));
     for (int bx = 0; bx < kLookupBlocksAcross; ++bx) {
+        const int wx = Clamp(kFar + (bx * 8 + 4) * 50 / kPxPerCellX, kFar, kNear);
+        const int cx = wx / 50, fx = wx % 50;
+        for (int wy = kFar; wy <= kNear; ++wy) {
+            const int cy = wy / 50, fy = wy % 50;
+            auto h = [&layout](int x, int y) { return layout.heights[Clamp(x, 0, 256)][Clamp(y, 0, 256)]; };
+            const int far = h(cx, cy) * (50 - fx) + h(cx + 1, cy) * fx;
+            const int near = h(cx, cy + 1) * (50 - fx) + h(cx + 1, cy + 1) * fx;
+            const int height = (far * (50 - fy) + near * fy) / 2500;
+            row[size_t(wy - kFar)] = (wy - kFar) * kPxPerCellY / 50 - height;
+        }
+        // From the near edge back: a point is shown on every row between its own and the highest
+        // row a nearer point already covers.
+        std::fill(shown.begin(), shown.end(), -1);
+        int covered = kLookupBlocksDown * 8; // the picture rows from here down are taken
+        for (int wy = kNear; wy >= kFar; --wy) {
+            const int y = std::max(row[size_t(wy - kFar)], 0);
+            if (y >= covered) {
+                continue;
+            }
+            // Blocks whose middle row (by * 8 + 4) lies in [y, covered).
+            for (int by = std::max(0, (y + 3) / 8); by < kLookupBlocksDown && by * 8 + 4 < covered; ++by) {
+                if (by * 8 + 4 >= y && shown[size_t(by)] < 0) {
+                    shown[size_t(by)] = wy;
+                }
+            }
+            covered = y;
+        }
         for (int by = 0; by < kLookupBlocksDown; ++by) {
-            const int wx = Clamp(kFirst * 50 + (bx * 8 + 4) * 50 / kPxPerCellX, kFirst * 50, (kLast + 1) * 50 - 1);
-            const int wy = Clamp(kFirst * 50 + (by * 8 + 4) * 50 / kPxPerCellY, kFirst * 50, (kLast + 1) * 50 - 1);
+            // Rows above the far edge's ground read the far edge; rows below the near edge, the near.
+            const int py = by * 8 + 4;
+            const int wy = shown[size_t(by)] >= 0 ? shown[size_t(by)] : (py < row.front() ? kFar : kNear);
             out.push_back(uint8_t(wx));
             out.push_back(uint8_t(wx >> 8));
             out.push_back(uint8_t(wy));
@@ -953,15 +1001,7 @@ std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout)
     for (int py = 0; py < kFieldPictureHeight; ++py) {
         for (int px = 0; px < kFieldPictureWidth; ++px) {
             const int cx = kFirst + px / kPxPerCellX;
-            const int cy0 = kFirst + py / kPxPerCellY;
-            // The ground that stands up covers what lies above it on the picture.
-            int cy = cy0;
-            for (int up = 1; up <= 3; ++up) {
-                const int c = Clamp(cy0 + up, kFirst, kLast);
-                if (layout.heights[cx][c] >= up * kPxPerCellY / 2) {
-                    cy = c;
-                }
-            }
+            const int cy = VisibleCellY(layout, cx, py);
             const int type = TypeAt(layout, cx, cy);
             uint32_t colour = TypeColour(type);
             const uint32_t h = Hash(uint32_t(px / 4) * 7919u + uint32_t(py / 4) * 104'729u + uint32_t(type));

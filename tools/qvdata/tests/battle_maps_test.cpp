@@ -167,6 +167,31 @@ TEST_F(BattleMapBuildTest, ProjectionAndLookupRoundTrip)
         EXPECT_EQ(back.x / 50, x / 50) << x << "," << y;
         EXPECT_LE(std::abs(back.y / 50 - y / 50), 1) << x << "," << y;
     }
+    // Raised ground too (the castle's walls): the lookup gives the ground the projection draws at
+    // the pixel, nearer ground over farther, so going back onto the picture lands on the same
+    // pixel within a block; and a wall top that nothing nearer stands over comes back to itself.
+    int raised = 0;
+    for (int cx = 64; cx < 192; ++cx) {
+        for (int cy = 64; cy < 188; ++cy) {
+            const PicturePoint p = WorldToPicture(0, 0, cx * 50 + 25, cy * 50 + 25);
+            const BattlePoint back = PictureToWorld(p, 0);
+            const PicturePoint again = WorldToPicture(0, 0, back.x, back.y);
+            EXPECT_LE(std::abs(again.x - p.x), 12) << cx << "," << cy;
+            EXPECT_LE(std::abs(again.y - p.y), 12) << cx << "," << cy;
+            const bool top = m_layout->heights[cx][cy] >= 30 && m_layout->heights[cx + 1][cy] >= 30 &&
+                             m_layout->heights[cx][cy + 1] >= 30 && m_layout->heights[cx + 1][cy + 1] >= 30;
+            bool overhung = false;
+            for (int d = 1; d <= 3; ++d) {
+                overhung = overhung || m_layout->heights[cx][cy + d + 1] > m_layout->heights[cx][cy + 1];
+            }
+            if (top && !overhung) {
+                ++raised;
+                EXPECT_EQ(back.x / 50, cx) << cy;
+                EXPECT_LE(std::abs(back.y / 50 - cy), 1) << cx << "," << cy;
+            }
+        }
+    }
+    EXPECT_GT(raised, 20) << "the fixture's walls are tried";
 }
 
 // Every default battlefield: its attacker's camp lies open from the start, and once every gate is
