@@ -22,6 +22,7 @@ void CGunzeiElement::Reset()
     CTable::Reset();
     for (CGunzei& army : m_objects) {
         army.m_extra = 1;
+        army.m_attacker = false;
     }
 }
 

@@ -82,6 +82,7 @@ public:
     int GetUnitWounded() const;
 
     uint32_t m_extra = 1; // set to 1 by the table's reset
+    bool m_attacker = false; // the side it last went to battle on: set by the invasion's entry
 };
 
 class CGunzeiElement : public CTable<CGunzei, kGunzeiCount, 80, 138, true> {

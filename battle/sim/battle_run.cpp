@@ -665,9 +665,19 @@ int BattleOutcomeMessagesOn(int unattended)
     return unattended == 0 && GetBattleTallies().switchedToAutomatic == 0 ? 1 : 0;
 }
 
+void MarkInvasionAttackers(const int* armyIds)
+{
+    for (int slot = 0; armyIds != nullptr && slot < kBattleArmySlots; ++slot) {
+        if (CGunzei* army = GetGunzei(armyIds[slot])) {
+            army->m_attacker = slot < 10;
+        }
+    }
+}
+
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended)
 {
     ResetBattleTallies();
+    MarkInvasionAttackers(armyIds);
     const int mapId = GetInvasionMapId(armyIds);
     if (mapId < 0) {
         return 0;

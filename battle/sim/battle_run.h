@@ -56,6 +56,8 @@ struct InvasionPlayerArmies {
     int side = 0;
 };
 InvasionPlayerArmies FindInvasionPlayerArmies(const int* armyIds);
+// Each army of the invasion learns its side: slots 0 to 9 attack.
+void MarkInvasionAttackers(const int* armyIds);
 int RunSampleBattle(int inOnlineMode);
 // The online layer's match with a setup it prepared (mode 1 or 2); the result fills the match
 // record (288 bytes) and goes to the service. 1 when the battle and the report succeeded.

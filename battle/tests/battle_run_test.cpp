@@ -556,6 +556,21 @@ TEST_F(BattleRunTest, ThePlayerCommandsTheArmiesOfHisRulersOwnCorps)
     EXPECT_EQ(FindInvasionPlayerArmies(nullptr).army, -1);
 }
 
+TEST_F(BattleRunTest, EachArmyOfAnInvasionLearnsWhetherItAttacks)
+{
+    int ids[20];
+    std::fill(std::begin(ids), std::end(ids), -1);
+    ids[0] = 3;
+    ids[10] = 0;
+    GetGunzei(3)->m_attacker = false;
+    GetGunzei(0)->m_attacker = true; // from an earlier invasion of its own
+    // Whether the battle can start or not, the entry marks the armies first.
+    StartArmyBattle(ids, nullptr, 1);
+    EXPECT_TRUE(GetGunzei(3)->m_attacker);
+    EXPECT_FALSE(GetGunzei(0)->m_attacker);
+    MarkInvasionAttackers(nullptr); // nothing to mark
+}
+
 TEST_F(BattleRunTest, ABattleThatCannotStartDoesNotReportTheLastOnesQuit)
 {
     // The last battle was left for the title; this one's first army is missing.
