@@ -332,11 +332,13 @@ constexpr uint64_t kLiteralLimit = 0x01FDFFFFFFFFFFFFull;
     return t << (twice & 63);
 }
 
-// Twice the count of leading zeros (64 for none). Kept apart by an empty asm: the compiler would
-// take it back from 2 * count + 2, one step more on the chain from one token to the next.
+// Twice the count of leading zeros (126 for none: the low bit set spares the test for zero, and
+// only corrupt data holds 64 ones, which the bit count turns away either way). Kept apart by an
+// empty asm: the compiler would take it back from 2 * count + 2, one step more on the chain from
+// one token to the next.
 [[gnu::always_inline]] inline uint32_t TwiceOnes(uint64_t x)
 {
-    uint32_t twice = 2 * uint32_t(std::countl_zero(x));
+    uint32_t twice = 2 * uint32_t(std::countl_zero(x | 1));
     asm("" : "+r"(twice));
     return twice;
 }
@@ -359,6 +361,8 @@ constexpr NumberBases kNumberBases = [] {
 
 // One token from the bits held, while the output has room behind it. A literal fits whenever the
 // bits were just topped up (kFresh); any token may be longer than what is left after another one.
+// A token taken leaves at least 16 bytes of room (a match that would not is left to the careful
+// loop), so the second token of a top-up needs no test of the output's end.
 // literals holds each literal's symbol by its bits y. Inlined by force: left out of line it is
 // built for the plain processor, outside DecodeFast's clones, and counts its leading bits the slow
 // way. Both count, as measured: the steps a token takes and the chain from its bits to the next
@@ -412,10 +416,8 @@ template <bool kFresh>
         std::memcpy(op, word, 16);
     } else if (length <= uint32_t(oend - op) - 16) {
         CopyMatchFast(op, distance1 + 1, length);
-    } else if (length <= uint32_t(oend - op)) {
-        CopyMatch(op, distance1 + 1, length);
     } else {
-        return TokenResult::Bad; // would run past the entry
+        return TokenResult::Longer; // near the end: the careful loop copies or refuses it
     }
     s.op = op + length;
     s.inv = DropNumber(rest, twice2);
@@ -456,7 +458,7 @@ QV_DECODE_CLONES bool DecodeFast(const uint8_t* source, uint32_t sourceSize, con
         next += 7 - (s.avail >> 3);
         s.avail |= 56;
         TokenResult r = FastToken<true>(s, literals, output, oend);
-        if (r == TokenResult::Taken && s.op < fastEnd) {
+        if (r == TokenResult::Taken) {
             r = FastToken<false>(s, literals, output, oend);
             if (r == TokenResult::Longer) {
                 continue; // it waits for the next top-up

@@ -601,3 +601,53 @@ TEST(PackedDecoderTest, MatchesAtTheEdgesOfTheFastCopiesAgreeWithTheModel)
         }
     }
 }
+
+// Matches that end in the last bytes of the output, where the fast loop hands them on, first and
+// second after the bits are topped up; and matches that would run past the end. The stream goes on
+// past the count, as an entry's last byte may lie inside a word the fast loop reads.
+TEST(PackedDecoderTest, MatchesEndingNearTheOutputsEndAgreeWithTheModel)
+{
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(i * 7 + 3);
+    }
+    const uint32_t distances[] = {1, 3, 8, 15, 16, 40};
+    const uint32_t lengths[] = {3, 16, 17, 40, 300};
+    for (uint32_t distance : distances) {
+        for (uint32_t length : lengths) {
+            for (uint32_t after = 0; after < 50; ++after) {
+                for (uint32_t lead = 60; lead < 63; ++lead) {
+                    for (bool over : {false, true}) {
+                        NumberWriter w;
+                        for (uint32_t i = 0; i < lead; ++i) {
+                            w.Number(i % 9 == 0 ? 240 : i % 4);
+                        }
+                        w.Number(256 + distance);
+                        w.Number(length - 3);
+                        for (uint32_t i = 0; i < after + 200; ++i) {
+                            w.Number(i % 3);
+                        }
+                        // Over: the count ends inside the match, so it must be refused.
+                        const uint32_t count = over ? lead + 1 + after % (length - 1) : lead + length + after;
+                        std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
+                        const int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
+                        ASSERT_EQ(wantResult, over ? kPackedDecodeFailed : int(count));
+                        PackedBitReader r;
+                        ASSERT_EQ(DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols,
+                                                     got.data(), count),
+                                  wantResult)
+                            << "distance " << distance << " length " << length << " after " << after;
+                        if (!over) {
+                            ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin()))
+                                << "distance " << distance << " length " << length << " after " << after;
+                        }
+                        for (size_t i = count; i < got.size(); ++i) {
+                            ASSERT_EQ(got[i], 0xEE) << "wrote past count: distance " << distance << " length "
+                                                    << length << " after " << after;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
