@@ -9,6 +9,7 @@
 #include "event/event_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
+#include "host/kernel.h"
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -36,13 +37,15 @@
 
 namespace {
 
-// The system object's one block: untouched pages cost nothing until the arenas use them.
+// The system object's one block: untouched pages cost nothing until the arenas use them. Large
+// pages spare the start most of its page faults (the arenas fill tens of megabytes at once).
 alignas(64) uint8_t s_systemBlock[ovgl::kSystemBlockSize];
 
 class CAppStartup final : public IEngineStartup {
 public:
     bool CreateSystem() override
     {
+        host::AdviseLargePages(s_systemBlock, sizeof(s_systemBlock));
         return ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig) != nullptr;
     }
     void OnSystemCreated() override { InstallSystemHooks(); }

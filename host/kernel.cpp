@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/mman.h>
+
 namespace host {
 
 namespace {
@@ -44,6 +46,21 @@ void GetLocalTime(DateTime* out)
     clock_gettime(CLOCK_REALTIME, &ts);
     *out = LocalTimeFromEpoch(int64_t(ts.tv_sec));
     out->millisecond = uint16_t(ts.tv_nsec / 1000000L);
+}
+
+bool AdviseLargePages(void* block, size_t bytes)
+{
+    constexpr uintptr_t kStretch = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kStretch - 1) & ~(kStretch - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kStretch - 1);
+    if (block == nullptr || to <= from) {
+        return false;
+    }
+#ifdef MADV_HUGEPAGE
+    return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
 }
 
 void OutputDebugString(const char* text)

@@ -64,6 +64,11 @@ enum : int {
     kErrorFilenameTooLong = 206,
 };
 
+// Asks the kernel to back the whole 2 MiB stretches of a large untouched block with large pages,
+// so that filling it takes one fault a stretch instead of one a page. The contents stay zero and
+// nothing is touched; false where the system has no such pages (the block works as before).
+bool AdviseLargePages(void* block, size_t bytes);
+
 int GetLastError();
 void SetLastError(int code);
 // A short text for a host error code; "" for an unknown one.

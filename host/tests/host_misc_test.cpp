@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "host/headless/headless.h"
 #include "host/instance_lock.h"
+#include "host/kernel.h"
 #include "host/message_box.h"
 #include "host/process.h"
 #include "host/shell_open.h"
@@ -177,3 +178,22 @@ TEST_F(HostMiscTest, RunProcessReportsCodeAndError)
 }
 
 } // namespace
+
+// Large pages change only how the block is backed: an untouched static block reads zero and keeps
+// what is written; a block without one whole 2 MiB stretch is left alone.
+TEST(HostMemoryTest, LargePagesLeaveABlocksContentsAsTheyAre)
+{
+    static uint8_t block[9u << 20];
+    host::AdviseLargePages(block, sizeof block); // refused where the system has no large pages
+    for (size_t i = 0; i < sizeof block; i += 4096) {
+        ASSERT_EQ(block[i], 0) << "at " << i;
+    }
+    block[5u << 20] = 0x5A;
+    block[sizeof block - 1] = 0xA5;
+    EXPECT_EQ(block[5u << 20], 0x5A);
+    EXPECT_EQ(block[sizeof block - 1], 0xA5);
+    EXPECT_EQ(block[(5u << 20) + 1], 0);
+
+    EXPECT_FALSE(host::AdviseLargePages(nullptr, 8u << 20));
+    EXPECT_FALSE(host::AdviseLargePages(block + 1, (2u << 20) - 1)); // no whole stretch inside
+}
