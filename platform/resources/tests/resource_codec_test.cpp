@@ -225,4 +225,127 @@ TEST(ResourceCodec, ArbitraryStreamsStayInsideTheirBuffers)
     }
 }
 
+// The stream's commands one at a time, every bound tested: the reference for the fast loop.
+int64_t ModelDecompress(const Bytes& stored, uint8_t* out, size_t capacity)
+{
+    if (stored.size() < 16) {
+        return -1;
+    }
+    size_t ip = 16, op = 0;
+    for (;;) {
+        if (ip >= stored.size()) {
+            return -1;
+        }
+        const uint8_t c = stored[ip++];
+        if (c == 0) {
+            return int64_t(op);
+        }
+        if (c & 0x80) {
+            if (ip >= stored.size()) {
+                return -1;
+            }
+            const size_t length = ((c >> 3) & 15u) + 3, distance = (size_t(c & 7u) << 8 | stored[ip++]) + 1;
+            if (distance > op || length > capacity - op) {
+                return -1;
+            }
+            for (size_t k = 0; k < length; ++k, ++op) {
+                out[op] = out[op - distance];
+            }
+        } else if (c & 0x40) {
+            if (stored.size() - ip < 2) {
+                return -1;
+            }
+            const size_t count = (size_t(c & 63u) << 8 | stored[ip]) + 4;
+            if (count > capacity - op) {
+                return -1;
+            }
+            std::fill(out + op, out + op + count, stored[ip + 1]);
+            ip += 2;
+            op += count;
+        } else {
+            if (c > stored.size() - ip || c > capacity - op) {
+                return -1;
+            }
+            std::copy(stored.begin() + long(ip), stored.begin() + long(ip + c), out + op);
+            ip += c;
+            op += c;
+        }
+    }
+}
+
+// Long streams of every command kind, so most commands are taken by the fast loop and the last
+// ones by the careful one: every match length and a spread of distances (overlapping ones among
+// them), short and long fills, every literal count; some streams with a far reference or a long
+// fill in the middle (bad where they reach before the start or past the end). Result and bytes as
+// the model gives them, and nothing written past the declared size, even where the destination
+// is larger.
+TEST(ResourceCodec, TheFastLoopAgreesWithTheModelOnLongStreams)
+{
+    uint32_t state = 77;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        Bytes stream;
+        size_t made = 0;
+        const int commands = 20 + int(next(300));
+        const int badAt = round % 5 == 4 ? int(next(uint32_t(commands))) : -1;
+        for (int k = 0; k < commands; ++k) {
+            const uint32_t kind = next(3);
+            if (k == badAt) {
+                if (next(2) == 0) {
+                    stream.push_back(uint8_t(0x80 | 7)); // 3 bytes from 2,048 back: before the start
+                    stream.push_back(0xFF);
+                    made = 1u << 30;
+                } else {
+                    stream.push_back(uint8_t(0x40 | 63)); // a fill longer than any destination here
+                    stream.push_back(0xFF);
+                    stream.push_back(0x11);
+                    made = 1u << 30;
+                }
+                continue;
+            }
+            if (kind == 0 || made < 20) {
+                const uint32_t count = 1 + next(63);
+                stream.push_back(uint8_t(count));
+                for (uint32_t i = 0; i < count; ++i) {
+                    stream.push_back(uint8_t(next(256)));
+                }
+                made += count;
+            } else if (kind == 1) {
+                const uint32_t length = 3 + next(16);
+                const uint32_t spread[] = {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 100, 2048};
+                uint32_t distance = next(2) == 0 ? spread[next(12)] : 1 + next(uint32_t(std::min<size_t>(made, 2048)));
+                distance = std::min<uint32_t>(distance, uint32_t(made));
+                stream.push_back(uint8_t(0x80 | (length - 3) << 3 | (distance - 1) >> 8));
+                stream.push_back(uint8_t(distance - 1));
+                made += length;
+            } else {
+                const uint32_t count = next(4) == 0 ? 4 + next(2000) : 4 + next(40);
+                stream.push_back(uint8_t(0x40 | (count - 4) >> 8));
+                stream.push_back(uint8_t(count - 4));
+                stream.push_back(uint8_t(next(256)));
+                made += count;
+            }
+        }
+        stream.push_back(0x00);
+        const uint32_t declared = made < (1u << 30) ? uint32_t(made) : 60000;
+        const Bytes stored = Stored(declared, stream);
+        const size_t capacity = declared + (round % 3 == 0 ? 100 : 0);
+        Bytes want(capacity + 16, 0xEE), got(capacity + 16, 0xEE);
+        const int64_t wantResult = ModelDecompress(stored, want.data(), std::min<size_t>(capacity, declared + 100));
+        const int64_t gotResult = DecompressResource(stored, std::span<uint8_t>(got.data(), capacity));
+        ASSERT_EQ(gotResult, wantResult) << "round " << round;
+        if (wantResult >= 0) {
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + wantResult, got.begin())) << "round " << round;
+        }
+        // Below the declared size a stream that ends early may leave words it ran past; above it
+        // nothing but what the commands write, as the model writes it (good or bad).
+        for (size_t i = std::min<size_t>(declared, capacity); i < got.size(); ++i) {
+            ASSERT_EQ(got[i], want[i]) << "round " << round << ": written past the declared size at " << i;
+        }
+    }
+}
+
 } // namespace
