@@ -277,6 +277,33 @@ private:
     size_t m_used = 0;
 };
 
+// The stream through the model and through DecodePackedStream, each into a buffer with guard bytes
+// past count: the model gives expected, and the decoder the same result, the same bytes when good
+// and nothing past count.
+::testing::AssertionResult AgreesWithTheModel(const std::vector<uint8_t>& stream, const uint8_t* symbols,
+                                              uint32_t count, int expected)
+{
+    std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
+    const int wantResult = ModelDecode(stream, symbols, want.data(), count);
+    if (wantResult != expected) {
+        return ::testing::AssertionFailure() << "the model gives " << wantResult << ", not " << expected;
+    }
+    PackedBitReader r;
+    const int gotResult = DecodePackedStream(stream.data(), uint32_t(stream.size()), &r, symbols, got.data(), count);
+    if (gotResult != wantResult) {
+        return ::testing::AssertionFailure() << "decoded " << gotResult << ", the model " << wantResult;
+    }
+    if (wantResult >= 0 && !std::equal(want.begin(), want.begin() + count, got.begin())) {
+        return ::testing::AssertionFailure() << "the bytes differ from the model's";
+    }
+    for (size_t i = count; i < got.size(); ++i) {
+        if (got[i] != 0xEE) {
+            return ::testing::AssertionFailure() << "wrote past count at " << i;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 struct StreamCase {
     const char* name;
     uint32_t maxDistance; // matches reach at most this far back
@@ -529,19 +556,8 @@ TEST(PackedDecoderTest, LongAndBadTokensInsideTheFastStretchAgreeWithTheModel)
                 w.Number(0);
             }
             const uint32_t count = made != 0 ? lead + made + 64 : lead + 20000;
-            std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
-            int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
-            ASSERT_EQ(wantResult, made != 0 ? int(count) : kPackedDecodeFailed) << c.name;
-            PackedBitReader r;
-            int gotResult =
-                DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols, got.data(), count);
-            ASSERT_EQ(gotResult, wantResult) << c.name << " after " << lead;
-            if (wantResult >= 0) {
-                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << c.name << " after " << lead;
-            }
-            for (size_t i = count; i < got.size(); ++i) {
-                ASSERT_EQ(got[i], 0xEE) << c.name << " wrote past count";
-            }
+            ASSERT_TRUE(AgreesWithTheModel(w.Bytes(), symbols, count, made != 0 ? int(count) : kPackedDecodeFailed))
+                << c.name << " after " << lead;
         }
     }
 }
@@ -585,19 +601,8 @@ TEST(PackedDecoderTest, MatchesAtTheEdgesOfTheFastCopiesAgreeWithTheModel)
                 w.Number(uint32_t(i % 3));
             }
             const uint32_t count = lead + c.length + 64;
-            std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
-            int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
-            ASSERT_EQ(wantResult, c.good ? int(count) : kPackedDecodeFailed) << c.name;
-            PackedBitReader r;
-            ASSERT_EQ(DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols, got.data(), count),
-                      wantResult)
+            ASSERT_TRUE(AgreesWithTheModel(w.Bytes(), symbols, count, c.good ? int(count) : kPackedDecodeFailed))
                 << c.name << " after " << lead;
-            if (c.good) {
-                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << c.name << " after " << lead;
-            }
-            for (size_t i = count; i < got.size(); ++i) {
-                ASSERT_EQ(got[i], 0xEE) << c.name << " wrote past count";
-            }
         }
     }
 }
@@ -629,22 +634,9 @@ TEST(PackedDecoderTest, MatchesEndingNearTheOutputsEndAgreeWithTheModel)
                         }
                         // Over: the count ends inside the match, so it must be refused.
                         const uint32_t count = over ? lead + 1 + after % (length - 1) : lead + length + after;
-                        std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
-                        const int wantResult = ModelDecode(w.Bytes(), symbols, want.data(), count);
-                        ASSERT_EQ(wantResult, over ? kPackedDecodeFailed : int(count));
-                        PackedBitReader r;
-                        ASSERT_EQ(DecodePackedStream(w.Bytes().data(), uint32_t(w.Bytes().size()), &r, symbols,
-                                                     got.data(), count),
-                                  wantResult)
+                        ASSERT_TRUE(
+                            AgreesWithTheModel(w.Bytes(), symbols, count, over ? kPackedDecodeFailed : int(count)))
                             << "distance " << distance << " length " << length << " after " << after;
-                        if (!over) {
-                            ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin()))
-                                << "distance " << distance << " length " << length << " after " << after;
-                        }
-                        for (size_t i = count; i < got.size(); ++i) {
-                            ASSERT_EQ(got[i], 0xEE) << "wrote past count: distance " << distance << " length "
-                                                    << length << " after " << after;
-                        }
                     }
                 }
             }
