@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kMinEventNumber = 512;
-constexpr uint32_t kMinFlagA = 63;
-constexpr uint32_t kMinChapter = 255;
 constexpr uint32_t kSaveNumberCount = 64;
 constexpr uint32_t kMinReadInfoEntries = 64;
 // A stream count above this is damage, not data: no header field sizes a table near it.
@@ -183,9 +180,9 @@ void CEventDataManager::OfferProperFile(uint32_t number, uint32_t id, int scenar
 
 bool CEventDataManager::BuildFromReadInfo(uint32_t* maxima)
 {
-    maxima[0] = kMinEventNumber;
-    maxima[1] = kMinFlagA;
-    maxima[2] = kMinChapter;
+    maxima[0] = kMinHighestEventNumber;
+    maxima[1] = kMinHighestFlagA;
+    maxima[2] = kMinHighestChapter;
     std::vector<std::unique_ptr<CEventFileReader>> readers;
     // The same file in both folders is listed twice; its records are loaded once.
     std::vector<uint32_t> loadedIds;

@@ -1,5 +1,6 @@
 #include "event/event_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -305,8 +306,44 @@ int CEventFileReader::Load(uint32_t id)
             m_numbers[i] = host::ReadLE32(bytes.data() + 4 * i);
         }
     }
+    if (!AsksNoMoreThanItHolds(uint32_t(listEnd))) {
+        LogEventFile("header asks for tables larger than the file holds, skipped", id);
+        Release();
+        return 0;
+    }
     m_loadedId = id;
     return 1;
+}
+
+// The event data size their tables from bytes 16-27 of every header: a file from the user's documents
+// must not ask for more than its own numbers and records use, above the tables every game has.
+bool CEventFileReader::AsksNoMoreThanItHolds(uint32_t sectionsAt)
+{
+    uint32_t numbers = kMinHighestEventNumber;
+    for (uint32_t number : m_numbers) {
+        numbers = std::max(numbers, number);
+    }
+    const uint32_t size = GetSize();
+    std::vector<uint8_t> sections(size - sectionsAt);
+    if (!ReadExactly(*this, sections.data(), uint32_t(sections.size())) || Seek(int32_t(sectionsAt), 0) != sectionsAt) {
+        return false;
+    }
+    uint32_t chapters = kMinHighestChapter;
+    for (int k = 0; k < kEventTriggerTypes; ++k) {
+        uint32_t at = GetSectionOffset(k) - sectionsAt;
+        const uint32_t end = at + GetSectionSize(k);
+        for (uint32_t r = 0; r < GetRecordCount(k) && end - at >= kEventRecordHeaderBytes; ++r) {
+            chapters = std::max(chapters, host::ReadLE32(sections.data() + at + 12));
+            const uint32_t len = 4 * host::ReadLE16(sections.data() + at);
+            if (len < kEventRecordHeaderBytes || len > end - at) {
+                break; // the trigger table refuses these records
+            }
+            at += len;
+        }
+    }
+    // Nothing names flag set A's bits; no more of them than the file has bits.
+    const uint64_t flagsA = std::max<uint64_t>(kMinHighestFlagA, 8ull * size);
+    return GetHighestEventNumber() <= numbers && GetHighestChapter() <= chapters && GetHighestFlagA() <= flagsA;
 }
 
 int CEventFileReader::ReadSections(uint8_t* buffer)

@@ -13,6 +13,10 @@ constexpr uint32_t kInvalidEventFileId = 0x6000000; // kinds 6 and above
 constexpr int kEventHeaderFixedBytes = 112;
 constexpr int kEventRecordHeaderBytes = 16;
 constexpr uint32_t kNoEventFlag = 0xFFFFFF;
+// The smallest maxima of the event data: every game with event files has tables this large.
+constexpr uint32_t kMinHighestEventNumber = 512;
+constexpr uint32_t kMinHighestFlagA = 63;
+constexpr uint32_t kMinHighestChapter = 255;
 
 int GetEventFileKind(uint32_t id);
 // Bits 0-19 for kind 0, bits 0-7 otherwise: 0 opens from the program's folder, any other number
@@ -64,7 +68,8 @@ class CEventFileReader : public CFile {
 public:
     ~CEventFileReader() override;
     // 1 with the head, the section table and the event-number list read and every offset checked
-    // against the file; the file stays open after the list.
+    // against the file, and the table sizes it asks for no larger than its own contents need; the
+    // file stays open after the list.
     int Load(uint32_t id);
     // File size minus offset of section 0 bytes into buffer; 1 on success.
     int ReadSections(uint8_t* buffer);
@@ -82,6 +87,8 @@ public:
     const std::vector<uint32_t>& GetEventNumbers() const { return m_numbers; }
 
 private:
+    bool AsksNoMoreThanItHolds(uint32_t sectionsAt);
+
     int64_t m_loadedId = -1;
     uint8_t m_head[16] = {};
     uint32_t m_sections[24] = {};

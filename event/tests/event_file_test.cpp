@@ -145,6 +145,65 @@ TEST_F(EventFileTest, DamagedHeadersAreSkippedWithALogLine)
     EXPECT_NE(LogText().find("0F00000: "), std::string::npos) << LogText();
 }
 
+// Bytes 16-27 size the proper-file table, flag set B, flag set A and the chapters of the whole
+// game: a header may ask for no more than its numbers and records use (or the tables every game
+// has), and one that asks more is refused before any table is made.
+struct HeaderFieldCase {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+    bool accepted;
+};
+
+const HeaderFieldCase kHeaderFields[] = {
+    {"highest number of the list", 16, 700, true},
+    {"the floor every game has", 16, 512, true},
+    {"one above the list", 16, 701, false},
+    {"16 GiB of proper-file table", 16, 0xFFFFFFF0u, false},
+    {"highest chapter of the records", 24, 300, true},
+    {"one chapter above the records", 24, 301, false},
+    {"a billion chapters", 24, 0x40000000u, false},
+    {"flag set A of the file's bits", 20, 8 * 264, true},
+    {"flag set A beyond the file's bits", 20, 8 * 264 + 1, false},
+    {"flag set A of 4 Gi bits", 20, 0xFFFFFFFFu, false},
+};
+
+TEST_F(EventFileTest, HeadersAskingForMoreThanTheFileHoldsAreRefused)
+{
+    const uint32_t id = 0xF00000;
+    EventRecordSource record = Record(3, 700);
+    record.chapter = 300;
+    record.result.assign(30, 0);
+    const std::vector<uint8_t> good = BuildEventHeader(id, {record}, {3, 700}, 700, 0, 300);
+    ASSERT_EQ(good.size(), 264u);
+    for (const HeaderFieldCase& c : kHeaderFields) {
+        std::vector<uint8_t> bytes = good;
+        host::WriteLE32(bytes.data() + c.offset, c.value);
+        WriteEventFile("ECF00000.SEH", bytes);
+        CEventFileReader reader;
+        EXPECT_EQ(reader.Load(id), c.accepted ? 1 : 0) << c.what;
+        EXPECT_EQ(reader.IsOpen(), c.accepted ? 1 : 0) << c.what;
+    }
+    EXPECT_NE(LogText().find("0F00000: header asks for tables larger than the file holds"), std::string::npos)
+        << LogText();
+}
+
+TEST_F(EventFileTest, TheGameStartsWithoutAHeaderThatAsksTooMuch)
+{
+    WriteFile(0xF00002, {Record(3, 4)}, false, {4});
+    std::vector<uint8_t> huge = BuildEventHeader(0xF00001, {Record(3, 3)}, {3}, 3, 0, 0);
+    host::WriteLE32(huge.data() + 16, 0xFFFFFFF0u); // 16 GiB of proper-file table
+    WriteEventFile("ECF00001.SEH", huge, true); // local number 1: the documents folder
+    CEventDataManager data;
+    data.LoadForGame(0, 0);
+    EXPECT_EQ(data.GetReadInfoCount(), 2u);
+    EXPECT_EQ(data.GetProperFiles().size(), 513u);
+    EXPECT_EQ(data.GetProperFiles()[4], 0xF00002);
+    EXPECT_EQ(data.GetProperFiles()[3], -1) << "the refused file's events are missing";
+    EXPECT_EQ(data.GetTrigger(3).GetAdded(), 1u);
+    EXPECT_EQ(data.GetIncludeInfo().size(), 1u);
+}
+
 TEST_F(EventFileTest, ScriptBlocksUnscrambleAndIndexesStopAtTheCount)
 {
     const uint32_t id = 0xF00001;
