@@ -53,6 +53,7 @@ bool COvslSpooler::Start(COvslVorbisStrLoader* loader, uint32_t startFrame, uint
     }
     m_loader = loader;
     m_loopStart = loopStart < info.totalFrames ? loopStart : info.loopStart;
+    m_block = block;
     m_ringSize = m_capacity / block * block;
     m_read = m_filled = 0;
     m_quit = false;
@@ -119,9 +120,11 @@ void COvslSpooler::Run()
         if (room == 0) {
             continue;
         }
+        // Whole frames only: the decoder refuses a room of less than one frame, and 4096 bytes are
+        // no multiple of a 5- or 6-channel frame. The ring and every read are whole frames too.
+        const uint32_t chunk = kDecodeChunk / m_block * m_block;
         // Only this thread writes past the filled bytes, so the copy needs no lock.
-        const long got =
-            m_loader->Read(reinterpret_cast<int16_t*>(m_ring + write), room < kDecodeChunk ? room : kDecodeChunk);
+        const long got = m_loader->Read(reinterpret_cast<int16_t*>(m_ring + write), room < chunk ? room : chunk);
         if (got < 0) {
             m_failed = true;
             host::SetEvent(m_data);

@@ -46,6 +46,7 @@ private:
     void Run();
 
     mutable host::CriticalSection m_ringLock;
+    uint32_t m_block = 4; // bytes of one frame of the stream
     COvslVorbisStrLoader* m_loader = nullptr;
     uint32_t m_loopStart = 0;
     host::ThreadHandle* m_thread = nullptr;

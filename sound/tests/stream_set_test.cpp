@@ -550,6 +550,49 @@ TEST(SpoolerTest, TheRingFillsOnItsThreadAndRunsOnFromTheLoopStartPastTheEnd)
     EXPECT_EQ(spooler.GetFilled(), 0u);
 }
 
+// The spooler asks the loader for whole frames: 4096 bytes are no multiple of a 10- or 12-byte
+// frame, and the decoder refuses a room of less than one frame.
+TEST(SpoolerTest, EveryChannelCountTheLoaderTakesSpoolsAsItDecodes)
+{
+    for (const int channels : {1, 2, 4, 5, 6}) {
+        const std::vector<int16_t> mono = soundtest::Sine(22050, 330.0, 400, 0.4);
+        std::vector<int16_t> pcm;
+        for (int16_t v : mono) {
+            for (int c = 0; c < channels; ++c) {
+                pcm.push_back(int16_t(v / (c + 1)));
+            }
+        }
+        const std::vector<uint8_t> file = qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, channels, 22050, {}), 0, true);
+        COvslVorbisStrLoader loader, reference;
+        ASSERT_TRUE(loader.Open(file, 0)) << channels;
+        ASSERT_TRUE(reference.Open(file, 0)) << channels;
+        const uint32_t total = uint32_t(reference.GetTotalBytes());
+        std::vector<uint8_t> expected(total);
+        for (uint32_t have = 0; have < total;) {
+            const long n = reference.Read(reinterpret_cast<int16_t*>(expected.data() + have), total - have);
+            ASSERT_GT(n, 0) << channels;
+            have += uint32_t(n);
+        }
+        std::vector<uint8_t> ring(kSpoolerMinRing);
+        COvslSpooler spooler;
+        ASSERT_TRUE(spooler.SetRing(ring.data(), kSpoolerMinRing));
+        ASSERT_TRUE(spooler.Start(&loader, 0, 0)) << channels;
+        // Segments of 256 frames, as the streaming buffer reads them.
+        const uint32_t segment = 256 * loader.GetBlockAlign();
+        std::vector<uint8_t> got;
+        while (got.size() < total) {
+            const uint32_t n = std::min<uint32_t>(segment, total - uint32_t(got.size()));
+            ASSERT_TRUE(spooler.WaitFor(n, 2000)) << channels << " channels, at " << got.size();
+            const size_t at = got.size();
+            got.resize(at + n);
+            ASSERT_TRUE(spooler.Read(got.data() + at, n)) << channels;
+        }
+        EXPECT_FALSE(spooler.HasFailed()) << channels;
+        EXPECT_TRUE(got == expected) << channels << " channels: the spooled stream is the decoded one";
+        spooler.Stop();
+    }
+}
+
 class StreamChannelTest : public StreamSetTest {
 protected:
     void SetUp() override
