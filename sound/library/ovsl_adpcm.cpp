@@ -32,9 +32,15 @@ int DecodeNibble(Channel& c, int nibble)
     return c.predictor;
 }
 
-// Bytes of one block that holds n samples per channel.
+// Bytes of one block that holds n samples per channel. Mono: the head and n / 2 bytes of nibbles,
+// the last word cut after its last nibble. With more channels the words alternate between them, so
+// each channel's nibbles take whole words (channels x (n / 2 + 4) bytes would cut the words the
+// encoder writes whenever n - 1 is no multiple of 8).
 size_t BlockBytes(uint32_t n, int channels)
 {
+    if (channels == 1) {
+        return 4 + size_t(n / 2);
+    }
     const uint32_t words = (n - 1 + 7) / 8;
     return size_t(channels) * (4 + 4 * size_t(words));
 }
@@ -111,11 +117,14 @@ size_t EncodeImaAdpcm(const int16_t* pcm, uint32_t frames, int channels, int sam
             p[4 * ch + 3] = 0;
         }
         uint8_t* words = p + 4 * channels;
+        const size_t blockBytes = BlockBytes(n, channels);
+        for (size_t i = 4 * size_t(channels); i < blockBytes; ++i) {
+            p[i] = 0; // a mono block may end inside its last word
+        }
         const uint32_t wordCount = (n - 1 + 7) / 8;
         for (uint32_t w = 0; w < wordCount; ++w) {
             for (int ch = 0; ch < channels; ++ch) {
                 uint8_t* word = words + 4 * (size_t(w) * channels + ch);
-                word[0] = word[1] = word[2] = word[3] = 0;
                 for (int k = 0; k < 8; ++k) {
                     const uint32_t sample = 1 + w * 8 + uint32_t(k);
                     if (sample >= n) {
@@ -136,7 +145,7 @@ size_t EncodeImaAdpcm(const int16_t* pcm, uint32_t frames, int channels, int sam
                 }
             }
         }
-        p += BlockBytes(n, channels);
+        p += blockBytes;
         done += n;
     }
     return size_t(p - out);

@@ -6,7 +6,7 @@
 // IMA ADPCM as the banks store it: per block and channel a 4-byte head {i16 first sample, step
 // index, one byte unused}, then the nibbles in 4-byte words that alternate between the channels,
 // 8 samples a word, low nibble first. A block holds samplesPerBlock samples per channel (odd); the
-// last block holds what remains.
+// last block holds what remains. A mono block ends after its last nibble's byte.
 
 // Bytes that `frames` frames take.
 size_t ImaAdpcmDataSize(uint32_t frames, int channels, int samplesPerBlock);

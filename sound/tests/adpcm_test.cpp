@@ -72,8 +72,46 @@ TEST(AdpcmTest, ShortDataFailsAndALastPartBlockDecodes)
     EXPECT_FALSE(DecodeImaAdpcm(block.data(), block.size() - 1, 1, 9, 9, out));
     EXPECT_FALSE(DecodeImaAdpcm(block.data(), block.size(), 1, 8, 8, out)); // an even block size
     EXPECT_FALSE(DecodeImaAdpcm(nullptr, 0, 1, 9, 9, out));
-    // 12 frames in blocks of 9: one full block, then a block of 3; each a head and one word.
-    EXPECT_EQ(ImaAdpcmDataSize(12, 1, 9), 8u + 8u);
+    // 12 frames in blocks of 9: one full block (a head and one word), then a block of 3 (a head and
+    // one byte of two nibbles).
+    EXPECT_EQ(ImaAdpcmDataSize(12, 1, 9), 8u + 5u);
+}
+
+struct BlockSizeCase {
+    uint32_t frames;
+    int channels, samplesPerBlock;
+    size_t bytes;
+};
+
+constexpr BlockSizeCase kBlockSizes[] = {
+    {1117, 1, 1017, (4 + 508) + (4 + 50)}, // mono: a block of N takes N / 2 + 4 bytes
+    {1017, 1, 1017, 4 + 508},
+    {9, 1, 9, 4 + 4},
+    {4, 1, 9, 4 + 2},                              // 3 nibbles in 2 bytes
+    {1117, 2, 1017, 2 * (4 + 508) + 2 * (4 + 52)}, // stereo: the words alternate, so whole words
+    {5, 2, 9, 2 * (4 + 4)},
+};
+
+TEST(AdpcmTest, BlockSizesFollowTheLayoutOfEachChannelCount)
+{
+    for (const BlockSizeCase& c : kBlockSizes) {
+        EXPECT_EQ(ImaAdpcmDataSize(c.frames, c.channels, c.samplesPerBlock), c.bytes)
+            << c.frames << " frames, " << c.channels << " channels";
+        // What our encoder writes fills exactly that and decodes back.
+        std::vector<int16_t> pcm(size_t(c.frames) * c.channels);
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            pcm[i] = int16_t(9000.0 * std::sin(double(i) * 0.07));
+        }
+        std::vector<uint8_t> coded(c.bytes + 8, 0xA5);
+        EXPECT_EQ(EncodeImaAdpcm(pcm.data(), c.frames, c.channels, c.samplesPerBlock, coded.data()), c.bytes);
+        for (size_t i = c.bytes; i < coded.size(); ++i) {
+            EXPECT_EQ(coded[i], 0xA5) << "nothing written past the data, " << c.frames << " frames";
+        }
+        std::vector<int16_t> back(pcm.size());
+        ASSERT_TRUE(DecodeImaAdpcm(coded.data(), c.bytes, c.channels, c.samplesPerBlock, c.frames, back.data()))
+            << c.frames << " frames, " << c.channels << " channels: the data's own size is enough";
+        EXPECT_EQ(back[0], pcm[0]);
+    }
 }
 
 TEST(AdpcmTest, OurEncoderRoundTripsASine)
