@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -23,13 +24,19 @@ bool CMovieDecoder::Open(const char* localPath, int width, int height)
         return false;
     }
     av_log_set_level(AV_LOG_ERROR);
-    if (avformat_open_input(&m_format, localPath, nullptr, nullptr) < 0) {
-        m_format = nullptr;
-        return false;
-    }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    if (!OpenFormat(localPath)) {
         Close();
         return false;
+    }
+    m_lengthMs = m_format->duration > 0 ? m_format->duration / (AV_TIME_BASE / 1000) : 0;
+    if (m_lengthMs <= 0) {
+        // The container names no length (a live or cut file): the end of its last packet is the
+        // length; the file is opened again to decode from its start.
+        m_lengthMs = FindLengthByReading();
+        if (!OpenFormat(localPath)) {
+            Close();
+            return false;
+        }
     }
     m_videoStream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_audioStream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -72,15 +79,45 @@ bool CMovieDecoder::Open(const char* localPath, int width, int height)
                              SWS_BILINEAR, nullptr, nullptr, nullptr);
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (m_scale == nullptr || m_frame == nullptr || m_packet == nullptr) {
+    if (m_scale == nullptr || m_frame == nullptr || m_packet == nullptr ||
+        av_image_alloc(m_scaled, m_scaledLines, width, height, AV_PIX_FMT_BGRA, 64) < 0) {
         Close();
         return false;
     }
     m_width = width;
     m_height = height;
     m_picture.assign(size_t(width) * size_t(height), 0xFF000000u);
-    m_lengthMs = m_format->duration > 0 ? m_format->duration / (AV_TIME_BASE / 1000) : 0;
     return true;
+}
+
+bool CMovieDecoder::OpenFormat(const char* localPath)
+{
+    if (m_format != nullptr) {
+        avformat_close_input(&m_format);
+    }
+    if (avformat_open_input(&m_format, localPath, nullptr, nullptr) < 0) {
+        m_format = nullptr;
+        return false;
+    }
+    return avformat_find_stream_info(m_format, nullptr) >= 0;
+}
+
+int64_t CMovieDecoder::FindLengthByReading()
+{
+    AVPacket* packet = av_packet_alloc();
+    int64_t endMs = 0;
+    for (int guard = 0; packet != nullptr && guard < 1000000 && av_read_frame(m_format, packet) >= 0; ++guard) {
+        const AVStream* stream = m_format->streams[packet->stream_index];
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (pts != AV_NOPTS_VALUE && stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+            const int64_t end = av_rescale_q(pts + (packet->duration > 0 ? packet->duration : 0), stream->time_base,
+                                             AVRational{1, 1000});
+            endMs = end > endMs ? end : endMs;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return endMs;
 }
 
 void CMovieDecoder::Close()
@@ -92,6 +129,10 @@ void CMovieDecoder::Close()
     avcodec_free_context(&m_audio);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
+    av_freep(&m_scaled[0]);
+    for (int& line : m_scaledLines) {
+        line = 0;
+    }
     if (m_format != nullptr) {
         avformat_close_input(&m_format);
     }
@@ -101,6 +142,7 @@ void CMovieDecoder::Close()
     m_havePending = false;
     m_sound.clear();
     m_atEnd = false;
+    m_soundFlushed = false;
     m_lengthMs = 0;
 }
 
@@ -111,9 +153,15 @@ void CMovieDecoder::DrainVideo()
         const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp : 0;
         m_pendingMs = av_rescale_q(pts, tb, AVRational{1, 1000});
         m_pending.resize(size_t(m_width) * size_t(m_height));
-        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(m_pending.data())}; // BGRA bytes are ARGB words
-        const int dstStride[1] = {m_width * 4};
-        sws_scale(m_scale, m_frame->data, m_frame->linesize, 0, m_frame->height, dst, dstStride);
+        sws_scale(m_scale, m_frame->data, m_frame->linesize, 0, m_frame->height, m_scaled, m_scaledLines);
+        for (int y = 0; y < m_height; ++y) {
+            const uint8_t* row = m_scaled[0] + size_t(y) * size_t(m_scaledLines[0]);
+            uint32_t* out = m_pending.data() + size_t(y) * size_t(m_width);
+            for (int x = 0; x < m_width; ++x) { // BGRA bytes are ARGB words
+                const uint8_t* p = row + 4 * x;
+                out[x] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            }
+        }
         m_havePending = true;
     }
 }
@@ -131,6 +179,29 @@ void CMovieDecoder::DrainAudio()
         const int got = swr_convert(m_resample, out, room, const_cast<const uint8_t**>(m_frame->extended_data),
                                     m_frame->nb_samples);
         m_sound.resize(at + size_t(got > 0 ? got : 0) * 2);
+    }
+}
+
+// At the end of the file the resampler still holds the last few milliseconds it was given.
+void CMovieDecoder::FlushResampler()
+{
+    if (m_resample == nullptr || m_soundFlushed) {
+        return;
+    }
+    m_soundFlushed = true;
+    for (int guard = 0; guard < 64; ++guard) {
+        const int room = swr_get_out_samples(m_resample, 0);
+        if (room <= 0) {
+            return;
+        }
+        const size_t at = m_sound.size();
+        m_sound.resize(at + size_t(room) * 2);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_sound.data() + at)};
+        const int got = swr_convert(m_resample, out, room, nullptr, 0);
+        m_sound.resize(at + size_t(got > 0 ? got : 0) * 2);
+        if (got <= 0) {
+            return;
+        }
     }
 }
 
@@ -177,6 +248,7 @@ bool CMovieDecoder::DecodeTo(int64_t ms)
         if (!ReadPacket()) {
             DrainVideo();
             DrainAudio();
+            FlushResampler();
             if (!m_havePending) {
                 m_atEnd = true;
             }
@@ -203,8 +275,21 @@ bool CMovieDecoder::Seek(int64_t ms)
     if (m_audio != nullptr) {
         avcodec_flush_buffers(m_audio);
     }
+    if (m_resample != nullptr && swr_init(m_resample) < 0) { // drops what it held of the old place
+        return false;
+    }
     m_havePending = false;
     m_atEnd = false;
+    m_soundFlushed = false;
+    // The old picture goes at once: the picture of the new place is decoded now (the first one of
+    // the file when the place lies before it).
+    m_pictureMs = -1;
+    DecodeTo(ms);
+    if (m_pictureMs < 0 && m_havePending) {
+        m_picture.swap(m_pending);
+        m_pictureMs = m_pendingMs;
+        m_havePending = false;
+    }
     m_sound.clear();
     return true;
 }

@@ -28,9 +28,13 @@ public:
     bool IsAtEnd() const { return m_atEnd; }
     // The sound decoded so far and not yet taken (interleaved stereo).
     void TakeSound(std::vector<int16_t>& out);
+    // Goes to ms: the picture there is ready at once and the sound goes on from there.
     bool Seek(int64_t ms);
 
 private:
+    bool OpenFormat(const char* localPath);
+    int64_t FindLengthByReading();
+    void FlushResampler();
     bool ReadPacket();
     void DrainVideo();
     void DrainAudio();
@@ -42,6 +46,10 @@ private:
     AVPacket* m_packet = nullptr;
     SwsContext* m_scale = nullptr;
     SwrContext* m_resample = nullptr;
+    // The scaler's own picture: its vector code writes whole blocks past a line's end, so lines are
+    // aligned and the block has slack; rows are copied out of it.
+    uint8_t* m_scaled[4] = {};
+    int m_scaledLines[4] = {};
     int m_videoStream = -1, m_audioStream = -1;
     int m_width = 0, m_height = 0;
     int64_t m_lengthMs = 0;
@@ -52,4 +60,5 @@ private:
     int64_t m_pendingMs = -1;
     std::vector<int16_t> m_sound;
     bool m_atEnd = false;
+    bool m_soundFlushed = false;
 };

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
+#include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "sound/hisaku_gate_window.h"
 #include "sound/movie_decoder.h"
@@ -12,6 +14,12 @@
 #include "sound/movie_window.h"
 #include "sound/sound_manager.h"
 #include "sound/tests/sound_fixtures.h"
+#include "tools/sound/movie_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 #include "world/reference_tables.h"
 
 namespace {
@@ -82,6 +90,160 @@ TEST(MovieTest, AFullScreenMovieFitsSixteenByNineIntoTheWindow)
         EXPECT_EQ(r.w, c.fit.w) << c.w << "x" << c.h;
         EXPECT_EQ(r.h, c.fit.h) << c.w << "x" << c.h;
     }
+}
+
+// A small movie made here at 10 pictures a second: red left half, blue right half, a tone; from
+// picture greenFrom on all green. withDuration false leaves the container without a length.
+std::string MakeTestMovie(const std::string& name, int width, int height, int frames, bool withDuration = true,
+                          int greenFrom = 1 << 30)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::string error;
+    const bool made = qvsound::WriteWmvMovie(
+        path, width, height, 10, frames,
+        [&](int frame, uint32_t* argb) {
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    argb[size_t(y) * width + x] =
+                        frame >= greenFrom ? 0xFF00FF00u : (x < width / 2 ? 0xFFFF0000u : 0xFF0000FFu);
+                }
+            }
+        },
+        [](int64_t i) { return 0.3f * float(std::sin(double(i) * 0.05)); }, error, withDuration);
+    EXPECT_TRUE(made) << error;
+    return path;
+}
+
+// At its own size the scaler takes its unscaled path, whose vector code writes whole blocks past a
+// line: widths that are no multiple of its block overran the picture.
+TEST(MovieTest, AMovieOfAnOddWidthDecodesAtItsOwnSize)
+{
+    for (const int width : {650, 330}) {
+        const int height = 40;
+        const std::string path = MakeTestMovie("odd_width_" + std::to_string(width) + ".wmv", width, height, 4);
+        CMovieDecoder decoder;
+        ASSERT_TRUE(decoder.Open(path.c_str(), width, height)) << width;
+        int pictures = 0;
+        for (int64_t ms = 0; ms <= 400; ms += 100) {
+            pictures += decoder.DecodeTo(ms) ? 1 : 0;
+        }
+        EXPECT_GE(pictures, 3) << width;
+        const std::vector<uint32_t>& picture = decoder.GetPicture();
+        ASSERT_EQ(picture.size(), size_t(width) * height);
+        for (const int y : {0, height / 2, height - 1}) {
+            const uint32_t left = picture[size_t(y) * width + 2], right = picture[size_t(y) * width + width - 1];
+            EXPECT_GT((left >> 16) & 0xFF, 180u) << width << " row " << y;
+            EXPECT_LT(left & 0xFF, 80u) << width << " row " << y;
+            EXPECT_GT(right & 0xFF, 180u) << width << " row " << y << ": the last column is the picture's";
+            EXPECT_LT((right >> 16) & 0xFF, 80u) << width << " row " << y;
+        }
+        decoder.Close();
+    }
+}
+
+uint32_t Green(uint32_t argb)
+{
+    return (argb >> 8) & 0xFF;
+}
+
+TEST(MovieTest, AMovieWithoutADurationFindsItsLengthAndSeeks)
+{
+    const std::string path = MakeTestMovie("no_duration.wmv", 160, 96, 30, false, 15);
+    CMovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(path.c_str(), 160, 96));
+    EXPECT_GE(decoder.GetLengthMs(), 2900) << "30 pictures at 10 a second";
+    EXPECT_LE(decoder.GetLengthMs(), 3200);
+    ASSERT_TRUE(decoder.DecodeTo(200));
+    EXPECT_LT(Green(decoder.GetPicture()[0]), 100u);
+    ASSERT_TRUE(decoder.Seek(2000));
+    // The old picture goes at once: the picture shown is the one of the new place.
+    EXPECT_GE(decoder.GetPictureMs(), 1500);
+    EXPECT_LE(decoder.GetPictureMs(), 2000);
+    EXPECT_GT(Green(decoder.GetPicture()[0]), 180u);
+    ASSERT_TRUE(decoder.Seek(300));
+    EXPECT_LE(decoder.GetPictureMs(), 300);
+    EXPECT_LT(Green(decoder.GetPicture()[0]), 100u) << "and back";
+}
+
+TEST(MovieTest, AJumpIntoAMovieWithoutADurationLandsWhereAsked)
+{
+    const soundtest::EngineSystem system;
+    const std::string folder = ::testing::TempDir() + "no_duration_data";
+    const std::string made = MakeTestMovie("no_duration_data/movie/Common/LOGO_company_High.wmv", 160, 96, 30, false);
+    SetSoundDataFolder(folder.c_str());
+    MoviePlayParams params;
+    params.index = 0;
+    params.count = 1;
+    params.width = 160;
+    params.height = 96;
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    ASSERT_NE(player.GetCallback(), nullptr);
+    player.GetCallback()->PlayFrom(1800);
+    EXPECT_NEAR(double(player.GetPosition()), 1800.0, 20.0) << "a resume or a chapter, not the start";
+    player.GetCallback()->PlayFrom(99999);
+    EXPECT_NEAR(double(player.GetPosition()), double(player.GetCallback()->GetLengthMs() - 1), 20.0);
+    SetSoundDataFolder(nullptr);
+}
+
+// The samples the file's sound decodes to at its own rate, read with FFmpeg's libraries here.
+int64_t DecodedSoundSamples(const std::string& path, int* rate)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        return -1;
+    }
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, format->streams[index]->codecpar);
+    avcodec_open2(ctx, codec, nullptr);
+    *rate = ctx->sample_rate;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t samples = 0;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            samples += frame->nb_samples;
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(ctx, packet);
+            drain();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&format);
+    return samples;
+}
+
+TEST(MovieTest, AMoviesSoundRunsToItsEnd)
+{
+    const std::string path = MakeTestMovie("sound_end.wmv", 160, 96, 20);
+    int rate = 0;
+    const int64_t in = DecodedSoundSamples(path, &rate);
+    ASSERT_GT(in, 0);
+    CMovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(path.c_str(), 160, 96));
+    int64_t out = 0;
+    for (int64_t ms = 0; !decoder.IsAtEnd() && ms < 10000; ms += 100) {
+        decoder.DecodeTo(ms);
+        std::vector<int16_t> sound;
+        decoder.TakeSound(sound);
+        out += int64_t(sound.size() / 2);
+    }
+    ASSERT_TRUE(decoder.IsAtEnd());
+    // The resampler's last milliseconds come out at the end too.
+    const double expected = double(in) * host::audio::kMixRate / rate;
+    EXPECT_NEAR(double(out), expected, 2.0);
 }
 
 TEST(MovieTest, BadFilesDoNotOpen)

@@ -46,13 +46,14 @@ bool Encode(AVCodecContext* codec, AVFrame* frame, AVStream* stream, AVFormatCon
 
 bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int frameCount,
                    const std::function<void(int, uint32_t*)>& draw, const std::function<float(int64_t)>& audio,
-                   std::string& error)
+                   std::string& error, bool withDuration)
 {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     av_log_set_level(AV_LOG_ERROR); // the encoder's notes on clipped coefficients are not ours to show
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "asf", path.c_str()) < 0 || format == nullptr) {
+    if (avformat_alloc_output_context2(&format, nullptr, withDuration ? "asf" : "matroska", path.c_str()) < 0 ||
+        format == nullptr) {
         error = "movie: no ASF muxer";
         return false;
     }
@@ -91,7 +92,12 @@ bool WriteWmvMovie(const std::string& path, int width, int height, int fps, int 
     videoStream->time_base = video->time_base;
     audioStream->time_base = sound->time_base;
     ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-    ok = ok && avformat_write_header(format, nullptr) >= 0;
+    AVDictionary* options = nullptr;
+    if (!withDuration) {
+        av_dict_set(&options, "live", "1", 0); // no duration, no cues
+    }
+    ok = ok && avformat_write_header(format, &options) >= 0;
+    av_dict_free(&options);
     if (!ok) {
         error = "movie: cannot start " + path;
     }
