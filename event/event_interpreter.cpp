@@ -6,28 +6,14 @@
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 
+using enum EventCommand;
+
 namespace {
 
 int s_conditionFlag = 0;
 int s_depth = 0;
 int s_deepest = 0;
 bool s_fault = false;
-
-enum Opcode : int {
-    kOpLoop = 2,
-    kOpBreakIf = 3,
-    kOpIf = 4,
-    kOpElseIf = 5,
-    kOpSwitch = 6,
-    kOpCase = 7,
-    kOpCaseRef = 9,
-    kOpCondition = 10,
-    kOpSetVariable = 11,
-    kOpAllOf = 14,
-    kOpAnyOf = 15,
-    kOpAssign = 16,
-    kOpLastOpcode = 107,
-};
 
 constexpr int kAlways = 1023;
 
@@ -72,11 +58,11 @@ int RunBody(CEventScriptPlayer& player, const uint8_t* body, const uint8_t* end)
     return RunEventBlock(player, body, end);
 }
 
-int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteControl(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = Word(words, 0);
     switch (opcode) {
-    case kOpLoop: {
+    case EvLoop: {
         const int len = BlockLength(w0 >> 8, 1, avail);
         if (len == 0) {
             return 0;
@@ -95,18 +81,18 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
         }
         return len;
     }
-    case kOpBreakIf:
+    case EvBreakIf:
         if (ValueMatches(int((w0 >> 8) & 0x7FF), player.result)) {
             player.stop = 1;
         }
         return 4;
-    case kOpIf:
-    case kOpElseIf: {
+    case EvIf:
+    case EvElseIf: {
         const int len = BlockLength(w0 >> 19, 1, avail);
         if (len == 0) {
             return 0;
         }
-        if (opcode == kOpElseIf && player.elsePending == 0) {
+        if (opcode == EvElseIf && player.elsePending == 0) {
             return len;
         }
         if (ValueMatches(int((w0 >> 8) & 0x7FF), player.result)) {
@@ -118,7 +104,7 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
         }
         return len;
     }
-    case kOpSwitch: {
+    case EvSwitch: {
         const int len = BlockLength(w0 >> 9, 2, avail);
         if (len == 0) {
             return 0;
@@ -132,19 +118,22 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
         }
         return len;
     }
-    case kOpCase:
-    case kOpCaseRef: {
-        const bool hasValue = opcode == kOpCase && (w0 & 0x100) != 0;
-        const uint32_t lengthWords = opcode == kOpCase ? w0 >> 9 : w0 >> 19;
+    case EvCase:
+    case EvCaseRef: {
+        const bool hasValue = opcode == EvCase && (w0 & 0x100) != 0;
+        const uint32_t lengthWords = opcode == EvCase ? w0 >> 9 : w0 >> 19;
         const int len = BlockLength(lengthWords, hasValue ? 2 : 1, avail);
         if (len == 0) {
             return 0;
         }
-        if (player.isSwitch == 0 || player.armed == 0) {
+        if (player.isSwitch == 0) {
+            return 4; // outside a switch a case is no command: its body runs as the words that follow
+        }
+        if (player.armed == 0) {
             return len;
         }
         bool matches;
-        if (opcode == kOpCase) {
+        if (opcode == EvCase) {
             matches = !hasValue || ReadOperand(Word(words, 1)) == player.switchValue;
         } else {
             const int v = int((w0 >> 8) & 0x7FF);
@@ -158,7 +147,7 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
         }
         return len;
     }
-    case kOpCondition: {
+    case EvCondition: {
         const int len = BlockLength(w0 >> 20, 3, avail);
         if (len == 0) {
             return 0;
@@ -169,7 +158,7 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
         }
         return len;
     }
-    case kOpSetVariable: {
+    case EvSetVariable: {
         const int len = BlockLength(w0 >> 20, 3, avail);
         if (len == 0) {
             return 0;
@@ -178,22 +167,22 @@ int ExecuteControl(CEventScriptPlayer& player, int opcode, const uint8_t* words,
                           EvaluateExpression(Word(words, 1), Word(words, 2), int((w0 >> 16) & 0xF)));
         return len;
     }
-    case kOpAllOf:
-    case kOpAnyOf: {
+    case EvAllOf:
+    case EvAnyOf: {
         const int len = BlockLength(w0 >> 8, 1, avail);
         if (len == 0) {
             return 0;
         }
         if (player.mode == kModeAnyOf || player.lastWasCondition == 0 || player.result == 1) {
-            s_conditionFlag = player.result = opcode == kOpAllOf ? 1 : 0;
+            s_conditionFlag = player.result = opcode == EvAllOf ? 1 : 0;
             CEventScriptPlayer body = Child(player);
-            body.mode = opcode == kOpAllOf ? kModeAllOf : kModeAnyOf;
+            body.mode = opcode == EvAllOf ? kModeAllOf : kModeAnyOf;
             const int r = RunBody(body, words + 4, words + len);
             s_conditionFlag = player.result = r != 0 ? 1 : 0;
         }
         return len;
     }
-    case kOpAssign: {
+    case EvAssign: {
         const int form = int((w0 >> 8) & 3);
         const int len = form == 3 ? 12 : 8;
         if (uint32_t(len) > avail) {
@@ -276,78 +265,78 @@ uint32_t TextCommandLength(const uint8_t* words, uint32_t avail, uint32_t headBy
 
 int ExecuteEventCommand(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail)
 {
-    const int opcode = int(words[0]);
-    if (player.isSwitch != 0 && opcode != kOpCase && opcode != kOpCaseRef) {
+    const EventCommand opcode = EventCommand(words[0]);
+    if (player.isSwitch != 0 && opcode != EvCase && opcode != EvCaseRef) {
         return 4;
     }
     switch (opcode) {
-    case kOpLoop:
-    case kOpBreakIf:
-    case kOpIf:
-    case kOpElseIf:
-    case kOpSwitch:
-    case kOpCase:
-    case kOpCaseRef:
-    case kOpCondition:
-    case kOpSetVariable:
-    case kOpAllOf:
-    case kOpAnyOf:
-    case kOpAssign:
+    case EvLoop:
+    case EvBreakIf:
+    case EvIf:
+    case EvElseIf:
+    case EvSwitch:
+    case EvCase:
+    case EvCaseRef:
+    case EvCondition:
+    case EvSetVariable:
+    case EvAllOf:
+    case EvAnyOf:
+    case EvAssign:
         return ExecuteControl(player, opcode, words, avail);
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 73:
-    case 96:
-    case 97:
+    case EvListAll:
+    case EvListKeep:
+    case EvListDrop:
+    case EvListFind:
+    case EvListCut:
+    case EvListSave:
+    case EvListOrder:
+    case EvListGet:
+    case EvListClear:
+    case EvListPushFront:
+    case EvListPushBack:
         return ExecuteListCommand(player, opcode, words, avail);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 29:
-    case 37:
-    case 38:
-    case 44:
-    case 54:
-    case 75:
-    case 76:
-    case 101:
+    case EvSay:
+    case EvNarrate:
+    case EvText:
+    case EvChoose:
+    case EvWait:
+    case EvCloseMessage:
+    case EvFormatMessage:
+    case EvEndEvent:
+    case EvShowSkipBar:
+    case EvWaitScene:
+    case EvExpandText:
+    case EvSayTitled:
         return ExecuteMessageCommand(player, opcode, words, avail);
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 104:
-    case 106:
+    case EvBgm:
+    case EvSoundAt:
+    case EvSound:
+    case EvSoundStop:
+    case EvBgmBranch:
+    case EvSoundWait:
         return ExecuteSoundCommand(player, opcode, words, avail);
-    case 30:
-    case 31:
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 45:
-    case 46:
-    case 77:
-    case 78:
-    case 79:
-    case 80:
-    case 92:
-    case 93:
-    case 94:
-    case 95:
-    case 102:
-    case 103:
+    case EvBackground:
+    case EvBackgroundOff:
+    case EvPortraitLayout:
+    case EvPortraitShow:
+    case EvPortraitMove:
+    case EvPortraitHold:
+    case EvPortraitHide:
+    case EvPictureShow:
+    case EvPictureHide:
+    case EvMapCityForce:
+    case EvMapCityClear:
+    case EvMapLabel:
+    case EvMapLabelRemove:
+    case EvEffect:
+    case EvEffectEnd:
+    case EvPortraitShake:
+    case EvPortraitStop:
+    case EvItemPicture:
+    case EvEffectAt:
         return ExecuteSceneCommand(player, opcode, words, avail);
     default:
-        if (opcode > kOpLastOpcode) {
+        if (int(opcode) > kLastEventCommand) {
             return 4;
         }
         return ExecuteWorldCommand(player, opcode, words, avail);
@@ -373,8 +362,8 @@ int RunEventBlock(CEventScriptPlayer& player, const uint8_t* words, const uint8_
             RaiseScriptFault("a block has no end word");
             break;
         }
-        const int opcode = int(p[0]);
-        if (opcode == 0) {
+        const EventCommand opcode = EventCommand(p[0]);
+        if (p[0] == 0) {
             if (player.measure != 0) {
                 player.byteCount += 4;
             }
@@ -385,7 +374,7 @@ int RunEventBlock(CEventScriptPlayer& player, const uint8_t* words, const uint8_
             RaiseScriptFault("a command's length does not fit its block");
             break;
         }
-        player.lastWasCondition = opcode == kOpCondition || opcode == kOpAllOf || opcode == kOpAnyOf ? 1 : 0;
+        player.lastWasCondition = opcode == EvCondition || opcode == EvAllOf || opcode == EvAnyOf ? 1 : 0;
         p += len;
         if (player.measure != 0) {
             player.byteCount += len;

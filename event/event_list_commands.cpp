@@ -5,6 +5,8 @@
 #include "event/event_script.h"
 #include "host/bytes.h"
 
+using enum EventCommand;
+
 namespace {
 
 uint32_t Word(const uint8_t* words, int n)
@@ -136,15 +138,15 @@ void Cut(EventIdList& list, int form, int n)
 
 } // namespace
 
-int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteListCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     EventIdList& list = GetEventListA();
     const uint32_t w0 = Word(words, 0);
     switch (opcode) {
-    case 21:
-    case 22:
-    case 23:
-    case 24: {
+    case EvListAll:
+    case EvListKeep:
+    case EvListDrop:
+    case EvListFind: {
         if (avail < 16) {
             RaiseScriptFault("a list command runs past its block");
             return 0;
@@ -159,15 +161,15 @@ int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* wo
         if (!IsTemplate(templ) && code != 7) {
             return int(4 * lengthWords);
         }
-        if (opcode == 21) {
+        if (opcode == EvListAll) {
             ListAll(list, int((w0 >> 8) & 0xFF));
             if (code != 7) {
                 Filter(list, reference, templ, code, true);
             }
             SettleIndex(list);
-        } else if (opcode == 22 || opcode == 23) {
+        } else if (opcode == EvListKeep || opcode == EvListDrop) {
             if (code != 7) {
-                Filter(list, reference, templ, code, opcode == 22);
+                Filter(list, reference, templ, code, opcode == EvListKeep);
             }
             SettleIndex(list);
         } else if (code != 7) {
@@ -182,18 +184,18 @@ int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* wo
         }
         return int(4 * lengthWords);
     }
-    case 25:
+    case EvListCut:
         Cut(list, int((w0 >> 8) & 3), int(w0 >> 10));
         SettleIndex(list);
         return 4;
-    case 26:
+    case EvListSave:
         if (((w0 >> 8) & 3) == 0) {
             GetEventListB() = list;
         } else {
             list = GetEventListB();
         }
         return 4;
-    case 27: {
+    case EvListOrder: {
         const uint32_t lengthWords = w0 >> 11;
         if (lengthWords < 1 || 4ull * lengthWords > avail) {
             RaiseScriptFault("a list order's length does not fit its block");
@@ -225,7 +227,7 @@ int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* wo
         SettleIndex(list);
         return int(4 * lengthWords);
     }
-    case 28: {
+    case EvListGet: {
         const int position = int((w0 >> 16) & 0xF);
         int index = position == 1 ? list.count - 1 : (position == 2 ? list.current : 0);
         // The count bounds every read: an index past it is no entry.
@@ -239,17 +241,17 @@ int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* wo
         }
         return 4;
     }
-    case 73:
+    case EvListClear:
         list.count = 0;
         list.current = -1;
         return 4;
-    case 96:
-    case 97: {
+    case EvListPushFront:
+    case EvListPushBack: {
         if (player.quiet != 0 || list.count >= kEventIdListCapacity) {
             return 4;
         }
         const uint16_t value = uint16_t(GetScriptVariable(int((w0 >> 16) & 0xFF)));
-        if (opcode == 96) {
+        if (opcode == EvListPushFront) {
             std::copy_backward(list.entries, list.entries + list.count, list.entries + list.count + 1);
             list.entries[0] = value;
         } else {

@@ -11,6 +11,8 @@
 #include "world/person.h"
 #include "world/record_bits.h"
 
+using enum EventCommand;
+
 namespace {
 
 constexpr int kNarrator = 1350;
@@ -58,25 +60,25 @@ void SetAnswer(CEventScriptPlayer& player, int answer)
     player.result = answer;
 }
 
-int Speech(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int Speech(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = Word(words, 0);
-    const int texts = opcode == 101 ? 3 : 1;
+    const int texts = opcode == EvSayTitled ? 3 : 1;
     const uint32_t len = TextCommandLength(words, avail, 4, texts);
     if (len == 0) {
         return 0;
     }
     const int mode = int((w0 >> 8) & 3);
     int a = -1, b = -1;
-    if (opcode == 17 || opcode == 101) {
+    if (opcode == EvSay || opcode == EvSayTitled) {
         a = ResolvePersonRef(int((w0 >> 10) & 0x7FF));
         b = ResolvePersonRef(int((w0 >> 21) & 0x7FF));
-    } else if (opcode == 18) {
+    } else if (opcode == EvNarrate) {
         a = b = kNarrator;
     }
     uint32_t textOffset = 4;
     char name[128] = {};
-    if (opcode == 101) {
+    if (opcode == EvSayTitled) {
         const uint32_t second = NextText(words, 4);
         textOffset = NextText(words, second);
         ExpandedText first(ExpandEventText(TextAt(words, 4)));
@@ -94,24 +96,24 @@ int Speech(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_
         return int(len);
     }
     PlayVoiceOfLastMessage();
-    if (opcode == 19 && player.collectResults != 0) {
+    if (opcode == EvText && player.collectResults != 0) {
         AddEventResultLine(text.get());
         return int(len);
     }
     EventHooks& h = GetEventHooks();
-    if (opcode != 18) {
+    if (opcode != EvNarrate) {
         h.highlightSpeaker(a);
     }
     if (GetEventSceneManager().skipAutoShow != 0 && GetEventSceneManager().skipShown == 0) {
         ShowEventSkipButton(1);
     }
     if (mode == 2) {
-        const int answer = opcode == 19 ? h.askYesNo(text.get()) : h.askSpeakerYesNo(a, text.get());
+        const int answer = opcode == EvText ? h.askYesNo(text.get()) : h.askSpeakerYesNo(a, text.get());
         SetAnswer(player, answer != 0 ? 1 : 0);
-    } else if (opcode == 19) {
+    } else if (opcode == EvText) {
         h.showText(text.get(), mode == 1 ? 0 : 1);
     } else {
-        h.showSpeech(a, opcode == 101 ? name : nullptr, text.get(), mode == 1 ? 0 : 1);
+        h.showSpeech(a, opcode == EvSayTitled ? name : nullptr, text.get(), mode == 1 ? 0 : 1);
     }
     h.stopVoiceChannels(500);
     return int(len);
@@ -163,19 +165,19 @@ int Choose(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail)
 
 } // namespace
 
-int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = Word(words, 0);
     EventHooks& h = GetEventHooks();
     switch (opcode) {
-    case 17:
-    case 18:
-    case 19:
-    case 101:
+    case EvSay:
+    case EvNarrate:
+    case EvText:
+    case EvSayTitled:
         return Speech(player, opcode, words, avail);
-    case 20:
+    case EvChoose:
         return Choose(player, words, avail);
-    case 38: {
+    case EvFormatMessage: {
         if (avail < 12) {
             RaiseScriptFault("a message format runs past its block");
             return 0;
@@ -198,7 +200,7 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
         SetStringVariable(s, GetMessageText(&request));
         return 12;
     }
-    case 76: {
+    case EvExpandText: {
         const uint32_t len = TextCommandLength(words, avail, 4, 1);
         if (len == 0) {
             return 0;
@@ -210,7 +212,7 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
         }
         return int(len);
     }
-    case 29: {
+    case EvWait: {
         const int n = GetSignedBits(w0, 8, 24);
         if (n == 0) {
             h.waitForInput(kInputWaitFrameLimit);
@@ -227,19 +229,19 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
         }
         return 4;
     }
-    case 75:
+    case EvWaitScene:
         return 4; // the scene layers finish at once: nothing animates without them
-    case 37:
+    case EvCloseMessage:
         if (player.quiet == 0) {
             h.closeMessage();
         }
         return 4;
-    case 44:
+    case EvEndEvent:
         if (player.quiet == 0) {
             SetEventSceneFlags(GetEventSceneFlags() | kSceneStop | kSceneEndRequested);
         }
         return 4;
-    case 54:
+    case EvShowSkipBar:
         if (player.quiet == 0) {
             GetEventSceneManager().skipAutoShow = 0;
             ShowEventSkipButton(int((host::ReadLE32(words) >> 8) & 1));

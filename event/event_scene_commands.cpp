@@ -7,6 +7,8 @@
 #include "world/record_bits.h"
 #include "world/table_counts.h"
 
+using enum EventCommand;
+
 namespace {
 
 EventSceneState s_scene;
@@ -36,10 +38,11 @@ void ResetEventScene()
     s_scene = EventSceneState();
 }
 
-int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = host::ReadLE32(words);
-    const bool twoWords = opcode == 94 || opcode == 45 || opcode == 102 || opcode == 103;
+    const bool twoWords =
+        opcode == EvPortraitShake || opcode == EvPictureShow || opcode == EvItemPicture || opcode == EvEffectAt;
     const int len = twoWords ? 8 : 4;
     if (uint32_t(len) > avail) {
         RaiseScriptFault("a scene command runs past its block");
@@ -52,32 +55,32 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     const uint32_t w1 = twoWords ? host::ReadLE32(words + 4) : 0;
     const int person = ResolvePersonRef(int((w0 >> 8) & 0x7FF));
     switch (opcode) {
-    case 39:
+    case EvPortraitLayout:
         s_scene.portraitLayout = int8_t(w0 >> 8);
         h.setPortraitLayout(s_scene.portraitLayout);
         return len;
-    case 40:
-    case 41: {
+    case EvPortraitShow:
+    case EvPortraitMove: {
         const int slot = int((w0 >> 19) & 0xF);
         if (person == -1 || slot >= kEventPortraitSlots) {
             return len;
         }
         const int old = FindPortrait(person);
-        if (opcode == 41 && old == -1) {
+        if (opcode == EvPortraitMove && old == -1) {
             return len; // a person in no slot is ignored
         }
         if (old != -1 && old != slot) {
             s_scene.portraits[old] = -1;
         }
         s_scene.portraits[slot] = person;
-        if (opcode == 40) {
+        if (opcode == EvPortraitShow) {
             h.showPortrait(person, slot);
         } else {
             h.movePortrait(person, slot, int((w0 >> 23) & 0xF));
         }
         return len;
     }
-    case 43: {
+    case EvPortraitHide: {
         const int slot = FindPortrait(person);
         if (slot != -1) {
             s_scene.portraits[slot] = -1;
@@ -85,33 +88,33 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 42:
+    case EvPortraitHold:
         if (FindPortrait(person) != -1) {
             h.holdPortrait(person, int((w0 >> 19) & 1));
         }
         return len;
-    case 94:
+    case EvPortraitShake:
         if (FindPortrait(person) != -1) {
             h.shakePortrait(person, int(w1 & 0xFFFF), int(w1 >> 16));
         }
         return len;
-    case 95:
+    case EvPortraitStop:
         if (FindPortrait(person) != -1) {
             h.stopPortrait(person);
         }
         return len;
-    case 45:
-    case 102: {
+    case EvPictureShow:
+    case EvItemPicture: {
         const int slot = GetSignedBits(w0, 8, 16);
         if (slot < 0 || slot >= kEventPictureSlots || s_scene.pictures[slot] != -1) {
             return len; // an occupied slot waits until its picture is hidden
         }
-        const int picture = opcode == 45 ? int(w1 & 0xFFFF) : kEventItemPictureBase + int(w1 & 0x3FF);
+        const int picture = opcode == EvPictureShow ? int(w1 & 0xFFFF) : kEventItemPictureBase + int(w1 & 0x3FF);
         s_scene.pictures[slot] = picture;
-        h.showPicture(slot, picture, int(opcode == 45 ? (w1 >> 16) & 0xF : (w1 >> 10) & 0xF));
+        h.showPicture(slot, picture, int(opcode == EvPictureShow ? (w1 >> 16) & 0xF : (w1 >> 10) & 0xF));
         return len;
     }
-    case 46: {
+    case EvPictureHide: {
         const int slot = GetSignedBits(w0, 8, 16);
         if (slot >= 0 && slot < kEventPictureSlots && s_scene.pictures[slot] != -1) {
             s_scene.pictures[slot] = -1;
@@ -119,37 +122,37 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 30:
-    case 31:
+    case EvBackground:
+    case EvBackgroundOff:
         if (s_scene.backgroundCount < kEventBackgroundQueue) {
-            const int id = opcode == 30 ? int((w0 >> 8) & 0xFFFF) : -1;
+            const int id = opcode == EvBackground ? int((w0 >> 8) & 0xFFFF) : -1;
             s_scene.backgrounds[s_scene.backgroundCount++] = id;
             h.showBackground(id);
         }
         return len;
-    case 92:
-    case 93:
-    case 103: {
+    case EvEffect:
+    case EvEffectEnd:
+    case EvEffectAt: {
         const int type = int((w0 >> 8) & 0xFFFF) - 65;
         if (type < 0 || type >= kEffectTypes) {
             return len; // effect types are range-checked: the table has 18 rows
         }
-        const bool on = opcode != 93;
+        const bool on = opcode != EvEffectEnd;
         s_scene.effects[type] = on;
         if (type == 10) {
             s_scene.effects[17] = on;
         }
         if (on) {
-            h.startEffect(type, opcode == 103 ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
+            h.startEffect(type, opcode == EvEffectAt ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
         } else {
             h.endEffect(type);
         }
         return len;
     }
-    case 77:
-    case 78: {
+    case EvMapCityForce:
+    case EvMapCityClear: {
         const int city = ResolveCityRef(int((w0 >> 8) & 0xFF));
-        const int force = opcode == 77 ? ResolveForceRef(int((w0 >> 16) & 0xFF)) : -1;
+        const int force = opcode == EvMapCityForce ? ResolveForceRef(int((w0 >> 16) & 0xFF)) : -1;
         for (int c = 0; c < kCityCount; ++c) {
             if (city == -1 || c == city) {
                 s_scene.mapCityOwner[c] = force;
@@ -158,7 +161,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         h.setMapCityForce(city, force);
         return len;
     }
-    case 79: {
+    case EvMapLabel: {
         const int field = int((w0 >> 8) & 0xFFFF);
         const int city = field - 2;
         if (field == kNoMarkerField || city < 0 || city >= kCityCount) {
@@ -173,7 +176,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 80: {
+    case EvMapLabelRemove: {
         const int field = int((w0 >> 8) & 0xFFFF);
         for (int& marker : s_scene.mapMarkers) {
             if (field == kNoMarkerField || marker == field - 2) {

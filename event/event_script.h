@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "event/event_command.h"
+
 // The event script state (variables, strings, working lists, the coalition plan, the situation),
 // the operands that read and write the world, and the interpreter that runs a block of script
 // words. Every command is checked against the end of the block it stands in.
@@ -130,11 +132,11 @@ int GetDeepestNesting();
 // One command of the family handlers: its length in bytes, or 0 for a command that does not fit
 // its block (the fault is raised). avail is the bytes left in the block from words.
 int ExecuteEventCommand(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail);
-int ExecuteListCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail);
-int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail);
-int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail);
-int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail);
-int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail);
+int ExecuteListCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail);
+int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail);
+int ExecuteSoundCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail);
+int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail);
+int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail);
 
 // Bytes a command of one word plus a text takes, checked against avail: 0 when the text has no
 // terminator inside the block.

@@ -5,6 +5,8 @@
 #include "host/bytes.h"
 #include "world/record_bits.h"
 
+using enum EventCommand;
+
 namespace {
 
 constexpr int kFirstEventChannel = 6;
@@ -38,10 +40,10 @@ int GetEventChannelSound(int slot)
     return slot >= 0 && slot < kEventChannels ? s_channelSounds[slot] : -1;
 }
 
-int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteSoundCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = host::ReadLE32(words);
-    const int len = opcode == 33 ? 8 : 4;
+    const int len = opcode == EvSoundAt ? 8 : 4;
     if (uint32_t(len) > avail) {
         RaiseScriptFault("a sound command runs past its block");
         return 0;
@@ -52,7 +54,7 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     EventHooks& h = GetEventHooks();
     const int s = int((w0 >> 8) & 0x1FF);
     switch (opcode) {
-    case 32: {
+    case EvBgm: {
         const int track = int((w0 >> 8) & 0x3F);
         if (track == 63) {
             h.fadeOutBgm(2000);
@@ -61,20 +63,20 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 104: {
+    case EvBgmBranch: {
         const int key = GetSignedBits(w0, 8, 20);
         h.setBgmBranchKey(key < 0 ? 0 : key);
         return len;
     }
-    case 33:
-    case 34: {
+    case EvSoundAt:
+    case EvSound: {
         const int slot = FreeEventChannel();
         if (slot < 0) {
             return len;
         }
         const int channel = kFirstEventChannel + slot;
         int id = s + 28;
-        if (opcode == 33) {
+        if (opcode == EvSoundAt) {
             const int volume = ClampRange(GetSignedBits(host::ReadLE32(words + 4), 0, 20), 0, 100);
             h.setSoundChannelVolume(channel, GetEventBaseChannelVolume(slot) * volume / 100);
             if (id >= 103) {
@@ -85,7 +87,7 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         s_channelSounds[slot] = s;
         return len;
     }
-    case 35:
+    case EvSoundStop:
         for (int i = 0; i < kEventChannels; ++i) {
             if (!h.isSoundChannelPlaying(kFirstEventChannel + i)) {
                 s_channelSounds[i] = -1;
@@ -94,7 +96,7 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
             }
         }
         return len;
-    case 106: {
+    case EvSoundWait: {
         const uint32_t start = h.getClockMs();
         for (int frames = 0;
              frames < kSoundWaitFrames && h.getClockMs() - start < uint32_t(kSoundWaitMs) && !h.isLeaveRequested();

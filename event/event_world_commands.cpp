@@ -30,6 +30,8 @@
 #include "world/rules/succession.h"
 #include "world/table_counts.h"
 
+using enum EventCommand;
+
 namespace {
 
 constexpr int kNoTargetForce = 127;
@@ -64,14 +66,14 @@ CForce* LiveForce(int id)
     return f != nullptr && f->IsValid() ? f : nullptr;
 }
 
-int CommandLength(int opcode)
+int CommandLength(EventCommand opcode)
 {
     switch (opcode) {
-    case 50:
-    case 90:
-    case 49:
+    case EvMovePerson:
+    case EvMoveItem:
+    case EvNewForce:
         return 8;
-    case 100:
+    case EvAddRecollection:
         return 12;
     default:
         return 4;
@@ -79,9 +81,10 @@ int CommandLength(int opcode)
 }
 
 // Queries run in quiet runs too.
-bool IsQuery(int opcode)
+bool IsQuery(EventCommand opcode)
 {
-    return opcode == 67 || opcode == 68 || opcode == 69 || opcode == 70 || opcode == 83 || opcode == 84;
+    return opcode == EvTestCoalition || opcode == EvGetCeaseFire || opcode == EvGetAlliance ||
+           opcode == EvGetImpression || opcode == EvTestKingdom || opcode == EvCountCities;
 }
 
 void ResetTargets(CForce* force)
@@ -209,7 +212,7 @@ void NewForce(const uint8_t* words)
 
 } // namespace
 
-int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const int len = CommandLength(opcode);
     if (uint32_t(len) > avail) {
@@ -222,14 +225,14 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     const uint32_t w0 = Word(words, 0);
     const int byte1 = int((w0 >> 8) & 0xFF), byte2 = int((w0 >> 16) & 0xFF), byte3 = int(w0 >> 24);
     switch (opcode) {
-    case 47: { // EvKillPerson
+    case EvKillPerson: {
         const int a = Person(w0, 8);
         if (LivePerson(a) != nullptr) {
             KillPerson(a, Person(w0, 19), 0, 0);
         }
         return len;
     }
-    case 50: { // EvMovePerson
+    case EvMovePerson: {
         const int p = Person(w0, 8);
         const int district = ResolveDistrictRef(int((w0 >> 19) & 0xFF));
         const int city = ResolveCityRef(int(Word(words, 1) & 0xFF));
@@ -238,7 +241,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 51: { // EvReleasePerson
+    case EvReleasePerson: {
         CPerson* p = LivePerson(Person(w0, 8));
         if (p == nullptr) {
             return len;
@@ -250,21 +253,21 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 63: { // EvMarry
+    case EvMarry: {
         const int a = Person(w0, 8), b = Person(w0, 19);
         if (LivePerson(a) != nullptr && LivePerson(b) != nullptr && a != b) {
             MarryPersons(b, a);
         }
         return len;
     }
-    case 64: { // EvPersonToCity
+    case EvPersonToCity: {
         const int p = Person(w0, 8), city = ResolveCityRef(int((w0 >> 19) & 0xFF));
         if (LivePerson(p) != nullptr && city != -1) {
             MovePersonToCity(p, city);
         }
         return len;
     }
-    case 90: { // EvMoveItem
+    case EvMoveItem: {
         const int item = ResolveItemRef(int((w0 >> 8) & 0x3FF));
         const uint32_t w1 = Word(words, 1);
         const int mode = int((w1 >> 19) & 0xFF);
@@ -280,7 +283,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 91: { // EvCapturePerson
+    case EvCapturePerson: {
         CPerson* p = LivePerson(Person(w0, 8));
         const int city = ResolveCityRef(int((w0 >> 19) & 0xFF));
         if (p != nullptr && city != -1) {
@@ -291,14 +294,14 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 56: { // EvSetEmperor
+    case EvSetEmperor: {
         const int p = Person(w0, 8);
         if (LivePerson(p) != nullptr) {
             ReplaceEmperor(p);
         }
         return len;
     }
-    case 105: { // EvClearFacilities
+    case EvClearFacilities: {
         CCity* city = GetCity(ResolveCityRef(byte1));
         if (city == nullptr) {
             return len;
@@ -315,14 +318,14 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 98: { // EvSetUndiscovered
+    case EvSetUndiscovered: {
         CPerson* p = LivePerson(Person(w0, 8));
         if (p != nullptr && p->IsFree()) {
             ChangePersonStatus(p->GetId(), kStatusUndiscovered, p->GetCityIndex(), 0);
         }
         return len;
     }
-    case 100: { // EvAddRecollection
+    case EvAddRecollection: {
         const uint32_t w1 = Word(words, 1), w2 = Word(words, 2);
         AddKaisouRecord(GetSignedBits(w0, 8, 16), ResolveForceRef(byte3), ResolveCityRef(int(w1 & 0xFF)),
                         ResolvePersonRef(int((w1 >> 8) & 0x7FF)), int((w1 >> 19) & 1),
@@ -330,7 +333,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
                         GetStringVariable(int((w2 >> 8) & 0xFF)), GetStringVariable(int((w2 >> 16) & 0xFF)));
         return len;
     }
-    case 53: { // EvTargetForce
+    case EvTargetForce: {
         CForce* a = LiveForce(Force(w0, 8));
         const int b = Force(w0, 16);
         if (a == nullptr || LiveForce(b) == nullptr) {
@@ -346,14 +349,14 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         s.SetBits(1, 10, 7, uint32_t(b));
         return len;
     }
-    case 66: { // EvAssignCity
+    case EvAssignCity: {
         const int city = ResolveCityRef(byte1), district = ResolveDistrictRef(byte2);
         if (city != -1 && district != -1) {
             AssignCityToDistrict(city, district, 0, 0, 0, nullptr);
         }
         return len;
     }
-    case 48: { // EvAbsorbForce
+    case EvAbsorbForce: {
         const int a = Force(w0, 8), b = Force(w0, 16);
         CForce* from = LiveForce(a);
         if (from != nullptr && b == -1) {
@@ -364,21 +367,21 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 59:
-    case 61: { // EvCeaseFire, EvAlliance
+    case EvCeaseFire:
+    case EvAlliance: {
         const int a = Force(w0, 8), b = Force(w0, 16);
         if (LiveForce(a) == nullptr || LiveForce(b) == nullptr || a == b) {
             return len;
         }
         const int months = GetScriptVariable(byte3);
-        if (opcode == 59) {
+        if (opcode == EvCeaseFire) {
             months > 0 ? ConcludeCeaseFire(months, a, b, 0) : CancelCeaseFire(b, a, 0);
         } else {
             months > 0 ? ConcludeAlliance(months, b, a, 0) : CancelAlliance(b, a, 0);
         }
         return len;
     }
-    case 71: { // EvSetImpression
+    case EvSetImpression: {
         CForce* a = LiveForce(Force(w0, 8));
         const int b = Force(w0, 16);
         if (a != nullptr && LiveForce(b) != nullptr) {
@@ -386,7 +389,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 72: { // EvSetPlayerForce
+    case EvSetPlayerForce: {
         CForce* to = LiveForce(Force(w0, 8));
         if (to == nullptr) {
             return len;
@@ -399,23 +402,24 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         to->SetPlayer(true);
         return len;
     }
-    case 68:
-    case 69:
-    case 70: { // EvGetCeaseFire, EvGetAlliance, EvGetImpression
+    case EvGetCeaseFire:
+    case EvGetAlliance:
+    case EvGetImpression: {
         const CForce* a = LiveForce(Force(w0, 8));
         const int b = Force(w0, 16);
         if (a != nullptr && LiveForce(b) != nullptr) {
-            const int base = opcode == 68 ? 159 : (opcode == 69 ? 119 : 79);
-            SetScriptVariable(12 + (opcode - 68), int32_t(host::ReadLE32(a->GetRecord() + 4 * (base + b))));
+            const int base = opcode == EvGetCeaseFire ? 159 : (opcode == EvGetAlliance ? 119 : 79);
+            SetScriptVariable(12 + (int(opcode) - int(EvGetCeaseFire)),
+                              int32_t(host::ReadLE32(a->GetRecord() + 4 * (base + b))));
         }
         return len;
     }
-    case 84: { // EvCountCities
+    case EvCountCities: {
         const CForce* f = LiveForce(Force(w0, 8));
         SetScriptVariable(11, f != nullptr ? f->CountCities() : 0);
         return len;
     }
-    case 67: { // EvTestCoalition
+    case EvTestCoalition: {
         const int a = Force(w0, 8), b = Force(w0, 16);
         const int target = GetGameData()->Game().Signed(66, 12, 7);
         const auto member = [](int f) {
@@ -435,7 +439,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         SetScriptVariable(15, v ? 1 : 0);
         return len;
     }
-    case 57: { // EvCoalitionMember
+    case EvCoalitionMember: {
         const int a = Force(w0, 8), b = Force(w0, 16);
         if (a != -1) {
             SetCoalitionPlanLeader(a);
@@ -445,7 +449,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 88: { // EvFormCoalition
+    case EvFormCoalition: {
         int leader = -1;
         int32_t members[kForceCount];
         GetCoalitionPlan(&leader, members);
@@ -470,26 +474,26 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 89:
+    case EvClearCoalition:
         ClearCoalitionPlan();
         return len;
-    case 58:
+    case EvReduceCeaseFires:
         ApplyCeasefireReduction(false);
         return len;
-    case 85:
-    case 86:
-    case 87: { // EvAddTargetCity, EvClearTargets, EvResetTargets
+    case EvAddTargetCity:
+    case EvClearTargets:
+    case EvResetTargets: {
         CForce* force = LiveForce(Force(w0, 8));
         if (force == nullptr) {
             return len;
         }
         CRecordView s(force->GetSecondRecord());
-        if (opcode == 87 || (opcode == 86 && s.Bits(1, 7, 3) != 0)) {
+        if (opcode == EvResetTargets || (opcode == EvClearTargets && s.Bits(1, 7, 3) != 0)) {
             ResetTargets(force);
             return len;
         }
         const int city = ResolveCityRef(byte2);
-        if (opcode != 85 || city == -1) {
+        if (opcode != EvAddTargetCity || city == -1) {
             return len;
         }
         if (s.Bits(1, 7, 3) != 2) {
@@ -511,43 +515,41 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
-    case 81: // EvChooseKingdom
+    case EvChooseKingdom:
         ChooseKingdom();
         return len;
-    case 82: { // EvRandomKingdom
+    case EvRandomKingdom: {
         CForce* force = LiveForce(Force(w0, 8));
         if (force != nullptr) {
             RandomKingdom(force);
         }
         return len;
     }
-    case 83: // EvTestKingdom
+    case EvTestKingdom:
         SetScriptVariable(24, KingdomInUse(ResolveKingdomRef(byte1)) ? 1 : 0);
         return len;
-    case 65: { // EvEmptyCity
+    case EvEmptyCity: {
         const int city = ResolveCityRef(byte1);
         if (city != -1) {
             EmptyCity(city);
         }
         return len;
     }
-    case 52: { // EvMoveCity
+    case EvMoveCity: {
         const int a = ResolveCityRef(byte1), b = ResolveCityRef(byte2);
         if (a != -1 && b != -1) {
             MoveCityContents(a, b);
         }
         return len;
     }
-    case 107: // EvRunMoveAi
+    case EvRunMoveAi:
         if (LiveForce(Force(w0, 8)) != nullptr) {
             RefreshCityHopTables();
             RunForceRedistribution(Force(w0, 8)); // nothing without the strategy AI
         }
         return len;
-    case 36:
-    case 99:
         return len;
-    case 49: // EvNewForce
+    case EvNewForce:
         NewForce(words);
         return len;
     default:

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "event/event_command.h"
 #include "event/event_file.h"
 #include "game/scramble.h"
 #include "host/bytes.h"
@@ -16,6 +17,12 @@ namespace qvtool {
 namespace {
 
 namespace fs = std::filesystem;
+using enum EventCommand;
+
+constexpr uint32_t Cmd(EventCommand command)
+{
+    return EventCommandWord(command);
+}
 
 struct Line {
     int number = 0;
@@ -295,7 +302,7 @@ private:
                 if (head.size() != 1 || !Body(body)) {
                     return m_error.empty() ? Fail("\"" + op + " {\" takes nothing") : false;
                 }
-                const uint32_t code = op == "loop" ? 2 : (op == "allof" ? 14 : 15);
+                const uint32_t code = op == "loop" ? Cmd(EvLoop) : (op == "allof" ? Cmd(EvAllOf) : Cmd(EvAnyOf));
                 out.push_back(code | uint32_t(body.size() + 1) << 8);
                 out.insert(out.end(), body.begin(), body.end());
                 return true;
@@ -313,7 +320,7 @@ private:
                 if (!Body(body)) {
                     return false;
                 }
-                const uint32_t code = op == "if" ? 4 : (op == "caseref" ? 9 : 5);
+                const uint32_t code = op == "if" ? Cmd(EvIf) : (op == "caseref" ? Cmd(EvCaseRef) : Cmd(EvElseIf));
                 out.push_back(code | (v & 0x7FF) << 8 | uint32_t(body.size() + 1) << 19);
                 out.insert(out.end(), body.begin(), body.end());
                 return true;
@@ -326,7 +333,7 @@ private:
                 if (!Body(body)) {
                     return false;
                 }
-                const uint32_t code = op == "switch" ? 6 : 7;
+                const uint32_t code = op == "switch" ? Cmd(EvSwitch) : Cmd(EvCase);
                 const uint32_t words = uint32_t(body.size() + (hasValue ? 2 : 1));
                 out.push_back(code | (hasValue ? 0x100u : 0u) | words << 9);
                 if (hasValue) {
@@ -341,21 +348,21 @@ private:
             if (!Expression(t, 1, a, b, expr)) {
                 return false;
             }
-            out.insert(out.end(), {10u | uint32_t(expr) << 16 | 3u << 20, a, b});
+            out.insert(out.end(), {Cmd(EvCondition) | uint32_t(expr) << 16 | 3u << 20, a, b});
             return true;
         }
         if (op == "set") {
             if (t.size() < 4 || t[2] != "=" || !Int(t[1], 0, 255, c) || !Expression(t, 3, a, b, expr)) {
                 return m_error.empty() ? Fail("\"set N = A [OP B]\"") : false;
             }
-            out.insert(out.end(), {11u | c << 8 | uint32_t(expr) << 16 | 3u << 20, a, b});
+            out.insert(out.end(), {Cmd(EvSetVariable) | c << 8 | uint32_t(expr) << 16 | 3u << 20, a, b});
             return true;
         }
         if (op == "assign") {
             if (t.size() != 4 || t[2] != "->" || !Operand(t[1], a) || !Operand(t[3], b)) {
                 return m_error.empty() ? Fail("\"assign A -> B\"") : false;
             }
-            out.insert(out.end(), {16u | 3u << 8, a, b});
+            out.insert(out.end(), {Cmd(EvAssign) | 3u << 8, a, b});
             return true;
         }
         if (op == "break") {
@@ -363,7 +370,7 @@ private:
             if (t.size() == 2 && t[1] != "always" && !Int(t[1], 0, 1023, v)) {
                 return false;
             }
-            out.push_back(3u | v << 8);
+            out.push_back(Cmd(EvBreakIf) | v << 8);
             return true;
         }
         if (op == "word") {
@@ -380,7 +387,7 @@ private:
             if (t.size() != 4 + texts || !Int(t[1], 0, 3, c) || !PersonRef(t[2], a) || !PersonRef(t[3], b)) {
                 return m_error.empty() ? Fail("\"" + op + " MODE SPEAKER LISTENER TEXT...\"") : false;
             }
-            out.push_back((op == "say" ? 17u : 101u) | c << 8 | (a & 0x7FF) << 10 | (b & 0x7FF) << 21);
+            out.push_back((op == "say" ? Cmd(EvSay) : Cmd(EvSayTitled)) | c << 8 | (a & 0x7FF) << 10 | (b & 0x7FF) << 21);
             for (size_t i = 0; i < texts; ++i) {
                 if (!Text(t[4 + i], out)) {
                     return false;
@@ -392,14 +399,14 @@ private:
             if (!Args(line, 2) || !Int(t[1], 0, 3, c)) {
                 return false;
             }
-            out.push_back((op == "narrate" ? 18u : 19u) | c << 8);
+            out.push_back((op == "narrate" ? Cmd(EvNarrate) : Cmd(EvText)) | c << 8);
             return Text(t[2], out);
         }
         if (op == "choose") {
             if (t.size() < 2 || t.size() > 256) {
                 return Fail("\"choose TEXT...\"");
             }
-            out.push_back(20u | uint32_t(t.size() - 1) << 8);
+            out.push_back(Cmd(EvChoose) | uint32_t(t.size() - 1) << 8);
             for (size_t i = 1; i < t.size(); ++i) {
                 if (!Text(t[i], out)) {
                     return false;
@@ -411,23 +418,23 @@ private:
             if (!Args(line, 2) || !Int(t[1], 0, 255, c)) {
                 return false;
             }
-            out.push_back(76u | c << 8);
+            out.push_back(Cmd(EvExpandText) | c << 8);
             return Text(t[2], out);
         }
         if (op == "wait") {
             if (!Args(line, 1) || !Int(t[1], -(1 << 23), (1 << 23) - 1, c)) {
                 return false;
             }
-            out.push_back(29u | (c & 0xFFFFFF) << 8);
+            out.push_back(Cmd(EvWait) | (c & 0xFFFFFF) << 8);
             return true;
         }
         struct Simple {
             const char* name;
             uint32_t code;
         };
-        static constexpr Simple kSimple[] = {{"waitscene", 75},        {"close", 37},         {"endevent", 44},
-                                             {"listclear", 73},        {"formcoalition", 88}, {"clearcoalition", 89},
-                                             {"reduceceasefires", 58}, {"backgroundoff", 31}, {"choosekingdom", 81}};
+        static constexpr Simple kSimple[] = {{"waitscene", Cmd(EvWaitScene)},        {"close", Cmd(EvCloseMessage)},         {"endevent", Cmd(EvEndEvent)},
+                                             {"listclear", Cmd(EvListClear)},        {"formcoalition", Cmd(EvFormCoalition)}, {"clearcoalition", Cmd(EvClearCoalition)},
+                                             {"reduceceasefires", Cmd(EvReduceCeaseFires)}, {"backgroundoff", Cmd(EvBackgroundOff)}, {"choosekingdom", Cmd(EvChooseKingdom)}};
         for (const Simple& s : kSimple) {
             if (op == s.name) {
                 if (!Args(line, 0)) {
@@ -450,60 +457,60 @@ private:
             Field fields[3];
         };
         static constexpr Packed kPacked[] = {
-            {"skipbar", 54, 1, {{8, 1, 0}}},
-            {"bgm", 32, 1, {{8, 6, 0}}},
-            {"branch", 104, 1, {{8, 20, 5}}},
-            {"sound", 34, 1, {{8, 9, 0}}},
-            {"soundstop", 35, 1, {{8, 9, 0}}},
-            {"soundwait", 106, 1, {{8, 9, 0}}},
-            {"layout", 39, 1, {{8, 8, 5}}},
-            {"portrait", 40, 2, {{8, 11, 1}, {19, 4, 0}}},
-            {"move", 41, 3, {{8, 11, 1}, {19, 4, 0}, {23, 4, 0}}},
-            {"hold", 42, 2, {{8, 11, 1}, {19, 1, 0}}},
-            {"hide", 43, 1, {{8, 11, 1}}},
-            {"stopportrait", 95, 1, {{8, 11, 1}}},
-            {"hidepicture", 46, 1, {{8, 16, 5}}},
-            {"background", 30, 1, {{8, 16, 0}}},
-            {"effect", 92, 1, {{8, 16, 3}}},
-            {"effectend", 93, 1, {{8, 16, 3}}},
-            {"mapcity", 77, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"mapclear", 78, 1, {{8, 8, 2}}},
-            {"maplabel", 79, 2, {{8, 16, 4}, {24, 1, 0}}},
-            {"mapunlabel", 80, 1, {{8, 16, 4}}},
-            {"listcut", 25, 2, {{8, 2, 0}, {10, 22, 0}}},
-            {"listsave", 26, 1, {{8, 2, 0}}},
-            {"listget", 28, 2, {{8, 8, 0}, {16, 4, 0}}},
-            {"listfront", 96, 1, {{16, 8, 0}}},
-            {"listback", 97, 1, {{16, 8, 0}}},
-            {"kill", 47, 2, {{8, 11, 1}, {19, 11, 1}}},
-            {"release", 51, 2, {{8, 11, 1}, {19, 8, 2}}},
-            {"marry", 63, 2, {{8, 11, 1}, {19, 11, 1}}},
-            {"tocity", 64, 2, {{8, 11, 1}, {19, 8, 2}}},
-            {"capture", 91, 2, {{8, 11, 1}, {19, 8, 2}}},
-            {"undiscover", 98, 1, {{8, 11, 1}}},
-            {"targetforce", 53, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"assigncity", 66, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"absorb", 48, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"ceasefire", 59, 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
-            {"alliance", 61, 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
-            {"impression", 71, 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
-            {"playerforce", 72, 1, {{8, 8, 2}}},
-            {"getceasefire", 68, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"getalliance", 69, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"getimpression", 70, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"countcities", 84, 1, {{8, 8, 2}}},
-            {"testcoalition", 67, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"coalitionmember", 57, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"addtarget", 85, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"cleartargets", 86, 1, {{8, 8, 2}}},
-            {"resettargets", 87, 1, {{8, 8, 2}}},
-            {"randomkingdom", 82, 1, {{8, 8, 2}}},
-            {"testkingdom", 83, 1, {{8, 8, 0}}},
-            {"setemperor", 56, 1, {{8, 11, 1}}},
-            {"movecity", 52, 2, {{8, 8, 2}, {16, 8, 2}}},
-            {"emptycity", 65, 1, {{8, 8, 2}}},
-            {"clearfacilities", 105, 1, {{8, 8, 2}}},
-            {"runmoveai", 107, 1, {{8, 8, 2}}},
+            {"skipbar", Cmd(EvShowSkipBar), 1, {{8, 1, 0}}},
+            {"bgm", Cmd(EvBgm), 1, {{8, 6, 0}}},
+            {"branch", Cmd(EvBgmBranch), 1, {{8, 20, 5}}},
+            {"sound", Cmd(EvSound), 1, {{8, 9, 0}}},
+            {"soundstop", Cmd(EvSoundStop), 1, {{8, 9, 0}}},
+            {"soundwait", Cmd(EvSoundWait), 1, {{8, 9, 0}}},
+            {"layout", Cmd(EvPortraitLayout), 1, {{8, 8, 5}}},
+            {"portrait", Cmd(EvPortraitShow), 2, {{8, 11, 1}, {19, 4, 0}}},
+            {"move", Cmd(EvPortraitMove), 3, {{8, 11, 1}, {19, 4, 0}, {23, 4, 0}}},
+            {"hold", Cmd(EvPortraitHold), 2, {{8, 11, 1}, {19, 1, 0}}},
+            {"hide", Cmd(EvPortraitHide), 1, {{8, 11, 1}}},
+            {"stopportrait", Cmd(EvPortraitStop), 1, {{8, 11, 1}}},
+            {"hidepicture", Cmd(EvPictureHide), 1, {{8, 16, 5}}},
+            {"background", Cmd(EvBackground), 1, {{8, 16, 0}}},
+            {"effect", Cmd(EvEffect), 1, {{8, 16, 3}}},
+            {"effectend", Cmd(EvEffectEnd), 1, {{8, 16, 3}}},
+            {"mapcity", Cmd(EvMapCityForce), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"mapclear", Cmd(EvMapCityClear), 1, {{8, 8, 2}}},
+            {"maplabel", Cmd(EvMapLabel), 2, {{8, 16, 4}, {24, 1, 0}}},
+            {"mapunlabel", Cmd(EvMapLabelRemove), 1, {{8, 16, 4}}},
+            {"listcut", Cmd(EvListCut), 2, {{8, 2, 0}, {10, 22, 0}}},
+            {"listsave", Cmd(EvListSave), 1, {{8, 2, 0}}},
+            {"listget", Cmd(EvListGet), 2, {{8, 8, 0}, {16, 4, 0}}},
+            {"listfront", Cmd(EvListPushFront), 1, {{16, 8, 0}}},
+            {"listback", Cmd(EvListPushBack), 1, {{16, 8, 0}}},
+            {"kill", Cmd(EvKillPerson), 2, {{8, 11, 1}, {19, 11, 1}}},
+            {"release", Cmd(EvReleasePerson), 2, {{8, 11, 1}, {19, 8, 2}}},
+            {"marry", Cmd(EvMarry), 2, {{8, 11, 1}, {19, 11, 1}}},
+            {"tocity", Cmd(EvPersonToCity), 2, {{8, 11, 1}, {19, 8, 2}}},
+            {"capture", Cmd(EvCapturePerson), 2, {{8, 11, 1}, {19, 8, 2}}},
+            {"undiscover", Cmd(EvSetUndiscovered), 1, {{8, 11, 1}}},
+            {"targetforce", Cmd(EvTargetForce), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"assigncity", Cmd(EvAssignCity), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"absorb", Cmd(EvAbsorbForce), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"ceasefire", Cmd(EvCeaseFire), 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
+            {"alliance", Cmd(EvAlliance), 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
+            {"impression", Cmd(EvSetImpression), 3, {{8, 8, 2}, {16, 8, 2}, {24, 8, 0}}},
+            {"playerforce", Cmd(EvSetPlayerForce), 1, {{8, 8, 2}}},
+            {"getceasefire", Cmd(EvGetCeaseFire), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"getalliance", Cmd(EvGetAlliance), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"getimpression", Cmd(EvGetImpression), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"countcities", Cmd(EvCountCities), 1, {{8, 8, 2}}},
+            {"testcoalition", Cmd(EvTestCoalition), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"coalitionmember", Cmd(EvCoalitionMember), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"addtarget", Cmd(EvAddTargetCity), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"cleartargets", Cmd(EvClearTargets), 1, {{8, 8, 2}}},
+            {"resettargets", Cmd(EvResetTargets), 1, {{8, 8, 2}}},
+            {"randomkingdom", Cmd(EvRandomKingdom), 1, {{8, 8, 2}}},
+            {"testkingdom", Cmd(EvTestKingdom), 1, {{8, 8, 0}}},
+            {"setemperor", Cmd(EvSetEmperor), 1, {{8, 11, 1}}},
+            {"movecity", Cmd(EvMoveCity), 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"emptycity", Cmd(EvEmptyCity), 1, {{8, 8, 2}}},
+            {"clearfacilities", Cmd(EvClearFacilities), 1, {{8, 8, 2}}},
+            {"runmoveai", Cmd(EvRunMoveAi), 1, {{8, 8, 2}}},
         };
         for (const Packed& p : kPacked) {
             if (op != p.name) {
@@ -561,7 +568,7 @@ private:
             if (!Args(line, 2) || !Int(t[1], 0, 511, a) || !Int(t[2], -(1 << 19), (1 << 19) - 1, b)) {
                 return false;
             }
-            out.insert(out.end(), {33u | a << 8, b & 0xFFFFF});
+            out.insert(out.end(), {Cmd(EvSoundAt) | a << 8, b & 0xFFFFF});
             return true;
         }
         if (op == "picture" || op == "itempicture") {
@@ -569,9 +576,9 @@ private:
                 return false;
             }
             if (op == "picture") {
-                out.insert(out.end(), {45u | a << 8, b | c << 16});
+                out.insert(out.end(), {Cmd(EvPictureShow) | a << 8, b | c << 16});
             } else {
-                out.insert(out.end(), {102u | a << 8, (b & 0x3FF) | c << 10});
+                out.insert(out.end(), {Cmd(EvItemPicture) | a << 8, (b & 0x3FF) | c << 10});
             }
             return true;
         }
@@ -579,21 +586,21 @@ private:
             if (!Args(line, 3) || !PersonRef(t[1], a) || !Int(t[2], 0, 0xFFFF, b) || !Int(t[3], 0, 0xFFFF, c)) {
                 return false;
             }
-            out.insert(out.end(), {94u | (a & 0x7FF) << 8, b | c << 16});
+            out.insert(out.end(), {Cmd(EvPortraitShake) | (a & 0x7FF) << 8, b | c << 16});
             return true;
         }
         if (op == "effectat") {
             if (!Args(line, 2) || !Int(t[1], 0, 17, a) || !PersonRef(t[2], b)) {
                 return false;
             }
-            out.insert(out.end(), {103u | (a + 65) << 8, b & 0x7FF});
+            out.insert(out.end(), {Cmd(EvEffectAt) | (a + 65) << 8, b & 0x7FF});
             return true;
         }
         if (op == "moveperson") {
             if (!Args(line, 3) || !PersonRef(t[1], a) || !PlaceRef(t[2], b) || !PlaceRef(t[3], c)) {
                 return false;
             }
-            out.insert(out.end(), {50u | (a & 0x7FF) << 8 | (b & 0xFF) << 19, c & 0xFF});
+            out.insert(out.end(), {Cmd(EvMovePerson) | (a & 0x7FF) << 8 | (b & 0xFF) << 19, c & 0xFF});
             return true;
         }
         if (op == "newforce") {
@@ -602,7 +609,7 @@ private:
                 !Int(t[4], 0, 255, gold) || !Int(t[5], 0, 255, food) || !Int(t[6], 0, 255, troops)) {
                 return m_error.empty() ? Fail("\"newforce PERSON CITY FORCE GOLDVAR FOODVAR TROOPSVAR\"") : false;
             }
-            out.insert(out.end(), {49u | (a & 0x7FF) << 8 | (b & 0xFF) << 19,
+            out.insert(out.end(), {Cmd(EvNewForce) | (a & 0x7FF) << 8 | (b & 0xFF) << 19,
                                    (force & 0xFF) | gold << 8 | food << 16 | troops << 24});
             return true;
         }
@@ -611,7 +618,7 @@ private:
                 !Int(t[4], 0, 255, d)) {
                 return false;
             }
-            out.insert(out.end(), {90u | a << 8 | (b & 0xFF) << 18, (c & 0x7FF) | d << 19});
+            out.insert(out.end(), {Cmd(EvMoveItem) | a << 8 | (b & 0xFF) << 18, (c & 0x7FF) | d << 19});
             return true;
         }
         if (op == "format") {
@@ -621,7 +628,7 @@ private:
                 !PersonRef(t[4], p[1]) || !PersonRef(t[5], p[2]) || !PersonRef(t[6], p[3])) {
                 return m_error.empty() ? Fail("\"format S ID P1 P2 P3 P4\"") : false;
             }
-            out.insert(out.end(), {38u | a << 8 | (uint32_t(id) & 0xFFFF) << 16, (p[0] & 0x7FF) | (p[1] & 0x7FF) << 11,
+            out.insert(out.end(), {Cmd(EvFormatMessage) | a << 8 | (uint32_t(id) & 0xFFFF) << 16, (p[0] & 0x7FF) | (p[1] & 0x7FF) << 11,
                                    (p[2] & 0x7FF) | (p[3] & 0x7FF) << 11});
             return true;
         }
@@ -633,7 +640,7 @@ private:
                 return false;
             }
             out.insert(out.end(),
-                       {100u | (kind & 0xFFFF) << 8 | (f & 0xFF) << 24,
+                       {Cmd(EvAddRecollection) | (kind & 0xFFFF) << 8 | (f & 0xFF) << 24,
                         (city & 0xFF) | (person & 0x7FF) << 8 | flag << 19 | var << 20, s1 | s2 << 8 | s3 << 16});
             return true;
         }
@@ -657,7 +664,10 @@ private:
             if (!Operand(t[from + 1], a) || !Operand(t[from + 2], b)) {
                 return false;
             }
-            const uint32_t code = op == "listall" ? 21 : (op == "listkeep" ? 22 : (op == "listdrop" ? 23 : 24));
+            const uint32_t code = op == "listall"    ? Cmd(EvListAll)
+                                  : op == "listkeep" ? Cmd(EvListKeep)
+                                  : op == "listdrop" ? Cmd(EvListDrop)
+                                                     : Cmd(EvListFind);
             out.insert(out.end(), {code | kind << 8 | uint32_t(cmp) << 16, 4u, a, b});
             return true;
         }
@@ -669,7 +679,7 @@ private:
             if (withTemplate && !Operand(t[3], c)) {
                 return false;
             }
-            out.push_back(27u | a << 8 | b << 10 | uint32_t(withTemplate ? 2 : 1) << 11);
+            out.push_back(Cmd(EvListOrder) | a << 8 | b << 10 | uint32_t(withTemplate ? 2 : 1) << 11);
             if (withTemplate) {
                 out.push_back(c);
             }
