@@ -757,10 +757,10 @@ int EvaluateExpression(uint32_t a, uint32_t b, int op)
         return int32_t(ux - uy);
     case 2:
         return int32_t(ux * uy);
-    case 3:
-        return y == 0 || (x == INT32_MIN && y == -1) ? 0 : x / y;
+    case 3: // in 64 bits, then cut to 32: the minimum over -1 wraps to itself, as 32-bit arithmetic does
+        return y == 0 ? 0 : int32_t(uint32_t(int64_t(x) / int64_t(y)));
     case 4:
-        return y == 0 || (x == INT32_MIN && y == -1) ? 0 : x % y;
+        return y == 0 ? 0 : int32_t(int64_t(x) % int64_t(y));
     case 5:
         return truth ? ((x != 0) == (y != 0)) : x == y;
     case 6:

@@ -53,6 +53,32 @@ TEST_F(Interpreter, ExpressionsFollowTheOperatorTable)
     }
 }
 
+// Arithmetic is 32-bit: the lowest number over -1 wraps to itself, with no trap.
+TEST_F(Interpreter, DivisionOfTheLowestNumberByMinusOneWraps)
+{
+    ASSERT_TRUE(Run("set 30 = -524288 * 4096\n" // -2^19 x 2^12: the lowest 32-bit number
+                    "set 31 = var:30 / -1\n"
+                    "set 32 = var:30 % -1\n"
+                    "set 33 = var:30 - 1\n"));
+    EXPECT_EQ(GetScriptVariable(30), INT32_MIN);
+    EXPECT_EQ(GetScriptVariable(31), INT32_MIN);
+    EXPECT_EQ(GetScriptVariable(32), 0);
+    EXPECT_EQ(GetScriptVariable(33), INT32_MAX);
+}
+
+// Outside a switch a case is no command: it steps one word and its body runs as the words that
+// follow, up to the body's end word, which ends the block.
+TEST_F(Interpreter, ACaseOutsideASwitchRunsItsBody)
+{
+    ASSERT_TRUE(Run("default {\n set 56 = 1\n}\nset 57 = 1\n"));
+    EXPECT_EQ(GetScriptVariable(56), 1);
+    EXPECT_EQ(GetScriptVariable(57), 0) << "the body's end word ends the block";
+    ASSERT_TRUE(Run("caseref always {\n set 58 = 1\n}\n"));
+    EXPECT_EQ(GetScriptVariable(58), 1);
+    ASSERT_TRUE(Run("case var:3 {\n set 59 = 1\n}\n")); // the operand word is no command either
+    EXPECT_EQ(GetScriptVariable(59), 1);
+}
+
 TEST_F(Interpreter, OperandsReadAndWriteFlagsCountersVariablesAndFields)
 {
     ASSERT_TRUE(Run("assign 5 -> flag:7\n"
