@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config ccache
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic
     libcurl4-openssl-dev libtinyxml2-dev libssl-dev openssl python3
-    iproute2 nftables)
+    iproute2 nftables valgrind)
 
 missing=()
 for p in "${packages[@]}"; do
