@@ -1,6 +1,9 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "host/audio_device.h"
+#include "sound/library/ovsl_adpcm.h"
 #include "sound/library/ovsl_bank.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
@@ -72,6 +75,30 @@ TEST(BankTest, CraftedHeadersFailTheirSoundsWithoutReadingOutside)
     EXPECT_FALSE(DecodeBankLayer(layer, dataBody.first(dataBody.size() - 2), pcm.data()));
     layer.dataOffset = 0xFFFFFFF0u;
     EXPECT_FALSE(DecodeBankLayer(layer, dataBody, pcm.data()));
+}
+
+// A mono ADPCM layer needs N / 2 + 4 bytes a block: 1117 frames in blocks of 1017 sit in 566 bytes,
+// the last block ending inside its last word.
+TEST(BankTest, AMonoAdpcmLayerEndingInsideAWordDecodes)
+{
+    BankLayer layer;
+    layer.rate = 22050;
+    layer.channels = 1;
+    layer.adpcm = true;
+    layer.bits16 = true;
+    layer.samplesPerBlock = 1017;
+    layer.frames = 1117;
+    EXPECT_EQ(GetBankLayerDataSize(layer), 566u);
+    std::vector<int16_t> pcm(1117);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = int16_t(8000.0 * std::sin(double(i) * 0.1));
+    }
+    std::vector<uint8_t> data(566);
+    ASSERT_EQ(EncodeImaAdpcm(pcm.data(), 1117, 1, 1017, data.data()), 566u);
+    std::vector<int16_t> out(1117);
+    ASSERT_TRUE(DecodeBankLayer(layer, data, out.data()));
+    EXPECT_EQ(out[1017], pcm[1017]) << "the last block starts at its exact sample";
+    EXPECT_FALSE(DecodeBankLayer(layer, std::span<const uint8_t>(data.data(), 565), out.data()));
 }
 
 TEST(BankTest, PoolRefusesABadBankAndAPlayFromItEndsSilently)
