@@ -188,6 +188,25 @@ class Fault(xmlrpc.client.Fault):
     pass
 
 
+SYSTEM_METHODS = {"system.listMethods": "The names of every method of this service.",
+                  "system.methodHelp": "A line on what the named method does."}
+
+
+# Fault codes: 1 unknown method, 2 bad argument, 3 no such object, 4 no match, 99 the service's own error.
+FAULT_BAD_ARGUMENT = 2
+FAULT_INTERNAL = 99
+INT32_MIN, INT32_MAX = -(1 << 31), (1 << 31) - 1
+
+
+def int_arg(arg, name, default):
+    """A member that must be an XML-RPC <int>: a struct, a text or a number past 32 bits is the caller's
+    mistake and gets a fault, never an exception in the store."""
+    value = arg.get(name, default)
+    if isinstance(value, bool) or not isinstance(value, int) or not INT32_MIN <= value <= INT32_MAX:
+        raise Fault(FAULT_BAD_ARGUMENT, "%s must be a 32-bit integer" % name)
+    return value
+
+
 class Store:
     def __init__(self, path):
         self.lock = threading.Lock()
@@ -301,6 +320,23 @@ class Service:
             return {"rt": 0}
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(BLOCKS[name], uid * 31 + len(name)))}
 
+    # ---- introspection, as other XML-RPC services offer it; no session needed ----
+    def method_names(self):
+        games = {n[2:] for n in dir(self) if n.startswith("m_")} | set(BLOCKS) | NO_ANSWER | set(REQUEST_BLOCKS)
+        return sorted("qorvu." + n for n in games | {"negotiation", "authentication", "login"}) + sorted(SYSTEM_METHODS)
+
+    def system(self, method, params):
+        if method == "system.listMethods":
+            return self.method_names()
+        name = params[0] if params else None
+        if not isinstance(name, str) or name not in self.method_names():
+            raise Fault(FAULT_BAD_ARGUMENT, "no such method")
+        if name in SYSTEM_METHODS:
+            return SYSTEM_METHODS[name]
+        handler = getattr(self, "m_" + name[len("qorvu."):], None)
+        doc = handler.__doc__ if handler is not None and handler.__doc__ else ""
+        return " ".join(doc.split()) or ("The game method %s; sent through rl-rpc after the log-in." % name)
+
     def entries(self, blobs):
         return {"rt": 0, "sz": len(blobs), "ls": xmlrpc.client.Binary(b"".join(blobs))}
 
@@ -331,14 +367,14 @@ class Service:
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
 
     def m_getUserData2(self, uid, arg):
-        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (arg.get("us", uid),))
+        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (int_arg(arg, "us", uid),))
         if not rows:
             raise Fault(3, "no such user")
         return {"rt": 0, "dt": xmlrpc.client.Binary(rows[0][0][:216])}
 
     def m_getUserDetailData(self, uid, arg):
         """The 240-byte user detail: the plate, the cards held and the box, then the record's counts."""
-        target = arg.get("us", uid)
+        target = int_arg(arg, "us", uid)
         rows = self.store.query("SELECT profile, wins, losses, draws FROM users WHERE id = ?", (target,))
         if not rows:
             raise Fault(3, "no such user")
@@ -428,7 +464,7 @@ class Service:
                 for k, r in enumerate(self.card_rows(uid))]
 
     def m_getUserCard(self, uid, arg):
-        target = arg.get("us", uid)
+        target = int_arg(arg, "us", uid)
         return self.entries(self.card_entries(target))
 
     def m_removeUserCard(self, uid, arg):
@@ -515,7 +551,7 @@ class Service:
         return self.entries([struct.pack("<IIII", *r) + bytes(160) for r in rows])
 
     def m_getUserHistoryDetail(self, uid, arg):
-        hid = (arg.get("hh", 0) & 0xFFFFFFFF) << 32 | (arg.get("hl", 0) & 0xFFFFFFFF)
+        hid = (int_arg(arg, "hh", 0) & 0xFFFFFFFF) << 32 | (int_arg(arg, "hl", 0) & 0xFFFFFFFF)
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(608, hid))}
 
     def m_startCpuMatch(self, uid, arg):
@@ -698,7 +734,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_POST(self):
-        length = int(self.headers.get("Content-Length", "0"))
+        try:
+            length = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            self.send_error(400, "bad Content-Length")
+            return
         if length <= 0 or length > MAX_BODY:
             self.send_error(413)
             return
@@ -707,6 +747,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             params, method = xmlrpc.client.loads(body)
         except Exception:
             self.send_error(400)
+            return
+        if not isinstance(method, str):
+            self.send_error(400, "no methodName")
             return
         call = self.path.lstrip("/")
         if method in self.service.drop:
@@ -717,7 +760,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(60)
         token = self.headers.get("X-Rl-Session", "")
         try:
-            if call == "rl-rpc":
+            if method in SYSTEM_METHODS:
+                result = self.service.system(method, params)
+            elif call == "rl-rpc":
                 result = self.service.call(token, method, params)
             elif call in ("rl-register", "rl-keepalive", "rl-unregister"):
                 result = self.service.presence(call, token, params)
@@ -727,6 +772,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = xmlrpc.client.dumps((result,), methodresponse=True, encoding="utf-8")
         except xmlrpc.client.Fault as fault:
             answer = xmlrpc.client.dumps(fault, methodresponse=True, encoding="utf-8")
+        except Exception as e:  # our own mistake: the caller gets a fault, the other users a service
+            print("refservice: %s failed: %s" % (method, type(e).__name__), file=sys.stderr, flush=True)
+            answer = xmlrpc.client.dumps(Fault(FAULT_INTERNAL, "internal error"), methodresponse=True,
+                                         encoding="utf-8")
         data = answer.encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
