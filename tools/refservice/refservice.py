@@ -7,7 +7,7 @@ Users, decks, cards, matches, rankings and notices live in an SQLite file. Stand
                 [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
 
 --port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
-after 60 s (time-out tests); --drop closes the connection without an answer for METHOD.
+after 60 s or --stall-ms (time-out tests); --drop closes the connection without an answer for METHOD.
 """
 
 import argparse
@@ -71,6 +71,9 @@ CREATE TABLE IF NOT EXISTS rankings (user_id INTEGER PRIMARY KEY, score INTEGER)
 CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, body TEXT);
 CREATE TABLE IF NOT EXISTS items (user_id INTEGER, item_no INTEGER, count INTEGER, PRIMARY KEY (user_id, item_no));
 """
+
+# Fictional names of the users, by the order they were added.
+USER_NAMES = ["ヴァルニク太郎", "霜月ミサキ", "鷹野右京", "早瀬美琴", "白峰蓮次", "朝比奈栞"]
 
 DEFAULT_NOTICES = ["ようこそ、ヴァルニクの戦場へ。本日より新しい季節の対戦が始まります。",
                    "メンテナンスのお知らせ：毎週水曜日の早朝に短い休止があります。"]
@@ -222,10 +225,11 @@ class Store:
             cur = self.db.execute(
                 "INSERT OR REPLACE INTO users (citizen_id, salt, pw_hash, name, fame, wins, losses, draws,"
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
-                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", struct.pack("<HHHH", 4, 0, 2, 0),
+                (citizen_id, salt, pw_hash(salt, password), "", struct.pack("<HHHH", 4, 0, 2, 0),
                  fill(264, len(citizen_id))))
             uid = cur.lastrowid
-            self.db.execute("UPDATE users SET profile = ? WHERE id = ?", (profile_block(uid, "ヴァルニク太郎"), uid))
+            name = USER_NAMES[(uid - 1) % len(USER_NAMES)]
+            self.db.execute("UPDATE users SET name = ?, profile = ? WHERE id = ?", (name, profile_block(uid, name), uid))
             # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
                                 [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
@@ -257,6 +261,7 @@ class Service:
         self.store = store
         self.sessions = {}  # token -> {"user": id or None, "logged_in": bool}
         self.stall = set(stall)
+        self.stall_seconds = 60
         self.drop = set(drop)
         self.files = None
         self.stage = None  # a fixed special field for every match, else one drawn per match
@@ -361,6 +366,8 @@ class Service:
         profile[0:21] = name + bytes(21 - len(name))
         held = len(self.card_rows(uid))
         struct.pack_into("<IH", profile, 160, uid, held)
+        # The deck the battles use, so home shows what a match fields.
+        struct.pack_into("<6i", profile, 184, *self.deck_masters(uid))
         # The plate's parts in the user-plate order: plate, background, avatar.
         plate, background, avatar = struct.unpack_from("<HHH", (row[2] or bytes(8)) + bytes(8))
         struct.pack_into("<HHH", profile, 134, plate, background, avatar)
@@ -463,6 +470,23 @@ class Service:
         return [struct.pack("<IIIIHBB4x", r[0], 0, k, r[3], r[1], r[2], 0)
                 for k, r in enumerate(self.card_rows(uid))]
 
+    def deck_keys(self, uid):
+        """The six card ids of the user's deck, 0 for an empty slot: the deck he saved, else his starting
+        hand (his first card of each starting master card), the deck his record shows at home."""
+        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
+        if rows:
+            return [struct.unpack_from("<I", rows[0][0], 8 * slot)[0] for slot in range(6)]
+        first = {}
+        for r in self.card_rows(uid):
+            first.setdefault(r[1], r[0])
+        keys = [first.get(card_no, 0) for card_no in range(len(INIT_CARDS))]
+        return keys + [0] * (6 - len(keys))
+
+    def deck_masters(self, uid):
+        """The deck as the user record carries it: the master card of each slot, -1 for an empty one."""
+        master = {r[0]: r[1] for r in self.card_rows(uid)}
+        return [master.get(key, -1) if key else -1 for key in self.deck_keys(uid)]
+
     def m_getUserCard(self, uid, arg):
         target = int_arg(arg, "us", uid)
         return self.entries(self.card_entries(target))
@@ -526,11 +550,8 @@ class Service:
         # The saved deck's key words turned into indexes of the card list sent with it (-1 empty).
         r = self.entries(self.card_entries(uid))
         index_of = {row[0]: k for k, row in enumerate(self.card_rows(uid))}
-        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
-        body = rows[0][0] if rows else bytes(48)
         head = bytearray(96)
-        for slot in range(6):
-            key = struct.unpack_from("<I", body, 8 * slot)[0]
+        for slot, key in enumerate(self.deck_keys(uid)):
             struct.pack_into("<iI", head, 8 * slot, index_of.get(key, -1) if key else -1, 0)
         r["dt"] = xmlrpc.client.Binary(bytes(head))
         return r
@@ -542,11 +563,12 @@ class Service:
 
     def m_getUserDeck(self, uid, arg):
         rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
-        body = rows[0][0] if rows else bytes(48)
+        body = rows[0][0] if rows else b"".join(struct.pack("<II", key, 0) for key in self.deck_keys(uid))
         return {"rt": 0, "dt": xmlrpc.client.Binary(body + bytes(288 - len(body)))}
 
     def m_getUserHistory(self, uid, arg):
-        rows = self.store.query("SELECT id, rival_id, result, ended FROM matches WHERE user_id = ? "
+        # A match against the computer still being fought (result -1) is no history yet.
+        rows = self.store.query("SELECT id, rival_id, result, ended FROM matches WHERE user_id = ? AND result >= 0 "
                                 "ORDER BY id DESC LIMIT 20", (uid,))
         return self.entries([struct.pack("<IIII", *r) + bytes(160) for r in rows])
 
@@ -632,9 +654,9 @@ class Service:
         struct.pack_into("<iiii", b, 392, own_fame + FAME_WIN, max(0, own_fame - FAME_LOSS), peer_fame + FAME_WIN,
                          max(0, peer_fame - FAME_LOSS))
         for side, user, ids_at, levels_at in ((0, uid, 408, 420), (1, peer, 448, 460)):
-            cards = self.store.query("SELECT card_no, level FROM cards WHERE user_id = ? ORDER BY id LIMIT 6", (user,))
-            for slot in range(6):
-                card, level = cards[slot] if slot < len(cards) else (-1, 0)
+            held = {r[0]: (r[1], r[2]) for r in self.card_rows(user)}
+            for slot, key in enumerate(self.deck_keys(user)):
+                card, level = held.get(key, (-1, 0))
                 struct.pack_into("<h", b, ids_at + 2 * slot, card)
                 struct.pack_into("<i", b, levels_at + 4 * slot, level)
         return bytes(b)
@@ -757,7 +779,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.shutdown(2)
             return
         if method in self.service.stall:
-            time.sleep(60)
+            time.sleep(self.service.stall_seconds)
         token = self.headers.get("X-Rl-Session", "")
         try:
             if method in SYSTEM_METHODS:
@@ -795,6 +817,7 @@ def main():
     ap.add_argument("--add-user", nargs=2, action="append", default=[], metavar=("CITIZEN_ID", "PASSWORD"))
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--stall-ms", type=int, default=60000, help="how long --stall holds an answer")
     ap.add_argument("--files", help="folder served under /files/ (update downloads)")
     ap.add_argument("--stage", type=int, choices=range(3), help="every match on this special field")
     args = ap.parse_args()
@@ -804,6 +827,7 @@ def main():
         store.add_user(citizen_id, password)
     Handler.service = Service(store, args.stall, args.drop)
     Handler.service.files = args.files
+    Handler.service.stall_seconds = args.stall_ms / 1000
     Handler.service.stage = args.stage
     server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True

@@ -3,6 +3,7 @@ presence session header, the three log-in phases, then game calls. Standard libr
 
 import http.client
 import os
+import sqlite3
 import ssl
 import subprocess
 import sys
@@ -16,7 +17,7 @@ CITIZEN_ID, PASSWORD = "QV-TEST-1", "pw-test"
 
 
 class RunningService:
-    def __init__(self):
+    def __init__(self, extra=()):
         self.dir = tempfile.TemporaryDirectory(prefix="qvref")
         d = self.dir.name
         self.cert, key = os.path.join(d, "cert.pem"), os.path.join(d, "key.pem")
@@ -27,7 +28,7 @@ class RunningService:
         self.stderr = open(os.path.join(d, "stderr.txt"), "w+")
         self.process = subprocess.Popen([sys.executable, SERVICE, "--cert", self.cert, "--key", key, "--db",
                                          os.path.join(d, "service.db"), "--port-file", port_file,
-                                         "--add-user", CITIZEN_ID, PASSWORD], stderr=self.stderr)
+                                         "--add-user", CITIZEN_ID, PASSWORD] + list(extra), stderr=self.stderr)
         for _ in range(200):
             if os.path.exists(port_file):
                 break
@@ -43,6 +44,10 @@ class RunningService:
         self.process.wait(10)
         self.stderr.close()
         self.dir.cleanup()
+
+    def user_names(self):
+        with sqlite3.connect(os.path.join(self.dir.name, "service.db")) as db:
+            return [r[0] for r in db.execute("SELECT name FROM users ORDER BY id")]
 
     def errors(self):
         self.stderr.flush()
