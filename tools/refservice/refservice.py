@@ -420,6 +420,12 @@ class Service:
                 if match is not None:
                     match["results"][uid] = winner
                     self.ended[uid] = match
+            if match is not None:
+                # The user's history: 1 won, 0 lost, 2 drawn.
+                result = 1 if winner == uid else (0 if winner != 0 else 2)
+                now = int(time.time())
+                self.store.execute("INSERT INTO matches (user_id, rival_id, result, started, ended) VALUES (?, ?, ?, ?, ?)",
+                                   (uid, match["peer"], result, now, now))
         b = bytearray(376)
         b[0:160] = profile[:160]
         struct.pack_into("<ii", b, 344, max(0, fame + change), fame)
