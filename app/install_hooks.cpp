@@ -49,6 +49,7 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_guide.h"
+#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
@@ -512,6 +513,8 @@ void FillGameHooks()
     GetGameHooks().flow.hideMenuBackground = &HideMenuBackground;
     // online/: the start menu's online entry.
     GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
+    // The cover the online mode leaves raised (it raises it when the player leaves home).
+    GetGameHooks().flow.fadeBackFromOnline = [] { EndEffectAndWait(kOnlineCoverEffect, 500); };
     // online/ and battle/: the user match's set-up and battle.
     InstallOnlineMatchLink();
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };

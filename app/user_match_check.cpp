@@ -347,6 +347,11 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
     std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
+    // The service's history of this player: the match against the other one is its newest entry.
+    const uint8_t* h = RpcGetUserHistory() == 1 ? GetNetHistoryBytes(0) : nullptr;
+    const int ownSide = GetViewingSide(s);
+    const uint32_t rival = host::ReadLE32(result.bytes + kSideBytes * (1 - (ownSide & 1)) + kUserIdAt);
+    Check(h != nullptr && rival != 0 && host::ReadLE32(h + 4) == rival, "the match is in the player's history");
     // What the council settled: the own side, both sides' plans and the own preset plan.
     std::ofstream plans(s_folder + "/" + s_role + ".plans");
     plans << GetViewingSide(s) << " " << s->secretPlan[0] << " " << s->secretPlan[1] << " "

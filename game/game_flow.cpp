@@ -186,8 +186,8 @@ int RunGame()
             Flow().showMenuBackground();
         }
         if (s_onlinePass) {
-            // The online mode left the screen dark; its fade back belongs with it.
-            LogSkippedStep("the fade back from the online mode");
+            // The online mode leaves its cover over the screen; lifted over the menu background.
+            Call(Flow().fadeBackFromOnline, "the fade back from the online mode");
             s_onlinePass = false;
         }
         ShowProgressNotices();

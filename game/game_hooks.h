@@ -91,6 +91,8 @@ struct FlowHooks {
     void (*runOptionMenu)() = nullptr;
     void (*showMenuBackground)() = nullptr;
     void (*hideMenuBackground)() = nullptr;
+    // Lifts the cover the online mode leaves over the screen, over 500 ms. Null: the step is logged.
+    void (*fadeBackFromOnline)() = nullptr;
     // The save list of the start menus: the chosen file's name (null: none chosen).
     bool (*chooseSaveFile)(char* name, int size, MainScreenHolder* owner) = nullptr;
     // The save dialog of the main screen: 1 when it saved. Null: nothing saved.

@@ -10,7 +10,34 @@
 namespace host::detail {
 namespace {
 
-bool Convert(const char* to, const char* from, const std::string& in, std::string* out, bool lenient)
+// How many bytes a lenient conversion skips at an unconvertible spot, marking it with one '?'.
+using SkipFunction = size_t (*)(const unsigned char* p, size_t left);
+
+// A lead byte takes its trail along only when the next byte can be one: a text cut after a lead byte
+// must keep the newline or digit that follows it.
+size_t SkipSjis(const unsigned char* p, size_t left)
+{
+    return left > 1 && IsSjisLeadByte(p[0]) && IsSjisTrailByte(p[1]) ? 2 : 1;
+}
+
+// One whole character when the lead byte announces one and its continuation bytes are there, else one
+// byte: the character after a broken sequence survives.
+size_t SkipUtf8(const unsigned char* p, size_t left)
+{
+    const unsigned char c = p[0];
+    size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (len > left) {
+        return 1;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return len;
+}
+
+bool Convert(const char* to, const char* from, const std::string& in, std::string* out, SkipFunction lenient)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
@@ -30,16 +57,15 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
             if (errno == E2BIG) {
                 continue;
             }
-            if (!lenient) {
+            if (lenient == nullptr) {
                 ok = false;
                 break;
             }
-            // Skip one byte (a double-byte pair when its lead is a lead byte) and mark it.
-            unsigned char b = static_cast<unsigned char>(*src);
-            size_t skip = IsSjisLeadByte(b) && srcLeft > 1 ? 2 : 1;
+            size_t skip = lenient(reinterpret_cast<const unsigned char*>(src), srcLeft);
             src += skip;
             srcLeft -= skip;
             out->push_back('?');
+            iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state after the cut
         }
     }
     iconv_close(cd);
@@ -126,7 +152,7 @@ std::string ToImeKatakana(const std::string& utf8, bool fullShape)
 std::string SjisToUtf8(const std::string& sjis)
 {
     std::string out;
-    if (!Convert("UTF-8", "CP932", sjis, &out, true)) {
+    if (!Convert("UTF-8", "CP932", sjis, &out, &SkipSjis)) {
         return sjis;
     }
     return out;
@@ -134,7 +160,16 @@ std::string SjisToUtf8(const std::string& sjis)
 
 bool Utf8ToSjis(const std::string& utf8, std::string* out)
 {
-    return Convert("CP932", "UTF-8", utf8, out, false);
+    return Convert("CP932", "UTF-8", utf8, out, nullptr);
+}
+
+std::string Utf8ToSjisLenient(const std::string& utf8)
+{
+    std::string out;
+    if (!Convert("CP932", "UTF-8", utf8, &out, &SkipUtf8)) {
+        return std::string();
+    }
+    return out;
 }
 
 } // namespace host::detail

@@ -9,6 +9,9 @@ namespace host::detail {
 std::string SjisToUtf8(const std::string& sjis);
 // false when some character has no Shift-JIS form.
 bool Utf8ToSjis(const std::string& utf8, std::string* out);
+// The same where one odd character must not cost the whole text (texts from the online service): a
+// character without a Shift-JIS form, or a broken sequence, becomes '?' as the ANSI code page does.
+std::string Utf8ToSjisLenient(const std::string& utf8);
 // Katakana for the input method's katakana modes: hiragana become katakana, and without the full-shape
 // bit the katakana become half-width ones (a voiced one as its letter and the mark).
 std::string ToImeKatakana(const std::string& utf8, bool fullShape);

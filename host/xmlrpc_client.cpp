@@ -111,7 +111,43 @@ bool Base64Decode(const char* text, std::vector<uint8_t>* out)
     return true;
 }
 
-void PrintValue(tinyxml2::XMLPrinter& p, const RpcValue& v)
+// tinyxml2 writes a CR and the other control bytes raw; a standard reader turns a raw CR (and CRLF)
+// into LF and refuses the rest. So text goes out through our own escaping.
+class RpcPrinter : public tinyxml2::XMLPrinter {
+public:
+    RpcPrinter() : tinyxml2::XMLPrinter(nullptr, true) {}
+
+    // Shift-JIS text as UTF-8 character data. A CR is written as a reference so it arrives as a CR.
+    // XML 1.0 has no form at all for the other control bytes below 0x20, not even a reference: each
+    // becomes '?', as an unconvertible character does, so the text keeps its length and shows where
+    // something was (dropping it would silently join the words around it).
+    void PushSjisText(const std::string& sjis)
+    {
+        const std::string utf8 = detail::SjisToUtf8(sjis);
+        std::string escaped;
+        escaped.reserve(utf8.size());
+        for (char ch : utf8) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c == '&') {
+                escaped += "&amp;";
+            } else if (c == '<') {
+                escaped += "&lt;";
+            } else if (c == '>') {
+                escaped += "&gt;";
+            } else if (c == '\r') {
+                escaped += "&#13;";
+            } else if (c < 0x20 && c != '\t' && c != '\n') {
+                escaped += '?';
+            } else {
+                escaped += ch;
+            }
+        }
+        PushText(""); // closes the start tag and marks the element as one holding text
+        Write(escaped.data(), escaped.size());
+    }
+};
+
+void PrintValue(RpcPrinter& p, const RpcValue& v)
 {
     p.OpenElement("value");
     switch (v.type) {
@@ -129,7 +165,7 @@ void PrintValue(tinyxml2::XMLPrinter& p, const RpcValue& v)
         break;
     case RpcValue::Type::kString:
         p.OpenElement("string");
-        p.PushText(detail::SjisToUtf8(v.text).c_str());
+        p.PushSjisText(v.text);
         p.CloseElement();
         break;
     case RpcValue::Type::kBinary:
@@ -142,7 +178,7 @@ void PrintValue(tinyxml2::XMLPrinter& p, const RpcValue& v)
         for (const auto& m : v.members) {
             p.OpenElement("member");
             p.OpenElement("name");
-            p.PushText(m.first.c_str());
+            p.PushSjisText(m.first);
             p.CloseElement();
             PrintValue(p, m.second);
             p.CloseElement();
@@ -162,10 +198,11 @@ void PrintValue(tinyxml2::XMLPrinter& p, const RpcValue& v)
     p.CloseElement();
 }
 
-bool ReadText(const tinyxml2::XMLElement* e, std::string* out)
+// One character without a Shift-JIS form (an emoji in a notice) must not cost the whole answer.
+std::string ReadText(const tinyxml2::XMLElement* e)
 {
     const char* t = e->GetText();
-    return detail::Utf8ToSjis(t != nullptr ? t : "", out);
+    return detail::Utf8ToSjisLenient(t != nullptr ? t : "");
 }
 
 bool ReadValue(const tinyxml2::XMLElement* valueElement, RpcValue* out, int depth, std::string* why)
@@ -177,10 +214,7 @@ bool ReadValue(const tinyxml2::XMLElement* valueElement, RpcValue* out, int dept
     const tinyxml2::XMLElement* e = valueElement->FirstChildElement();
     if (e == nullptr) { // a bare <value>text</value> is a string
         out->type = RpcValue::Type::kString;
-        if (!ReadText(valueElement, &out->text)) {
-            *why = "text not convertible";
-            return false;
-        }
+        out->text = ReadText(valueElement);
         return true;
     }
     const char* kind = e->Name();
@@ -206,10 +240,7 @@ bool ReadValue(const tinyxml2::XMLElement* valueElement, RpcValue* out, int dept
     }
     if (std::strcmp(kind, "string") == 0) {
         out->type = RpcValue::Type::kString;
-        if (!ReadText(e, &out->text)) {
-            *why = "text not convertible";
-            return false;
-        }
+        out->text = ReadText(e);
         return true;
     }
     if (std::strcmp(kind, "base64") == 0) {
@@ -238,7 +269,7 @@ bool ReadValue(const tinyxml2::XMLElement* valueElement, RpcValue* out, int dept
             if (!ReadValue(value, &v, depth + 1, why)) {
                 return false;
             }
-            out->AddMember(name->GetText() != nullptr ? name->GetText() : "", std::move(v));
+            out->AddMember(ReadText(name).c_str(), std::move(v));
         }
         return true;
     }
@@ -263,7 +294,7 @@ bool ReadValue(const tinyxml2::XMLElement* valueElement, RpcValue* out, int dept
     return false;
 }
 
-std::string Finish(tinyxml2::XMLPrinter& p)
+std::string Finish(RpcPrinter& p)
 {
     return std::string("<?xml version=\"1.0\"?>\n") + p.CStr();
 }
@@ -272,10 +303,10 @@ std::string Finish(tinyxml2::XMLPrinter& p)
 
 std::string EncodeRpcCall(const std::string& method, const std::vector<RpcValue>& params)
 {
-    tinyxml2::XMLPrinter p(nullptr, true);
+    RpcPrinter p;
     p.OpenElement("methodCall");
     p.OpenElement("methodName");
-    p.PushText(method.c_str());
+    p.PushSjisText(method);
     p.CloseElement();
     p.OpenElement("params");
     for (const RpcValue& v : params) {
@@ -290,7 +321,7 @@ std::string EncodeRpcCall(const std::string& method, const std::vector<RpcValue>
 
 std::string EncodeRpcResponse(const RpcValue& value)
 {
-    tinyxml2::XMLPrinter p(nullptr, true);
+    RpcPrinter p;
     p.OpenElement("methodResponse");
     p.OpenElement("params");
     p.OpenElement("param");
@@ -306,7 +337,7 @@ std::string EncodeRpcFault(int32_t code, const std::string& text)
     RpcValue f = RpcValue::Struct();
     f.AddMember("faultCode", RpcValue::Int(code));
     f.AddMember("faultString", RpcValue::Text(text));
-    tinyxml2::XMLPrinter p(nullptr, true);
+    RpcPrinter p;
     p.OpenElement("methodResponse");
     p.OpenElement("fault");
     PrintValue(p, f);

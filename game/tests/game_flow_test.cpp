@@ -427,6 +427,24 @@ TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
     EXPECT_NE(LogText().find("the opening and the title is not available"), std::string::npos);
 }
 
+TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
+{
+    UseDefaultData();
+    static std::vector<std::string> s_steps;
+    s_steps.clear();
+    FlowHooks& flow = GetGameHooks().flow;
+    flow.runStartDialog = [](int*, int*) {
+        s_steps.push_back("menu");
+        return s_steps.size() == 1 ? int(kStartOnline) : int(kStartQuit);
+    };
+    flow.runOnlineLoop = [] { s_steps.push_back("online"); };
+    flow.fadeBackFromOnline = [] { s_steps.push_back("fade back"); };
+    flow.askYesNo = [](const WorldNotice&) { return 1; };
+    EXPECT_EQ(RunGame(), 1);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"menu", "online", "fade back", "menu"}));
+    EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
+}
+
 TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
 {
     for (int f : {5, 2, 9}) {

@@ -28,8 +28,10 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
@@ -48,6 +50,7 @@ constexpr int kCancelSound = 3;
 constexpr int kNoticeSound = 14;
 constexpr int kHelpTopic = 298;
 constexpr int kMsgAborted = 6135;
+constexpr uint32_t kCoverPriority = 0x0FFFFFFF;
 constexpr int kMsgCardBoxFull = 6118;
 constexpr int kMsgNoticeCount = 6302;
 constexpr int kBgmHome = 1, kBgmMatchMenu = 22, kBgmAfterMatch = 23;
@@ -621,8 +624,21 @@ void COnlineMainManager::EndLoop()
     m_loopEnded = true;
 }
 
+CQorvuScreenEffect* OnlineCoverEffect()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(kOnlineCoverEffect) : nullptr;
+}
+
 int COnlineMainManager::RunOnlineScenes()
 {
+    // The first entry covers the screen at once: the log-in runs over black, and the home scene
+    // lifts the cover.
+    if (m_mode == kEnterFirst) {
+        if (CQorvuScreenEffect* cover = OnlineCoverEffect()) {
+            cover->Begin(0, kCoverPriority, 255, 0);
+        }
+    }
     CreateOnlineFrameBuffer();
     LoadImageSet(kPlateSet);
     Open();
@@ -631,7 +647,7 @@ int COnlineMainManager::RunOnlineScenes()
         ReleaseImageSet(kPlateSet);
         DestroyOnlineFrameBuffer();
     };
-    if (m_mode == kEnterFirst && StartOnlineSession() == 0) {
+    if (m_mode == kEnterFirst && StartOnlineSession(this) == 0) {
         if (m_abort != 0) {
             ShowDriverMessage(kMsgAborted);
         }

@@ -78,6 +78,12 @@ void BuildUserMatchSummary(const OnlineBattleResult& result, uint32_t ownUserId,
 void BuildHistorySummary(const uint8_t* detail608, uint32_t ownUserId, AfterBattleSummary* out);
 void BuildFameChange(const uint8_t* matchEnd376, int present, FameChange* out);
 
+// The second of the top screen's four screen effects: the online mode's cover, raised at once on the
+// first entry and when the player leaves home, lowered by the home scene and by the game flow.
+constexpr int kOnlineCoverEffect = 1;
+class CQorvuScreenEffect;
+CQorvuScreenEffect* OnlineCoverEffect();
+
 // The online mode's driver: a ring of scene entries, the frame around every scene (title plate, up to
 // three frame buttons, help and the narration bar) and the loop that runs the scene on top.
 class COnlineMainManager : public CStartupBaseDialog {

@@ -55,13 +55,16 @@ int EnsureOnlineUserData()
     return RpcCreateUserData(block);
 }
 
-int StartOnlineSession()
+int StartOnlineSession(COnlineMainManager* driver)
 {
     if (ConnectOnlineService(kSessionMode) == 0) {
         DisconnectOnlineService();
         return 0;
     }
     if (RpcGetInitData() == 0) {
+        if (driver != nullptr) {
+            driver->SetAbort(); // the driver shows 6135 on its way out
+        }
         return 0;
     }
     return EnsureOnlineUserData();

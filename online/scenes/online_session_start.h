@@ -3,8 +3,10 @@
 #include <cstdint>
 
 // The first entry into the online mode: connect and log in, take the init data, and make sure
-// the user has online data. 1 when the session is ready for the scenes.
-int StartOnlineSession();
+// the user has online data. 1 when the session is ready for the scenes. A failed init data call
+// sets the driver's abort flag.
+class COnlineMainManager;
+int StartOnlineSession(COnlineMainManager* driver);
 int EnsureOnlineUserData();
 // The createUserData block made from the system probe.
 void BuildCreateUserDataBlock(unsigned char* block272);

@@ -134,8 +134,7 @@ void ShowView(CView* view, int show)
 
 CQorvuScreenEffect* CoverEffect()
 {
-    CQorvuSpriteScreen* top = GetTopScreen();
-    return top != nullptr ? &top->GetScreenEffect(1) : nullptr;
+    return OnlineCoverEffect();
 }
 
 } // namespace

@@ -327,10 +327,10 @@ void CRPCDocumentBase::Pump()
             DeliverPresence(flight, result);
         }
     }
-    if (m_phase != kIdle || m_connection.IsBusy()) {
+    if (m_phase != kIdle) {
         return;
     }
-    if (HasPendingCall()) {
+    if (HasPendingCall() && !m_connection.IsBusy()) {
         m_methodName = m_pendingMethodName;
         m_phase = m_pendingPhase;
         m_callContext = m_pendingContext;
@@ -347,6 +347,10 @@ void CRPCDocumentBase::Pump()
     }
     uint32_t now = host::TimeGetTime();
     if (IsRegistered() && now - m_lastCallTick >= kKeepAliveIntervalMs && now - m_keepAliveTick >= kKeepAliveRetryMs) {
+        if (m_connection.IsBusy()) {
+            m_keepAliveTick = now; // put off: tried again 30 s from now, not every frame
+            return;
+        }
         m_phase = SendKeepAlive() != 0 ? kKeepAlive : kIdle;
         m_callContext = 0;
     }

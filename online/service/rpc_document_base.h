@@ -52,6 +52,8 @@ public:
     bool IsRegistered() const { return !m_sessionToken.empty(); }
     bool HasPendingCall() const { return m_pendingPhase != 0; }
     bool IsLibraryBusy() const { return m_connection.IsBusy(); }
+    // When a keep-alive was last put off or a call last ended outside 200 to 206.
+    uint32_t GetKeepAliveTick() const { return m_keepAliveTick; }
     const std::string& GetUserId() const { return m_userId; }
     int GetLastTransportError() const { return m_lastTransportError; }
     // 1 when every patch level of the product is set.

@@ -555,6 +555,19 @@ TEST_F(RefServiceTest, KeepAliveAfterTenIdleMinutesAndACallQueuedBehindIt)
     EXPECT_FALSE(m_doc.HasPendingCall());
 }
 
+TEST_F(RefServiceTest, AKeepAlivePutOffWhileTheConnectionIsBusyWaitsItsRetryTime)
+{
+    StartService({"--stall", "rl-unregister", "--stall-ms", "1500"});
+    LogIn();
+    host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs); // due now
+    ASSERT_EQ(m_doc.UnregisterPresence(), 1);                // held by the service: the connection stays busy
+    ASSERT_TRUE(m_doc.IsLibraryBusy());
+    const uint32_t now = host::TimeGetTime();
+    m_doc.Pump();
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "no keep-alive while busy";
+    EXPECT_GE(m_doc.GetKeepAliveTick(), now) << "the put-off is recorded";
+}
+
 namespace {
 
 struct MatchView {

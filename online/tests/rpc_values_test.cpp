@@ -202,6 +202,63 @@ TEST(RpcDocument, BadDocumentsFailTheCallNeverTheProgram)
     EXPECT_EQ(host::ParseRpcResponse(huge, &v), host::RpcParse::kMalformed);
 }
 
+// What the encoder writes between <string> and </string>, or between <name> and </name>.
+std::string Between(const std::string& doc, const std::string& open, const std::string& close)
+{
+    size_t a = doc.find(open);
+    size_t b = a == std::string::npos ? a : doc.find(close, a + open.size());
+    return b == std::string::npos ? "(missing)" : doc.substr(a + open.size(), b - a - open.size());
+}
+
+struct EscapeCase {
+    const char* what;
+    const char* text;    // Shift-JIS
+    const char* written; // the document's bytes, UTF-8
+};
+
+TEST(RpcDocument, TextIsWrittenSoAStandardReaderGetsItBack)
+{
+    // clang-format off
+    const EscapeCase cases[] = {
+        {"CR as a reference", "a\rb", "a&#13;b"},
+        {"CRLF keeps its CR", "a\r\nb", "a&#13;\nb"},
+        {"tab and LF stay raw", "a\tb\nc", "a\tb\nc"},
+        {"no XML 1.0 form: marked", "a\x01" "b\x08\x0B\x0C\x1F" "c", "a?b????c"},
+        {"markup", "<&>\"'", "&lt;&amp;&gt;\"'"},
+        {"Shift-JIS to UTF-8", "市民", "\xE5\xB8\x82\xE6\xB0\x91"},
+        {"empty", "", ""},
+    };
+    // clang-format on
+    for (const EscapeCase& c : cases) {
+        RpcValue s = RpcValue::Struct();
+        s.AddMember(c.text, RpcValue::Text(c.text));
+        std::string doc = host::EncodeRpcCall(c.text, {s});
+        EXPECT_EQ(Between(doc, "<string>", "</string>"), c.written) << c.what << " (value)";
+        EXPECT_EQ(Between(doc, "<name>", "</name>"), c.written) << c.what << " (member name)";
+        EXPECT_EQ(Between(doc, "<methodName>", "</methodName>"), c.written) << c.what << " (method)";
+        std::string method;
+        std::vector<RpcValue> params;
+        EXPECT_TRUE(*c.text == '\0' || host::ParseRpcCall(doc, &method, &params)) << c.what << " is well-formed";
+    }
+}
+
+TEST(RpcDocument, AnUnconvertibleCharacterCostsOnlyItself)
+{
+    // A notice with "é" and an emoji: neither has a Shift-JIS form.
+    const std::string doc = "<?xml version=\"1.0\"?><methodResponse><params><param><value><struct>"
+                            "<member><name>mg</name><value><string>caf\xC3\xA9 \xF0\x9F\x98\x80 \xE5\xB8\x82\n^p\n"
+                            "ok</string></value></member>"
+                            "<member><name>\xF0\x9F\x98\x80</name><value>bare \xC3\xA9</value></member>"
+                            "</struct></value></param></params></methodResponse>";
+    RpcValue v;
+    std::string why;
+    ASSERT_EQ(host::ParseRpcResponse(doc, &v, &why), host::RpcParse::kAnswer) << why;
+    ASSERT_NE(v.Member("mg"), nullptr);
+    EXPECT_EQ(SplitNotices(v.Member("mg")->text), (std::vector<std::string>{"caf? ? 市", "ok"}));
+    ASSERT_NE(v.Member("?"), nullptr) << "member names are converted too";
+    EXPECT_EQ(v.Member("?")->text, "bare ?");
+}
+
 TEST(RpcDocument, PythonsLibraryAndOursAgree)
 {
     char tmpl[] = "/tmp/qvxmlXXXXXX";
@@ -220,6 +277,8 @@ TEST(RpcDocument, PythonsLibraryAndOursAgree)
     RpcValue wn = RpcValue::Array();
     wn.items.push_back(RpcValue::Int(7));
     s.AddMember("wn", wn);
+    s.AddMember("cr", RpcValue::Text("a\rb\r\nc\001d"));
+    s.AddMember("名前", RpcValue::Text("x"));
     {
         std::ofstream out(dir + "/call.xml", std::ios::binary);
         out << host::EncodeRpcCall("qorvu.getUserCard", {s, RpcValue()});
@@ -255,7 +314,7 @@ TEST(RpcDocument, PythonsLibraryAndOursAgree)
     expectedBytes += "'";
     std::string expected =
         "qorvu.getUserCard\n{'fn': -2147483648, 'ci': '\xE5\xB8\x82\xE6\xB0\x91<&>', 'dt': " + expectedBytes +
-        ", 'wn': [7]}\n''\n";
+        ", 'wn': [7], 'cr': 'a\\rb\\r\\nc?d', '\xE5\x90\x8D\xE5\x89\x8D': 'x'}\n''\n";
     EXPECT_EQ(printed, expected);
 
     // Python to ours.

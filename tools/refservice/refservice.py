@@ -7,7 +7,7 @@ Users, decks, cards, matches, rankings and notices live in an SQLite file. Stand
                 [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
 
 --port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
-after 60 s (time-out tests); --drop closes the connection without an answer for METHOD.
+after 60 s or --stall-ms (time-out tests); --drop closes the connection without an answer for METHOD.
 """
 
 import argparse
@@ -71,6 +71,9 @@ CREATE TABLE IF NOT EXISTS rankings (user_id INTEGER PRIMARY KEY, score INTEGER)
 CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, body TEXT);
 CREATE TABLE IF NOT EXISTS items (user_id INTEGER, item_no INTEGER, count INTEGER, PRIMARY KEY (user_id, item_no));
 """
+
+# Fictional names of the users, by the order they were added.
+USER_NAMES = ["ヴァルニク太郎", "霜月ミサキ", "鷹野右京", "早瀬美琴", "白峰蓮次", "朝比奈栞"]
 
 DEFAULT_NOTICES = ["ようこそ、ヴァルニクの戦場へ。本日より新しい季節の対戦が始まります。",
                    "メンテナンスのお知らせ：毎週水曜日の早朝に短い休止があります。"]
@@ -188,6 +191,25 @@ class Fault(xmlrpc.client.Fault):
     pass
 
 
+SYSTEM_METHODS = {"system.listMethods": "The names of every method of this service.",
+                  "system.methodHelp": "A line on what the named method does."}
+
+
+# Fault codes: 1 unknown method, 2 bad argument, 3 no such object, 4 no match, 99 the service's own error.
+FAULT_BAD_ARGUMENT = 2
+FAULT_INTERNAL = 99
+INT32_MIN, INT32_MAX = -(1 << 31), (1 << 31) - 1
+
+
+def int_arg(arg, name, default):
+    """A member that must be an XML-RPC <int>: a struct, a text or a number past 32 bits is the caller's
+    mistake and gets a fault, never an exception in the store."""
+    value = arg.get(name, default)
+    if isinstance(value, bool) or not isinstance(value, int) or not INT32_MIN <= value <= INT32_MAX:
+        raise Fault(FAULT_BAD_ARGUMENT, "%s must be a 32-bit integer" % name)
+    return value
+
+
 class Store:
     def __init__(self, path):
         self.lock = threading.Lock()
@@ -203,10 +225,11 @@ class Store:
             cur = self.db.execute(
                 "INSERT OR REPLACE INTO users (citizen_id, salt, pw_hash, name, fame, wins, losses, draws,"
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
-                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", struct.pack("<HHHH", 4, 0, 2, 0),
+                (citizen_id, salt, pw_hash(salt, password), "", struct.pack("<HHHH", 4, 0, 2, 0),
                  fill(264, len(citizen_id))))
             uid = cur.lastrowid
-            self.db.execute("UPDATE users SET profile = ? WHERE id = ?", (profile_block(uid, "ヴァルニク太郎"), uid))
+            name = USER_NAMES[(uid - 1) % len(USER_NAMES)]
+            self.db.execute("UPDATE users SET name = ?, profile = ? WHERE id = ?", (name, profile_block(uid, name), uid))
             # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
                                 [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
@@ -238,6 +261,7 @@ class Service:
         self.store = store
         self.sessions = {}  # token -> {"user": id or None, "logged_in": bool}
         self.stall = set(stall)
+        self.stall_seconds = 60
         self.drop = set(drop)
         self.files = None
         self.stage = None  # a fixed special field for every match, else one drawn per match
@@ -301,6 +325,23 @@ class Service:
             return {"rt": 0}
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(BLOCKS[name], uid * 31 + len(name)))}
 
+    # ---- introspection, as other XML-RPC services offer it; no session needed ----
+    def method_names(self):
+        games = {n[2:] for n in dir(self) if n.startswith("m_")} | set(BLOCKS) | NO_ANSWER | set(REQUEST_BLOCKS)
+        return sorted("qorvu." + n for n in games | {"negotiation", "authentication", "login"}) + sorted(SYSTEM_METHODS)
+
+    def system(self, method, params):
+        if method == "system.listMethods":
+            return self.method_names()
+        name = params[0] if params else None
+        if not isinstance(name, str) or name not in self.method_names():
+            raise Fault(FAULT_BAD_ARGUMENT, "no such method")
+        if name in SYSTEM_METHODS:
+            return SYSTEM_METHODS[name]
+        handler = getattr(self, "m_" + name[len("qorvu."):], None)
+        doc = handler.__doc__ if handler is not None and handler.__doc__ else ""
+        return " ".join(doc.split()) or ("The game method %s; sent through rl-rpc after the log-in." % name)
+
     def entries(self, blobs):
         return {"rt": 0, "sz": len(blobs), "ls": xmlrpc.client.Binary(b"".join(blobs))}
 
@@ -325,20 +366,22 @@ class Service:
         profile[0:21] = name + bytes(21 - len(name))
         held = len(self.card_rows(uid))
         struct.pack_into("<IH", profile, 160, uid, held)
+        # The deck the battles use, so home shows what a match fields.
+        struct.pack_into("<6i", profile, 184, *self.deck_masters(uid))
         # The plate's parts in the user-plate order: plate, background, avatar.
         plate, background, avatar = struct.unpack_from("<HHH", (row[2] or bytes(8)) + bytes(8))
         struct.pack_into("<HHH", profile, 134, plate, background, avatar)
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
 
     def m_getUserData2(self, uid, arg):
-        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (arg.get("us", uid),))
+        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (int_arg(arg, "us", uid),))
         if not rows:
             raise Fault(3, "no such user")
         return {"rt": 0, "dt": xmlrpc.client.Binary(rows[0][0][:216])}
 
     def m_getUserDetailData(self, uid, arg):
         """The 240-byte user detail: the plate, the cards held and the box, then the record's counts."""
-        target = arg.get("us", uid)
+        target = int_arg(arg, "us", uid)
         rows = self.store.query("SELECT profile, wins, losses, draws FROM users WHERE id = ?", (target,))
         if not rows:
             raise Fault(3, "no such user")
@@ -377,6 +420,12 @@ class Service:
                 if match is not None:
                     match["results"][uid] = winner
                     self.ended[uid] = match
+            if match is not None:
+                # The user's history: 1 won, 0 lost, 2 drawn.
+                result = 1 if winner == uid else (0 if winner != 0 else 2)
+                now = int(time.time())
+                self.store.execute("INSERT INTO matches (user_id, rival_id, result, started, ended) VALUES (?, ?, ?, ?, ?)",
+                                   (uid, match["peer"], result, now, now))
         b = bytearray(376)
         b[0:160] = profile[:160]
         struct.pack_into("<ii", b, 344, max(0, fame + change), fame)
@@ -427,8 +476,25 @@ class Service:
         return [struct.pack("<IIIIHBB4x", r[0], 0, k, r[3], r[1], r[2], 0)
                 for k, r in enumerate(self.card_rows(uid))]
 
+    def deck_keys(self, uid):
+        """The six card ids of the user's deck, 0 for an empty slot: the deck he saved, else his starting
+        hand (his first card of each starting master card), the deck his record shows at home."""
+        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
+        if rows:
+            return [struct.unpack_from("<I", rows[0][0], 8 * slot)[0] for slot in range(6)]
+        first = {}
+        for r in self.card_rows(uid):
+            first.setdefault(r[1], r[0])
+        keys = [first.get(card_no, 0) for card_no in range(len(INIT_CARDS))]
+        return keys + [0] * (6 - len(keys))
+
+    def deck_masters(self, uid):
+        """The deck as the user record carries it: the master card of each slot, -1 for an empty one."""
+        master = {r[0]: r[1] for r in self.card_rows(uid)}
+        return [master.get(key, -1) if key else -1 for key in self.deck_keys(uid)]
+
     def m_getUserCard(self, uid, arg):
-        target = arg.get("us", uid)
+        target = int_arg(arg, "us", uid)
         return self.entries(self.card_entries(target))
 
     def m_removeUserCard(self, uid, arg):
@@ -490,11 +556,8 @@ class Service:
         # The saved deck's key words turned into indexes of the card list sent with it (-1 empty).
         r = self.entries(self.card_entries(uid))
         index_of = {row[0]: k for k, row in enumerate(self.card_rows(uid))}
-        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
-        body = rows[0][0] if rows else bytes(48)
         head = bytearray(96)
-        for slot in range(6):
-            key = struct.unpack_from("<I", body, 8 * slot)[0]
+        for slot, key in enumerate(self.deck_keys(uid)):
             struct.pack_into("<iI", head, 8 * slot, index_of.get(key, -1) if key else -1, 0)
         r["dt"] = xmlrpc.client.Binary(bytes(head))
         return r
@@ -506,16 +569,17 @@ class Service:
 
     def m_getUserDeck(self, uid, arg):
         rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
-        body = rows[0][0] if rows else bytes(48)
+        body = rows[0][0] if rows else b"".join(struct.pack("<II", key, 0) for key in self.deck_keys(uid))
         return {"rt": 0, "dt": xmlrpc.client.Binary(body + bytes(288 - len(body)))}
 
     def m_getUserHistory(self, uid, arg):
-        rows = self.store.query("SELECT id, rival_id, result, ended FROM matches WHERE user_id = ? "
+        # A match against the computer still being fought (result -1) is no history yet.
+        rows = self.store.query("SELECT id, rival_id, result, ended FROM matches WHERE user_id = ? AND result >= 0 "
                                 "ORDER BY id DESC LIMIT 20", (uid,))
         return self.entries([struct.pack("<IIII", *r) + bytes(160) for r in rows])
 
     def m_getUserHistoryDetail(self, uid, arg):
-        hid = (arg.get("hh", 0) & 0xFFFFFFFF) << 32 | (arg.get("hl", 0) & 0xFFFFFFFF)
+        hid = (int_arg(arg, "hh", 0) & 0xFFFFFFFF) << 32 | (int_arg(arg, "hl", 0) & 0xFFFFFFFF)
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(608, hid))}
 
     def m_startCpuMatch(self, uid, arg):
@@ -596,9 +660,9 @@ class Service:
         struct.pack_into("<iiii", b, 392, own_fame + FAME_WIN, max(0, own_fame - FAME_LOSS), peer_fame + FAME_WIN,
                          max(0, peer_fame - FAME_LOSS))
         for side, user, ids_at, levels_at in ((0, uid, 408, 420), (1, peer, 448, 460)):
-            cards = self.store.query("SELECT card_no, level FROM cards WHERE user_id = ? ORDER BY id LIMIT 6", (user,))
-            for slot in range(6):
-                card, level = cards[slot] if slot < len(cards) else (-1, 0)
+            held = {r[0]: (r[1], r[2]) for r in self.card_rows(user)}
+            for slot, key in enumerate(self.deck_keys(user)):
+                card, level = held.get(key, (-1, 0))
                 struct.pack_into("<h", b, ids_at + 2 * slot, card)
                 struct.pack_into("<i", b, levels_at + 4 * slot, level)
         return bytes(b)
@@ -698,7 +762,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_POST(self):
-        length = int(self.headers.get("Content-Length", "0"))
+        try:
+            length = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            self.send_error(400, "bad Content-Length")
+            return
         if length <= 0 or length > MAX_BODY:
             self.send_error(413)
             return
@@ -708,16 +776,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except Exception:
             self.send_error(400)
             return
+        if not isinstance(method, str):
+            self.send_error(400, "no methodName")
+            return
         call = self.path.lstrip("/")
         if method in self.service.drop:
             self.close_connection = True
             self.connection.shutdown(2)
             return
         if method in self.service.stall:
-            time.sleep(60)
+            time.sleep(self.service.stall_seconds)
         token = self.headers.get("X-Rl-Session", "")
         try:
-            if call == "rl-rpc":
+            if method in SYSTEM_METHODS:
+                result = self.service.system(method, params)
+            elif call == "rl-rpc":
                 result = self.service.call(token, method, params)
             elif call in ("rl-register", "rl-keepalive", "rl-unregister"):
                 result = self.service.presence(call, token, params)
@@ -727,6 +800,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = xmlrpc.client.dumps((result,), methodresponse=True, encoding="utf-8")
         except xmlrpc.client.Fault as fault:
             answer = xmlrpc.client.dumps(fault, methodresponse=True, encoding="utf-8")
+        except Exception as e:  # our own mistake: the caller gets a fault, the other users a service
+            print("refservice: %s failed: %s" % (method, type(e).__name__), file=sys.stderr, flush=True)
+            answer = xmlrpc.client.dumps(Fault(FAULT_INTERNAL, "internal error"), methodresponse=True,
+                                         encoding="utf-8")
         data = answer.encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
@@ -746,6 +823,7 @@ def main():
     ap.add_argument("--add-user", nargs=2, action="append", default=[], metavar=("CITIZEN_ID", "PASSWORD"))
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--stall-ms", type=int, default=60000, help="how long --stall holds an answer")
     ap.add_argument("--files", help="folder served under /files/ (update downloads)")
     ap.add_argument("--stage", type=int, choices=range(3), help="every match on this special field")
     args = ap.parse_args()
@@ -755,6 +833,7 @@ def main():
         store.add_user(citizen_id, password)
     Handler.service = Service(store, args.stall, args.drop)
     Handler.service.files = args.files
+    Handler.service.stall_seconds = args.stall_ms / 1000
     Handler.service.stage = args.stage
     server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True

@@ -48,6 +48,7 @@
 #include "game/game_options.h"
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -210,7 +211,7 @@ protected:
         unsetenv("QORVU_CONFIG_DIR");
     }
 
-    void StartService()
+    void StartService(const std::vector<std::string>& extra = {})
     {
         std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/refservice.py";
         std::string portFile = m_dir + "/service.port";
@@ -222,6 +223,7 @@ protected:
                                          "--add-user",  kCitizenId,
                                          kPassword,     "--add-user",
                                          kGuestId,      kGuestPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv;
         for (const std::string& a : args) {
             argv.push_back(a.c_str());
@@ -390,6 +392,26 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     EXPECT_TRUE(m_rec.shown.empty());
 }
 
+TEST_F(OnlineServiceSessionTest, AMatchAgainstTheComputerFieldsTheDeckTheHomeShows)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetInitData(), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    ASSERT_EQ(RpcGetUserDeckforEdit(), 1); // what the match against the computer loads
+    constexpr int kHomeDeckAt = 184;
+    int filled = 0;
+    for (int n = 0; n < 6; ++n) {
+        const int32_t home = int32_t(host::ReadLE32(GetNetUserBytes() + kHomeDeckAt + 4 * n));
+        const int64_t slot = GetOwnDeckCard(GetQorvuNet().Store()->deckEditHead, n);
+        EXPECT_EQ(slot == -1 ? -1 : int32_t(uint32_t(uint64_t(slot))), home) << "slot " << n;
+        filled += home >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(filled, 3) << "the starting hand";
+}
+
 TEST_F(OnlineServiceSessionTest, AServiceThatIsDownShowsTheTransportError)
 {
     // A port nobody listens on: the presence registration cannot connect.
@@ -514,6 +536,30 @@ TEST_F(OnlineDriverServiceTest, TheFirstEntryLogsInReadsTheNoticesAndAsksForAUse
     EXPECT_TRUE(m_rec.shown.empty()) << "first shown " << m_rec.shown[0].id;
     EXPECT_EQ(driver.homeVisits, 1);
     EXPECT_EQ(driver.IsAborted(), 0);
+}
+
+TEST_F(OnlineDriverServiceTest, TheFirstEntryCoversAtOnceAndAFailedInitDataShowsTheAbortMessage)
+{
+    StartService({"--drop", "qorvu.getInitData"});
+    m_rec.logins = {{kCitizenId, kPassword}};
+    ScriptedDriver driver;
+    s_driver = &driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterFirst);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    const CQorvuScreenEffect* cover = OnlineCoverEffect();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->m_kind, 0) << "darken";
+    EXPECT_EQ(cover->m_targetLevel, 255);
+    EXPECT_EQ(cover->m_duration, 0u) << "at once";
+    EXPECT_EQ(cover->GetPriority(), 0x0FFFFFFFu);
+    EXPECT_EQ(driver.IsAborted(), 1);
+    EXPECT_EQ(driver.GetResult(), kLeaveOnline);
+    const std::vector<int> shown = ShownIds();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 6135);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 6135), 1);
+    EXPECT_EQ(driver.homeVisits, 0);
 }
 
 TEST_F(OnlineDriverServiceTest, AfterAFoughtMatchTheResultFameAndNewCardLeadBackHome)
@@ -1474,9 +1520,11 @@ void PlayTheCardScenes(host::WindowHandle)
         if (deck->asked != 0 || deck->m_container == nullptr) {
             return;
         }
-        // Two officers of the three, as the picker would put them.
+        // Two officers of the three, as the picker would put them; the starting hand's third goes.
+        EXPECT_EQ(deck->m_scene.slotCards[2], 2) << "the deck opens on the starting hand";
         deck->m_scene.slotCards[0] = 2;
         deck->m_scene.slotCards[1] = 0;
+        deck->m_scene.slotCards[2] = -1;
         deck->Redraw();
         CQorvuNarButton* decide = driver->m_button[0];
         driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
