@@ -1,4 +1,7 @@
-// The headless host's present of a whole 1080p frame beside memcpy of the same bytes.
+// The headless host's present of a whole 1080p frame beside memcpy of the same bytes; and the
+// window's present as a player's display takes it (run with QORVU_HOST=sdl under an X server, e.g.
+// Xvfb :9 -screen 0 1920x1080x24): an unchanged frame, a frame with one sprite's square moved, a
+// frame changed everywhere.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +73,61 @@ void BM_MemcpyFrame1080p(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size() * 4));
 }
 
+// Frames presented in turn: changed 0 none, 1 a 96 x 96 square moved, 2 every pixel.
+void WindowPresent(benchmark::State& state, int changed)
+{
+    if (FrameWindow() == nullptr) {
+        state.SkipWithError("no window");
+        return;
+    }
+    std::vector<uint32_t> pixels = Frame();
+    host::PixelSource src{pixels.data(), kWidth, kHeight, kWidth * 4};
+    host::PresentRect whole{0, 0, 0, 0, kWidth, kHeight};
+    host::PresentToWindow(FrameWindow(), src, &whole, 1);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (changed == 1) {
+            const int x0 = (frame * 7) % (kWidth - 96), y0 = (frame * 5) % (kHeight - 96);
+            for (int y = y0; y < y0 + 96; ++y) {
+                for (int x = x0; x < x0 + 96; ++x) {
+                    pixels[size_t(y) * kWidth + size_t(x)] ^= 0x00808080u;
+                }
+            }
+        } else if (changed == 2) {
+            for (uint32_t& p : pixels) {
+                p ^= 0x00010101u;
+            }
+        }
+        host::PresentToWindow(FrameWindow(), src, &whole, 1);
+        host::Msg msg;
+        while (host::PeekMessage(&msg)) {
+            host::DispatchMessage(&msg);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_WindowPresentUnchanged1080p(benchmark::State& state)
+{
+    WindowPresent(state, 0);
+}
+
+void BM_WindowPresentSquareMoved1080p(benchmark::State& state)
+{
+    WindowPresent(state, 1);
+}
+
+void BM_WindowPresentAllChanged1080p(benchmark::State& state)
+{
+    WindowPresent(state, 2);
+}
+
 } // namespace
 
 BENCHMARK(BM_HeadlessPresent1080p);
+BENCHMARK(BM_WindowPresentUnchanged1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowPresentSquareMoved1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowPresentAllChanged1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyFrame1080p);

@@ -1,5 +1,6 @@
 #include "world/random.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -104,18 +105,9 @@ int IntSqrt(int n)
     if (n <= 0) {
         return 0;
     }
-    int x = 1;
-    int y = n;
-    while (x < y) {
-        x *= 2;
-        y >>= 1;
-    }
-    int previous;
-    do {
-        previous = x;
-        x = (x + n / x) >> 1;
-    } while (x < previous);
-    return previous;
+    // The double's square root is correctly rounded and every int is exact in it, so its floor is
+    // the integer root for all n (checked against Newton's iteration over the whole range).
+    return int(std::sqrt(double(n)));
 }
 
 void MergeSort(void* base, size_t count, size_t size, MergeCompare compare, const void* /*context*/)

@@ -193,15 +193,15 @@ TEST_F(UnitRouteTest, CachedRoutesAreReusedOnlyWhileTheyStillFit)
     const BattlePoint target = MapFixture::Centre(30, 12);
     ASSERT_EQ(FindRoute(start, m_map.Grid(), m_route, target, &m_unit, kRouteUnitMove, 0, 0), 1);
     UnitRoute other;
-    m_map.Cell(20, 11).flags |= kCellOpen; // a fresh search would reset this bit
+    const uint32_t searches = m_map.Grid().searchGeneration; // a fresh search counts one more
     ASSERT_EQ(FindRoute(start, m_map.Grid(), other, target, &m_unit, kRouteUnitMove, 0, 0), 1);
-    EXPECT_NE(m_map.Cell(20, 11).flags & kCellOpen, 0u); // copied from the cache, no search
+    EXPECT_EQ(m_map.Grid().searchGeneration, searches); // copied from the cache, no search
     EXPECT_EQ(other.cells.count, m_route.cells.count);
     ClearUnitRoute(other);
     // The cached unit moved on: its first cell is gone, so the cache is not trusted.
     RemovePathCell(m_route.cells, FirstPathNode(m_route.cells)->cell);
     ASSERT_EQ(FindRoute(start, m_map.Grid(), other, target, &m_unit, kRouteUnitMove, 0, 0), 1);
-    EXPECT_EQ(m_map.Cell(20, 11).flags & kCellOpen, 0u);
+    EXPECT_EQ(m_map.Grid().searchGeneration, searches + 1);
     ForgetCachedRoute(m_map.Grid(), other);
     ForgetCachedRoute(m_map.Grid(), m_route);
     ClearUnitRoute(other);

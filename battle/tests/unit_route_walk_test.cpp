@@ -175,9 +175,9 @@ TEST_F(UnitRouteWalkTest, AUnitsOwnRouteCacheServesASearchBetweenTheSameCells)
     EXPECT_EQ(u.recentRoutePositions[1], 1);
     ForgetCachedRoute(grid, found); // only the unit's own ring still knows it
     UnitRoute again;
-    map.Cell(40, 101).flags |= kCellOpen; // a fresh search would reset this bit
+    const uint32_t searches = grid.searchGeneration; // a fresh search counts one more
     ASSERT_EQ(FindRoute(from, grid, again, to, &u, 0, 0, 1), 1);
-    EXPECT_NE(map.Cell(40, 101).flags & kCellOpen, 0u) << "copied, not searched";
+    EXPECT_EQ(grid.searchGeneration, searches) << "copied, not searched";
     EXPECT_EQ(again.cells.count, found.cells.count);
     UnitRoute other;
     EXPECT_EQ(RestoreRecentRoute(0, u, other, FirstPathNode(found.cells)->cell, found.cells.last->cell), 0)

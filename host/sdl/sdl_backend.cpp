@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <time.h>
 #include <iterator>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/encoding.h"
 #include "host/message_box.h"
+#include "host/present_damage.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_window_form.h"
 
@@ -18,6 +20,11 @@ struct SdlWindow {
     bool shown = false, minimized = false, bordered = true, fullscreen = false;
     Rect client;
     std::string title;
+    // What the window shows, so a present sends only what changed.
+    PresentDamage damage;
+    SDL_Surface* surface = nullptr;
+    std::vector<SDL_Rect> updated;
+    std::vector<PresentRect> changed;
 };
 
 SdlWindow* Native(Window& w)
@@ -274,21 +281,30 @@ public:
         if (target == nullptr) {
             return;
         }
+        if (target != n->surface) {
+            n->surface = target; // a new surface holds nothing of the last frame
+            n->damage.Forget();
+        }
+        n->damage.Diff(src, target->w, target->h, rects, count, n->changed);
+        if (n->changed.empty()) {
+            return;
+        }
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(src.pixels), src.width, src.height, 32, src.pitchBytes, SDL_PIXELFORMAT_ARGB8888);
         if (source == nullptr) {
+            n->damage.Forget();
             return;
         }
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        std::vector<SDL_Rect> updated;
-        for (int i = 0; i < count; ++i) {
-            SDL_Rect s{rects[i].srcX, rects[i].srcY, rects[i].width, rects[i].height};
-            SDL_Rect d{rects[i].dstX, rects[i].dstY, rects[i].width, rects[i].height};
+        n->updated.clear();
+        for (const PresentRect& r : n->changed) {
+            SDL_Rect s{r.srcX, r.srcY, r.width, r.height};
+            SDL_Rect d{r.dstX, r.dstY, r.width, r.height};
             SDL_BlitSurface(source, &s, target, &d);
-            updated.push_back(d);
+            n->updated.push_back(d);
         }
         SDL_FreeSurface(source);
-        SDL_UpdateWindowSurfaceRects(n->window, updated.data(), int(updated.size()));
+        SDL_UpdateWindowSurfaceRects(n->window, n->updated.data(), int(n->updated.size()));
     }
 
     void ApplyCursor(const Cursor* cursor, bool visible) override
@@ -586,12 +602,16 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
             if (n != nullptr) {
                 n->minimized = false;
+                n->damage.Forget();
             }
             if (w.minimized) {
                 detail::OnNativeRestoreRequest(w);
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            if (n != nullptr) {
+                n->damage.Forget(); // the window system lost what it showed
+            }
             detail::OnNativeExposed(w);
             break;
         case SDL_WINDOWEVENT_MOVED:

@@ -90,6 +90,44 @@ TEST(IntSqrtTest, FloorOfTheRoot)
     }
 }
 
+// Newton's iteration from a power of two at or above the root: the integer root the battle
+// distances and the growth rules were written against.
+int NewtonRoot(int n)
+{
+    if (n <= 0) {
+        return 0;
+    }
+    int x = 1;
+    int y = n;
+    while (x < y) {
+        x *= 2;
+        y >>= 1;
+    }
+    int previous;
+    do {
+        previous = x;
+        x = (x + n / x) >> 1;
+    } while (x < previous);
+    return previous;
+}
+
+TEST(IntSqrtTest, AgreesWithNewtonsIterationAtEveryPerfectSquareAndBesideIt)
+{
+    int mismatches = 0;
+    for (int k = 1; k <= 46'340; ++k) {
+        const int square = k * k;
+        for (int n : {square - 1, square, square + 1, square + k}) {
+            if (IntSqrt(n) != NewtonRoot(n) && ++mismatches < 5) {
+                ADD_FAILURE() << n;
+            }
+        }
+    }
+    for (uint32_t n = 2'147'000'000u; n <= 2'147'483'647u; n += 997) {
+        mismatches += IntSqrt(int(n)) != NewtonRoot(int(n));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 struct Item {
     int key;
     int order; // input position

@@ -90,6 +90,8 @@ struct GridCell {
     uint8_t terrainType = 0;
     GridCell* next = nullptr;
     GridCell* parent = nullptr;
+    // The route search that last touched this cell; its search fields are stale otherwise.
+    uint32_t searchMark = 0;
 };
 
 struct BattleGrid {
@@ -104,6 +106,9 @@ struct BattleGrid {
     PathNodePool* pathNodePool = nullptr;
     UnitRoute* routeCache[kRouteCacheGroups][kRouteCacheEntries] = {};
     int32_t routeCacheCursors[kRouteCacheGroups] = {};
+    // Counts the route searches: a cell whose mark differs has not been touched by this one, so no
+    // search clears the whole grid first.
+    uint32_t searchGeneration = 0;
     ovgl::IMemoryAllocator* allocator = nullptr;
 };
 

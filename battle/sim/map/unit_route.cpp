@@ -146,11 +146,46 @@ BattlePoint ScaleVectorTo(BattlePoint vector, int32_t length)
     return {int32_t(int64_t(vector.x) * length / n), int32_t(int64_t(vector.y) * length / n)};
 }
 
-uint32_t StepCost(const GridCell& from, const GridCell& to, const IBtlGridUnit* unit, uint32_t options)
+namespace {
+
+// Neighbouring centres lie a fixed step apart, so a step's length is one of two values (or the
+// length of any other pair, which the search never asks for).
+uint32_t CentreDistance(const GridCell& from, const GridCell& to)
 {
+    static const uint32_t kStraight = uint32_t(VectorLength({kBattleUnitsPerCell * 1024, 0}));
+    static const uint32_t kDiagonal =
+        uint32_t(VectorLength({kBattleUnitsPerCell * 1024, kBattleUnitsPerCell * 1024}));
+    const int32_t dx = to.x - from.x;
+    const int32_t dy = to.y - from.y;
+    if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+        return dx == 0 && dy == 0 ? 0 : (dx == 0 || dy == 0 ? kStraight : kDiagonal);
+    }
     const BattlePoint a = CellCentrePosition(from);
     const BattlePoint b = CellCentrePosition(to);
-    const uint32_t length = uint32_t(VectorLength({b.x - a.x, b.y - a.y}));
+    return uint32_t(VectorLength({b.x - a.x, b.y - a.y}));
+}
+
+// A cell's search fields as a fresh search finds them: cleared the first time this search
+// reaches the cell.
+GridCell& Touch(GridCell& cell, uint32_t generation)
+{
+    if (cell.searchMark != generation) {
+        cell.searchMark = generation;
+        cell.flags &= ~uint32_t(kCellOpen | kCellClosed);
+        cell.stepCost = 0;
+        cell.costSoFar = 0;
+        cell.estimate = 0;
+        cell.next = nullptr;
+        cell.parent = nullptr;
+    }
+    return cell;
+}
+
+} // namespace
+
+uint32_t StepCost(const GridCell& from, const GridCell& to, const IBtlGridUnit* unit, uint32_t options)
+{
+    const uint32_t length = CentreDistance(from, to);
     if (IsCostlyCell(unit, to, options)) {
         return length * 256;
     }
@@ -245,16 +280,17 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
         }
     }
 
-    for (GridCell& cell : grid.cells) {
-        cell.flags &= ~uint32_t(kCellOpen | kCellClosed);
-        cell.stepCost = 0;
-        cell.costSoFar = 0;
-        cell.estimate = 0;
-        cell.next = nullptr;
-        cell.parent = nullptr;
+    if (++grid.searchGeneration == 0) {
+        // Wrapped: no cell may carry a mark that a later search would take as its own.
+        for (GridCell& cell : grid.cells) {
+            cell.searchMark = 0;
+        }
+        grid.searchGeneration = 1;
     }
+    const uint32_t generation = grid.searchGeneration;
     OpenCells& open = s_open;
     open.Clear();
+    Touch(startCell, generation);
     open.Push(&startCell, 0);
     startCell.flags |= kCellOpen;
     const uint32_t testOptions = options | kRouteHeightTest;
@@ -271,6 +307,7 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
         const int level = best->level;
 
         GridCell* neighbours[8] = {};
+        bool blocked[8] = {};
         bool anyBlocked = false;
         for (int i = 0; i < 8; ++i) {
             const CellPoint n = {best->x + kNeighbours[i].x, best->y + kNeighbours[i].y};
@@ -278,9 +315,8 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
                 continue;
             }
             neighbours[i] = &CellAt(grid, n);
-            if (IsCellBlocked(unit, *neighbours[i], testOptions, level)) {
-                anyBlocked = true;
-            }
+            blocked[i] = IsCellBlocked(unit, *neighbours[i], testOptions, level) != 0;
+            anyBlocked = anyBlocked || blocked[i];
         }
         const bool orthogonalOnly = anyBlocked || (options & kRouteOrthogonal) != 0 || (best->flags & kCellRaised) != 0;
         for (int i = 0; i < 8; ++i) {
@@ -288,7 +324,7 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
             if (n == nullptr || (orthogonalOnly && (i & 1) != 0)) {
                 continue;
             }
-            if (IsCellBlocked(unit, *n, testOptions, level)) {
+            if (blocked[i]) {
                 continue;
             }
             if ((n->flags & kCellRampFoot) != 0 && (best->flags & kCellBesideRampFoot) == 0) {
@@ -297,7 +333,7 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
             if ((n->flags & kCellRampHead) != 0 && (best->flags & kCellRampFoot) == 0) {
                 continue;
             }
-            if ((n->flags & (kCellOpen | kCellClosed)) != 0) {
+            if ((Touch(*n, generation).flags & (kCellOpen | kCellClosed)) != 0) {
                 continue;
             }
             const uint32_t step = StepCost(*best, *n, unit, options);
