@@ -29,7 +29,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
@@ -409,7 +409,7 @@ void COnlineMainManager::OnBackButton()
     if (m_currentScene != nullptr) {
         m_currentScene->OnBack();
     }
-    GetUiHooks().playSoundById(kCancelSound);
+    GetUiPort().PlaySoundById(kCancelSound);
 }
 
 void COnlineMainManager::OnExtraButton()
@@ -422,7 +422,7 @@ void COnlineMainManager::OnExtraButton()
 void COnlineMainManager::OnHelpButton()
 {
     if (m_helpTopic != -1 && m_currentScene != nullptr) {
-        GetUiHooks().openHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
+        GetUiPort().OpenHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
     }
 }
 
@@ -660,7 +660,7 @@ int COnlineMainManager::RunOnlineScenes()
             RunHomeScene();
             break;
         case kSceneHelp:
-            GetUiHooks().openHelpDialog(kHelpTopic, this, 3, m_setup.allocator);
+            GetUiPort().OpenHelpDialog(kHelpTopic, this, 3, m_setup.allocator);
             PopScene();
             break;
         case kScenePastMatchResult: {
@@ -847,7 +847,7 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
         second = host::ReadLE32(user + kUserNoticeSecond);
     }
     if (second < first && first <= kNoticeLimit) {
-        GetUiHooks().playSoundById(kNoticeSound);
+        GetUiPort().PlaySoundById(kNoticeSound);
         MessageRequest request;
         MakeMessageRequest(kMsgNoticeCount, &request);
         SetMessageNumberArg(&request, 0, int(first));

@@ -43,7 +43,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
@@ -195,14 +195,14 @@ protected:
         ResetGameHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         ResetFacilityCommands();
         ClearFacilityWorkFlags();
         s_sounds.clear();
         s_questions.clear();
         s_answer = 1;
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         SetFacilityQuestion([](int id, const char*) {
             s_questions.push_back(id);
             return s_answer;
@@ -217,7 +217,7 @@ protected:
     {
         DestroyMainScreenWindow(&m_holder);
         ResetFacilityCommands();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetWorldHooks();
         ClearWorld();
         DisplayTest::TearDown();

@@ -10,7 +10,7 @@
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
 #include "ui/tests/display_fixture.h"
@@ -50,7 +50,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         ResetFacilityCommands();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
