@@ -34,6 +34,7 @@
 #include "ui/view/view_event.h"
 #include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ public:
         delete[] items;
         return chosen;
     }
+    int AskQuestion(int, const char* text) override { return AskYesNo(text); }
 };
 
 } // namespace

@@ -209,7 +209,7 @@ def main():
     for rel, name, setter, ops in find_ports(headers):
         calls = re.findall(r"(?<![\w:])" + setter + r"\s*\(([^;]*)\)\s*;", program)
         real = [c for c in calls if c.strip() not in ("nullptr", "NULL", "0") and "*" not in c]
-        implemented = re.search(r"\bclass\s+\w+\s+(?:final\s+)?:\s*public\s+" + name + r"\b", program)
+        implemented = re.search(r"\b(?:class|struct)\s+\w+\s+(?:final\s+)?:[^{;]*\bpublic\s+(?:\w+::)*" + name + r"\b", program)
         where = f"{rel}: {name} ({len(ops)} operations: {', '.join(ops)})"
         if real and implemented:
             lines.append(f"set       {where}")

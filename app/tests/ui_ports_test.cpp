@@ -90,6 +90,7 @@ TEST(NoPortsTest, EachPortAnswersNoneWhenNothingIsInstalled)
     GetUiPort().FadeOutOverlaySprite(&sprite); // an unlinked sprite: nothing to do
     int32_t selected[1] = {0};
     EXPECT_EQ(GetCommandPickPort().Pick(nullptr, 0, kCommandPickCities, nullptr, nullptr, selected, 1, 1), -1);
+    EXPECT_EQ(GetCommandPickPort().AskQuestion(10215, "?"), 0) << "a question no one can answer is a no";
     EXPECT_EQ(GetEventPresenter().AskYesNo("?"), 0);
     const char* texts[3] = {"?", "a", "b"};
     EXPECT_EQ(GetEventPresenter().Choose(texts, 3), 0);

@@ -196,6 +196,13 @@ public:
                     .c_str());
         return -1;
     }
+    int AskQuestion(int messageId, const char*) override
+    {
+        LogLine(("command pick port: question " + std::to_string(messageId) +
+                 " asked with no port installed; answered no\n")
+                    .c_str());
+        return 0;
+    }
 };
 
 CNoCommandPickPort s_noPickPort;

@@ -5,8 +5,9 @@
 class CObject;
 class CView;
 
-// The one selection the command dialogs reach above their folder (the start-up menus' selection
-// engine). app/ implements it; tests set their scripted double; without one every pick is left.
+// What the command dialogs reach above their folder: the start-up menus' selection engine, and the
+// message window for their yes/no questions. app/ implements it; tests set their scripted double;
+// without one every pick is left and every question answered no.
 class ICommandPickPort {
 public:
     virtual ~ICommandPickPort() = default;
@@ -15,6 +16,8 @@ public:
     // index, or -1 when the player left.
     virtual int32_t Pick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
                          const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum) = 0;
+    // A yes/no question of a command (its message and text): 1 yes, 0 no.
+    virtual int AskQuestion(int messageId, const char* text) = 0;
 };
 ICommandPickPort& GetCommandPickPort();
 void SetCommandPickPort(ICommandPickPort* port); // null: the none port

@@ -26,6 +26,7 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
@@ -198,12 +199,13 @@ protected:
         InstallScriptedUiPort();
         ResetMainScreenTick();
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         ClearFacilityWorkFlags();
         s_sounds.clear();
         s_questions.clear();
         s_answer = 1;
         ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        SetFacilityQuestion([](int id, const char*) {
+        ScriptedPicks().question = ([](int id, const char*) {
             s_questions.push_back(id);
             return s_answer;
         });
@@ -217,6 +219,7 @@ protected:
     {
         DestroyMainScreenWindow(&m_holder);
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         InstallScriptedUiPort();
         ResetWorldHooks();
         ClearWorld();

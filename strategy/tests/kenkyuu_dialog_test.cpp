@@ -64,11 +64,12 @@ protected:
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequiredHeika(-1);
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequirementAbility(0, 2);
         s_answer = 1;
-        SetFacilityQuestion(&Answer);
+        ScriptedPicks().question = &Answer;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();

@@ -728,11 +728,12 @@ protected:
         MiddleMapDialogTest::SetUp();
         s_organisationQuestions.clear();
         s_organisationAnswer = 1;
-        SetFacilityQuestion(&AnswerOrganisation);
+        ScriptedPicks().question = &AnswerOrganisation;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         MiddleMapDialogTest::TearDown();
     }
     static CHenseiCmdDialog* Organisation(CMiddleMapDialog* dialog)

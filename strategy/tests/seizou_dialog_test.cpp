@@ -94,11 +94,12 @@ protected:
         s_questions = 0;
         s_answer = 1;
         s_lastQuestion = 0;
-        SetFacilityQuestion(&CountQuestion);
+        ScriptedPicks().question = &CountQuestion;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
