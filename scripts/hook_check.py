@@ -168,6 +168,21 @@ def main():
     # Tables of the struct: `Struct name[] = {...}` and `Struct name = {&...}`.
     positional |= set(re.findall(r"\b(\w+)\s+\w+\s*\[[^\]]*\]\s*=\s*\{", program))
     positional |= set(re.findall(r"\b(\w+)\s+\w+\s*=?\s*\{\s*[&\[]", program))
+    # A member of the struct's type assigned a braced list: `.sortScratch = {&...}`.
+    braced = set(re.findall(r"(?:\.|->)\s*(\w+)\s*=\s*\{\s*[&\[]", program))
+    for text in headers.values():
+        for m in re.finditer(r"^\s*(\w+)\s+(\w+)\s*(?:=[^;]*)?;", strip_comments(text), re.M):
+            if m.group(2) in braced:
+                positional.add(m.group(1))
+        clean = strip_comments(text)
+        for m in STRUCT_OPEN.finditer(clean):  # struct S { ... } member;
+            depth, i = 1, m.end()
+            while i < len(clean) and depth:
+                depth += {"{": 1, "}": -1}.get(clean[i], 0)
+                i += 1
+            after = re.match(r"\s*(\w+)\s*;", clean[i:])
+            if after and after.group(1) in braced:
+                positional.add(m.group(2))
     takers = {}
     for rel, text in headers.items():
         for m in re.finditer(r"\b(\w+)\s*\(\s*(?:const\s+)?(\w+)\s*&\s*\w*\s*\)", strip_comments(text)):
