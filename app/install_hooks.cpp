@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/online_match_link.h"
+#include "app/ui_ports.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_run.h"
@@ -58,14 +59,13 @@
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 #include "sound/movie_window.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/ai/hisaku_targets.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
@@ -93,7 +93,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/guide_overlay.h"
 #include "ui/widget/ime_input.h"
@@ -306,34 +306,6 @@ void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
     }
 }
 
-void FillPlatformHooks()
-{
-    ShellHooks shell;
-    // sound/
-    shell.soundManagerExists = [] { return GetSoundManager() != nullptr; };
-    shell.setSoundActive = [](int active) {
-        if (CSoundManager* manager = GetSoundManager()) {
-            manager->SetOutputEnabled(active != 0);
-        }
-    };
-    shell.updateSound = &UpdateSound;
-    shell.fadeOutBgm = &FadeOutBgm;
-    shell.stopAllSoundChannels = [](int ms) { StopAllSoundChannels(ms); };
-    // The shell's input seams wait for the framework: null for now.
-    // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
-    shell.fileWaitStep = &StepLoadingScreen;
-    // online/: the service client's calls complete in the frame step.
-    shell.pumpRpcDocument = &PumpQorvuRPCDocument;
-    shell.onOnlineMessage = &HandleOnlineMessage;
-    shell.onlineLoginStep = &HandleOnlineCommand;
-    shell.disconnectOnlineService = &DisconnectOnlineService;
-    // The network library advances once a frame while it is started.
-    shell.onlineManagerExists = [] { return true; };
-    shell.isOnlineNetworkStarted = &IsOnlineNetworkStarted;
-    shell.onlineManagerUpdate = &UpdateOnlineManager;
-    InstallShellHooks(shell);
-}
-
 void FillWorldHooks()
 {
     InstallWorldRules();
@@ -350,7 +322,7 @@ void FillWorldHooks()
     world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
     world.guide.showPersonText = &ShowGuidePersonText;
     world.guide.showGuidePicture = &ShowGuidePicture;
-    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
+    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiPort().FadeOutOverlaySprite(sprite); };
     world.guide.hasTopScreen = &HasTopScreen;
     world.guide.beginScreenEffect = &BeginTopScreenEffect;
     // sound/
@@ -591,30 +563,8 @@ void FillGameHooks()
 
 void FillUiHooks()
 {
-    // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
-    // areEffectsSuppressed and the battle map's size and origin (battle/), getStartupBannerRect and
-    // pickStartupLayoutRect (frontend/),
-    GetUiHooks() = UiHooks();
-    // online/: the guide pictures fade out over 500 ms.
-    GetUiHooks().fadeOutOverlaySprite = &FadeOutOverlaySprite;
     // frontend/: the dialog-id stack and the selection's depth.
     InitSelectionContext();
-    GetUiHooks().pushDialogId = [](int id) { PushDialogId(id); };
-    GetUiHooks().removeDialogId = [](int id) { RemoveDialogId(id); };
-    GetUiHooks().getPickDepth = [] { return int(GetPickDepth()); };
-    // sound/
-    GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
-    GetUiHooks().playSoundOnChannel = [](int soundId) { return PlaySoundById(soundId); };
-    GetUiHooks().stopSoundChannel = [](int channel, int fadeMs) { StopSoundChannel(channel, fadeMs); };
-    GetUiHooks().isVoicePlaying = &IsVoicePlaying;
-    // info/
-    GetUiHooks().findListColumn = &FindListColumn;
-    GetUiHooks().setInfoViewingForce = [](int force) {
-        const int previous = GetDiplomacyForce();
-        SetDiplomacyForce(force);
-        return previous;
-    };
-    GetUiHooks().forceHisakuText = &GetForceHisakuText;
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
@@ -624,17 +574,6 @@ void FillUiHooks()
     GetSelectionPresenters().map = &RunMapPick;
     // strategy/commands/: the information menu's diplomacy on the region map.
     GetInfoHooks().showForceMapDialog = &ShowDiplomacyOnRegionMap;
-    GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
-        OpenHelpDialog(allocator, topic, owner, backgroundKind);
-    };
-    // online/: the user plates' part pictures and records.
-    GetUiHooks().takeOnlinePicture = &TakeOnlinePicture;
-    GetUiHooks().giveBackOnlinePicture = &GiveBackOnlinePicture;
-    GetUiHooks().getNetUserPlateData = &GetOnlineUserPlateData;
-    // battle/: the unit balloon's leader name from the unit's set-up entry.
-    GetUiHooks().unitLeaderFullName = [](const uint8_t* record) {
-        return GetUnitLeaderFullName(BattleUnitEntry(const_cast<uint8_t*>(record)));
-    };
 }
 
 // battle/sim/map/: what gates, forts and headquarters show, play and do to the units.
@@ -718,61 +657,17 @@ void FillMapObjectHooks()
     };
 }
 
-// strategy/commands/: the command dialogs' picks through the one selection engine.
-constexpr uint32_t kCommandListLayerStep = 4096;
-constexpr uint32_t kCommandListLayer = 0x60000;
-
-int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
-                       const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
-{
-    if (count <= 0 || objects == nullptr || selected == nullptr) {
-        return -1;
-    }
-    auto* items = new PickItem[size_t(count)];
-    for (int32_t i = 0; i < count; ++i) {
-        items[i] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, selected[i]};
-    }
-    PickState* state = new PickState;
-    ResetPickState(*state);
-    // The map offers the list beside it; a dialog's own pick offers the map from the list too.
-    CommandPickView* view = TakeCommandPickView();
-    state->mapPickAllowed = startMode == kPickModeMap || view != nullptr ? 1 : 0;
-    state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
-    // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
-    const void* pages = TakeOfficerPickPages();
-    // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
-    const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
-    const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
-                                            typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2, nullptr,
-                                            nullptr, -1, -1, nullptr, -1);
-    if (chosen >= 0) {
-        for (int32_t i = 0; i < count; ++i) {
-            selected[i] = items[i].selected;
-        }
-    }
-    if (view != nullptr) {
-        view->startMode = state->shownMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
-    }
-    delete state;
-    delete[] items;
-    return chosen;
-}
-
 } // namespace
 
 void InstallAllHooks()
 {
-    FillPlatformHooks();
+    // ui/, platform/, event/ and the command dialogs: their ports.
+    InstallUiPorts();
     FillWorldHooks();
     FillGameHooks();
     FillUiHooks();
-    GetCommandPickHooks().pick = &RunCommandPick;
     // strategy/commands/: the interview of a found person.
     SetRecruitInterview(&InterviewRecruit);
-    // frontend/startup/: the settings dialog of the function menu.
-    GetCommandPickHooks().runSettings = [] { return RunInGameSettingsDialog(); };
-    // frontend/startup/: the same dialog from the battle's function menu.
-    GetUiHooks().runInGameSettings = [] { return RunInGameSettingsDialog(); };
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // info/: the texts' object fields are the rows of the information lists' columns.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_portrait_layer.h"
 #include "ovgl/system.h"
 #include "ui/draw/draw_utils.h"
@@ -290,7 +290,7 @@ void EventEffectLayer::Update(uint32_t ms)
             if (e.elapsed >= kBobMs) {
                 e.elapsed = 0;
                 if (++e.bobs == kBobLegs) {
-                    GetEventHooks().playEffectSound(kBobSound);
+                    GetEventPresenter().PlayEffectSound(kBobSound);
                 }
             }
             Place(e);

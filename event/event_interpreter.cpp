@@ -1,7 +1,7 @@
 // The script interpreter: blocks, control flow, condition groups and the opcode map.
 #include <cstdio>
 
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -39,7 +39,7 @@ CEventScriptPlayer Child(const CEventScriptPlayer& parent)
 
 bool StopRequested(const CEventScriptPlayer& player)
 {
-    return (GetEventSceneFlags() & kSceneStop) != 0 || GetEventHooks().isLeaveRequested() || player.stop != 0;
+    return (GetEventSceneFlags() & kSceneStop) != 0 || GetEventPresenter().IsLeaveRequested() || player.stop != 0;
 }
 
 // Length of a block command, checked: at least its head words, never past the block.
@@ -75,7 +75,7 @@ int ExecuteControl(CEventScriptPlayer& player, EventCommand opcode, const uint8_
             CEventScriptPlayer body = Child(player);
             RunBody(body, words + 4, words + len);
             if (body.stop != 0 || HasScriptFault() || (GetEventSceneFlags() & kSceneStop) != 0 ||
-                GetEventHooks().isLeaveRequested()) {
+                GetEventPresenter().IsLeaveRequested()) {
                 break;
             }
         }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_scene_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -58,30 +58,30 @@ bool HasTriggerFirstBlock(int type)
 void FinishEventPresentation(int mode)
 {
     if (mode != 0) {
-        EventHooks& h = GetEventHooks();
+        IEventPresenter& h = GetEventPresenter();
         for (int c = 0; c < 4; ++c) {
-            h.stopSoundChannel(kFirstEventChannel + c, 0);
+            h.StopSoundChannel(kFirstEventChannel + c, 0);
         }
         EventSceneState& scene = GetEventScene();
         for (int slot = 0; slot < kEventPortraitSlots; ++slot) {
             if (scene.portraits[slot] != -1) {
-                h.hidePortrait(scene.portraits[slot]);
+                h.HidePortrait(scene.portraits[slot]);
                 scene.portraits[slot] = -1;
             }
         }
         for (int slot = 0; slot < kEventPictureSlots; ++slot) {
             if (scene.pictures[slot] != -1) {
-                h.hidePicture(slot);
+                h.HidePicture(slot);
                 scene.pictures[slot] = -1;
             }
         }
         if (mode != 1 && scene.backgroundCount > 0) {
             scene.backgroundCount = 0;
-            h.showBackground(-1);
+            h.ShowBackground(-1);
         }
     }
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
-    GetEventHooks().stopEffects();
+    GetEventPresenter().StopEffects();
 }
 
 } // namespace
@@ -218,15 +218,15 @@ int RunEventScript(uint32_t scriptIndex, uint32_t eventFileId)
     }
     // The block is copied: a nested trigger may load another block into the same buffer.
     std::vector<uint8_t> block(file->GetBlock(), file->GetBlock() + file->GetBlockLength());
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     CEventSceneManager& scene = GetEventSceneManager();
     scene.skipAutoShow = 1;
     scene.skipShown = 0;
-    h.openEventWindow();
+    h.OpenEventWindow();
     CEventScriptPlayer player;
     RunEventBlockWithMode(player, block.data(), block.data() + block.size());
-    h.closeMessage();
-    h.closeEventWindow();
+    h.CloseMessage();
+    h.CloseEventWindow();
     return HasScriptFault() ? 0 : 1;
 }
 
@@ -281,10 +281,10 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     if (HasScriptFault()) {
         return 0;
     }
-    EventHooks& h = GetEventHooks();
-    h.dimScene(1);
+    IEventPresenter& h = GetEventPresenter();
+    h.DimScene(1);
     if (RunEventScript(scriptIndex, eventFileId) == 0) {
-        h.dimScene(0);
+        h.DimScene(0);
         return 0;
     }
     if (flagIndex != kNoEventFlag && (flags & 1) == 0 && flagIndex < kEventFlagCount && flagWords != nullptr) {
@@ -301,34 +301,34 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     CEventScriptPlayer result;
     result.collectResults = 1;
     RunEventBlockWithMode(result, blocks + l1 + l2, end);
-    if (s_resultLineCount > 0 && !h.isSpectatorMode()) {
+    if (s_resultLineCount > 0 && !h.IsSpectatorMode()) {
         FinishEventPresentation(0);
         const char* lines[kEventResultLines];
         for (int i = 0; i < s_resultLineCount; ++i) {
             lines[i] = s_resultLines[i];
         }
-        h.showResults(GetEventTitle(flagIndex), lines, s_resultLineCount);
+        h.ShowResults(GetEventTitle(flagIndex), lines, s_resultLineCount);
     }
     ClearEventResultLines();
-    h.dimScene(0);
+    h.DimScene(0);
     FinishEventPresentation(1);
     return 1;
 }
 
 int RunEventTrigger(const EventTrigger& trigger)
 {
-    EventHooks& h = GetEventHooks();
-    if (h.isLeaveRequested()) {
+    IEventPresenter& h = GetEventPresenter();
+    if (h.IsLeaveRequested()) {
         return 0;
     }
     SetEventSceneFlags(0);
-    const int bgm = h.getCurrentBgm();
+    const int bgm = h.GetCurrentBgm();
     for (int c = 0; c < 4; ++c) {
-        s_baseVolumes[c] = h.getSoundChannelVolume(kFirstEventChannel + c);
+        s_baseVolumes[c] = h.GetSoundChannelVolume(kFirstEventChannel + c);
     }
-    ResetEventRunState(h.getClockMs());
+    ResetEventRunState(h.GetClockMs());
     GetEventSceneManager().BeginEventScene();
-    h.beginScene();
+    h.BeginScene();
     SetEventSituation(trigger);
     LoadSituationVariables();
     int anyRan = 0;
@@ -338,7 +338,7 @@ int RunEventTrigger(const EventTrigger& trigger)
         const uint8_t* record = table.GetBlock();
         const uint8_t* end = record + table.GetUsedBytes();
         // Only the records that were added are visited: a refused append leaves none behind.
-        for (uint32_t j = 0; j < table.GetAdded() && !h.isLeaveRequested(); ++j) {
+        for (uint32_t j = 0; j < table.GetAdded() && !h.IsLeaveRequested(); ++j) {
             const uint32_t len = 4 * host::ReadLE16(record);
             if (len < kEventRecordHeaderBytes || len > uint32_t(end - record)) {
                 break;
@@ -354,18 +354,18 @@ int RunEventTrigger(const EventTrigger& trigger)
     if (anyRan != 0) {
         FinishEventPresentation(2);
     }
-    h.endScene();
+    h.EndScene();
     GetEventSceneManager().EndEventScene();
     if (CScriptFile* file = s_manager.GetScriptFile()) {
         file->Reset();
     }
     if (type >= 0 && type <= 2) {
-        h.fadeOutBgm(2000);
+        h.FadeOutBgm(2000);
     } else if (bgm != -1) {
-        h.playBgm(bgm);
+        h.PlayBgm(bgm);
     }
     for (int c = 0; c < 4; ++c) {
-        h.setSoundChannelVolume(kFirstEventChannel + c, s_baseVolumes[c]);
+        h.SetSoundChannelVolume(kFirstEventChannel + c, s_baseVolumes[c]);
     }
     return anyRan;
 }

@@ -1,7 +1,7 @@
 // Messages, questions and waits.
 #include <memory>
 
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "event/event_message_args.h"
 #include "event/event_scene_manager.h"
@@ -50,7 +50,7 @@ void PlayVoiceOfLastMessage()
 {
     const int id = GetLastEventMessageId();
     if (id >= kFirstVoiceMessage && id <= kLastVoiceMessage) {
-        GetEventHooks().playSoundOnChannel(id - kVoiceSoundOffset, 10);
+        GetEventPresenter().PlaySoundOnChannel(id - kVoiceSoundOffset, 10);
     }
 }
 
@@ -100,22 +100,22 @@ int Speech(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words
         AddEventResultLine(text.get());
         return int(len);
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     if (opcode != EvNarrate) {
-        h.highlightSpeaker(a);
+        h.HighlightSpeaker(a);
     }
     if (GetEventSceneManager().skipAutoShow != 0 && GetEventSceneManager().skipShown == 0) {
         ShowEventSkipButton(1);
     }
     if (mode == 2) {
-        const int answer = opcode == EvText ? h.askYesNo(text.get()) : h.askSpeakerYesNo(a, text.get());
+        const int answer = opcode == EvText ? h.AskYesNo(text.get()) : h.AskSpeakerYesNo(a, text.get());
         SetAnswer(player, answer != 0 ? 1 : 0);
     } else if (opcode == EvText) {
-        h.showText(text.get(), mode == 1 ? 0 : 1);
+        h.ShowText(text.get(), mode == 1 ? 0 : 1);
     } else {
-        h.showSpeech(a, opcode == EvSayTitled ? name : nullptr, text.get(), mode == 1 ? 0 : 1);
+        h.ShowSpeech(a, opcode == EvSayTitled ? name : nullptr, text.get(), mode == 1 ? 0 : 1);
     }
-    h.stopVoiceChannels(500);
+    h.StopVoiceChannels(500);
     return int(len);
 }
 
@@ -140,20 +140,20 @@ int Choose(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail)
         }
         at = NextText(words, at);
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     if (n == 1) {
-        h.showText(shown[0], 1);
+        h.ShowText(shown[0], 1);
         SetAnswer(player, 1);
         return int(len);
     }
     int answer = 1;
-    if (!h.isSpectatorMode()) {
+    if (!h.IsSpectatorMode()) {
         // The skip button stays out of the way of the answers.
         const int skipWasShown = GetEventSceneManager().skipShown;
         if (skipWasShown != 0) {
             ShowEventSkipButton(0);
         }
-        const int chosen = h.choose(shown, kept);
+        const int chosen = h.Choose(shown, kept);
         answer = chosen >= 0 && chosen < kept - 1 ? chosen + 1 : 1;
         if (skipWasShown != 0) {
             ShowEventSkipButton(1);
@@ -168,7 +168,7 @@ int Choose(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail)
 int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = Word(words, 0);
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     switch (opcode) {
     case EvSay:
     case EvNarrate:
@@ -215,17 +215,17 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const
     case EvWait: {
         const int n = GetSignedBits(w0, 8, 24);
         if (n == 0) {
-            h.waitForInput(kInputWaitFrameLimit);
+            h.WaitForInput(kInputWaitFrameLimit);
         } else if (n > 0) {
-            const uint32_t start = h.getClockMs();
+            const uint32_t start = h.GetClockMs();
             const uint32_t length = uint32_t(n) * 100u;
             // Bounded by frames too, so a clock that stands still cannot hold the script.
             for (uint32_t frames = 0;
-                 h.getClockMs() - start < length && frames < length / 10 + 60 && !h.isLeaveRequested(); ++frames) {
-                h.frameStep();
+                 h.GetClockMs() - start < length && frames < length / 10 + 60 && !h.IsLeaveRequested(); ++frames) {
+                h.FrameStep();
             }
         } else {
-            h.waitForInput(-n > kInputWaitFrameLimit / 6 ? kInputWaitFrameLimit : -n * 6);
+            h.WaitForInput(-n > kInputWaitFrameLimit / 6 ? kInputWaitFrameLimit : -n * 6);
         }
         return 4;
     }
@@ -233,7 +233,7 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const
         return 4; // the scene layers finish at once: nothing animates without them
     case EvCloseMessage:
         if (player.quiet == 0) {
-            h.closeMessage();
+            h.CloseMessage();
         }
         return 4;
     case EvEndEvent:

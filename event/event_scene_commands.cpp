@@ -1,6 +1,6 @@
 // Scene commands: portraits, pictures, backgrounds, effects and the event map's cities. The scene
 // keeps what each slot shows; the hooks draw it.
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
@@ -51,13 +51,13 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
     if (player.quiet != 0) {
         return len;
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     const uint32_t w1 = twoWords ? host::ReadLE32(words + 4) : 0;
     const int person = ResolvePersonRef(int((w0 >> 8) & 0x7FF));
     switch (opcode) {
     case EvPortraitLayout:
         s_scene.portraitLayout = int8_t(w0 >> 8);
-        h.setPortraitLayout(s_scene.portraitLayout);
+        h.SetPortraitLayout(s_scene.portraitLayout);
         return len;
     case EvPortraitShow:
     case EvPortraitMove: {
@@ -74,9 +74,9 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         }
         s_scene.portraits[slot] = person;
         if (opcode == EvPortraitShow) {
-            h.showPortrait(person, slot);
+            h.ShowPortrait(person, slot);
         } else {
-            h.movePortrait(person, slot, int((w0 >> 23) & 0xF));
+            h.MovePortrait(person, slot, int((w0 >> 23) & 0xF));
         }
         return len;
     }
@@ -84,23 +84,23 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         const int slot = FindPortrait(person);
         if (slot != -1) {
             s_scene.portraits[slot] = -1;
-            h.hidePortrait(person);
+            h.HidePortrait(person);
         }
         return len;
     }
     case EvPortraitHold:
         if (FindPortrait(person) != -1) {
-            h.holdPortrait(person, int((w0 >> 19) & 1));
+            h.HoldPortrait(person, int((w0 >> 19) & 1));
         }
         return len;
     case EvPortraitShake:
         if (FindPortrait(person) != -1) {
-            h.shakePortrait(person, int(w1 & 0xFFFF), int(w1 >> 16));
+            h.ShakePortrait(person, int(w1 & 0xFFFF), int(w1 >> 16));
         }
         return len;
     case EvPortraitStop:
         if (FindPortrait(person) != -1) {
-            h.stopPortrait(person);
+            h.StopPortrait(person);
         }
         return len;
     case EvPictureShow:
@@ -111,14 +111,14 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         }
         const int picture = opcode == EvPictureShow ? int(w1 & 0xFFFF) : kEventItemPictureBase + int(w1 & 0x3FF);
         s_scene.pictures[slot] = picture;
-        h.showPicture(slot, picture, int(opcode == EvPictureShow ? (w1 >> 16) & 0xF : (w1 >> 10) & 0xF));
+        h.ShowPicture(slot, picture, int(opcode == EvPictureShow ? (w1 >> 16) & 0xF : (w1 >> 10) & 0xF));
         return len;
     }
     case EvPictureHide: {
         const int slot = GetSignedBits(w0, 8, 16);
         if (slot >= 0 && slot < kEventPictureSlots && s_scene.pictures[slot] != -1) {
             s_scene.pictures[slot] = -1;
-            h.hidePicture(slot);
+            h.HidePicture(slot);
         }
         return len;
     }
@@ -127,7 +127,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         if (s_scene.backgroundCount < kEventBackgroundQueue) {
             const int id = opcode == EvBackground ? int((w0 >> 8) & 0xFFFF) : -1;
             s_scene.backgrounds[s_scene.backgroundCount++] = id;
-            h.showBackground(id);
+            h.ShowBackground(id);
         }
         return len;
     case EvEffect:
@@ -143,9 +143,9 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
             s_scene.effects[17] = on;
         }
         if (on) {
-            h.startEffect(type, opcode == EvEffectAt ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
+            h.StartEffect(type, opcode == EvEffectAt ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
         } else {
-            h.endEffect(type);
+            h.EndEffect(type);
         }
         return len;
     }
@@ -158,7 +158,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
                 s_scene.mapCityOwner[c] = force;
             }
         }
-        h.setMapCityForce(city, force);
+        h.SetMapCityForce(city, force);
         return len;
     }
     case EvMapLabel: {
@@ -170,7 +170,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         for (int& marker : s_scene.mapMarkers) {
             if (marker == -1) {
                 marker = city;
-                h.addMapLabel(city, int((w0 >> 24) & 1));
+                h.AddMapLabel(city, int((w0 >> 24) & 1));
                 break;
             }
         }
@@ -184,7 +184,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, EventCommand opcode, const u
             }
         }
         if (field == kNoMarkerField || (field - 2 >= 0 && field - 2 < kCityCount)) {
-            h.removeMapLabel(field == kNoMarkerField ? -1 : field - 2);
+            h.RemoveMapLabel(field == kNoMarkerField ? -1 : field - 2);
         }
         return len;
     }

@@ -2,7 +2,7 @@
 // the skip question.
 #include "event/event_scene_manager.h"
 
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "event/event_sole_window.h"
 #include "ui/message/message_request.h"
@@ -101,7 +101,7 @@ bool CEventSceneManager::IsEventStopRequested(const CEventScriptPlayer& player) 
 void ShowEventSkipButton(int on)
 {
     GetEventSceneManager().skipShown = on != 0 ? 1 : 0;
-    GetEventHooks().showSkipButton(on != 0 ? 1 : 0);
+    GetEventPresenter().ShowSkipButton(on != 0 ? 1 : 0);
 }
 
 int ConfirmEventSkip()
@@ -123,7 +123,7 @@ int ConfirmEventSkip()
     MessageRequest request;
     MakeMessageRequest(scene.situation.words[0] == 0 ? kSkipQuestionOpening : kSkipQuestion, &request);
     const char* text = GetMessageText(&request);
-    const int yes = GetEventHooks().askSkipQuestion(text != nullptr && text[0] != '\0' ? text : kSkipQuestionFallback);
+    const int yes = GetEventPresenter().AskSkipQuestion(text != nullptr && text[0] != '\0' ? text : kSkipQuestionFallback);
     if (yes == 1) {
         scene.flags |= kSceneStop;
         SetEventSkipped(1);

@@ -8,7 +8,7 @@
 
 #include "blit/surface.h"
 #include "event/ev_map_view.h"
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -122,12 +122,12 @@ CEventSceneLayers::~CEventSceneLayers()
 
 void CEventSceneLayers::OnRegister()
 {
-    m_lastFrame = GetEventHooks().getClockMs();
+    m_lastFrame = GetEventPresenter().GetClockMs();
 }
 
 void CEventSceneLayers::OnFrame()
 {
-    const uint32_t now = GetEventHooks().getClockMs();
+    const uint32_t now = GetEventPresenter().GetClockMs();
     Advance(now - m_lastFrame);
     m_lastFrame = now;
     const bool dim = CountDimRequests() > 0;

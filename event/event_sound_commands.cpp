@@ -1,5 +1,5 @@
 // Sound commands: the music, its branch key, and the event's sound channels 6-9.
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
@@ -19,7 +19,7 @@ int s_channelSounds[kEventChannels] = {-1, -1, -1, -1};
 int FreeEventChannel()
 {
     for (int i = 0; i < kEventChannels; ++i) {
-        if (!GetEventHooks().isSoundChannelPlaying(kFirstEventChannel + i)) {
+        if (!GetEventPresenter().IsSoundChannelPlaying(kFirstEventChannel + i)) {
             return i;
         }
     }
@@ -51,21 +51,21 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, EventCommand opcode, const u
     if (player.quiet != 0) {
         return len;
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     const int s = int((w0 >> 8) & 0x1FF);
     switch (opcode) {
     case EvBgm: {
         const int track = int((w0 >> 8) & 0x3F);
         if (track == 63) {
-            h.fadeOutBgm(2000);
+            h.FadeOutBgm(2000);
         } else if (track != 62) {
-            h.playBgm(track);
+            h.PlayBgm(track);
         }
         return len;
     }
     case EvBgmBranch: {
         const int key = GetSignedBits(w0, 8, 20);
-        h.setBgmBranchKey(key < 0 ? 0 : key);
+        h.SetBgmBranchKey(key < 0 ? 0 : key);
         return len;
     }
     case EvSoundAt:
@@ -78,37 +78,37 @@ int ExecuteSoundCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         int id = s + 28;
         if (opcode == EvSoundAt) {
             const int volume = ClampRange(GetSignedBits(host::ReadLE32(words + 4), 0, 20), 0, 100);
-            h.setSoundChannelVolume(channel, GetEventBaseChannelVolume(slot) * volume / 100);
+            h.SetSoundChannelVolume(channel, GetEventBaseChannelVolume(slot) * volume / 100);
             if (id >= 103) {
                 id = s - 62;
             }
         }
-        h.playSoundOnChannel(id, channel);
+        h.PlaySoundOnChannel(id, channel);
         s_channelSounds[slot] = s;
         return len;
     }
     case EvSoundStop:
         for (int i = 0; i < kEventChannels; ++i) {
-            if (!h.isSoundChannelPlaying(kFirstEventChannel + i)) {
+            if (!h.IsSoundChannelPlaying(kFirstEventChannel + i)) {
                 s_channelSounds[i] = -1;
             } else if (s_channelSounds[i] == s) {
-                h.stopSoundChannel(kFirstEventChannel + i, 200);
+                h.StopSoundChannel(kFirstEventChannel + i, 200);
             }
         }
         return len;
     case EvSoundWait: {
-        const uint32_t start = h.getClockMs();
+        const uint32_t start = h.GetClockMs();
         for (int frames = 0;
-             frames < kSoundWaitFrames && h.getClockMs() - start < uint32_t(kSoundWaitMs) && !h.isLeaveRequested();
+             frames < kSoundWaitFrames && h.GetClockMs() - start < uint32_t(kSoundWaitMs) && !h.IsLeaveRequested();
              ++frames) {
             bool playing = false;
             for (int i = 0; i < kEventChannels; ++i) {
-                playing = playing || (s_channelSounds[i] == s && h.isSoundChannelPlaying(kFirstEventChannel + i));
+                playing = playing || (s_channelSounds[i] == s && h.IsSoundChannelPlaying(kFirstEventChannel + i));
             }
             if (!playing) {
                 break;
             }
-            h.frameStep();
+            h.FrameStep();
         }
         return len;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -168,13 +168,13 @@ void ChooseKingdom()
     }
     std::string question = MessageText(kChooseKingdomMessage);
     names[0] = question.c_str();
-    EventHooks& h = GetEventHooks();
-    for (int attempt = 0; attempt < kKingdomAsks && !h.isLeaveRequested(); ++attempt) {
-        const int chosen = h.choose(names, count + 1);
+    IEventPresenter& h = GetEventPresenter();
+    for (int attempt = 0; attempt < kKingdomAsks && !h.IsLeaveRequested(); ++attempt) {
+        const int chosen = h.Choose(names, count + 1);
         if (chosen < 0 || chosen >= count) {
             return; // an answer outside the list ends the command
         }
-        if (h.askYesNo(MessageText(kConfirmKingdomMessage)) == 0) {
+        if (h.AskYesNo(MessageText(kConfirmKingdomMessage)) == 0) {
             continue;
         }
         SetScriptVariable(10, free[chosen]);

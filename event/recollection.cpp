@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "event/ev_map_view.h"
-#include "event/event_hooks.h"
+#include "event/event_port.h"
 #include "event/event_scene_view.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -357,7 +357,7 @@ void CKaisouCallback::OnRegister()
     m_elapsed = 0;
     m_lastFrame = 0;
     m_firstFrame = true;
-    GetEventHooks().playBgm(kRecollectionMusic);
+    GetEventPresenter().PlayBgm(kRecollectionMusic);
 }
 
 void CKaisouCallback::OnUnregister() {}
@@ -369,7 +369,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
     if (kind == nullptr) {
         return; // freed before it was shown
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     CEvMapView* map = m_layers != nullptr ? m_layers->GetMapView() : nullptr;
     EventPortraitLayer* portraits = m_layers != nullptr ? &m_layers->GetPortraitLayer() : nullptr;
     const int person = PersonOf(r);
@@ -402,7 +402,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
         MessageRequest request;
         const char* text = RecollectionText(r, &request);
         if (text != nullptr && text[0] != '\0') {
-            h.showText(text, 0);
+            h.ShowText(text, 0);
         }
     }
     if (once(kPortraitShown, 2)) {
@@ -422,7 +422,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
         }
     }
     if (once(kTextEnded, 6)) {
-        h.closeMessage();
+        h.CloseMessage();
     }
     if (last) {
         return; // the last entry stays until the end of the show
@@ -442,7 +442,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
 
 void CKaisouCallback::OnFrame()
 {
-    const uint32_t now = GetEventHooks().getClockMs();
+    const uint32_t now = GetEventPresenter().GetClockMs();
     if (!m_firstFrame) {
         m_elapsed += now - m_lastFrame;
     }
@@ -477,7 +477,7 @@ void CKaisouCallback::OnFrame()
         if (map != nullptr) {
             map->RemoveCityMarkers(CityOf(r));
         }
-        GetEventHooks().fadeOutBgm(2000);
+        GetEventPresenter().FadeOutBgm(2000);
     }
     if (s >= kEndSecond) {
         m_done = true;
@@ -542,7 +542,7 @@ void PlayRecollection()
     if (ChooseRecollections(entries) < 2) {
         return; // fewer than two entries: nothing is shown
     }
-    EventHooks& h = GetEventHooks();
+    IEventPresenter& h = GetEventPresenter();
     CKaisouScreen screen; // first: the layers' sprites go onto its layer
     CEventSceneLayers layers;
     layers.GetPortraitLayer().SetLayout(3);
@@ -551,18 +551,18 @@ void PlayRecollection()
     }
     CKaisouCallback timeline(entries, &layers);
     timeline.OnRegister();
-    uint32_t last = h.getClockMs();
+    uint32_t last = h.GetClockMs();
     // Bounded like every wait: the show lasts 65 seconds.
-    for (int frame = 0; frame < kRecollectionFrameLimit && !timeline.IsDone() && !h.isLeaveRequested(); ++frame) {
+    for (int frame = 0; frame < kRecollectionFrameLimit && !timeline.IsDone() && !h.IsLeaveRequested(); ++frame) {
         timeline.OnFrame();
         if (frame == 0) {
             screen.BeginDim(kEventBackgroundPriority - 1); // below the map
         }
-        const uint32_t now = h.getClockMs();
+        const uint32_t now = h.GetClockMs();
         layers.Advance(now - last);
         last = now;
-        h.frameStep();
+        h.FrameStep();
     }
     timeline.OnUnregister();
-    h.closeMessage();
+    h.CloseMessage();
 }

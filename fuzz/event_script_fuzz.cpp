@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "event/event_file.h"
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_script.h"
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
@@ -15,9 +15,11 @@ namespace {
 
 uint32_t s_clock = 0;
 
+CScriptedEventPresenter s_presenter;
+
 void SilentHooks()
 {
-    EventHooks& h = GetEventHooks();
+    CScriptedEventPresenter& h = s_presenter;
     h.isLeaveRequested = [] { return false; };
     h.getClockMs = [] { return s_clock; };
     h.frameStep = [] { s_clock += 16; };
@@ -65,6 +67,7 @@ void SilentHooks()
     h.beginScene = [] {};
     h.endScene = [] {};
     h.dimScene = [](int) {};
+    SetEventPresenter(&s_presenter);
 }
 
 struct Baseline {

@@ -27,7 +27,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -665,7 +665,7 @@ void CDetailsInfoBase::OnPageKey(bool press, uint32_t key)
         return;
     }
     ShowSelectedTab(); // also when the page stayed: the key re-selects its tab
-    GetUiHooks().playSoundById(kTabSound);
+    GetUiPort().PlaySoundById(kTabSound);
 }
 
 void CDetailsInfoBase::OnSysKeyDown(const InputMessage& message)
@@ -865,7 +865,7 @@ void CDetailsInfoBase::OnEvent(ViewEvent& event)
         }
         break;
     case kEventRightClick: {
-        GetUiHooks().playSoundById(kRightClickSound);
+        GetUiPort().PlaySoundById(kRightClickSound);
         CQorvuNarButton* ok = m_buttons[kButtonFirst];
         if (m_viewOnly == 0 && ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0) {
             EndOk();

@@ -14,7 +14,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"

@@ -11,12 +11,12 @@
 #include "info/list_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
-#include "platform/shell_hooks.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/scroll_bar.h"
@@ -889,10 +889,8 @@ void CImageListBase::TimerStep()
     if (oldOn || (!newOn && ItemNumberAt(old, m_stride) != ItemNumberAt(m_current, m_stride))) {
         ++m_ticks;
         // One tick at a time: a fast run would pile them up.
-        if (const auto stopAll = GetShellHooks().stopAllSoundChannels) {
-            stopAll(0);
-        }
-        GetUiHooks().playSoundById(kTickSound);
+        StopAllSoundChannels(0);
+        GetUiPort().PlaySoundById(kTickSound);
     }
     Layout();
     FollowLinkedList();

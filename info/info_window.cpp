@@ -30,7 +30,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -51,7 +51,7 @@ namespace {
 
 void PlayListSound(int id)
 {
-    GetUiHooks().playSoundById(id);
+    GetUiPort().PlaySoundById(id);
 }
 
 constexpr int kSoundCancel = 3;

@@ -11,7 +11,7 @@
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ int IsFullScreenModeAvailable(int w, int h, int quiet)
         return 1;
     }
     if (quiet == 0) {
-        CallShowErrorMessageBox(WithTitle(kCannotStartText).c_str());
+        ShowShellWarningBox(WithTitle(kCannotStartText).c_str());
     }
     return 0;
 }
@@ -279,7 +279,7 @@ int ChooseScreenMode(int interactive)
         return 1;
     }
     if (interactive != 0) {
-        CallShowErrorMessageBox(WithTitle(kCannotStartText).c_str());
+        ShowShellWarningBox(WithTitle(kCannotStartText).c_str());
     }
     return 0;
 }
@@ -295,7 +295,7 @@ int ChangeScreenMode(int w, int h, int fullScreen)
         r = 2;
     }
     if (r == 0) {
-        CallShowErrorMessageBox(
+        ShowShellWarningBox(
             "現在の画面の解像度では、選択した画面モードは選べません。別の画面モードを選択してください。");
         return 0;
     }

@@ -7,13 +7,13 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 
 namespace {
 
 bool IsEitherButtonDown()
 {
-    return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0;
+    return ShellIsKeyDown(VK_LBUTTON) != 0 || ShellIsKeyDown(VK_RBUTTON) != 0;
 }
 
 } // namespace
@@ -40,10 +40,8 @@ int FrameStep()
     }
     PresentFrame(display);
     display->PresentSkipCounter() += 1;
-    const ShellHooks& hooks = GetShellHooks();
-    if (hooks.pumpRpcDocument != nullptr) {
-        hooks.pumpRpcDocument();
-    }
+    IShellPort& shell = GetShellPort();
+    shell.PumpRpcDocument();
     int quit = PumpMessages();
     if (!IsFileWaitActive()) {
         if (IShellDisplay* d = GetShellDisplay()) {
@@ -52,13 +50,9 @@ int FrameStep()
         }
         BroadcastFrame();
     }
-    if (hooks.updateSound != nullptr) {
-        hooks.updateSound();
-    }
-    if (hooks.onlineManagerExists != nullptr && hooks.onlineManagerExists() &&
-        hooks.isOnlineNetworkStarted != nullptr && hooks.isOnlineNetworkStarted() &&
-        hooks.onlineManagerUpdate != nullptr) {
-        hooks.onlineManagerUpdate();
+    shell.UpdateSound();
+    if (shell.IsOnlineNetworkStarted()) {
+        shell.OnlineManagerUpdate();
     }
     return quit;
 }
@@ -118,15 +112,15 @@ int WaitFramesOrClick(int n)
             clicked = true;
             // Until release, so the click does not also reach what comes next.
             for (;;) {
-                bool left = CallIsKeyDown(VK_LBUTTON) < 0;
-                bool right = CallIsKeyDown(VK_RBUTTON) < 0;
+                bool left = ShellIsKeyDown(VK_LBUTTON) < 0;
+                bool right = ShellIsKeyDown(VK_RBUTTON) < 0;
                 if (GetWindowActive() == 0 || (!left && !right) || (left && right)) {
                     break;
                 }
                 host::TimeSleep(1);
             }
         }
-        if (CallIsAnyKeyDown() != 0 || clicked) {
+        if (ShellIsAnyKeyDown() != 0 || clicked) {
             return 1;
         }
     }
@@ -143,7 +137,7 @@ int WaitForClickOrTimeout()
         if (GetWindowActive() != 0 && IsEitherButtonDown()) {
             return 0;
         }
-        if (CallIsAnyKeyDown() != 0) {
+        if (ShellIsAnyKeyDown() != 0) {
             return 0;
         }
         FrameStep();

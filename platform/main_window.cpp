@@ -15,7 +15,7 @@
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 #include "platform/startup.h"
 
 namespace {
@@ -44,8 +44,7 @@ std::string WithTitle(const char* format)
 
 bool IsOnlineNetworkStarted()
 {
-    const ShellHooks& hooks = GetShellHooks();
-    return hooks.isOnlineNetworkStarted != nullptr && hooks.isOnlineNetworkStarted();
+    return GetShellPort().IsOnlineNetworkStarted();
 }
 
 // The check of a restore from minimised, shared by WM_QUERYOPEN and WM_ACTIVATEAPP.
@@ -142,11 +141,11 @@ int CreateFrameWindow(int fullScreen, void*, int width, int height)
 
 intptr_t GameWindowProc(host::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    const ShellHooks& hooks = GetShellHooks();
+    IShellPort& shell = GetShellPort();
     switch (message) {
     case WM_SIZE:
-        if (hooks.soundManagerExists != nullptr && hooks.soundManagerExists() && hooks.setSoundActive != nullptr) {
-            hooks.setSoundActive(wParam == SIZE_MINIMIZED ? 0 : 1);
+        if (shell.SoundManagerExists()) {
+            shell.SetSoundActive(wParam == SIZE_MINIMIZED ? 0 : 1);
         }
         break;
     case WM_ACTIVATE:
@@ -205,15 +204,13 @@ intptr_t GameWindowProc(host::WindowHandle window, uint32_t message, uintptr_t w
         }
         break;
     case WM_KEYDOWN:
-        if (hooks.isImeOpenForWindow != nullptr && hooks.isImeOpenForWindow(window) &&
-            hooks.imeTextFieldActive != nullptr && hooks.imeTextFieldActive() && hooks.imeOnKeyDown != nullptr) {
-            hooks.imeOnKeyDown(wParam, window);
+        if (shell.IsImeOpenForWindow(window) && shell.ImeTextFieldActive()) {
+            shell.ImeOnKeyDown(wParam, window);
         }
         break;
     case WM_CHAR:
-        if (hooks.isImeOpenForWindow != nullptr && hooks.isImeOpenForWindow(window) &&
-            hooks.imeTextFieldActive != nullptr && hooks.imeTextFieldActive() && hooks.imeOnChar != nullptr) {
-            hooks.imeOnChar(window, wParam);
+        if (shell.IsImeOpenForWindow(window) && shell.ImeTextFieldActive()) {
+            shell.ImeOnChar(window, wParam);
         }
         break;
     case WM_COMMAND:
@@ -266,20 +263,20 @@ intptr_t GameWindowProc(host::WindowHandle window, uint32_t message, uintptr_t w
         }
         break;
     case kMsgColorDepthChanged:
-        CallShowErrorMessageBox("ゲーム開始時のカラーモードに設定されるまで\n元のサイズに戻せません。");
+        ShowShellWarningBox("ゲーム開始時のカラーモードに設定されるまで\n元のサイズに戻せません。");
         break;
     case kMsgCannotShowWindow:
-        CallShowErrorMessageBox(
+        ShowShellWarningBox(
             WithTitle("現在の画面設定では『%s』を表示できません。\n画面設定を変更してください。").c_str());
         break;
     default:
         if (message >= kMsgOnlineFirst && message <= kMsgOnlineLast) {
             // Only the online client of this process posts these, and only to the frame window; the
             // host takes no window message from outside the process.
-            if (window != s_mainWindow || hooks.onOnlineMessage == nullptr) {
+            if (window != s_mainWindow) {
                 return 0;
             }
-            return hooks.onOnlineMessage(message, wParam, lParam);
+            return shell.OnOnlineMessage(message, wParam, lParam);
         }
         break;
     }
@@ -369,9 +366,8 @@ void OnAppActivate(int active)
 
 void OnShellMenuCommand(int command, host::WindowHandle window, intptr_t lParam, int highWord)
 {
-    const ShellHooks& hooks = GetShellHooks();
-    if (command >= 150 && command <= 155 && hooks.onlineLoginStep != nullptr) {
-        hooks.onlineLoginStep(command);
+    if (command >= 150 && command <= 155) {
+        GetShellPort().OnlineLoginStep(command);
     }
     host::DefWindowProc(window, WM_COMMAND, MAKEWPARAM(command, highWord), lParam);
 }

@@ -17,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int CheckColorDepth()
     int bits = host::GetScreenBitsPerPixel();
     SetStartColorDepth(bits);
     if (bits < 16) {
-        CallShowErrorMessageBox("High Color以上のディスプレイドライバを使用してください。");
+        ShowShellWarningBox("High Color以上のディスプレイドライバを使用してください。");
         ShowStartupErrorBox(1004);
         return 0;
     }
@@ -234,23 +234,17 @@ void FadeOutSoundForExit()
     if (s_engineReady == 0) {
         return;
     }
-    const ShellHooks& hooks = GetShellHooks();
-    if (hooks.fadeOutBgm != nullptr) {
-        hooks.fadeOutBgm(2000);
-    }
-    if (hooks.stopAllSoundChannels != nullptr) {
-        hooks.stopAllSoundChannels(0);
-    }
+    IShellPort& shell = GetShellPort();
+    shell.FadeOutBgm(2000);
+    shell.StopAllSoundChannels(0);
 }
 
 void ExitGame()
 {
     FadeOutSoundForExit();
-    if (GetShellHooks().disconnectOnlineService != nullptr) {
-        GetShellHooks().disconnectOnlineService();
-    }
+    GetShellPort().DisconnectOnlineService();
     CloseLogFile();
-    EndProcess(s_startFailed);
+    GetShellPort().EndProcess(s_startFailed);
 }
 
 void MarkStartFailed()
@@ -266,9 +260,7 @@ void ExitCallback()
     }
     s_exitStarted = 1;
     FadeOutSoundForExit();
-    if (GetShellHooks().disconnectOnlineService != nullptr) {
-        GetShellHooks().disconnectOnlineService();
-    }
+    GetShellPort().DisconnectOnlineService();
     RemovePenServiceProperty();
     CloseLogFile();
     if (s_engineEnded == 0) {
@@ -276,7 +268,7 @@ void ExitCallback()
         s_engineEnded = 1;
         SetCloseCallback(nullptr);
         host::DestroyWindow(GetMainWindow());
-        EndProcess(1);
+        GetShellPort().EndProcess(1);
     }
 }
 
@@ -289,7 +281,7 @@ void EndEngine()
     s_engineEnded = 1;
     SetCloseCallback(nullptr);
     host::DestroyWindow(GetMainWindow());
-    EndProcess(1);
+    GetShellPort().EndProcess(1);
 }
 
 int GetEngineReady()

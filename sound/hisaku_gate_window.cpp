@@ -8,7 +8,6 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
-#include "platform/shell_hooks.h"
 #include "sound/movie_player.h"
 #include "sound/movie_window.h"
 #include "sound/sound_front.h"

@@ -14,7 +14,6 @@
 #include "host/system_info.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "platform/shell_hooks.h"
 #include "sound/engine/sound_stream_file.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"

@@ -8,7 +8,7 @@
 #include "platform/callback_list.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "platform/shell_hooks.h"
+#include "ui/view/view_input.h"
 #include "sound/movie_player.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
@@ -24,7 +24,7 @@ constexpr int64_t kStalledPositionMs = 500;
 
 bool ButtonDown()
 {
-    return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0;
+    return IsKeyDown(VK_LBUTTON) != 0 || IsKeyDown(VK_RBUTTON) != 0;
 }
 
 void WaitForEffect(CQorvuScreenEffect* effect, int32_t untilKind)

@@ -10,7 +10,7 @@
 #include "frontend/startup/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "world/tests/world_fixture.h"
 
@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         ResetSelectionPresenters();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
     }
 };
 

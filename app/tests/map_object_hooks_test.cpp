@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "app/install_hooks.h"
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
@@ -25,6 +27,8 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/sprite/effect_anime.h"
+#include "ui/ui_port.h"
 #include "world/adjust_param.h"
 #include "world/tests/world_fixture.h"
 
@@ -110,6 +114,29 @@ protected:
     std::vector<uint8_t> m_arenas[3];
     std::string m_folder;
 };
+
+// The framework's battle-map slots read the running battle: its map's size in both scale modes,
+// its origin, and effects held back while the battle runs without display.
+TEST_F(MapObjectHooksTest, TheFrameworkSeesTheRunningBattlesMap)
+{
+    IUiPort& ui = GetUiPort();
+    ASSERT_NE(GetBattleHeap(), nullptr);
+    EXPECT_EQ(ui.GetBattleMapWidth(0), GetMapPixelWidth(0));
+    EXPECT_EQ(ui.GetBattleMapHeight(1), GetMapPixelHeight(1));
+    EXPECT_GT(ui.GetBattleMapWidth(0), ui.GetBattleMapWidth(1)) << "the reduced picture is smaller";
+    int32_t x = -1, y = -1;
+    ui.GetBattleMapOrigin(&x, &y);
+    EXPECT_EQ(x, GetViewOrigin().x);
+    EXPECT_EQ(y, GetViewOrigin().y);
+    EXPECT_TRUE(ui.AreEffectsSuppressed()) << "this battle runs unattended";
+    EXPECT_EQ(StartEffectAnime(16, FieldPoint{}, 0, 0, 0), nullptr);
+    GetBattleState()->unattendedNow = 0;
+    EXPECT_FALSE(ui.AreEffectsSuppressed());
+    GetCameraScroll().dragging = 1;
+    EXPECT_TRUE(ui.IsBattleMapDragging());
+    GetCameraScroll().dragging = 0;
+    EXPECT_FALSE(ui.IsBattleMapDragging());
+}
 
 TEST_F(MapObjectHooksTest, TheEnemyHeadquartersShootsAUnitBesiegingIt)
 {

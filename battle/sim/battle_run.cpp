@@ -40,7 +40,7 @@
 #include "game/game_options.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "platform/shell_hooks.h"
+#include "ui/view/view_input.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/sound_front.h"
 #include "ui/widget/loading_view.h"
@@ -404,7 +404,7 @@ void RunBattleUnattended(int switched)
     // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
         // Held now: a press since the last look alone (bit 0) does not hurry.
-        const bool hurry = CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0 || CallIsAnyKeyDown() != 0;
+        const bool hurry = IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0 || IsAnyKeyDown() != 0;
         if (switched == 0) {
             const uint32_t now = host::TimeGetTime();
             if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {

@@ -34,7 +34,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "platform/shell_hooks.h"
+#include "ui/view/view_input.h"
 #include "sound/sound_front.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_dialog.h"
@@ -1186,7 +1186,7 @@ void CCouncilSceneManager::LookAtField()
     BattleState* s = GetBattleState();
     // Presses before the look are forgotten: only a new one ends it.
     for (int key : kFieldLeaveKeys) {
-        (void)CallIsKeyDown(key);
+        (void)IsKeyDown(key);
     }
     // The battle's overview becomes the council's map meanwhile: its back button in place of the
     // retreat and the menu, which must not be offered before the battle.
@@ -1224,7 +1224,7 @@ void CCouncilSceneManager::LookAtField()
         StepBattleCamera(s->frameTime);
         // The left button drags the ground; let go without a drag, it was a click and ends the look.
         // A press on the overview is the overview's: it neither drags the ground nor ends the look.
-        const int left = CallIsKeyDown(VK_LBUTTON);
+        const int left = IsKeyDown(VK_LBUTTON);
         const bool leftHeld = left < 0;
         if ((leftHeld && !leftWasHeld) || (left & 1) != 0) {
             pressOnOverview = overview != nullptr && overview->IsVisible() &&
@@ -1244,7 +1244,7 @@ void CCouncilSceneManager::LookAtField()
         // Any other of the keys pressed since the last pass, however short, ends it too.
         bool pressed = clicked;
         for (int key : kFieldLeaveKeys) {
-            pressed = (key != VK_LBUTTON && (CallIsKeyDown(key) & 1) != 0) || pressed;
+            pressed = (key != VK_LBUTTON && (IsKeyDown(key) & 1) != 0) || pressed;
         }
         if (s_fieldLookPass != nullptr && s_fieldLookPass(*this, pass) != 0) {
             break;
@@ -1254,7 +1254,7 @@ void CCouncilSceneManager::LookAtField()
         }
     }
     ResetCameraScroll();
-    while (s_fieldLookPass == nullptr && (CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0)) {
+    while (s_fieldLookPass == nullptr && (IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0)) {
         if (FrameStep() != 0) {
             break; // the release must not press what the council shows under the pointer
         }

@@ -9,7 +9,7 @@
 #include "platform/main_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/message/world_messages.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -117,7 +117,7 @@ int32_t CBtlKinouWin::RunModal()
 
 void CBtlKinouWin::OnRButtonUp(const InputMessage&)
 {
-    GetUiHooks().playSoundById(kCloseSound);
+    GetUiPort().PlaySoundById(kCloseSound);
     SetResult(kResultBack);
 }
 
@@ -135,7 +135,7 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         // What the player set in the battle goes into the options the dialog shows; OK ends the
         // menu and the battle takes the options again.
         SaveBattleOptions(s);
-        if (GetUiHooks().runInGameSettings() != 0) {
+        if (GetUiPort().RunInGameSettings() != 0) {
             SetResult(kResultSettings);
             ApplyBattleOptionsAndRefresh(s);
         }

@@ -19,7 +19,7 @@
 #include "host/events.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "platform/shell_hooks.h"
+#include "ui/view/view_input.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -511,7 +511,7 @@ int CMapWarEffects::Update(int winner, int count0, int second0, int count1, int 
     if (m_total < 1000) {
         SlideIn();
     } else if (winner != 0 && winner != 1) {
-        if (CallIsKeyDown(VK_LBUTTON) != 0) {
+        if (IsKeyDown(VK_LBUTTON) != 0) {
             m_total += 2 * m_frameMs;
             m_frameMs *= 3;
         }

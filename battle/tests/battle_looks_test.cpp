@@ -70,7 +70,7 @@
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/display_settings.h"
 #include "ui/view/modal_loop.h"
@@ -163,7 +163,7 @@ protected:
             ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
         }
         ResetFileWait();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetBtlWindowTable();
         ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";

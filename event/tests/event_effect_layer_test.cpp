@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_portrait_layer.h"
 #include "ui/tests/display_fixture.h"
 
@@ -20,13 +20,13 @@ protected:
     {
         DisplayTest::SetUp();
         ASSERT_NE(MakeDisplay(), nullptr);
-        ResetEventHooks();
+        InstallScriptedEventPresenter();
         s_sounds.clear();
-        GetEventHooks().playEffectSound = [](int sound) { s_sounds.push_back(sound); };
+        ScriptedEvents().playEffectSound = [](int sound) { s_sounds.push_back(sound); };
     }
     void TearDown() override
     {
-        ResetEventHooks();
+        InstallScriptedEventPresenter();
         DisplayTest::TearDown();
     }
 };

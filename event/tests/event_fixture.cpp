@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "event/event_file.h"
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -25,7 +25,7 @@ int TakeFront(std::vector<int>& queue, int fallback)
 
 void InstallRecorders()
 {
-    EventHooks& h = GetEventHooks();
+    CScriptedEventPresenter& h = ScriptedEvents();
     h.getClockMs = [] { return s_record->clock; };
     h.frameStep = [] { s_record->clock += 16; };
     h.isSpectatorMode = [] { return s_record->spectator; };
@@ -118,7 +118,7 @@ void EventTest::SetUp()
     BuildSmallWorld();
     InstallWorldRules();
     ResetEventManager();
-    ResetEventHooks();
+    InstallScriptedEventPresenter();
     InstallRecorders();
     m_userDir = m_root / "documents";
     std::filesystem::create_directories(m_userDir / "event");
@@ -130,7 +130,7 @@ void EventTest::TearDown()
 {
     SetEventUserFolderOverride(nullptr);
     ResetEventManager();
-    ResetEventHooks();
+    InstallScriptedEventPresenter();
     ResetWorldHooks();
     GameTest::TearDown();
 }

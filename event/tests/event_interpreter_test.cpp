@@ -2,7 +2,7 @@
 // expansion, messages, sound, scene and world commands, and damaged scripts.
 #include <gtest/gtest.h>
 
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/event_script.h"
 #include "event/tests/event_fixture.h"
@@ -371,7 +371,7 @@ TEST_F(Interpreter, WaitsAreBoundedAndEndTheEvent)
     Rec().clock = 1000;
     ASSERT_TRUE(Run("wait 5\n"));
     EXPECT_GE(Rec().clock, 1500u) << "n = 5 waits at least 500 ms";
-    GetEventHooks().getClockMs = [] { return 0u; };
+    ScriptedEvents().getClockMs = [] { return 0u; };
     ASSERT_TRUE(Run("wait 5\n")) << "a clock that stands still still ends the wait";
     ASSERT_TRUE(Run("wait -10\n"));
     EXPECT_EQ(Rec().waitedFrames, 60) << "-n x 6 frames or a click";

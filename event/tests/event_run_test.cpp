@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/event_scene_manager.h"
 #include "event/tests/event_fixture.h"
@@ -117,7 +117,7 @@ TEST_F(EventRunTest, SpectatorsSeeNoResultWindowAndALeaveRequestRunsNothing)
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
     EXPECT_EQ(Shown("results:"), 0);
     EXPECT_EQ(GetEventResultLineCount(), 0);
-    GetEventHooks().isLeaveRequested = [] { return true; };
+    ScriptedEvents().isLeaveRequested = [] { return true; };
     Rec().shown.clear();
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
     EXPECT_TRUE(Rec().shown.empty());
@@ -183,8 +183,8 @@ TEST_F(EventRunTest, TheSceneIsDimmedWhileAnEventPlaysAndItsBackgroundsFadeOutAf
               "script\n background 70\n narrate 0 \"幕\"\n background 71\nend\n");
     int dimDuringText = 0;
     static int* seen = &dimDuringText;
-    GetEventHooks().showText = [](const char*, int) { *seen = Rec().dims; };
-    GetEventHooks().showSpeech = [](int, const char*, const char*, int) { *seen = Rec().dims; };
+    ScriptedEvents().showText = [](const char*, int) { *seen = Rec().dims; };
+    ScriptedEvents().showSpeech = [](int, const char*, const char*, int) { *seen = Rec().dims; };
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
     EXPECT_EQ(dimDuringText, 1);
     EXPECT_EQ(Rec().dims, 0);
@@ -215,7 +215,7 @@ protected:
     // The player clicks the skip button while the first text is on screen.
     static void ClickSkipOnFirstSpeech()
     {
-        GetEventHooks().showSpeech = [](int, const char*, const char* text, int) {
+        ScriptedEvents().showSpeech = [](int, const char*, const char* text, int) {
             Rec().shown.push_back(std::string("say:") + text);
             if (Rec().shown.size() == 1) {
                 ConfirmEventSkip();
@@ -253,7 +253,7 @@ TEST_F(EventSkipTest, ASecondClickWhileTheSkipQuestionIsOpenAsksNothing)
 {
     StartWith(kSkipEvent);
     ClickSkipOnFirstSpeech();
-    GetEventHooks().askSkipQuestion = [](const char* text) {
+    ScriptedEvents().askSkipQuestion = [](const char* text) {
         Rec().shown.push_back(std::string("skip:") + text);
         EXPECT_EQ(ConfirmEventSkip(), 0);
         return 1;
@@ -266,7 +266,7 @@ TEST_F(EventSkipTest, ASecondClickWhileTheSkipQuestionIsOpenAsksNothing)
 TEST_F(EventSkipTest, TheSkipButtonComesWithTheFirstMessageUntilTheScriptDecides)
 {
     // The window exists only while the main script runs.
-    GetEventHooks().showSpeech = [](int, const char*, const char*, int) {
+    ScriptedEvents().showSpeech = [](int, const char*, const char*, int) {
         Rec().shown.push_back("windows:" + std::to_string(Rec().eventWindows));
     };
     StartWith("file ECF00000\n"

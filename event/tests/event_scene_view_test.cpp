@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "event/ev_map_view.h"
-#include "event/event_hooks.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
 #include "platform/callback_list.h"
@@ -22,7 +22,7 @@ protected:
     {
         DisplayTest::SetUp();
         ASSERT_NE(MakeDisplay(), nullptr);
-        ResetEventHooks();
+        InstallScriptedEventPresenter();
         ResetEventScene();
     }
     void TearDown() override
@@ -101,7 +101,7 @@ TEST_F(EventSceneViewTest, PictureSlotsPlacesAndDim)
 TEST_F(EventSceneViewTest, FrameCallbackHoldsTheDimWhilePicturesShow)
 {
     static uint32_t clock = 0;
-    GetEventHooks().getClockMs = [] { return clock; };
+    ScriptedEvents().getClockMs = [] { return clock; };
     CEventSceneLayers layers;
     layers.OnRegister();
     layers.ShowPicture(0, 1, 0);
@@ -121,22 +121,22 @@ TEST_F(EventSceneViewTest, DefaultHooksReachTheLayersOfTheRunOnly)
         CreateCallbackList();
     }
     static uint32_t clock = 0;
-    EventHooks& h = GetEventHooks();
+    CScriptedEventPresenter& h = ScriptedEvents();
     h.getClockMs = [] { return clock; };
     h.frameStep = [] {
         clock += 16;
         BroadcastFrame();
     };
-    h.showPicture(0, 1, 0); // no run: nothing
-    h.beginScene();
+    h.ShowPicture(0, 1, 0); // no run: nothing
+    h.BeginScene();
     ASSERT_NE(GetEventSceneLayers(), nullptr);
-    h.showPicture(0, 1, 0);
-    h.showBackground(70);
+    h.ShowPicture(0, 1, 0);
+    h.ShowBackground(70);
     EXPECT_EQ(GetEventSceneLayers()->GetPicture(0).id, 1);
     EXPECT_EQ(GetEventSceneLayers()->GetBackground().id, 70);
-    h.hidePicture(0);
-    h.showBackground(-1);
-    h.endScene(); // the fades play out over frames first
+    h.HidePicture(0);
+    h.ShowBackground(-1);
+    h.EndScene(); // the fades play out over frames first
     EXPECT_EQ(GetEventSceneLayers(), nullptr);
     EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0);
 }

@@ -14,7 +14,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
@@ -965,7 +965,7 @@ void CPersonEditView::StepTab(uint32_t message, int key)
     // Also at either end the tab button shows the tab and the sound answers the key.
     m_tabGroup.Select(&m_tabs[m_tab], 0);
     m_tabs[m_tab].Refresh();
-    GetUiHooks().playSoundById(kTabSound);
+    GetUiPort().PlaySoundById(kTabSound);
 }
 
 void CPersonEditView::OnSysKeyDown(const InputMessage& message)

@@ -21,7 +21,7 @@
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "ui/message/message_request.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
@@ -359,7 +359,7 @@ int CNewBushouEditDlg::DetachSprites()
 
 void CNewBushouEditDlg::EndCancel()
 {
-    GetUiHooks().playSoundById(3);
+    GetUiPort().PlaySoundById(3);
     m_main.KillTextFocus();
     if (m_page == 1) {
         SetPage(0);
@@ -430,12 +430,12 @@ bool CNewBushouEditDlg::RunFrameButtonAt(const FieldPoint& point)
             continue;
         }
         if (n == 0) {
-            GetUiHooks().playSoundById(1);
+            GetUiPort().PlaySoundById(1);
             EndOk();
         } else if (n == 1) {
             EndCancel(); // plays its own sound
         } else {
-            GetUiHooks().playSoundById(1);
+            GetUiPort().PlaySoundById(1);
             OpenHelp();
         }
         return true;
@@ -497,7 +497,7 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && m_page != kMainPage) {
-        GetUiHooks().playSoundById(3);
+        GetUiPort().PlaySoundById(3);
         ReturnToMain();
         return;
     }

@@ -14,7 +14,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "world/person.h"
 
@@ -220,8 +220,8 @@ void CPersonMenuDialog::OnEvent(ViewEvent& event)
             }
         }
     }
-    if (event.code == kEventRightClick && !IsFading() && GetUiHooks().playSoundById != nullptr) {
-        GetUiHooks().playSoundById(3);
+    if (event.code == kEventRightClick && !IsFading()) {
+        GetUiPort().PlaySoundById(3);
     }
     CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
@@ -612,8 +612,8 @@ void CNewBushouMenuDialog::OnEvent(ViewEvent& event)
             }
         }
     }
-    if (event.code == kEventRightClick && !IsFading() && GetUiHooks().playSoundById != nullptr) {
-        GetUiHooks().playSoundById(3);
+    if (event.code == kEventRightClick && !IsFading()) {
+        GetUiPort().PlaySoundById(3);
     }
     if (event.code == kEventClick && IsFading()) {
         return;

@@ -12,7 +12,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
@@ -32,9 +32,7 @@ CPerson* CurrentPerson()
 
 void PlayBackSound()
 {
-    if (GetUiHooks().playSoundById != nullptr) {
-        GetUiHooks().playSoundById(3);
-    }
+    GetUiPort().PlaySoundById(3);
 }
 
 int ClampYear(int year)

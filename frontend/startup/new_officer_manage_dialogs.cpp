@@ -16,7 +16,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
@@ -37,9 +37,7 @@ constexpr uint32_t kPanelColour = 0xE0201810u;
 
 void PlaySound(int id)
 {
-    if (GetUiHooks().playSoundById != nullptr) {
-        GetUiHooks().playSoundById(id);
-    }
+    GetUiPort().PlaySoundById(id);
 }
 
 // {small, medium, large} picked by the design area and moved by its origin.

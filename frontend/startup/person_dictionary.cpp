@@ -18,7 +18,7 @@
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"
@@ -745,7 +745,7 @@ void CPersonDictionaryView::HandlePageTurnRequest(int kind, int key)
     if (m_tabGroup != nullptr && m_tabs[m_currentPage] != nullptr) {
         m_tabGroup->Select(m_tabs[m_currentPage], 0);
     }
-    GetUiHooks().playSoundById(kSoundPage);
+    GetUiPort().PlaySoundById(kSoundPage);
     m_gesture = 0;
 }
 
@@ -915,7 +915,7 @@ void CPersonDictionaryDialog::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kSoundBack);
     }
     CStartupBaseDialog::OnEvent(event);
 }

@@ -22,7 +22,7 @@
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/param_view.h"
@@ -486,7 +486,7 @@ void CSavedataLoadView::HandlePageTurnRequest(int kind, int key)
     if (m_tabGroup != nullptr && m_tabs[page] != nullptr) {
         m_tabGroup->Select(m_tabs[page], 0);
     }
-    GetUiHooks().playSoundById(kSoundPage);
+    GetUiPort().PlaySoundById(kSoundPage);
 }
 
 int CSavedataLoadView::IsChoiceMade() const
@@ -688,7 +688,7 @@ void CSavedataLoadDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kSoundBack);
     }
     CStartupBaseDialog::OnEvent(event);
 }

@@ -14,7 +14,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -174,7 +174,7 @@ void CConfigSliderView::PlayPreview()
         record.m_voiceVolume = uint8_t(m_value);
         SetVoiceVolume(int(m_value));
     }
-    GetUiHooks().playSoundById(m_previewSound);
+    GetUiPort().PlaySoundById(m_previewSound);
 }
 
 void CConfigSliderView::OnLButtonDown(const InputMessage& message)
@@ -702,7 +702,7 @@ void CStartupConfigurationView::OnGesturePan(const InputMessage& message)
         m_tabGroup->Select(m_tabs[tab], 0);
     }
     SetCurrentTab(tab);
-    GetUiHooks().playSoundById(kSoundPage);
+    GetUiPort().PlaySoundById(kSoundPage);
     m_panLatched = 1;
 }
 
@@ -886,7 +886,7 @@ void CStartupConfigurationDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kSoundBack);
     }
     CStartupBaseDialog::OnEvent(event);
 }

@@ -15,7 +15,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -153,6 +153,15 @@ int GetButtonPlateTop(int screenHeight)
         return screenHeight - 79;
     }
     return (screenHeight - 720) / 2 + 631;
+}
+
+Rect GetStartupHelpPlateLayout()
+{
+    // One size in all three design areas.
+    constexpr Rect kHelp{0, 0, kHelpSize.w, kHelpSize.h};
+    Rect out{};
+    PickStartupLayoutRect(&kHelp, &out, nullptr, &kHelp, &kHelp, 0);
+    return out;
 }
 
 Rect GetStartupFrameRect(int kind, const Rect* contentRect)
@@ -763,7 +772,7 @@ void CStartupBaseDialog::ShowNarration(const char* text)
 void CStartupBaseDialog::Open()
 {
     LoadImageSet(kFrameImageSet);
-    GetUiHooks().pushDialogId(m_setup.dialogId);
+    GetUiPort().PushDialogId(m_setup.dialogId);
     CQorvuDisplayManager* display = GetDisplayManager();
     if (IsOpen()) {
         if (display != nullptr) {
@@ -784,7 +793,7 @@ void CStartupBaseDialog::Close()
     if (!IsOpen()) {
         return;
     }
-    GetUiHooks().removeDialogId(m_setup.dialogId);
+    GetUiPort().RemoveDialogId(m_setup.dialogId);
     CQorvuDisplayManager* display = GetDisplayManager();
     if (display != nullptr && display->GetStartupDialog() == this) {
         display->SetStartupDialog(m_previousDialog);
@@ -819,7 +828,7 @@ void CStartupBaseDialog::EndOk()
 
 void CStartupBaseDialog::EndCancel()
 {
-    GetUiHooks().playSoundById(kCancelSound);
+    GetUiPort().PlaySoundById(kCancelSound);
     m_result = 0;
     EndModalLoop();
 }
@@ -829,7 +838,7 @@ void CStartupBaseDialog::OnThirdButton() {}
 void CStartupBaseDialog::OpenHelp()
 {
     if (m_helpTopic != -1) {
-        GetUiHooks().openHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
+        GetUiPort().OpenHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
     }
 }
 

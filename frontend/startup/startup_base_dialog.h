@@ -23,6 +23,8 @@ ovgl::IMemoryAllocator* PlaceStartupView(CView* view, ovgl::IMemoryAllocator* al
 // stays when none applies); outSize gets the size of the first one given; addOrigin places it.
 void PickStartupLayoutRect(const Rect* large, Rect* out, Rect* outSize, const Rect* medium, const Rect* small,
                            int addOrigin);
+// The help plate's size on the start-up pages (the dialogs of background kind 3 place theirs by it).
+Rect GetStartupHelpPlateLayout();
 // The title plate (kind 0) or button plate (kind 1) on the screen; a content taller than 720 rows
 // puts the button plate at the bottom of the screen.
 Rect GetStartupFrameRect(int kind, const Rect* contentRect);

@@ -11,7 +11,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -189,7 +189,7 @@ void CStartupPocketlarkView::Animate(float seconds)
         return;
     }
     m_firstVisit = 0;
-    GetUiHooks().playSoundById(kPocketlarkFirstVisitSound);
+    GetUiPort().PlaySoundById(kPocketlarkFirstVisitSound);
     ShowMessage(MessageText(kPocketlarkFirstVisitNotice), nullptr, 1, 0);
     // The seen-once flag of the first visit is kept with the system data.
     SaveSystemData();

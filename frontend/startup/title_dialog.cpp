@@ -12,7 +12,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -188,7 +188,7 @@ void CStartupTitleView::OnEvent(ViewEvent& event)
 {
     if (event.code >= kEventClick && event.code <= kEventRightDoubleClick && m_state == kWaiting) {
         m_state = kSliding;
-        GetUiHooks().playSoundById(kClickSound);
+        GetUiPort().PlaySoundById(kClickSound);
     }
     CView::OnEvent(event);
 }
@@ -383,7 +383,7 @@ void CStartupTitleDialog::Close()
 
 void CStartupTitleDialog::EndCancel()
 {
-    GetUiHooks().playSoundById(kCancelSound);
+    GetUiPort().PlaySoundById(kCancelSound);
     m_result = 1;
     SetModalResult(0);
 }

@@ -42,7 +42,7 @@
 #include "platform/shell_display.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/city_select_map.h"
@@ -111,7 +111,7 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetStartMenuSteps();
         ResetTitleBackdropCache();
         GetStartMenuSteps().runSettings = nullptr; // the settings dialog has tests of its own
@@ -152,7 +152,7 @@ protected:
         ResetFlowState();
         HideMenuBackground();
         ResetTitleBackdropCache();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);

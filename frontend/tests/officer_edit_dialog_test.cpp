@@ -28,7 +28,7 @@
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -65,13 +65,13 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetImeInput();
     }
     void TearDown() override
     {
         ResetImeInput();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);
@@ -333,7 +333,7 @@ protected:
     void SetUp() override
     {
         EditDialogTest::SetUp();
-        GetUiHooks().playSoundById = [](int id) { s_sounds += std::to_string(id) + " "; };
+        ScriptedUi().onSound = [](int id) { s_sounds += std::to_string(id) + " "; };
         s_sounds.clear();
 
         m_officer = NewOfficer(0, "青葉", "誠", 0, 170, 229);

@@ -1,6 +1,7 @@
 // The officer dictionary: where the name list opens, what an unmet officer shows, the alternate
 // faces, hidden parents, page turns, and the row it reports when run modally.
 #include "frontend/startup/person_dictionary.h"
+#include "ui/tests/scripted_ui_port.h"
 
 #include <cstring>
 #include <filesystem>
@@ -37,7 +38,7 @@ protected:
         s_known.clear();
         m_previousKnown = GetWorldHooks().isPersonKnown;
         GetWorldHooks().isPersonKnown = [](int id) { return s_known.count(id) != 0; };
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         s_sounds.clear();
         // The default data's font, so texts leave pixels.
         const std::filesystem::path font =

@@ -13,7 +13,7 @@
 #include "game/system_data.h"
 #include "platform/registry_settings.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
@@ -205,7 +205,7 @@ TEST_F(SettingsDialogTest, ASwipeTurnsToTheNeighbouringShownTabOncePerGesture)
     std::vector<int> sounds;
     static std::vector<int>* s_sounds;
     s_sounds = &sounds;
-    GetUiHooks().playSoundById = [](int id) { s_sounds->push_back(id); };
+    ScriptedUi().onSound = [](int id) { s_sounds->push_back(id); };
     CStartupConfigurationDlg dialog;
     OpenProbe(dialog, 1); // tabs 1-3 shown, the first one current
     ASSERT_NE(dialog.m_view, nullptr);

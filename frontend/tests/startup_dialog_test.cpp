@@ -21,7 +21,7 @@
 #include "ovgl/system.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
@@ -41,7 +41,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -52,7 +52,7 @@ protected:
         s_forceAnswers.clear();
         s_confirmAnswers.clear();
         s_newOfficers = 0;
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         StartMenuSteps& steps = GetStartMenuSteps();
         steps.chooseScenario = [](ovgl::IMemoryAllocator*, int fadeMs) {
             s_steps.push_back("scenario " + std::to_string(fadeMs));
@@ -86,7 +86,7 @@ protected:
     void TearDown() override
     {
         ResetStartMenuSteps();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -20,7 +20,7 @@
 #include "platform/registry_settings.h"
 #include "platform/shell_display.h"
 #include "ui/draw/shared_surfaces.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -58,7 +58,7 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
         ResetConfigEditManager();
@@ -72,7 +72,7 @@ protected:
     {
         ResetConfigEditManager();
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);

@@ -26,7 +26,7 @@
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -64,7 +64,7 @@ protected:
         }
         ASSERT_GE(m_cities.size(), 25u);
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
     }
     void OpenOn(CDetailsInfoCity& dialog, int count, int row)
     {

@@ -21,7 +21,7 @@
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
 #include "ui/message/message_request.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/str_button.h"
 
@@ -368,7 +368,7 @@ protected:
         ASSERT_EQ(InitializeMessageManager(m_manager.get()), 1);
         SetMessageManagerForTest(m_manager.get());
         s_dialogIds.clear();
-        GetUiHooks().pushDialogId = [](int id) { s_dialogIds.push_back(id); };
+        ScriptedUi().onPushDialog = [](int id) { s_dialogIds.push_back(id); };
     }
     void TearDown() override
     {

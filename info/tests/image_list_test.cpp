@@ -11,7 +11,7 @@
 #include "info/person_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
-#include "platform/shell_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
 #include "world/city.h"
@@ -127,12 +127,9 @@ TEST(ImageListCtrl, PanIsLimitedAndAMostlyVerticalPanDoesNothing)
 
 TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
 {
-    // Each tick first silences the channels, so ticks never pile up.
-    static int stops = 0;
-    stops = 0;
-    ShellHooks shell;
-    shell.stopAllSoundChannels = [](int ms) { stops += ms == 0 ? 1 : 100; };
-    InstallShellHooks(shell);
+    // One tick sound for the boundary left (each tick first silences the channels, so ticks never
+    // pile up).
+    CScriptedUiPort& ui = InstallScriptedUiPort();
     PickItem items[20];
     BareList list(20, items, 1, 8);
     const int start = list.m_current;
@@ -150,8 +147,8 @@ TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
     EXPECT_EQ(list.m_current, start - list.m_stride);
     EXPECT_EQ(list.m_ticks, 1); // landing on the next boundary plays nothing
     EXPECT_EQ(list.ItemIndexAt(list.m_current), 1);
-    EXPECT_EQ(stops, 1);
-    InstallShellHooks(ShellHooks());
+    EXPECT_EQ(ui.sounds.size(), 1u);
+    SetUiPort(nullptr);
 }
 
 TEST(ImageListCtrl, DragEndSnapsInTheDirectionOfTheLastStep)

@@ -18,7 +18,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "world/person.h"
@@ -33,7 +33,7 @@ void InfoDataTest::SetUp()
     SetLastListPage(0);
     ResetInfoWindowStates();
     ResetModalLoops();
-    ResetUiHooks();
+    InstallScriptedUiPort();
     const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
     for (const char* name : {"Scenario/Scenario0.dat", "AdjustParam/AdjustParam.dat"}) {
         const std::vector<uint8_t> bytes = ReadBytes(data / name);
@@ -82,7 +82,7 @@ void InfoDataTest::MakeDisplay()
 void InfoDataTest::TearDown()
 {
     ResetWorldHooks();
-    ResetUiHooks();
+    InstallScriptedUiPort();
     ResetModalLoops();
     InitSelectionContext();
     SetLastListPage(0);

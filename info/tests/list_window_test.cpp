@@ -40,7 +40,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/glyph_font.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
@@ -70,7 +70,7 @@ protected:
         InfoDataTest::SetUp();
         MakeDisplay();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth); // the officer lists' card stack
     }
     // Screen points of the list's parts (the layout's list rectangle lies inside the window).

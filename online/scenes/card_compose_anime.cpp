@@ -9,7 +9,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/net_card.h"
 #include "world/online_tables.h"
@@ -124,7 +124,7 @@ uint32_t COnlineCardFusionAnime::Now() const
 
 void COnlineCardFusionAnime::PlaySound(int id)
 {
-    GetUiHooks().playSoundById(id);
+    GetUiPort().PlaySoundById(id);
 }
 
 void COnlineCardFusionAnime::Setup(const FusionRequest& request)
@@ -322,7 +322,7 @@ uint32_t COnlineCardReinforceAnime::Now() const
 
 void COnlineCardReinforceAnime::PlaySound(int id)
 {
-    GetUiHooks().playSoundById(id);
+    GetUiPort().PlaySoundById(id);
 }
 
 void COnlineCardReinforceAnime::Setup(const ReinforceRequest& request)

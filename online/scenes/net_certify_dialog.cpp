@@ -16,7 +16,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -421,18 +421,18 @@ void CNetCertifyDialog::OnEvent(ViewEvent& event)
             CQorvuNarButton* b = m_buttons[k];
             if (b != nullptr && b->TakesInput() && (b->m_flags & ViewFlags::kEnabled) != 0 &&
                 b->ContainsPoint(at) != 0) {
-                GetUiHooks().playSoundById(k == 2 ? kSoundCancel : kSoundConfirm);
+                GetUiPort().PlaySoundById(k == 2 ? kSoundCancel : kSoundConfirm);
                 OnCertifyAction(k);
                 return;
             }
         }
         if (m_labels[2] != nullptr && m_labels[2]->ContainsPoint(at) != 0) {
-            GetUiHooks().playSoundById(kSoundConfirm);
+            GetUiPort().PlaySoundById(kSoundConfirm);
             OnCertifyAction(0);
             return;
         }
         if (m_registerButton != nullptr && m_registerButton->TakesInput() && m_registerButton->ContainsPoint(at) != 0) {
-            GetUiHooks().playSoundById(kSoundConfirm);
+            GetUiPort().PlaySoundById(kSoundConfirm);
             OpenWebPage(kRegistrationPage);
             return;
         }

@@ -13,7 +13,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
@@ -397,7 +397,7 @@ void COnlineChangeBrave::GaugeStep(bool began)
     DrawGauge();
     DrawFigures();
     if (began && m_shownTitle == std::max(0, GetTitleLevelForFame(b))) {
-        GetUiHooks().playSoundById(a > b ? kSoundRise : kSoundFall);
+        GetUiPort().PlaySoundById(a > b ? kSoundRise : kSoundFall);
     }
 }
 
@@ -452,7 +452,7 @@ void COnlineChangeBrave::TitleChangeStep(bool began)
         m_jingleChannel = PlaySoundById(kSoundJingle);
     }
     if (!rising && Passed(m_stateStart + 1200)) {
-        GetUiHooks().playSoundById(kSoundFallen);
+        GetUiPort().PlaySoundById(kSoundFallen);
     }
     const int32_t t = (m_elapsed - m_stateStart) * 30 / 1000;
     if (t >= kTitleChangeEnd) {
@@ -499,7 +499,7 @@ void COnlineChangeBrave::ShowBraveMessages()
     m_messagesBusy = 1;
     for (int k = 0; k < 4; ++k) {
         if (m_messageFlags[k] != 0) {
-            GetUiHooks().playSoundById(kSoundMessage);
+            GetUiPort().PlaySoundById(kSoundMessage);
             ShowFollowUpMessage(kFirstMessage + k);
         }
     }

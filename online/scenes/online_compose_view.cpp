@@ -19,7 +19,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
@@ -795,7 +795,7 @@ void COnlineSceneComposeView::PickCards(int slot)
     if (m_driver != nullptr) {
         m_driver->ShowDriverButtons(0);
     }
-    GetUiHooks().pushDialogId(kPickDialog);
+    GetUiPort().PushDialogId(kPickDialog);
     const int result = RunCardPicker(m_pickItems, count, slot);
     if (slot == 0) {
         ApplyComposeBasePick(m_choice, result, m_pickItems, count);
@@ -805,7 +805,7 @@ void COnlineSceneComposeView::PickCards(int slot)
     if (m_driver != nullptr) {
         m_driver->ShowDriverButtons(1);
     }
-    GetUiHooks().removeDialogId(kPickDialog);
+    GetUiPort().RemoveDialogId(kPickDialog);
     FrameAfterPicker();
 }
 

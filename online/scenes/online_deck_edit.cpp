@@ -19,7 +19,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -788,10 +788,10 @@ int COnlineSceneDeckEdit::RunCardList(int count, int maximum, int costMode)
     ResetPickState(state);
     SetCardListCost(state, costMode);
     SetDriverButtonsShown(0, 0, 0);
-    GetUiHooks().pushDialogId(kDeckListDialog);
+    GetUiPort().PushDialogId(kDeckListDialog);
     const int32_t result = RunSelectionFlow(this, state, 0, kCardListKind, m_items, uint32_t(count), 0, maximum, 1,
                                             nullptr, kOnlineListFlags, 2, m_allocator, m_allocator, -1, 0, nullptr, 0);
-    GetUiHooks().removeDialogId(kDeckListDialog);
+    GetUiPort().RemoveDialogId(kDeckListDialog);
     SetDriverButtonsShown(0, 1, 1);
     return result;
 }
@@ -1035,7 +1035,7 @@ void COnlineSceneDeckEdit::OnBack()
 {
     if (m_pickerMode != 0) {
         ClosePicker();
-        GetUiHooks().playSoundById(kCancelSound);
+        GetUiPort().PlaySoundById(kCancelSound);
         return;
     }
     if (m_driver != nullptr) {

@@ -26,7 +26,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -173,7 +173,7 @@ int COnlineGetCardAnime::SkipPressed() const
 
 void COnlineGetCardAnime::PlaySound(int id)
 {
-    GetUiHooks().playSoundById(id);
+    GetUiPort().PlaySoundById(id);
 }
 
 void COnlineGetCardAnime::Setup(const FieldPoint& position, int cardId, uint32_t priority,

@@ -17,7 +17,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/online_tables.h"
@@ -183,7 +183,7 @@ void ShowOnlineGuideOnce(int topic)
     const CNetUser* user = GetNetUser();
     const char* name = user != nullptr ? user->GetShortName() : "";
     const CPerson* person = GetPerson(kOnlineGuideSpeaker);
-    GetUiHooks().playSoundById(kGuideSound);
+    GetUiPort().PlaySoundById(kGuideSound);
     HideGuideImage();
     CQorvuSprite sprite;
     for (int k = 0; k < count; ++k) {

@@ -30,7 +30,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -412,7 +412,7 @@ void COnlineMainManager::OnBackButton()
     if (m_currentScene != nullptr) {
         m_currentScene->OnBack();
     }
-    GetUiHooks().playSoundById(kCancelSound);
+    GetUiPort().PlaySoundById(kCancelSound);
 }
 
 void COnlineMainManager::OnExtraButton()
@@ -425,7 +425,7 @@ void COnlineMainManager::OnExtraButton()
 void COnlineMainManager::OnHelpButton()
 {
     if (m_helpTopic != -1 && m_currentScene != nullptr) {
-        GetUiHooks().openHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
+        GetUiPort().OpenHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
     }
 }
 
@@ -676,7 +676,7 @@ int COnlineMainManager::RunOnlineScenes()
             RunHomeScene();
             break;
         case kSceneHelp:
-            GetUiHooks().openHelpDialog(kHelpTopic, this, 3, m_setup.allocator);
+            GetUiPort().OpenHelpDialog(kHelpTopic, this, 3, m_setup.allocator);
             PopScene();
             break;
         case kScenePastMatchResult: {
@@ -863,7 +863,7 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
         second = host::ReadLE32(user + kUserNoticeSecond);
     }
     if (second < first && first <= kNoticeLimit) {
-        GetUiHooks().playSoundById(kNoticeSound);
+        GetUiPort().PlaySoundById(kNoticeSound);
         MessageRequest request;
         MakeMessageRequest(kMsgNoticeCount, &request);
         SetMessageNumberArg(&request, 0, int(first));

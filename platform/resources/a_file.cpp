@@ -6,7 +6,7 @@
 #include "platform/paths.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
     int error = 0;
     int state = fs->GetState(handle, &error);
     while (state == busyState) {
-        if (const auto step = GetShellHooks().fileWaitStep) {
-            step();
-        }
+        GetShellPort().FileWaitStep();
         FrameStep();
         state = fs->GetState(handle, &error);
     }

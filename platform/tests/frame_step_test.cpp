@@ -85,12 +85,10 @@ TEST_F(FrameStepTest, OneStepRunsItsServicesInOrder)
     CLoggingDisplay display;
     SetShellDisplay(&display);
     static bool s_online = false;
-    m_hooks.pumpRpcDocument = [] { s_log.push_back("rpc"); };
-    m_hooks.updateSound = [] { s_log.push_back("sound"); };
-    m_hooks.onlineManagerExists = [] { return true; };
-    m_hooks.isOnlineNetworkStarted = [] { return s_online; };
-    m_hooks.onlineManagerUpdate = [] { s_log.push_back("online"); };
-    InstallShellHooks(m_hooks);
+    m_hooks.onPumpRpc = [] { s_log.push_back("rpc"); };
+    m_hooks.onUpdateSound = [] { s_log.push_back("sound"); };
+    m_hooks.onlineStarted = [] { return s_online; };
+    m_hooks.onOnlineUpdate = [] { s_log.push_back("online"); };
     CreateCallbackList();
     CLogCallback a("a");
     RegisterCallback(GetCallbackList(), &a);

@@ -45,9 +45,8 @@ void ShellTest::SetUp()
     ResetFileWait();
     SetEngineStartup(nullptr);
     s_endCodes.clear();
-    m_hooks = ShellHooks();
-    m_hooks.endProcess = [](int code) { s_endCodes.push_back(code); };
-    InstallShellHooks(m_hooks);
+    InstallScriptedShellPort();
+    m_hooks.onEndProcess = [](int code) { s_endCodes.push_back(code); };
 }
 
 void ShellTest::TearDown()
@@ -55,7 +54,7 @@ void ShellTest::TearDown()
     ResetStartupState();
     host::headless::Reset();
     SetShellDisplay(nullptr);
-    InstallShellHooks(ShellHooks());
+    SetShellPort(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_temp, ec);
 }

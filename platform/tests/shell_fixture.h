@@ -7,7 +7,7 @@
 
 #include "host/headless/headless.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 
 // A display manager that records what the shell hands it.
 class CFakeDisplay final : public CShellDisplayBase {
@@ -47,7 +47,7 @@ protected:
 
     CFakeDisplay m_display;
     static std::vector<int> s_endCodes;
-    ShellHooks m_hooks;
+    CScriptedShellPort& m_hooks = ScriptedShell();
 
 private:
     std::string m_temp;

@@ -67,8 +67,7 @@ TEST_F(WindowProcTest, CloseBoxAsksTheQuitQuestionAndOnlyYesCloses)
 TEST_F(WindowProcTest, SystemCommandsRefusedWhileOnlineOrForTheScreenSaver)
 {
     static bool s_online = false;
-    m_hooks.isOnlineNetworkStarted = [] { return s_online; };
-    InstallShellHooks(m_hooks);
+    m_hooks.onlineStarted = [] { return s_online; };
     struct Case {
         bool online;
         uint32_t command;
@@ -206,8 +205,7 @@ TEST_F(WindowProcTest, OnlineMessagesReachTheirHandlerWithTheirParameters)
     };
     static std::vector<int> s_steps;
     s_steps.clear();
-    m_hooks.onlineLoginStep = [](int command) { s_steps.push_back(command); };
-    InstallShellHooks(m_hooks);
+    m_hooks.onLoginStep = [](int command) { s_steps.push_back(command); };
     EXPECT_EQ(host::SendMessage(GetMainWindow(), 0xB001, 2, 3), 5);
     EXPECT_EQ(host::SendMessage(GetMainWindow(), 0xB007, 4, 4), 8);
     EXPECT_EQ(host::SendMessage(GetMainWindow(), 0xB008, 4, 4), 0); // not an online message

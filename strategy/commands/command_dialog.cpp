@@ -1,8 +1,10 @@
 #include "strategy/commands/command_dialog.h"
 
 #include <algorithm>
+#include <string>
 
-#include "strategy/commands/command_hooks.h"
+#include "platform/err_log_file.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
@@ -183,18 +185,39 @@ const char* MessageNarration(int messageId, int number)
 }
 
 namespace {
-CommandPickHooks s_pickHooks;
+
+class CNoCommandPickPort final : public ICommandPickPort {
+public:
+    int32_t Pick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t,
+                 int32_t) override
+    {
+        LogLine(("command pick port: a pick of list " + std::to_string(typeCode) +
+                 " asked with no port installed; left\n")
+                    .c_str());
+        return -1;
+    }
+    int AskQuestion(int messageId, const char*) override
+    {
+        LogLine(("command pick port: question " + std::to_string(messageId) +
+                 " asked with no port installed; answered no\n")
+                    .c_str());
+        return 0;
+    }
+};
+
+CNoCommandPickPort s_noPickPort;
+ICommandPickPort* s_pickPort = nullptr;
+
 } // namespace
 
-CommandPickHooks& GetCommandPickHooks()
+ICommandPickPort& GetCommandPickPort()
 {
-    return s_pickHooks;
+    return s_pickPort != nullptr ? *s_pickPort : s_noPickPort;
 }
 
-void ResetCommandPickHooks()
+void SetCommandPickPort(ICommandPickPort* port)
 {
-    s_pickHooks = CommandPickHooks();
-    SetOfficerPickPage(kOfficerPageMain);
+    s_pickPort = port;
 }
 
 void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect)

@@ -2,7 +2,7 @@
 
 #include "game/game_hooks.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -86,7 +86,7 @@ int CCommandMessage::Ask() const
 
 void PlayCommandSound(int soundId)
 {
-    GetUiHooks().playSoundById(soundId);
+    GetUiPort().PlaySoundById(soundId);
 }
 
 CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
@@ -98,13 +98,13 @@ CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
             flow.fadeBgmVolumeTo(0);
         }
     }
-    m_channel = GetUiHooks().playSoundOnChannel(soundId);
+    m_channel = GetUiPort().PlaySoundOnChannel(soundId);
 }
 
 void CAnnouncementSound::End(int fadeMs)
 {
     if (m_channel >= 0) {
-        GetUiHooks().stopSoundChannel(m_channel, fadeMs);
+        GetUiPort().StopSoundChannel(m_channel, fadeMs);
         m_channel = -1;
     }
     FlowHooks& flow = GetGameHooks().flow;

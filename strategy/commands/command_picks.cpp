@@ -7,7 +7,7 @@
 #include "info/person_columns.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/view/dialog.h"
 #include "ui/widget/param_view.h"
@@ -151,8 +151,7 @@ void SetPanel(CParamView2* panel, const char* text)
 int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
                 int maximum)
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || count <= 0) {
+    if (count <= 0) {
         return 0;
     }
     auto* objects = new CObject*[kCommandPickCap]();
@@ -160,7 +159,7 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
     for (int i = 0; i < count; ++i) {
         objects[i] = GetPerson(ids[i]);
     }
-    const int chosen = hooks.pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
+    const int chosen = GetCommandPickPort().Pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
     delete[] objects;
     return chosen >= 0 ? 1 : 0;
 }
@@ -168,11 +167,10 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
 int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objects, const int32_t* enabled,
                 int32_t* selected, int count, int maximum)
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || count <= 0) {
+    if (count <= 0) {
         return -1;
     }
-    const int32_t chosen = hooks.pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
+    const int32_t chosen = GetCommandPickPort().Pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
     return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
@@ -182,8 +180,7 @@ namespace {
 int PickCityAnswer(CView* owner, int startMode, const int32_t* cities, const int32_t* enabledFlags, int32_t* selected,
                    int count)
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || count <= 0) {
+    if (count <= 0) {
         return -1;
     }
     CObject* objects[kCityCount] = {};
@@ -193,7 +190,7 @@ int PickCityAnswer(CView* owner, int startMode, const int32_t* cities, const int
         objects[i] = GetCity(cities[i]);
         enabled[i] = enabledFlags != nullptr ? (enabledFlags[i] != 0 ? 1 : 0) : 1;
     }
-    const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
+    const int32_t chosen = GetCommandPickPort().Pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
     return chosen < 0 ? -1 : std::min(chosen, count);
 }
 

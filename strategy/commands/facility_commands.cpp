@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "info/image_list.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
@@ -32,7 +33,6 @@ enum FacilityMessage : int {
 
 CommandReasonText s_haizokuReason;
 CommandReasonText s_upgradeReason;
-FacilityQuestion s_ask = nullptr;
 
 int Refuse(int messageId, CommandReasonText* reason)
 {
@@ -154,22 +154,13 @@ int CancelHouseUpgrade(CHouse* house)
     return 1;
 }
 
-void SetFacilityQuestion(FacilityQuestion ask)
-{
-    s_ask = ask;
-}
-
 int AskFacilityQuestion(int messageId, const char* text)
 {
-    if (s_ask != nullptr) {
-        return s_ask(messageId, text != nullptr ? text : "");
-    }
-    return AskYesNo(text != nullptr ? text : "");
+    return GetCommandPickPort().AskQuestion(messageId, text != nullptr ? text : "");
 }
 
 void ResetFacilityCommands()
 {
-    s_ask = nullptr;
     s_haizokuReason = CommandReasonText();
     s_upgradeReason = CommandReasonText();
 }

@@ -14,7 +14,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"

@@ -8,7 +8,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
@@ -16,7 +16,7 @@
 #include "strategy/commands/hisaku_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/message/message_request.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -520,8 +520,7 @@ void CHisakuKaihatsuCmdDialog::OnEvent(ViewEvent& event)
         const int slot = event.id - kFirstSlotId;
         int ids[kCandidateCap];
         const int count = std::min(CollectSlotCandidates(slot, ids), int(kCandidateCap));
-        CommandPickHooks& hooks = GetCommandPickHooks();
-        if (count > 0 && hooks.pick != nullptr) {
+        if (count > 0) {
             static CObject* objects[kCandidateCap];
             static int32_t enabled[kCandidateCap];
             static int32_t selected[kCandidateCap];
@@ -536,7 +535,7 @@ void CHisakuKaihatsuCmdDialog::OnEvent(ViewEvent& event)
                 SetPersonMark(m_slots[s]);
             }
             SetOfficerPickPage(kOfficerPageHisaku);
-            const int32_t chosen = hooks.pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
+            const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
             ClearPersonMarks();
             if (chosen >= 0 && chosen < count) {
                 AssignToSlot(slot, ids[chosen]);
@@ -670,12 +669,11 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
     int order[kHisakuCount];
     int enabled[kHisakuCount];
     const int count = CollectHisakuPickOrder(city, order, enabled);
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (count == 0 || hooks.pick == nullptr) {
+    if (count == 0) {
         return 0;
     }
     BuildHisakuRows(c->GetDistrictIndex(), city, 0);
-    GetUiHooks().pushDialogId(kDialogId);
+    GetUiPort().PushDialogId(kDialogId);
     int issued = 0;
     int previous = -1;
     for (;;) {
@@ -685,7 +683,7 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
             objects[i] = GetHisakuTable()->GetHisaku(order[i]);
             selected[i] = order[i] == previous ? 1 : 0;
         }
-        const int32_t chosen = hooks.pick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
+        const int32_t chosen = GetCommandPickPort().Pick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
         if (chosen < 0 || chosen >= count || enabled[chosen] == 0) {
             break;
         }
@@ -717,6 +715,6 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
             break;
         }
     }
-    GetUiHooks().removeDialogId(kDialogId);
+    GetUiPort().RemoveDialogId(kDialogId);
     return issued;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/widget/param_view.h"

@@ -5,7 +5,7 @@
 #include "blit/surface.h"
 #include "info/image_list.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/draw_utils.h"

@@ -9,7 +9,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
@@ -377,8 +377,7 @@ void CKazouCmdDialog::UpdateControls()
 
 void CKazouCmdDialog::RunPick()
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (m_candidateCount == 0 || hooks.pick == nullptr) {
+    if (m_candidateCount == 0) {
         return;
     }
     for (int i = 0; i < m_candidateCount; ++i) {
@@ -387,7 +386,7 @@ void CKazouCmdDialog::RunPick()
         s_pickSelected[i] = m_items[i].selected;
     }
     SetOfficerPickPage(kOfficerPageSalary);
-    if (hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
+    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
                    m_candidateCount) < 0) {
         return; // left: the choice stays as it was
     }

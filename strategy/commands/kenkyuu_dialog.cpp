@@ -9,7 +9,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
@@ -772,8 +772,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::UpdateControls()
 
 void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || m_candidateCount <= 2) {
+    if (m_candidateCount <= 2) {
         return;
     }
     int ids[kCandidateCap];
@@ -789,7 +788,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
     }
     SetOfficerPickPage(kOfficerPageIntelligence); // research goes by intelligence
     const int32_t chosen =
-        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
     if (chosen >= 0 && chosen < count) {
         SetOfficer(widget, ids[chosen]);
     }
@@ -797,8 +796,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
 
 void CStrategyKenkyuuSelectBushouCmdDialog::PickBoth()
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || m_candidateCount < 2) {
+    if (m_candidateCount < 2) {
         return;
     }
     for (int i = 0; i < m_candidateCount; ++i) {
@@ -807,7 +805,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickBoth()
         s_pickSelected[i] = m_candidates[i] == m_officers[0] || m_candidates[i] == m_officers[1] ? 1 : 0;
     }
     SetOfficerPickPage(kOfficerPageIntelligence);
-    if (hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 2) <
+    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 2) <
         0) {
         return;
     }

@@ -12,7 +12,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -128,7 +128,7 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
             .Technology(0, technology)
             .ShowBy(spokesman);
         jingle.End(kAnnouncementFadeMs);
-        GetUiHooks().fadeOutOverlaySprite(&picture);
+        GetUiPort().FadeOutOverlaySprite(&picture);
         return;
     }
     if (player == nullptr || force == nullptr) {

@@ -18,7 +18,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -180,7 +180,7 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
 {
     // A right click is "戻る", as in every dialog: the window is never a dead end.
     if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kSoundBack);
         m_result = 0;
         SetModalResult(0);
         return;
@@ -189,11 +189,11 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.id == kConfirmId) {
-        GetUiHooks().playSoundById(kSoundConfirm);
+        GetUiPort().PlaySoundById(kSoundConfirm);
         m_result = 1;
         SetModalResult(1);
     } else if (event.id == kBackId) {
-        GetUiHooks().playSoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kSoundBack);
         m_result = 0;
         SetModalResult(0);
     }
@@ -553,7 +553,7 @@ int CSaveDlg::SaveIntoSlot(int slot)
     if (saved == 0) {
         return 0; // a failed write has shown its own notice; the dialog stays
     }
-    GetUiHooks().playSoundById(kSoundSaved);
+    GetUiPort().PlaySoundById(kSoundSaved);
     m_currentSlot = slot;
     EnumerateSaveSlots();
     ShowPage(m_page);
@@ -594,7 +594,7 @@ void CSaveDlg::OnEvent(ViewEvent& event)
         const int next = StepSavePage(m_page, event.id == VK_LEFT ? -1 : 1);
         if (next != m_page) {
             SelectPage(next);
-            GetUiHooks().playSoundById(kSoundPage);
+            GetUiPort().PlaySoundById(kSoundPage);
         }
         return;
     }

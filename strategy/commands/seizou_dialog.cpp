@@ -8,7 +8,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
@@ -474,8 +474,7 @@ void CHaizokuSeizouCmdDialog::UpdateControls()
 
 void CHaizokuSeizouCmdDialog::RunPick()
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (m_candidateCount == 0 || hooks.pick == nullptr) {
+    if (m_candidateCount == 0) {
         return;
     }
     for (int i = 0; i < m_candidateCount; ++i) {
@@ -488,7 +487,7 @@ void CHaizokuSeizouCmdDialog::RunPick()
     const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
     SetOfficerPickPage(GetOfficerPageForAbility(design != nullptr ? design->GetAbilityKind() : -1));
     const int32_t chosen =
-        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
     if (chosen < 0 || chosen >= m_candidateCount) {
         return;
     }

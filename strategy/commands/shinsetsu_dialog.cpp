@@ -6,7 +6,7 @@
 #include "info/list_column.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"

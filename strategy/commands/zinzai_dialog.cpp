@@ -11,7 +11,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
@@ -504,8 +504,7 @@ void CHaizokuZinzaiCmdDialog::UpdateControls()
 
 void CHaizokuZinzaiCmdDialog::PickOfficer()
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (m_candidateCount == 0 || hooks.pick == nullptr) {
+    if (m_candidateCount == 0) {
         return;
     }
     for (int i = 0; i < m_candidateCount; ++i) {
@@ -515,7 +514,7 @@ void CHaizokuZinzaiCmdDialog::PickOfficer()
     }
     SetOfficerPickPage(kOfficerPageSearch); // intelligence and the two searching skills
     const int32_t chosen =
-        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
     if (chosen >= 0 && chosen < m_candidateCount) {
         const int previous = m_order.officer;
         ChooseOfficer(m_candidates[chosen]);
@@ -525,10 +524,9 @@ void CHaizokuZinzaiCmdDialog::PickOfficer()
 
 void CHaizokuZinzaiCmdDialog::PickTarget()
 {
-    CommandPickHooks& hooks = GetCommandPickHooks();
     static int ids[kCandidateCap];
     const int count = std::min(CollectTargets(ids, HasConnections(m_order.officer)), int(kCandidateCap));
-    if (count == 0 || hooks.pick == nullptr) {
+    if (count == 0) {
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -541,7 +539,7 @@ void CHaizokuZinzaiCmdDialog::PickTarget()
     SetRecruitListContext(m_order.officer, house != nullptr ? house->GetDesignIndex() : -1);
     SetOfficerPickPage(kOfficerPageRecruitTarget);
     const int32_t chosen =
-        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
     ClearPersonMarks();
     if (chosen >= 0 && chosen < count) {
         m_order.target = ids[chosen];

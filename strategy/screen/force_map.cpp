@@ -17,7 +17,7 @@
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 #include "world/city.h"
@@ -676,11 +676,11 @@ void CForceMap::OnEvent(ViewEvent& event)
         break;
     case kEventClick:
         if (city == m_cityIndex) {
-            GetUiHooks().playSoundById(kSoundEnter);
+            GetUiPort().PlaySoundById(kSoundEnter);
             m_resultCity = m_cityIndex;
             m_leaveRequested = 1;
         } else {
-            GetUiHooks().playSoundById(kSoundSelect);
+            GetUiPort().PlaySoundById(kSoundSelect);
             m_cityIndex = city;
             MoveCursorToCity(city);
             DrawForceBar(this, -1);

@@ -15,7 +15,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/paths.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"
@@ -24,7 +24,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
@@ -285,7 +285,7 @@ int32_t CTacKinouFrameWin::Run()
 void CTacKinouFrameWin::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         if (m_rightClickResult >= 0) {
             m_result = m_rightClickResult;
         }
@@ -356,10 +356,7 @@ bool CTacKinouWin::RunItem(int item)
         SetSpectatorMode(spectating ? 1 : 0);
         return false;
     case kItemSettings: {
-        const int settings = GetCommandPickHooks().runSettings != nullptr ? GetCommandPickHooks().runSettings() : -1;
-        if (settings < 0) {
-            LogLine("function menu: the settings dialog is not available in a game\n");
-        }
+        const int settings = GetUiPort().RunInGameSettings();
         if (settings == 2) {
             m_result = kKinouScreenMode; // the main screen is rebuilt at the new size
             return true;

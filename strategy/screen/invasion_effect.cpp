@@ -18,7 +18,7 @@
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 #include "world/city.h"
@@ -247,7 +247,7 @@ void CTacInvasionEff::ReleaseSprite()
 void CTacInvasionEff::StopSound()
 {
     if (m_soundChannel >= 0) {
-        GetUiHooks().stopSoundChannel(m_soundChannel, kSoundFadeMs);
+        GetUiPort().StopSoundChannel(m_soundChannel, kSoundFadeMs);
     }
     m_soundChannel = -1;
 }
@@ -273,7 +273,7 @@ void CTacInvasionEff::AdvanceTime(bool* finished)
 int CTacInvasionEff::Step()
 {
     if (m_startTime == 0 && m_soundChannel < 0) {
-        m_soundChannel = GetUiHooks().playSoundOnChannel(kInvasionSound);
+        m_soundChannel = GetUiPort().PlaySoundOnChannel(kInvasionSound);
     }
     bool finished = false;
     AdvanceTime(&finished);

@@ -29,7 +29,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
@@ -814,7 +814,7 @@ void CTacDomainCity::OnLButtonDown(const InputMessage& message)
         return;
     }
     if (!IsPlayerCity(GetCity(m_cityIndex))) {
-        GetUiHooks().playSoundById(kSoundRefuse);
+        GetUiPort().PlaySoundById(kSoundRefuse);
         return;
     }
     if (m_windowMode == 1) {
@@ -833,9 +833,9 @@ void CTacDomainCity::OnLButtonDown(const InputMessage& message)
             usable = usable && CheckHaizokuSlot(facility->GetIndex()) != 0;
             break;
         }
-        GetUiHooks().playSoundById(usable ? kSoundAccept : kSoundRefuse);
+        GetUiPort().PlaySoundById(usable ? kSoundAccept : kSoundRefuse);
     } else if (m_windowMode == 2) {
-        GetUiHooks().playSoundById(facility->IsValid() ? kSoundAccept : kSoundRefuse);
+        GetUiPort().PlaySoundById(facility->IsValid() ? kSoundAccept : kSoundRefuse);
     }
     // The release then reaches this screen wherever the pointer has gone.
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -881,11 +881,11 @@ void CTacDomainCity::OnRButtonUp(const InputMessage& message)
         return;
     }
     if (m_windowMode == 1) {
-        GetUiHooks().playSoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         m_officerWindow.m_running = 0;
         m_officerWindow.m_apply = 0;
     } else if (m_windowMode == 2) {
-        GetUiHooks().playSoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         m_constructionWindow.m_running = 0;
         m_constructionWindow.m_apply = 0;
         m_constructionWindow.m_upgradeRequest = 0;
@@ -914,7 +914,7 @@ void CTacDomainCity::ReleaseOnFacility(FieldPoint point, int how)
             break;
         }
     } else if (facility != nullptr && how == 1) {
-        GetUiHooks().playSoundById(kSoundRefuse);
+        GetUiPort().PlaySoundById(kSoundRefuse);
     }
     HitTestCitizens(point);
 }
@@ -1241,7 +1241,7 @@ void CTacDomainCity::OnTick()
     }
     if (found > 0) {
         m_completions += found;
-        GetUiHooks().playSoundById(kSoundCompletion);
+        GetUiPort().PlaySoundById(kSoundCompletion);
         UpdateCommandButtons();
     }
 }

@@ -17,7 +17,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/param_view.h"
@@ -383,7 +383,7 @@ void CTacHaizokuWin::OnEvent(ViewEvent& event)
         switch (GetControlIndex(kCityWindowDialogId, uint32_t(event.id))) {
         case kClose:
             m_chosenOfficer = -1;
-            GetUiHooks().playSoundById(kSoundClose);
+            GetUiPort().PlaySoundById(kSoundClose);
             m_running = 0;
             m_apply = 0;
             break;
@@ -420,7 +420,7 @@ void CTacHaizokuWin::RefreshControls()
 void CTacHaizokuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenOfficer = -1;
-    GetUiHooks().playSoundById(kSoundClose);
+    GetUiPort().PlaySoundById(kSoundClose);
     m_running = 0;
 }
 

@@ -13,7 +13,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
@@ -368,7 +368,7 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     switch (control) {
     case kClose:
         m_chosenDesign = -1;
-        GetUiHooks().playSoundById(kSoundClose);
+        GetUiPort().PlaySoundById(kSoundClose);
         m_running = 0;
         m_apply = 0;
         break;
@@ -425,7 +425,7 @@ void CTacKensetsuWin::ShowUpgradeBalloon()
 void CTacKensetsuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenDesign = -1;
-    GetUiHooks().playSoundById(kSoundClose);
+    GetUiPort().PlaySoundById(kSoundClose);
     m_running = 0;
 }
 

@@ -52,7 +52,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
@@ -334,7 +334,7 @@ bool IsMessageWindowOpen()
 
 void PlayScreenSound(int id)
 {
-    GetUiHooks().playSoundById(id);
+    GetUiPort().PlaySoundById(id);
 }
 
 uint32_t uintLowByteUp(uint32_t tint, int shift)
@@ -1076,9 +1076,9 @@ void CTacMainBase::RunCommand(int command)
         break;
     case kCmdHisakuStatus:
         ShowControls(0, 0, 0, 0, 0);
-        GetUiHooks().pushDialogId(kHisakuStatusDialogId);
+        GetUiPort().PushDialogId(kHisakuStatusDialogId);
         RunHisakuOverviewDialog(m_parentAllocator, nullptr);
-        GetUiHooks().removeDialogId(kHisakuStatusDialogId);
+        GetUiPort().RemoveDialogId(kHisakuStatusDialogId);
         ShowControls(1, 1, 1, 1, 1);
         break;
     case 6:

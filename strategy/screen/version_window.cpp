@@ -13,7 +13,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
@@ -298,7 +298,7 @@ void CTacVersionInfo::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick) {
         m_result = 0;
         EndModalLoop();
-        GetUiHooks().playSoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         return;
     }
     if (event.code != kEventClick) {

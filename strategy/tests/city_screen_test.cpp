@@ -26,6 +26,7 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
@@ -43,7 +44,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
@@ -195,15 +196,16 @@ protected:
         ResetGameHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         ClearFacilityWorkFlags();
         s_sounds.clear();
         s_questions.clear();
         s_answer = 1;
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
-        SetFacilityQuestion([](int id, const char*) {
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        ScriptedPicks().question = ([](int id, const char*) {
             s_questions.push_back(id);
             return s_answer;
         });
@@ -217,7 +219,8 @@ protected:
     {
         DestroyMainScreenWindow(&m_holder);
         ResetFacilityCommands();
-        ResetUiHooks();
+        ScriptedPicks().question = nullptr;
+        InstallScriptedUiPort();
         ResetWorldHooks();
         ClearWorld();
         DisplayTest::TearDown();

@@ -15,10 +15,10 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
@@ -32,7 +32,7 @@
 #include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -156,25 +156,24 @@ protected:
         InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         MakeDisplay();
-        ResetCommandPickHooks();
-        GetCommandPickHooks().pick = &ScriptedPick;
-        ShellHooks shell;
-        shell.updateSound = &DriveFrame;
-        InstallShellHooks(shell);
+        InstallScriptedCommandPickPort();
+        ScriptedPicks().pick = &ScriptedPick;
+        CScriptedShellPort& shell = InstallScriptedShellPort();
+        shell.onUpdateSound = &DriveFrame;
         s_picks.clear();
         s_driven = nullptr;
         s_dialogsSeen = 0;
     }
     void TearDown() override
     {
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         s_script = nullptr;
         DestroyMainScreenWindow(&m_holder);
-        ResetCommandPickHooks();
-        ResetUiHooks();
+        InstallScriptedCommandPickPort();
+        InstallScriptedUiPort();
         ResetWorldHooks();
         ResetGameHooks();
         ClearWorld();
@@ -554,15 +553,14 @@ TEST_F(CommandClickTest, ANewStrategysCardStandsOverTheScreenWhileItsLeaderSpeak
     ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
     GetHisakuTable()->SetCount(20);
     GetHisakuTable()->GetHisaku(5)->SetName("奇策");
-    ShellHooks shell;
-    shell.updateSound = [] {
+    CScriptedShellPort& shell = InstallScriptedShellPort();
+    shell.onUpdateSound = [] {
         CMesWin* window = GetMessageWindow();
         if (window != nullptr && window->IsWaiting()) {
             s_mostSprites = std::max(s_mostSprites, GetTopScreen()->CountSprites());
         }
         DriveFrame();
     };
-    InstallShellHooks(shell);
     GetHouse(kHouseSlotsPerCity)->SetDesign(0);
     GetHouse(kHouseSlotsPerCity)->SetState(1);
     s_mostSprites = 0;
@@ -593,8 +591,8 @@ int s_questions = 0;
 TEST_F(CommandClickTest, AnUpgradeFromTheCityScreenStartsOnlyOnThePlayersYes)
 {
     ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 1, 1));
-    ShellHooks shell;
-    shell.updateSound = [] {
+    CScriptedShellPort& shell = InstallScriptedShellPort();
+    shell.onUpdateSound = [] {
         CQorvuDisplayManager* display = GetDisplayManager();
         if (display != nullptr && dynamic_cast<CYNWindow*>(display->GetInputRoot()) != nullptr) {
             ++s_questions;
@@ -604,7 +602,6 @@ TEST_F(CommandClickTest, AnUpgradeFromTheCityScreenStartsOnlyOnThePlayersYes)
         }
         DriveFrame();
     };
-    InstallShellHooks(shell);
     GetHouseDesign(0)->SetName("市場");
     GetHouseDesign(1)->SetName("市場");
     GetHouseDesign(1)->SetCost(500);

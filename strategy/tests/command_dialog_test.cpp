@@ -17,7 +17,7 @@
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
@@ -43,7 +43,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -32,7 +32,7 @@
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_actions.h"
 #include "strategy/commands/travel_orders.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/city_notices.h"
@@ -232,11 +232,11 @@ TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
     static std::vector<std::string> steps;
     GetGameHooks().flow.getBgmVolume = [] { return 80; };
     GetGameHooks().flow.fadeBgmVolumeTo = [](int v) { steps.push_back("bgm " + std::to_string(v)); };
-    GetUiHooks().playSoundOnChannel = [](int id) {
+    ScriptedUi().onChannelSound = [](int id) {
         steps.push_back("play " + std::to_string(id));
         return 7;
     };
-    GetUiHooks().stopSoundChannel = [](int channel, int ms) {
+    ScriptedUi().onStopChannel = [](int channel, int ms) {
         steps.push_back("stop " + std::to_string(channel) + " " + std::to_string(ms));
     };
     CTechnology* technology = GetTechnologyTable()->GetTechnology(4);
@@ -259,7 +259,7 @@ TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
         EXPECT_EQ(steps, c.steps) << c.force;
     }
     GetForce(kPlayer)->SetPlayer(false);
-    ResetUiHooks();
+    InstallScriptedUiPort();
 }
 
 TEST_F(ForceCommandsTest, OrphanedProjectsAreCancelledAndTheirOfficersComeBack)
@@ -306,7 +306,7 @@ TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecia
     ResetSystemDataImage();
     static std::vector<int> sounds;
     sounds.clear();
-    GetUiHooks().playSoundById = [](int id) { sounds.push_back(id); };
+    ScriptedUi().onSound = [](int id) { sounds.push_back(id); };
     GetHisakuTable()->SetCount(20);
     for (int h = 0; h < 20; ++h) {
         GetHisakuTable()->GetHisaku(h)->SetName("奇策");
@@ -340,7 +340,7 @@ TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecia
     CopyImageToOptions(saved);
     EXPECT_EQ(saved.IsSpecialPersonUnlocked(1160), 1);
     force->SetPlayer(false);
-    ResetUiHooks();
+    InstallScriptedUiPort();
     GetGameOptions() = GameOptionsRecord();
     ResetSystemDataImage();
     SetSaveFolderOverride(nullptr);

@@ -12,7 +12,7 @@
 #include "game/game_hooks.h"
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
@@ -73,14 +73,14 @@ protected:
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
-        ResetCommandPickHooks();
-        GetCommandPickHooks().pick = &ScriptedPick;
+        InstallScriptedCommandPickPort();
+        ScriptedPicks().pick = &ScriptedPick;
         s_marks.clear();
         s_offered.clear();
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
     }
@@ -379,7 +379,7 @@ int32_t s_targetAnswer = 0;
 
 TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelChangesNothing)
 {
-    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
+    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
                                     int32_t count, int32_t) -> int32_t {
         EXPECT_EQ(selected[0], 1) << "the current target is marked";
         return s_targetAnswer < 0 ? -1 : count; // cancelled, or confirmed with none
@@ -408,7 +408,7 @@ int s_leaveOn = kCommandPickOnMap;
 
 TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
 {
-    GetCommandPickHooks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
+    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
                                     int32_t count, int32_t) -> int32_t {
         s_startModes.push_back(startMode);
         CommandPickView* view = TakeCommandPickView();

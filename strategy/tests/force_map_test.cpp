@@ -14,7 +14,7 @@
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -81,16 +81,16 @@ protected:
         GetForce(fixture::kPlayerForce)->SetColorIndex(1);
         GetForce(fixture::kForceB)->SetColorIndex(2);
         GetForce(fixture::kForceC)->SetColorIndex(3);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         MakeDisplay();
     }
     void TearDown() override
     {
         DestroyMainScreenWindow(&m_holder);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ClearWorld();
         DisplayTest::TearDown();
     }

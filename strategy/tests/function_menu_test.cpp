@@ -24,7 +24,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
@@ -64,12 +64,12 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         BuildSmallWorld();
         s_sounds.clear();
         s_opened.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         GetWorldHooks().openWebAddress = [](const char* address) {
             s_opened.push_back(address);
             return 33;
@@ -81,7 +81,7 @@ protected:
     {
         GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
         SetSpectatorMode(0);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);
@@ -134,7 +134,7 @@ TEST_F(FunctionMenuTest, TheGlossaryItemOpensTheHelpBrowserOverTheHelpMenu)
 {
     static std::vector<int> s_dialogs;
     s_dialogs.clear();
-    GetUiHooks().pushDialogId = [](int id) { s_dialogs.push_back(id); };
+    ScriptedUi().onPushDialog = [](int id) { s_dialogs.push_back(id); };
     const uint32_t now = host::TimeGetTime();
     ClickIn(294, 492, 37 + 110, 252 + 18, now + 100);  // ヘルプ
     ClickIn(354, 252, 37 + 140, 52 + 18, now + 400);   // 用語辞典

@@ -12,9 +12,9 @@
 #include "game/game_hooks.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -82,17 +82,16 @@ protected:
         ResetCommandExec();
         ResetDiplomacyExec();
         ResetModalLoops();
-        ShellHooks shell;
-        shell.updateSound = &DriveFrame;
-        InstallShellHooks(shell);
+        CScriptedShellPort& shell = InstallScriptedShellPort();
+        shell.onUpdateSound = &DriveFrame;
         s_script = nullptr;
         s_driven = nullptr;
         GetPerson(kEnvoy)->SetDistrictIndex(0);
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
-        InstallShellHooks(ShellHooks());
+        InstallScriptedCommandPickPort();
+        SetShellPort(nullptr);
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours
         ResetWorldHooks();
@@ -317,7 +316,7 @@ protected:
     {
         GaikouPickersTest::SetUp();
         s_listPick = ListPick();
-        GetCommandPickHooks().pick = &RecordListPick;
+        ScriptedPicks().pick = &RecordListPick;
         // Technologies 3 and 4: the target is ahead in 3, the source in 4; both may still learn.
         CForce* source = GetForce(0);
         CForce* target = GetForce(kTarget);

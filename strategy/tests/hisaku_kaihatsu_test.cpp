@@ -10,7 +10,7 @@
 #include "host/events.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
@@ -53,7 +53,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0); // every modal wait ends at once; a question is answered no
         GetHisakuTable()->SetCount(20);
         for (int h = 0; h < 20; ++h) {
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
@@ -385,7 +385,7 @@ int32_t PickPlanThenLeave(CView*, int32_t, int32_t typeCode, CObject* const* obj
 TEST_F(HisakuKaihatsuTest, ACancelledDialogReturnsToThePickListAndIssuesNothing)
 {
     s_picks = 0;
-    GetCommandPickHooks().pick = &PickPlanThenLeave;
+    ScriptedPicks().pick = &PickPlanThenLeave;
     EXPECT_EQ(RunHisakuKaihatsuCommand(nullptr, nullptr, kDevCity), 0);
     EXPECT_EQ(s_picks, 2) << "back to the list after the dialog, then left";
     EXPECT_EQ(GetForce(0)->GetDevelopmentLink(), -1);

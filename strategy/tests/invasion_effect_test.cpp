@@ -22,7 +22,7 @@
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/force_colors.h"
@@ -94,22 +94,22 @@ protected:
         ClearWorld();
         BuildSmallWorld();
         GetForce(fixture::kForceB)->SetColorIndex(2);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         s_played.clear();
         s_stopped.clear();
-        GetUiHooks().playSoundOnChannel = [](int id) {
+        ScriptedUi().onChannelSound = [](int id) {
             s_played.push_back(id);
             return 7;
         };
-        GetUiHooks().stopSoundChannel = [](int channel, int fade) { s_stopped.emplace_back(channel, fade); };
+        ScriptedUi().onStopChannel = [](int channel, int fade) { s_stopped.emplace_back(channel, fade); };
         MakeDisplay();
         ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 0, 0));
     }
     void TearDown() override
     {
         DestroyMainScreenWindow(&m_holder);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ClearWorld();
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);

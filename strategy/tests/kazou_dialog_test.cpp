@@ -8,7 +8,7 @@
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/kazou.h"
 #include "ui/tests/display_fixture.h"
 #include "world/district.h"
@@ -32,7 +32,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0); // modal waits end at once
         SetParam(291, 100);
         SetParam(292, 5);
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
@@ -133,7 +133,7 @@ TEST_F(KazouDialogTest, AConfirmWritesTheChosenAndTheSwitch)
 TEST_F(KazouDialogTest, ThePickChoosesAnyNumberAndALeftPickKeepsTheChoice)
 {
     static int s_answer = 0;
-    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled,
+    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled,
                                     int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
         EXPECT_EQ(maximum, count) << "any number of them";
         if (s_answer < 0) {

@@ -10,7 +10,7 @@
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
 #include "ui/tests/display_fixture.h"
@@ -50,7 +50,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -64,12 +64,13 @@ protected:
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequiredHeika(-1);
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequirementAbility(0, 2);
         s_answer = 1;
-        SetFacilityQuestion(&Answer);
+        ScriptedPicks().question = &Answer;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
-        ResetCommandPickHooks();
+        ScriptedPicks().question = nullptr;
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();

@@ -25,8 +25,8 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
-#include "platform/shell_hooks.h"
-#include "strategy/commands/command_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
@@ -134,15 +134,14 @@ protected:
         InitSelectionContext();
         ResetModalLoops();
         ResetRegionMapDialog();
-        ShellHooks shell;
-        shell.updateSound = &DriveFrame;
-        InstallShellHooks(shell);
+        CScriptedShellPort& shell = InstallScriptedShellPort();
+        shell.onUpdateSound = &DriveFrame;
         s_script = nullptr;
         s_driven = nullptr;
     }
     void TearDown() override
     {
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         s_script = nullptr;
         ResetSelectionPresenters();
         InitSelectionContext();
@@ -265,7 +264,7 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
 // A command's city pick that narrates its cities: the map's city buttons carry the texts.
 TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
 {
-    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t*,
+    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t*,
                                     int32_t count, int32_t) -> int32_t {
         std::vector<PickItem> list;
         for (int i = 0; i < count; ++i) {
@@ -289,7 +288,7 @@ TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
     EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
                             CityPickNarration{text, "already marched on"}),
               -1);
-    ResetCommandPickHooks();
+    InstallScriptedCommandPickPort();
     EXPECT_EQ(refused, "already marched on");
     EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
     EXPECT_EQ(GetCityPickNarration(4), nullptr);
@@ -729,11 +728,12 @@ protected:
         MiddleMapDialogTest::SetUp();
         s_organisationQuestions.clear();
         s_organisationAnswer = 1;
-        SetFacilityQuestion(&AnswerOrganisation);
+        ScriptedPicks().question = &AnswerOrganisation;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
+        ScriptedPicks().question = nullptr;
         MiddleMapDialogTest::TearDown();
     }
     static CHenseiCmdDialog* Organisation(CMiddleMapDialog* dialog)

@@ -1,6 +1,7 @@
 // The region map over the small world and the default data's image set 85: picks by force, city
 // and page, the pick count, relations, timers and the animations.
 #include "strategy/screen/middle_map.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -376,7 +377,7 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         data.selectedSlot = 0;
         s_mergeAnswer = c.answer;
         s_mergeQuestions = 0;
-        SetFacilityQuestion([](int id, const char*) {
+        ScriptedPicks().question = ([](int id, const char*) {
             EXPECT_EQ(id, 10833); // the governor and the commander named (no message files here)
             ++s_mergeQuestions;
             return s_mergeAnswer;
@@ -394,6 +395,7 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         m_records[2] = RegionPickRecord{};
     }
     ResetFacilityCommands();
+    ScriptedPicks().question = nullptr;
 }
 
 TEST_F(MiddleMapTest, ThePickContextGivesTheSubjectCityOrTheNewForcesColours)

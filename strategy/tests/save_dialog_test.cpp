@@ -32,7 +32,7 @@
 #include "strategy/screen/force_map_geometry.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -79,7 +79,7 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
         BuildSmallWorld();
@@ -88,7 +88,7 @@ protected:
     void TearDown() override
     {
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);

@@ -13,12 +13,12 @@
 #include "game/game_hooks.h"
 #include "host/events.h"
 #include "info/image_list.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
@@ -73,7 +73,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -94,12 +94,13 @@ protected:
         s_questions = 0;
         s_answer = 1;
         s_lastQuestion = 0;
-        SetFacilityQuestion(&CountQuestion);
+        ScriptedPicks().question = &CountQuestion;
     }
     void TearDown() override
     {
         ResetFacilityCommands();
-        ResetCommandPickHooks();
+        ScriptedPicks().question = nullptr;
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
@@ -384,9 +385,8 @@ protected:
     {
         SeizouDialogTest::SetUp();
         ResetModalLoops();
-        ShellHooks shell;
-        shell.updateSound = &DriveSeizouFrame;
-        InstallShellHooks(shell);
+        CScriptedShellPort& shell = InstallScriptedShellPort();
+        shell.onUpdateSound = &DriveSeizouFrame;
         s_drivenDialog = nullptr;
         GetHouseDesign(15)->SetAbilityKind(2);
         GetHouseDesign(15)->SetSkill(0, 16);
@@ -394,7 +394,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         s_dialogScript = nullptr;
         SeizouDialogTest::TearDown();
     }
@@ -434,7 +434,7 @@ TEST_F(SeizouListTest, TheCandidatesCardsChooseTheOfficer)
         expectedClick = dialog->m_candidates[0];
         afterClick = dialog->m_chosen;
         // The select button's pick of the second candidate moves the list's choice to his card.
-        GetCommandPickHooks().pick = &PickSecond;
+        ScriptedPicks().pick = &PickSecond;
         ViewEvent select{};
         select.code = kEventClick;
         select.id = CHaizokuSeizouCmdDialog::kSelectId;

@@ -22,13 +22,13 @@
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "world/city.h"
@@ -190,7 +190,7 @@ protected:
         SetShellDisplay(m_display);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
 
@@ -214,8 +214,8 @@ protected:
         s_pick = PickScript();
         s_pick.choices = {0};
         InitSelectionContext();
-        ResetCommandPickHooks();
-        GetCommandPickHooks().pick = &ScriptedCityPick;
+        InstallScriptedCommandPickPort();
+        ScriptedPicks().pick = &ScriptedCityPick;
 
         HeadlessRunScript script;
         script.onPlayerTurn = &PlayerTurn;
@@ -230,12 +230,12 @@ protected:
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         ResetFlowState();
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -11,7 +11,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "strategy/commands/command_exec.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -111,7 +111,7 @@ TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnou
     own->SetRequestTarget(5);
     own->SetRequestMonths(3);
     s_sounds.clear();
-    GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+    ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
 
     // Not flagged as its answer: the request stays open.
     ASSERT_NE(IssueShutsujin(&m_order, nullptr), nullptr);
@@ -134,7 +134,7 @@ TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnou
     EXPECT_EQ(own->GetRequestTarget(), -1);
     EXPECT_EQ(own->GetFame(), fameBefore + 7);
     EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 21), s_sounds.end());
-    ResetUiHooks();
+    InstallScriptedUiPort();
 }
 
 TEST_F(SortieTest, MissionCodesFollowTheKind)

@@ -26,7 +26,7 @@
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -132,7 +132,7 @@ protected:
         SetShellDisplay(GetDisplayManager());
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
 
@@ -164,7 +164,7 @@ protected:
         ResetWorldHooks();
         ResetGameHooks();
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

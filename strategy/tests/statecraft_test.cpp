@@ -15,7 +15,7 @@
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
@@ -919,7 +919,7 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     static Pick s_pick;
     static int s_choose = 0;
     s_pick = Pick();
-    GetCommandPickHooks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects,
+    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects,
                                     const int32_t*, int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
         s_pick.startMode = startMode;
         s_pick.typeCode = typeCode;
@@ -958,7 +958,7 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     EXPECT_EQ(s_pick.typeCode, kPickTypeOfficers);
     ASSERT_EQ(dialog.m_envoy, GetPerson(dialog.m_envoys[0]));
     EXPECT_TRUE(dialog.CanConfirm());
-    ResetCommandPickHooks();
+    InstallScriptedCommandPickPort();
 }
 
 TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmptyTerms)

@@ -13,7 +13,7 @@
 #include "strategy/screen/sub_cmd_win.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
@@ -70,16 +70,16 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetMainScreenTick();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         MakeDisplay();
     }
     void TearDown() override
     {
         DestroyMainScreenWindow(&m_holder);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         DisplayTest::TearDown();
     }
 

@@ -13,7 +13,7 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -90,13 +90,13 @@ protected:
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
-        ResetCommandPickHooks();
-        GetCommandPickHooks().pick = &ScriptedPick;
+        InstallScriptedCommandPickPort();
+        ScriptedPicks().pick = &ScriptedPick;
         s_marks.clear();
     }
     void TearDown() override
     {
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
     }
@@ -246,7 +246,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
 
 TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLeadersPost)
 {
-    GetCommandPickHooks().pick = &PageRecordingPick;
+    ScriptedPicks().pick = &PageRecordingPick;
     ResetListContext();
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
@@ -277,7 +277,7 @@ TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLead
 
 TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTurnsFromIt)
 {
-    GetCommandPickHooks().pick = &SubjectRecordingPick;
+    ScriptedPicks().pick = &SubjectRecordingPick;
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
     move->PickTarget(1);

@@ -17,7 +17,7 @@
 #include "info/person_marks.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/tests/display_fixture.h"
@@ -77,7 +77,7 @@ protected:
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -92,7 +92,7 @@ protected:
     void TearDown() override
     {
         ResetFacilityCommands();
-        ResetCommandPickHooks();
+        InstallScriptedCommandPickPort();
         ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
@@ -171,7 +171,7 @@ TEST_F(ZinzaiDialogTest, TheIssueNeverCreatesForNoPolicyOrNobody)
 
 TEST_F(ZinzaiDialogTest, TheOfficerListsOpenOnTheSearchAndProspectPages)
 {
-    GetCommandPickHooks().pick = &RecordingPick;
+    ScriptedPicks().pick = &RecordingPick;
     ResetListContext();
     RebuildCityPersonLists();
     s_seen = SeenPick();

@@ -17,7 +17,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/widget/message_window.h"
 
 using host::ReadLE32;
@@ -874,7 +874,7 @@ void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
         return;
     }
     if (sprite->GetManager() != nullptr) {
-        GetUiHooks().fadeOutOverlaySprite(sprite);
+        GetUiPort().FadeOutOverlaySprite(sprite);
     }
     int resourceId = GetAnnouncementResourceId(pictureNumber);
     if (resourceId < 0) {
@@ -919,7 +919,7 @@ void ShowGuidePicture(CQorvuSprite* sprite, int index)
         return;
     }
     if (sprite->GetManager() != nullptr) {
-        GetUiHooks().fadeOutOverlaySprite(sprite);
+        GetUiPort().FadeOutOverlaySprite(sprite);
     }
     const int resourceId = GetGuidePictureResourceId(index);
     if (resourceId < 0) {

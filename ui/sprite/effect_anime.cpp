@@ -12,7 +12,7 @@
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 
 using host::ReadLE32;
 
@@ -481,7 +481,7 @@ int CreateEffectAnimePools()
 
 CEffectAnime* StartEffectAnime(int kind, const FieldPoint& position, uint32_t depth, int loop, uint32_t depthBase)
 {
-    if (GetUiHooks().areEffectsSuppressed() || kind < 0 || kind >= kEffectKindCount || s_pools.kinds == nullptr) {
+    if (GetUiPort().AreEffectsSuppressed() || kind < 0 || kind >= kEffectKindCount || s_pools.kinds == nullptr) {
         return nullptr;
     }
     const EffectKindRecord& record = s_pools.kinds[kind];
@@ -501,7 +501,7 @@ CEffectAnime* StartEffectAnime(int kind, const FieldPoint& position, uint32_t de
 CEffectAnime* StartCustomEffectAnime(CQorvuSurface* picture, const EffectKindRecord* kindRecord,
                                      const EffectMotion* motion, const FieldPoint& position, uint32_t depth)
 {
-    if (GetUiHooks().areEffectsSuppressed() || kindRecord == nullptr) {
+    if (GetUiPort().AreEffectsSuppressed() || kindRecord == nullptr) {
         return nullptr;
     }
     CEffectAnime* effect = TakeFreeSlot((kindRecord->flags & kEffectTopPriority) != 0 ? 2 : 0);
@@ -545,20 +545,20 @@ void RelinkEffectAnimes()
 
 void SetEffectScaleMode(int mode)
 {
-    const UiHooks& hooks = GetUiHooks();
+    IUiPort& hooks = GetUiPort();
     const int newMode = mode != 0 ? 1 : 0;
     const int oldMode = s_pools.scaleMode;
-    const int32_t oldW = hooks.getBattleMapWidth(oldMode);
-    const int32_t oldH = hooks.getBattleMapHeight(oldMode);
-    const int32_t newW = hooks.getBattleMapWidth(newMode);
-    const int32_t newH = hooks.getBattleMapHeight(newMode);
+    const int32_t oldW = hooks.GetBattleMapWidth(oldMode);
+    const int32_t oldH = hooks.GetBattleMapHeight(oldMode);
+    const int32_t newW = hooks.GetBattleMapWidth(newMode);
+    const int32_t newH = hooks.GetBattleMapHeight(newMode);
     if (oldW == 0 || oldH == 0 || newW == 0 || newH == 0 || s_pools.kinds == nullptr) {
         return;
     }
     s_pools.scaleMode = newMode;
     int32_t ox = 0;
     int32_t oy = 0;
-    hooks.getBattleMapOrigin(&ox, &oy);
+    hooks.GetBattleMapOrigin(&ox, &oy);
     ForEachPooled([&](CEffectAnime& e) {
         if (e.m_active == 0 || e.m_kind < 0 || e.m_kind >= kEffectKindCount) {
             return;
@@ -573,7 +573,7 @@ void ShiftEffectsByMapOrigin()
 {
     int32_t ox = 0;
     int32_t oy = 0;
-    GetUiHooks().getBattleMapOrigin(&ox, &oy);
+    GetUiPort().GetBattleMapOrigin(&ox, &oy);
     ForEachPooled([&](CEffectAnime& e) {
         if (e.m_active != 0) {
             e.m_x += ox;

@@ -17,7 +17,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
@@ -35,7 +35,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetSharedSurfacePool();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
@@ -45,20 +45,20 @@ protected:
         s_helpTopics.clear();
         s_dialogIds.clear();
         s_pickDepth = 0;
-        UiHooks& hooks = GetUiHooks();
-        hooks.playSoundById = [](int id) { s_sounds.push_back(id); };
-        hooks.openHelpDialog = [](int topic, CView*, int, ovgl::IMemoryAllocator*) {
+        CScriptedUiPort& hooks = ScriptedUi();
+        hooks.onSound = [](int id) { s_sounds.push_back(id); };
+        hooks.onHelp = [](int topic, CView*, int, ovgl::IMemoryAllocator*) {
             s_helpTopics.push_back(topic);
             SetModalResult(0); // the test's way out of the loop
         };
-        hooks.pushDialogId = [](int id) { s_dialogIds.push_back(id); };
-        hooks.removeDialogId = [](int id) { s_dialogIds.push_back(-100 - id); };
-        hooks.getPickDepth = [] { return s_pickDepth; };
+        hooks.onPushDialog = [](int id) { s_dialogIds.push_back(id); };
+        hooks.onRemoveDialog = [](int id) { s_dialogIds.push_back(-100 - id); };
+        hooks.pickDepthOf = [] { return s_pickDepth; };
     }
     void TearDown() override
     {
         DestroySharedDecodeSurfaces();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

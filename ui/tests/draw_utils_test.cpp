@@ -15,7 +15,7 @@
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 
 namespace {
@@ -774,7 +774,7 @@ class ScreenPictureTest : public DisplayTest {
 protected:
     void TearDown() override
     {
-        ResetUiHooks();
+        InstallScriptedUiPort();
         DisplayTest::TearDown();
     }
 };
@@ -809,7 +809,7 @@ TEST_F(ScreenPictureTest, AnnouncementFadesOutALinkedSpriteFirst)
     static int s_fades;
     s_faded = nullptr;
     s_fades = 0;
-    GetUiHooks().fadeOutOverlaySprite = [](CQorvuSprite* sprite) {
+    ScriptedUi().fadeOut = [](CQorvuSprite* sprite) {
         s_faded = sprite;
         ++s_fades;
     };
@@ -822,7 +822,7 @@ TEST_F(ScreenPictureTest, AnnouncementFadesOutALinkedSpriteFirst)
     EXPECT_EQ(s_fades, 1);
 
     // Without the service the sprite is unlinked at once.
-    ResetUiHooks();
+    InstallScriptedUiPort();
     FadeInAnnouncementPicture(9, &sprite);
     EXPECT_EQ(sprite.GetManager(), nullptr);
 }

@@ -34,7 +34,7 @@
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 
@@ -58,7 +58,7 @@ protected:
             ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
         }
         ResetFileWait();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         m_log = MakeTempFolderName("qv_image_log") += ".txt";
         ASSERT_TRUE(OpenLogFileAtPath(m_log.string().c_str()));
     }
@@ -519,7 +519,7 @@ TEST_F(ImageDataTest, AnEffectFrameShowsTheCellTheBuilderDrew)
     EXPECT_EQ(effect->m_active, 0);
     EXPECT_FALSE(effect->IsVisible());
     EXPECT_EQ(StartEffectAnime(kEffectKindCount, FieldPoint{}, 0, 0, 0), nullptr);
-    GetUiHooks().areEffectsSuppressed = [] { return true; };
+    ScriptedUi().effectsSuppressed = true;
     EXPECT_EQ(StartEffectAnime(kKind, FieldPoint{}, 0, 0, 0), nullptr);
 }
 

@@ -32,7 +32,7 @@
 #include "ui/tests/image_set_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/guide_overlay.h"
@@ -75,12 +75,12 @@ protected:
             ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
         }
         ResetFileWait();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetYesNoWindowPosition();
         ResetGameForTests();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
         m_folder = std::string(QV_DATA_DIR) + "/";
         SetResourcePackFolder(m_folder.c_str());
@@ -126,7 +126,7 @@ protected:
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         ResetYesNoWindowPosition();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetGameForTests();
         DisplayTest::TearDown();
@@ -286,7 +286,7 @@ TEST_F(MessageWindowTest, APagedTextShowsItsRestOnTheSecondPage)
     const uint32_t t = host::TimeGetTime();
     ClickAt(Middle(), t + 100);
     ClickAt(Middle(), t + 200);
-    GetUiHooks().playSoundById = [](int) { s_sounds.push_back(Inked(SurfaceOf(GetMessageWindow()->m_textSprite))); };
+    ScriptedUi().onSound = [](int) { s_sounds.push_back(Inked(SurfaceOf(GetMessageWindow()->m_textSprite))); };
     ShowMessage(Repeat("あ", 65).c_str(), nullptr, 1, 0);
     EXPECT_EQ(s_sounds, (std::vector<int>{fullPage, rest}));
 }
@@ -303,7 +303,7 @@ TEST_F(MessageWindowTest, AGuidanceLineShowsThePortraitBesideTheGuidePicture)
     world.guide.showPersonText = [](int wait, int timeMs, const char* text, const CPerson* person, int layout,
                                     int face) { ShowPersonText(person, layout, face, wait, timeMs, text); };
     world.guide.showGuidePicture = &ShowGuidePicture;
-    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
+    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiPort().FadeOutOverlaySprite(sprite); };
 
     Rect face;
     GetSpeakerFaceRect(1, &face);
@@ -441,7 +441,7 @@ TEST_F(MessageWindowTest, APositionMovesTheWindowAndTheScreenDimsWhileItWaits)
 {
     GetGameOptions().SetMessageSpeedSetting(5);
     CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0);
-    GetUiHooks().playSoundById = [](int) {
+    ScriptedUi().onSound = [](int) {
         CMesWin* mes = GetMessageWindow();
         s_sounds.push_back(mes->GetRect().x);
         s_sounds.push_back(mes->GetRect().y);
@@ -475,7 +475,7 @@ TEST_F(MessageWindowTest, AQuestionIsAnsweredThroughTheYesNoWindow)
     host::headless::PushMouse(WM_MOUSEMOVE, yes.x, yes.y, 0, t + 50);
     host::headless::PushKey('N', true, t + 100);
     host::headless::PushKey('N', false, t + 104);
-    GetUiHooks().playSoundById = [](int id) {
+    ScriptedUi().onSound = [](int id) {
         s_sounds.push_back(id);
         s_sounds.push_back(GetMessageWindow()->m_faceSprite->IsVisible() ? 1 : 0);
     };
@@ -517,7 +517,7 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
         int askedWith = -1; // the text's ink when the popup made its first sound
         static int* s_asked;
         s_asked = &askedWith;
-        GetUiHooks().playSoundById = [](int id) {
+        ScriptedUi().onSound = [](int id) {
             s_sounds.push_back(id);
             if (id != kAdvanceSound && *s_asked < 0) {
                 *s_asked = Inked(SurfaceOf(GetMessageWindow()->m_textSprite));
@@ -578,7 +578,7 @@ TEST_F(MessageWindowTest, TwoChoicesAnswerTheCaptionClicked)
 // priority, closed by Enter.
 TEST_F(MessageWindowTest, ANoticeShowsItsTextBesideItsOkWindow)
 {
-    GetUiHooks().playSoundById = [](int id) {
+    ScriptedUi().onSound = [](int id) {
         s_sounds.push_back(id);
         s_sounds.push_back(GetPopupPriority());
     };
@@ -597,7 +597,7 @@ TEST_F(MessageWindowTest, ANoticeShowsItsTextBesideItsOkWindow)
 TEST_F(MessageWindowTest, AFormattedNoticeWaitsForAClickInTheWindow)
 {
     SetMessageNoticeSink([](int, const char* text, void*) { ShowMessage(text, nullptr, 1, 0); }, nullptr);
-    GetUiHooks().playSoundById = [](int id) {
+    ScriptedUi().onSound = [](int id) {
         s_sounds.push_back(id);
         s_sounds.push_back(GetMessageWindow()->IsWaiting() ? 1 : 0);
     };

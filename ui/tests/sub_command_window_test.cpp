@@ -15,7 +15,7 @@
 #include "platform/frame_step.h"
 #include "platform/message_pump.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/scroll_bar.h"
@@ -42,9 +42,9 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         SetWheelScrollLines(3);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -16,7 +16,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/city_select_map.h"
@@ -267,13 +267,13 @@ TEST_F(BalloonTest, TheForceCardReadsTheRelationsFromTheViewersSideAndGivesTheLi
 {
     s_viewing.clear();
     s_currentViewing = 7; // a list behind the card views from force 7
-    GetUiHooks().setInfoViewingForce = [](int force) {
+    ScriptedUi().viewingForce = [](int force) {
         s_viewing.push_back(force);
         const int previous = s_currentViewing;
         s_currentViewing = force;
         return previous;
     };
-    GetUiHooks().forceHisakuText = [](const CForce*, int row) {
+    ScriptedUi().hisakuText = [](const CForce*, int row) {
         s_viewing.push_back(100 + row);
         return "";
     };
@@ -288,7 +288,7 @@ TEST_F(BalloonTest, TheForceCardReadsTheRelationsFromTheViewersSideAndGivesTheLi
     m_balloon->Refresh();
     EXPECT_EQ(s_viewing.front(), -1);
     EXPECT_EQ(s_currentViewing, 7);
-    ResetUiHooks();
+    InstallScriptedUiPort();
 }
 
 std::vector<std::string> s_columnsAsked;
@@ -299,7 +299,7 @@ const uint8_t* s_leaderRecord = nullptr;
 TEST_F(BalloonTest, TheCityAndUnitCardsReadTheirListColumnsAndTheUnitsEntry)
 {
     s_columnsAsked.clear();
-    GetUiHooks().findListColumn = [](int table, const char* title) {
+    ScriptedUi().listColumn = [](int table, const char* title) {
         if (table == kListTableCities) {
             s_columnsAsked.push_back(title);
         }
@@ -311,7 +311,7 @@ TEST_F(BalloonTest, TheCityAndUnitCardsReadTheirListColumnsAndTheUnitsEntry)
     EXPECT_EQ(s_columnsAsked, (std::vector<std::string>{"配属済施設", "建設済施設"}));
 
     s_leaderRecord = nullptr;
-    GetUiHooks().unitLeaderFullName = [](const uint8_t* record) {
+    ScriptedUi().leaderName = [](const uint8_t* record) {
         s_leaderRecord = record;
         return "名無";
     };
@@ -321,7 +321,7 @@ TEST_F(BalloonTest, TheCityAndUnitCardsReadTheirListColumnsAndTheUnitsEntry)
     EXPECT_EQ(s_leaderRecord, entry);
     EXPECT_EQ(m_balloon->GetShownKind(), kBalloonUnit);
     EXPECT_EQ(m_balloon->m_w, 324);
-    ResetUiHooks();
+    InstallScriptedUiPort();
 }
 
 TEST_F(BalloonTest, FreeingAnEmptyHolderDoesNothing)

@@ -15,7 +15,7 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/window.h"
@@ -54,9 +54,9 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

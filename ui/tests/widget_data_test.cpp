@@ -20,7 +20,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/bar_with_number.h"
 #include "ui/widget/loading_view.h"
@@ -50,7 +50,7 @@ protected:
             ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
         }
         ResetFileWait();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
         m_folder = std::string(QV_DATA_DIR) + "/";
         SetResourcePackFolder(m_folder.c_str());

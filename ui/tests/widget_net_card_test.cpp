@@ -5,7 +5,7 @@
 #include "blit/surface.h"
 #include "ui/image/image_set_table.h"
 #include "ui/tests/image_set_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/widget/net_card.h"
 #include "world/online_tables.h"
 
@@ -113,12 +113,12 @@ protected:
         s_taken.clear();
         s_givenBack.clear();
         s_picture = Surface(4, 4, 0xFF8040C0u);
-        GetUiHooks().takeOnlinePicture = [](int id, int category, Rect* rect) {
+        ScriptedUi().takePicture = [](int id, int category, Rect* rect) {
             s_taken.emplace_back(id, category);
             *rect = Rect{0, 0, 4, 4};
             return s_picture;
         };
-        GetUiHooks().giveBackOnlinePicture = [](int id, int category) { s_givenBack.emplace_back(id, category); };
+        ScriptedUi().giveBackPicture = [](int id, int category) { s_givenBack.emplace_back(id, category); };
         // Parts 0 background (picture 5), 1 avatar (picture 6), 2 plate (picture 7).
         uint8_t records[3 * 41] = {};
         const int kinds[3] = {2, 3, 1};
@@ -131,7 +131,7 @@ protected:
     void TearDown() override
     {
         GetNetPartsTable()->Load(nullptr, 0);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         NetCardTest::TearDown();
     }
 };

@@ -5,7 +5,7 @@
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/abacus_input.h"
@@ -19,7 +19,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetNumberInput();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);

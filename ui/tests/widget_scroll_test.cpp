@@ -11,7 +11,7 @@
 #include "platform/frame_step.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/window.h"
@@ -67,7 +67,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         m_listWindow.Close();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

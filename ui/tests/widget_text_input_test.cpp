@@ -11,7 +11,7 @@
 #include "platform/frame_step.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/ime_input.h"
@@ -25,7 +25,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetImeInput();
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
@@ -217,7 +217,7 @@ TEST_F(TextInputTest, AnAnnouncementWaitsForAKeyThenFadesOut)
 {
     static int s_fades = 0;
     s_fades = 0;
-    GetUiHooks().fadeOutOverlaySprite = [](CQorvuSprite*) { ++s_fades; };
+    ScriptedUi().fadeOut = [](CQorvuSprite*) { ++s_fades; };
     CQorvuSprite sprite;
     host::headless::PushKey(VK_SPACE, true, Next());
     host::headless::PushKey(VK_SPACE, false, Next());

@@ -12,7 +12,7 @@
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
@@ -28,10 +28,10 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetYesNoWindowPosition();
         s_sounds.clear();
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         m_display = MakeDisplay();
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         ResetYesNoWindowPosition();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

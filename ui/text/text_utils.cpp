@@ -10,7 +10,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "ui/view/view_input.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -19,12 +19,12 @@ int s_spectator = 0;
 
 bool MouseButtonDown()
 {
-    return CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0;
+    return IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0;
 }
 
 bool AnyKeyDown()
 {
-    return CallIsAnyKeyDown() != 0;
+    return IsAnyKeyDown() != 0;
 }
 
 // The key state only changes as input is taken from the queue, so a wait must pump; the messages it

@@ -12,7 +12,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -146,7 +146,7 @@ void CQorvuDialog::OnButton3() {}
 
 void CQorvuDialog::Help()
 {
-    GetUiHooks().openHelpDialog(m_helpTopic, this, m_backgroundKind, m_setup.allocator);
+    GetUiPort().OpenHelpDialog(m_helpTopic, this, m_backgroundKind, m_setup.allocator);
 }
 
 void CQorvuDialog::ShowNarration(const char* text)
@@ -254,7 +254,7 @@ void CQorvuDialog::PaintBackground()
     LoadImageSet(kNarrationImageSet);
     Rect upper = GetBannerRectAbove(m_dialogRect, 0);
     if (m_backgroundKind == 3) {
-        upper = GetUiHooks().getStartupBannerRect(0, m_dialogRect);
+        upper = GetUiPort().GetStartupBannerRect(0, m_dialogRect);
         upper.y -= m_areaRect.y;
     }
     if (m_backgroundKind != 5) {
@@ -270,7 +270,7 @@ void CQorvuDialog::PaintBackground()
     }
     Rect lower = GetBannerRectBelow(m_dialogRect, 0);
     if (m_backgroundKind == 3) {
-        lower = GetUiHooks().getStartupBannerRect(1, m_dialogRect);
+        lower = GetUiPort().GetStartupBannerRect(1, m_dialogRect);
         lower.y -= m_areaRect.y;
     }
     if (m_backgroundKind != 5) {
@@ -317,7 +317,7 @@ void CQorvuDialog::PaintBackground()
 
     if (m_helpTopic != -1) {
         if (m_backgroundKind == 3) {
-            const Rect layout = GetUiHooks().pickStartupLayoutRect();
+            const Rect layout = GetUiPort().PickStartupLayoutRect();
             const int y = 15 - m_areaRect.y;
             m_helpRect = Rect{ScreenWidth() - layout.w, y > 0 ? y : 0, layout.w, layout.h};
         } else {
@@ -424,8 +424,8 @@ void CQorvuDialog::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick) {
         CQorvuNarButton* cancel = m_buttons[kButtonSecond];
         if (cancel != nullptr && (cancel->m_flags & ViewFlags::kEnabled) != 0) {
-            GetUiHooks().playSoundById(kCancelSound);
-            if (GetUiHooks().getPickDepth() > 1) {
+            GetUiPort().PlaySoundById(kCancelSound);
+            if (GetUiPort().GetPickDepth() > 1) {
                 EndOk();
             } else {
                 EndCancel();
@@ -436,7 +436,7 @@ void CQorvuDialog::OnEvent(ViewEvent& event)
 
 void CQorvuDialog::Open()
 {
-    GetUiHooks().pushDialogId(m_setup.dialogId);
+    GetUiPort().PushDialogId(m_setup.dialogId);
     HideBalloonTooltip();
     if (IsOpen()) {
         if (CQorvuDisplayManager* display = GetDisplayManager()) {
@@ -457,7 +457,7 @@ void CQorvuDialog::Close()
     if (!IsOpen()) {
         return;
     }
-    GetUiHooks().removeDialogId(m_setup.dialogId);
+    GetUiPort().RemoveDialogId(m_setup.dialogId);
     if (m_dimmed != 0) {
         // Only a dim this dialog began: ending another's would lift an outer dialog's dim.
         if (CQorvuScreenEffect* dim = TopDimEffect()) {

@@ -9,7 +9,7 @@
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/main_window.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/touch_manipulator.h"
 #include "ui/view/view.h"

@@ -14,7 +14,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/marker_view.h"
@@ -128,7 +128,7 @@ private:
 // The text of an information list's column for an object; null while the table lacks the column.
 const char* ListColumnText(int table, const char* title, const void* object)
 {
-    const ListColumnDef* column = GetUiHooks().findListColumn(table, title);
+    const ListColumnDef* column = GetUiPort().FindListColumn(table, title);
     return column != nullptr && column->getText != nullptr ? column->getText(object) : nullptr;
 }
 
@@ -394,7 +394,7 @@ void UnitCard(CardPen& pen, const uint8_t* record)
         return;
     }
     auto word = [record](int w) { return int32_t(ReadLE32(record + 4 * w)); };
-    pen.Label(GetUiHooks().unitLeaderFullName(record), Rect{12, 10, 80, 20});
+    pen.Label(GetUiPort().UnitLeaderFullName(record), Rect{12, 10, 80, 20});
     for (int i = 0; i < 3; ++i) {
         pen.Number(kValueStyle, word(18 + i), Rect{xs[i] + 42, 38, 30, 20});
     }
@@ -514,7 +514,7 @@ void ForceCard(CardPen& pen, const CForce* force, const CForce* viewer)
     if (force == nullptr) {
         return;
     }
-    const int previous = GetUiHooks().setInfoViewingForce(viewer != nullptr ? viewer->GetIndex() : -1);
+    const int previous = GetUiPort().SetInfoViewingForce(viewer != nullptr ? viewer->GetIndex() : -1);
     pen.Label(ListColumnText(kListTableForces, "勢力", force), Rect{13, 9, 80, 20});
     pen.Separator(13, 27, 412);
     pen.Separator(13, 81, 412);
@@ -540,7 +540,7 @@ void ForceCard(CardPen& pen, const CForce* force, const CForce* viewer)
     pen.Label("秘策", Rect{13, 91, 40, 20}, 2);
     constexpr int kPlanX[3] = {55, 143, 231};
     for (int row = 0; row < 3; ++row) {
-        pen.Text(kValueStyle, GetUiHooks().forceHisakuText(force, row), 0, Rect{kPlanX[row], 91, 80, 20});
+        pen.Text(kValueStyle, GetUiPort().ForceHisakuText(force, row), 0, Rect{kPlanX[row], 91, 80, 20});
     }
     pen.Box(13, 115, 62);
     pen.Label("技法", Rect{13, 115, 40, 20}, 2);
@@ -550,7 +550,7 @@ void ForceCard(CardPen& pen, const CForce* force, const CForce* viewer)
         pen.Number(kValueStyle, n, Rect{55, 115, 20, 20});
     }
     // Given back rather than cleared: a list open behind the card keeps its own viewing force.
-    GetUiHooks().setInfoViewingForce(previous);
+    GetUiPort().SetInfoViewingForce(previous);
 }
 
 // Kind 14: what researching the technology asks, with the force's standing against each need.

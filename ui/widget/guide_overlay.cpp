@@ -3,7 +3,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
@@ -30,7 +30,7 @@ void EndGuideOverlay()
         window->EndMessage();
     }
     if (s_guideSprite.GetManager() != nullptr) {
-        GetUiHooks().fadeOutOverlaySprite(&s_guideSprite);
+        GetUiPort().FadeOutOverlaySprite(&s_guideSprite);
     }
     // Counted down even from 0: a dim left at its level by an uneven count still returns.
     if (CQorvuSpriteScreen* top = GetTopScreen()) {

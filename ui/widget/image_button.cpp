@@ -7,7 +7,7 @@
 #include "ovgl/system.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/widget/balloon_info.h"
 
 CQorvuButton::CQorvuButton()
@@ -73,7 +73,7 @@ void CQorvuButton::OnMouseLeave()
 
 void CQorvuButton::PlayButtonSound(int32_t soundId)
 {
-    GetUiHooks().playSoundById(soundId);
+    GetUiPort().PlaySoundById(soundId);
 }
 
 int ButtonStateOf(uint32_t flags, int down)

@@ -17,7 +17,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
@@ -798,7 +798,7 @@ void ShowAnnouncementPicture(CQorvuSprite* sprite, int pictureNumber)
     WaitWhileMouseHeld();
     WaitForClickOrTimeout();
     WaitWhileMouseHeld();
-    GetUiHooks().fadeOutOverlaySprite(sprite);
+    GetUiPort().FadeOutOverlaySprite(sprite);
 }
 
 void ShowSharedAnnouncementPicture(int pictureNumber)

@@ -20,7 +20,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -390,7 +390,7 @@ void CMesWin::Advance(int withSound)
         return;
     }
     if (withSound != 0) {
-        GetUiHooks().playSoundById(kAdvanceSound);
+        GetUiPort().PlaySoundById(kAdvanceSound);
     }
     SetModalResult(1);
 }
@@ -463,7 +463,7 @@ void CMesWin::OnTimer(int id, uint32_t)
             Advance(1);
         }
     } else if (id == kAutoAdvanceTimerId) {
-        const bool voiceHolds = m_fastForwardEnabled != 0 && GetUiHooks().isVoicePlaying();
+        const bool voiceHolds = m_fastForwardEnabled != 0 && GetUiPort().IsVoicePlaying();
         if (mayAdvance && now - m_waitStart > m_waitLength && !voiceHolds) {
             Advance(1);
         }

@@ -8,7 +8,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "world/online_tables.h"
 #include "world/person_tables.h"
 #include "world/rules/city_distance.h"
@@ -323,12 +323,12 @@ constexpr int kPlateNameChars = 16; // the name is shortened to this
 void DrawOnlinePicture(CQorvuSurface* surface, int pictureId, int category, const Rect& to, BlitFilter filter)
 {
     Rect src;
-    CQorvuSurface* picture = GetUiHooks().takeOnlinePicture(pictureId, category, &src);
+    CQorvuSurface* picture = GetUiPort().TakeOnlinePicture(pictureId, category, &src);
     if (picture == nullptr) {
         return;
     }
     BlitRectAlpha(to, src, surface, picture, kNoGlobalAlpha, filter, BlitOp::BlendMaxAlpha);
-    GetUiHooks().giveBackOnlinePicture(pictureId, category);
+    GetUiPort().GiveBackOnlinePicture(pictureId, category);
 }
 
 void DrawPart(int partId, CQorvuSurface* surface, int small, int kind, int category)
@@ -426,7 +426,7 @@ void DrawNetUserPlate(CQorvuSurface* surface, const NetUserPlateData* user)
 void DrawNetUserPlateOf(CQorvuSurface* surface, int player)
 {
     NetUserPlateData user;
-    if (surface != nullptr && GetUiHooks().getNetUserPlateData(player != 0 ? 1 : 0, &user)) {
+    if (surface != nullptr && GetUiPort().GetNetUserPlateData(player != 0 ? 1 : 0, &user)) {
         DrawNetUserPlate(surface, &user);
     }
 }

@@ -1,7 +1,7 @@
 #include "ui/widget/scalable_button.h"
 
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ void CScalableButton::ReleaseSprite()
 void CScalableButton::OnMouseMove(const InputMessage& message)
 {
     CButton::OnMouseMove(message);
-    if (GetUiHooks().isBattleMapDragging()) {
-        GetUiHooks().forwardBattleMapMouse(message);
+    if (GetUiPort().IsBattleMapDragging()) {
+        GetUiPort().ForwardBattleMapMouse(message);
     }
 }
 
@@ -42,8 +42,8 @@ void CScalableButton::OnLButtonDown(const InputMessage& message)
 void CScalableButton::OnLButtonUp(const InputMessage& message)
 {
     CButton::OnLButtonUp(message);
-    if (GetUiHooks().isBattleMapDragging()) {
-        GetUiHooks().forwardBattleMapMouse(message);
+    if (GetUiPort().IsBattleMapDragging()) {
+        GetUiPort().ForwardBattleMapMouse(message);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 #include "ui/widget/scroll_bar.h"
@@ -412,7 +412,7 @@ void CScrollView::SetPressed(int pressed)
     const bool changed = (pressed != 0) != (m_mousePressed != 0);
     m_mousePressed = pressed;
     if (changed && pressed != 0 && (m_options & kSilentPress) == 0) {
-        GetUiHooks().playSoundById(1);
+        GetUiPort().PlaySoundById(1);
     }
     const int32_t oldPressed = m_pressedRow;
     const int32_t oldSelected = m_selectedRow;

@@ -8,7 +8,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 
 namespace {
 
@@ -327,7 +327,7 @@ void CQorvuLinkButton::OnMouseLeave()
 
 void CQorvuLinkButton::PlayButtonSound(int32_t soundId)
 {
-    GetUiHooks().playSoundById(soundId);
+    GetUiPort().PlaySoundById(soundId);
 }
 
 void CQorvuLinkButton::ApplyStateLook(int down)

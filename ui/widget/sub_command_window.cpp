@@ -14,7 +14,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_utils.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -617,7 +617,7 @@ void CSubCommandWindow::OnEvent(ViewEvent& event)
     switch (event.code) {
     case kEventClick:
         if (event.id == kCancelId) {
-            GetUiHooks().playSoundById(kCancelSound);
+            GetUiPort().PlaySoundById(kCancelSound);
             EndModalLoop();
         } else if (IsScrollBarStep(event.id)) {
             if (m_bar != nullptr) {
@@ -633,14 +633,14 @@ void CSubCommandWindow::OnEvent(ViewEvent& event)
             const bool hasSubmenu = m_request != nullptr && m_request->submenus != nullptr && row < m_rowCount &&
                                     m_request->submenus[m_rowEntries[row]] != nullptr;
             if (row < m_rowCount && m_rowEnabled[row] != 0 && !hasSubmenu) {
-                GetUiHooks().playSoundById(kChoiceSound);
+                GetUiPort().PlaySoundById(kChoiceSound);
                 SetModalResult(m_rowResults[row]);
             }
         }
         break;
     case kEventRightClick:
         if (m_cancelAnywhere != 0 || (m_hasCancelRow != 0 && HitTest(FieldPoint{event.x, event.y}) != 0)) {
-            GetUiHooks().playSoundById(kCancelSound);
+            GetUiPort().PlaySoundById(kCancelSound);
             EndModalLoop();
         }
         break;

@@ -11,7 +11,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
@@ -268,15 +268,15 @@ void CYNWindow::OnEvent(ViewEvent& event)
         }
         break;
     case kEventRightClick:
-        GetUiHooks().playSoundById(kCancelSound);
+        GetUiPort().PlaySoundById(kCancelSound);
         EndModalLoop();
         break;
     case kEventKeyDown:
         if (event.id == 'Y') {
-            GetUiHooks().playSoundById(kConfirmSound);
+            GetUiPort().PlaySoundById(kConfirmSound);
             SetModalResult(0);
         } else if (event.id == 'N') {
-            GetUiHooks().playSoundById(kCancelSound);
+            GetUiPort().PlaySoundById(kCancelSound);
             EndModalLoop();
         }
         break;
@@ -358,7 +358,7 @@ void CNoticeWindow::OnEvent(ViewEvent& event)
         break;
     case kEventKeyDown:
         if (event.id == int32_t(kKeyEnter) && m_enterAccepts != 0 && okEnabled) {
-            GetUiHooks().playSoundById(kConfirmSound);
+            GetUiPort().PlaySoundById(kConfirmSound);
             SetModalResult(1);
             m_accepted = 1;
         }

@@ -77,7 +77,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "world/force.h"
 #include "world/world_hooks.h"
 #include "ui/view/display_manager.h"
@@ -126,7 +126,7 @@ protected:
             ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
         }
         ResetFileWait();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         ResetBtlWindowTable();
         ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
@@ -1325,8 +1325,7 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
 {
     static int s_dialogs = 0;
     static int s_ok = 0;
-    const auto keep = GetUiHooks().runInGameSettings;
-    GetUiHooks().runInGameSettings = [] {
+    ScriptedUi().settings = [] {
         ++s_dialogs;
         return s_ok;
     };
@@ -1366,7 +1365,7 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
             EXPECT_EQ(now.x, home.x + 40) << "a cancelled dialog changes nothing";
         }
     }
-    GetUiHooks().runInGameSettings = keep;
+    ScriptedUi().settings = nullptr;
 }
 
 TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirectionsAndTheMenu)

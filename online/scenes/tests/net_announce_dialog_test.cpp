@@ -9,7 +9,7 @@
 
 #include "platform/message_pump.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/scroll_bar.h"
@@ -22,7 +22,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
     }
     void TearDown() override

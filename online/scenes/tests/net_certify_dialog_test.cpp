@@ -18,7 +18,7 @@
 #include "host/window.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
@@ -35,7 +35,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetImeInput();
         char tmpl[] = "/tmp/qvcertXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -46,12 +46,12 @@ protected:
         ASSERT_NE(MakeDisplay(), nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         host::headless::SetIdleClockStep(1);
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         s_sounds.clear();
     }
     void TearDown() override
     {
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         SetSaveFolderOverride(nullptr);
         fs::remove_all(m_dir);

@@ -24,7 +24,7 @@
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
@@ -342,7 +342,7 @@ protected:
         DeckRulesTest::SetUp();
         m_display.Up();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(m_display.Make(), nullptr);
         ASSERT_TRUE(m_font.Up());
         GetGameOptions().SetDeckEditFlag(6); // the screen's guide was seen
@@ -363,7 +363,7 @@ protected:
         m_view.Close();
         m_driver.m_currentScene = nullptr;
         m_driver.Close();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         m_font.Down();
         m_display.Down();
@@ -620,7 +620,7 @@ protected:
     {
         m_display.Up();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(m_display.Make(), nullptr);
         ASSERT_TRUE(m_font.Up());
         m_driver.Setup(MakeOnlineDriverSetup());
@@ -642,7 +642,7 @@ protected:
         m_driver.Close();
         LoadOnlineRanking(std::vector<uint8_t>(64, 0).data(), nullptr);
         ResetRankingPosition();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         m_font.Down();
         m_display.Down();
@@ -748,13 +748,13 @@ TEST(OnlineGuideTest, TopicsNameTheirLinesAndAFlaggedTopicIsNotShownAgain)
     }
     const OnlineGuideRow* rows = nullptr;
     EXPECT_EQ(GetOnlineGuideRows(9, &rows), 0);
-    ResetUiHooks();
+    InstallScriptedUiPort();
     s_guideSounds = 0;
-    GetUiHooks().playSoundById = [](int) { ++s_guideSounds; };
+    ScriptedUi().onSound = [](int) { ++s_guideSounds; };
     GetGameOptions().SetDeckEditFlag(6);
     ShowOnlineGuideOnce(6);
     EXPECT_EQ(s_guideSounds, 0) << "flagged (even unsaved): no sound, no line";
-    ResetUiHooks();
+    InstallScriptedUiPort();
 }
 
 TEST(OnlineGuideTest, AnUnlinkedSpriteFadesOutAtOnce)

@@ -9,7 +9,7 @@
 #include "online/scenes/online_main_manager.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
 
@@ -53,9 +53,9 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
-        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         s_sounds.clear();
         m_driver.Setup(MakeOnlineDriverSetup());
         m_driver.Open();
@@ -65,7 +65,7 @@ protected:
     {
         m_driver.m_currentScene = nullptr;
         m_driver.Close();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -12,7 +12,7 @@
 #include "online/scenes/online_world_copy.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
@@ -56,7 +56,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
         m_driver.Setup(MakeOnlineDriverSetup());
         m_driver.Open();
@@ -69,7 +69,7 @@ protected:
         m_driver.Close();
         LoadOnlineWorldTable(OnlineWorldTable::kCardMaster, nullptr, 0);
         LoadOnlineWorldTable(OnlineWorldTable::kUserCardGet, nullptr, 0);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

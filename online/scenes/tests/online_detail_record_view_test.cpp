@@ -9,7 +9,7 @@
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 
 namespace {
@@ -87,7 +87,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
         m_driver.Setup(MakeOnlineDriverSetup());
         m_driver.Open();
@@ -100,7 +100,7 @@ protected:
     {
         m_driver.m_currentScene = nullptr;
         m_driver.Close();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -11,7 +11,7 @@
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/system.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"

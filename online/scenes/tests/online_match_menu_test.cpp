@@ -17,7 +17,7 @@
 #include "online/scenes/scene_parts.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -43,7 +43,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
         GetQorvuNet().SetUp(nullptr);
         InitUserDataStore(GetQorvuNet().Store());
@@ -59,7 +59,7 @@ protected:
         CopyOnlineWorldRecord(OnlineWorldRecord::kConfig, zeros);
         CopyOnlineWorldRecord(OnlineWorldRecord::kUser, zeros);
         ClearBlock528(GetQorvuNet().Store()->matchMenu);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -21,7 +21,7 @@
 #include "online/scenes/qorvu_net.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
-#include "ui/ui_hooks.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
@@ -107,7 +107,7 @@ protected:
     {
         DisplayTest::SetUp();
         ResetModalLoops();
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
         GetQorvuNet().SetUp(nullptr);
         InitUserDataStore(GetQorvuNet().Store());
@@ -134,7 +134,7 @@ protected:
         CopyOnlineWorldRecord(OnlineWorldRecord::kUser, zeros);
         CopyOnlineWorldRecord(OnlineWorldRecord::kUser2, zeros);
         LoadOnlineWorldTable(OnlineWorldTable::kCardMaster, nullptr, 0);
-        ResetUiHooks();
+        InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
     }

@@ -46,7 +46,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 #include "platform/startup.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/tests/display_fixture.h"
@@ -137,9 +137,8 @@ protected:
         ui.showNotices = &RecordNotices;
         ui.askForUpdate = [] { return 0; };
         ui.waitStep = &DeliverMessages;
-        ShellHooks shell;
-        shell.endProcess = [](int code) { s_rec->endedWith = code; };
-        InstallShellHooks(shell);
+        CScriptedShellPort& shell = InstallScriptedShellPort();
+        shell.onEndProcess = [](int code) { s_rec->endedWith = code; };
         GetQorvuNet().SetUp(nullptr);
         InitUserDataStore(GetQorvuNet().Store());
         GetQorvuNet().SetServerList({});
@@ -151,7 +150,7 @@ protected:
         while (host::PeekMessage(&m)) {
         }
         ResetOnlineClientUi();
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         ResetStartupState();
         s_rec = nullptr;
     }
@@ -734,11 +733,9 @@ protected:
         for (const auto& p : params) {
             SetParam(p[0], p[1]);
         }
-        ShellHooks shell = GetShellHooks();
-        shell.onlineManagerExists = [] { return true; };
-        shell.isOnlineNetworkStarted = &IsOnlineNetworkStarted;
-        shell.onlineManagerUpdate = &UpdateOnlineManager;
-        InstallShellHooks(shell);
+        CScriptedShellPort& shell = ScriptedShell();
+        shell.onlineStarted = &IsOnlineNetworkStarted;
+        shell.onOnlineUpdate = &UpdateOnlineManager;
         GetUserMatchBattleHooks().runBattle = &ExchangeOverTheMatchSocket;
         GetUserMatchBattleHooks().fillSetup = &ThousandTroopsACard;
         // The network library's memory: the online arena, as the program makes it.

@@ -16,7 +16,7 @@
 #include "platform/resources/a_file.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_streams.h"
-#include "platform/shell_hooks.h"
+#include "platform/tests/scripted_shell_port.h"
 #include "tools/pack/pack_set_writer.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/resource_compressor.h"
@@ -67,14 +67,14 @@ protected:
         ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
         ResetFileWait();
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
         SetResourcePackFolder(m_folder.c_str());
     }
     void TearDown() override
     {
-        InstallShellHooks(ShellHooks());
+        SetShellPort(nullptr);
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         for (const char* name : kResourcePackNames) {
@@ -373,9 +373,8 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
 {
     const Bytes content = Sample(100000, 12);
     ASSERT_TRUE(qvpack::WriteBytes(m_folder + "plain.bin", content));
-    ShellHooks hooks;
-    hooks.fileWaitStep = CountingStep;
-    InstallShellHooks(hooks);
+    CScriptedShellPort& hooks = InstallScriptedShellPort();
+    hooks.onFileWaitStep = CountingStep;
     s_waitSteps = 0;
     s_flagSeenInStep = true;
     {
