@@ -393,9 +393,17 @@ void CHelpDlg::BuildPanels()
         DeleteViewObject(allocator, m_title);
     }
     HoldImageSets6To9(1);
+    // The buttons stand above the content view, over the frame: as the content view's children they
+    // would lie outside its rectangle, where no click reaches them. The dialog holds them, at the same
+    // place on the screen.
+    const FieldPoint content =
+        m_contentView != nullptr ? FieldPoint{m_contentView->m_x, m_contentView->m_y} : FieldPoint{0, 0};
     for (int i = 0; i < kHelpButtonCount; ++i) {
-        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 3,
-                                          m_contentView, kButtons[i].rect, kButtons[i].caption);
+        Rect rect = kButtons[i].rect;
+        rect.x += content.x;
+        rect.y += content.y;
+        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 3, this,
+                                          rect, kButtons[i].caption);
     }
     HoldImageSets6To9(0);
 }
@@ -530,7 +538,7 @@ void CHelpDlg::FreeParts()
     DeleteViewObject(allocator, m_explanationRenderer);
     DeleteSprite(allocator, m_title);
     for (CQorvuStrNarButton*& button : m_helpButtons) {
-        FreeChild(m_contentView, button, allocator);
+        FreeChild(this, button, allocator);
     }
     for (CImageSprite*& panel : m_panels) {
         DeleteSprite(allocator, panel);

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "game/tests/game_fixture.h"
+#include "host/clock.h"
+#include "host/headless/headless.h"
 #include "host/process.h"
 #include "info/help_dialog.h"
 #include "info/help_topics.h"
 #include "info/link_text.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
+#include "platform/frame_step.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
@@ -450,6 +453,36 @@ TEST_F(HelpBrowserDataTest, ATopicFollowedThroughTwoLinksAndBack)
     dialog.Close();
 }
 
+
+// The three buttons above the index take a player's click where they are drawn, over the dialog's
+// frame above its content.
+TEST_F(HelpBrowserDataTest, TheButtonsAboveTheIndexTakeAClickWhereTheyAreDrawn)
+{
+    CHelpDlg dialog(kMarket);
+    OpenOnTheScreen(dialog);
+    ClickLink(dialog, FindLink(dialog, "配属"));
+    ASSERT_STREQ(kHelpTopics[dialog.GetTopic()].title, "配属");
+    auto click = [&](int button) {
+        const CView* view = dialog.GetHelpButton(button);
+        ASSERT_NE(view, nullptr);
+        const Rect r = view->GetAbsoluteRect();
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushMouse(WM_MOUSEMOVE, r.x + r.w / 2, r.y + r.h / 2, 0, t);
+        host::headless::PushMouse(WM_LBUTTONDOWN, r.x + r.w / 2, r.y + r.h / 2, MK_LBUTTON, t + 1);
+        host::headless::PushMouse(WM_LBUTTONUP, r.x + r.w / 2, r.y + r.h / 2, 0, t + 2);
+        for (int i = 0; i < 4; ++i) {
+            FrameStep();
+        }
+    };
+    click(CHelpDlg::kButtonBack);
+    EXPECT_EQ(dialog.GetTopic(), kMarket) << "← went back";
+    click(CHelpDlg::kButtonForward);
+    EXPECT_STREQ(kHelpTopics[dialog.GetTopic()].title, "配属") << "→ went forward";
+    click(CHelpDlg::kButtonContents);
+    EXPECT_EQ(dialog.GetTopic(), kHelpIndexRoot) << "目次へ went to the index's top";
+    EXPECT_EQ(dialog.GetGroup(), kHelpIndexRoot);
+    dialog.Close();
+}
 
 // Every help the game opens lands on the topic its screen names, and that topic explains itself: the
 // index's numbering is where the callers' topic numbers point.
