@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/game_ports.h"
 #include "app/online_match_link.h"
 #include "app/ui_ports.h"
 #include "battle/sim/battle_guidance.h"
@@ -35,7 +36,7 @@
 #include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/main_screen.h"
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -136,16 +137,6 @@ void FreeSortScratch(void* block)
     ovgl::GetMemoryArena(2)->Free(block);
 }
 
-bool GetSettingsDword(const char* name, uint32_t* value)
-{
-    return GetRegistryDword(name, value) != 0;
-}
-
-void SetSettingsDword(const char* name, uint32_t value)
-{
-    SetRegistryDword(name, value);
-}
-
 bool IsCachedFacePresent(int faceId)
 {
     return IsFacePresent(faceId, GetFaceCache()) != 0;
@@ -186,58 +177,8 @@ void ShowGuidePersonText(int wait, int timeMs, const char* text, const CPerson* 
     ShowPersonText(person, layout, faceOverride, wait, timeMs, text);
 }
 
-constexpr int kPetitionDialogId = 53;
-constexpr int kPickTypePetitions = 107; // the list of title message 107
-
-// The petition command's two lists: one entry chosen (its position, -1 when left), dialog 53 on
-// the dialog-id stack meanwhile.
-int PickForPetition(int32_t typeCode, CObject* const* objects, const int* enabled, int count)
-{
-    if (count <= 0 || objects == nullptr) {
-        return -1;
-    }
-    std::vector<PickItem> items(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        items[size_t(i)] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, 0};
-    }
-    auto state = std::make_unique<PickState>();
-    ResetPickState(*state);
-    PushDialogId(kPetitionDialogId);
-    const int32_t chosen = RunSelectionFlow(nullptr, *state, kPickModeList, typeCode, items.data(), uint32_t(count), 0,
-                                            1, 0, nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
-    RemoveDialogId(kPetitionDialogId);
-    return chosen;
-}
-
-int PickPetition(const int* petitions, const int* enabled, int count)
-{
-    std::vector<CObject*> objects;
-    for (int i = 0; i < count; ++i) {
-        objects.push_back(GetPetitionTable()->GetPetition(petitions[i]));
-    }
-    return PickForPetition(kPickTypePetitions, objects.data(), enabled, count);
-}
-
-int PickPetitionOfficer(const int* persons, int count)
-{
-    std::vector<CObject*> objects;
-    for (int i = 0; i < count; ++i) {
-        objects.push_back(GetPerson(persons[i]));
-    }
-    return PickForPetition(kPickTypeOfficers, objects.data(), nullptr, count);
-}
-
-constexpr int kFirstSpecialItem = 179;
 constexpr int kUnificationBgm = 37;
 constexpr int kUnificationVoiceSteps = 5000;
-
-bool AskSpecialItems()
-{
-    MessageRequest request;
-    MakeMessageRequest(5250, &request);
-    SetMessageObjectArg(GetItem(kFirstSpecialItem), 0, &request);
-    return AskYesNo(GetMessageText(&request)) != 0;
-}
 
 // The new officers' registration asks and tells in the message window (force: object argument 0).
 int AskRegistrationYesNo(int messageId, int force)
@@ -248,22 +189,6 @@ int AskRegistrationYesNo(int messageId, int force)
         SetMessageObjectArg(GetForce(force), 0, &request);
     }
     return AskYesNo(GetMessageText(&request));
-}
-
-// A question of the game flow, answered in the message window.
-int AskWorldNoticeYesNo(const WorldNotice& notice)
-{
-    MessageRequest request;
-    MakeWorldNoticeRequest(notice, &request);
-    return AskYesNo(GetMessageText(&request));
-}
-
-// The month start's and the advisor's spoken lines, in the message window with the speaker.
-void ShowPersonNotice(int speaker, const WorldNotice& notice)
-{
-    MessageRequest request;
-    MakeWorldNoticeRequest(notice, &request);
-    ShowPersonMessage(GetPerson(speaker), GetMessageText(&request));
 }
 
 // The player's unification: its music, and the ruler announcing it; the announcement stays until
@@ -285,13 +210,6 @@ void PresentUnification(int forceIndex)
             break;
         }
     }
-}
-
-int AskPersonNoticeYesNo(int speaker, const WorldNotice& notice)
-{
-    MessageRequest request;
-    MakeWorldNoticeRequest(notice, &request);
-    return AskPersonYesNo(GetPerson(speaker), GetMessageText(&request));
 }
 
 bool HasTopScreen()
@@ -354,151 +272,13 @@ void FillWorldHooks()
     InstallListColumnCompares();
 }
 
-// Frame steps until the top screen's effect reaches its level; bounded by the effect's duration
-// and a second more, so a stalled clock or a hidden effect cannot hold the game.
-void WaitForScreenEffect(int index, bool rising, uint32_t ms)
+// The game flow's ports, and the seams of the new-game road, the online match and the diplomacy
+// that are not theirs.
+void FillGameFlow()
 {
-    CQorvuSpriteScreen* top = GetTopScreen();
-    if (top == nullptr) {
-        return;
-    }
-    const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
-    const uint32_t start = host::TimeGetTime();
-    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && host::TimeGetTime() - start < ms + 1000) {
-        if (FrameStep() != 0) {
-            host::PostQuitMessage(0); // kept for the game's own loops
-            return;
-        }
-    }
-}
-
-void BeginEffectAndWait(int index, uint32_t ms)
-{
-    if (CQorvuSpriteScreen* top = GetTopScreen()) {
-        top->GetScreenEffect(index).Begin(ms, 0xFFFFFFFFu, 255, 0);
-        WaitForScreenEffect(index, true, ms);
-    }
-}
-
-void EndEffectAndWait(int index, uint32_t ms)
-{
-    if (CQorvuSpriteScreen* top = GetTopScreen()) {
-        top->GetScreenEffect(index).End(ms, 1);
-        WaitForScreenEffect(index, false, ms);
-    }
-}
-
-// Sound 16 and message 5018 with the system's error number.
-void ShowSaveFailure(int error)
-{
-    PlayRuleSe(16);
-    ShowRuleNotice(5018, {}, {error});
-}
-
-// The new-game set-up's services: the world rules that exist; the screens' (the question of
-// message 5250, the facility postings of the strategy AI) join with their subsystems.
-void FillNewGameServices(NewGameServices& services)
-{
-    services.playSound = [](int id) { PlayRuleSe(id); };
-    services.changePersonStatus = &ChangePersonStatus;
-    services.passOnSwornBrotherhood = &PassOnSwornBrotherhood;
-    services.initLoyaltyForDistrict = [](int person, int district) {
-        if (CPerson* p = GetPerson(person)) {
-            p->InitLoyaltyForDistrict(district);
-        }
-    };
-    services.calcDeservedSalary = [](int person, int force, int flag) {
-        int amount = 0;
-        if (const CPerson* p = GetPerson(person)) {
-            p->CalcDeservedSalary(&amount, force, flag != 0);
-        }
-        return amount;
-    };
-    services.refreshCityGovernor = &RefreshCityGovernor;
-    services.fadeScreenToBlack = [] { BeginEffectAndWait(2, 1000); };
-    services.addKaisouRecord = [](int kind, int force, int city, int person, int flag) {
-        AddKaisouRecord(kind, force, city, person, flag, 0, nullptr, nullptr, nullptr);
-    };
-}
-
-void FillGameHooks()
-{
-    GetGameHooks().getClockMs = &host::TimeGetTime;
-    GetGameHooks().getSettingsDword = &GetSettingsDword;
-    GetGameHooks().setSettingsDword = &SetSettingsDword;
-    GetGameHooks().showSaveFailure = &ShowSaveFailure;
-    FillNewGameServices(GetGameHooks().newGame);
-    GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
-    GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
-    GetGameHooks().flow.startArmyBattle = &StartArmyBattle;
-    GetGameHooks().flow.runSampleBattle = &RunSampleBattle;
-    GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
-    GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
-    GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
-    // The month start's seams: announcements, the map's blinks, newcomers and the money pass.
-    GetGameHooks().flow.showAnnouncementPicture = &ShowSharedAnnouncementPicture;
-    GetGameHooks().flow.blinkCities = &BlinkMonthStartCities;
-    GetGameHooks().flow.showNewOfficerDialog = [](int person, int city) { ShowNewOfficerDialog(person, city); };
-    GetGameHooks().flow.runCollectMoneyAction = &RunCollectMoneyAction;
-    // The advisor's guidance: each line beside its guide picture, one overlay for the sequence.
-    GetGameHooks().flow.showGuideNotice = [](int speaker, int picture, const WorldNotice& notice) {
-        MessageRequest request;
-        MakeWorldNoticeRequest(notice, &request);
-        ShowGuideNoticeLine(speaker, picture, GetMessageText(&request));
-    };
-    GetGameHooks().flow.endGuidance = &EndGuideOverlay;
-    // The petition command's lists and the time limit's music fade.
-    GetGameHooks().flow.pickPetition = &PickPetition;
-    GetGameHooks().flow.pickPetitionOfficer = &PickPetitionOfficer;
-    GetGameHooks().flow.getBgmVolume = &GetCurrentBgmVolume;
-    GetGameHooks().flow.fadeBgmVolumeTo = [](int volume) { FadeBgmVolumeTo(volume); };
-    GetGameHooks().flow.playSoundOnChannel = &PlaySoundById; // kNoSoundChannel is -1
-    GetGameHooks().flow.stopSoundChannel = [](int channel, int fadeMs) { StopSoundChannel(channel, fadeMs); };
-    GetGameHooks().flow.showSalaryRaiseDialog = [](const int* ids, int count, int* chosen) {
-        return RunKazouReview(nullptr, nullptr, ids, count, chosen);
-    };
-    // The short fades between the strategy screens: screen effect 0 of the top screen.
-    GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
-    GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
-    // The strategy main screen (strategy/screen/).
-    GetGameHooks().mainScreen.create = &CreateMainScreenWindow;
-    GetGameHooks().mainScreen.destroy = &DestroyMainScreenWindow;
-    GetGameHooks().mainScreen.recordFacilityWorkFlags = &RecordFacilityWorkFlags;
-    GetGameHooks().mainScreen.setPanelsShown = &SetMainScreenControlsShown;
-    GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
-    GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
-    GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
-    GetGameHooks().mainScreen.refreshTerritories = &RefreshMainScreenMap;
-    GetGameHooks().mainScreen.blinkCity = &BlinkMainScreenCity;
-    GetGameHooks().mainScreen.showCityMarks = &ShowMainScreenCityMarks;
-    GetGameHooks().mainScreen.showForceBanner = &ShowMainScreenForceBar;
-    GetGameHooks().mainScreen.paintCityColor = &PaintMainScreenCity;
-    GetGameHooks().mainScreen.focusCity = &FocusMainScreenCity;
-    GetGameHooks().mainScreen.showArmyMarch = &ShowMainScreenArmyMarch;
-    GetGameHooks().mainScreen.runFunctionMenu = &RunMainScreenFunctionMenu;
-    GetGameHooks().mainScreen.enterMainScreen = &EnterStrategyScreens;
-    GetGameHooks().mainScreen.leaveMainScreen = &LeaveStrategyScreens;
-    GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
-    GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
-    GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
-    GetGameHooks().flow.showMenuBackground = &ShowMenuBackground;
-    GetGameHooks().flow.hideMenuBackground = &HideMenuBackground;
-    // online/: the start menu's online entry.
-    GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
-    // The cover the online mode leaves raised (it raises it when the player leaves home).
-    GetGameHooks().flow.fadeBackFromOnline = [] { EndEffectAndWait(kOnlineCoverEffect, 500); };
+    InstallGamePorts();
     // online/ and battle/: the user match's set-up and battle.
     InstallOnlineMatchLink();
-    GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
-    // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
-    GetGameHooks().flow.playOpening = [] {
-        PlayFullScreenMovie(0, true);
-        PlayFullScreenMovie(1, true);
-        PlayBgm(0);
-        PlayOpeningTitle();
-    };
-    // frontend/: the start menu with its new-game road.
-    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     // frontend/: the new officers' registration pages of the new-game road and their questions.
     InstallNewOfficerManageDialogs();
     GetRegistrationHooks().askYesNo = &AskRegistrationYesNo;
@@ -507,49 +287,6 @@ void FillGameHooks()
         MakeMessageRequest(messageId, &request);
         ShowMessage(GetMessageText(&request), nullptr, 1, 0);
     };
-    // frontend/editor/: the officer editor the start menu opens.
-    GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
-    // frontend/startup/: the option menu with the tie-in pages and the settings.
-    GetGameHooks().flow.runOptionMenu = [] { RunOptionMenuLoop(); };
-    // frontend/startup/: the save-data load dialog of the start menu and the function menu.
-    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
-        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
-    };
-    GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
-    GetGameHooks().flow.showAfterBattleDialog = [](const AfterBattleResult& r) { ShowAfterBattleDialog(r); };
-    GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
-    // sound/
-    GetGameHooks().applyVolumes = [](int bgm, int se, int voice) {
-        SetBgmVolume(bgm, 0);
-        SetSeVolume(se);
-        SetVoiceVolume(voice);
-    };
-    GetGameHooks().newGame.playSound = [](int id) { PlaySoundById(id); };
-    // Each force's turn: the travel phase, then the work phase of its corps.
-    GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
-    GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
-    // The strategy AI (strategy/ai/): every force's run, and the new game's facility postings.
-    GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
-    GetGameHooks().flow.runStrategyAi = &RunStrategyAiForForce;
-    GetGameHooks().flow.chooseHisakuTargets = &ChooseHisakuTargetsForDistrict;
-    GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
-    GetGameHooks().newGame.issueHaizoku = [](int house, int person) {
-        HaizokuOrder order;
-        order.house = house;
-        order.officer = person;
-        IssueHaizoku(order);
-    };
-    // Arrivals: the sortie check, and the partners and defenders forming armies.
-    GetGameHooks().flow.canSortieFromCity = &CanSortieFromCity;
-    GetGameHooks().flow.runPartnerSortieDialog = &RunPartnerSortieForFlow;
-    GetGameHooks().flow.runDefenderSortieDialog = &RunDefenderSortieForFlow;
-    GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
-    // The function menu's save.
-    GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
-    // event/: the trigger points of the game flow run the event scripts; the game's end shows the
-    // recollection.
-    GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
-    GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
     GetDiplomacyPlayerSide().answer = &RunAnswerDialog;
@@ -664,7 +401,7 @@ void InstallAllHooks()
     // ui/, platform/, event/ and the command dialogs: their ports.
     InstallUiPorts();
     FillWorldHooks();
-    FillGameHooks();
+    FillGameFlow();
     FillUiHooks();
     // strategy/commands/: the interview of a found person.
     SetRecruitInterview(&InterviewRecruit);

@@ -16,8 +16,9 @@
 #include "app/engine_wiring.h"
 #include "battle/sim/battle_run.h"
 #include "blit/surface.h"
+#include "game/forwarding_ports.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "host/clock.h"
@@ -112,7 +113,12 @@ void RunTurnCheck()
         Check(false, "base scenario loaded");
         return;
     }
-    GetGameHooks().newGame.askSpecialItems = [] { return false; }; // the question of the special items: no
+    // The question of the special items: no.
+    static struct : CForwardingPlayerFlow {
+        using CForwardingPlayerFlow::CForwardingPlayerFlow;
+        bool AskSpecialItems() override { return false; }
+    } s_player{GetPlayerFlow()};
+    SetPlayerFlow(&s_player);
     int force = -1;
     for (int f = 0; f < kForceCount && force == -1; ++f) {
         const CForce* candidate = GetForce(f);
@@ -124,7 +130,11 @@ void RunTurnCheck()
     Check(home != -1, "the ruler stands in a city");
     EnterStrategyScreens(); // the image sets and the balloon, as the game flow enters the screens
     // The save dialog belongs to the save screens; here it saves to slot 0 at once.
-    GetGameHooks().flow.runSaveDialog = [] { return WriteSaveSlot(0); };
+    static struct : CForwardingStartMenus {
+        using CForwardingStartMenus::CForwardingStartMenus;
+        int RunSaveDialog() override { return WriteSaveSlot(0); }
+    } s_menus{GetStartMenus()};
+    SetStartMenus(&s_menus);
 
     MainScreenHolder holder;
     if (!CreateMainScreenWindow(&holder, 0, home, 1)) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "app/game_ports.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
@@ -25,10 +26,11 @@
 #include "battle/stage/single_combat_ui.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
+#include "game/forwarding_ports.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "game/month_start.h"
 #include "game/save_file.h"
 #include "host/clock.h"
@@ -112,7 +114,12 @@ int s_buttonTurn = 0;
 // Frames of a wait before the next nudge.
 constexpr int kNudgeFrames = 40;
 
-GameHooks s_realHooks;
+// The ports the run stands in on, over the real ones installed before it.
+IMainScreen* s_realScreen = nullptr;
+IStartMenus* s_realMenus = nullptr;
+IPlayerFlow* s_realPlayer = nullptr;
+IBattleFlow* s_realBattles = nullptr;
+IEventsAndSound* s_realSound = nullptr;
 
 void Progress()
 {
@@ -449,16 +456,15 @@ bool VisitPracticeBattle(MainScreenHolder* holder, MainScreenResult* result)
 {
     // The stand-in windows of a run without drawing have no function menu.
     if (!s_options.drawScreens || s_practiceVisited || s_nextScenario != 1 ||
-        s_monthsThisGame != s_options.practiceBattleMonth || holder->window == nullptr ||
-        s_realHooks.mainScreen.runFunctionMenu == nullptr || s_realHooks.mainScreen.pollResult == nullptr) {
+        s_monthsThisGame != s_options.practiceBattleMonth || holder->window == nullptr) {
         return false;
     }
     s_practiceVisited = true;
     s_choosingPractice = true;
     s_menuFrames = 0;
-    s_realHooks.mainScreen.runFunctionMenu(holder);
+    s_realScreen->RunFunctionMenu(holder);
     s_choosingPractice = false;
-    if (!s_realHooks.mainScreen.pollResult(holder, result) || result->practiceBattleRequest == 0) {
+    if (!s_realScreen->PollResult(holder, result) || result->practiceBattleRequest == 0) {
         Fail("the function menu's practice item did not lead to the practice battle");
         *result = MainScreenResult();
         return false;
@@ -475,18 +481,6 @@ bool PollScripted(MainScreenHolder* holder, MainScreenResult* result)
     PlayerTurn();
     *result = MainScreenResult(); // ends the turn
     return true;
-}
-
-bool CreateStandIn(MainScreenHolder* holder, int isCityScreen, int, int)
-{
-    holder->window = &s_standInWindow;
-    holder->isCityScreen = isCityScreen;
-    return true;
-}
-
-void DestroyStandIn(MainScreenHolder* holder)
-{
-    holder->window = nullptr;
 }
 
 // The force with the most cities, the lowest id on a tie.
@@ -513,8 +507,8 @@ int ChooseForce()
 // records its last world with the end code.
 void LeaveMainScreenRecorded()
 {
-    if (s_options.drawScreens && s_realHooks.mainScreen.leaveMainScreen != nullptr) {
-        s_realHooks.mainScreen.leaveMainScreen();
+    if (s_options.drawScreens) {
+        s_realScreen->LeaveScreens();
     }
     if (s_inGame && GetGame()->GetLeaveRequest() == kLeaveGameEnd) {
         s_inGame = false;
@@ -546,6 +540,7 @@ int StartDialog(int* scenario, int* force)
     *scenario = s_scenario;
     *force = ChooseForce();
     s_monthsThisGame = 0;
+    SetMonthStartLimit(s_nextScenario > 1 ? s_options.laterGameMonthLimit : s_options.monthLimit);
     s_lastScriptedMonth = -1;
     s_savedThisGame = false;
     s_timeLimitArmed = false;
@@ -568,37 +563,30 @@ void MoveCalendarToTimeLimit()
     std::fflush(stdout);
 }
 
-void CountedMonthStart()
+// Each month start is recorded as it comes (the game's month limit returns to the title at the
+// run's bound); the last game instead runs on into the time limit.
+void CountMonthStart()
 {
     RecordMonth("");
     const int limit = s_nextScenario > 1 ? s_options.laterGameMonthLimit : s_options.monthLimit;
-    if (++s_monthsThisGame >= limit) {
-        if (!s_options.endByTimeLimit || s_nextScenario != s_scenarios.size()) {
-            RequestReturnToTitle();
-            return;
-        }
+    if (++s_monthsThisGame >= limit && s_options.endByTimeLimit && s_nextScenario == s_scenarios.size()) {
+        SetMonthStartLimit(-1);
         MoveCalendarToTimeLimit();
-    }
-    if (s_realHooks.flow.runMonthStart != nullptr) {
-        s_realHooks.flow.runMonthStart();
-    } else {
-        RunMonthStartSeries();
     }
 }
 
 int CountedEventTrigger(int type, int force, int rank, int mode)
 {
-    const int ran =
-        s_realHooks.flow.runEventTrigger != nullptr ? s_realHooks.flow.runEventTrigger(type, force, rank, mode) : 0;
+    const int ran = s_realSound->RunEventTrigger(type, force, rank, mode);
     s_record->eventsRun += ran > 0 ? 1 : 0;
     Progress();
     return ran;
 }
 
-int CountedBattle(const int* setup, const int* strategies, int resultOnly)
+int CountedBattle(const int* setup, const int* strategies, bool resultOnly)
 {
     ++s_record->battles;
-    s_record->battlesWatched += resultOnly == 0 ? 1 : 0;
+    s_record->battlesWatched += resultOnly ? 0 : 1;
     Progress();
     s_inBattle = true;
     s_battleDelegated = false;
@@ -606,9 +594,7 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
     s_boldUnit = -1;
     s_boldTarget = -1;
     s_lastBattleTick = -1;
-    const int result = s_realHooks.flow.startArmyBattle != nullptr
-                           ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
-                           : 0;
+    const int result = s_realBattles->StartArmyBattle(setup, strategies, resultOnly);
     s_inBattle = false;
     if (const BattleState* b = GetBattleState()) {
         // Where it was fought and how it ended: castle battles that all ran out the clock would show here.
@@ -648,7 +634,7 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
 }
 
 // The practice battle the function menu starts, with its advisor's guidance.
-int CountedSampleBattle(int inOnlineMode)
+int CountedSampleBattle(bool inOnlineMode)
 {
     ++s_record->practiceBattles;
     Progress();
@@ -661,7 +647,7 @@ int CountedSampleBattle(int inOnlineMode)
     // answers they would get without it, and the practice leaves the game as it was.
     const int nudgeKind = s_nudgeKind;
     const int buttonTurn = s_buttonTurn;
-    const int ran = s_realHooks.flow.runSampleBattle != nullptr ? s_realHooks.flow.runSampleBattle(inOnlineMode) : 0;
+    const int ran = s_realBattles->RunSampleBattle(inOnlineMode);
     s_nudgeKind = nudgeKind;
     s_buttonTurn = buttonTurn;
     s_inBattle = false;
@@ -674,7 +660,7 @@ int CountedSampleBattle(int inOnlineMode)
     return ran;
 }
 
-bool ChooseSavedSlot(char* name, int size, MainScreenHolder*)
+bool ChooseSavedSlot(char* name, int size)
 {
     const std::string path = MakeSaveSlotName(kSaveSlot);
     if (int(path.size()) >= size) {
@@ -1125,6 +1111,100 @@ void WatchFrames(host::WindowHandle window)
     ++s_record->nudges;
 }
 
+// The ports the run stands in on: the player's answers, the scripted main screen, the counted
+// battles and events; everything else goes to the real ports.
+class PlayThroughScreen final : public CForwardingMainScreen {
+public:
+    using CForwardingMainScreen::CForwardingMainScreen;
+    // Without drawing, the windows are stand-ins and the map's operations go to the none screen.
+    bool Create(MainScreenHolder* holder, bool cityScreen, int city, bool allowCommands) override
+    {
+        if (s_options.drawScreens) {
+            return m_inner->Create(holder, cityScreen, city, allowCommands);
+        }
+        holder->window = &s_standInWindow;
+        holder->isCityScreen = cityScreen ? 1 : 0;
+        return true;
+    }
+    void Destroy(MainScreenHolder* holder) override
+    {
+        if (s_options.drawScreens) {
+            m_inner->Destroy(holder);
+        }
+        holder->window = nullptr;
+    }
+    bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override
+    {
+        return PollScripted(holder, result);
+    }
+    void LeaveScreens() override { LeaveMainScreenRecorded(); }
+    void ShowForceMap(int force) override
+    {
+        CountMonthStart();
+        m_inner->ShowForceMap(force);
+    }
+};
+
+class PlayThroughMenus final : public CForwardingStartMenus {
+public:
+    using CForwardingStartMenus::CForwardingStartMenus;
+    void PlayOpening() override { PlayTitle(); }
+    int RunStartDialog(int* scenario, int* force) override { return StartDialog(scenario, force); }
+    bool ChooseSaveFile(char* name, int size, bool) override { return ChooseSavedSlot(name, size); }
+};
+
+class PlayThroughPlayer final : public CForwardingPlayerFlow {
+public:
+    using CForwardingPlayerFlow::CForwardingPlayerFlow;
+    // Yes to every question but whether to watch a battle of a corps he has delegated: those are
+    // fought unwatched (an unwatched battle between two computers can run its whole time limit).
+    bool AskYesNo(const WorldNotice& notice) override { return notice.messageId != kWatchBattleMessage; }
+    bool AskSpecialItems() override { return true; }
+    // He spares the rulers he captures, and reads the month's reports at a glance.
+    bool AskKeepCapturedRuler(int, int) override
+    {
+        ++s_record->capturedRulersSpared;
+        Progress();
+        return true;
+    }
+    void ShowTurnReports(std::span<const int> results) override
+    {
+        s_record->reportListsShown += results.empty() ? 0 : 1;
+        Progress();
+    }
+    void PlayEndingMovie() override
+    {
+        ++s_record->endingMovies;
+        m_inner->PlayEndingMovie();
+        Progress();
+    }
+};
+
+class PlayThroughBattles final : public CForwardingBattleFlow {
+public:
+    using CForwardingBattleFlow::CForwardingBattleFlow;
+    // A delegated side's plan is left to the battle: the player takes none.
+    int PickBattleHisaku(int) override
+    {
+        ++s_record->battlePlanPicks;
+        return -1;
+    }
+    int StartArmyBattle(const int* setup, const int* strategies, bool resultOnly) override
+    {
+        return CountedBattle(setup, strategies, resultOnly);
+    }
+    int RunSampleBattle(bool inOnlineMode) override { return CountedSampleBattle(inOnlineMode); }
+};
+
+class PlayThroughSound final : public CForwardingEventsAndSound {
+public:
+    using CForwardingEventsAndSound::CForwardingEventsAndSound;
+    int RunEventTrigger(int type, int force, int rank, int kind) override
+    {
+        return CountedEventTrigger(type, force, rank, kind);
+    }
+};
+
 } // namespace
 
 uint32_t HashWorld()
@@ -1191,30 +1271,22 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
         return 0;
     }
 
-    s_realHooks = GetGameHooks();
-    GameHooks& hooks = GetGameHooks();
-    hooks.getClockMs = [] { return kSeedClock; };
-    hooks.flow.playOpening = &PlayTitle;
-    hooks.flow.runStartDialog = &StartDialog;
-    // Yes to every question but whether to watch a battle of a corps he has delegated: those are
-    // fought unwatched (an unwatched battle between two computers can run its whole time limit).
-    hooks.flow.askYesNo = [](const WorldNotice& notice) { return notice.messageId == kWatchBattleMessage ? 0 : 1; };
-    hooks.flow.runMonthStart = &CountedMonthStart;
-    hooks.flow.runEventTrigger = &CountedEventTrigger;
-    hooks.flow.startArmyBattle = &CountedBattle;
-    hooks.flow.runSampleBattle = &CountedSampleBattle;
-    hooks.flow.chooseSaveFile = &ChooseSavedSlot;
-    hooks.newGame.askSpecialItems = [] { return true; };
-    if (options.drawScreens) {
-        hooks.mainScreen.pollResult = &PollScripted;
-    } else {
-        hooks.mainScreen = MainScreenHooks();
-        hooks.mainScreen.create = &CreateStandIn;
-        hooks.mainScreen.destroy = &DestroyStandIn;
-        hooks.mainScreen.pollResult = &PollScripted;
-    }
-    hooks.mainScreen.leaveMainScreen = &LeaveMainScreenRecorded;
-    // Sixty frames a second of the virtual clock: timed waits take their frames, not thousands.
+    s_realScreen = &GetMainScreen();
+    s_realMenus = &GetStartMenus();
+    s_realPlayer = &GetPlayerFlow();
+    s_realBattles = &GetBattleFlow();
+    s_realSound = &GetEventsAndSound();
+    PlayThroughScreen screen(options.drawScreens ? *s_realScreen : GetNoneMainScreen());
+    PlayThroughMenus menus(*s_realMenus);
+    PlayThroughPlayer player(*s_realPlayer);
+    PlayThroughBattles battles(*s_realBattles);
+    PlayThroughSound sound(*s_realSound);
+    SetMainScreen(&screen);
+    SetStartMenus(&menus);
+    SetPlayerFlow(&player);
+    SetBattleFlow(&battles);
+    SetEventsAndSound(&sound);
+    FixGameClock(kSeedClock);
     host::headless::SetIdleClockStep(16);
     const DiplomacyPlayerSide realSide = GetDiplomacyPlayerSide();
     GetDiplomacyPlayerSide().propose = &ProposeAlliance;
@@ -1224,7 +1296,13 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     host::headless::SetPresentObserver(&WatchFrames);
     const int ran = RunGame();
     host::headless::SetPresentObserver(nullptr);
-    GetGameHooks() = s_realHooks;
+    SetMainScreen(s_realScreen);
+    SetStartMenus(s_realMenus);
+    SetPlayerFlow(s_realPlayer);
+    SetBattleFlow(s_realBattles);
+    SetEventsAndSound(s_realSound);
+    SetMonthStartLimit(-1);
+    FixGameClock(-1);
     GetDiplomacyPlayerSide() = realSide;
     return ran == 1 && s_nextScenario == s_scenarios.size() ? 1 : 0;
 }

@@ -60,6 +60,10 @@ struct PlayThroughRecord {
     int timeLimitEnds = 0;
     int titleShown = 0;
     int nudges = 0;
+    int capturedRulersSpared = 0; // captured rulers the player kept
+    int reportListsShown = 0;     // months whose report list had reports
+    int endingMovies = 0;
+    int battlePlanPicks = 0; // secret-plan picks asked for his delegated sides
     std::vector<std::string> failures;
 };
 

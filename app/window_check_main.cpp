@@ -123,7 +123,8 @@
 #include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/tie_in_pages.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/forwarding_ports.h"
+#include "game/game_ports.h"
 #include "game/game_options.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
@@ -196,6 +197,34 @@
 #include "world/world_hooks.h"
 
 namespace {
+
+// The checks' new games: no question of the special items, and no fade to black that nothing here
+// would bring back.
+class CCheckPlayer final : public CForwardingPlayerFlow {
+public:
+    using CForwardingPlayerFlow::CForwardingPlayerFlow;
+    bool AskSpecialItems() override { return false; }
+};
+
+class CCheckScreen final : public CForwardingMainScreen {
+public:
+    using CForwardingMainScreen::CForwardingMainScreen;
+    void FadeToBlack() override {}
+};
+
+void UseCheckPorts()
+{
+    static CCheckPlayer s_player(GetPlayerFlow());
+    static CCheckScreen s_screen(GetMainScreen());
+    if (&GetPlayerFlow() != &s_player) {
+        s_player.SetInner(GetPlayerFlow());
+        SetPlayerFlow(&s_player);
+    }
+    if (&GetMainScreen() != &s_screen) {
+        s_screen.SetInner(GetMainScreen());
+        SetMainScreen(&s_screen);
+    }
+}
 
 constexpr uint32_t kOkColour = 0xFF2E8B3Cu;
 constexpr uint32_t kCancelColour = 0xFFB03030u;
@@ -435,8 +464,7 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
 {
     // The loaded scenario has no player yet: without one every facility button is shown disabled and
     // takes no click. A new game for the first force, as the force selection starts it.
-    GetGameHooks().newGame.askSpecialItems = [] { return false; };
-    GetGameHooks().newGame.fadeScreenToBlack = nullptr; // nothing here fades the screen back in
+    UseCheckPorts(); // nothing here fades the screen back in
     for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
         const CForce* candidate = GetForce(f);
         if (candidate != nullptr && candidate->IsValid()) {
@@ -484,8 +512,7 @@ int PutFacility(int city, int n, int kind)
 
 void RunCommandCheck()
 {
-    GetGameHooks().newGame.askSpecialItems = [] { return false; };
-    GetGameHooks().newGame.fadeScreenToBlack = nullptr;
+    UseCheckPorts();
     for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
         const CForce* candidate = GetForce(f);
         if (candidate != nullptr && candidate->IsValid()) {
@@ -1074,8 +1101,7 @@ bool s_monthStartMode = false;
 // The month start's and the advisor's seams over the map, as the running game fills them.
 void RunMonthStartCheck()
 {
-    GetGameHooks().newGame.askSpecialItems = [] { return false; };
-    GetGameHooks().newGame.fadeScreenToBlack = nullptr;
+    UseCheckPorts();
     for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
         const CForce* candidate = GetForce(f);
         if (candidate != nullptr && candidate->IsValid()) {
@@ -1094,26 +1120,26 @@ void RunMonthStartCheck()
             top->GetScreenEffect(i).End(0, 1); // the new game leaves the screen faded out
         }
     }
-    GetGameHooks().mainScreen.showForceMap(player->GetIndex());
-    FlowHooks& flow = GetGameHooks().flow;
+    GetMainScreen().ShowForceMap(player->GetIndex());
+    IPlayerFlow& flow = GetPlayerFlow();
     std::printf("announcement 3\n");
     std::fflush(stdout);
-    flow.showAnnouncementPicture(3);
+    flow.ShowAnnouncementPicture(3);
     uint64_t marks = 0;
     for (int i = 0; i < corps->GetCityCount(); ++i) {
         marks |= uint64_t(1) << corps->GetCities()[i]->GetIndex();
     }
     std::printf("blink %llx\n", static_cast<unsigned long long>(marks));
     std::fflush(stdout);
-    flow.blinkCities(marks);
+    GetMainScreen().BlinkCities(marks);
     const CCity* city = corps->GetCities()[0];
     const int serving = city->GetPersonCount(kCityListServing);
     const int newcomer =
         serving > 0 ? city->GetPersonList(kCityListServing)[serving - 1]->GetId() : player->GetRulerId();
     std::printf("new officer %d in city %d\n", newcomer, city->GetIndex());
     std::fflush(stdout);
-    flow.showNewOfficerDialog(newcomer, city->GetIndex());
-    flow.showAnnouncementPicture(-1);
+    flow.ShowNewOfficerDialog(newcomer, city->GetIndex());
+    flow.ShowAnnouncementPicture(-1);
     const int advisor = GetForceAdvisorId(player->GetIndex());
     struct Line {
         int message, picture;
@@ -1125,12 +1151,12 @@ void RunMonthStartCheck()
         notice.objects[notice.objectCount++] = GetPerson(player->GetRulerId());
         std::printf("guide line %d picture %d\n", line.message, line.picture);
         std::fflush(stdout);
-        flow.showGuideNotice(advisor, line.picture, notice);
+        flow.ShowGuideNotice(advisor, line.picture, notice);
     }
-    flow.endGuidance();
+    flow.EndGuidance();
     std::printf("month start seams done\n");
     std::fflush(stdout);
-    GetGameHooks().mainScreen.closeForceMap();
+    GetMainScreen().CloseForceMap();
 }
 
 void RunMainScreenCheck()

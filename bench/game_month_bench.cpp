@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/month_turns.h"
@@ -32,7 +32,7 @@ bool StartDefaultGame()
     if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(1) == 0) {
         return false;
     }
-    GetGameHooks().getClockMs = [] { return 0u; }; // a fixed game seed
+    FixGameClock(0); // a fixed game seed
     return StartNewGame(1, 2) == 1;
 }
 

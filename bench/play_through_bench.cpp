@@ -21,7 +21,8 @@
 #include "app/play_through.h"
 #include "bench/child_home.h"
 #include "frontend/startup/startup_flow.h"
-#include "game/game_hooks.h"
+#include "game/forwarding_ports.h"
+#include "game/game_ports.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "platform/startup.h"
@@ -67,7 +68,11 @@ public:
     using CDelegatingStartup::CDelegatingStartup;
     void RunGame() override
     {
-        GetGameHooks().flow.playOpening = &OpeningToTitle;
+        static struct : CForwardingStartMenus {
+            using CForwardingStartMenus::CForwardingStartMenus;
+            void PlayOpening() override { OpeningToTitle(); }
+        } s_menus{GetStartMenus()};
+        SetStartMenus(&s_menus);
         // The virtual clock moves a 60 Hz frame per idle poll: the movies take their frames, as on
         // a desktop, rather than one per millisecond.
         host::headless::SetIdleClockStep(16);

@@ -4,13 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/new_game.h"
 #include "ovgl/system.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/screen/strategy_flow.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -33,8 +34,9 @@ bool StartComputerGame()
     if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(1) == 0 || !CreateStrategyAlgoManager()) {
         return false;
     }
-    GetGameHooks().getClockMs = [] { return 0u; }; // a fixed game seed
-    GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
+    FixGameClock(0);             // a fixed game seed
+    static CStrategyFlow s_flow; // the new game's facility postings by the strategy AI
+    SetStrategyFlow(&s_flow);
     if (StartNewGame(1, 2) != 1) {
         return false;
     }

@@ -27,7 +27,7 @@ function(qv_tests name)
         set(QT_LIBS qv_game)
     endif()
     target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(env "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    set(env "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}\\;QORVU_CONFIG_DIR=${PROJECT_BINARY_DIR}/test_documents/config")
     if(QT_HEAVY)
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/save_file.h"
 #include "world/game_data.h"
 
@@ -34,7 +34,6 @@ Baseline& Start()
 std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
 {
     Start();
-    GetGameHooks().showSaveFailure = nullptr;
     SetGameComment("fuzz seed");
     if (WriteSaveSlot(0) != 1) {
         Fail("save_slot", "the game's writer did not write the seed slot");

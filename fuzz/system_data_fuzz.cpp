@@ -5,8 +5,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "game/system_data.h"
 
 namespace {
@@ -16,7 +16,6 @@ void Start()
     static const bool s_started = [] {
         qv_fuzz::StartEngine();
         ResetGameForTests();
-        GetGameHooks().applyVolumes = nullptr;
         return true;
     }();
     (void)s_started;

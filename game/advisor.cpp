@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "game/spoken_notice.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -455,8 +455,7 @@ constexpr int kPlanGoldFloor = 15'000;
 bool ProposeHisaku(const Talk& talk)
 {
     const CDistrict* district = RulerDistrict(talk);
-    const auto choose = GetGameHooks().flow.chooseHisakuTargets;
-    if (district == nullptr || choose == nullptr || Elapsed() <= 11 || talk.force->GetDevelopingHisaku() != -1 ||
+    if (district == nullptr || Elapsed() <= 11 || talk.force->GetDevelopingHisaku() != -1 ||
         talk.force->CountHisaku() >= 3 || district->GetGold() < kPlanGoldFloor) {
         return false;
     }
@@ -469,7 +468,7 @@ bool ProposeHisaku(const Talk& talk)
         return false;
     }
     int plans[kPlanKinds] = {};
-    const int count = std::min(choose(district->GetIndex(), codes, plans), 2);
+    const int count = std::min(GetStrategyFlow().ChooseHisakuTargets(district->GetIndex(), codes, plans), 2);
     CHisaku* first = count < 1 ? nullptr : GetHisakuTable()->GetHisaku(plans[0]);
     // The plan's own cost, when it is above the floor, must be in the coffers too.
     if (first == nullptr || district->GetGold() < GetHisakuCost(plans[0])) {
@@ -1001,13 +1000,11 @@ void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
                               e->GetSpeechStyle() == 15;
         speaker = narrator ? GetPerson(kNoAdvisorId) : e;
     }
-    FlowHooks& flow = GetGameHooks().flow;
+    IPlayerFlow& flow = GetPlayerFlow();
     const GuidanceSequence& s = kSequences[sequence - 1];
-    if (flow.showGuideNotice != nullptr) {
-        // The dim held for the whole sequence: each line only nests in it, so the screen stays dark
-        // between the lines instead of coming back after each one.
-        HideGuideImage();
-    }
+    // The dim held for the whole sequence: each line only nests in it, so the screen stays dark
+    // between the lines instead of coming back after each one.
+    HideGuideImage();
     for (int i = 0; i < s.lineCount; ++i) {
         WorldNotice notice;
         notice.messageId = s.lines[i].message;
@@ -1016,16 +1013,9 @@ void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
         if (sequence == 14) {
             notice.numbers[notice.numberCount++] = Param(442);
         }
-        if (flow.showGuideNotice != nullptr) {
-            flow.showGuideNotice(speaker->GetId(), s.lines[i].picture, notice);
-        } else {
-            ShowSpokenNotice(speaker, notice.messageId, {notice.objects[0], notice.objects[1]},
-                             {notice.numberCount > 0 ? notice.numbers[0] : 0});
-        }
+        flow.ShowGuideNotice(speaker->GetId(), s.lines[i].picture, notice);
     }
-    if (flow.endGuidance != nullptr) {
-        flow.endGuidance();
-    }
+    flow.EndGuidance();
     Game().SetWord(s.flagWord, 1);
     if (sequence != kFinalSequence) {
         ShowGuidanceSequence(kFinalSequence, forceIndex);

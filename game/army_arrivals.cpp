@@ -4,7 +4,7 @@
 
 #include "game/battle_aftermath.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/main_screen_control.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -24,10 +24,6 @@ namespace {
 constexpr int kAdvisorPerson = 1350;
 constexpr int kDefenceAdvisorPerson = 1351;
 
-FlowHooks& Flow()
-{
-    return GetGameHooks().flow;
-}
 
 int LeaveRequest()
 {
@@ -60,18 +56,13 @@ int DepartureStrength(const CGunzei* army)
 
 int CanSortie(int force, int city, int* reason, int mode)
 {
-    if (Flow().canSortieFromCity == nullptr) {
-        LogSkippedStep("the sortie check (no army forms to defend or join)");
-        *reason = 0;
-        return 0;
-    }
-    return Flow().canSortieFromCity(force, city, reason, mode);
+    return GetStrategyFlow().CanSortieFromCity(force, city, reason, mode) ? 1 : 0;
 }
 
 void ShowMarch(MainScreenHolder* holder, int from, int to)
 {
-    if (HasMainScreen(holder) && GetGameHooks().mainScreen.showArmyMarch != nullptr) {
-        GetGameHooks().mainScreen.showArmyMarch(holder, from, to);
+    if (HasMainScreen(holder)) {
+        GetMainScreen().ShowArmyMarch(holder, from, to);
     }
 }
 
@@ -159,9 +150,7 @@ void RunPartnerSortie(int* extraArmy, int* joined, CForce* force, int armyIndex,
     } else {
         ShowRuleNotice(10574, {GetCity(targetCity), GetCity(partnerCity), army});
     }
-    if (Flow().runPartnerSortieDialog != nullptr) {
-        *extraArmy = Flow().runPartnerSortieDialog(targetCity, force->GetIndex(), partnerCity, armyIndex);
-    }
+    *extraArmy = GetStrategyFlow().RunPartnerSortieDialog(targetCity, force->GetIndex(), partnerCity, armyIndex);
     if (Army(*extraArmy) != nullptr) {
         *joined = 1;
         ShowMarch(holder, Army(*extraArmy)->GetHomeCityIndex(), targetCity);
@@ -191,9 +180,7 @@ void RunDefenderSortie(int* defendingArmy, CForce* force, int armyIndex, int tar
         }
         return;
     }
-    if (Flow().runDefenderSortieDialog != nullptr) {
-        *defendingArmy = Flow().runDefenderSortieDialog(armyIndex, targetCity, attackerReinforcement);
-    }
+    *defendingArmy = GetStrategyFlow().RunDefenderSortieDialog(armyIndex, targetCity, attackerReinforcement);
     CGunzei* defender = Army(*defendingArmy);
     if (defender != nullptr && GetCity(defender->GetHomeCityIndex()) != nullptr) {
         ShowRuleNotice(10587, {GetCity(defender->GetHomeCityIndex()), defender, Army(armyIndex)});
@@ -222,10 +209,8 @@ void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex
     } else {
         ShowRuleNotice(10589, {GetCity(home->GetIndex()), GetCity(partnerCity), defender});
     }
-    if (Flow().runDefencePartnerSortieDialog != nullptr) {
-        *partnerArmy = Flow().runDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity, armyIndex,
-                                                                  attackerReinforcement);
-    }
+    *partnerArmy = GetStrategyFlow().RunDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity, armyIndex,
+                                                                   attackerReinforcement);
     const bool defenderSide = IsPlayerRulerDistrict(defender->GetDistrictIndex());
     if (Army(*partnerArmy) != nullptr) {
         ShowMarch(holder, Army(*partnerArmy)->GetHomeCityIndex(), targetCity);
@@ -247,7 +232,7 @@ int DecideBattleMode(MainScreenHolder* holder, int targetCity, const int* setup,
     const CCity* target = GetCity(targetCity);
     if (target == nullptr || ForceOf(target->GetForceIndex()) == nullptr || Army(setup[kDefenderSlot]) == nullptr) {
         RefreshTerritories(holder, attackerForce);
-        SetPanelsShown(holder, 0, 0, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::None());
         RefreshMainScreen(holder);
         if (LeaveRequest() == kLeaveNone) {
             ShowCityCaptured(attackerForce, targetCity, holder);
@@ -295,11 +280,7 @@ int DecideBattleMode(MainScreenHolder* holder, int targetCity, const int* setup,
     }
     WorldNotice ask;
     ask.messageId = 5252;
-    if (Flow().askYesNo == nullptr) {
-        LogSkippedStep("the yes/no question (answered no)");
-        return kBattleModeResultOnly;
-    }
-    return Flow().askYesNo(ask) != 0 ? kBattleModeShown : kBattleModeResultOnly;
+    return GetPlayerFlow().AskYesNo(ask) ? kBattleModeShown : kBattleModeResultOnly;
 }
 
 void ShowCityCaptured(int forceIndex, int cityIndex, MainScreenHolder* holder)
@@ -310,17 +291,26 @@ void ShowCityCaptured(int forceIndex, int cityIndex, MainScreenHolder* holder)
         return;
     }
     if (HasMainScreen(holder)) {
-        SetPanelsShown(holder, 0, 0, 0, 0, 1);
+        SetPanelsShown(holder, MainScreenPanels::CommandsOnly());
         RefreshMainScreen(holder);
-        if (GetGameHooks().mainScreen.paintCityColor != nullptr) {
-            GetGameHooks().mainScreen.paintCityColor(holder, cityIndex, forceIndex);
-        }
+        GetMainScreen().PaintCityColor(holder, cityIndex, forceIndex);
     }
-    PlayRuleSe(force->IsPlayer() ? 106 : 13);
+    IEventsAndSound& audio = GetEventsAndSound();
+    const int volume = audio.GetBgmVolume();
     if (force->IsPlayer()) {
-        LogSkippedStep("the capture picture");
+        audio.FadeBgmVolumeTo(0);
+    }
+    const int channel = audio.PlaySoundOnChannel(force->IsPlayer() ? 106 : 13);
+    if (force->IsPlayer()) {
+        GetPlayerFlow().ShowCapturePicture();
     }
     ShowRuleNotice(5251, {force, city});
+    if (channel >= 0) {
+        audio.StopSoundChannel(channel, 500);
+    }
+    if (force->IsPlayer() && volume >= 0) {
+        audio.FadeBgmVolumeTo(volume);
+    }
 }
 
 void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
@@ -382,9 +372,7 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
         setup[kDefenderPartnerSlot] = partner;
         const int mode = DecideBattleMode(holder, target, setup, GetGameOptions().GetOtherBattlesSetting());
         ClearBattleAftermath();
-        if (GetGameHooks().flow.resetBattleTallies != nullptr) {
-            GetGameHooks().flow.resetBattleTallies();
-        }
+        GetBattleFlow().ResetBattleTallies();
         int returnToTitle = 0;
         if (mode != kBattleModeNone && Army(setup[0]) != nullptr && Army(defender) != nullptr) {
             int* strategies = GetBattleStrategies();
@@ -401,25 +389,21 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
                         const CGunzei* slot = Army(setup[k * 10 + s]);
                         rulerHere = rulerHere || (slot != nullptr && IsPlayerRulerDistrict(slot->GetDistrictIndex()));
                     }
-                    if (!rulerHere && Flow().pickBattleHisaku != nullptr) {
-                        strategies[k] = Flow().pickBattleHisaku(side->GetIndex());
+                    if (!rulerHere) {
+                        strategies[k] = GetBattleFlow().PickBattleHisaku(side->GetIndex());
                     }
-                } else if (Flow().pickAiBattleHisaku != nullptr) {
-                    strategies[k] = Flow().pickAiBattleHisaku(side->GetIndex(), lead[k]->GetReserveSoldiers(), k);
+                } else {
+                    strategies[k] = GetBattleFlow().PickAiBattleHisaku(side->GetIndex(), lead[k]->GetReserveSoldiers(), k);
                 }
             }
             DestroyMainScreen(holder);
             LeaveMainScreen();
             FlowFrameStep();
-            if (Flow().startArmyBattle != nullptr) {
-                returnToTitle = Flow().startArmyBattle(setup, strategies, mode == kBattleModeResultOnly ? 1 : 0);
-            } else {
-                LogSkippedStep("the battle run (the armies meet without a fight)");
-            }
+            returnToTitle = GetBattleFlow().StartArmyBattle(setup, strategies, mode == kBattleModeResultOnly);
             EnterMainScreen();
         }
         if (!HasMainScreen(holder) && CreateMainScreen(holder, 0, -1, 0)) {
-            SetPanelsShown(holder, 1, 0, 0, 0, 0);
+            SetPanelsShown(holder, MainScreenPanels::TopOnly());
         }
         if (returnToTitle != 0) {
             RequestReturnToTitle();

@@ -5,9 +5,11 @@
 #include "game/after_battle_result.h"
 #include "game/army_arrivals.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/main_screen_control.h"
+#include "game/spoken_notice.h"
 #include "game/system_data.h"
+#include "host/clock.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -119,10 +121,46 @@ void GiveItemsTo(int person, int force)
     }
 }
 
-void Execute(CPerson* captive, int captorForce, bool speaks)
+constexpr int kVoiceCaptured = 3;
+constexpr int kVoiceExecuted = 8;
+constexpr int kVoiceReleased = 9;
+constexpr int kExecutionPauseMs = 1000;
+
+void Execute(CPerson* captive, int captorForce)
 {
-    (void)speaks;
     PlayRuleSe(116);
+    GiveItemsTo(captive->GetId(), captorForce);
+    KillPerson(captive->GetId(), -1, 0, 0);
+}
+
+// The captured ruler's last words as the player's captive, or as the player's own ruler.
+void SpeakAsCaptive(CPerson* captive, int voiceLine, int messageId)
+{
+    GetEventsAndSound().PlayPersonVoiceLine(captive->GetId(), voiceLine);
+    ShowSpokenNotice(captive, messageId, {captive});
+}
+
+// The player holds a captured ruler: he keeps him (released) or executes him in the captor's
+// dialog.
+void DecidePlayersCaptive(CPerson* captive, const CPerson* captor, int captorForce)
+{
+    ShowRuleNotice(5298, {captive});
+    GetEventsAndSound().PlayPersonVoiceLine(captive->GetId(), kVoiceCaptured);
+    ShowSpokenNotice(captive, 5301, {captive});
+    if (GetPlayerFlow().AskKeepCapturedRuler(captive->GetId(), captor->GetId())) {
+        SpeakAsCaptive(captive, kVoiceReleased, 5303);
+        ReturnPersonToForce(captive->GetId(), 0);
+        return;
+    }
+    SpeakAsCaptive(captive, kVoiceExecuted, 5302);
+    PlayRuleSe(116);
+    const uint32_t start = host::TimeGetTime();
+    while (host::TimeGetTime() - start < kExecutionPauseMs) {
+        if (FlowFrameStep() != 0) {
+            break;
+        }
+        host::TimeSleep(1);
+    }
     GiveItemsTo(captive->GetId(), captorForce);
     KillPerson(captive->GetId(), -1, 0, 0);
 }
@@ -459,15 +497,9 @@ void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, 
         }
     }
     if (watched != 0) {
-        if (GetGameHooks().flow.playBgm != nullptr) {
-            GetGameHooks().flow.playBgm(23);
-        }
+        GetEventsAndSound().PlayBgm(23);
         if (!IsFlowSpectatorMode()) {
-            if (GetGameHooks().flow.showAfterBattleDialog != nullptr) {
-                GetGameHooks().flow.showAfterBattleDialog(report);
-            } else {
-                LogSkippedStep("the after-battle report");
-            }
+            GetPlayerFlow().ShowAfterBattleDialog(report);
         }
     }
     AwardBattleMerit(setup, attackerLost != 0 ? 1 : 0);
@@ -546,7 +578,14 @@ void ShowBattleOutcome(int defendingForce, int refuge, int cityIndex, int attack
     } else {
         sound = attackerMine ? 107 : (defenderMine ? 106 : 13);
     }
-    PlayRuleSe(sound);
+    // The player's win or loss is heard over a hushed music.
+    IEventsAndSound& audio = GetEventsAndSound();
+    const bool hush = sound != 13;
+    const int volume = audio.GetBgmVolume();
+    if (hush) {
+        audio.FadeBgmVolumeTo(0);
+    }
+    const int channel = audio.PlaySoundOnChannel(sound);
     CForce* attacker = GetForce(attackingForce);
     if (attackerLost == 0) {
         ShowRuleNotice(5293, {attacker, GetCity(cityIndex)});
@@ -555,6 +594,12 @@ void ShowBattleOutcome(int defendingForce, int refuge, int cityIndex, int attack
         }
     } else {
         ShowRuleNotice(5294, {attacker, GetCity(cityIndex)});
+    }
+    if (channel >= 0) {
+        audio.StopSoundChannel(channel, 500);
+    }
+    if (hush && volume >= 0) {
+        audio.FadeBgmVolumeTo(volume);
     }
 }
 
@@ -752,11 +797,7 @@ void DecideCapturedRulers(const CapturedRulers& lists)
             continue;
         }
         if (holder->IsPlayer()) {
-            // The player decides in the recruit dialog; without it the ruler is released.
-            ShowRuleNotice(5298, {captive});
-            LogSkippedStep("the captured ruler's dialog (he is released)");
-            ShowRuleNotice(5303, {captive});
-            ReturnPersonToForce(captive->GetId(), 0);
+            DecidePlayersCaptive(captive, captor, captorForce);
             continue;
         }
         int base = 0;
@@ -776,13 +817,13 @@ void DecideCapturedRulers(const CapturedRulers& lists)
             SeededRandom(99, Seed(), Month(), captive->GetId(), holder->CountActiveOfficers()) < chance;
         if (executed) {
             if (IsPlayerForceIndex(captiveForce)) {
-                ShowRuleNotice(5302, {captive});
+                SpeakAsCaptive(captive, kVoiceExecuted, 5302);
             }
             ShowRuleNotice(5304, {captive, holderRuler});
-            Execute(captive, captorForce, IsPlayerForceIndex(captiveForce));
+            Execute(captive, captorForce);
         } else {
             if (IsPlayerForceIndex(captiveForce)) {
-                ShowRuleNotice(5303, {captive});
+                SpeakAsCaptive(captive, kVoiceReleased, 5303);
             }
             ShowRuleNotice(5305, {captive, holderRuler});
             ReturnPersonToForce(captive->GetId(), 0);
@@ -823,9 +864,7 @@ void ApplyBattleResult(const int* setup, int cityIndex, int mode, MainScreenHold
         BlinkCity(holder, cityIndex);
         if (lost == 0) {
             RefreshMainScreen(holder);
-            if (GetGameHooks().mainScreen.paintCityColor != nullptr) {
-                GetGameHooks().mainScreen.paintCityColor(holder, cityIndex, attackerForce);
-            }
+            GetMainScreen().PaintCityColor(holder, cityIndex, attackerForce);
         }
     }
     ShowBattleOutcome(defenderForce, refuge, cityIndex, attackerForce, lost);
@@ -845,7 +884,5 @@ void ApplyBattleResult(const int* setup, int cityIndex, int mode, MainScreenHold
             SaveSystemData();
         }
     }
-    if (GetGameHooks().flow.fadeOutBgm != nullptr) {
-        GetGameHooks().flow.fadeOutBgm(2000);
-    }
+    GetEventsAndSound().FadeOutBgm(2000);
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/main_screen_control.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -376,9 +376,7 @@ void ReportHostilePlans(CForce* force, MainScreenHolder* holder)
         if (t.cityCount <= 0 || t.strongest == nullptr) {
             continue;
         }
-        if (GetGameHooks().mainScreen.showCityMarks != nullptr) {
-            GetGameHooks().mainScreen.showCityMarks(holder, t.marks);
-        }
+        GetMainScreen().ShowCityMarks(holder, t.marks);
         const bool one = t.forceCount == 1;
         const int id = s == 1 ? (one ? 10078 : 10079) : (one ? 10080 : 10081);
         if (one) {
@@ -532,8 +530,8 @@ void PromoteRulerRank(CForce* force)
     }
     const int msgKind = emperor == nullptr ? 2 : (next != 0 ? 1 : 0);
     int handled = 0;
-    if ((IsPlayerForce(force) || next == 0) && GetGameHooks().flow.runEventTrigger != nullptr) {
-        handled = GetGameHooks().flow.runEventTrigger(8, force->GetIndex(), next, msgKind);
+    if (IsPlayerForce(force) || next == 0) {
+        handled = GetEventsAndSound().RunEventTrigger(8, force->GetIndex(), next, msgKind);
     }
     if (msgKind == 0) {
         world->SetEmperorId(-1);

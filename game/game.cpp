@@ -5,11 +5,12 @@
 
 #include "game/game_file_io.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
+#include "host/clock.h"
 #include "platform/err_log_file.h"
+#include "platform/registry_settings.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
@@ -18,17 +19,16 @@
 namespace {
 
 CGame s_game;
+int64_t s_fixedClock = -1;
 
 bool GetDword(const char* name, uint32_t* value)
 {
-    return GetGameHooks().getSettingsDword != nullptr && GetGameHooks().getSettingsDword(name, value);
+    return GetRegistryDword(name, value) != 0;
 }
 
 void SetDword(const char* name, uint32_t value)
 {
-    if (GetGameHooks().setSettingsDword != nullptr) {
-        GetGameHooks().setSettingsDword(name, value);
-    }
+    SetRegistryDword(name, value);
 }
 
 } // namespace
@@ -80,7 +80,12 @@ void RequestGameEnd(int endCode, int personId)
 
 uint32_t GetGameClockMs()
 {
-    return GetGameHooks().getClockMs == nullptr ? 0 : GetGameHooks().getClockMs();
+    return s_fixedClock >= 0 ? uint32_t(s_fixedClock) : host::TimeGetTime();
+}
+
+void FixGameClock(int64_t ms)
+{
+    s_fixedClock = ms;
 }
 
 int IsMovieEnabled()

@@ -58,8 +58,11 @@ void RequestLoadedGameStart(int n);
 // Game over; a won game of scenarios 1-7 marks the scenario cleared and saves the system data.
 void RequestGameEnd(int endCode, int personId);
 
-// The settings store and the clock are GameHooks'; 0 without a clock.
+// The settings store (the registry's place) and the clock of the host.
 uint32_t GetGameClockMs();
+// A scripted run (tests, benchmarks, the play-through) fixes the clock the new game's seed and the
+// save time are read from, so its games repeat; -1 goes back to the host clock.
+void FixGameClock(int64_t ms);
 
 int IsMovieEnabled();
 void SetMovieEnabled(int on);

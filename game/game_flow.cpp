@@ -1,7 +1,7 @@
 #include "game/game_flow.h"
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/main_screen_control.h"
 #include "game/month_start.h"
 #include "game/month_turns.h"
@@ -19,48 +19,15 @@
 
 namespace {
 
-FlowHooks& Flow()
-{
-    return GetGameHooks().flow;
-}
-
 bool s_onlinePass = false;
+int s_monthLimit = -1;
+int s_monthStarts = 0;
 
 int AskYesNo(int messageId)
 {
     WorldNotice notice;
     notice.messageId = messageId;
-    if (Flow().askYesNo == nullptr) {
-        // A quit asked while the window closes is a yes; any other question without the window no.
-        if (IsWindowClosing()) {
-            return 1;
-        }
-        LogSkippedStep("the yes/no question (answered no)");
-        return 0;
-    }
-    return Flow().askYesNo(notice);
-}
-
-// Without the start menu the window stays up until it is closed, and the game then quits.
-int RunStartDialog(int* scenario, int* force)
-{
-    if (Flow().runStartDialog != nullptr) {
-        return Flow().runStartDialog(scenario, force);
-    }
-    LogSkippedStep("the start menu");
-    while (FlowFrameStep() == 0) {
-        PacedWait();
-    }
-    return kStartQuit;
-}
-
-void Call(void (*hook)(), const char* what)
-{
-    if (hook == nullptr) {
-        LogSkippedStep(what);
-        return;
-    }
-    hook();
+    return GetPlayerFlow().AskYesNo(notice) ? 1 : 0;
 }
 
 } // namespace
@@ -90,10 +57,8 @@ void ShowTouchNotice()
 void PlayOpening()
 {
     ShowTouchNotice();
-    if (Flow().fadeOutBgm != nullptr) {
-        Flow().fadeOutBgm(1000);
-    }
-    Call(Flow().playOpening, "the opening and the title");
+    GetEventsAndSound().FadeOutBgm(1000);
+    GetStartMenus().PlayOpening();
 }
 
 void ShowProgressNotices()
@@ -127,12 +92,10 @@ void ShowProgressNotices()
 
 int RunStartMenu()
 {
-    if (Flow().playBgm != nullptr) {
-        Flow().playBgm(1);
-    }
+    GetEventsAndSound().PlayBgm(1);
     for (;;) {
         int scenario = -1, force = -1;
-        const int r = RunStartDialog(&scenario, &force);
+        const int r = GetStartMenus().RunStartDialog(&scenario, &force);
         switch (r) {
         case kStartNewGame:
             if (StartNewGame(scenario, force) == 1) {
@@ -147,10 +110,10 @@ int RunStartMenu()
             }
             break;
         case kStartOfficerEditor:
-            Call(Flow().runOfficerEditor, "the officer editor");
+            GetStartMenus().RunOfficerEditor();
             break;
         case kStartOptions:
-            Call(Flow().runOptionMenu, "the option menu");
+            GetStartMenus().RunOptionMenu();
             break;
         case kStartOnline:
             return kStartOnline;
@@ -167,7 +130,7 @@ int RunStartMenu()
 
 void RunOnlineLoop()
 {
-    Call(Flow().runOnlineLoop, "the online mode");
+    GetStartMenus().RunOnlineLoop();
 }
 
 int RunGame()
@@ -182,19 +145,15 @@ int RunGame()
     for (;;) {
         SetFlowSpectatorMode(0);
         LoadScenarioIntoWorld(0);
-        if (Flow().showMenuBackground != nullptr) {
-            Flow().showMenuBackground();
-        }
+        GetStartMenus().ShowMenuBackground();
         if (s_onlinePass) {
             // The online mode leaves its cover over the screen; lifted over the menu background.
-            Call(Flow().fadeBackFromOnline, "the fade back from the online mode");
+            GetStartMenus().FadeBackFromOnline();
             s_onlinePass = false;
         }
         ShowProgressNotices();
         const int r = RunStartMenu();
-        if (Flow().hideMenuBackground != nullptr) {
-            Flow().hideMenuBackground();
-        }
+        GetStartMenus().HideMenuBackground();
         if (r == kStartNewGame || r == kStartLoadedGame) {
             LoadSystemData();
             UpdateTurnOrder();
@@ -216,8 +175,8 @@ int RunGame()
 
 void RunMonthStart()
 {
-    if (Flow().runMonthStart != nullptr) {
-        Flow().runMonthStart();
+    if (s_monthLimit >= 0 && ++s_monthStarts >= s_monthLimit) {
+        RequestReturnToTitle();
         return;
     }
     RunMonthStartSeries();
@@ -231,10 +190,8 @@ void HandleReturnToTitle()
 
 void PlayEndingMovie()
 {
-    if (Flow().fadeOutBgm != nullptr) {
-        Flow().fadeOutBgm(500);
-    }
-    Call(Flow().playEndingMovie, "the ending movie");
+    GetEventsAndSound().FadeOutBgm(500);
+    GetPlayerFlow().PlayEndingMovie();
 }
 
 void HandleGameEnd()
@@ -242,10 +199,8 @@ void HandleGameEnd()
     CGame* game = GetGame();
     game->SetLeaveRequest(kLeaveNone);
     if (game->GetEndCode() == 0) {
-        if (Flow().runEventTrigger != nullptr) {
-            Flow().runEventTrigger(2, -1, -1, -1);
-        }
-        Call(Flow().showEndingRecollections, "the ending recollections");
+        GetEventsAndSound().RunEventTrigger(2, -1, -1, -1);
+        GetPlayerFlow().ShowEndingRecollections();
         PlayEndingMovie();
     }
     game->SetEndCode(2);
@@ -259,23 +214,17 @@ void RunStrategyLoop(int isNewGame)
     for (;;) {
         if (game->GetLeaveRequest() == kLeaveNone) {
             EnterMainScreen();
-            MainScreenHooks& screens = GetGameHooks().mainScreen;
+            IMainScreen& screens = GetMainScreen();
             if (mode == 2) {
-                if (screens.showForceMap != nullptr) {
-                    const CForce* player = GetPlayerForce();
-                    screens.showForceMap(player != nullptr ? player->GetIndex() : -1);
-                }
+                const CForce* player = GetPlayerForce();
+                screens.ShowForceMap(player != nullptr ? player->GetIndex() : -1);
                 RunMonthStart();
-                if (screens.closeForceMap != nullptr) {
-                    screens.closeForceMap();
-                }
+                screens.CloseForceMap();
             }
             if (game->GetLeaveRequest() == kLeaveNone) {
                 RunMonthTurns(mode == 0 ? 1 : 0, mode == 1 ? 1 : 0);
             }
-            if (screens.closeForceMap != nullptr) {
-                screens.closeForceMap();
-            }
+            screens.CloseForceMap();
             LeaveMainScreen();
         }
         FadeInMainScreen();
@@ -307,12 +256,8 @@ int LoadGameFromSlot(MainScreenHolder* owner)
     if (argument < 0 || argument > 8) {
         return 0;
     }
-    if (Flow().chooseSaveFile == nullptr) {
-        LogSkippedStep("the save list");
-        return 0;
-    }
     char name[260] = {};
-    if (!Flow().chooseSaveFile(name, int(sizeof(name)), owner)) {
+    if (!GetStartMenus().ChooseSaveFile(name, int(sizeof(name)), owner != nullptr)) {
         return 0;
     }
     // A refused file leaves the running game as it was.
@@ -322,9 +267,16 @@ int LoadGameFromSlot(MainScreenHolder* owner)
 int RunSaveDialog()
 {
     EnumerateSaveSlots();
-    if (Flow().runSaveDialog == nullptr) {
-        LogSkippedStep("the save dialog");
-        return 0;
-    }
-    return Flow().runSaveDialog();
+    return GetStartMenus().RunSaveDialog();
+}
+
+void SetMonthStartLimit(int limit, int monthsAlreadyRun)
+{
+    s_monthLimit = limit;
+    s_monthStarts = monthsAlreadyRun;
+}
+
+int GetMonthStartCount()
+{
+    return s_monthStarts;
 }

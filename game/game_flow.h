@@ -34,5 +34,11 @@ int LoadGameFromSlot(MainScreenHolder* owner);
 // The save dialog of the main screen; 1 when it saved.
 int RunSaveDialog();
 
-// The month start: through its hook, else its own series (game/month_start.h).
+// The month start's own series (game/month_start.h); once a month limit is set and reached, the
+// game returns to the title instead.
 void RunMonthStart();
+// A scripted run's limit: the game returns to the title at the limit-th month start (counting
+// the months already run); -1 for none.
+void SetMonthStartLimit(int limit, int monthsAlreadyRun = 0);
+// Month starts counted since the limit was set.
+int GetMonthStartCount();

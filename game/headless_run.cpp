@@ -1,8 +1,8 @@
 #include "game/headless_run.h"
 
+#include "game/forwarding_ports.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/month_start.h"
 #include "game/new_game.h"
@@ -19,61 +19,75 @@ namespace {
 constexpr int kMessagesGoOnAtOnce = 5;
 
 HeadlessRunScript s_script;
-int s_months = 0;
 int s_startsAnswered = 0;
 int s_window = 0; // the stand-in window the holder names
 
-bool CreateWindow(MainScreenHolder* holder, int isCityScreen, int, int)
-{
-    holder->window = &s_window;
-    holder->isCityScreen = isCityScreen;
-    return true;
-}
+void ScriptedAi(int force);
 
-void DestroyWindow(MainScreenHolder* holder)
-{
-    holder->window = nullptr;
-}
-
-bool EndTurnAtOnce(MainScreenHolder*, MainScreenResult* result)
-{
-    if (s_script.onPlayerTurn != nullptr) {
-        s_script.onPlayerTurn(GetGameData()->GetElapsedMonths());
+// The stand-in main screen: every player's turn ends at once.
+class CHeadlessMainScreen final : public CForwardingMainScreen {
+public:
+    using CForwardingMainScreen::CForwardingMainScreen;
+    bool Create(MainScreenHolder* holder, bool cityScreen, int, bool) override
+    {
+        holder->window = &s_window;
+        holder->isCityScreen = cityScreen ? 1 : 0;
+        return true;
     }
-    *result = MainScreenResult();
-    return true;
-}
-
-int StartDialog(int* scenario, int* force)
-{
-    if (s_startsAnswered++ == 0) {
-        *scenario = s_script.scenario;
-        *force = s_script.force;
-        return kStartNewGame;
+    void Destroy(MainScreenHolder* holder) override { holder->window = nullptr; }
+    bool PollResult(MainScreenHolder*, MainScreenResult* result) override
+    {
+        if (s_script.onPlayerTurn != nullptr) {
+            s_script.onPlayerTurn(GetGameData()->GetElapsedMonths());
+        }
+        *result = MainScreenResult();
+        return true;
     }
-    return kStartQuit;
-}
+};
 
-int AnswerYes(const WorldNotice&)
-{
-    return 1;
-}
-
-void CountedMonthStart()
-{
-    if (++s_months >= s_script.monthLimit) {
-        RequestReturnToTitle();
-        return;
+// The start menu answers with the scripted new game, then quit.
+class CHeadlessStartMenus final : public CForwardingStartMenus {
+public:
+    using CForwardingStartMenus::CForwardingStartMenus;
+    int RunStartDialog(int* scenario, int* force) override
+    {
+        if (s_startsAnswered++ == 0) {
+            *scenario = s_script.scenario;
+            *force = s_script.force;
+            return kStartNewGame;
+        }
+        return kStartQuit;
     }
-    RunMonthStartSeries();
-}
+};
 
-bool HasAi()
+class CHeadlessPlayerFlow final : public CForwardingPlayerFlow {
+public:
+    using CForwardingPlayerFlow::CForwardingPlayerFlow;
+    bool AskYesNo(const WorldNotice&) override { return true; }
+};
+
+class CHeadlessStrategyFlow final : public CForwardingStrategyFlow {
+public:
+    using CForwardingStrategyFlow::CForwardingStrategyFlow;
+    bool HasStrategyAi() override { return true; }
+    void RunStrategyAi(int force, MainScreenHolder*) override { ScriptedAi(force); }
+};
+
+CHeadlessMainScreen s_mainScreen{GetMainScreen()};
+CHeadlessStartMenus s_startMenus{GetStartMenus()};
+CHeadlessPlayerFlow s_playerFlow{GetPlayerFlow()};
+CHeadlessStrategyFlow s_strategyFlow{GetStrategyFlow()};
+
+// Wraps what is installed now, unless that is this run's own port already.
+template <typename Port, typename Own> void Wrap(Own& own, Port& installed, void (*set)(Port*))
 {
-    return true;
+    if (&installed != &own) {
+        own.SetInner(installed);
+    }
+    set(&own);
 }
 
-void ScriptedAi(int force, MainScreenHolder*)
+void ScriptedAi(int force)
 {
     const int month = GetGameData()->GetElapsedMonths();
     for (int i = 0; i < s_script.sortieCount; ++i) {
@@ -149,22 +163,17 @@ int SendScriptedArmy(int forceIndex)
 void InstallHeadlessRun(const HeadlessRunScript& script, int monthsAlreadyRun)
 {
     s_script = script;
-    s_months = monthsAlreadyRun;
     s_startsAnswered = 0;
-    GameHooks& hooks = GetGameHooks();
-    hooks.mainScreen.create = &CreateWindow;
-    hooks.mainScreen.destroy = &DestroyWindow;
-    hooks.mainScreen.pollResult = &EndTurnAtOnce;
-    hooks.flow.runStartDialog = &StartDialog;
-    hooks.flow.askYesNo = &AnswerYes;
-    hooks.flow.runMonthStart = &CountedMonthStart;
-    hooks.flow.hasStrategyAi = &HasAi;
-    hooks.flow.runStrategyAi = &ScriptedAi;
+    Wrap<IMainScreen>(s_mainScreen, GetMainScreen(), &SetMainScreen);
+    Wrap<IStartMenus>(s_startMenus, GetStartMenus(), &SetStartMenus);
+    Wrap<IPlayerFlow>(s_playerFlow, GetPlayerFlow(), &SetPlayerFlow);
+    Wrap<IStrategyFlow>(s_strategyFlow, GetStrategyFlow(), &SetStrategyFlow);
+    SetMonthStartLimit(script.monthLimit, monthsAlreadyRun);
     // Nobody reads or clicks: the messages go on by themselves.
     GetGameOptions().SetMessageSpeedSetting(kMessagesGoOnAtOnce);
 }
 
 int GetHeadlessMonthCount()
 {
-    return s_months;
+    return GetMonthStartCount();
 }

@@ -23,7 +23,8 @@ struct HeadlessRunScript {
     void (*onPlayerTurn)(int elapsedMonth) = nullptr;
 };
 
-// Fills the game hooks' flow and main screen for the script; the month counter starts at
+// Installs the script's ports over those installed now (main screen, start menu, questions,
+// strategy AI) and the month limit; the month counter starts at
 // monthsAlreadyRun (a game resumed from a save counts the months it already had).
 void InstallHeadlessRun(const HeadlessRunScript& script, int monthsAlreadyRun = 0);
 // Month starts counted since the install.

@@ -1,7 +1,7 @@
 #include "game/main_screen_control.h"
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "platform/frame_step.h"
 #include "world/adjust_param.h"
@@ -16,12 +16,11 @@
 
 namespace {
 
-MainScreenHooks& Screen()
+IMainScreen& Screen()
 {
-    return GetGameHooks().mainScreen;
+    return GetMainScreen();
 }
 
-bool s_spectating = false;
 bool s_closing = false;
 
 int LeaveRequest()
@@ -37,21 +36,29 @@ int RulerRankFame(const CForce* force)
     return rank != nullptr ? CRecordView(rank->GetRecord()).Signed(8, 0, 16) : 0;
 }
 
+// The activation of a secret strategy on the map, its markers held still meanwhile, then the view
+// the player asked for.
+void SwitchMainView(MainScreenHolder* holder, int hisaku, int city, bool toCityView)
+{
+    const CForce* player = GetPlayerForce();
+    const bool markers = Screen().SetMarkersActive(holder, false);
+    Screen().ShowHisakuActivation(holder, hisaku, player != nullptr ? player->GetIndex() : -1);
+    Screen().SetMarkersActive(holder, markers);
+    DestroyMainScreen(holder);
+    CreateMainScreen(holder, toCityView ? 1 : 0, city, 1);
+}
+
 } // namespace
 
 bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int flag)
 {
-    if (Screen().create == nullptr) {
-        LogSkippedStep("the main screen");
-        return false;
-    }
-    return Screen().create(holder, isCityScreen, city, flag);
+    return Screen().Create(holder, isCityScreen != 0, city, flag != 0);
 }
 
 void DestroyMainScreen(MainScreenHolder* holder)
 {
-    if (holder->window != nullptr && Screen().destroy != nullptr) {
-        Screen().destroy(holder);
+    if (holder->window != nullptr) {
+        Screen().Destroy(holder);
     }
     holder->window = nullptr;
 }
@@ -61,69 +68,59 @@ bool HasMainScreen(const MainScreenHolder* holder)
     return holder != nullptr && holder->window != nullptr;
 }
 
-void SetPanelsShown(MainScreenHolder* holder, int a, int b, int c, int d, int e)
+void SetPanelsShown(MainScreenHolder* holder, const MainScreenPanels& panels)
 {
-    if (HasMainScreen(holder) && Screen().setPanelsShown != nullptr) {
-        Screen().setPanelsShown(holder, a, b, c, d, e);
+    if (HasMainScreen(holder)) {
+        Screen().SetPanelsShown(holder, panels);
     }
 }
 
 void RefreshMainScreen(MainScreenHolder* holder)
 {
-    if (HasMainScreen(holder) && Screen().refresh != nullptr) {
-        Screen().refresh(holder);
+    if (HasMainScreen(holder)) {
+        Screen().Refresh(holder);
     }
 }
 
 void RefreshTerritories(MainScreenHolder* holder, int force)
 {
-    if (HasMainScreen(holder) && Screen().refreshTerritories != nullptr) {
-        Screen().refreshTerritories(holder, force);
+    if (HasMainScreen(holder)) {
+        Screen().RefreshTerritories(holder, force);
     }
 }
 
 void BlinkCity(MainScreenHolder* holder, int city)
 {
-    if (HasMainScreen(holder) && Screen().blinkCity != nullptr) {
-        Screen().blinkCity(holder, city, 1, 1);
+    if (HasMainScreen(holder)) {
+        Screen().BlinkCity(holder, city, 1, true);
     }
 }
 
 void SetMainScreenInputLock(MainScreenHolder* holder, int locked)
 {
-    if (HasMainScreen(holder) && Screen().setInputLock != nullptr) {
-        Screen().setInputLock(holder, locked);
+    if (HasMainScreen(holder)) {
+        Screen().SetInputLock(holder, locked != 0);
     }
 }
 
 void EnterMainScreen()
 {
-    if (Screen().enterMainScreen == nullptr) {
-        LogSkippedStep("the strategy screens' resources");
-        return;
-    }
-    Screen().enterMainScreen();
+    Screen().EnterScreens();
 }
 
 void LeaveMainScreen()
 {
-    if (Screen().leaveMainScreen != nullptr) {
-        Screen().leaveMainScreen();
-    }
+    Screen().LeaveScreens();
 }
 
 void FadeOutMainScreen()
 {
-    if (Screen().fadeOut != nullptr) {
-        Screen().fadeOut();
-    }
+    Screen().FadeOut();
 }
 
 void FadeInMainScreen()
 {
-    if (Screen().fadeIn != nullptr) {
-        Screen().fadeIn();
-    }
+    Screen().FadeIn();
 }
 
 int GetRememberedCity()
@@ -141,17 +138,12 @@ void RunMainScreen(int city, MainScreenHolder* holder)
     if (city == -1 || !HasMainScreen(holder)) {
         return;
     }
-    if (Screen().pollResult == nullptr) {
-        // Without the screen the player can issue nothing: his turn ends at once.
-        LogSkippedStep("the main screen's commands");
-        return;
-    }
-    SetPanelsShown(holder, 1, 1, 1, 1, 1);
+    SetPanelsShown(holder, MainScreenPanels::All());
     for (;;) {
         MainScreenResult result;
         SetMainScreenInputLock(holder, 1);
         const int previous = city;
-        while (!Screen().pollResult(holder, &result)) {
+        while (!Screen().PollResult(holder, &result)) {
             if (FlowFrameStep() != 0) {
                 return; // the window is closing: the game unwinds to the title
             }
@@ -161,31 +153,27 @@ void RunMainScreen(int city, MainScreenHolder* holder)
         const bool endTurn = target == -1;
         const bool sameCity = target == previous;
         SetMainScreenInputLock(holder, 0);
-        SetPanelsShown(holder, 0, 0, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::None());
         FadeOutMainScreen();
         const int wasCity = holder->isCityScreen;
         if (endTurn) {
             DestroyMainScreen(holder);
             CreateMainScreen(holder, 0, previous, 0);
-            if (Screen().setMarkersActive != nullptr && HasMainScreen(holder)) {
-                Screen().setMarkersActive(holder, 0);
+            if (HasMainScreen(holder)) {
+                Screen().SetMarkersActive(holder, false);
             }
             if (IsFlowSpectatorMode()) {
                 SetMainScreenInputLock(holder, 1);
-                SetPanelsShown(holder, 1, 0, 1, 0, 1);
+                SetPanelsShown(holder, MainScreenPanels::Spectating());
             } else {
                 SetMainScreenInputLock(holder, 0);
-                SetPanelsShown(holder, 1, 1, 0, 0, 0);
+                SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             }
         } else if (result.practiceBattleRequest != 0) {
             DestroyMainScreen(holder);
             LeaveMainScreen();
             FadeInMainScreen();
-            if (GetGameHooks().flow.runSampleBattle != nullptr) {
-                GetGameHooks().flow.runSampleBattle(0);
-            } else {
-                LogSkippedStep("the practice battle");
-            }
+            GetBattleFlow().RunSampleBattle(false);
             EnterMainScreen();
             if (LeaveRequest() != kLeaveNone) {
                 return;
@@ -199,10 +187,10 @@ void RunMainScreen(int city, MainScreenHolder* holder)
             LogSkippedStep("the screen-mode change");
             EnterMainScreen();
             CreateMainScreen(holder, wasCity, target, 1);
-            SetPanelsShown(holder, 1, 1, 0, 0, 0);
+            SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             FadeInMainScreen();
-            if (Screen().runFunctionMenu != nullptr && HasMainScreen(holder)) {
-                Screen().runFunctionMenu(holder);
+            if (HasMainScreen(holder)) {
+                Screen().RunFunctionMenu(holder);
             }
         } else if (sameCity) {
             DestroyMainScreen(holder);
@@ -214,9 +202,10 @@ void RunMainScreen(int city, MainScreenHolder* holder)
                 return;
             }
             CreateMainScreen(holder, toCity, target, 1);
-            SetPanelsShown(holder, 1, 1, 0, 0, 0);
+            SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             if (result.hisakuToShow != -1) {
-                LogSkippedStep("the secret strategy's activation picture");
+                SwitchMainView(holder, result.hisakuToShow, target, wasCity != 0);
+                SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             }
         } else {
             DestroyMainScreen(holder);
@@ -231,9 +220,9 @@ void RunMainScreen(int city, MainScreenHolder* holder)
             return;
         }
         SetMainScreenInputLock(holder, 0);
-        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
         FadeInMainScreen();
-        SetPanelsShown(holder, 1, 1, 1, 1, 1);
+        SetPanelsShown(holder, MainScreenPanels::All());
         RefreshMainScreen(holder);
         city = target;
     }
@@ -285,9 +274,7 @@ void PlayStrategyBgmForCity(int c)
         const int region = CRecordView(city->GetRecord()).Signed(6, 0, 4);
         track = region >= 0 && region <= 5 ? kRegionTracks[region] : 6;
     }
-    if (GetGameHooks().flow.playBgm != nullptr) {
-        GetGameHooks().flow.playBgm(track);
-    }
+    GetEventsAndSound().PlayBgm(track);
 }
 
 int PickRandomCity()
@@ -331,21 +318,14 @@ bool IsWindowClosing()
 void ResetFlowState()
 {
     s_closing = false;
-    s_spectating = false;
 }
 
 void SetFlowSpectatorMode(int on)
 {
-    s_spectating = on != 0;
-    if (GetGameHooks().flow.setSpectatorMode != nullptr) {
-        GetGameHooks().flow.setSpectatorMode(on);
-    }
+    GetPlayerFlow().SetSpectatorMode(on != 0);
 }
 
 bool IsFlowSpectatorMode()
 {
-    if (GetGameHooks().flow.isSpectatorMode != nullptr) {
-        return GetGameHooks().flow.isSpectatorMode();
-    }
-    return s_spectating;
+    return GetPlayerFlow().IsSpectatorMode();
 }

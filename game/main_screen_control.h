@@ -1,13 +1,14 @@
 #pragma once
 
 struct MainScreenHolder;
+struct MainScreenPanels;
 
-// The window operations of the strategy main screen, through GameHooks::mainScreen. Each does
-// nothing while the holder names no window or the screen layer is missing.
+// The window operations of the strategy main screen, through its port (game/main_screen.h). Each
+// does nothing while the holder names no window.
 bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int flag);
 void DestroyMainScreen(MainScreenHolder* holder);
 bool HasMainScreen(const MainScreenHolder* holder);
-void SetPanelsShown(MainScreenHolder* holder, int a, int b, int c, int d, int e);
+void SetPanelsShown(MainScreenHolder* holder, const MainScreenPanels& panels);
 void RefreshMainScreen(MainScreenHolder* holder);
 void RefreshTerritories(MainScreenHolder* holder, int force);
 void BlinkCity(MainScreenHolder* holder, int city);
@@ -30,7 +31,7 @@ void PlayStrategyBgm();
 void PlayStrategyBgmForCity(int city);
 int PickRandomCity();
 
-// Spectator mode (no force of the player's): the message layer's flag through its hooks (a flag of
+// Spectator mode (no force of the player's): the message layer's flag through its port (a flag of
 // our own without them).
 void SetFlowSpectatorMode(int on);
 bool IsFlowSpectatorMode();

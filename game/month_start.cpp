@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/new_game.h"
 #include "game/spoken_notice.h"
 #include "world/action_unit.h"
@@ -67,11 +67,9 @@ constexpr int kTechFame = 21;
 constexpr int kGuardFacilityKind = 7;
 constexpr int kGuardSkill = 7;
 constexpr int kRepairSkill = 8;
-
-FlowHooks& Flow()
-{
-    return GetGameHooks().flow;
-}
+// Voice situations: a dying officer's last words, and the narrator telling of departures.
+constexpr int kVoiceLastWords = 12;
+constexpr int kVoiceDeparture = 23;
 
 int Param(int n)
 {
@@ -134,15 +132,13 @@ void Spoken(const CPerson* speaker, int messageId, std::initializer_list<CObject
 
 void Picture(int picture)
 {
-    if (Flow().showAnnouncementPicture != nullptr) {
-        Flow().showAnnouncementPicture(picture);
-    }
+    GetPlayerFlow().ShowAnnouncementPicture(picture);
 }
 
 void Blink(uint64_t marks)
 {
-    if (Flow().blinkCities != nullptr && marks != 0) {
-        Flow().blinkCities(marks);
+    if (marks != 0) {
+        GetMainScreen().BlinkCities(marks);
     }
 }
 
@@ -250,9 +246,7 @@ void RunMonthStartSeries()
     UpdateCoalitionAndTroopStage();
     UpdateTreatyCountdowns();
     UpdateCityUpkeep();
-    if (Flow().runEventTrigger != nullptr) {
-        Flow().runEventTrigger(3, f, 0, 0); // the month-start trigger
-    }
+    GetEventsAndSound().RunEventTrigger(3, f, 0, 0); // the month-start trigger
     UpdateTurnOrder();
     ReleaseLostSpecialItem();
     RecordKnownOfficers(f);
@@ -263,23 +257,17 @@ void CheckGameTimeLimit()
     if (GetGameData()->GetYear() < kGameTimeLimitYear) {
         return;
     }
-    const int volume = Flow().getBgmVolume != nullptr ? Flow().getBgmVolume() : -1;
-    if (Flow().fadeBgmVolumeTo != nullptr) {
-        Flow().fadeBgmVolumeTo(0);
-    }
-    int channel = -1;
-    if (Flow().playSoundOnChannel != nullptr) {
-        channel = Flow().playSoundOnChannel(kSeTimeLimit);
-    } else {
-        Sound(kSeTimeLimit);
-    }
+    IEventsAndSound& audio = GetEventsAndSound();
+    const int volume = audio.GetBgmVolume();
+    audio.FadeBgmVolumeTo(0);
+    const int channel = audio.PlaySoundOnChannel(kSeTimeLimit);
     Plain(10000, {});
     // The sound is long: it fades out with the notice instead of running on into the title.
-    if (channel >= 0 && Flow().stopSoundChannel != nullptr) {
-        Flow().stopSoundChannel(channel, kTimeLimitSoundFadeMs);
+    if (channel >= 0) {
+        audio.StopSoundChannel(channel, kTimeLimitSoundFadeMs);
     }
-    if (Flow().fadeBgmVolumeTo != nullptr && volume >= 0) {
-        Flow().fadeBgmVolumeTo(volume);
+    if (volume >= 0) {
+        audio.FadeBgmVolumeTo(volume);
     }
     RequestReturnToTitle();
 }
@@ -290,7 +278,7 @@ void ReleaseLostSpecialItem()
     if (item == nullptr || !item->IsValid() || item->GetState() != 2) {
         return;
     }
-    if (Flow().hasHistoryDiverged == nullptr || !Flow().hasHistoryDiverged(1)) {
+    if (!GetStrategyFlow().HasHistoryDiverged(1)) {
         return;
     }
     TransferItem(kSpecialItem, -1, -1, 0);
@@ -380,9 +368,7 @@ void AppearNewPersons()
             Picture(person->GetSex() != 0 ? kPictureFemaleArrival : kPictureMaleArrival);
         }
         Spoken(person, 10026, {person, RulerOf(GetForce(person->GetForceIndex()))});
-        if (Flow().showNewOfficerDialog != nullptr) {
-            Flow().showNewOfficerDialog(id, city);
-        }
+        GetPlayerFlow().ShowNewOfficerDialog(id, city);
         if (count == 0) {
             Picture(-1);
         }
@@ -426,6 +412,8 @@ void RunNaturalDeaths()
         if (p->IsRuler()) {
             Picture(kPictureRulerDeath);
             picture = true;
+            GetEventsAndSound().PlayPersonVoiceToPerson(p->GetId(), GetForceAdvisorId(p->GetForceIndex()),
+                                                        kVoiceLastWords);
             Spoken(p, 10024, {p});
             Sound(kSeDeath);
             Plain(10020, {p});
@@ -434,6 +422,7 @@ void RunNaturalDeaths()
             picture = true;
             CPerson* ruler = RulerOf(force);
             if (ruler != nullptr) {
+                GetEventsAndSound().PlayPersonVoiceToPerson(p->GetId(), ruler->GetId(), kVoiceLastWords);
                 Spoken(p, 10025, {p, ruler});
             }
             Sound(kSeDeath);
@@ -452,9 +441,7 @@ void RunNaturalDeaths()
             Picture(-1);
         }
     }
-    if (GetGameHooks().mainScreen.refreshTerritories != nullptr) {
-        GetGameHooks().mainScreen.refreshTerritories(nullptr, -1);
-    }
+    GetMainScreen().RefreshTerritories(nullptr, -1);
 }
 
 void UpdatePersonHealth()
@@ -672,6 +659,7 @@ void RunDepartures()
             Sound(kSeBad);
             Picture(kPictureDeparture);
             if (ruler != nullptr) {
+                GetEventsAndSound().PlayPersonVoice(kNoAdvisorId, kVoiceDeparture);
                 Spoken(narrator, 10040, {narrator, ruler, p}, {count[c]});
                 announced[c] = true;
             }
@@ -753,8 +741,8 @@ void CollectMonthlyIncome()
     for (int type = 0; type < 2; ++type) {
         for (int r = 0; r < kActionUnitCount; ++r) {
             const CActionUnit* unit = GetActionUnit(r);
-            if (unit != nullptr && unit->GetType() == type && Flow().runCollectMoneyAction != nullptr) {
-                Flow().runCollectMoneyAction(r);
+            if (unit != nullptr && unit->GetType() == type) {
+                GetStrategyFlow().RunCollectMoneyAction(r);
             }
         }
     }
@@ -881,10 +869,7 @@ void ReviewSalaries()
             Plain(10011, {});
             std::vector<int> chosen(underpaid.size(), -1);
             int n = 0;
-            if (Flow().showSalaryRaiseDialog != nullptr) {
-                n = std::clamp(Flow().showSalaryRaiseDialog(underpaid.data(), int(underpaid.size()), chosen.data()), 0,
-                               int(underpaid.size()));
-            }
+            n = std::clamp(GetPlayerFlow().ShowSalaryRaiseDialog(underpaid, chosen.data()), 0, int(underpaid.size()));
             for (int i = 0; i < n; ++i) {
                 CPerson* p = ValidPerson(chosen[i]);
                 if (p == nullptr) {

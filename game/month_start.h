@@ -1,7 +1,7 @@
 #pragma once
 
 // The month start: the fixed series of world updates that begins every month, before the forces
-// take their turns. Its screens and sounds are reached through GameHooks::flow.
+// take their turns. Its screens and sounds are reached through the game ports.
 
 // The whole series in its order; ends early only on a leave request (the time limit).
 void RunMonthStartSeries();

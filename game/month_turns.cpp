@@ -1,30 +1,33 @@
 #include "game/month_turns.h"
 
+#include <vector>
+
 #include "game/advisor.h"
 #include "game/army_arrivals.h"
 #include "game/force_turn_steps.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/main_screen_control.h"
 #include "game/petitions.h"
 #include "host/clock.h"
 #include "world/city.h"
 #include "world/city_notices.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/items_growth.h"
 #include "world/world_links.h"
 
 namespace {
 
-MainScreenHolder s_holder;
+constexpr int kResultCount = 480;
+constexpr int kTurnReportCapacity = 40;
+constexpr int kNoResultDesign = -1;
 
-FlowHooks& Flow()
-{
-    return GetGameHooks().flow;
-}
+MainScreenHolder s_holder;
 
 int LeaveRequest()
 {
@@ -44,27 +47,17 @@ CForce* TurnForce(int position)
 
 void RunEvents(int type)
 {
-    if (Flow().runEventTrigger == nullptr) {
-        LogSkippedStep("the event scripts");
-        return;
-    }
-    Flow().runEventTrigger(type, -1, -1, -1);
+    GetEventsAndSound().RunEventTrigger(type, -1, -1, -1);
 }
 
 void ExecuteCommands(CForce* force, MainScreenHolder* holder)
 {
-    if (Flow().executeForceCommands == nullptr) {
-        LogSkippedStep("the command records' execution");
-        return;
-    }
-    Flow().executeForceCommands(force->GetIndex(), holder);
+    GetStrategyFlow().ExecuteForceCommands(force->GetIndex(), holder);
 }
 
 void ExecuteDistrictCommands(CForce* force, MainScreenHolder* holder)
 {
-    if (Flow().executeDistrictCommands != nullptr) {
-        Flow().executeDistrictCommands(force->GetIndex(), holder);
-    }
+    GetStrategyFlow().ExecuteDistrictCommands(force->GetIndex(), holder);
 }
 
 int PlayerCityToShow()
@@ -96,7 +89,39 @@ void WaitOnMap(uint32_t ms)
     FlowFrameStep();
 }
 
+// The month's facility results of the force's ruler corps, shown as the report list.
+void ShowTurnReportList(const CForce* force, MainScreenHolder* holder)
+{
+    if (GetGameData()->GetElapsedMonths() <= 0 || force == nullptr) {
+        return;
+    }
+    const std::vector<int> reports = CollectTurnReports(force->GetRulerDistrictIndex());
+    if (reports.empty()) {
+        return;
+    }
+    SetPanelsShown(holder, MainScreenPanels::None());
+    GetPlayerFlow().ShowTurnReports(reports);
+    SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
+}
+
 } // namespace
+
+std::vector<int> CollectTurnReports(int district)
+{
+    std::vector<int> reports;
+    if (GetDistrict(district) == nullptr) {
+        return reports;
+    }
+    for (int i = 0; i < kResultCount && int(reports.size()) < kTurnReportCapacity; ++i) {
+        const CResult* result = GetResultTable()->GetResult(i);
+        // An empty slot has every design bit set; a result of a former holder names another corps.
+        if (result != nullptr && result->GetDesignIndex() != kNoResultDesign &&
+            result->GetDistrictIndex() == district) {
+            reports.push_back(i);
+        }
+    }
+    return reports;
+}
 
 MainScreenHolder* GetMainScreenHolder()
 {
@@ -108,16 +133,17 @@ void RunForceStrategyAI(CForce* force, MainScreenHolder* holder)
     if (force == nullptr) {
         return;
     }
-    if (Flow().hasStrategyAi == nullptr || !Flow().hasStrategyAi() || Flow().runStrategyAi == nullptr) {
+    IStrategyFlow& strategy = GetStrategyFlow();
+    if (!strategy.HasStrategyAi()) {
         LogSkippedStep("the strategy AI");
         return;
     }
-    Flow().runStrategyAi(force->GetIndex(), holder);
+    strategy.RunStrategyAi(force->GetIndex(), holder);
 }
 
 int RunMonthTurns(int isNewGame, int isLoadedGame)
 {
-    if (Flow().hasStrategyAi != nullptr && !Flow().hasStrategyAi()) {
+    if (!GetStrategyFlow().HasStrategyAi()) {
         return 0; // the AI manager was not made at start-up
     }
     CGameData* world = GetGameData();
@@ -137,11 +163,9 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
     MainScreenHolder* holder = &s_holder;
     DestroyMainScreen(holder);
     if (CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0)) {
-        SetPanelsShown(holder, 1, 0, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::TopOnly());
         RefreshMainScreen(holder);
-        if (GetGameHooks().mainScreen.setMarkersActive != nullptr) {
-            GetGameHooks().mainScreen.setMarkersActive(holder, 0);
-        }
+        GetMainScreen().SetMarkersActive(holder, false);
     }
     SetFlowSpectatorMode(0);
     bool anyPlayer = false;
@@ -172,16 +196,14 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
         if (LeaveRequest() != kLeaveNone) {
             break;
         }
-        if (GetGameHooks().mainScreen.recordFacilityWorkFlags != nullptr) {
-            GetGameHooks().mainScreen.recordFacilityWorkFlags();
-        }
+        GetMainScreen().RecordFacilityWorkFlags();
         if (isLoadedGame == 0) {
             RecordFacilityStates(force);
-            SetPanelsShown(holder, 1, 0, 0, 0, 0);
+            SetPanelsShown(holder, MainScreenPanels::TopOnly());
             ResolveArmyArrivals(holder, force);
             RefreshTerritories(holder, force->GetIndex());
             const int s = IsFlowSpectatorMode() ? 0 : 1;
-            SetPanelsShown(holder, 1, 0, s, 0, s);
+            SetPanelsShown(holder, {true, false, s != 0, false, s != 0});
             RecordKnownOfficers(force->GetIndex());
             if (LeaveRequest() != kLeaveNone) {
                 break;
@@ -204,11 +226,11 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         return 0;
     }
     PlayStrategyBgm();
-    SetPanelsShown(holder, 1, 1, 0, 0, 0);
+    SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
     BlinkCity(holder, city);
     DestroyMainScreen(holder);
     if (CreateMainScreen(holder, 0, city, 1)) {
-        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
         RefreshMainScreen(holder);
     }
     const bool fresh = isNewGame != 0 || isLoadedGame != 0;
@@ -232,28 +254,16 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     RefreshMainScreen(holder);
     if (!fresh) {
         RunFacilityTraining(force);
-        // The turn report list belongs to the information views.
-        if (GetGameData()->GetElapsedMonths() > 0) {
-            LogSkippedStep("the turn report list");
-        }
+        ShowTurnReportList(force, holder);
         PromoteRulerRank(force);
         force->UpdateActiveHisaku();
         DropRecruitsAlreadyServing(force);
         ClearActedFlags(force);
-        if (Flow().offerPetitions != nullptr) {
-            Flow().offerPetitions(force->GetIndex());
-        } else {
-            OfferPetitions(force->GetIndex());
-        }
+        OfferPetitions(force->GetIndex());
     }
     RecordKnownOfficers(force->GetIndex());
-    if (Flow().runAdvisor != nullptr) {
-        SetMainScreenInputLock(holder, 0);
-        Flow().runAdvisor(force->GetIndex(), isLoadedGame);
-    } else {
-        SetMainScreenInputLock(holder, 0);
-        RunAdvisorTurn(force->GetIndex(), isLoadedGame);
-    }
+    SetMainScreenInputLock(holder, 0);
+    RunAdvisorTurn(force->GetIndex(), isLoadedGame);
     ClearCityTurnNotices();
     RefreshMainScreen(holder);
     if (!IsLeavingForTitleOrEnd()) {
@@ -262,15 +272,15 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     if (LeaveRequest() != kLeaveNone) {
         return 1;
     }
-    if (GetGameHooks().mainScreen.setMarkersActive != nullptr && HasMainScreen(holder)) {
-        GetGameHooks().mainScreen.setMarkersActive(holder, 0);
+    if (HasMainScreen(holder)) {
+        GetMainScreen().SetMarkersActive(holder, false);
     }
     if (IsFlowSpectatorMode()) {
         SetMainScreenInputLock(holder, 1);
-        SetPanelsShown(holder, 1, 0, 1, 0, 1);
+        SetPanelsShown(holder, MainScreenPanels::Spectating());
     } else {
         SetMainScreenInputLock(holder, 0);
-        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+        SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
     }
     // The strategy AI acts for the districts the player delegated.
     RunForceStrategyAI(force, holder);
@@ -290,18 +300,14 @@ int RunAiTurn(CForce* force, MainScreenHolder* holder)
     const bool spectating = IsFlowSpectatorMode();
     if (HasMainScreen(holder)) {
         RefreshTerritories(holder, force->GetIndex());
-        if (GetGameHooks().mainScreen.showForceBanner != nullptr) {
-            GetGameHooks().mainScreen.showForceBanner(holder, force->GetIndex());
-        }
+        GetMainScreen().ShowForceBanner(holder, force->GetIndex());
         if (spectating) {
-            if (GetGameHooks().mainScreen.focusCity != nullptr) {
-                GetGameHooks().mainScreen.focusCity(holder, c);
-            }
+            GetMainScreen().FocusCity(holder, c);
         } else {
             BlinkCity(holder, c);
         }
         const int s = spectating ? 1 : 0;
-        SetPanelsShown(holder, 1, 0, s, 0, s);
+        SetPanelsShown(holder, {true, false, s != 0, false, s != 0});
     }
     FadeInMainScreen();
     if (spectating) {
@@ -320,7 +326,7 @@ int RunAiTurn(CForce* force, MainScreenHolder* holder)
     if (HasMainScreen(holder)) {
         RefreshTerritories(holder, force->GetIndex());
         if (!spectating) {
-            SetPanelsShown(holder, 1, 0, 0, 0, 0);
+            SetPanelsShown(holder, MainScreenPanels::TopOnly());
         }
         RefreshMainScreen(holder);
     }

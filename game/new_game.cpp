@@ -1,7 +1,7 @@
 #include "game/new_game.h"
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -14,6 +14,9 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/person_status.h"
+#include "world/rules/rule_notice.h"
+#include "world/rules/succession.h"
 #include "world/world_links.h"
 
 namespace {
@@ -48,18 +51,7 @@ bool IsGone(int status)
 
 void ChangeStatus(int id, int status, int location, int quiet)
 {
-    if (GetGameHooks().newGame.changePersonStatus != nullptr) {
-        GetGameHooks().newGame.changePersonStatus(id, status, location, quiet);
-        return;
-    }
-    CPerson* person = GetPerson(id);
-    if (person == nullptr) {
-        return;
-    }
-    person->SetStatusField(status);
-    if (location >= 0) {
-        person->SetLocation(location);
-    }
+    ChangePersonStatus(id, status, location, quiet);
 }
 
 } // namespace
@@ -176,9 +168,7 @@ void FixUpPerson(int scenario, int p)
     if (added) {
         const int district = person->GetDistrictIndex();
         if (GetDistrict(district) != nullptr) {
-            if (GetGameHooks().newGame.initLoyaltyForDistrict != nullptr) {
-                GetGameHooks().newGame.initLoyaltyForDistrict(p, district);
-            }
+            person->InitLoyaltyForDistrict(district);
             person->SetJoinYear(GetGameData()->GetYear());
         }
         if (person->GetLocation() == -1) {
@@ -188,9 +178,10 @@ void FixUpPerson(int scenario, int p)
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district < kDistrictCount && d != nullptr &&
-        GetGameHooks().newGame.calcDeservedSalary != nullptr) {
-        person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
+    if (district >= 0 && district < kDistrictCount && d != nullptr) {
+        int salary = 0;
+        person->CalcDeservedSalary(&salary, d->GetForceIndex(), true);
+        person->SetSalary(ClampRange(salary, 0, 5000));
     }
 }
 
@@ -207,9 +198,7 @@ void SettleSwornBrotherhoods()
             continue;
         }
         if (IsGone(brother->GetStatus())) {
-            if (GetGameHooks().newGame.passOnSwornBrotherhood != nullptr) {
-                GetGameHooks().newGame.passOnSwornBrotherhood(q);
-            }
+            PassOnSwornBrotherhood(q);
             continue;
         }
         int count = 0;
@@ -294,10 +283,7 @@ void PlaceSpecialItems(int scenario)
     if (first == nullptr || !first->IsValid()) {
         return;
     }
-    if (GetGameHooks().newGame.askSpecialItems == nullptr) {
-        LogSkippedStep("the question of the special treasures (they stay out)");
-    }
-    if (GetGameHooks().newGame.askSpecialItems != nullptr && GetGameHooks().newGame.askSpecialItems()) {
+    if (GetPlayerFlow().AskSpecialItems()) {
         for (int id = 179; id <= 183; ++id) {
             if (CItem* item = GetItem(id)) {
                 item->SetState(0);
@@ -325,9 +311,7 @@ int StartNewGame(int scenario, int forceIndex)
         return 0;
     }
     CGameData* world = GetGameData();
-    if (GetGameHooks().newGame.playSound != nullptr) {
-        GetGameHooks().newGame.playSound(11);
-    }
+    PlayRuleSe(11);
     world->SetGameSeed(int(GetGameClockMs() % 0x7FFFu));
     for (int f = 0; f < kForceCount; ++f) {
         GetForce(f)->SetPlayer(false);
@@ -356,28 +340,21 @@ int StartNewGame(int scenario, int forceIndex)
             }
         }
     }
-    if (GetGameHooks().newGame.refreshCityGovernor != nullptr) {
-        for (int f = kFirstNewForce; f < kForceCount; ++f) {
-            if (ExistingForce(f) == nullptr) {
-                continue;
-            }
-            int cities[kCityCount];
-            const int count = CollectForceCities(cities, f); // district by district
-            for (int i = 0; i < count; ++i) {
-                GetGameHooks().newGame.refreshCityGovernor(cities[i]);
-            }
+    for (int f = kFirstNewForce; f < kForceCount; ++f) {
+        if (ExistingForce(f) == nullptr) {
+            continue;
+        }
+        int cities[kCityCount];
+        const int count = CollectForceCities(cities, f); // district by district
+        for (int i = 0; i < count; ++i) {
+            RefreshCityGovernor(cities[i]);
         }
     }
-    if (GetGameHooks().newGame.issueHaizoku == nullptr) {
-        LogSkippedStep("the officers' facility postings");
-    }
-    if (GetGameHooks().newGame.issueHaizoku != nullptr) {
-        for (int p = 0; p < kFixUpPersons; ++p) {
-            const CPerson* person = GetPerson(p);
-            const int house = person != nullptr ? person->GetWorkHouseIndex() : -1;
-            if (GetHouse(house) != nullptr) {
-                GetGameHooks().newGame.issueHaizoku(house, p);
-            }
+    for (int p = 0; p < kFixUpPersons; ++p) {
+        const CPerson* person = GetPerson(p);
+        const int house = person != nullptr ? person->GetWorkHouseIndex() : -1;
+        if (GetHouse(house) != nullptr) {
+            GetStrategyFlow().IssueHaizoku(house, p);
         }
     }
     SetUpAddedRulers();
@@ -390,26 +367,16 @@ int StartNewGame(int scenario, int forceIndex)
     }
     PlaceSpecialItems(scenario);
 
-    if (GetGameHooks().newGame.autoHaizokuForCity == nullptr) {
-        LogSkippedStep("the strategy AI's facility postings");
-    }
-    if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
-        for (int c = 0; c < kCityCount; ++c) {
-            if (GetCity(c) != nullptr) {
-                GetGameHooks().newGame.autoHaizokuForCity(c);
-            }
+    for (int c = 0; c < kCityCount; ++c) {
+        if (GetCity(c) != nullptr) {
+            GetStrategyFlow().AutoHaizokuForCity(c);
         }
     }
-    if (GetGameHooks().newGame.addKaisouRecord != nullptr) {
-        const int rulerId = player != nullptr ? player->GetRulerId() : -1;
-        const CPerson* ruler = GetPerson(rulerId);
-        GetGameHooks().newGame.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
-                                               ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId,
-                                               player != nullptr ? 1 : 0);
-    }
+    const int rulerId = player != nullptr ? player->GetRulerId() : -1;
+    const CPerson* ruler = GetPerson(rulerId);
+    AddKaisouRecord(0, player != nullptr ? player->GetIndex() : 0, ruler != nullptr ? ruler->GetCityIndex() : -1,
+                    rulerId, player != nullptr ? 1 : 0, 0, nullptr, nullptr, nullptr);
     RebuildWorldLinks();
-    if (GetGameHooks().newGame.fadeScreenToBlack != nullptr) {
-        GetGameHooks().newGame.fadeScreenToBlack();
-    }
+    GetMainScreen().FadeToBlack();
     return 1;
 }

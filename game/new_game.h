@@ -1,6 +1,7 @@
 #pragma once
 
-// Its services are GameHooks::newGame.
+// It calls the world rules directly; the strategy AI's postings, the question of the special
+// items and the fade go through the game ports (game/game_ports.h).
 
 // Ids 1,000-1,299: officers made by the user and the special officers.
 bool IsAddedPersonId(int id);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/spoken_notice.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -23,11 +23,6 @@ constexpr int kPetitionCount = 100;
 constexpr int kAbilityKinds = 4;
 constexpr int kNotSelectable = 15;
 constexpr int kSkillCount = 20;
-
-FlowHooks& Flow()
-{
-    return GetGameHooks().flow;
-}
 
 CForce* ExistingForce(int index)
 {
@@ -150,10 +145,10 @@ CPetition* SelectPetition(int forceIndex)
         ids[n] = OfferedSlot(i);
         enabled[n++] = CanPay(force, p) ? 1 : 0;
     }
-    if (n == 0 || Flow().pickPetition == nullptr) {
+    if (n == 0) {
         return nullptr;
     }
-    const int chosen = Flow().pickPetition(ids, enabled, n);
+    const int chosen = GetPlayerFlow().PickPetition(std::span<const int>(ids, size_t(n)), enabled);
     // A disabled or unknown entry is no choice: the list cannot pay for it.
     if (chosen < 0 || chosen >= n || enabled[chosen] == 0) {
         return nullptr;
@@ -184,11 +179,11 @@ int ChoosePetitionOfficer(const CPetition* petition, const int* persons, int cou
         ShowRuleNotice(10566, {});
         eligible.assign(persons, persons + count);
     }
-    if (Flow().pickPetitionOfficer == nullptr || eligible.empty()) {
+    if (eligible.empty()) {
         return -1;
     }
     for (;;) {
-        const int chosen = Flow().pickPetitionOfficer(eligible.data(), int(eligible.size()));
+        const int chosen = GetPlayerFlow().PickPetitionOfficer(eligible);
         if (chosen < 0 || chosen >= int(eligible.size())) {
             return -1;
         }

@@ -18,7 +18,7 @@ void RunPetitionCommand(int force);
 void PickOfferedPetition(int force, int count, const int* list, int key);
 void PickSkillPetitions(const int* list, int force, int count);
 
-// The player's choices (through GameHooks::flow); none: null or -1.
+// The player's choices (through the player flow port); none: null or -1.
 CPetition* SelectPetition(int force);
 int ChoosePetitionOfficer(const CPetition* petition, const int* persons, int count);
 void ExecutePetition(int officer, int force, const CPetition* petition);

@@ -5,7 +5,6 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
@@ -20,6 +19,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/rule_notice.h"
 #include "world/save_block.h"
 
 namespace {
@@ -361,9 +361,9 @@ int WriteSaveSlot(int slot)
     }
     if (!ok) {
         const int error = file.GetLastError() != 0 ? file.GetLastError() : host::GetLastError();
-        if (GetGameHooks().showSaveFailure != nullptr) {
-            GetGameHooks().showSaveFailure(error);
-        }
+        // Sound 16 and message 5018 with the system's error number.
+        PlayRuleSe(16);
+        ShowRuleNotice(5018, {}, {error});
         return 0;
     }
     SaveSystemData();

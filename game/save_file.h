@@ -148,4 +148,4 @@ int GetMostRecentSaveSlot();
 // Empties the slot table and forgets the last saved slot, as at start-up. Tests call this in SetUp.
 void ResetSaveSlots();
 
-// A failed save is shown through GameHooks::showSaveFailure.
+// A failed save is shown as sound 16 and message 5018 with the error number.

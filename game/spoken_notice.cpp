@@ -1,6 +1,6 @@
 #include "game/spoken_notice.h"
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "world/person.h"
 #include "world/rules/rule_notice.h"
 #include "world/world_hooks.h"
@@ -31,31 +31,24 @@ WorldNotice MakeNotice(int messageId, std::initializer_list<CObject*> objects, s
 void ShowSpokenNotice(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
                       std::initializer_list<int> numbers, const char* text)
 {
-    FlowHooks& flow = GetGameHooks().flow;
-    if (flow.showPersonNotice == nullptr || speaker == nullptr) {
+    if (speaker == nullptr) {
         ShowRuleNotice(messageId, objects, numbers, text);
         return;
     }
-    flow.showPersonNotice(speaker->GetId(), MakeNotice(messageId, objects, numbers, text));
+    GetPlayerFlow().ShowPersonNotice(speaker->GetId(), MakeNotice(messageId, objects, numbers, text));
 }
 
 int AskSpokenYesNo(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
                    std::initializer_list<int> numbers, const char* text)
 {
-    FlowHooks& flow = GetGameHooks().flow;
-    if (flow.askPersonYesNo == nullptr || speaker == nullptr) {
+    if (speaker == nullptr) {
         return AskNoticeYesNo(messageId, objects, numbers, text);
     }
-    return flow.askPersonYesNo(speaker->GetId(), MakeNotice(messageId, objects, numbers, text)) != 0 ? 1 : 0;
+    return GetPlayerFlow().AskPersonYesNo(speaker->GetId(), MakeNotice(messageId, objects, numbers, text)) ? 1 : 0;
 }
 
 int AskNoticeYesNo(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
                    const char* text)
 {
-    FlowHooks& flow = GetGameHooks().flow;
-    if (flow.askYesNo == nullptr) {
-        LogSkippedStep("a yes/no question (answered no)");
-        return 0;
-    }
-    return flow.askYesNo(MakeNotice(messageId, objects, numbers, text)) != 0 ? 1 : 0;
+    return GetPlayerFlow().AskYesNo(MakeNotice(messageId, objects, numbers, text)) ? 1 : 0;
 }

@@ -5,8 +5,8 @@
 class CObject;
 class CPerson;
 
-// A notice spoken by a person in the message window (GameHooks::flow.showPersonNotice); a plain
-// notice where the window cannot show a speaker. Objects and numbers as in ShowRuleNotice.
+// A notice spoken by a person in the message window (the player flow's port); a
+// plain notice without a speaker. Objects and numbers as in ShowRuleNotice.
 void ShowSpokenNotice(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
                       std::initializer_list<int> numbers = {}, const char* text = nullptr);
 // Yes (1) or no (0) asked by a person; no when the window cannot ask.

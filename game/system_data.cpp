@@ -6,8 +6,8 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "host/file_rename.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
@@ -127,9 +127,7 @@ int LoadSystemData()
     }
     GameOptionsRecord& options = GetGameOptions();
     CopyImageToOptions(options);
-    if (GetGameHooks().applyVolumes != nullptr) {
-        GetGameHooks().applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(),
-                                    options.GetVoiceVolumeSetting());
-    }
+    GetEventsAndSound().ApplyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(),
+                                     options.GetVoiceVolumeSetting());
     return 1;
 }

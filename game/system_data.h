@@ -26,4 +26,4 @@ bool SaveSystemData();
 // File to the live record and the volumes to the sound manager; 0 leaves the record alone.
 int LoadSystemData();
 
-// The sound manager's volume setters are GameHooks::applyVolumes.
+// The sound manager's volumes are applied through the events-and-sound port.

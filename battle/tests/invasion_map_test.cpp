@@ -16,10 +16,11 @@
 #include "battle/tests/battle_fixture.h"
 #include "game/army_arrivals.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
+#include "game/tests/scripted_game_ports.h"
 #include "ovgl/memory_allocator.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -105,7 +106,6 @@ protected:
         m_general = std::malloc(m_generalSize);
         ASSERT_NE(m_general, nullptr);
         ovgl::GetMemoryArena(kGeneralArena)->Initialize(m_general, m_generalSize, 4, 4, 16);
-        m_saved = GetGameHooks();
         m_saves = fs::temp_directory_path() / ("qv_invasion_map_" + std::to_string(::getpid()));
         fs::create_directories(m_saves);
         SetSaveFolderOverride(m_saves.c_str());
@@ -120,11 +120,19 @@ protected:
         ResetBattleState(GetBattleState());
         ResetBattleRun();
         s_battles.clear();
-        GameHooks& hooks = GetGameHooks();
-        hooks.flow.startArmyBattle = &RecordedBattle;
-        hooks.flow.canSortieFromCity = [](int, int, int*, int) { return 1; };
-        // The city's governor comes out with a unit of the city's troops.
-        hooks.flow.runDefenderSortieDialog = [](int, int target, int) {
+        m_defence.canSortie = true;
+        ScriptedGamePorts::Install(nullptr, nullptr, nullptr, &m_defence, &m_battles, nullptr);
+    }
+    struct Battles final : CScriptedBattleFlow {
+        int StartArmyBattle(const int* setup, const int* strategies, bool resultOnly) override
+        {
+            return RecordedBattle(setup, strategies, resultOnly ? 1 : 0);
+        }
+    } m_battles;
+    // The city's governor comes out with a unit of the city's troops.
+    struct Defence final : CScriptedStrategyFlow {
+        int RunDefenderSortieDialog(int, int target, int) override
+        {
             CCity* city = GetCity(target);
             const int slot = 30;
             CGunzei* army = GetGunzei(slot);
@@ -140,11 +148,11 @@ protected:
             army->AddButai(governor);
             RebuildCityPersonLists();
             return slot;
-        };
-    }
+        }
+    } m_defence;
     void TearDown() override
     {
-        GetGameHooks() = m_saved;
+        ResetGamePorts();
         ResetWorldHooks();
         SetSaveFolderOverride(nullptr);
         SetModuleFolderOverride(nullptr);
@@ -180,7 +188,6 @@ protected:
     std::vector<uint8_t> m_arenas[3];
     std::string m_folder;
     fs::path m_saves;
-    GameHooks m_saved;
     static constexpr int kGeneralArena = 7;
     void* m_general = nullptr;
     size_t m_generalSize = 0;

@@ -12,13 +12,14 @@
 #include "event/tests/event_fixture.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "game/scramble.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/bytes.h"
 #include "host/process.h"
 #include "world/city.h"
@@ -291,8 +292,15 @@ protected:
         EventRunTest::SetUp();
         InstallWorldRules();
         ResetFlowState();
-        GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
+        SetEventsAndSound(&m_events);
     }
+    // The event scripts run as in the game.
+    struct Events final : CScriptedEventsAndSound {
+        int RunEventTrigger(int type, int force, int rank, int kind) override
+        {
+            return RunEventTriggerOfType(type, force, rank, kind);
+        }
+    } m_events;
 
     void TearDown() override
     {
@@ -338,7 +346,6 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     script.force = player;
     script.monthLimit = 5;
     InstallHeadlessRun(script);
-    GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
     RunStrategyLoop(1);
 
     EXPECT_EQ(Shown("群雄が覇を競う時代"), 1) << "the opening\n" << LogText();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The game flow's title and start menu (its FlowHooks playOpening and runStartDialog).
+// The game flow's title and start menu (the start menus port's PlayOpening and RunStartDialog).
 // The title again after every return that was not a click through, until the window closes.
 void PlayOpeningTitle();
 // The start menu: the game flow's result code; {scenario, force} for a new game.

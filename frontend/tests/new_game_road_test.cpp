@@ -20,7 +20,8 @@
 #include "frontend/startup/title_backdrop_cache.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
@@ -57,6 +58,29 @@
 
 namespace {
 
+void (*s_officerEditor)() = nullptr;
+
+// The title and the start menu as the game runs them; the officer editor a test's own.
+class CRealStartMenus final : public CScriptedStartMenus {
+public:
+    void PlayOpening() override { PlayOpeningTitle(); }
+    int RunStartDialog(int* scenario, int* force) override { return RunStartMenuForFlow(scenario, force); }
+    void RunOfficerEditor() override
+    {
+        if (s_officerEditor != nullptr) {
+            s_officerEditor();
+        }
+    }
+};
+
+CRealStartMenus s_startMenus;
+
+// Over the headless run's script: the player goes through the real title and start menu.
+void UseTheStartMenus()
+{
+    SetStartMenus(&s_startMenus);
+}
+
 namespace fs = std::filesystem;
 
 struct TurnSeen {
@@ -88,6 +112,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        s_officerEditor = nullptr;
         ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
         ResetDisplayManager();
         SetShellDisplay(nullptr);
@@ -210,8 +235,7 @@ void NewGameRoadTest::PlayFromTheTitle(int card, int scenario)
     script.monthLimit = 1;
     script.onPlayerTurn = &RecordTurn;
     InstallHeadlessRun(script);
-    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
-    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+    UseTheStartMenus();
 
     const uint32_t t0 = host::TimeGetTime();
     ClickAt(640, 400, t0 + 100); // the title
@@ -253,9 +277,8 @@ TEST_F(NewGameRoadTest, TheSecondScenarioCardStartsTheSecondDefaultScenario)
 TEST_F(NewGameRoadTest, AQuitInTheTitleEndsTheProgram)
 {
     InstallHeadlessRun(HeadlessRunScript());
-    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
-    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
-    GetGameHooks().flow.askYesNo = nullptr; // a closing window answers the quit question itself
+    UseTheStartMenus();
+    SetPlayerFlow(nullptr); // a closing window answers the quit question itself
     host::headless::PushInput(WM_QUIT, 0, 0, host::TimeGetTime() + 200);
     EXPECT_EQ(RunGame(), 1) << "a quit in the title";
     EXPECT_TRUE(s_turns.empty());
@@ -264,9 +287,8 @@ TEST_F(NewGameRoadTest, AQuitInTheTitleEndsTheProgram)
 TEST_F(NewGameRoadTest, AQuitInTheStartMenuEndsTheProgram)
 {
     InstallHeadlessRun(HeadlessRunScript());
-    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
-    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
-    GetGameHooks().flow.askYesNo = nullptr;
+    UseTheStartMenus();
+    SetPlayerFlow(nullptr);
     ClickAt(640, 400, host::TimeGetTime() + 100);
     host::headless::PushInput(WM_QUIT, 0, 0, host::TimeGetTime() + 5000);
     EXPECT_EQ(RunGame(), 1) << "a quit in the start menu";
@@ -519,8 +541,7 @@ public:
         script.monthLimit = 1;
         script.onPlayerTurn = &RecordTurn;
         InstallHeadlessRun(script);
-        GetGameHooks().flow.playOpening = &PlayOpeningTitle;
-        GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+        UseTheStartMenus();
 
         const Rect screen{0, 0, 1280, 800};
         t0 += delay;
@@ -595,7 +616,7 @@ void RunEditorMakingTwoOfficers()
 TEST_F(NewOfficerRoadTest, OfficersMadeInTheEditorOpenedFromTheStartMenuServeInTheNewGame)
 {
     s_editorRuns = 0;
-    GetGameHooks().flow.runOfficerEditor = &RunEditorMakingTwoOfficers;
+    s_officerEditor = &RunEditorMakingTwoOfficers;
     const uint32_t t0 = host::TimeGetTime();
     ClickAt(640, 400, t0 + 100); // the title
     ClickAt(entryCentre(3).x, entryCentre(3).y, t0 + 4000); // the officer editor

@@ -15,7 +15,8 @@
 #include "ui/view/display_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "ui/sprite/image_sprite.h"
@@ -250,10 +251,17 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheStartMenuAndConti
     ResetSaveSlots();
 
     s_startDialogCalls = 0;
-    GetGameHooks().flow.runStartDialog = [](int*, int*) { return s_startDialogCalls++ == 0 ? 1 : 5; };
-    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
-        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
+    // The start menu asks for a saved game once, then quits; the save list is the real dialog.
+    struct Menus final : CScriptedStartMenus {
+        int RunStartDialog(int*, int*) override { return s_startDialogCalls++ == 0 ? 1 : 5; }
+        bool ChooseSaveFile(char* name, int size, bool fromMainScreen) override
+        {
+            return RunSavedataLoadDialog(name, size, fromMainScreen ? 1 : 0);
+        }
     };
+    static Menus s_menus;
+    s_menus = Menus();
+    SetStartMenus(&s_menus);
     const Rect slot = SlotButtonRect(7);
     ASSERT_GT(slot.w, 0);
     ClickCentre(slot, host::TimeGetTime() + 200);

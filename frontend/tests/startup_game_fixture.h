@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/config_edit_manager.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
 #include "host/clock.h"
 #include "host/display.h"
@@ -62,11 +62,6 @@ protected:
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
         ResetConfigEditManager();
-        // The game's settings reach the store as the program's start-up wires them.
-        GetGameHooks().getSettingsDword = [](const char* name, uint32_t* value) {
-            return GetRegistryDword(name, value) != 0;
-        };
-        GetGameHooks().setSettingsDword = [](const char* name, uint32_t value) { SetRegistryDword(name, value); };
     }
     void TearDown() override
     {

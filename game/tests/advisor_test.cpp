@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/game_options.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -32,6 +33,47 @@ namespace {
 
 std::vector<int> s_lines;
 int s_answer = 1;
+std::vector<WorldNotice>* s_spokenInto = nullptr;
+std::vector<int>* s_speakersInto = nullptr;
+std::vector<std::string>* s_guidanceInto = nullptr;
+
+// The player as these tests script him: every spoken line into s_lines (or into the list a test
+// points at), his yes or no from s_answer; guidance lines spoken as notices unless recorded.
+class CAdvisorPlayer final : public CScriptedPlayerFlow {
+public:
+    void ShowPersonNotice(int speaker, const WorldNotice& n) override
+    {
+        if (s_spokenInto != nullptr) {
+            s_spokenInto->push_back(n);
+            return;
+        }
+        if (s_speakersInto != nullptr) {
+            s_speakersInto->push_back(speaker);
+        }
+        s_lines.push_back(n.messageId);
+    }
+    bool AskPersonYesNo(int, const WorldNotice& n) override
+    {
+        s_lines.push_back(n.messageId);
+        return s_answer != 0;
+    }
+    void ShowGuideNotice(int speaker, int, const WorldNotice& n) override
+    {
+        if (s_guidanceInto != nullptr) {
+            s_guidanceInto->push_back(std::to_string(n.messageId));
+        } else {
+            ShowPersonNotice(speaker, n);
+        }
+    }
+    void EndGuidance() override
+    {
+        if (s_guidanceInto != nullptr) {
+            s_guidanceInto->push_back("e");
+        }
+    }
+};
+
+CAdvisorPlayer s_player;
 
 class AdvisorTest : public GameTest {
 protected:
@@ -45,11 +87,10 @@ protected:
         s_lines.clear();
         s_answer = 1;
         GetWorldHooks().showNotice = [](const WorldNotice& n) { s_lines.push_back(n.messageId); };
-        GetGameHooks().flow.showPersonNotice = [](int, const WorldNotice& n) { s_lines.push_back(n.messageId); };
-        GetGameHooks().flow.askPersonYesNo = [](int, const WorldNotice& n) {
-            s_lines.push_back(n.messageId);
-            return s_answer;
-        };
+        s_spokenInto = nullptr;
+        s_speakersInto = nullptr;
+        s_guidanceInto = nullptr;
+        SetPlayerFlow(&s_player);
         for (int p = 448; p <= 453; ++p) {
             SetParam(p, 0); // every proposal with a threshold stays silent
         }
@@ -58,7 +99,7 @@ protected:
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         GameTest::TearDown();
     }
 
@@ -101,8 +142,9 @@ std::vector<int> SpokenAmong(std::initializer_list<int> ids)
 void RunBriefingRecorded()
 {
     s_spoken.clear();
-    GetGameHooks().flow.showPersonNotice = [](int, const WorldNotice& n) { s_spoken.push_back(n); };
+    s_spokenInto = &s_spoken;
     RunAdvisorBriefing(fixture::kPlayerForce);
+    s_spokenInto = nullptr;
 }
 
 TEST_F(AdvisorTest, TheBriefingsRankRemarkFollowsTheRankAndTheDynasty)
@@ -384,11 +426,9 @@ TEST_F(AdvisorTest, AGuidanceSequenceDimsTheScreenOnceBeforeItsFirstLineAndEndsT
         s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
     };
     GetWorldHooks().guide.beginMessage = [](uint32_t) { s_steps.push_back("w"); };
-    GetGameHooks().flow.showGuideNotice = [](int, int, const WorldNotice& n) {
-        s_steps.push_back(std::to_string(n.messageId));
-    };
-    GetGameHooks().flow.endGuidance = [] { s_steps.push_back("e"); };
+    s_guidanceInto = &s_steps;
     ShowGuidanceSequence(3, fixture::kPlayerForce);
+    s_guidanceInto = nullptr;
     EXPECT_EQ(s_steps, std::vector<std::string>({"b", "w", "10982", "10983", "10984", "e"}));
 }
 
@@ -421,10 +461,7 @@ TEST_F(AdvisorTest, TheCommandsGuidanceIsSpokenOnceEachTheDiplomacysByTheEnvoyOr
 {
     static std::vector<int> s_speakers;
     s_speakers.clear();
-    GetGameHooks().flow.showPersonNotice = [](int speaker, const WorldNotice& n) {
-        s_speakers.push_back(speaker);
-        s_lines.push_back(n.messageId);
-    };
+    s_speakersInto = &s_speakers;
     const int advisor = GetForceAdvisorId(fixture::kPlayerForce);
     ShowKazouGuidance(fixture::kPlayerForce);
     ShowKazouGuidance(fixture::kPlayerForce);
@@ -474,14 +511,18 @@ void OnlyProposal(int p)
 std::vector<int> s_aiPlans;
 std::vector<int> s_codesSeen;
 
-int FakeHisakuChoice(int, const int* codes, int* list)
-{
-    s_codesSeen.assign(codes, codes + 20);
-    for (size_t i = 0; i < s_aiPlans.size(); ++i) {
-        list[i] = s_aiPlans[i];
+// The strategy AI's choice of plans: the test's list, the codes it was given kept.
+class CPlanChoosingAi final : public CScriptedStrategyFlow {
+public:
+    int ChooseHisakuTargets(int, const int* codes, int* list) override
+    {
+        s_codesSeen.assign(codes, codes + 20);
+        for (size_t i = 0; i < s_aiPlans.size(); ++i) {
+            list[i] = s_aiPlans[i];
+        }
+        return int(s_aiPlans.size());
     }
-    return int(s_aiPlans.size());
-}
+};
 
 } // namespace
 
@@ -562,7 +603,8 @@ TEST_F(AdvisorTest, TheComputersPlanChoiceBringsTheSecretPlanProposal)
         record.SetBits(21, 0, 5, 1);
         GetHisakuTable()->GetHisaku(h)->SetCost(h == 19 ? 30'000 : 1000);
     }
-    GetGameHooks().flow.chooseHisakuTargets = &FakeHisakuChoice;
+    static CPlanChoosingAi s_ai;
+    SetStrategyFlow(&s_ai);
     struct PlanCase {
         int month;
         int gold;

@@ -9,8 +9,8 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/save_file.h"
 #include "game/system_data.h"
 #include "game/tests/game_fixture.h"
@@ -18,6 +18,7 @@
 #include "tools/lnk/lnk_writer.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -105,10 +106,13 @@ TEST_F(DamagedInputTest, SaveFailureNoticeGetsTheFileSystemsCode)
 {
     static int s_code = 0;
     s_code = 0;
-    GetGameHooks().showSaveFailure = [](int code) { s_code = code; };
+    GetWorldHooks().showNotice = [](const WorldNotice& n) {
+        if (n.messageId == 5018 && n.numberCount > 0) {
+            s_code = n.numbers[0];
+        }
+    };
     fs::create_directories(SavePath("SaveDat_05.QVU.tmp")); // the temporary file cannot be made
     EXPECT_EQ(WriteSaveSlot(5), 0);
-    GetGameHooks().showSaveFailure = nullptr;
     EXPECT_NE(s_code, 0);
     EXPECT_NE(s_code, -1) << "the code the file system gave, not a placeholder";
     EXPECT_FALSE(fs::exists(SavePath("SaveDat_05.QVU")));

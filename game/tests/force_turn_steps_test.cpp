@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/month_turns.h"
 #include "game/tests/game_fixture.h"
 #include "world/adjust_param.h"

@@ -5,8 +5,8 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
-#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/lnk_file.h"
 #include "game/save_file.h"
 #include "game/system_data.h"
@@ -40,10 +40,10 @@ void GameTest::SetUp()
     SetSaveFolderOverride(m_saveDir.c_str());
     SetModuleFolderOverride(m_moduleDir.c_str());
     OpenLogFileAtPath((m_root / "Qorvu.log").c_str());
+    setenv("QORVU_CONFIG_DIR", (m_root / "config").c_str(), 1); // this test's settings store
 
     s_now = 0;
-    ResetGameHooks();
-    GetGameHooks().getClockMs = &FakeClock;
+    ResetGamePorts();
     GetWorldHooks().getClockMs = &FakeClock;
     InstallScenarioFiles();
     FailNextWriteAfterForTests(-1);
@@ -73,6 +73,7 @@ void GameTest::TearDown()
 void GameTest::SetClock(uint32_t ms)
 {
     s_now = ms;
+    FixGameClock(ms);
 }
 
 void GameTest::MakePerson(int id, const char* surname, int status, int birthYear)

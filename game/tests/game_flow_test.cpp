@@ -11,8 +11,8 @@
 #include "game/army_arrivals.h"
 #include "game/battle_aftermath.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
@@ -21,6 +21,7 @@
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "world/adjust_param.h"
@@ -31,8 +32,10 @@
 #include "world/gunzei.h"
 #include "world/new_officer_file.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/person_status.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
 #include "world/world_links.h"
@@ -430,19 +433,25 @@ TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
 TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
 {
     UseDefaultData();
-    static std::vector<std::string> s_steps;
-    s_steps.clear();
-    FlowHooks& flow = GetGameHooks().flow;
-    flow.runStartDialog = [](int*, int*) {
-        s_steps.push_back("menu");
-        return s_steps.size() == 1 ? int(kStartOnline) : int(kStartQuit);
-    };
-    flow.runOnlineLoop = [] { s_steps.push_back("online"); };
-    flow.fadeBackFromOnline = [] { s_steps.push_back("fade back"); };
-    flow.askYesNo = [](const WorldNotice&) { return 1; };
+    CScriptedStartMenus menus;
+    menus.starts.push_back({int(kStartOnline), -1, -1});
+    menus.starts.push_back({int(kStartQuit), -1, -1});
+    SetStartMenus(&menus);
+    CScriptedPlayerFlow player;
+    player.answerWhenEmpty = true;
+    SetPlayerFlow(&player);
     EXPECT_EQ(RunGame(), 1);
-    EXPECT_EQ(s_steps, (std::vector<std::string>{"menu", "online", "fade back", "menu"}));
+    std::vector<std::string> steps;
+    for (const std::string& call : menus.calls) {
+        if (call == "RunStartDialog" || call == "RunOnlineLoop" || call == "FadeBackFromOnline") {
+            steps.push_back(call);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"RunStartDialog", "RunOnlineLoop", "FadeBackFromOnline",
+                                               "RunStartDialog"}));
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
+    SetStartMenus(nullptr);
+    SetPlayerFlow(nullptr);
 }
 
 TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
@@ -455,15 +464,21 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     world->SetTurnOrderEntry(0, 5);
     world->SetTurnOrderEntry(1, 2);
     world->SetTurnOrderEntry(2, 9);
-    static std::vector<int> s_order;
-    s_order.clear();
-    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_order.push_back(force); };
-    static int s_records = 0;
-    s_records = 0;
-    GetGameHooks().mainScreen.recordFacilityWorkFlags = [] { ++s_records; };
+    CScriptedStrategyFlow commands;
+    CScriptedMainScreen screen;
+    screen.makesWindows = false;
+    ScriptedGamePorts::Install(&screen, nullptr, nullptr, &commands, nullptr, nullptr);
     EXPECT_EQ(RunMonthTurns(0, 0), 1);
-    EXPECT_EQ(s_order, (std::vector<int>{9, 2, 5}));
-    EXPECT_EQ(s_records, 3) << "the city screen's work flags are recorded after every force's turn";
+    std::vector<std::string> executed;
+    for (const std::string& line : commands.calls) {
+        if (line.rfind("ExecuteForceCommands", 0) == 0) {
+            executed.push_back(line);
+        }
+    }
+    EXPECT_EQ(executed,
+              (std::vector<std::string>{"ExecuteForceCommands 9", "ExecuteForceCommands 2", "ExecuteForceCommands 5"}));
+    EXPECT_EQ(screen.Count("RecordFacilityWorkFlags"), 3)
+        << "the city screen's work flags are recorded after every force's turn";
     EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
 }
 
@@ -484,19 +499,65 @@ TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsIt
     ASSERT_TRUE(GetCity(5)->IsGovernedByRuler());
     static std::vector<int> s_steps;
     s_steps.clear();
-    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
-    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
-        s_steps.push_back(100 + type);
-        return 0;
-    };
+    // The commands and the event triggers, in one order.
+    struct Commands final : CScriptedStrategyFlow {
+        void ExecuteForceCommands(int force, MainScreenHolder*) override { s_steps.push_back(force); }
+    } commands;
+    struct Events final : CScriptedEventsAndSound {
+        int RunEventTrigger(int type, int, int, int) override
+        {
+            s_steps.push_back(100 + type);
+            return 0;
+        }
+    } events;
+    ScriptedGamePorts::Install(nullptr, nullptr, nullptr, &commands, nullptr, &events);
     HeadlessRunScript script;
     InstallHeadlessRun(script);
-    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
     EXPECT_EQ(RunMonthTurns(0, 1), 1);
     EXPECT_EQ(s_steps, (std::vector<int>{1})) << "force 3 acted before the save; the player's turn skips its start";
     s_steps.clear();
     EXPECT_EQ(RunMonthTurns(1, 0), 1);
     EXPECT_EQ(s_steps, (std::vector<int>{100, 3, 1})) << "trigger type 0 once, then the turns";
+}
+
+// The player's turn shows the month's facility results of his ruler's corps, and only those.
+TEST_F(GameFlowTest, ThePlayersTurnListsTheMonthsReportsOfHisRulersCorps)
+{
+    MakeForce(2, 102);
+    GetGameData()->SetTurnOrderEntry(0, 2);
+    GetForce(2)->SetPlayer(true);
+    GetCity(5)->SetDistrict(2);
+    GetGameData()->GetDistrict(2)->SetIndex(2);
+    GetGameData()->GetDistrict(2)->SetForce(2);
+    GetGameData()->GetDistrict(2)->SetCommander(102);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(102)->SetLocation(5);
+    GetCity(5)->SetGovernor(102);
+    RebuildWorldLinks();
+    GetGameData()->SetElapsedMonths(3);
+    for (int i = 0; i < 480; ++i) {
+        GetResultTable()->GetResult(i)->SetDesign(-1); // every slot empty
+    }
+    const int ours = 5 * 12, another = 5 * 12 + 1, empty = 5 * 12 + 2;
+    GetResultTable()->GetResult(ours)->SetDesign(3);
+    GetResultTable()->GetResult(ours)->SetDistrict(2);
+    GetResultTable()->GetResult(another)->SetDesign(3);
+    GetResultTable()->GetResult(another)->SetDistrict(1); // the corps that held the city before
+    GetResultTable()->GetResult(empty)->SetDistrict(2);
+    EXPECT_EQ(CollectTurnReports(2), std::vector<int>{ours});
+
+    CScriptedPlayerFlow player;
+    CScriptedMainScreen screen;
+    ScriptedGamePorts::Install(&screen, nullptr, &player, nullptr, nullptr, nullptr);
+    MainScreenHolder holder;
+    ASSERT_EQ(RunPlayerTurn(GetForce(2), &holder, 0, 0), 1);
+    EXPECT_EQ(player.Count("ShowTurnReports"), 1);
+    EXPECT_EQ(player.lastReports, std::vector<int>{ours});
+
+    // The first month has nothing to report yet.
+    GetGameData()->SetElapsedMonths(0);
+    ASSERT_EQ(RunPlayerTurn(GetForce(2), &holder, 0, 0), 1);
+    EXPECT_EQ(player.Count("ShowTurnReports"), 1);
 }
 
 TEST_F(GameFlowTest, ALeaveRequestDuringATurnEndsTheMonthAndTheLoopHandlesIt)
@@ -508,12 +569,16 @@ TEST_F(GameFlowTest, ALeaveRequestDuringATurnEndsTheMonthAndTheLoopHandlesIt)
     RebuildWorldLinks();
     static std::vector<int> s_order;
     s_order.clear();
-    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) {
-        s_order.push_back(force);
-        if (force == 2) {
-            RequestReturnToTitle();
+    struct Commands final : CScriptedStrategyFlow {
+        void ExecuteForceCommands(int force, MainScreenHolder*) override
+        {
+            s_order.push_back(force);
+            if (force == 2) {
+                RequestReturnToTitle();
+            }
         }
-    };
+    } commands;
+    SetStrategyFlow(&commands);
     RunStrategyLoop(1);
     EXPECT_EQ(s_order, (std::vector<int>{3, 2}));
     EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
@@ -521,16 +586,15 @@ TEST_F(GameFlowTest, ALeaveRequestDuringATurnEndsTheMonthAndTheLoopHandlesIt)
 
 TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
 {
-    static int s_endings = 0;
-    s_endings = 0;
-    GetGameHooks().flow.playEndingMovie = [] { ++s_endings; };
+    CScriptedPlayerFlow player;
+    SetPlayerFlow(&player);
     RequestGameEnd(1, -1);
     RunStrategyLoop(0);
     EXPECT_EQ(GetGame()->GetEndCode(), 2);
-    EXPECT_EQ(s_endings, 0);
+    EXPECT_EQ(player.Count("PlayEndingMovie"), 0);
     RequestGameEnd(0, -1);
     RunStrategyLoop(0);
-    EXPECT_EQ(s_endings, 1);
+    EXPECT_EQ(player.Count("PlayEndingMovie"), 1) << "the player's victory asks for the ending movie";
 }
 
 TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
@@ -602,10 +666,14 @@ TEST_F(GameFlowTest, TheBattleModeFollowsTheOptionAndWhoFights)
     RebuildWorldLinks();
     static int s_answer = 0;
     static int s_asked = 0;
-    GetGameHooks().flow.askYesNo = [](const WorldNotice& notice) {
-        s_asked = notice.messageId;
-        return s_answer;
-    };
+    struct Player final : CScriptedPlayerFlow {
+        bool AskYesNo(const WorldNotice& notice) override
+        {
+            s_asked = notice.messageId;
+            return s_answer != 0;
+        }
+    } player;
+    SetPlayerFlow(&player);
     int setup[kBattleSlots];
     for (int& s : setup) {
         s = -1;
@@ -674,13 +742,12 @@ TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
     static std::string s_name;
     s_name = "SaveDat_07.QVU";
     WriteBytes(SavePath(s_name), std::vector<uint8_t>(300, 0x33)); // no magic
-    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder*) {
-        std::snprintf(name, size_t(size), "%s", s_name.c_str());
-        return true;
-    };
+    CScriptedStartMenus menus;
+    menus.saveFiles.push_back(s_name);
+    SetStartMenus(&menus);
     EXPECT_EQ(LoadGameFromSlot(nullptr), 0);
     EXPECT_EQ(World(), before);
-    GetGameHooks().flow.chooseSaveFile = nullptr;
+    SetStartMenus(nullptr);
     EXPECT_EQ(LoadGameFromSlot(nullptr), 0) << "no save list: nothing loaded";
     EXPECT_NE(LogText().find("the save list is not available"), std::string::npos);
 }
@@ -744,6 +811,106 @@ TEST_F(BattleTest, ACapturedPlayerRulerAtTheHardestLevelHeldByAForceThatDislikes
     EXPECT_EQ(GetPerson(101)->GetStatus(), kStatusDead) << "a chance of 160 against draws of 0-99";
 }
 
+// The player holds a captured ruler: he hears him out and keeps him (released) or executes him.
+TEST_F(BattleTest, ACapturedRulerBeforeThePlayerIsKeptOrExecutedAsHeAnswers)
+{
+    struct Case {
+        bool keep;
+        int status;
+        std::vector<std::string> voices;
+        std::vector<int> spoken;
+    };
+    const Case cases[] = {
+        {true, kStatusServing, {"PlayPersonVoiceLine 102 3", "PlayPersonVoiceLine 102 9"}, {5301, 5303}},
+        {false, kStatusDead, {"PlayPersonVoiceLine 102 3", "PlayPersonVoiceLine 102 8"}, {5301, 5302}},
+    };
+    for (const Case& c : cases) {
+        GetForce(1)->SetPlayer(true);
+        CScriptedPlayerFlow player;
+        player.answers.push_back(c.keep);
+        CScriptedEventsAndSound sound;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, nullptr, nullptr, &sound);
+        CapturedRulers lists;
+        lists.Clear();
+        lists.rulers[10] = 102; // force 2's ruler, taken by officer 111 of the player's force
+        lists.captors[10] = 111;
+        ChangePersonStatus(102, kStatusCaptive, 3, 1);
+        DecideCapturedRulers(lists);
+        EXPECT_EQ(player.Count("AskKeepCapturedRuler 102 111"), 1) << "keep " << c.keep;
+        EXPECT_EQ(GetPerson(102)->GetStatus(), c.status) << "keep " << c.keep;
+        EXPECT_EQ(sound.calls, c.voices) << "keep " << c.keep;
+        EXPECT_EQ(player.MessageIds(), c.spoken) << "keep " << c.keep;
+    }
+}
+
+// The secret plans of a battle: a computer side's from the computer's choice, the player's side
+// from his pick only where his ruler's corps is not on the field.
+TEST_F(BattleTest, EachSidesBattlePlanIsPickedForItAndHandedToTheBattle)
+{
+    struct Case {
+        bool playerAttacks;
+        std::vector<std::string> asked;
+        std::pair<int, int> strategies;
+    };
+    const Case cases[] = {
+        {false, {"PickAiBattleHisaku 1", "PickAiBattleHisaku 2"}, {4, 6}},
+        // The player's army is of a corps he delegated (not his ruler's): he picks for it.
+        {true, {"PickBattleHisaku 1", "PickAiBattleHisaku 2"}, {4, 6}},
+    };
+    for (const Case& c : cases) {
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            GetGunzei(a)->Reset();
+        }
+        GetCity(3)->SetTroops(4000);
+        GetCity(4)->SetTroops(3000);
+        GetCity(4)->SetDistrict(2);
+        GetForce(1)->SetPlayer(c.playerAttacks);
+        // City 3 is held by corps 3 of force 1, under officer 111 rather than the ruler.
+        CDistrict* corps = GetGameData()->GetDistrict(3);
+        corps->SetIndex(3);
+        corps->SetForce(1);
+        corps->SetCommander(111);
+        GetPerson(111)->SetDistrictIndex(3);
+        GetCity(3)->SetDistrict(3);
+        RebuildWorldLinks();
+        CScriptedBattleFlow battles;
+        battles.picks = {4, 6};
+        CScriptedPlayerFlow player;
+        player.answerWhenEmpty = false; // the battle is not watched
+        // The defender forms an army of officer 110 in army slot 5.
+        struct Defence final : CScriptedStrategyFlow {
+            int RunDefenderSortieDialog(int, int target, int) override
+            {
+                CGunzei* army = GetGunzei(5);
+                army->Reset();
+                army->SetCommander(110);
+                army->SetDistrict(2);
+                army->SetHomeCity(target);
+                army->SetTargetCity(target);
+                GetPerson(110)->SetupUnit(0, 1000);
+                GetButai(110)->SetLeader(110);
+                army->AddButai(110);
+                RebuildCityPersonLists();
+                return 5;
+            }
+        } defence;
+        defence.canSortie = true;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, &defence, &battles, nullptr);
+        ASSERT_EQ(SendScriptedArmy(1), 1);
+        MainScreenHolder holder;
+        ResolveArmyArrivals(&holder, GetForce(1));
+        std::vector<std::string> asked;
+        for (const std::string& line : battles.calls) {
+            if (line.rfind("Pick", 0) == 0) {
+                asked.push_back(line.substr(0, line.find(' ', line.find(' ') + 1))); // the name and the force
+            }
+        }
+        EXPECT_EQ(asked, c.asked) << "player attacks " << c.playerAttacks;
+        ASSERT_EQ(battles.strategies.size(), 1u) << LogText();
+        EXPECT_EQ(battles.strategies[0], c.strategies);
+    }
+}
+
 TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
 {
     // City 9 of force 2 is the defenders' refuge, next to city 4.
@@ -753,30 +920,37 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
     RebuildWorldLinks();
     GetForce(2)->RefreshHopTables();
     ASSERT_GT(GetCity(4)->GetOwnForceHops(9), 0);
-    GetGameHooks().flow.canSortieFromCity = [](int, int, int*, int) { return 1; };
     // The defender forms an army of officer 110 in army slot 5.
-    GetGameHooks().flow.runDefenderSortieDialog = [](int, int target, int) {
-        CGunzei* army = GetGunzei(5);
-        army->Reset();
-        army->SetCommander(110);
-        army->SetDistrict(2);
-        army->SetHomeCity(target);
-        army->SetTargetCity(target);
-        GetPerson(110)->SetupUnit(0, 1000);
-        GetButai(110)->SetLeader(110);
-        army->AddButai(110);
-        RebuildCityPersonLists();
-        return 5;
-    };
+    struct Defence final : CScriptedStrategyFlow {
+        int RunDefenderSortieDialog(int, int target, int) override
+        {
+            CGunzei* army = GetGunzei(5);
+            army->Reset();
+            army->SetCommander(110);
+            army->SetDistrict(2);
+            army->SetHomeCity(target);
+            army->SetTargetCity(target);
+            GetPerson(110)->SetupUnit(0, 1000);
+            GetButai(110)->SetLeader(110);
+            army->AddButai(110);
+            RebuildCityPersonLists();
+            return 5;
+        }
+    } defence;
+    defence.canSortie = true;
     static int s_battles = 0;
     s_battles = 0;
-    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int resultOnly) {
-        ++s_battles;
-        EXPECT_EQ(resultOnly, 1) << "two computer forces: only the result";
-        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
-        CRecordView(GetButai(112)->GetRecord()).SetBits(1, 24, 3, 1);       // officer 112 withdrew
-        return 0;
-    };
+    struct Battle final : CScriptedBattleFlow {
+        int StartArmyBattle(const int* setup, const int*, bool resultOnly) override
+        {
+            ++s_battles;
+            EXPECT_TRUE(resultOnly) << "two computer forces: only the result";
+            CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+            CRecordView(GetButai(112)->GetRecord()).SetBits(1, 24, 3, 1);       // officer 112 withdrew
+            return 0;
+        }
+    } battle;
+    ScriptedGamePorts::Install(nullptr, nullptr, nullptr, &defence, &battle, nullptr);
     ASSERT_EQ(SendScriptedArmy(1), 1);
     const int army = 0;
     ASSERT_FALSE(GetGunzei(army)->IsFree());
@@ -818,10 +992,14 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     static int s_unified = -1;
     s_unified = -1;
     world.presentUnification = [](int force) { s_unified = force; };
-    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int) {
-        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
-        return 0;
-    };
+    struct Battle final : CScriptedBattleFlow {
+        int StartArmyBattle(const int* setup, const int*, bool) override
+        {
+            CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+            return 0;
+        }
+    } battle;
+    SetBattleFlow(&battle);
     ASSERT_EQ(SendScriptedArmy(1), 1);
     MainScreenHolder holder;
     ResolveArmyArrivals(&holder, GetForce(1));
@@ -836,14 +1014,21 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     // The strategy loop runs the ending: the ending events, the recollections, the movie.
     static std::vector<std::string> s_ending;
     s_ending.clear();
-    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
-        s_ending.push_back("events " + std::to_string(type));
-        return 0;
-    };
-    GetGameHooks().flow.showEndingRecollections = [] {
-        s_ending.push_back("recollections " + std::to_string(CountKaisouOfKind(12)));
-    };
-    GetGameHooks().flow.playEndingMovie = [] { s_ending.push_back("movie"); };
+    struct Events final : CScriptedEventsAndSound {
+        int RunEventTrigger(int type, int, int, int) override
+        {
+            s_ending.push_back("events " + std::to_string(type));
+            return 0;
+        }
+    } events;
+    struct Ending final : CScriptedPlayerFlow {
+        void ShowEndingRecollections() override
+        {
+            s_ending.push_back("recollections " + std::to_string(CountKaisouOfKind(12)));
+        }
+        void PlayEndingMovie() override { s_ending.push_back("movie"); }
+    } ending;
+    ScriptedGamePorts::Install(nullptr, nullptr, &ending, nullptr, nullptr, &events);
     RunStrategyLoop(0);
     EXPECT_EQ(s_ending, (std::vector<std::string>{"events 2", "recollections 1", "movie"}));
     EXPECT_EQ(GetGame()->GetEndCode(), 2);

@@ -2,9 +2,10 @@
 #include <array>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/system_data.h"
 #include "game/tests/game_fixture.h"
+#include "platform/registry_settings.h"
 #include "world/game_data.h"
 #include "world/person.h"
 
@@ -220,28 +221,20 @@ TEST_F(GameOptionsTest, GameEndMarksAWonNumberedScenarioAndSavesIt)
 
 TEST_F(GameOptionsTest, FreshStartWritesTheSettingsItLacks)
 {
-    static std::vector<std::pair<std::string, uint32_t>> s_written;
-    s_written.clear();
-    GetGameHooks().getSettingsDword = [](const char*, uint32_t*) { return false; };
-    GetGameHooks().setSettingsDword = [](const char* name, uint32_t v) { s_written.emplace_back(name, v); };
     GetGameOptions().SetDifficultySetting(2);
     InitGame();
     EXPECT_EQ(GetGameOptions().GetDifficultySetting(), 0);
     EXPECT_EQ(GetGame()->GetSoundSwitch(), 1);
-    ASSERT_FALSE(s_written.empty());
-    EXPECT_EQ(s_written[0], std::make_pair(std::string("SoundMode"), 0u));
+    uint32_t written = 7;
+    ASSERT_EQ(GetRegistryDword("SoundMode", &written), 1) << "the missing setting is written";
+    EXPECT_EQ(written, 0u);
     EXPECT_TRUE(std::filesystem::exists(SavePath("sdata.qvu"))); // created with the defaults
 
-    GetGameHooks().getSettingsDword = [](const char* name, uint32_t* v) {
-        *v = 1;
-        return std::string(name) == "SoundMode" || std::string(name) == "MovieMode";
-    };
-    GetGameHooks().setSettingsDword = nullptr;
+    SetRegistryDword("SoundMode", 1);
+    SetRegistryDword("MovieMode", 1);
     InitGame();
     EXPECT_EQ(GetGame()->GetSoundSwitch(), 0);
     EXPECT_EQ(IsMovieEnabled(), 0);
-    GetGameHooks().getSettingsDword = nullptr;
-    GetGameHooks().setSettingsDword = nullptr;
 }
 
 } // namespace

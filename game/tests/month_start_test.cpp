@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -18,6 +19,7 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
+#include "world/rules/recruitment.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -27,6 +29,77 @@ namespace {
 
 std::vector<int> s_notices;
 std::vector<int> s_speakers; // the speaker of each spoken notice
+bool s_logSeams = false;
+void LogSeam(const std::string& line);
+
+// The player: spoken notices go with the plain ones (their speakers kept), or into the seams' log.
+class CMonthStartPlayer final : public CScriptedPlayerFlow {
+public:
+    void ShowPersonNotice(int speaker, const WorldNotice& n) override
+    {
+        if (s_logSeams) {
+            LogSeam("notice " + std::to_string(n.messageId));
+            return;
+        }
+        s_notices.push_back(n.messageId);
+        s_speakers.push_back(speaker);
+    }
+    void ShowAnnouncementPicture(int n) override
+    {
+        if (s_logSeams) {
+            LogSeam("picture " + std::to_string(n));
+        }
+    }
+    void ShowNewOfficerDialog(int p, int c) override
+    {
+        if (s_logSeams) {
+            LogSeam("newcomer " + std::to_string(p) + " in " + std::to_string(c));
+        }
+    }
+};
+
+class CMonthStartStrategy final : public CScriptedStrategyFlow {
+public:
+    void RunCollectMoneyAction(int r) override
+    {
+        if (s_logSeams) {
+            LogSeam("money " + std::to_string(r));
+        }
+    }
+};
+
+class CMonthStartMap final : public CScriptedMainScreen {
+public:
+    void BlinkCities(uint64_t marks) override
+    {
+        if (s_logSeams) {
+            LogSeam("blink " + std::to_string(marks));
+        }
+    }
+};
+
+// The officers' voices, in the seams' log.
+class CMonthStartSound final : public CScriptedEventsAndSound {
+public:
+    void PlayPersonVoiceToPerson(int speaker, int addressee, int situation) override
+    {
+        if (s_logSeams) {
+            LogSeam("voice " + std::to_string(speaker) + " to " + std::to_string(addressee) + " " +
+                    std::to_string(situation));
+        }
+    }
+    void PlayPersonVoice(int person, int situation) override
+    {
+        if (s_logSeams) {
+            LogSeam("voice " + std::to_string(person) + " " + std::to_string(situation));
+        }
+    }
+};
+
+CMonthStartPlayer s_player;
+CMonthStartSound s_sound;
+CMonthStartStrategy s_strategy;
+CMonthStartMap s_map;
 
 class MonthStartTest : public GameTest {
 protected:
@@ -38,16 +111,16 @@ protected:
         s_notices.clear();
         s_speakers.clear();
         GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
-        GetGameHooks().flow.showPersonNotice = [](int speaker, const WorldNotice& n) {
-            s_notices.push_back(n.messageId);
-            s_speakers.push_back(speaker);
-        };
+        s_logSeams = false;
+        s_player = CMonthStartPlayer();
+        s_strategy = CMonthStartStrategy();
+        ScriptedGamePorts::Install(&s_map, nullptr, &s_player, &s_strategy, nullptr, &s_sound);
     }
 
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         GameTest::TearDown();
     }
 
@@ -308,14 +381,7 @@ protected:
     {
         MonthStartTest::SetUp();
         s_seams.clear();
-        FlowHooks& flow = GetGameHooks().flow;
-        flow.showAnnouncementPicture = [](int n) { LogSeam("picture " + std::to_string(n)); };
-        flow.blinkCities = [](uint64_t marks) { LogSeam("blink " + std::to_string(marks)); };
-        flow.showNewOfficerDialog = [](int p, int c) {
-            LogSeam("newcomer " + std::to_string(p) + " in " + std::to_string(c));
-        };
-        flow.runCollectMoneyAction = [](int r) { LogSeam("money " + std::to_string(r)); };
-        flow.showPersonNotice = [](int, const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
+        s_logSeams = true;
         GetWorldHooks().showNotice = [](const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
     }
 
@@ -363,11 +429,17 @@ TEST_F(MonthStartSeamsTest, DeathsShowTheirPictureUntilThePlainNoticeIsRead)
     GetPerson(2)->SetHealth(2);
     GetPerson(10)->SetDeathYearField(150); // the ruler of force 1
     GetPerson(10)->SetHealth(2);
+    const int ruler = GetForce(GetPerson(2)->GetForceIndex())->GetRulerId();
+    const int advisor = GetForceAdvisorId(GetPerson(10)->GetForceIndex());
     RunNaturalDeaths();
     const char* male = GetPerson(2)->GetSex() == 1 ? "picture 1" : "picture 0";
-    // Officers die before rulers; the succession's own notices may come between.
-    EXPECT_EQ(SeamsOf({"picture", "notice 1002"}), Seams({male, "notice 10025", "notice 10021", "picture -1",
-                                                          "picture 2", "notice 10024", "notice 10020", "picture -1"}));
+    // Officers die before rulers; the succession's own notices may come between. Each speaks his
+    // last words to his ruler, a ruler to his force's advisor.
+    const std::string officerVoice = "voice 2 to " + std::to_string(ruler) + " 12";
+    const std::string rulerVoice = "voice 10 to " + std::to_string(advisor) + " 12";
+    EXPECT_EQ(SeamsOf({"picture", "notice 1002", "voice"}),
+              Seams({male, officerVoice.c_str(), "notice 10025", "notice 10021", "picture -1", "picture 2",
+                     rulerVoice.c_str(), "notice 10024", "notice 10020", "picture -1"}));
 }
 
 TEST_F(MonthStartSeamsTest, ADepartureFromAPlayersCityBlinksItBeforeThePicture)
@@ -383,7 +455,8 @@ TEST_F(MonthStartSeamsTest, ADepartureFromAPlayersCityBlinksItBeforeThePicture)
     RunDepartures();
     ASSERT_TRUE(GetPerson(3)->IsFree());
     const std::string blink = "blink " + std::to_string(uint64_t(1) << city);
-    EXPECT_EQ(s_seams, Seams({blink.c_str(), "picture 5", "notice 10040", "picture -1"}));
+    // The narrator, person 1350, tells of it in his own voice.
+    EXPECT_EQ(s_seams, Seams({blink.c_str(), "picture 5", "voice 1350 23", "notice 10040", "picture -1"}));
 }
 
 TEST_F(MonthStartSeamsTest, TheMoneyPassRunsEveryType0RecordThenEveryType1Record)
@@ -497,21 +570,18 @@ TEST_F(MonthStartTest, TheTimeLimitEndsTheMonthBeforeAnyPhase)
 
 TEST_F(MonthStartTest, TheTimeLimitsSoundFadesOutWithItsNoticeAndTheMusicComesBack)
 {
-    static std::vector<std::string> s_steps;
-    s_steps.clear();
-    FlowHooks& flow = GetGameHooks().flow;
-    flow.getBgmVolume = [] { return 80; };
-    flow.fadeBgmVolumeTo = [](int v) { s_steps.push_back("bgm " + std::to_string(v)); };
-    flow.playSoundOnChannel = [](int id) {
-        s_steps.push_back("play " + std::to_string(id));
-        return 3;
-    };
-    flow.stopSoundChannel = [](int channel, int ms) {
-        s_steps.push_back("stop " + std::to_string(channel) + " " + std::to_string(ms));
-    };
+    CScriptedEventsAndSound sound;
+    SetEventsAndSound(&sound);
     SetMonths((350 - 190) * 12 - 1);
     RunMonthStartSeries();
-    EXPECT_EQ(s_steps, std::vector<std::string>({"bgm 0", "play 105", "stop 3 500", "bgm 80"}));
+    std::vector<std::string> steps;
+    for (const std::string& line : sound.calls) {
+        if (line.rfind("RunEventTrigger", 0) != 0) {
+            steps.push_back(line);
+        }
+    }
+    EXPECT_EQ(steps, std::vector<std::string>({"FadeBgmVolumeTo 0", "PlaySoundOnChannel 105", "StopSoundChannel 7 500",
+                                               "FadeBgmVolumeTo 80"}));
     EXPECT_TRUE(Shown(10000));
 }
 

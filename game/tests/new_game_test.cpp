@@ -4,7 +4,7 @@
 #include <set>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/lnk_file.h"
 #include "game/tests/game_fixture.h"
 #include "tools/lnk/lnk_writer.h"
@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        GetGameHooks().newGame = NewGameServices();
         WriteFixtureScenario();
         ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     }
@@ -129,11 +128,6 @@ TEST_F(NewGameTest, TurnOrderSwapsTheDrawnPairOncePerForce)
 
 TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
 {
-    static std::vector<int> s_refreshed;
-    s_refreshed.clear();
-    NewGameServices services;
-    services.refreshCityGovernor = [](int city) { s_refreshed.push_back(city); };
-    GetGameHooks().newGame = services;
     CGameData* world = GetGameData();
     MakeForce(36, 136);
     WriteLE32(GetDistrict(7)->GetRecord(), PutBits(0, 7, 7, 36));
@@ -143,8 +137,19 @@ TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
         GetCity(c)->SetIndex(c);
     }
     world->Reset();
+    // A stale governor in every city: a refreshed city without officers is left with none.
+    constexpr int kStaleGovernor = 5;
+    for (int c = 0; c < 40; ++c) {
+        GetCity(c)->SetGovernor(kStaleGovernor);
+    }
     ASSERT_EQ(StartNewGame(0, 4), 1);
-    EXPECT_EQ(s_refreshed, (std::vector<int>{2, 12})); // force 4 is not among them
+    std::vector<int> refreshed;
+    for (int c = 0; c < 40; ++c) {
+        if (GetCity(c)->GetGovernorId() != kStaleGovernor) {
+            refreshed.push_back(c);
+        }
+    }
+    EXPECT_EQ(refreshed, (std::vector<int>{2, 12})); // force 4 is not among them
 }
 
 TEST_F(NewGameTest, SingleForceKeepsItsPlace)

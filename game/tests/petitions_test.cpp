@@ -2,13 +2,15 @@
 #include "game/petitions.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -27,6 +29,21 @@ std::vector<int> s_notices;
 int s_pick = -1;    // the petition list's answer
 int s_officer = -1; // the officer list's answer
 int s_yes = 1;      // the confirmation's answer
+
+// The player of the petition command: his yes from s_yes, his picks from the test's choosers.
+class CPetitionPlayer final : public CScriptedPlayerFlow {
+public:
+    std::function<bool(const WorldNotice&)> ask;
+    std::function<int(std::span<const int>)> pickPetition;
+    std::function<int(std::span<const int>)> pickOfficer;
+
+    bool AskYesNo(const WorldNotice& n) override { return ask(n); }
+    void ShowPersonNotice(int, const WorldNotice& n) override { s_notices.push_back(n.messageId); }
+    int PickPetition(std::span<const int> petitions, const int*) override { return pickPetition(petitions); }
+    int PickPetitionOfficer(std::span<const int> persons) override { return pickOfficer(persons); }
+};
+
+CPetitionPlayer s_player;
 
 struct PetitionSpec {
     int id, ability, fame, gold, food, difficulty, growth, skill, reward;
@@ -52,19 +69,19 @@ protected:
         s_pick = s_officer = -1;
         s_yes = 1;
         GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
-        FlowHooks& flow = GetGameHooks().flow;
-        flow.askYesNo = [](const WorldNotice& n) {
+        s_player.ask = [](const WorldNotice& n) {
             s_notices.push_back(n.messageId);
-            return s_yes;
+            return s_yes != 0;
         };
-        flow.pickPetition = [](const int*, const int*, int) { return s_pick; };
-        flow.pickPetitionOfficer = [](const int*, int) { return s_officer; };
+        s_player.pickPetition = [](std::span<const int>) { return s_pick; };
+        s_player.pickOfficer = [](std::span<const int>) { return s_officer; };
+        SetPlayerFlow(&s_player);
     }
 
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         GameTest::TearDown();
     }
 
@@ -169,7 +186,7 @@ TEST_F(PetitionTest, ARefusedConfirmationOrACancelCostsNothing)
     int calls = 0;
     static int* s_calls = nullptr;
     s_calls = &calls;
-    GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++ == 0 ? 0 : -1; };
+    s_player.pickPetition = [](std::span<const int>) { return (*s_calls)++ == 0 ? 0 : -1; };
     RunPetitionCommand(fixture::kPlayerForce);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold);
@@ -271,8 +288,8 @@ TEST_F(PetitionTest, TheOfficerListHoldsThoseWhoCanGainOrEveryoneAfterANotice)
         {3, -1, 0, 0, false, {0, 2, 3, 1}, true}, // nobody can gain: everyone after 10566
         {0, 4, 20, 0, true, {0, 2, 1}, false},    // the skill: those who lack it
     };
-    GetGameHooks().flow.pickPetitionOfficer = [](const int* persons, int count) {
-        s_officers.assign(persons, persons + count);
+    s_player.pickOfficer = [](std::span<const int> persons) {
+        s_officers.assign(persons.begin(), persons.end());
         return -1;
     };
     for (const Case& c : kCases) {
@@ -291,7 +308,7 @@ TEST_F(PetitionTest, TheOfficerListHoldsThoseWhoCanGainOrEveryoneAfterANotice)
         int calls = 0;
         static int* s_calls = nullptr;
         s_calls = &calls;
-        GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++ == 0 ? 0 : -1; };
+        s_player.pickPetition = [](std::span<const int>) { return (*s_calls)++ == 0 ? 0 : -1; };
         RunPetitionCommand(fixture::kPlayerForce);
         EXPECT_EQ(s_officers, c.listed) << "growth " << c.growth << " cap " << c.capBonus;
         const bool noticed = std::find(s_notices.begin(), s_notices.end(), 10566) != s_notices.end();
@@ -308,7 +325,7 @@ TEST_F(PetitionTest, WithoutAHealthyOfficerOrWithTheQuarterSpentTheCommandStops)
     int calls = 0;
     static int* s_calls = nullptr;
     s_calls = &calls;
-    GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++, -1; };
+    s_player.pickPetition = [](std::span<const int>) { return (*s_calls)++, -1; };
     for (int p : {0, 1, 2, 3}) {
         GetPerson(p)->SetHealth(1);
     }

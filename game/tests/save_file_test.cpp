@@ -4,7 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -12,6 +12,7 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/record_bits.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ protected:
     {
         GameTest::SetUp();
         s_notices = 0;
-        GetGameHooks().showSaveFailure = [](int) { ++s_notices; };
-    }
-    void TearDown() override
-    {
-        GetGameHooks().showSaveFailure = nullptr;
-        GameTest::TearDown();
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices += n.messageId == 5018 ? 1 : 0; };
     }
 
     // A world whose every saved byte is known, with three counted tables loaded.

@@ -1,8 +1,11 @@
 #include "game/system_data.h"
 
+#include <cstdio>
+
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 
 namespace {
 
@@ -11,15 +14,20 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        s_applied = {-1, -1, -1};
-        GetGameHooks().applyVolumes = [](int bgm, int se, int voice) { s_applied = {bgm, se, voice}; };
+        SetEventsAndSound(&m_sound);
     }
-    void TearDown() override
+    // The volumes applied last, -1 each when none were.
+    std::array<int, 3> Applied() const
     {
-        GetGameHooks().applyVolumes = nullptr;
-        GameTest::TearDown();
+        std::array<int, 3> applied{-1, -1, -1};
+        for (const std::string& line : m_sound.calls) {
+            if (line.rfind("ApplyVolumes ", 0) == 0) {
+                std::sscanf(line.c_str(), "ApplyVolumes %d %d %d", &applied[0], &applied[1], &applied[2]);
+            }
+        }
+        return applied;
     }
-    static inline std::array<int, 3> s_applied;
+    CScriptedEventsAndSound m_sound;
 };
 
 std::vector<uint8_t> ValidFile(int bgm)
@@ -37,7 +45,7 @@ std::vector<uint8_t> ValidFile(int bgm)
 TEST_F(SystemDataTest, MissingFileIsCreatedWithTheDefaults)
 {
     EXPECT_EQ(LoadSystemData(), 0);
-    EXPECT_EQ(s_applied[0], -1); // volumes not applied
+    EXPECT_EQ(Applied()[0], -1); // volumes not applied
     const std::vector<uint8_t> file = ReadBytes(SavePath("sdata.qvu"));
     ASSERT_EQ(file.size(), size_t(kSystemDataBytes));
     EXPECT_TRUE(CompareMagic16(file.data(), kFileMagic16));
@@ -51,7 +59,7 @@ TEST_F(SystemDataTest, StoredRecordReplacesTheLiveOneAndSetsTheVolumes)
     WriteBytes(SavePath("sdata.qvu"), ValidFile(40));
     EXPECT_EQ(LoadSystemData(), 1);
     EXPECT_EQ(GetGameOptions().GetDifficultySetting(), 2);
-    EXPECT_EQ(s_applied, (std::array<int, 3>{40, 100, 100}));
+    EXPECT_EQ(Applied(), (std::array<int, 3>{40, 100, 100}));
 
     std::vector<uint8_t> longer = ValidFile(41);
     longer.push_back(0x99);

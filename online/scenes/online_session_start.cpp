@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
@@ -93,11 +93,9 @@ int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult
     switch (loopResult) {
     case kStartPractice: {
         // The trial battle in its online form, on fresh tallies; the menu comes back either way.
-        const FlowHooks& flow = GetGameHooks().flow;
-        if (flow.resetBattleTallies != nullptr) {
-            flow.resetBattleTallies();
-        }
-        if (flow.runSampleBattle == nullptr || flow.runSampleBattle(1) == 0) {
+        IBattleFlow& battles = GetBattleFlow();
+        battles.ResetBattleTallies();
+        if (battles.RunSampleBattle(true) == 0) {
             LogLine("online: the practice battle was not fought\n");
         }
         return kEnterAfterPractice;

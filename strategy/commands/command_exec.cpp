@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/project_actions.h"

@@ -1,6 +1,6 @@
 #include "strategy/commands/command_messages.h"
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/commands/command_reason.h"
 #include "ui/ui_port.h"
 #include "ui/widget/message_window.h"
@@ -91,11 +91,13 @@ void PlayCommandSound(int soundId)
 
 CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
 {
-    FlowHooks& flow = GetGameHooks().flow;
-    if (hushMusic && flow.getBgmVolume != nullptr && flow.fadeBgmVolumeTo != nullptr) {
-        m_savedVolume = flow.getBgmVolume();
+    IEventsAndSound& audio = GetEventsAndSound();
+    if (hushMusic) {
+        m_savedVolume = audio.GetBgmVolume();
         if (m_savedVolume >= 0) {
-            flow.fadeBgmVolumeTo(0);
+            audio.FadeBgmVolumeTo(0);
+        } else {
+            m_savedVolume = -1;
         }
     }
     m_channel = GetUiPort().PlaySoundOnChannel(soundId);
@@ -107,9 +109,8 @@ void CAnnouncementSound::End(int fadeMs)
         GetUiPort().StopSoundChannel(m_channel, fadeMs);
         m_channel = -1;
     }
-    FlowHooks& flow = GetGameHooks().flow;
-    if (m_savedVolume >= 0 && flow.fadeBgmVolumeTo != nullptr) {
-        flow.fadeBgmVolumeTo(m_savedVolume);
+    if (m_savedVolume >= 0) {
+        GetEventsAndSound().FadeBgmVolumeTo(m_savedVolume);
     }
     m_savedVolume = -1;
 }

@@ -384,3 +384,18 @@ int InterviewRecruit(int kind, int recruiter, int person, int facility)
     }
     return RunRecruitOffer(nullptr, &request) == 1 && request.person == person ? 1 : 0;
 }
+
+int RunCapturedRulerDialog(int captor, int captive)
+{
+    TouyouRequest request;
+    request.recruiter = captor;
+    request.person = captive;
+    request.facility = -1;
+    const CPerson* p = GetPerson(captive);
+    const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
+    CopyPlace(request.place, city != nullptr ? city->GetName() : kNoPlace);
+    CopyPlace(request.secondPlace, kNoPlace);
+    // Spare (the first button) or execute (the second, the right mouse button asks nothing).
+    RunInterview(nullptr, &request, 41, {CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton, 7, 8}, 0, 0, 1);
+    return request.person == captive ? 1 : 0;
+}

@@ -75,5 +75,9 @@ int ShowNewOfficerDialog(int person, int city);
 // A visitor's offer: right clicks do nothing and cancelling asks nothing.
 int RunVisitorOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
 
+// A captured ruler before the captor: 1 when the player spares him (he stays in the request), 0
+// when he has him executed.
+int RunCapturedRulerDialog(int captor, int captive);
+
 // The search actions' interview seam (kind 0 offer, 1 notice): 1 when the person is taken.
 int InterviewRecruit(int kind, int recruiter, int person, int facility);

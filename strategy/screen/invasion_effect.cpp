@@ -3,7 +3,7 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/game_hooks.h"
+#include "game/main_screen.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"

@@ -15,7 +15,7 @@
 #include "blit/surface.h"
 #include "game/advisor.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
 #include "host/events.h"
@@ -193,7 +193,7 @@ protected:
         ClearWorld();
         BuildSmallWorld();
         SetUpDesigns();
-        ResetGameHooks();
+        ResetGamePorts();
         InstallWorldRules();
         ResetCommandExec();
         InstallScriptedUiPort();

@@ -11,7 +11,7 @@
 #include "blit/surface.h"
 #include "game/army_arrivals.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -151,7 +151,7 @@ protected:
         }
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables();
@@ -175,7 +175,7 @@ protected:
         InstallScriptedCommandPickPort();
         InstallScriptedUiPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         ClearWorld();
         if (m_withPictures) {
             m_pictures.Unload();

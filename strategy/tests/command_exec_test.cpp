@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/commands/command_reason.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -33,7 +33,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables(); // the journeys follow the routes
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     // Person 2 (force 0, city 1) moves to city 2 over the given months.

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/month_turns.h"
+#include "game/tests/scripted_game_ports.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/sortie.h"
 #include "world/action_unit.h"
@@ -29,7 +30,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -43,11 +44,20 @@ protected:
         RebuildWorldLinks();
         s_sentArmy = -1;
         s_aiTurns = 0;
-        FlowHooks& flow = GetGameHooks().flow;
-        flow.executeForceCommands = &ExecuteForceCommands;
-        flow.executeDistrictCommands = &ExecuteDistrictCommands;
-        flow.hasStrategyAi = [] { return true; };
-        flow.runStrategyAi = [](int force, MainScreenHolder*) {
+        SetStrategyFlow(&m_flow);
+    }
+    // The commands carried out as the game does; the AI of force B sends one army in its second turn.
+    struct Flow final : CScriptedStrategyFlow {
+        void ExecuteForceCommands(int force, MainScreenHolder* holder) override
+        {
+            ::ExecuteForceCommands(force, holder);
+        }
+        void ExecuteDistrictCommands(int force, MainScreenHolder* holder) override
+        {
+            ::ExecuteDistrictCommands(force, holder);
+        }
+        void RunStrategyAi(int force, MainScreenHolder*) override
+        {
             if (force != fixture::kForceB || s_aiTurns++ != 1) {
                 return;
             }
@@ -58,12 +68,12 @@ protected:
             order.announce = 0;
             order.slots[0] = {10, 0, 4000, 0};
             IssueShutsujin(&order, &s_sentArmy);
-        };
-    }
+        }
+    } m_flow;
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 };
 

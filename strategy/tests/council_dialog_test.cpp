@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
@@ -35,7 +35,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -61,7 +61,7 @@ protected:
         m_messages.Uninstall();
         ResetKensaku();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 

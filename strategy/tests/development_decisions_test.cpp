@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
@@ -53,7 +53,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -86,7 +86,7 @@ protected:
     {
         DestroyStrategyAlgoManager();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     int RunAlgo(int index)

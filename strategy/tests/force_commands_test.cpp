@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "game/game_options.h"
 #include "game/game_paths.h"
 #include "game/system_data.h"
@@ -68,7 +69,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables();
@@ -79,7 +80,7 @@ protected:
     {
         SetGaikouNegotiation(nullptr);
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     static void Travel(int force) { ExecuteForceCommands(force, nullptr); }
@@ -230,8 +231,10 @@ TEST_F(ForceCommandsTest, TheResearchIsReportedByItsLeadingResearcher)
 TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
 {
     static std::vector<std::string> steps;
-    GetGameHooks().flow.getBgmVolume = [] { return 80; };
-    GetGameHooks().flow.fadeBgmVolumeTo = [](int v) { steps.push_back("bgm " + std::to_string(v)); };
+    struct Music final : CScriptedEventsAndSound {
+        void FadeBgmVolumeTo(int v) override { steps.push_back("bgm " + std::to_string(v)); }
+    } music;
+    SetEventsAndSound(&music);
     ScriptedUi().onChannelSound = [](int id) {
         steps.push_back("play " + std::to_string(id));
         return 7;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/tests/scripted_command_pick_port.h"
@@ -67,7 +67,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables();
@@ -82,7 +82,7 @@ protected:
     {
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
     static void MakeItem(int index, int value, int holder, int force)
     {

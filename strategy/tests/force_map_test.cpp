@@ -8,7 +8,7 @@
 
 #include "game/advisor.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "ovgl/system.h"
 #include "strategy/screen/force_map_geometry.h"
 #include "strategy/screen/main_panels.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/tests/scripted_shell_port.h"
@@ -76,7 +76,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -95,7 +95,7 @@ protected:
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/hisaku_moves.h"
@@ -63,7 +63,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -101,7 +101,7 @@ protected:
         DestroyStrategyAlgoManager();
         ResetHisakuUse();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
@@ -49,7 +49,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -81,7 +81,7 @@ protected:
     {
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/tests/scripted_command_pick_port.h"
@@ -46,7 +46,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -72,7 +72,7 @@ protected:
         ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
     static void Research(int slot, int design, int state)

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/negotiation_proposal.h"
@@ -46,7 +46,7 @@ protected:
         DisplayTest::SetUp();
         MakeDisplay();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -61,7 +61,7 @@ protected:
     {
         DestroyStrategyAlgoManager();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 

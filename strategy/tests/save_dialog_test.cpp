@@ -11,10 +11,11 @@
 
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/events.h"
@@ -155,11 +156,10 @@ TEST_F(SaveDialogTest, ASlotSavedWithATypedCommentLoadsBackTheSavedWorld)
 
     // Through the load of the main screen, with the save list answering with that slot's file.
     GetCity(3)->SetTroops(1);
-    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder*) {
-        s_chosenFile = MakeSaveSlotName(2);
-        std::strncpy(name, s_chosenFile.c_str(), size_t(size) - 1);
-        return true;
-    };
+    s_chosenFile = MakeSaveSlotName(2);
+    CScriptedStartMenus menus;
+    menus.saveFiles.push_back(s_chosenFile);
+    SetStartMenus(&menus);
     ASSERT_EQ(LoadGameFromSlot(nullptr), 1);
     EXPECT_EQ(GetCity(3)->GetTroops(), 12'345);
 }

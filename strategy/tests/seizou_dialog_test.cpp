@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "info/image_list.h"
 #include "platform/tests/scripted_shell_port.h"
@@ -69,7 +69,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -102,7 +102,7 @@ protected:
         ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 };

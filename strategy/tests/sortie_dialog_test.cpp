@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/sortie_responses.h"
@@ -39,7 +39,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
     // Force 1's army of officer 10 with 5000 troops from city 3 on force 2's city 4; its id.
     static int SendArmyOnCity4()

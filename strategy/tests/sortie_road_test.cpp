@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
+#include "game/forwarding_ports.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/main_screen_control.h"
 #include "game/month_turns.h"
@@ -196,7 +197,7 @@ protected:
 
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -220,19 +221,43 @@ protected:
         HeadlessRunScript script;
         script.onPlayerTurn = &PlayerTurn;
         InstallHeadlessRun(script);
-        FlowHooks& flow = GetGameHooks().flow;
-        flow.executeForceCommands = &ExecuteForceCommands;
-        flow.executeDistrictCommands = &ExecuteDistrictCommands;
-        flow.canSortieFromCity = &CanSortieFromCity;
-        flow.runPartnerSortieDialog = &RunPartnerSortieForFlow;
-        flow.runDefenderSortieDialog = &RunDefenderSortieForFlow;
-        flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
+        m_flow.SetInner(GetStrategyFlow());
+        SetStrategyFlow(&m_flow);
     }
+    // The commands and the sorties as the game carries them out, the headless run's AI kept.
+    struct Flow final : CForwardingStrategyFlow {
+        Flow() : CForwardingStrategyFlow(GetStrategyFlow()) {}
+        void ExecuteForceCommands(int force, MainScreenHolder* holder) override
+        {
+            ::ExecuteForceCommands(force, holder);
+        }
+        void ExecuteDistrictCommands(int force, MainScreenHolder* holder) override
+        {
+            ::ExecuteDistrictCommands(force, holder);
+        }
+        bool CanSortieFromCity(int force, int city, int* reason, int mode) override
+        {
+            return ::CanSortieFromCity(force, city, reason, mode) != 0;
+        }
+        int RunPartnerSortieDialog(int target, int force, int partnerCity, int army) override
+        {
+            return RunPartnerSortieForFlow(target, force, partnerCity, army);
+        }
+        int RunDefenderSortieDialog(int army, int target, int reinforcement) override
+        {
+            return RunDefenderSortieForFlow(army, target, reinforcement);
+        }
+        int RunDefencePartnerSortieDialog(int partnerCity, int defendingArmy, int target, int attackingArmy,
+                                          int reinforcement) override
+        {
+            return RunDefencePartnerSortieForFlow(partnerCity, defendingArmy, target, attackingArmy, reinforcement);
+        }
+    } m_flow;
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetFlowState();
         DestroySharedDecodeSurfaces();
         InstallScriptedUiPort();

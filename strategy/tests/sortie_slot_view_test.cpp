@@ -14,7 +14,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
@@ -115,7 +115,7 @@ protected:
         ASSERT_NE(CreateFaceCache(), nullptr);
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -163,7 +163,7 @@ protected:
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
         for (size_t i = 0; i < std::size(kArenas); ++i) {
             ovgl::GetMemoryArena(kArenas[i])->DetachBlock();

@@ -9,7 +9,7 @@
 
 #include "game/army_arrivals.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/commands/command_exec.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "world/action_unit.h"
@@ -37,7 +37,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     SortieOrder m_order;

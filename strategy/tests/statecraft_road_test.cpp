@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/events.h"
@@ -138,7 +138,7 @@ protected:
 
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -162,7 +162,7 @@ protected:
         ResetHisakuUse();
         ResetDiplomacyExec();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DestroySharedDecodeSurfaces();
         InstallScriptedUiPort();
         ResetModalLoops();

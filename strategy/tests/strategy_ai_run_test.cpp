@@ -8,12 +8,13 @@
 
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
 #include "game/new_game.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/process.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
@@ -241,8 +242,24 @@ std::vector<int> DerivedLinks()
     return out;
 }
 
+// The strategy AI and the commands as the game installs them: the facility postings of the new
+// game, every force's counted run, the month start's money pass (posted officers yield gold, so
+// corps can pay for developments) and the records the corps issue.
+struct ComputerGameFlow final : CScriptedStrategyFlow {
+    void AutoHaizokuForCity(int city) override { AutoHaizokuCityWithManager(city); }
+    bool HasStrategyAi() override { return HasStrategyAlgoManager(); }
+    void RunStrategyAi(int force, MainScreenHolder* holder) override { CountedStrategyAi(force, holder); }
+    void RunCollectMoneyAction(int record) override { ::RunCollectMoneyAction(record); }
+    void ExecuteForceCommands(int force, MainScreenHolder* holder) override { ::ExecuteForceCommands(force, holder); }
+    void ExecuteDistrictCommands(int force, MainScreenHolder* holder) override
+    {
+        ::ExecuteDistrictCommands(force, holder);
+    }
+};
+
 class StrategyAiRunTest : public GameTest {
 protected:
+    ComputerGameFlow m_flow;
     void SetUp() override
     {
         GameTest::SetUp();
@@ -277,7 +294,7 @@ protected:
     std::vector<uint8_t> RunComputerGame(std::array<int, kCityCount>* ownersBefore, int months = kMonths)
     {
         UseDefaultData();
-        GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
+        SetStrategyFlow(&m_flow);
         EXPECT_EQ(StartNewGame(1, 2), 1);
         GetForce(2)->SetPlayer(false);
         for (int c = 0; c < kCityCount; ++c) {
@@ -288,14 +305,7 @@ protected:
         script.force = 2;
         script.monthLimit = months;
         InstallHeadlessRun(script);
-        GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
-        GetGameHooks().flow.runStrategyAi = &CountedStrategyAi;
-        // The month start's money pass: posted officers yield gold, so corps can pay for developments.
-        GetGameHooks().flow.runCollectMoneyAction = &RunCollectMoneyAction;
-        // The records the corps issue are carried out and arriving envoys negotiate, as the game
-        // installs them.
-        GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
-        GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
+        SetStrategyFlow(&m_flow); // the real AI in place of the script's
         SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
             ExecuteDiplomacy(record, own, target, nullptr);
         });

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/ai/strategy_base_algo.h"
 #include "strategy/commands/command_exec.h"
 #include "world/city.h"
@@ -27,7 +27,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -40,7 +40,7 @@ protected:
         DestroyStrategyAlgoManager();
         GetGame()->SetLeaveRequest(kLeaveNone);
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     static void SetDifficulty(int d) { GetGameData()->Game().SetBits(0, 16, 3, uint32_t(d)); }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/haizoku_algo.h"
 #include "strategy/ai/sortie_organisation.h"
@@ -54,7 +54,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -76,7 +76,7 @@ protected:
     {
         DestroyStrategyAlgoManager();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 
     int RunAlgo(int index, int district)

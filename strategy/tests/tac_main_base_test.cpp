@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/main_screen_window.h"

@@ -9,7 +9,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "strategy/commands/command_exec.h"
@@ -84,7 +84,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables();
@@ -98,7 +98,7 @@ protected:
     {
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
     template <class T> static int IndexOf(const T& dialog, int person)
     {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/travel_actions.h"
 #include "world/action_unit.h"
@@ -25,7 +25,7 @@ protected:
     {
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         RefreshCityHopTables();
@@ -35,7 +35,7 @@ protected:
     {
         ResetTravelSummaries();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
     }
 };
 

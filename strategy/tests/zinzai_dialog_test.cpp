@@ -10,7 +10,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
@@ -73,7 +73,7 @@ protected:
         MakeDisplay();
         BuildSmallWorld();
         ResetGameForTests();
-        ResetGameHooks();
+        ResetGamePorts();
         ResetWorldHooks();
         InstallWorldRules();
         ResetCommandExec();
@@ -94,7 +94,7 @@ protected:
         ResetFacilityCommands();
         InstallScriptedCommandPickPort();
         ResetWorldHooks();
-        ResetGameHooks();
+        ResetGamePorts();
         DisplayTest::TearDown();
     }
 };

@@ -29,7 +29,8 @@
 #include "info/image_list_cards.h"
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "game/game_options.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
@@ -44,7 +45,7 @@
 #include "online/tests/service_certificate.h"
 #include "ovgl/memory_allocator.h"
 #include "game/game.h"
-#include "game/game_hooks.h"
+#include "game/game_ports.h"
 #include "game/game_options.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "platform/startup.h"
@@ -268,14 +269,8 @@ TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResult
 {
     static int s_runs;
     static int s_answer;
-    static int s_practices, s_practiceMode, s_tallyResets;
-    const FlowHooks savedFlow = GetGameHooks().flow;
-    GetGameHooks().flow.runSampleBattle = +[](int inOnlineMode) {
-        ++s_practices;
-        s_practiceMode = inOnlineMode;
-        return 1;
-    };
-    GetGameHooks().flow.resetBattleTallies = +[] { ++s_tallyResets; };
+    CScriptedBattleFlow battles;
+    SetBattleFlow(&battles);
     struct Case {
         const char* what;
         int32_t loopResult, mode;
@@ -305,10 +300,9 @@ TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResult
         EXPECT_EQ(s_runs, k.runs) << k.what;
     }
     GetUserMatchBattleHooks() = UserMatchBattleHooks();
-    EXPECT_EQ(s_practices, 1) << "only the practice choice fights the trial battle";
-    EXPECT_EQ(s_practiceMode, 1) << "in its online form";
-    EXPECT_EQ(s_tallyResets, 1) << "on fresh tallies";
-    GetGameHooks().flow = savedFlow;
+    EXPECT_EQ(battles.calls, (std::vector<std::string>{"ResetBattleTallies", "RunSampleBattle 1"}))
+        << "only the practice choice fights the trial battle, in its online form, on fresh tallies";
+    SetBattleFlow(nullptr);
 }
 
 TEST_F(OnlineServiceSessionTest, LogsInThroughTheDialogReadsTheNoticesAndCallsThroughTheCallPath)
