@@ -14,7 +14,6 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/rules/world_rules.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ bool StartComputerGame()
         return false;
     }
     SetModuleFolderOverride(QV_DATA_DIR);
-    InstallWorldRules();
     InstallGameWorldHooks();
     if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(1) == 0 || !CreateStrategyAlgoManager()) {
         return false;

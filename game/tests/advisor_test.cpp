@@ -23,9 +23,8 @@
 #include "world/reference_tables.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -38,13 +37,11 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
         GetGameOptions().SetAdvisorSetting(0);
         s_lines.clear();
         s_answer = 1;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_lines.push_back(n.messageId); };
         GetGameHooks().flow.showPersonNotice = [](int, const WorldNotice& n) { s_lines.push_back(n.messageId); };
         GetGameHooks().flow.askPersonYesNo = [](int, const WorldNotice& n) {
             s_lines.push_back(n.messageId);
@@ -57,10 +54,16 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGameHooks();
         GameTest::TearDown();
     }
+
+    // The rules' notices land among the advisor's lines.
+    class CLinesPort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { s_lines.push_back(n.messageId); }
+    };
+    CLinesPort m_player;
 
     static constexpr int kNoAdvisor = 1350;
 };
@@ -379,11 +382,15 @@ TEST_F(AdvisorTest, AGuidanceSequenceDimsTheScreenOnceBeforeItsFirstLineAndEndsT
     // a number: a line, "e": the guide ended.
     static std::vector<std::string> s_steps;
     s_steps.clear();
-    GetWorldHooks().guide.hasTopScreen = [] { return true; };
-    GetWorldHooks().guide.beginScreenEffect = [](int kind, int level, uint32_t ms, uint32_t priority) {
-        s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
-    };
-    GetWorldHooks().guide.beginMessage = [](uint32_t) { s_steps.push_back("w"); };
+    class CGuidePort : public CScriptedPlayerPort {
+    public:
+        bool HasTopScreen() override { return true; }
+        void BeginScreenEffect(int kind, int level, uint32_t ms, uint32_t priority) override
+        {
+            s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
+        }
+        void BeginGuideMessage(uint32_t) override { s_steps.push_back("w"); }
+    } guide;
     GetGameHooks().flow.showGuideNotice = [](int, int, const WorldNotice& n) {
         s_steps.push_back(std::to_string(n.messageId));
     };

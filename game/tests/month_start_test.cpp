@@ -18,9 +18,8 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -30,14 +29,19 @@ std::vector<int> s_speakers; // the speaker of each spoken notice
 
 class MonthStartTest : public GameTest {
 protected:
+    // The rules' notices, by message id.
+    class CNoticePort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { s_notices.push_back(n.messageId); }
+    };
+    CNoticePort m_player;
+
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         s_notices.clear();
         s_speakers.clear();
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
         GetGameHooks().flow.showPersonNotice = [](int speaker, const WorldNotice& n) {
             s_notices.push_back(n.messageId);
             s_speakers.push_back(speaker);
@@ -46,7 +50,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGameHooks();
         GameTest::TearDown();
     }
@@ -316,8 +319,14 @@ protected:
         };
         flow.runCollectMoneyAction = [](int r) { LogSeam("money " + std::to_string(r)); };
         flow.showPersonNotice = [](int, const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
     }
+
+    // The rules' notices among the seams.
+    class CSeamPort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { LogSeam("notice " + std::to_string(n.messageId)); }
+    };
+    CSeamPort m_seamPlayer;
 
     static std::vector<std::string> Seams(std::initializer_list<const char*> lines)
     {

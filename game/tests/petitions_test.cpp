@@ -17,9 +17,8 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -34,10 +33,16 @@ struct PetitionSpec {
 
 class PetitionTest : public GameTest {
 protected:
+    // The rules' notices, by message id.
+    class CNoticePort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { s_notices.push_back(n.messageId); }
+    };
+    CNoticePort m_player;
+
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         for (int i = 0; i < 100; ++i) {
             GetPetitionTable()->GetPetition(i)->SetIndex(i);
@@ -51,7 +56,6 @@ protected:
         s_notices.clear();
         s_pick = s_officer = -1;
         s_yes = 1;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
         FlowHooks& flow = GetGameHooks().flow;
         flow.askYesNo = [](const WorldNotice& n) {
             s_notices.push_back(n.messageId);
@@ -63,7 +67,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGameHooks();
         GameTest::TearDown();
     }

@@ -22,7 +22,6 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "world/person.h"
-#include "world/world_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +40,8 @@ void InfoDataTest::SetUp()
         WriteBytes(ModulePath(name), bytes);
     }
     InstallGameWorldHooks();
+    m_progress.everyoneKnown = true;
+    SetProgressPort(&m_progress);
     ASSERT_EQ(LoadAdjustParamFile(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     for (int id = 0; id < 1300; ++id) {
@@ -81,7 +82,6 @@ void InfoDataTest::MakeDisplay()
 
 void InfoDataTest::TearDown()
 {
-    ResetWorldHooks();
     ResetUiHooks();
     ResetModalLoops();
     InitSelectionContext();

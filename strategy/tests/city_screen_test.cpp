@@ -60,9 +60,7 @@
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -193,7 +191,6 @@ protected:
         BuildSmallWorld();
         SetUpDesigns();
         ResetGameHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetUiHooks();
         ResetMainScreenTick();
@@ -218,7 +215,6 @@ protected:
         DestroyMainScreenWindow(&m_holder);
         ResetFacilityCommands();
         ResetUiHooks();
-        ResetWorldHooks();
         ClearWorld();
         DisplayTest::TearDown();
     }

@@ -52,10 +52,8 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -152,8 +150,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         ResetUiHooks();
@@ -175,7 +171,6 @@ protected:
         DestroyMainScreenWindow(&m_holder);
         ResetCommandPickHooks();
         ResetUiHooks();
-        ResetWorldHooks();
         ResetGameHooks();
         ClearWorld();
         if (m_withPictures) {

@@ -13,9 +13,7 @@
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -30,8 +28,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         // Force 1 alone takes turns; its city 3 also borders the ownerless city 5 and its own
         // new city 6.
@@ -62,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGameHooks();
     }
 };

@@ -48,9 +48,7 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -69,8 +67,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
@@ -78,7 +74,6 @@ protected:
     void TearDown() override
     {
         SetGaikouNegotiation(nullptr);
-        ResetWorldHooks();
         ResetGameHooks();
     }
 

@@ -29,13 +29,12 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
 #include "world/rules/city_distance.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
 std::vector<int> s_sounds;
-std::vector<std::string> s_opened;
 
 class FunctionMenuTest : public GameTest {
 protected:
@@ -68,18 +67,12 @@ protected:
         ResetSharedSurfacePool();
         BuildSmallWorld();
         s_sounds.clear();
-        s_opened.clear();
         GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
-        GetWorldHooks().openWebAddress = [](const char* address) {
-            s_opened.push_back(address);
-            return 33;
-        };
         SetWebPageHosts("reg.example", "home.example", "svc.example");
         SetSpectatorMode(0);
     }
     void TearDown() override
     {
-        GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
         SetSpectatorMode(0);
         ResetUiHooks();
         ResetModalLoops();
@@ -89,6 +82,7 @@ protected:
         ResetMainWindowState();
         GameTest::TearDown();
     }
+    CScriptedPlayerPort m_player;
     static KinouWinSetup MenuSetup()
     {
         KinouWinSetup setup;
@@ -234,7 +228,7 @@ TEST_F(FunctionMenuTest, TheVersionWindowShowsTheProgramsVersionAndOpensBothPage
     ClickIn(794, 382, 425 + 150, 226 + 10, now + 300);
     ClickIn(794, 382, 342 + 55, 313 + 18, now + 500);
     EXPECT_EQ(window.Run(), 0);
-    EXPECT_EQ(s_opened, (std::vector<std::string>{"https://home.example/", "https://svc.example/"}));
+    EXPECT_EQ(m_player.openedAddresses, (std::vector<std::string>{"https://home.example/", "https://svc.example/"}));
 }
 
 TEST(ReleaseWindowSurfaceTest, AWindowWithoutASurfaceIsLeftAlone)

@@ -42,9 +42,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -70,8 +68,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetCommandPickHooks();
         host::PostQuitMessage(0);
@@ -100,7 +96,6 @@ protected:
     {
         ResetFacilityCommands();
         ResetCommandPickHooks();
-        ResetWorldHooks();
         ResetGameHooks();
         DisplayTest::TearDown();
     }

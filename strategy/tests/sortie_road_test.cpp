@@ -39,9 +39,7 @@
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/rules/command_rules.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -197,8 +195,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGameHooks();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetFlowState();
         SetParam(31, 1000);
@@ -231,7 +227,6 @@ protected:
     void TearDown() override
     {
         ResetCommandPickHooks();
-        ResetWorldHooks();
         ResetGameHooks();
         ResetFlowState();
         DestroySharedDecodeSurfaces();
