@@ -12,7 +12,8 @@ void LogNone(const char* operation)
 {
     static std::set<std::string> s_logged;
     if (s_logged.insert(operation).second) {
-        LogLine(("game files port: " + std::string(operation) + " with no port set; the none answer is taken").c_str());
+        LogLine(
+            ("game files port: " + std::string(operation) + " with no port set; the none answer is taken\n").c_str());
     }
 }
 

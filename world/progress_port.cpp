@@ -11,7 +11,7 @@ void LogNone(const char* operation)
 {
     static std::set<std::string> s_logged;
     if (s_logged.insert(operation).second) {
-        LogLine(("progress port: " + std::string(operation) + " with no port set; the none answer is taken").c_str());
+        LogLine(("progress port: " + std::string(operation) + " with no port set; the none answer is taken\n").c_str());
     }
 }
 
