@@ -45,7 +45,8 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
-#include "world/world_hooks.h"
+#include "world/player_port.h"
+#include "world/world_notice.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "app/game_ports.h"
 #include "app/online_match_link.h"
+#include "app/player_port.h"
 #include "app/ui_ports.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
@@ -111,8 +112,6 @@
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -137,29 +136,6 @@ void FreeSortScratch(void* block)
     ovgl::GetMemoryArena(2)->Free(block);
 }
 
-bool IsCachedFacePresent(int faceId)
-{
-    return IsFacePresent(faceId, GetFaceCache()) != 0;
-}
-
-// target is the caller's surface slot; the rectangle goes back as {x, y, width, height}.
-bool GetCachedFace(int faceId, int sizeKind, void* target, QvRect* rect)
-{
-    CQorvuSurface* surface = nullptr;
-    int32_t sheet = 0;
-    FaceRect place;
-    if (GetFaceImage(faceId, sizeKind, GetFaceCache(), &surface, &sheet, &place) != kImageOk) {
-        return false;
-    }
-    if (target != nullptr) {
-        *static_cast<CQorvuSurface**>(target) = surface;
-    }
-    if (rect != nullptr) {
-        *rect = QvRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    }
-    return true;
-}
-
 // The world's and the notice interface's texts wait for a click in the global message window.
 void ShowTextAndWait(const char* text)
 {
@@ -171,14 +147,6 @@ void ShowNoticeText(int, const char* text, void*)
     ShowTextAndWait(text);
 }
 
-// The guide's arguments: wait, time, text, speaker, face layout (1 beside a guide picture), face id.
-void ShowGuidePersonText(int wait, int timeMs, const char* text, const CPerson* person, int layout, int faceOverride)
-{
-    ShowPersonText(person, layout, faceOverride, wait, timeMs, text);
-}
-
-constexpr int kUnificationBgm = 37;
-constexpr int kUnificationVoiceSteps = 5000;
 
 // The new officers' registration asks and tells in the message window (force: object argument 0).
 int AskRegistrationYesNo(int messageId, int force)
@@ -191,83 +159,9 @@ int AskRegistrationYesNo(int messageId, int force)
     return AskYesNo(GetMessageText(&request));
 }
 
-// The player's unification: its music, and the ruler announcing it; the announcement stays until
-// his voice has ended.
-void PresentUnification(int forceIndex)
-{
-    CForce* force = GetForce(forceIndex);
-    if (force == nullptr) {
-        return;
-    }
-    MessageRequest request;
-    MakeMessageRequest(5072, &request);
-    SetMessageObjectArg(force, 0, &request);
-    PlayBgm(kUnificationBgm);
-    ShowPersonMessage(GetPerson(force->GetRulerId()), GetMessageText(&request));
-    for (int step = 0; step < kUnificationVoiceSteps && IsVoicePlaying(); ++step) {
-        if (FrameStep() != 0) {
-            host::PostQuitMessage(0); // kept for the game's own loops
-            break;
-        }
-    }
-}
-
-bool HasTopScreen()
-{
-    return GetTopScreen() != nullptr;
-}
-
-void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
-{
-    if (CQorvuSpriteScreen* top = GetTopScreen()) {
-        top->GetScreenEffect(0).Begin(ms, priority, level, kind);
-    }
-}
-
 void FillWorldHooks()
 {
-    InstallWorldRules();
-    WorldHooks& world = GetWorldHooks();
-    // ui/
-    world.showNotice = &ShowWorldNotice;
-    world.getMessageText = &GetWorldMessageText;
-    world.isSpriteLinked = [](const CQorvuSprite* sprite) { return sprite->GetManager() != nullptr; };
-    world.faces.isFacePresent = &IsCachedFacePresent;
-    world.faces.getFace = &GetCachedFace;
-    world.showWorldMessage = &ShowTextAndWait;
-    // The guide's lines go through the global message window over the dimmed screen.
-    world.guide.beginMessage = [](uint32_t priority) { GetMessageWindow()->BeginMessage(0, priority); };
-    world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
-    world.guide.showPersonText = &ShowGuidePersonText;
-    world.guide.showGuidePicture = &ShowGuidePicture;
-    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiPort().FadeOutOverlaySprite(sprite); };
-    world.guide.hasTopScreen = &HasTopScreen;
-    world.guide.beginScreenEffect = &BeginTopScreenEffect;
-    // sound/
-    world.playSe = [](int se) { PlaySoundById(se); };
-    // game/
-    world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
-    world.requestReturnToTitle = &RequestReturnToTitle;
-    world.requestGameEnd = &RequestGameEnd;
-    world.presentUnification = &PresentUnification;
-    world.getBestAchievement = [](int counter) { return GetGameOptions().GetBestAchievementValue(counter); };
-    world.setBestAchievement = [](int counter, int value) { GetGameOptions().SetBestAchievementValue(counter, value); };
-    world.getBestAchievementTotal = [] { return GetGameOptions().GetBestAchievementTotal(); };
-    world.setBestAchievementTotal = [](int total) { GetGameOptions().SetBestAchievementTotal(total); };
-    world.unlockSpecialOfficer = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
-    world.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
-    world.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
-    world.saveSystemData = [] { SaveSystemData(); };
-    // event/: every world reset builds the event data of the scenario again.
-    world.restartEvents = [] { GetEventInterface().Start(0, 0); };
-    // game/ fills openScenario, decodeAdjustParams and isSpecialOfficerUnlocked itself when the
-    // game starts (InitGame: InstallGameWorldHooks), as its tests do.
-    // info/: the sorts' command turns from the lists' reference city.
-    world.getListCityTurns = &GetListCityTurns;
-    // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
-    // isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // markScenarioCleared (the game end request marks the scenario), openWebAddress and isScenarioAvailable; getClockMs
-    // stays unset as today (the reset's stamp is 0).
+    InstallPlayerPort();
     // info/: the seven list column compares the world's card sorting reaches through its slots.
     InstallListColumnCompares();
 }
@@ -423,5 +317,5 @@ void InstallSystemHooks()
 
 void InstallArenaHooks()
 {
-    GetWorldHooks().sortScratch = {&AllocSortScratch, &FreeSortScratch};
+    SetSortScratchAllocator(&AllocSortScratch, &FreeSortScratch);
 }

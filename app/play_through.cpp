@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "app/game_ports.h"
+#include "app/player_port.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
@@ -61,12 +62,26 @@
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 namespace {
 
 constexpr int kSaveSlot = 1;
 constexpr int kWatchBattleMessage = 5252;
+
+// The player's side of the rules' picks and questions: he names the best ranked heir, takes on
+// no captive and says yes; everything else is the running game's.
+class CPlayThroughPlayer final : public CGamePlayerPort {
+public:
+    bool AskYesNo(const WorldNotice&) override { return true; }
+    int PickSuccessor(int, std::span<const int> candidates, int) override
+    {
+        return candidates.empty() ? -1 : candidates.front();
+    }
+    int PickCaptives(int, std::span<int>) override { return 0; }
+};
+
+CPlayThroughPlayer s_player;
 constexpr int kHisakuSlots = 3;
 constexpr int kNeighbourSlots = 6;
 // A fixed game seed: the clock of the headless host depends on the frames the screens took.
@@ -1294,7 +1309,9 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     s_nudgeKind = 0;
     s_buttonTurn = 0;
     host::headless::SetPresentObserver(&WatchFrames);
+    SetPlayerPort(&s_player);
     const int ran = RunGame();
+    InstallPlayerPort();
     host::headless::SetPresentObserver(nullptr);
     SetMainScreen(s_realScreen);
     SetStartMenus(s_realMenus);

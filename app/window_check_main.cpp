@@ -194,7 +194,8 @@
 #include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
-#include "world/world_hooks.h"
+#include "world/progress_port.h"
+#include "world/world_notice.h"
 
 namespace {
 
@@ -1188,7 +1189,7 @@ void RunMainScreenCheck()
         for (int i = 0; i < 40; ++i) {
             items[i].object = GetPerson(i);
         }
-        GetWorldHooks().isPersonKnown = [](int) { return true; };
+        SetProgressPort(nullptr); // the none answers: every person is known
         std::printf("dictionary row: %d\n", RunPersonDictionary(nullptr, items, 40, 3, nullptr, 1));
         std::fflush(stdout);
         return;

@@ -13,7 +13,6 @@
 #include "game/new_game.h"
 #include "ovgl/system.h"
 #include "world/game_data.h"
-#include "world/rules/world_rules.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ bool StartDefaultGame()
         return false;
     }
     SetModuleFolderOverride(QV_DATA_DIR);
-    InstallWorldRules();
     InstallGameWorldHooks();
     if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(1) == 0) {
         return false;

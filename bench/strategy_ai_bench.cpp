@@ -15,7 +15,6 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/rules/world_rules.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ bool StartComputerGame()
         return false;
     }
     SetModuleFolderOverride(QV_DATA_DIR);
-    InstallWorldRules();
     InstallGameWorldHooks();
     if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(1) == 0 || !CreateStrategyAlgoManager()) {
         return false;

@@ -6,7 +6,6 @@
 #include "fuzz/fuzz_support.h"
 #include "world/city.h"
 #include "world/rules/city_distance.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Start();
     const qv_fuzz::Bytes input(data, data + size);
     s_input = &input;
-    GetWorldHooks().readDistResource = &ReadFuzzDist;
+    SetDistResourceReader(&ReadFuzzDist);
     LoadCityDistanceTable();
     int sum = 0;
     for (int from = 0; from < kCityCount; ++from) {
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sum ^= GetTransportTurns(to, from);
         }
     }
-    GetWorldHooks().readDistResource = nullptr;
+    SetDistResourceReader(nullptr);
     s_input = nullptr;
     qv_fuzz::Keep(uint32_t(sum));
     return 0;

@@ -27,7 +27,7 @@
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/sort.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/rule_notice.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 namespace {
 

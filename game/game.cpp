@@ -9,12 +9,12 @@
 #include "game/lnk_file.h"
 #include "game/system_data.h"
 #include "host/clock.h"
+#include "game/world_ports.h"
 #include "platform/err_log_file.h"
 #include "platform/registry_settings.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -103,20 +103,10 @@ void SetMovieEnabled(int on)
     SetDword("MovieMode", on == 0 ? 1 : 0);
 }
 
-namespace {
-
-bool IsSpecialOfficerUnlocked(int id)
-{
-    return s_game.Options().IsSpecialPersonUnlocked(id) != 0;
-}
-
-} // namespace
-
 void InstallGameWorldHooks()
 {
     InstallScenarioFiles();
-    GetWorldHooks().isSpecialOfficerUnlocked = &IsSpecialOfficerUnlocked;
-    GetWorldHooks().isScenarioAvailable = [](int n) { return IsScenarioAvailable(n) != 0; };
+    SetProgressPort(&GetGameProgress());
 }
 
 int InitGame()

@@ -67,8 +67,9 @@ void FixGameClock(int64_t ms);
 int IsMovieEnabled();
 void SetMovieEnabled(int on);
 
-// What the world asks of the game, in WorldHooks: the scenario reader, the balance pass, the
-// unlock test of the special officers. InitGame installs them; tests may call it alone.
+// What the world asks of the game: its files (the scenario reader, the scenario choice, the
+// balance pass) and the progress in the system data. InitGame installs them; tests may call it
+// alone.
 void InstallGameWorldHooks();
 // Start-up: defaults, the system data file, the sound switch, the balance parameters, scenario 0.
 // 0 when the base scenario could not be loaded: there is no world to play in.

@@ -15,7 +15,7 @@
 #include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/rule_notice.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "world/rules/rule_notice.h"
-#include "world/world_hooks.h"
+#include "world/player_port.h"
+#include "world/world_notice.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ public:
         return false;
     }
     // Without the message window's speaker the line is a plain notice.
-    void ShowPersonNotice(int, const WorldNotice& notice) override { GetWorldHooks().showNotice(notice); }
+    void ShowPersonNotice(int, const WorldNotice& notice) override { GetPlayerPort().ShowNotice(notice); }
     bool AskPersonYesNo(int, const WorldNotice& notice) override { return AskYesNo(notice); }
     bool AskSpecialItems() override
     {

@@ -4,11 +4,11 @@
 
 #include "game/game_paths.h"
 #include "game/scramble.h"
+#include "game/world_ports.h"
 #include "platform/err_log_file.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ std::string ScenarioName(int number)
 
 constexpr char kAdjustParamName[] = "AdjustParam\\AdjustParam.dat";
 
+} // namespace
+
 void UnscrambleAdjustParams(std::span<uint8_t> block)
 {
     ScrambleBuffer(uint32_t(block.size()), block.data(), kScrambleAdjustParamKey);
 }
-
-} // namespace
 
 bool ParseLinkOffsets(std::span<const uint8_t> file, int maxEntries, std::vector<uint32_t>* offsets, std::string* why)
 {
@@ -288,8 +288,7 @@ std::unique_ptr<IScenarioChunkSource> OpenScenarioChunks(int number)
 
 void InstallScenarioFiles()
 {
-    GetWorldHooks().openScenario = &OpenScenarioChunks;
-    GetWorldHooks().decodeAdjustParams = &UnscrambleAdjustParams;
+    SetGameFilesPort(&GetGameFiles());
 }
 
 int LoadAdjustParamFile()

@@ -90,7 +90,10 @@ int ReadScenarioHeader(uint8_t* buffer, CScenarioFile& file, int n);
 
 // The opener the world loads scenarios through (installed by InstallScenarioFiles).
 std::unique_ptr<IScenarioChunkSource> OpenScenarioChunks(int number);
-// Installs the scenario opener and the balance-parameter second pass into the world.
+// The balance chunk's second pass (the scrambler with the balance key).
+void UnscrambleAdjustParams(std::span<uint8_t> block);
+// Installs the game's files (the scenario opener, the scenario choice, the balance pass) into
+// the world.
 void InstallScenarioFiles();
 // Loads the balance parameters from "AdjustParam\AdjustParam.dat"; 1 or 0.
 int LoadAdjustParamFile();

@@ -29,8 +29,8 @@
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
 #include "world/sort.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
+#include "world/world_notice.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/game_ports.h"
 #include "world/person.h"
 #include "world/rules/rule_notice.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 namespace {
 

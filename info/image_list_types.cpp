@@ -23,9 +23,9 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/progress_port.h"
 #include "world/reference_tables.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ CQorvuSurface* CImageListPersonBtn::GetPicture()
     }
     const int kind = ScrollsFar() ? m_farFaceKind : m_faceKind;
     // An officer the player has not met yet shows the blank face while the pick hides them.
-    if (IsPickMaskActive() != 0 && !GetWorldHooks().isPersonKnown(person->GetId())) {
+    if (IsPickMaskActive() != 0 && !GetProgressPort().IsPersonKnown(person->GetId())) {
         return PlaceholderPicture(m_buttonAllocator, kind);
     }
     const int face = m_faceOverride >= 0 ? m_faceOverride : person->GetFaceId();

@@ -20,12 +20,12 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/progress_port.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
 #include "world/short_texts.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ const CPerson* RowPerson(const void* row)
 // Masked: while the mask flag is set an officer the player has not met shows nothing.
 bool IsMasked(const CPerson* p)
 {
-    return IsPickMaskActive() != 0 && !GetWorldHooks().isPersonKnown(p->GetId());
+    return IsPickMaskActive() != 0 && !GetProgressPort().IsPersonKnown(p->GetId());
 }
 
 // Hidden: "－" for a special officer, nothing for a masked one, else the value.

@@ -32,8 +32,9 @@
 #include "world/game_data.h"
 #include "world/online_tables.h"
 #include "world/person.h"
+#include "world/player_port.h"
+#include "world/progress_port.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void CountKnownPersons(int32_t* total, int32_t* known)
                 continue;
             }
             ++*total;
-            *known += GetWorldHooks().isPersonKnown(id) ? 1 : 0;
+            *known += GetProgressPort().IsPersonKnown(id) ? 1 : 0;
         }
     }
 }
@@ -230,7 +231,7 @@ int CreatePersonJissekiListBaseWindow(const ListColumnPage* pages, PickItem* ite
             // The list takes no input while the hint waits for its click (a gesture it holds goes
             // with it).
             l.SetInputEnabled(0);
-            ShowMessage(GetWorldHooks().getMessageText(kHintMessage), nullptr, 1, 0);
+            ShowMessage(GetPlayerPort().GetMessageText(kHintMessage), nullptr, 1, 0);
             s_hintShown = true;
             l.SetInputEnabled(1);
         });

@@ -4,7 +4,8 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/rules/person_status.h"
+#include "world/rules/succession.h"
 
 namespace {
 
@@ -339,7 +340,6 @@ void CActionUnit::Arrive()
     if (GetAmount(2) >= 0) {
         target->AddCatapults(GetAmount(2));
     }
-    const WorldHooks& rules = GetWorldHooks();
     if (GetReturnFlag()) {
         if (CCity* source = ::GetCity(GetCityIndex());
             source != nullptr && (GetType() == kActionTransport || GetType() == kActionReturn)) {
@@ -357,12 +357,10 @@ void CActionUnit::Arrive()
             continue;
         }
         if (GetDistrictIndex() != target->GetDistrictIndex()) {
-            if (rules.transferPersonToDistrict != nullptr) {
-                rules.transferPersonToDistrict(person->GetId(), person->GetStatus(), target->GetDistrictIndex(),
-                                               target->GetIndex());
-            }
-        } else if (rules.changePersonStatus != nullptr) {
-            rules.changePersonStatus(person->GetId(), person->GetStatus(), target->GetIndex(), 0);
+            TransferPersonToDistrict(person->GetStatus(), person->GetId(), target->GetDistrictIndex(),
+                                     target->GetIndex(), 0, 0, 0);
+        } else {
+            ChangePersonStatus(person->GetId(), person->GetStatus(), target->GetIndex(), 0);
         }
     }
     Release();

@@ -5,7 +5,7 @@
 
 #include "platform/err_log_file.h"
 #include "world/chunk_source.h"
-#include "world/world_hooks.h"
+#include "world/game_files_port.h"
 
 namespace {
 
@@ -39,9 +39,7 @@ int CAdjustParamElement::ReadScenario(IScenarioChunkSource& file)
     if (result == 0) {
         return 0;
     }
-    if (GetWorldHooks().decodeAdjustParams != nullptr) {
-        GetWorldHooks().decodeAdjustParams(block);
-    }
+    GetGameFilesPort().DecodeAdjustParams(block);
     const size_t size = file.GetChunkSize(127);
     std::copy(block.begin(), block.begin() + std::ptrdiff_t(size), Block().begin());
     return result;

@@ -45,4 +45,4 @@ inline bool LoadAdjustParams(int byteSize, CAdjustParamElement* table, const uin
 }
 
 // The second pass the balance-parameter chunk needs after the file reader's own is
-// WorldHooks::decodeAdjustParams (the data scrambler with the balance key).
+// IGameFilesPort::DecodeAdjustParams (the data scrambler with the balance key).

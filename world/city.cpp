@@ -4,8 +4,10 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/person_status.h"
+#include "world/rules/recruitment.h"
 #include "world/sort.h"
-#include "world/world_hooks.h"
 
 void CCity::SetName(const char* text)
 {
@@ -577,18 +579,14 @@ bool CCity::HasTopLevelFacilityOfKind(int kind) const
 
 void CCity::RefreshGovernor()
 {
-    const WorldHooks& rules = GetWorldHooks();
-    if (GetDistrict() != nullptr && rules.refreshCityGovernor != nullptr) {
-        rules.refreshCityGovernor(GetIndex());
+    if (GetDistrict() != nullptr) {
+        RefreshCityGovernor(GetIndex());
     }
 }
 
 void CCity::RefreshHopTable()
 {
-    const WorldHooks& rules = GetWorldHooks();
-    if (rules.computeCityHops != nullptr) {
-        rules.computeCityHops(GetIndex(), m_ownHops.data(), 0);
-    }
+    ComputeCityHops(GetIndex(), m_ownHops.data(), 0);
 }
 
 bool CCity::CanSpareOfficer() const
@@ -598,8 +596,9 @@ bool CCity::CanSpareOfficer() const
     if (front == 0) {
         return true;
     }
-    const WorldHooks& rules = GetWorldHooks();
-    return rules.countAvailablePersons != nullptr && rules.countAvailablePersons(this) > 1;
+    int available = 0;
+    CollectCityAvailablePersons(GetIndex(), nullptr, &available, 0, 0);
+    return available > 1;
 }
 
 int CCity::GetFieldableTroops() const
@@ -624,8 +623,7 @@ int CCity::CalcTransportLimits(const CCity* target, const CPerson* leader, int* 
     if (target == nullptr) {
         return 0;
     }
-    const WorldHooks& rules = GetWorldHooks();
-    const int turns = rules.getTransportTurns == nullptr ? 0 : rules.getTransportTurns(target->GetIndex(), GetIndex());
+    const int turns = GetTransportTurns(target->GetIndex(), GetIndex());
     auto put = [&](int t, int r, int c) {
         if (troops != nullptr) {
             *troops = t;

@@ -5,7 +5,8 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/rules/force_end.h"
+#include "world/rules/succession.h"
 
 int CDistrict::AddGold(int delta)
 {
@@ -502,19 +503,14 @@ void CDistrict::ChooseCommander(int flag, int context)
             governors[size_t(count++)] = governor->GetId();
         }
     }
-    const WorldHooks& rules = GetWorldHooks();
     if (count > 0) {
-        const int chosen = rules.chooseSuccessor == nullptr
-                               ? governors[0]
-                               : rules.chooseSuccessor(governors.data(), count, GetIndex());
+        const int chosen = ChooseSuccessor(governors.data(), count, 1);
         if (chosen != -1) {
             SetCommander(chosen);
         }
         return;
     }
-    if (rules.dissolveDistrict != nullptr) {
-        rules.dissolveDistrict(GetIndex(), flag, context);
-    }
+    DissolveDistrict(GetIndex(), flag, nullptr);
 }
 
 void CDistrict::RefreshHopTables()

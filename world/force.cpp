@@ -6,9 +6,10 @@
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
+#include "world/rules/negotiation.h"
+#include "world/rules/recruitment.h"
 #include "world/rules/rule_notice.h"
 #include "world/save_block.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 void CForceElement::BindForces()
@@ -671,10 +672,6 @@ void CForce::UpdateActiveHisaku()
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);
     R().SetBits(78, 16, 1, 0);
-    const WorldHooks& rules = GetWorldHooks();
-    if (rules.collectRecruitCandidates == nullptr) {
-        return;
-    }
     std::array<int, kPersonCount> candidates{};
     for (int r = 0; r < kActionUnitCount; ++r) {
         CActionUnit* unit = GetActionUnit(r);
@@ -683,8 +680,8 @@ void CForce::UpdateActiveHisaku()
             first->GetForceIndex() != GetIndex()) {
             continue;
         }
-        const int n = rules.collectRecruitCandidates(unit->GetCityIndex(), candidates.data(), GetIndex(),
-                                                     first->HasSkill(6) ? 1 : 0, 0);
+        const int n = CollectRecruitCandidates(unit->GetCityIndex(), candidates.data(), GetIndex(),
+                                               first->HasSkill(6) ? 1 : 0, 0);
         if (std::find(candidates.begin(), candidates.begin() + std::max(n, 0), unit->GetTarget()) ==
             candidates.begin() + std::max(n, 0)) {
             unit->SetTarget(-1);
@@ -739,7 +736,6 @@ void ApplyCeasefireReduction(bool quiet)
 {
     CGameData* world = GetGameData();
     const int r = world->GetCoalitionMonths();
-    const WorldHooks& rules = GetWorldHooks();
     for (int i = 0; i < kForceCount; ++i) {
         CForce* a = GetForce(i);
         if (!a->IsValid() || !a->IsCoalitionMember()) {
@@ -753,12 +749,7 @@ void ApplyCeasefireReduction(bool quiet)
             }
             const int months = a->GetCeasefireMonths(j);
             if (months <= r) {
-                if (rules.cancelCeaseFire != nullptr) {
-                    rules.cancelCeaseFire(j, i, quiet ? 1 : 0);
-                } else {
-                    a->SetCeasefireMonths(j, 0);
-                    b->SetCeasefireMonths(i, 0);
-                }
+                CancelCeaseFire(j, i, quiet ? 1 : 0);
             } else {
                 const int left = std::min(std::max(0, months - r), 60);
                 a->SetCeasefireMonths(j, left);

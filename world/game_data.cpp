@@ -8,8 +8,9 @@
 #include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
 #include "world/city_notices.h"
+#include "world/game_files_port.h"
+#include "world/player_port.h"
 #include "world/save_block.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -18,9 +19,11 @@ CGameData s_world;
 
 constexpr char kInvalidScenarioText[] = "無効なシナリオデータのため\n読み込めません";
 
+WorldClock s_clock = nullptr;
+
 uint32_t NowSeconds()
 {
-    return GetWorldHooks().getClockMs == nullptr ? 0 : GetWorldHooks().getClockMs() / 1000;
+    return GetWorldClockMs() / 1000;
 }
 
 void Refuse(const std::string& line)
@@ -807,11 +810,7 @@ bool CGameData::ReadNewOfficerData(ISaveBlockSource& in)
 
 int LoadScenarioFile(int number)
 {
-    if (GetWorldHooks().openScenario == nullptr) {
-        Refuse("scenario: no scenario reader installed");
-        return 0;
-    }
-    std::unique_ptr<IScenarioChunkSource> file = GetWorldHooks().openScenario(number);
+    std::unique_ptr<IScenarioChunkSource> file = GetGameFilesPort().OpenScenario(number);
     if (file == nullptr) {
         return 0;
     }
@@ -842,14 +841,11 @@ int ReadScenarioChunks(int number, IScenarioChunkSource& file)
     if (ReadChunkIntoBlock(file, 149, world.HeaderBlock(), "scenario header") == 0) {
         return 0;
     }
-    const bool available =
-        number == 0 || (GetWorldHooks().isScenarioAvailable != nullptr && GetWorldHooks().isScenarioAvailable(number));
+    const bool available = number == 0 || GetGameFilesPort().IsScenarioAvailable(number);
     if (world.GetScenarioNumber() != number || !available) {
         Refuse("scenario: file " + std::to_string(number) + " names scenario " +
                std::to_string(world.GetScenarioNumber()) + " or is not available, refused");
-        if (GetWorldHooks().showWorldMessage != nullptr) {
-            GetWorldHooks().showWorldMessage(kInvalidScenarioText);
-        }
+        GetPlayerPort().ShowWorldMessage(kInvalidScenarioText);
         return 0;
     }
     const int positions = file.GetChunkCount();
@@ -943,3 +939,13 @@ int ReadScenarioChunks(int number, IScenarioChunkSource& file)
 }
 
 } // namespace
+
+void SetWorldClock(WorldClock clockMs)
+{
+    s_clock = clockMs;
+}
+
+uint32_t GetWorldClockMs()
+{
+    return s_clock == nullptr ? 0 : s_clock();
+}

@@ -192,8 +192,8 @@ int CountDonePetitions();
 void ClearOfferedPetitions();
 void ClearPetitionDoneFlags();
 
-// Scenario loading goes through WorldHooks::openScenario, isScenarioAvailable and
-// showWorldMessage; the reset's time stamp through WorldHooks::getClockMs (0 without it).
+// Scenario loading goes through the game files port; a refused scenario is told through the
+// player port.
 int LoadScenarioFile(int number);
 int LoadScenarioChunks(int number, IScenarioChunkSource& file);
 
@@ -205,3 +205,9 @@ inline void SetGameRandomSeed(int seed)
 // The game seed and month counter, for the seeded draw.
 int GetGameSeedForRandom();
 int GetMonthCounterForRandom();
+
+// The millisecond clock of the reset's time stamp and the editor's seeds; 0 without it. The
+// program leaves it unset (the host clock would change the stamp).
+using WorldClock = uint32_t (*)();
+void SetWorldClock(WorldClock clockMs);
+uint32_t GetWorldClockMs();

@@ -4,7 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/rules/person_status.h"
 
 void CButai::ResetUnit()
 {
@@ -105,11 +105,10 @@ void CGunzei::RemoveButaiAt(int slot, bool returnLeader)
         return;
     }
     const CButai* unit = GetButai(GetButaiId(slot));
-    const WorldHooks& rules = GetWorldHooks();
-    if (unit != nullptr && returnLeader && rules.changePersonStatus != nullptr) {
+    if (unit != nullptr && returnLeader) {
         if (const CPerson* leader = GetPerson(unit->GetLeaderId()); leader != nullptr) {
             // Back to the city the army counts as being in (a district index is no location).
-            rules.changePersonStatus(leader->GetId(), leader->GetStatus(), GetHomeCityIndex(), 0);
+            ChangePersonStatus(leader->GetId(), leader->GetStatus(), GetHomeCityIndex(), 0);
         }
     }
     R().SetWord(1 + slot, 0xFFFFFFFFu);

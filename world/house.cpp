@@ -4,7 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/rules/command_rules.h"
 
 int GetTroopStagePercent()
 {
@@ -125,9 +125,8 @@ bool CHouse::Upgrade()
 
 void CHouse::Demolish(bool notice)
 {
-    const WorldHooks& rules = GetWorldHooks();
-    if (CActionUnit* unit = GetPostedActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
-        rules.cancelActionUnit(unit, notice ? 1 : 0);
+    if (CActionUnit* unit = GetPostedActionUnit(); unit != nullptr) {
+        CancelActionUnit(unit->GetIndex(), notice ? 1 : 0);
     }
     SetDesign(-1);
     SetState(-1);
@@ -365,10 +364,7 @@ void CHouse::GetSiegeProductionState(int* ramPossible, int* ramReason, int* cata
     }
     int ramCost = 0;
     int catapultCost = 0;
-    const WorldHooks& rules = GetWorldHooks();
-    if (rules.getSiegeWeaponCosts != nullptr) {
-        rules.getSiegeWeaponCosts(GetLevel(), &ramCost, &catapultCost);
-    }
+    GetSiegeWeaponCosts(GetLevel(), &ramCost, &catapultCost);
     const CDistrict* district = city->GetDistrict();
     const int gold = district == nullptr ? 0 : district->GetGold();
     const bool workshop = design->GetKind() == 3 && GetState() != 0;

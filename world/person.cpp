@@ -5,8 +5,8 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/game_data.h"
+#include "world/progress_port.h"
 #include "world/save_block.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool CPerson::IsValid() const
     }
     const int id = GetId();
     if (id >= 1150 && id <= 1164) {
-        return GetWorldHooks().isSpecialOfficerUnlocked != nullptr && GetWorldHooks().isSpecialOfficerUnlocked(id);
+        return GetProgressPort().IsSpecialOfficerUnlocked(id);
     }
     return true;
 }

@@ -262,7 +262,7 @@ CPersonElement* GetPersonTable();
 CPerson* GetPerson(int id);
 
 // The special officers 1,150-1,164 exist only once unlocked in the progress data
-// (WorldHooks::isSpecialOfficerUnlocked).
+// (IProgressPort::IsSpecialOfficerUnlocked).
 
 // Releases a person into freedom in a neighbouring city (not one of his refused force).
 void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
@@ -270,5 +270,5 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);
 
-// Degree of kinship between two persons (WorldHooks::getKinshipDegree); 0 without it.
+// Degree of kinship between two persons among persons of any force.
 int GetKinshipDegreeOrZero(int a, int b);

@@ -4,7 +4,10 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
-#include "world/world_hooks.h"
+#include "world/rules/command_rules.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/person_status.h"
+#include "world/rules/succession.h"
 #include "world/world_links.h"
 
 namespace {
@@ -20,7 +23,7 @@ int P(int index)
 
 int GetKinshipDegreeOrZero(int a, int b)
 {
-    return GetWorldHooks().getKinshipDegree == nullptr ? 0 : GetWorldHooks().getKinshipDegree(a, b);
+    return ::GetKinshipDegree(a, b, 1);
 }
 
 int CPerson::GetBestItemBonus(int kind) const
@@ -474,13 +477,10 @@ void CPerson::SetRank(int index, bool quiet)
         kind = 14;
         name = kingdom->GetName();
     }
-    const WorldHooks& rules = GetWorldHooks();
-    if (rules.addKaisouRecord != nullptr) {
-        const CDistrict* district = GetDistrict(GetDistrictIndex());
-        const CForce* districtForce = district == nullptr ? nullptr : district->GetForce();
-        rules.addKaisouRecord(kind, GetForceIndex(), GetCityIndex(), GetId(),
-                              districtForce != nullptr && districtForce->IsPlayer() ? 1 : 0, 0, name);
-    }
+    const CDistrict* district = GetDistrict(GetDistrictIndex());
+    const CForce* districtForce = district == nullptr ? nullptr : district->GetForce();
+    AddKaisouRecord(kind, GetForceIndex(), GetCityIndex(), GetId(),
+                    districtForce != nullptr && districtForce->IsPlayer() ? 1 : 0, 0, name, nullptr, nullptr);
 }
 
 void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
@@ -514,14 +514,9 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
     if (chosen == -1 && n > 0) {
         chosen = adjacent[0];
     }
-    const WorldHooks& rules = GetWorldHooks();
-    if (CActionUnit* unit = person->GetActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
-        rules.cancelActionUnit(unit, quiet ? 1 : 0);
+    if (CActionUnit* unit = person->GetActionUnit(); unit != nullptr) {
+        CancelActionUnit(unit->GetIndex(), quiet ? 1 : 0);
     }
-    if (rules.changePersonStatus != nullptr) {
-        rules.changePersonStatus(id, kStatusFree, chosen, 0);
-    }
-    if (rules.updatePersonDistrict != nullptr) {
-        rules.updatePersonDistrict(id, -1, 0, 0);
-    }
+    ChangePersonStatus(id, kStatusFree, chosen, 0);
+    UpdatePersonDistrict(id, -1, 0, 0);
 }

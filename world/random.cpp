@@ -6,23 +6,25 @@
 
 #include "ovgl/system.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
 
 namespace {
 
+SortScratchAlloc s_scratchAlloc = nullptr;
+SortScratchRelease s_scratchRelease = nullptr;
+
 void* TakeScratch(size_t bytes)
 {
-    if (GetWorldHooks().sortScratch.alloc != nullptr) {
-        return GetWorldHooks().sortScratch.alloc(bytes);
+    if (s_scratchAlloc != nullptr) {
+        return s_scratchAlloc(bytes);
     }
     return ::operator new(bytes, std::nothrow);
 }
 
 void ReturnScratch(void* block)
 {
-    if (GetWorldHooks().sortScratch.alloc != nullptr) {
-        if (GetWorldHooks().sortScratch.release != nullptr) {
-            GetWorldHooks().sortScratch.release(block);
+    if (s_scratchAlloc != nullptr) {
+        if (s_scratchRelease != nullptr) {
+            s_scratchRelease(block);
         }
         return;
     }
@@ -123,4 +125,10 @@ void MergeSort(void* base, size_t count, size_t size, MergeCompare compare, cons
     const SortJob job{static_cast<uint8_t*>(base), static_cast<uint8_t*>(scratch), size, compare};
     SortRange(job, 0, long(count) - 1);
     ReturnScratch(scratch);
+}
+
+void SetSortScratchAllocator(SortScratchAlloc alloc, SortScratchRelease release)
+{
+    s_scratchAlloc = alloc;
+    s_scratchRelease = release;
 }

@@ -33,4 +33,8 @@ using MergeCompare = int (*)(const void* base, const void* left, const void* rig
 // Sorts count elements of size bytes in place. Without scratch memory the array stays unsorted.
 void MergeSort(void* base, size_t count, size_t size, MergeCompare compare, const void* context);
 
-// The sort's scratch buffer comes from WorldHooks::sortScratch (the heap without it).
+// Where the merge sort's scratch buffer comes from (app/ gives the short-lived arena once it
+// exists); set as a pair. Without alloc the heap serves it.
+using SortScratchAlloc = void* (*)(size_t bytes);
+using SortScratchRelease = void (*)(void* block);
+void SetSortScratchAllocator(SortScratchAlloc alloc, SortScratchRelease release);

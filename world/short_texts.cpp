@@ -3,8 +3,8 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/person.h"
+#include "world/player_port.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -61,5 +61,5 @@ const char* GetPersonBiographyText(const CPerson* person)
     if (messageId == -1) {
         return "";
     }
-    return GetWorldHooks().getMessageText(messageId);
+    return GetPlayerPort().GetMessageText(messageId);
 }

@@ -10,8 +10,9 @@
 #include "platform/err_log_file.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/player_port.h"
 #include "world/random.h"
-#include "world/world_hooks.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 
@@ -576,10 +577,10 @@ int GetForceSortKey(int key, const CForce* force)
     case 6:
         return ref == nullptr || ruler == nullptr ? 149 : ref->GetCompatibilityDistance(ruler);
     case 7: {
-        if (GetWorldHooks().getListCityTurns == nullptr || ruler == nullptr) {
+        if (ruler == nullptr) {
             return -1;
         }
-        return GetWorldHooks().getListCityTurns(ruler->GetCityIndex());
+        return GetPlayerPort().GetListCityTurns(ruler->GetCityIndex());
     }
     default:
         return 0;
@@ -657,14 +658,8 @@ int GetCitySortKey(int key, const CCity* city)
         }
         return 0;
     case kCityKeyAvailablePersons: {
-        if (GetWorldHooks().countPersonsAtHand != nullptr) {
-            return GetWorldHooks().countPersonsAtHand(city);
-        }
         int n = 0;
-        CPerson* const* list = city->GetPersonList(kCityListServing);
-        for (int k = 0; list[k] != nullptr; ++k) {
-            n += list[k]->IsInCity() ? 1 : 0;
-        }
+        CollectCityAvailablePersons(city->GetIndex(), nullptr, &n, 0, 0);
         return n;
     }
     case kCityKeyTroops:

@@ -185,5 +185,4 @@ int SortEntries(void* rows, size_t entrySize, int column, int count, SortColumnL
 int CompareFlagged(const int* values, int i, int j);
 int CompareMembership(const int* list, int n, int x, int y);
 
-// The services of other subsystems the keys use are WorldHooks::countPersonsAtHand and
-// getListCityTurns.
+// The information lists' command turns come through the player port.

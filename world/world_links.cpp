@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/player_port.h"
+#include "world/rules/city_distance.h"
 
 namespace {
 
@@ -11,9 +12,7 @@ namespace {
 
 void RunEventRestartHook()
 {
-    if (GetWorldHooks().restartEvents != nullptr) {
-        GetWorldHooks().restartEvents();
-    }
+    GetPlayerPort().RestartEvents();
 }
 
 int GetLivingPersonCityIndex(int personId)
@@ -154,12 +153,8 @@ void RebuildWorldLinks()
     for (int c = 0; c < kCityCount; ++c) {
         GetCity(c)->ClearHopTables();
     }
-    if (GetWorldHooks().loadCityDistances != nullptr) {
-        GetWorldHooks().loadCityDistances();
-    }
-    if (GetWorldHooks().refreshCityHops != nullptr) {
-        GetWorldHooks().refreshCityHops();
-    }
+    LoadCityDistanceTable();
+    RefreshCityHopTables();
     for (int c = 0; c < kCityCount; ++c) {
         GetCity(c)->SetIsolated(false);
     }

@@ -13,6 +13,5 @@ void RebuildReservedSums();
 // City of a living person (through his command record or army); -1 when none or dead.
 int GetLivingPersonCityIndex(int personId);
 
-// Steps that belong to the map rules and the event system are WorldHooks::loadCityDistances,
-// refreshCityHops and restartEvents.
+// The event system starts again after a world reset (through the player port).
 void RunEventRestartHook();

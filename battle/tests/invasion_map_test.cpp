@@ -28,8 +28,7 @@
 #include "world/gunzei.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -110,7 +109,6 @@ protected:
         fs::create_directories(m_saves);
         SetSaveFolderOverride(m_saves.c_str());
         SetModuleFolderOverride(QV_DATA_DIR);
-        InstallWorldRules();
         InstallGameWorldHooks();
         ASSERT_EQ(LoadAdjustParamFile(), 1);
         ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
@@ -153,7 +151,6 @@ protected:
     void TearDown() override
     {
         ResetGamePorts();
-        ResetWorldHooks();
         SetSaveFolderOverride(nullptr);
         SetModuleFolderOverride(nullptr);
         ReleaseBattleScene();

@@ -5,9 +5,7 @@
 #include "event/event_file.h"
 #include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -116,7 +114,6 @@ void EventTest::SetUp()
     s_record = &s_storage;
     ClearWorld();
     BuildSmallWorld();
-    InstallWorldRules();
     ResetEventManager();
     InstallScriptedEventPresenter();
     InstallRecorders();
@@ -131,7 +128,6 @@ void EventTest::TearDown()
     SetEventUserFolderOverride(nullptr);
     ResetEventManager();
     InstallScriptedEventPresenter();
-    ResetWorldHooks();
     GameTest::TearDown();
 }
 

@@ -28,20 +28,21 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A world reset starts the events again, as the running game's port does.
+class CEventRestartPort : public CScriptedPlayerPort {
+public:
+    void RestartEvents() override { GetEventInterface().Start(0, 0); }
+};
+
 class EventRunTest : public EventTest {
 protected:
-    void SetUp() override
-    {
-        EventTest::SetUp();
-        GetWorldHooks().restartEvents = [] { GetEventInterface().Start(0, 0); };
-    }
+    CEventRestartPort m_player;
 
     static int Flag(int index)
     {
@@ -290,7 +291,6 @@ protected:
     void SetUp() override
     {
         EventRunTest::SetUp();
-        InstallWorldRules();
         ResetFlowState();
         SetEventsAndSound(&m_events);
     }

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "ui/image/face_cache.h"
+#include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
 
 int BloodKinOf(const CPerson* p)
 {
@@ -492,7 +492,7 @@ void SetCompatibilityReference(CPerson* c, CPerson* x)
     if (c != nullptr) {
         x->SetCompatibility(c->GetCompatibility());
     } else {
-        const uint32_t ms = GetWorldHooks().getClockMs != nullptr ? GetWorldHooks().getClockMs() : 0;
+        const uint32_t ms = GetWorldClockMs();
         x->SetCompatibility(ClampRange(SeededRandom(149, 0, int(ms), 0, 0), 0, 149));
     }
     for (int i = 0; i <= kLastUser - kFirstNew; ++i) {

@@ -23,7 +23,7 @@
 #include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
+#include "world/game_data.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr Size kValueSize{300, 28};
 
 uint32_t ClockMs()
 {
-    return GetWorldHooks().getClockMs != nullptr ? GetWorldHooks().getClockMs() : 0;
+    return GetWorldClockMs();
 }
 
 // Each draw depends only on the date, its maximum, its salt and the clock read for it.

@@ -30,7 +30,7 @@
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
+#include "world/game_data.h"
 
 namespace {
 
@@ -745,7 +745,7 @@ CMakePerson* PrepareNewOfficer()
     x->SetId(x->GetId());
     x->ClearNewOfficer();
     newOfficer->Clear();
-    const uint32_t ms = GetWorldHooks().getClockMs != nullptr ? GetWorldHooks().getClockMs() : 0;
+    const uint32_t ms = GetWorldClockMs();
     x->SetCompatibility(ClampRange(SeededRandom(149, int(ms), 0, 0, 0), 0, 149));
     return newOfficer;
 }

@@ -27,10 +27,10 @@
 #include "ui/widget/str_button.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/progress_port.h"
 #include "world/reference_tables.h"
 #include "world/short_texts.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool IsShownAlways(const CPerson* person)
 
 bool IsKnown(int id)
 {
-    return GetWorldHooks().isPersonKnown(id);
+    return GetProgressPort().IsPersonKnown(id);
 }
 
 // A sprite with its own cleared surface; null when it cannot be made.

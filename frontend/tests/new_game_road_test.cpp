@@ -53,8 +53,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/rules/items_growth.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
@@ -140,7 +139,6 @@ protected:
         ResetStartMenuSteps();
         ResetTitleBackdropCache();
         GetStartMenuSteps().runSettings = nullptr; // the settings dialog has tests of its own
-        InstallWorldRules();
         ResetFlowState();
         s_turns.clear();
 
@@ -173,7 +171,6 @@ protected:
         for (size_t i = 0; i < std::size(kArenas); ++i) {
             ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
         }
-        ResetWorldHooks();
         ResetFlowState();
         HideMenuBackground();
         ResetTitleBackdropCache();

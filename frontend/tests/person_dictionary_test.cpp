@@ -22,12 +22,10 @@
 #include "ui/widget/marker_view.h"
 #include "ui/widget/param_view.h"
 #include "world/person.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
-
-std::set<int> s_known;
 
 class PersonDictionaryTest : public StartupGameTest {
 protected:
@@ -35,9 +33,6 @@ protected:
     {
         StartupGameTest::SetUp();
         BuildSmallWorld();
-        s_known.clear();
-        m_previousKnown = GetWorldHooks().isPersonKnown;
-        GetWorldHooks().isPersonKnown = [](int id) { return s_known.count(id) != 0; };
         ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         s_sounds.clear();
         // The default data's font, so texts leave pixels.
@@ -50,7 +45,6 @@ protected:
     void TearDown() override
     {
         ResetGlyphFontState();
-        GetWorldHooks().isPersonKnown = m_previousKnown;
         StartupGameTest::TearDown();
     }
     // Candidates: persons first .. first + n - 1, named and free.
@@ -86,7 +80,7 @@ protected:
     }
 
     static inline std::vector<int> s_sounds;
-    bool (*m_previousKnown)(int) = nullptr;
+    CScriptedProgressPort m_progress; // nobody known until a test says so
     std::vector<uint8_t> m_font;
 };
 
@@ -144,7 +138,7 @@ TEST_F(PersonDictionaryTest, AnUnmetOfficerShowsOnlyHisName)
     EXPECT_EQ(view.m_markers[4]->m_textColor, 9) << "skill 3 dark";
     EXPECT_EQ(CPersonDictionaryView::IsPersonMetForList(GetPerson(100)), 0);
 
-    s_known.insert(100);
+    m_progress.known.insert(100);
     view.RefreshPersonPage();
     EXPECT_TRUE(HasInk(view.m_params[1], CParamView2::kValue));
     EXPECT_EQ(view.m_markers[4]->m_textColor, 8) << "skill 3 lit";
@@ -155,7 +149,7 @@ TEST_F(PersonDictionaryTest, AlwaysShownOfficersCountAsMetButShowNoSkills)
 {
     std::vector<PickItem> items = Candidates(1300, 1);
     GetPerson(1300)->SetSkill(1, 0);
-    s_known.insert(1300);
+    m_progress.known.insert(1300);
     CPersonDictionaryView view;
     Build(view, items, 1300);
     EXPECT_EQ(CPersonDictionaryView::IsPersonMetForList(GetPerson(1300)), 1);
@@ -172,7 +166,7 @@ TEST_F(PersonDictionaryTest, FaceSwitchCyclesTheAlternateFacesAndBack)
     const Case cases[] = {{194, {1102, 1107, 1108}}, {134, {1112}}, {100, {}}};
     for (const Case& c : cases) {
         std::vector<PickItem> items = Candidates(c.person, 1);
-        s_known.insert(c.person);
+        m_progress.known.insert(c.person);
         CPersonDictionaryView view;
         Build(view, items, c.person);
         const int own = GetPerson(c.person)->GetFaceId();
@@ -197,7 +191,7 @@ TEST_F(PersonDictionaryTest, FaceSwitchCyclesTheAlternateFacesAndBack)
 TEST_F(PersonDictionaryTest, ParentsOfTheHiddenRangeAreLeftEmpty)
 {
     std::vector<PickItem> items = Candidates(100, 2);
-    s_known.insert(100);
+    m_progress.known.insert(100);
     FixturePerson(1450, "隠", "親", kStatusFree, -1, 5, 50);
     GetPerson(100)->SetFatherId(101);
     GetPerson(100)->SetMotherId(1450);

@@ -10,11 +10,10 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/str_button.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
-int s_webOpens;
 
 class TieInPagesTest : public StartupGameTest {
 protected:
@@ -27,15 +26,10 @@ protected:
             options.SetInt(kOptSeenOnce + 4 * n, 0);
         }
         options.SetInt(kOptTieInBonus, 0);
-        s_webOpens = 0;
-        GetWorldHooks().openWebAddress = [](const char*) {
-            ++s_webOpens;
-            return 2; // the shell refused: the page stays all the same
-        };
+        m_player.openResult = 2; // the shell refused: the page stays all the same
     }
     void TearDown() override
     {
-        ResetWorldHooks();
         StartupGameTest::TearDown();
     }
     static DialogSetup Setup(int height, int32_t idBase = 0x10000)
@@ -48,6 +42,7 @@ protected:
         setup.idBase = idBase;
         return setup;
     }
+    CScriptedPlayerPort m_player;
 };
 
 TEST_F(TieInPagesTest, TheFirstVisitRevealsPanelZeroOnceAndTheOtherNoticesRevealTheirPanels)
@@ -171,7 +166,7 @@ TEST_F(TieInPagesTest, TheBookLinkOpensTheWebPageAndThePageStaysOpenWithoutHelp)
     ClickCentre(link, host::TimeGetTime() + 500);
     RightClick(host::TimeGetTime() + 900);
     EXPECT_EQ(run.DoModalOver(nullptr), 0);
-    EXPECT_EQ(s_webOpens, 2) << "each click asked the shell; the page stayed open";
+    EXPECT_EQ(m_player.openedAddresses.size(), 2u) << "each click asked the shell; the page stayed open";
 }
 
 } // namespace

@@ -24,9 +24,8 @@
 #include "world/reference_tables.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -75,18 +74,23 @@ public:
 
 CAdvisorPlayer s_player;
 
+// The world's notices, as the advisor's lines reach the player.
+class CLinePort : public CScriptedPlayerPort {
+public:
+    void ShowNotice(const WorldNotice& n) override { s_lines.push_back(n.messageId); }
+};
+
 class AdvisorTest : public GameTest {
 protected:
+    CLinePort m_lines;
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
         GetGameOptions().SetAdvisorSetting(0);
         s_lines.clear();
         s_answer = 1;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_lines.push_back(n.messageId); };
         s_spokenInto = nullptr;
         s_speakersInto = nullptr;
         s_guidanceInto = nullptr;
@@ -98,7 +102,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
         GameTest::TearDown();
     }
@@ -421,11 +424,15 @@ TEST_F(AdvisorTest, AGuidanceSequenceDimsTheScreenOnceBeforeItsFirstLineAndEndsT
     // a number: a line, "e": the guide ended.
     static std::vector<std::string> s_steps;
     s_steps.clear();
-    GetWorldHooks().guide.hasTopScreen = [] { return true; };
-    GetWorldHooks().guide.beginScreenEffect = [](int kind, int level, uint32_t ms, uint32_t priority) {
-        s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
-    };
-    GetWorldHooks().guide.beginMessage = [](uint32_t) { s_steps.push_back("w"); };
+    class CGuidePort : public CScriptedPlayerPort {
+    public:
+        bool HasTopScreen() override { return true; }
+        void BeginScreenEffect(int kind, int level, uint32_t ms, uint32_t priority) override
+        {
+            s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
+        }
+        void BeginGuideMessage(uint32_t) override { s_steps.push_back("w"); }
+    } guide;
     s_guidanceInto = &s_steps;
     ShowGuidanceSequence(3, fixture::kPlayerForce);
     s_guidanceInto = nullptr;

@@ -18,7 +18,7 @@
 #include "tools/lnk/lnk_writer.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
@@ -104,15 +104,15 @@ TEST_F(DamagedInputTest, TemporaryFilesOfAKilledWriteGoAtTheNextStart)
 
 TEST_F(DamagedInputTest, SaveFailureNoticeGetsTheFileSystemsCode)
 {
-    static int s_code = 0;
-    s_code = 0;
-    GetWorldHooks().showNotice = [](const WorldNotice& n) {
+    CScriptedPlayerPort player;
+    fs::create_directories(SavePath("SaveDat_05.QVU.tmp")); // the temporary file cannot be made
+    EXPECT_EQ(WriteSaveSlot(5), 0);
+    int s_code = 0;
+    for (const WorldNotice& n : player.noticeDetails) {
         if (n.messageId == 5018 && n.numberCount > 0) {
             s_code = n.numbers[0];
         }
-    };
-    fs::create_directories(SavePath("SaveDat_05.QVU.tmp")); // the temporary file cannot be made
-    EXPECT_EQ(WriteSaveSlot(5), 0);
+    }
     EXPECT_NE(s_code, 0);
     EXPECT_NE(s_code, -1) << "the code the file system gave, not a placeholder";
     EXPECT_FALSE(fs::exists(SavePath("SaveDat_05.QVU")));

@@ -16,8 +16,7 @@
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/record_bits.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -26,13 +25,18 @@ std::vector<int> s_notices;
 
 class ForceTurnStepsTest : public GameTest {
 protected:
+    // The rules' notices, by message id.
+    class CNoticePort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { s_notices.push_back(n.messageId); }
+    };
+    CNoticePort m_player;
+
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         GetAdjustParamTable()->ClearAll();
         s_notices.clear();
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
         // Force 1 (the player's): ruler 101 commands district 1 with cities 3 and 4; officer 120
         // commands the delegated district 2 with city 5. Force 2 holds city 6.
         MakeForce(1, 101);
@@ -61,7 +65,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         GameTest::TearDown();
     }
 

@@ -15,7 +15,6 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void GameTest::SetUp()
 
     s_now = 0;
     ResetGamePorts();
-    GetWorldHooks().getClockMs = &FakeClock;
+    SetWorldClock(&FakeClock);
     InstallScenarioFiles();
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();

@@ -36,8 +36,7 @@
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -49,7 +48,6 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         ResetFlowState();
         ClearBattleAftermath();
         SetClock(123'456);
@@ -57,7 +55,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetFlowState();
         GameTest::TearDown();
     }
@@ -327,13 +324,8 @@ TEST_F(GameFlowTest, OfficersMetUnlockTheFirstSpecialOfficersAtTheBalanceParamet
     GameOptionsRecord& options = GetGameOptions();
     options.Clear();
     SetDefaultOptions(options);
-    WorldHooks& hooks = GetWorldHooks();
-    hooks.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
-    hooks.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
-    hooks.unlockSpecialOfficer = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
-    static std::vector<WorldNotice> s_seen;
-    s_seen.clear();
-    hooks.showNotice = [](const WorldNotice& n) { s_seen.push_back(n); };
+    CScriptedPlayerPort player; // the game's own progress port keeps who was met
+    std::vector<WorldNotice>& s_seen = player.noticeDetails;
     const auto known = [&] {
         int n = 0;
         for (int id = 0; id < kPersonCount; ++id) {
@@ -600,9 +592,8 @@ TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
 TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
 {
     ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
-    static std::vector<int> s_notices;
-    s_notices.clear();
-    GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+    CScriptedPlayerPort player;
+    std::vector<int>& s_notices = player.notices;
     ShowTouchNotice();
     EXPECT_TRUE(s_notices.empty()) << "no touch screen";
     EXPECT_EQ(GetGameOptions().GetInt(kOptTouchNoticeShown), 0);
@@ -985,13 +976,13 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
         r.SetBits(0, 0, 9, uint32_t(i));
         r.SetBits(0, 9, 8, 0xFF);
     }
-    WorldHooks& world = GetWorldHooks();
-    world.requestGameEnd = &RequestGameEnd;
-    world.requestReturnToTitle = &RequestReturnToTitle;
-    world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
-    static int s_unified = -1;
-    s_unified = -1;
-    world.presentUnification = [](int force) { s_unified = force; };
+    // The game's own leave requests; the unification recorded.
+    class CFlowPort : public CScriptedPlayerPort {
+    public:
+        bool IsLeavingGame() override { return GetGame()->GetLeaveRequest() != kLeaveNone; }
+        void RequestReturnToTitle() override { ::RequestReturnToTitle(); }
+        void RequestGameEnd(int endCode, int personId) override { ::RequestGameEnd(endCode, personId); }
+    } player;
     struct Battle final : CScriptedBattleFlow {
         int StartArmyBattle(const int* setup, const int*, bool) override
         {
@@ -1005,7 +996,8 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     ResolveArmyArrivals(&holder, GetForce(1));
     EXPECT_EQ(GetCity(4)->GetForceIndex(), 1) << LogText();
     EXPECT_FALSE(GetForce(2)->IsValid()) << "the rival fell with its last city";
-    EXPECT_EQ(s_unified, 1) << "the player's unification was shown";
+    ASSERT_FALSE(player.unifications.empty());
+    EXPECT_EQ(player.unifications.front(), 1) << "the player's unification was shown";
     EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveGameEnd);
     EXPECT_EQ(GetGame()->GetEndCode(), 0) << "the player's force won";
     EXPECT_EQ(CountKaisouOfKind(12), 1) << "the unification's recollection";

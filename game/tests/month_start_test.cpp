@@ -20,9 +20,8 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -101,16 +100,28 @@ CMonthStartSound s_sound;
 CMonthStartStrategy s_strategy;
 CMonthStartMap s_map;
 
+// The world's notices: the month's messages, or a seam line while the seams are logged.
+class CNoticePort : public CScriptedPlayerPort {
+public:
+    void ShowNotice(const WorldNotice& n) override
+    {
+        if (s_logSeams) {
+            LogSeam("notice " + std::to_string(n.messageId));
+        } else {
+            s_notices.push_back(n.messageId);
+        }
+    }
+};
+
 class MonthStartTest : public GameTest {
 protected:
+    CNoticePort m_notices;
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         s_notices.clear();
         s_speakers.clear();
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
         s_logSeams = false;
         s_player = CMonthStartPlayer();
         s_strategy = CMonthStartStrategy();
@@ -119,7 +130,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
         GameTest::TearDown();
     }
@@ -382,7 +392,6 @@ protected:
         MonthStartTest::SetUp();
         s_seams.clear();
         s_logSeams = true;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
     }
 
     static std::vector<std::string> Seams(std::initializer_list<const char*> lines)

@@ -19,9 +19,8 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -51,10 +50,16 @@ struct PetitionSpec {
 
 class PetitionTest : public GameTest {
 protected:
+    // The rules' notices, by message id.
+    class CNoticePort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& n) override { s_notices.push_back(n.messageId); }
+    };
+    CNoticePort m_player;
+
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         BuildSmallWorld();
         for (int i = 0; i < 100; ++i) {
             GetPetitionTable()->GetPetition(i)->SetIndex(i);
@@ -68,7 +73,6 @@ protected:
         s_notices.clear();
         s_pick = s_officer = -1;
         s_yes = 1;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
         s_player.ask = [](const WorldNotice& n) {
             s_notices.push_back(n.messageId);
             return s_yes != 0;
@@ -80,7 +84,6 @@ protected:
 
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
         GameTest::TearDown();
     }

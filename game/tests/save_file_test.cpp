@@ -12,7 +12,10 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include "world/world_hooks.h"
+#include <algorithm>
+#include <memory>
+
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
@@ -21,8 +24,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        s_notices = 0;
-        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices += n.messageId == 5018 ? 1 : 0; };
+        m_player = std::make_unique<CScriptedPlayerPort>();
     }
 
     // A world whose every saved byte is known, with three counted tables loaded.
@@ -36,7 +38,15 @@ protected:
     }
     static std::vector<uint8_t> WorldBytes() { return GetGameData()->WriteSaveBuffer(); }
 
-    static inline int s_notices = 0;
+    void TearDown() override
+    {
+        m_player.reset();
+        GameTest::TearDown();
+    }
+    // The save failure notices shown so far.
+    int SaveFailures() const { return int(std::count(m_player->notices.begin(), m_player->notices.end(), 5018)); }
+
+    std::unique_ptr<CScriptedPlayerPort> m_player;
 };
 
 TEST_F(SaveFileTest, WorldSavedToASlotLoadsBackBlockForBlock)
@@ -234,13 +244,13 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousSlot)
     PatternWorld(7);
     FailNextWriteAfterForTests(300'000);
     EXPECT_EQ(WriteSaveSlot(5), 0);
-    EXPECT_EQ(s_notices, 1);
+    EXPECT_EQ(SaveFailures(), 1);
     EXPECT_EQ(ReadBytes(SavePath("SaveDat_05.QVU")), before);
     EXPECT_FALSE(std::filesystem::exists(SavePath("SaveDat_05.QVU.tmp")));
     EXPECT_TRUE(std::equal(entry.Bytes().begin(), entry.Bytes().end(), GetSaveSlotEntry(5).header.Bytes().begin()));
 
     EXPECT_EQ(WriteSaveSlot(30), 0); // no such slot
-    EXPECT_EQ(s_notices, 2);
+    EXPECT_EQ(SaveFailures(), 2);
 }
 
 TEST_F(SaveFileTest, ResetForgetsTheSlotTableButNotTheFiles)

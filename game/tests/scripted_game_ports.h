@@ -9,7 +9,8 @@
 #include "game/after_battle_result.h"
 #include "game/game_ports.h"
 #include "game/main_screen.h"
-#include "world/world_hooks.h"
+#include "world/player_port.h"
+#include "world/world_notice.h"
 
 // The tests' scripted doubles of the game flow's ports: each records the operations asked of it
 // (one line each, "Name a b c") and answers questions and picks from its queues, the none answer

@@ -22,7 +22,6 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "world/person.h"
-#include "world/world_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -81,7 +80,6 @@ void InfoDataTest::MakeDisplay()
 
 void InfoDataTest::TearDown()
 {
-    ResetWorldHooks();
     InstallScriptedUiPort();
     ResetModalLoops();
     InitSelectionContext();

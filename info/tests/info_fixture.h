@@ -4,6 +4,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "game/tests/game_fixture.h"
+#include "world/tests/scripted_player_port.h"
 
 class CQorvuDisplayManager;
 struct ListColumnPage;
@@ -24,4 +25,6 @@ protected:
 
     std::vector<PickItem> m_items;
     CQorvuDisplayManager* m_display = nullptr;
+    // The lists read who was met; everyone is, unless a test says otherwise.
+    CScriptedProgressPort m_progress;
 };

@@ -53,7 +53,6 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -1659,11 +1658,15 @@ TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
     s_face = NewSurface(ovgl::GetRootAllocator());
     ASSERT_TRUE(s_face->Create(90, 128, ovgl::GetRootAllocator()));
     s_face->FillRect(Rect{0, 0, 90, 128}, 0, 0xFF336699u);
-    GetWorldHooks().faces.getFace = [](int, int, void* target, QvRect* rect) {
-        *static_cast<CQorvuSurface**>(target) = s_face;
-        *rect = QvRect{0, 0, 90, 128};
-        return true;
-    };
+    class CFacePort : public CScriptedPlayerPort {
+    public:
+        bool GetFace(int, int, void* target, QvRect* rect) override
+        {
+            *static_cast<CQorvuSurface**>(target) = s_face;
+            *rect = QvRect{0, 0, 90, 128};
+            return true;
+        }
+    } faces;
     CImageSprite portrait;
     ASSERT_NE(portrait.Create(ovgl::GetRootAllocator(), FieldPoint{0, 0}, 1, Size{96, 122}, nullptr, 1), 0);
     DrawDetailsPortrait(&portrait, static_cast<CPerson*>(m_items[0].object), ovgl::GetRootAllocator());
@@ -1675,7 +1678,6 @@ TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
     DrawDetailsPortrait(&portrait, nullptr, ovgl::GetRootAllocator());
     EXPECT_EQ(shown->Pixels()[61 * shown->Pitch() + 48] >> 24, 0u) << "no person: a clear portrait";
     portrait.Release();
-    GetWorldHooks().faces.getFace = nullptr;
     DeleteSurface(s_face);
 }
 

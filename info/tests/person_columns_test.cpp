@@ -25,7 +25,6 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -534,11 +533,8 @@ TEST_F(PersonColumnsTest, MaskedAndSpecialOfficers)
 {
     CPerson* met = Row(0);
     CPerson* unmet = Row(1);
-    WorldHooks& hooks = GetWorldHooks();
-    const auto known = hooks.isPersonKnown;
-    static int s_met = -1;
-    s_met = met->GetId();
-    hooks.isPersonKnown = [](int id) { return id == s_met; };
+    m_progress.everyoneKnown = false;
+    m_progress.known = {met->GetId()};
     unmet->SetSkill(1, 19);
     PickState masked;
     masked.mask = 1;
@@ -560,7 +556,6 @@ TEST_F(PersonColumnsTest, MaskedAndSpecialOfficers)
     GetPersonRowColour(0, met, 0, 0, &a, &b, &colour);
     EXPECT_EQ(colour, 0);
     GetSelectionContext().active = nullptr;
-    hooks.isPersonKnown = known;
     GetPersonRowColour(0, met, 0, 0, &a, &b, &colour);
     EXPECT_EQ(colour, 3);
     // A special officer shows "－" in the hidden columns and the skills, both marks say so.

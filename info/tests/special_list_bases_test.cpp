@@ -13,10 +13,10 @@
 #include "game/game_options.h"
 #include "host/clock.h"
 #include "info/hisaku_columns.h"
+#include "info/list_window_create.h"
 #include "info/online_card_columns.h"
 #include "info/person_columns.h"
 #include "info/result_columns.h"
-#include "info/list_window_create.h"
 #include "info/tests/info_fixture.h"
 #include "platform/callback_list.h"
 #include "ui/view/display_manager.h"
@@ -27,7 +27,6 @@
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -61,7 +60,10 @@ TEST(PersonJissekiBarTest, WidthIsTheKnownShareOfFourHundredPixels)
 
 TEST_F(PersonJissekiTest, CountsTheExistingOfficersAndThoseMet)
 {
-    GetWorldHooks().isPersonKnown = [](int id) { return id % 2 == 0; };
+    m_progress.everyoneKnown = false;
+    for (int id = 0; id < 1500; id += 2) {
+        m_progress.known.insert(id);
+    }
     int32_t total = 0, known = 0;
     CountKnownPersons(&total, &known);
     int expectTotal = 0, expectKnown = 0;
@@ -80,7 +82,7 @@ TEST_F(PersonJissekiTest, CountsTheExistingOfficersAndThoseMet)
 TEST_F(PersonJissekiTest, TheBandSitsAboveLoweredRowsAndTheHintComesOnce)
 {
     MakeDisplay();
-    GetWorldHooks().isPersonKnown = [](int) { return false; };
+    m_progress.everyoneKnown = false;
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
                    GetTestPersonPages());

@@ -61,9 +61,7 @@
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -194,7 +192,6 @@ protected:
         BuildSmallWorld();
         SetUpDesigns();
         ResetGamePorts();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedUiPort();
         ResetMainScreenTick();
@@ -221,7 +218,6 @@ protected:
         ResetFacilityCommands();
         ScriptedPicks().question = nullptr;
         InstallScriptedUiPort();
-        ResetWorldHooks();
         ClearWorld();
         DisplayTest::TearDown();
     }

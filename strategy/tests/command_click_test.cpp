@@ -52,10 +52,8 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -152,8 +150,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         InstallScriptedUiPort();
@@ -174,7 +170,6 @@ protected:
         DestroyMainScreenWindow(&m_holder);
         InstallScriptedCommandPickPort();
         InstallScriptedUiPort();
-        ResetWorldHooks();
         ResetGamePorts();
         ClearWorld();
         if (m_withPictures) {

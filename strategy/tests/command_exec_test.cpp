@@ -20,9 +20,7 @@
 #include "world/reference_tables.h"
 #include "world/record_bits.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -34,8 +32,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables(); // the journeys follow the routes
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // the travel report would wait for a click
@@ -43,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
     }
 

@@ -14,9 +14,7 @@
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -31,8 +29,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         // Force 1 alone takes turns; its city 3 also borders the ownerless city 5 and its own
         // new city 6.
@@ -72,7 +68,6 @@ protected:
     } m_flow;
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
     }
 };

@@ -21,9 +21,7 @@
 #include "world/force.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -36,8 +34,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetKensaku();
         host::PostQuitMessage(0); // the dialog's modal wait ends at once, cancelled
@@ -60,7 +56,6 @@ protected:
     {
         m_messages.Uninstall();
         ResetKensaku();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -20,9 +20,7 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -54,8 +52,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         // Design d is of kind d / 5 and level d % 5 + 1, as the default data lays them out.
         for (int d = 0; d < kHouseDesignCount; ++d) {
@@ -85,7 +81,6 @@ protected:
     void TearDown() override
     {
         DestroyStrategyAlgoManager();
-        ResetWorldHooks();
         ResetGamePorts();
     }
 

@@ -49,9 +49,7 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -70,8 +68,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
@@ -79,7 +75,6 @@ protected:
     void TearDown() override
     {
         SetGaikouNegotiation(nullptr);
-        ResetWorldHooks();
         ResetGamePorts();
     }
 

@@ -28,10 +28,8 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -68,8 +66,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
@@ -81,7 +77,6 @@ protected:
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
     }
     static void MakeItem(int index, int value, int holder, int force)

@@ -4,6 +4,7 @@
 #include "strategy/screen/function_menu.h"
 
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,13 +30,12 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
 #include "world/rules/city_distance.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
 std::vector<int> s_sounds;
-std::vector<std::string> s_opened;
 
 class FunctionMenuTest : public GameTest {
 protected:
@@ -68,18 +68,14 @@ protected:
         ResetSharedSurfacePool();
         BuildSmallWorld();
         s_sounds.clear();
-        s_opened.clear();
         ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        GetWorldHooks().openWebAddress = [](const char* address) {
-            s_opened.push_back(address);
-            return 33;
-        };
+        m_player = std::make_unique<CScriptedPlayerPort>();
         SetWebPageHosts("reg.example", "home.example", "svc.example");
         SetSpectatorMode(0);
     }
     void TearDown() override
     {
-        GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
+        m_player.reset();
         SetSpectatorMode(0);
         InstallScriptedUiPort();
         ResetModalLoops();
@@ -113,6 +109,7 @@ protected:
     }
 
     CQorvuDisplayManager* m_display = nullptr;
+    std::unique_ptr<CScriptedPlayerPort> m_player;
 };
 
 TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
@@ -234,7 +231,7 @@ TEST_F(FunctionMenuTest, TheVersionWindowShowsTheProgramsVersionAndOpensBothPage
     ClickIn(794, 382, 425 + 150, 226 + 10, now + 300);
     ClickIn(794, 382, 342 + 55, 313 + 18, now + 500);
     EXPECT_EQ(window.Run(), 0);
-    EXPECT_EQ(s_opened, (std::vector<std::string>{"https://home.example/", "https://svc.example/"}));
+    EXPECT_EQ(m_player->openedAddresses, (std::vector<std::string>{"https://home.example/", "https://svc.example/"}));
 }
 
 TEST(ReleaseWindowSurfaceTest, AWindowWithoutASurfaceIsLeftAlone)

@@ -32,9 +32,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/negotiation.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -77,8 +75,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetDiplomacyExec();
         ResetModalLoops();
@@ -94,7 +90,6 @@ protected:
         SetShellPort(nullptr);
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -19,8 +19,8 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
-#include "world/house.h"
 #include "world/game_data.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
@@ -28,9 +28,7 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/negotiation.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -64,8 +62,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         host::PostQuitMessage(0);                   // every modal wait ends at once
         GetGameData()->Game().SetBits(0, 16, 3, 2); // advanced: the computer acts every month
@@ -100,7 +96,6 @@ protected:
     {
         DestroyStrategyAlgoManager();
         ResetHisakuUse();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -27,9 +27,7 @@
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -50,8 +48,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedCommandPickPort();
         host::PostQuitMessage(0); // every modal wait ends at once; a question is answered no
@@ -80,7 +76,6 @@ protected:
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -14,9 +14,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -29,8 +27,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedCommandPickPort();
         host::PostQuitMessage(0); // modal waits end at once
@@ -41,7 +37,6 @@ protected:
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

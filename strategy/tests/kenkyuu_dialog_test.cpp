@@ -23,9 +23,7 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/rules/hisaku_staffing.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -47,8 +45,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
@@ -71,7 +67,6 @@ protected:
         ResetFacilityCommands();
         ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

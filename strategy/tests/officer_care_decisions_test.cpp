@@ -29,9 +29,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/negotiation.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -47,8 +45,6 @@ protected:
         MakeDisplay();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         // A quit ends every modal wait at once: what the player is told does not wait for him.
         host::PostQuitMessage(0);
@@ -60,7 +56,6 @@ protected:
     void TearDown() override
     {
         DestroyStrategyAlgoManager();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -42,9 +42,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -70,8 +68,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
@@ -101,7 +97,6 @@ protected:
         ResetFacilityCommands();
         ScriptedPicks().question = nullptr;
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

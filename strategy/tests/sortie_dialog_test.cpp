@@ -21,9 +21,7 @@
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -40,8 +38,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         SetParam(31, 1000);
         SetParam(52, 10);
@@ -53,7 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
     }
     // Force 1's army of officer 10 with 5000 troops from city 3 on force 2's city 4; its id.

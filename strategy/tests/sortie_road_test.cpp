@@ -40,9 +40,7 @@
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/rules/command_rules.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -198,8 +196,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetFlowState();
         SetParam(31, 1000);
@@ -256,7 +252,6 @@ protected:
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         ResetFlowState();
         DestroySharedDecodeSurfaces();

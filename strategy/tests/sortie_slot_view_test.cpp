@@ -49,9 +49,7 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -116,8 +114,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         SetParam(31, 1000);
         SetParam(53, 6);
@@ -162,7 +158,6 @@ protected:
         ResetImageSetCache();
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
         for (size_t i = 0; i < std::size(kArenas); ++i) {

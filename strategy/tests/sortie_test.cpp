@@ -19,9 +19,7 @@
 #include "world/gunzei.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -38,8 +36,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         GetCity(1)->SetTroops(50'000);
         GetCity(1)->SetRams(5);
@@ -54,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetWorldHooks();
         ResetGamePorts();
     }
 

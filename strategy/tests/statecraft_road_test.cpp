@@ -40,9 +40,7 @@
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/negotiation.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -139,8 +137,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetDiplomacyExec();
         ResetHisakuUse();
@@ -161,7 +157,6 @@ protected:
         DestroyMainScreenWindow(&m_holder);
         ResetHisakuUse();
         ResetDiplomacyExec();
-        ResetWorldHooks();
         ResetGamePorts();
         DestroySharedDecodeSurfaces();
         InstallScriptedUiPort();

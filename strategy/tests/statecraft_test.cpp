@@ -43,9 +43,8 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/negotiation.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -67,8 +66,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ResetDiplomacyExec();
         ResetHisakuUse();
@@ -98,7 +95,6 @@ protected:
     {
         ResetHisakuUse();
         ResetDiplomacyExec();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -890,7 +886,10 @@ TEST_F(StatecraftTest, TheDiplomacyDialogNeedsATargetAndAnEnvoyAndSendsNoIntent)
 // The target rulers come nearest first (command turns from the envoy's city), then by force.
 TEST_F(StatecraftTest, TheDiplomacyTargetsAreListedNearestFirst)
 {
-    GetWorldHooks().getListCityTurns = &GetListCityTurns;
+    class CListTurnsPort : public CScriptedPlayerPort {
+    public:
+        int GetListCityTurns(int city) override { return ::GetListCityTurns(city); }
+    } player;
     SetParam(48, 1);
     GetCity(1)->SetAllCityHops(3, 5);
     GetCity(1)->SetAllCityHops(4, 2);

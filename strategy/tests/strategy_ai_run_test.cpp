@@ -30,8 +30,7 @@
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
-#include "world/rules/world_rules.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -263,7 +262,6 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallWorldRules();
         ResetFlowState();
         SetClock(123'456);
         ASSERT_TRUE(CreateStrategyAlgoManager());
@@ -272,7 +270,6 @@ protected:
     {
         SetGaikouNegotiation(nullptr);
         DestroyStrategyAlgoManager();
-        ResetWorldHooks();
         ResetFlowState();
         GameTest::TearDown();
     }

@@ -14,9 +14,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -28,8 +26,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         ASSERT_TRUE(CreateStrategyAlgoManager());
         m_manager = GetStrategyAlgoManager();
@@ -39,7 +35,6 @@ protected:
     {
         DestroyStrategyAlgoManager();
         GetGame()->SetLeaveRequest(kLeaveNone);
-        ResetWorldHooks();
         ResetGamePorts();
     }
 

@@ -21,9 +21,7 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -85,8 +83,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
@@ -97,7 +93,6 @@ protected:
     void TearDown() override
     {
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
     }
     template <class T> static int IndexOf(const T& dialog, int person)

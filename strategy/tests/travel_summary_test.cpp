@@ -13,9 +13,7 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -26,15 +24,12 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         RefreshCityHopTables();
         ResetCommandExec();
     }
     void TearDown() override
     {
         ResetTravelSummaries();
-        ResetWorldHooks();
         ResetGamePorts();
     }
 };

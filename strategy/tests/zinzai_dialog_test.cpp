@@ -26,9 +26,7 @@
 #include "world/city.h"
 #include "world/house.h"
 #include "world/person.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -74,8 +72,6 @@ protected:
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
-        ResetWorldHooks();
-        InstallWorldRules();
         ResetCommandExec();
         InstallScriptedCommandPickPort();
         host::PostQuitMessage(0);
@@ -93,7 +89,6 @@ protected:
     {
         ResetFacilityCommands();
         InstallScriptedCommandPickPort();
-        ResetWorldHooks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

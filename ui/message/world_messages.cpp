@@ -5,7 +5,7 @@
 #include "ui/message/message_request.h"
 #include "world/element.h"
 #include "world/person.h"
-#include "world/world_hooks.h"
+#include "world/world_notice.h"
 
 void MakeWorldNoticeRequest(const WorldNotice& notice, MessageRequest* request)
 {

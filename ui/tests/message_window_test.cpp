@@ -41,7 +41,7 @@
 #include "ui/widget/yes_no_window.h"
 #include "world/person.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 // Rectangles compare by their four numbers here.
 static bool operator==(const Rect& a, const Rect& b)
@@ -296,14 +296,20 @@ TEST_F(MessageWindowTest, APagedTextShowsItsRestOnTheSecondPage)
 TEST_F(MessageWindowTest, AGuidanceLineShowsThePortraitBesideTheGuidePicture)
 {
     ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{576, 432}, Size{532, 400}), 1);
-    WorldHooks& world = GetWorldHooks();
-    world.isSpriteLinked = [](const CQorvuSprite* sprite) { return sprite->GetManager() != nullptr; };
-    world.guide.beginMessage = [](uint32_t priority) { GetMessageWindow()->BeginMessage(0, priority); };
-    world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
-    world.guide.showPersonText = [](int wait, int timeMs, const char* text, const CPerson* person, int layout,
-                                    int face) { ShowPersonText(person, layout, face, wait, timeMs, text); };
-    world.guide.showGuidePicture = &ShowGuidePicture;
-    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiPort().FadeOutOverlaySprite(sprite); };
+    // The guide's window calls as the running game's port makes them.
+    class CGuidePort : public CScriptedPlayerPort {
+    public:
+        bool IsSpriteLinked(const CQorvuSprite* sprite) override { return sprite->GetManager() != nullptr; }
+        void BeginGuideMessage(uint32_t priority) override { GetMessageWindow()->BeginMessage(0, priority); }
+        void EndGuideMessage() override { GetMessageWindow()->EndMessage(); }
+        void ShowGuidePersonText(int wait, int timeMs, const char* text, const CPerson* person, int layout,
+                                 int face) override
+        {
+            ShowPersonText(person, layout, face, wait, timeMs, text);
+        }
+        void ShowGuidePicture(CQorvuSprite* sprite, int index) override { ::ShowGuidePicture(sprite, index); }
+        void FadeOutOverlaySprite(CQorvuSprite* sprite) override { GetUiPort().FadeOutOverlaySprite(sprite); }
+    } guide;
 
     Rect face;
     GetSpeakerFaceRect(1, &face);
@@ -324,7 +330,6 @@ TEST_F(MessageWindowTest, AGuidanceLineShowsThePortraitBesideTheGuidePicture)
     }
     EndGuideOverlay();
     EXPECT_FALSE(IsShownOnTopScreen(picture, GetSharedDecodeSurface(2))) << "the end takes the picture away";
-    ResetWorldHooks();
     DestroySharedDecodeSurfaces();
 }
 

@@ -23,8 +23,8 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/rule_notice.h"
 #include "world/short_texts.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -90,15 +90,17 @@ protected:
         s_notices.clear();
         s_sounds.clear();
         SetMessageNoticeSink([](int id, const char* text, void*) { s_notices.push_back({id, Plain(text)}); }, nullptr);
-        ResetWorldHooks();
-        WorldHooks& hooks = GetWorldHooks();
-        hooks.showNotice = ShowWorldNotice;
-        hooks.getMessageText = GetWorldMessageText;
-        hooks.playSe = [](int id) { s_sounds.push_back(id); };
     }
+    // The rules' notices and texts through the message window, as the program wires them.
+    class CMessagePort : public CScriptedPlayerPort {
+    public:
+        void ShowNotice(const WorldNotice& notice) override { ShowWorldNotice(notice); }
+        const char* GetMessageText(int messageId) override { return GetWorldMessageText(messageId); }
+        void PlaySe(int se) override { s_sounds.push_back(se); }
+    };
+    CMessagePort m_player;
     void TearDown() override
     {
-        ResetWorldHooks();
         SetMessageNoticeSink(nullptr, nullptr);
         SetMessageRowProvider(MessageRowProvider{});
         MessageTest::TearDown();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/game_data.h"
+#include "world/player_port.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
@@ -14,7 +15,6 @@
 #include "world/rules/succession.h"
 #include "world/sort.h"
 #include "world/table_counts.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool Contains(const int* list, int n, int value)
 
 bool LeavePending()
 {
-    return GetWorldHooks().isLeavingGame();
+    return GetPlayerPort().IsLeavingGame();
 }
 
 int MonthCounter()

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "host/bytes.h"
-#include "host/shell_open.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_hooks.h"
+#include "world/player_port.h"
 #include "world/world_links.h"
 
 namespace {
@@ -140,12 +139,22 @@ int ComputeCityHops(int from, int* table, int anyCity)
     return count;
 }
 
+namespace {
+
+DistResourceReader s_distReader = nullptr;
+
+} // namespace
+
+void SetDistResourceReader(DistResourceReader read)
+{
+    s_distReader = read;
+}
+
 int LoadCityDistanceTable()
 {
     constexpr int kBytes = 8 + kCityCount * kCityCount * 4;
     std::array<uint8_t, kBytes> data{};
-    const int got = (GetWorldHooks().readDistResource != nullptr ? GetWorldHooks().readDistResource
-                                                                 : ReadDistFromPacks)(data.data(), kBytes);
+    const int got = (s_distReader != nullptr ? s_distReader : ReadDistFromPacks)(data.data(), kBytes);
     if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 &&
         ReadDistWord(data.data() + 4) == uint32_t(kCityCount) && DistHopsInRange(data.data())) {
         for (int i = 0; i < kCityCount; ++i) {
@@ -534,8 +543,7 @@ int OpenWebPage(int n)
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;
     }
-    const int result = GetWorldHooks().openWebAddress != nullptr ? GetWorldHooks().openWebAddress(address.c_str())
-                                                                 : host::OpenWithDesktop(address.c_str());
+    const int result = GetPlayerPort().OpenWebAddress(address.c_str());
     return result > 32 ? 1 : 0;
 }
 
@@ -553,8 +561,7 @@ int OpenHarrowdeepWebPage()
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;
     }
-    const int result = GetWorldHooks().openWebAddress != nullptr ? GetWorldHooks().openWebAddress(address.c_str())
-                                                                 : host::OpenWithDesktop(address.c_str());
+    const int result = GetPlayerPort().OpenWebAddress(address.c_str());
     return result > 32 ? 1 : 0;
 }
 

@@ -7,7 +7,10 @@
 int ComputeCityHops(int from, int* table, int anyCity);
 // 1 when the "DIST" resource filled the all-cities tables, 0 when they were computed.
 int LoadCityDistanceTable();
-// The source of the "DIST" bytes is WorldHooks::readDistResource.
+// The source of the "DIST" bytes; returns the bytes read. Null (the program's choice): resource
+// 501 of the packs; tests and the fuzzer put their own.
+using DistResourceReader = int (*)(uint8_t* buffer, int size);
+void SetDistResourceReader(DistResourceReader read);
 void RefreshCityHopTables();
 
 int GetCommandTurns(int fromCity, int toCity);
@@ -44,7 +47,7 @@ void IntersectRects(QvRect* out, const QvRect& a, const QvRect& b);
 // Opens web page n (0 registration, 1 home, 2 service home) with the configured host names.
 // Only http(s) addresses of those hosts are opened; anything else is refused with a log line.
 void SetWebPageHosts(const char* registrationHost, const char* homeHost, const char* serviceHost);
-// The desktop opens them through WorldHooks::openWebAddress.
+// The desktop opens them through the player port.
 int OpenWebPage(int n);
 // The address web page n opens (cut to size); false with out emptied for another n.
 bool GetWebPageAddress(int n, char* out, size_t size);

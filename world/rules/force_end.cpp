@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "world/game_data.h"
+#include "world/player_port.h"
+#include "world/progress_port.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
@@ -14,7 +16,6 @@
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
 #include "world/sort.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -250,12 +251,9 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         }
     }
     if (quiet == 0) {
-        if (GetWorldHooks().presentForceFall != nullptr) {
-            GetWorldHooks().presentForceFall(f);
-        }
-        ShowRuleNotice(5068, {force});
+        GetPlayerPort().PresentForceFall(f, MakeRuleNotice(5068, {force}));
         if (onlyPlayer) {
-            GetWorldHooks().requestReturnToTitle();
+            GetPlayerPort().RequestReturnToTitle();
         }
     }
     district->Init();
@@ -268,7 +266,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         members += GetForce(other)->IsValid() && GetForce(other)->IsCoalitionMember() ? 1 : 0;
     }
     if (target || (force->IsCoalitionMember() && members <= 2)) {
-        if (quiet == 0 && !GetWorldHooks().isLeavingGame()) {
+        if (quiet == 0 && !GetPlayerPort().IsLeavingGame()) {
             if (target) {
                 ShowRuleNotice(5069, {force});
             } else {
@@ -523,7 +521,7 @@ void CheckGameEnd()
     }
     if (valid == 0) {
         ShowRuleNotice(5071, {});
-        GetWorldHooks().requestGameEnd(2, -1);
+        GetPlayerPort().RequestGameEnd(2, -1);
         return;
     }
     if (valid != 1) {
@@ -532,20 +530,14 @@ void CheckGameEnd()
     CForce* force = GetForce(GetSoleForce());
     const int ruler = force->GetRulerId();
     if (force->IsPlayer()) {
-        if (GetWorldHooks().presentUnification != nullptr) {
-            GetWorldHooks().presentUnification(force->GetIndex());
-        } else {
-            ShowRuleNotice(5072, {force});
-        }
-        if (GetWorldHooks().markScenarioCleared != nullptr) {
-            GetWorldHooks().markScenarioCleared();
-        }
+        GetPlayerPort().PresentUnification(force->GetIndex());
+        GetProgressPort().MarkScenarioCleared();
         AddKaisouRecord(12, force->GetIndex(), GetLivingPersonCityIndex(ruler), ruler, 1, 0, nullptr, nullptr, nullptr);
-        GetWorldHooks().requestGameEnd(0, ruler);
+        GetPlayerPort().RequestGameEnd(0, ruler);
         return;
     }
     ShowRuleNotice(5072, {force});
-    GetWorldHooks().requestGameEnd(1, ruler);
+    GetPlayerPort().RequestGameEnd(1, ruler);
 }
 
 int CollectForceCities(int* out, int forceIndex)

@@ -28,6 +28,6 @@ void FinishDistrictConstructions(int district);
 int CollectHostileBorderCities(int* out, int forceIndex);
 int CollectHostileBorderCitiesWithTroops(int* out, int forceIndex);
 
-// The fall announcement and the unification sequence belong to the presentation
-// (WorldHooks::presentForceFall, presentUnification); without them only the message shows.
+// The fall announcement and the unification sequence belong to the presentation (the player
+// port).
 void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold, int food, int troops);

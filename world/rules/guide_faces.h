@@ -8,7 +8,7 @@ class CPerson;
 class CQorvuSprite;
 
 // The face cache and the message window live in the framework; the world utilities reach them
-// through WorldHooks::faces and WorldHooks::guide. A missing hook does nothing.
+// through the player port.
 
 // 1 and the person's face rectangle {x, y, width, height} in that size kind; 0 (the rectangle
 // emptied) without a person or when the cache cannot serve the face.

@@ -7,12 +7,13 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/player_port.h"
+#include "world/progress_port.h"
 #include "world/random.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
 #include "world/table_counts.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -328,7 +329,7 @@ bool IsYoungerThan(int a, int b)
 
 CForce* GetPlayerForce()
 {
-    if (GetWorldHooks().isSpectating != nullptr && GetWorldHooks().isSpectating()) {
+    if (GetPlayerPort().IsSpectating()) {
         return nullptr;
     }
     for (int f = 0; f < kForceCount; ++f) {
@@ -545,10 +546,10 @@ void AddAchievementPoint(int force, int counter)
     CRecordView game = GetGameData()->Game();
     const int value = std::min(int(game.Word(98 + counter)) + 1, 100);
     game.SetWord(98 + counter, uint32_t(value));
-    const WorldHooks& progress = GetWorldHooks();
-    if (value > progress.getBestAchievement(counter)) {
-        progress.setBestAchievement(counter, value);
-        progress.saveSystemData();
+    IProgressPort& progress = GetProgressPort();
+    if (value > progress.GetBestAchievement(counter)) {
+        progress.SetBestAchievement(counter, value);
+        progress.SaveSystemData();
     }
     int total = 0;
     for (int i = 0; i < 19; ++i) {
@@ -556,17 +557,17 @@ void AddAchievementPoint(int force, int counter)
     }
     total = std::clamp(total, 0, 2000);
     game.SetBits(130, 0, 13, uint32_t(total));
-    if (total > progress.getBestAchievementTotal()) {
-        progress.setBestAchievementTotal(total);
-        progress.saveSystemData();
+    if (total > progress.GetBestAchievementTotal()) {
+        progress.SetBestAchievementTotal(total);
+        progress.SaveSystemData();
     }
-    const bool unlocked = progress.isSpecialOfficerUnlocked(1162) && progress.isSpecialOfficerUnlocked(1163) &&
-                          progress.isSpecialOfficerUnlocked(1164);
+    const bool unlocked = progress.IsSpecialOfficerUnlocked(1162) && progress.IsSpecialOfficerUnlocked(1163) &&
+                          progress.IsSpecialOfficerUnlocked(1164);
     if (total >= Param(424) && !unlocked) {
         for (int id : {1162, 1163, 1164}) {
-            progress.unlockSpecialOfficer(id);
+            progress.UnlockSpecialOfficer(id);
         }
-        progress.saveSystemData();
+        progress.SaveSystemData();
         ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
     }
 }
@@ -581,7 +582,7 @@ void RecordKnownOfficers(int force)
     if (district == nullptr) {
         return;
     }
-    const WorldHooks& progress = GetWorldHooks();
+    IProgressPort& progress = GetProgressPort();
     bool marked = false;
     for (int id = 0; id < kPersonCount; ++id) {
         const CPerson* p = GetPerson(id);
@@ -590,8 +591,8 @@ void RecordKnownOfficers(int force)
         }
         const bool officer = p->IsServing() && id <= 899;
         const bool captive = p->IsCaptive() && (id < 1000 || id > 1299);
-        if ((officer || captive) && !progress.isPersonKnown(id)) {
-            progress.markPersonKnown(id);
+        if ((officer || captive) && !progress.IsPersonKnown(id)) {
+            progress.MarkPersonKnown(id);
             marked = true;
         }
     }
@@ -606,7 +607,7 @@ void RecordKnownOfficers(int force)
             continue; // an empty slot is nobody to meet
         }
         ++total;
-        known += progress.isPersonKnown(id) ? 1 : 0;
+        known += progress.IsPersonKnown(id) ? 1 : 0;
     }
     struct Group {
         int first;
@@ -619,16 +620,16 @@ void RecordKnownOfficers(int force)
     bool newly[3] = {};
     for (int g = 0; g < 3; ++g) {
         const int f = groups[g].first;
-        const bool all = progress.isSpecialOfficerUnlocked(f) && progress.isSpecialOfficerUnlocked(f + 1) &&
-                         progress.isSpecialOfficerUnlocked(f + 2);
+        const bool all = progress.IsSpecialOfficerUnlocked(f) && progress.IsSpecialOfficerUnlocked(f + 1) &&
+                         progress.IsSpecialOfficerUnlocked(f + 2);
         if (groups[g].reached && !all) {
             for (int k = 0; k < 3; ++k) {
-                progress.unlockSpecialOfficer(f + k);
+                progress.UnlockSpecialOfficer(f + k);
             }
             newly[g] = true;
         }
     }
-    progress.saveSystemData();
+    progress.SaveSystemData();
     for (int g = 0; g < 3; ++g) {
         if (!newly[g]) {
             continue;

@@ -31,7 +31,7 @@ bool IsSameForce(int a, int b);
 bool IsNotYoungerThan(int a, int b);
 bool IsYoungerThan(int a, int b);
 
-// The player's force and ruler; none / -1 while spectating (WorldHooks::isSpectating).
+// The player's force and ruler; none / -1 while spectating (the player port).
 CForce* GetPlayerForce();
 int GetPlayerForceIndex();
 CDistrict* GetPlayerRulerDistrict();

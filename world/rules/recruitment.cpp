@@ -8,11 +8,11 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/player_port.h"
 #include "world/random.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -399,13 +399,15 @@ void OfferCaptivesToJoin(int cityIndex)
     int chosen = 0;
     if (force->IsPlayer()) {
         ShowRuleNotice(5136, {GetPerson(GetForceAdvisorId(force->GetIndex())), GetPerson(ruler), city});
-        chosen = GetWorldHooks().pickCaptives == nullptr
-                     ? 0
-                     : GetWorldHooks().pickCaptives(cityIndex, candidates.data(), int(candidates.size()));
-        chosen = std::clamp(chosen, 0, int(candidates.size()));
-        if (chosen == 0) {
-            ShowRuleNotice(5138, {});
-        } else {
+        // The pick is offered again until the player confirms what he chose (nobody included).
+        for (;;) {
+            chosen = std::clamp(GetPlayerPort().PickCaptives(cityIndex, candidates), 0, int(candidates.size()));
+            if (chosen == 0) {
+                if (AskRuleQuestion(5138, {})) {
+                    break;
+                }
+                continue;
+            }
             const CDistrict* d = city->GetDistrict();
             int balance = d == nullptr ? 0 : d->GetGoldBalance();
             for (int i = 0; i < chosen; ++i) {
@@ -415,7 +417,9 @@ void OfferCaptivesToJoin(int cityIndex)
             }
             char text[16];
             FormatTextBounded(text, int(sizeof text), "%d", balance);
-            ShowRuleNotice(5137, {}, {chosen, d == nullptr ? 0 : d->GetGold()}, text);
+            if (AskRuleQuestion(5137, {}, {chosen, d == nullptr ? 0 : d->GetGold()}, text)) {
+                break;
+            }
         }
     } else {
         std::stable_sort(candidates.begin(), candidates.end(), [](int a, int b) {

@@ -19,5 +19,5 @@ int CollectRecruitCandidates(int cityIndex, int* out, int recruitingForce, int w
 int CollectCityWithOwnNeighbours(int cityIndex, int* out, int withNeighbours);
 void CalcCityGuardBonus(int cityIndex, int* guard, int* insight);
 // After a city is taken: its captives are offered to the new ruler. The player's choice comes
-// from WorldHooks::pickCaptives (ids in, chosen count out); without it nobody is chosen.
+// from the player port (the chosen ones first, their count out); none: nobody is chosen.
 void OfferCaptivesToJoin(int cityIndex);

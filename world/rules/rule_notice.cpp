@@ -1,14 +1,14 @@
 #include "world/rules/rule_notice.h"
 
-#include "world/world_hooks.h"
+#include "world/player_port.h"
 
 void PlayRuleSe(int se)
 {
-    GetWorldHooks().playSe(se);
+    GetPlayerPort().PlaySe(se);
 }
 
-void ShowRuleNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
-                    const char* text)
+WorldNotice MakeRuleNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
+                           const char* text)
 {
     WorldNotice notice;
     notice.messageId = messageId;
@@ -23,5 +23,17 @@ void ShowRuleNotice(int messageId, std::initializer_list<CObject*> objects, std:
         }
     }
     notice.text = text;
-    GetWorldHooks().showNotice(notice);
+    return notice;
+}
+
+void ShowRuleNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
+                    const char* text)
+{
+    GetPlayerPort().ShowNotice(MakeRuleNotice(messageId, objects, numbers, text));
+}
+
+bool AskRuleQuestion(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
+                     const char* text)
+{
+    return GetPlayerPort().AskYesNo(MakeRuleNotice(messageId, objects, numbers, text));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/game_data.h"
+#include "world/player_port.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
@@ -12,7 +13,6 @@
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
 #include "world/value_text.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -340,13 +340,18 @@ int AskPlayerForSuccessor(int force, int deadPersonId)
     if (n == 0) {
         return -1;
     }
-    if (GetWorldHooks().pickSuccessor != nullptr) {
-        const int chosen = GetWorldHooks().pickSuccessor(force, candidates.data(), n, deadPersonId);
-        if (std::find(candidates.begin(), candidates.begin() + n, chosen) != candidates.begin() + n) {
+    const std::span<const int> ranked(candidates.data(), size_t(n));
+    // The pick is offered again until the player confirms his heir; a pick that names nobody
+    // ranked (no screen to ask on) leaves the first ranked.
+    for (;;) {
+        const int chosen = GetPlayerPort().PickSuccessor(force, ranked, deadPersonId);
+        if (std::find(ranked.begin(), ranked.end(), chosen) == ranked.end()) {
+            return candidates[0];
+        }
+        if (AskRuleQuestion(5064, {GetPerson(chosen)})) {
             return chosen;
         }
     }
-    return candidates[0];
 }
 
 void PassOnSwornBrotherhood(int personId)

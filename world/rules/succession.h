@@ -13,8 +13,8 @@ int GetCompatibilityClass(int a, int b);
 int ChooseSuccessor(const int* ids, int count, int preferCommanders);
 int ChooseDistrictSuccessor(int district, int excluded);
 int RankRulerSuccessors(int forceIndex, int excluded, int* out);
-// The player's pick of an heir (WorldHooks::pickSuccessor); without it the first ranked
-// candidate is taken.
+// The player's pick of an heir (through the player port); when he declines or picks someone not
+// ranked, the first ranked candidate is taken.
 int AskPlayerForSuccessor(int force, int deadPersonId);
 void TransferPersonToDistrict(int newStatus, int personId, int district, int location, int quietStatus,
                               int quietCommand, int quietRecords);

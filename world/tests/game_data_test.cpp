@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "world/save_block.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -206,25 +206,17 @@ std::vector<uint8_t> HeaderChunk(int number)
     return header;
 }
 
-bool s_messageShown = false;
-void CatchMessage(const char*)
-{
-    s_messageShown = true;
-}
-
 TEST_F(GameDataTest, ScenarioNamingAnotherNumberIsRefusedWithTheMessage)
 {
-    GetWorldHooks().showWorldMessage = CatchMessage;
-    s_messageShown = false;
+    CScriptedPlayerPort player;
     CMemoryChunkSource file;
     file.Add(149, HeaderChunk(2));
     std::vector<uint8_t> cities(5120, 0xAB);
     file.Add(130, cities);
     const uint8_t before = GetCityTable()->Block()[100];
     EXPECT_EQ(LoadScenarioChunks(0, file), 0);
-    EXPECT_TRUE(s_messageShown);
+    EXPECT_EQ(player.worldMessages.size(), 1u);
     EXPECT_EQ(GetCityTable()->Block()[100], before);
-    GetWorldHooks().showWorldMessage = WorldHooks().showWorldMessage;
 }
 
 TEST_F(GameDataTest, ScenarioChunksFillTheirTablesAndCountedTablesTheirCounts)
@@ -277,11 +269,12 @@ TEST_F(GameDataTest, ScenarioOtherThanZeroNeedsTheAvailabilityTest)
 {
     CMemoryChunkSource file;
     file.Add(149, HeaderChunk(3));
-    EXPECT_EQ(LoadScenarioChunks(3, file), 0); // no test installed: not available
-    GetWorldHooks().isScenarioAvailable = [](int n) { return n == 3; };
+    EXPECT_EQ(LoadScenarioChunks(3, file), 0); // no game files: not available
+    CScriptedGameFilesPort files;
+    EXPECT_EQ(LoadScenarioChunks(3, file), 0);
+    files.available = {3};
     EXPECT_EQ(LoadScenarioChunks(3, file), 1);
-    GetWorldHooks().isScenarioAvailable = WorldHooks().isScenarioAvailable;
-    EXPECT_EQ(LoadScenarioFile(3), 0); // no reader installed
+    EXPECT_EQ(LoadScenarioFile(3), 0); // the reader opens nothing
 }
 
 TEST_F(GameDataTest, NewOfficerDataIsPersonsThenSlotsThenBiographies)

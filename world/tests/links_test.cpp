@@ -3,7 +3,6 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -11,30 +10,11 @@ namespace {
 class LinksTest : public ::testing::Test {
 protected:
     void SetUp() override { BuildSmallWorld(); }
-    void TearDown() override
-    {
-        GetWorldHooks().refreshCityHops = WorldHooks().refreshCityHops;
-        ResetWorldHooks();
-        GetWorldHooks().getKinshipDegree = WorldHooks().getKinshipDegree;
-    }
 };
-
-// Own-force hops: 0 to itself, 1 to each city of the same force, -1 elsewhere.
-void SameForceHops()
-{
-    for (int c = 0; c < kCityCount; ++c) {
-        CCity* city = GetCity(c);
-        for (int t = 0; t < kCityCount; ++t) {
-            const bool same = city->GetForceIndex() != -1 && GetCity(t)->GetForceIndex() == city->GetForceIndex();
-            city->SetOwnForceHops(t, t == c ? 0 : (same ? 1 : -1));
-        }
-    }
-}
 
 TEST_F(LinksTest, IsolationFollowsTheRulersHopTable)
 {
-    GetWorldHooks().refreshCityHops = SameForceHops;
-    RebuildWorldLinks();
+    RebuildWorldLinks(); // the rules' own-force hop tables
     EXPECT_FALSE(GetCity(0)->IsIsolated());
     EXPECT_FALSE(GetCity(2)->IsIsolated());
     // Cut city 2 off from the ruler's city.

@@ -5,7 +5,7 @@
 
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
@@ -159,9 +159,9 @@ TEST_F(PersonTest, ValidityAndTheSpecialOfficers)
     EXPECT_FALSE(P(500)->IsValid()); // no name
     P(1155)->SetSurname("特");
     EXPECT_FALSE(P(1155)->IsValid());
-    GetWorldHooks().isSpecialOfficerUnlocked = [](int id) { return id == 1155; };
+    CScriptedProgressPort progress;
+    progress.unlocked = {1155};
     EXPECT_TRUE(P(1155)->IsValid());
-    GetWorldHooks().isSpecialOfficerUnlocked = WorldHooks().isSpecialOfficerUnlocked;
 }
 
 TEST_F(PersonTest, CompatibilityGapIsTheDistanceOnTheCircle)

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "ovgl/system.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -179,10 +178,10 @@ void* NoScratch(size_t)
 
 TEST(MergeSortTest, WithoutScratchMemoryTheArrayStaysUnsorted)
 {
-    GetWorldHooks().sortScratch = {NoScratch, nullptr};
+    SetSortScratchAllocator(NoScratch, nullptr);
     std::vector<Item> items = {{3, 0}, {1, 1}, {2, 2}};
     MergeSort(items.data(), items.size(), sizeof(Item), ByKeyAscending, items.data());
-    GetWorldHooks().sortScratch = {};
+    SetSortScratchAllocator(nullptr, nullptr);
     EXPECT_EQ(items[0].key, 3);
     EXPECT_EQ(items[1].key, 1);
     EXPECT_EQ(items[2].key, 2);

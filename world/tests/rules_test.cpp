@@ -5,40 +5,16 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/rules/items_growth.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
-struct StatusCall {
-    int person, status, location;
-};
-std::vector<StatusCall> s_statusCalls;
-std::vector<std::pair<int, int>> s_cancelledCeasefires;
-
-void RecordStatus(int person, int status, int location, int)
-{
-    s_statusCalls.push_back({person, status, location});
-}
-
-void RecordCeasefire(int a, int b, int)
-{
-    s_cancelledCeasefires.push_back({a, b});
-}
-
 class RulesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BuildSmallWorld();
-        s_statusCalls.clear();
-        s_cancelledCeasefires.clear();
-        ResetWorldHooks();
-        WorldHooks& hooks = GetWorldHooks();
-        hooks.changePersonStatus = RecordStatus;
-        hooks.cancelCeaseFire = RecordCeasefire;
-    }
-    void TearDown() override { ResetWorldHooks(); }
+    void SetUp() override { BuildSmallWorld(); }
+    CScriptedPlayerPort m_port;
 };
 
 TEST_F(RulesTest, CeasefireReductionEndsShortCeasefiresAndShortensLongerOnes)
@@ -53,7 +29,7 @@ TEST_F(RulesTest, CeasefireReductionEndsShortCeasefiresAndShortensLongerOnes)
     ApplyCeasefireReduction(true);
     EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 1);
     EXPECT_EQ(GetForce(1)->GetCeasefireMonths(0), 1);
-    EXPECT_TRUE(s_cancelledCeasefires.empty());
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 1) << "not cancelled";
     EXPECT_EQ(world->GetCoalitionTarget(), -1);
     EXPECT_EQ(world->GetCoalitionMonths(), 0);
     EXPECT_FALSE(GetForce(0)->IsCoalitionMember());
@@ -64,8 +40,8 @@ TEST_F(RulesTest, CeasefireReductionEndsShortCeasefiresAndShortensLongerOnes)
     GetForce(0)->SetCeasefireMonths(1, 3);
     GetForce(1)->SetCeasefireMonths(0, 3);
     ApplyCeasefireReduction(true);
-    ASSERT_EQ(s_cancelledCeasefires.size(), 1u);
-    EXPECT_EQ(s_cancelledCeasefires[0], (std::pair<int, int>{1, 0}));
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 0) << "cancelled";
+    EXPECT_EQ(GetForce(1)->GetCeasefireMonths(0), 0);
 }
 
 TEST_F(RulesTest, ArrivalDeliversAndMovesTheMembers)
@@ -79,9 +55,7 @@ TEST_F(RulesTest, ArrivalDeliversAndMovesTheMembers)
     EXPECT_EQ(GetCity(0)->GetTroops(), 10'700);
     EXPECT_EQ(GetCity(0)->GetRams(), 3);
     EXPECT_EQ(GetCity(1)->GetReservedTroops(), 0);
-    ASSERT_EQ(s_statusCalls.size(), 1u);
-    EXPECT_EQ(s_statusCalls[0].person, 3);
-    EXPECT_EQ(s_statusCalls[0].location, 0);
+    EXPECT_EQ(GetPerson(3)->GetCityIndex(), 0);
     EXPECT_TRUE(unit->IsFree());
 }
 
@@ -101,7 +75,6 @@ TEST_F(RulesTest, ArrivalWithTheReturnFlagTurnsBack)
     EXPECT_EQ(back->GetType(), kActionReturn);
     EXPECT_EQ(back->GetAmount(0), 0);
     EXPECT_EQ(back->GetTarget(), 1);
-    EXPECT_TRUE(s_statusCalls.empty());
 }
 
 TEST_F(RulesTest, DisbandingReturnsEveryLeaderToTheArmysCity)
@@ -115,9 +88,8 @@ TEST_F(RulesTest, DisbandingReturnsEveryLeaderToTheArmysCity)
     army->AddButai(10);
     army->AddButai(11);
     army->Disband();
-    ASSERT_EQ(s_statusCalls.size(), 2u);
-    EXPECT_EQ(s_statusCalls[0].person, 10);
-    EXPECT_EQ(s_statusCalls[1].location, 3);
+    EXPECT_EQ(GetPerson(10)->GetCityIndex(), 3);
+    EXPECT_EQ(GetPerson(11)->GetCityIndex(), 3);
     EXPECT_TRUE(army->IsFree());
 }
 
@@ -202,9 +174,8 @@ TEST_F(RulesTest, FreeingAPersonWithoutNeighboursKeepsHisLocation)
     lonely->SetDistrict(0);
     GetPerson(3)->SetLocation(7);
     MakePersonFree(GetPerson(3), 2, true);
-    ASSERT_EQ(s_statusCalls.size(), 1u);
-    EXPECT_EQ(s_statusCalls[0].status, kStatusFree);
-    EXPECT_EQ(s_statusCalls[0].location, -1);
+    EXPECT_EQ(GetPerson(3)->GetStatus(), kStatusFree);
+    EXPECT_EQ(GetPerson(3)->GetCityIndex(), 7);
     EXPECT_EQ(GetPerson(3)->GetRefusedForce(), 2);
 }
 
@@ -213,38 +184,60 @@ TEST_F(RulesTest, FreeingAPersonAvoidsHisRefusedForce)
     // City 1 borders 0 (force 0), 2 (force 0) and 5 (no force).
     GetPerson(2)->SetLocation(1);
     MakePersonFree(GetPerson(2), 0, true);
-    ASSERT_EQ(s_statusCalls.size(), 1u);
-    EXPECT_EQ(s_statusCalls[0].location, 5);
+    EXPECT_EQ(GetPerson(2)->GetStatus(), kStatusFree);
+    EXPECT_EQ(GetPerson(2)->GetCityIndex(), 5);
 }
 
+// The kind and first text of the newest recollection; -1 when there is none.
 int s_recollectionKind = -1;
 std::string s_recollectionText;
 
+void ReadNewestRecollection()
+{
+    s_recollectionKind = -1;
+    for (int i = 0; i < 120; ++i) {
+        const uint8_t* record = GetKaisouDataTable()->GetKaisouData(i)->GetRecord();
+        const int kind = int(CRecordView(const_cast<uint8_t*>(record)).Bits(0, 9, 8));
+        if (kind != 0xFF) {
+            s_recollectionKind = kind;
+            s_recollectionText = reinterpret_cast<const char*>(record + 176);
+        }
+    }
+}
+
 TEST_F(RulesTest, ARulersNewRankIsRecollected)
 {
-    WorldHooks& hooks = GetWorldHooks();
-    hooks.addKaisouRecord = [](int kind, int, int, int, int, int, const char* text) {
-        s_recollectionKind = kind;
-        s_recollectionText = text;
+    for (int i = 0; i < 120; ++i) {
+        CRecordView r(GetKaisouDataTable()->GetKaisouData(i)->GetRecord());
+        r.SetBits(0, 0, 9, uint32_t(i));
+        r.SetBits(0, 9, 8, 0xFF);
+    }
+    for (int kind : {13, 14}) {
+        CRecordView record(GetKaisouDataKindTable()->GetKaisouDataKind(kind)->GetRecord());
+        record.SetWord(1, 1);
+        record.SetBits(8, 0, 6, 10);
+    }
+    const auto newest = [] {
+        ReadNewestRecollection();
+        return s_recollectionKind;
     };
     const char name[] = "大将軍";
     std::copy(name, name + sizeof(name), GetRank(7)->GetRecord() + 4);
-    s_recollectionKind = -1;
     GetPerson(0)->SetRank(7, false);
-    EXPECT_EQ(s_recollectionKind, 13);
+    EXPECT_EQ(newest(), 13);
     EXPECT_EQ(s_recollectionText, std::string("大将軍"));
-    s_recollectionKind = -1;
+    const int recorded = CountKaisouOfKind(13);
     GetPerson(0)->SetRank(120, false); // stored as 81, but no rank 120 exists
     EXPECT_EQ(GetPerson(0)->GetRankIndex(), 81);
-    EXPECT_EQ(s_recollectionKind, -1);
     GetPerson(2)->SetRank(7, false); // not a ruler
-    EXPECT_EQ(s_recollectionKind, -1);
-    GetPerson(0)->SetRank(7, true); // quiet
-    EXPECT_EQ(s_recollectionKind, -1);
+    GetPerson(0)->SetRank(7, true);  // quiet
+    EXPECT_EQ(CountKaisouOfKind(13), recorded);
+    EXPECT_EQ(CountKaisouOfKind(14), 0);
     const char kingdom[] = "蒼国";
     std::copy(kingdom, kingdom + sizeof(kingdom), GetKingdomTable()->GetKingdom(0)->GetRecord() + 4);
     GetPerson(0)->SetRank(0, false);
-    EXPECT_EQ(s_recollectionKind, 14);
+    EXPECT_EQ(CountKaisouOfKind(14), 1);
+    EXPECT_EQ(newest(), 14);
     EXPECT_EQ(s_recollectionText, std::string("蒼国"));
 }
 
@@ -296,10 +289,9 @@ TEST_F(RulesTest, FieldableTroopsTakeTheFourStrongestCommanders)
 TEST_F(RulesTest, TransportLimitsNeedTurns)
 {
     int troops = -1, rams = -1, catapults = -1;
-    EXPECT_EQ(GetCity(0)->CalcTransportLimits(GetCity(1), nullptr, &troops, &rams, &catapults), 0);
+    EXPECT_EQ(GetCity(0)->CalcTransportLimits(GetCity(7), nullptr, &troops, &rams, &catapults), 0) << "no road";
     EXPECT_EQ(troops, 0);
-    WorldHooks& hooks = GetWorldHooks();
-    hooks.getTransportTurns = [](int, int) { return 2; };
+    SetParam(49, 1); // one turn a hop: city 1 is next door
     SetParam(286, 1);
     SetParam(437, 100);
     SetParam(438, 3000);
@@ -308,8 +300,8 @@ TEST_F(RulesTest, TransportLimitsNeedTurns)
     GetCity(1)->SetRams(480);
     ASSERT_EQ(GetCity(0)->CalcTransportLimits(GetCity(1), GetPerson(2), &troops, &rams, &catapults), 1);
     EXPECT_EQ(rams, 20);
-    // Food 8,000 lasts 8,000 x 100 / (100 x 2 turns) = 4,000 troops.
-    EXPECT_EQ(troops, 4000);
+    // Food 8,000 lasts 8,000 x 100 / (100 x 1 turn) = 8,000 troops.
+    EXPECT_EQ(troops, 8000);
     GetDistrict(0)->SetFood(10'000'000);
     GetCity(0)->SetTroops(500'000);
     GetCity(0)->CalcTransportLimits(GetCity(1), GetPerson(2), &troops, &rams, &catapults);

@@ -4,8 +4,8 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -53,9 +53,11 @@ TEST_F(TablesTest, ParameterChunkGoesThroughTheSecondPass)
     std::vector<uint8_t> chunk(4144, 0x5A);
     chunk[8 * 3 + 4] = 0x5A ^ 9;
     file.Add(127, chunk);
-    GetWorldHooks().decodeAdjustParams = XorPass;
-    ASSERT_EQ(GetAdjustParamTable()->Load(file), 1);
-    GetWorldHooks().decodeAdjustParams = WorldHooks().decodeAdjustParams;
+    {
+        CScriptedGameFilesPort files;
+        files.decode = XorPass;
+        ASSERT_EQ(GetAdjustParamTable()->Load(file), 1);
+    }
     EXPECT_EQ(GetAdjustParamValue(3), 9);
     EXPECT_EQ(GetAdjustParamValue(4), 0);
     CMemoryChunkSource oversized;

@@ -9,8 +9,8 @@
 #include "world/random.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/online_cards.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -207,44 +207,32 @@ struct FaceCall {
     int face, size;
     void* target;
 };
-std::vector<FaceCall> s_faceCalls;
-std::vector<int> s_presentFaces;
 
-bool IsPresent(int face)
-{
-    for (int f : s_presentFaces) {
-        if (f == face) {
-            return true;
+// The face cache as the world sees it: faces 37 and 412 are present, each call recorded.
+class CFacePort : public CScriptedPlayerPort {
+public:
+    std::vector<FaceCall> calls;
+    bool GetFace(int face, int size, void* target, QvRect* rect) override
+    {
+        calls.push_back({face, size, target});
+        if (!IsFacePresent(face)) {
+            return false;
         }
+        *rect = {face % 16 * 64, size * 100, 64 - 8 * size, 80 - 8 * size};
+        return true;
     }
-    return false;
-}
-
-bool ServeFace(int face, int size, void* target, QvRect* rect)
-{
-    s_faceCalls.push_back({face, size, target});
-    if (!IsPresent(face)) {
-        return false;
-    }
-    *rect = {face % 16 * 64, size * 100, 64 - 8 * size, 80 - 8 * size};
-    return true;
-}
+};
 
 class FaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BuildSmallWorld();
-        s_faceCalls.clear();
-        s_presentFaces = {37, 412};
-        FaceCacheHooks hooks;
-        hooks.isFacePresent = IsPresent;
-        hooks.getFace = ServeFace;
-        GetWorldHooks().faces = hooks;
+        m_port.facesPresent = {37, 412};
         GetPerson(2)->SetFaceId(37);
         GetPerson(3)->SetFaceId(38);
     }
-    void TearDown() override { GetWorldHooks().faces = FaceCacheHooks(); }
+    CFacePort m_port;
     int m_surface = 0;
 };
 
@@ -252,66 +240,67 @@ TEST_F(FaceTest, APersonsFaceIsAskedForByHisFaceIdInTheGivenSize)
 {
     QvRect rect{9, 9, 9, 9};
     EXPECT_EQ(GetPersonFaceImage(1, &m_surface, &rect, GetPerson(2)), 1);
-    ASSERT_EQ(s_faceCalls.size(), 1u);
-    EXPECT_EQ(s_faceCalls[0].face, 37);
-    EXPECT_EQ(s_faceCalls[0].size, 1);
-    EXPECT_EQ(s_faceCalls[0].target, &m_surface);
+    ASSERT_EQ(m_port.calls.size(), 1u);
+    EXPECT_EQ(m_port.calls[0].face, 37);
+    EXPECT_EQ(m_port.calls[0].size, 1);
+    EXPECT_EQ(m_port.calls[0].target, &m_surface);
     EXPECT_EQ(rect.x, 5 * 64);
     EXPECT_EQ(rect.y, 100);
     EXPECT_EQ(rect.width, 56);
     EXPECT_EQ(rect.height, 72);
 
     EXPECT_EQ(GetPersonFaceImageSmall(&m_surface, GetPerson(2)), 1);
-    EXPECT_EQ(s_faceCalls.back().size, 3);
+    EXPECT_EQ(m_port.calls.back().size, 3);
 
     // A face the cache cannot serve, or no person: nothing, and an empty rectangle.
     EXPECT_EQ(GetPersonFaceImage(0, &m_surface, &rect, GetPerson(3)), 0);
     EXPECT_EQ(rect.width, 0);
-    const size_t calls = s_faceCalls.size();
+    const size_t calls = m_port.calls.size();
     rect = {9, 9, 9, 9};
     EXPECT_EQ(GetPersonFaceImage(0, &m_surface, &rect, nullptr), 0);
     EXPECT_EQ(rect.height, 0);
-    EXPECT_EQ(s_faceCalls.size(), calls);
+    EXPECT_EQ(m_port.calls.size(), calls);
 }
 
 TEST_F(FaceTest, AFaceByIdIsOnlyAskedForWhenPresent)
 {
     QvRect rect{};
     EXPECT_EQ(GetFaceImageById(&rect, 412, &m_surface), 1);
-    ASSERT_EQ(s_faceCalls.size(), 1u);
-    EXPECT_EQ(s_faceCalls[0].size, 0);
+    ASSERT_EQ(m_port.calls.size(), 1u);
+    EXPECT_EQ(m_port.calls[0].size, 0);
     EXPECT_EQ(rect.x, 412 % 16 * 64);
     EXPECT_EQ(rect.width, 64);
     EXPECT_EQ(GetFaceImageById(&rect, 413, &m_surface), 0);
-    EXPECT_EQ(s_faceCalls.size(), 1u);
-    GetWorldHooks().faces = FaceCacheHooks();
+    EXPECT_EQ(m_port.calls.size(), 1u);
+    SetPlayerPort(nullptr); // no face cache
     EXPECT_EQ(GetFaceImageById(&rect, 412, &m_surface), 0);
 }
 
 // ---- Guide messages ------------------------------------------------------------------------
 
-std::vector<std::string> s_guideLog;
-bool s_topScreen = false;
-
-GuideMessageHooks RecordingGuideHooks()
-{
-    GuideMessageHooks hooks;
-    hooks.endMessage = [] { s_guideLog.push_back("end"); };
-    hooks.beginMessage = [](uint32_t flags) { s_guideLog.push_back("begin " + std::to_string(flags)); };
-    hooks.showGuidePicture = [](CQorvuSprite*, int n) { s_guideLog.push_back("picture " + std::to_string(n)); };
-    hooks.fadeOutOverlaySprite = [](CQorvuSprite*) { s_guideLog.push_back("fade out"); };
-    hooks.showPersonText = [](int mode, int zero, const char* text, const CPerson* person, int pictureFlag, int last) {
-        s_guideLog.push_back("text " + std::to_string(mode) + " " + std::to_string(zero) + " " + text + " " +
-                             std::to_string(person == nullptr ? -1 : person->GetId()) + " " +
-                             std::to_string(pictureFlag) + " " + std::to_string(last));
-    };
-    hooks.hasTopScreen = [] { return s_topScreen; };
-    hooks.beginScreenEffect = [](int kind, int level, uint32_t ms, uint32_t priority) {
-        s_guideLog.push_back("effect " + std::to_string(kind) + " " + std::to_string(level) + " " + std::to_string(ms) +
-                             " " + std::to_string(priority));
-    };
-    return hooks;
-}
+// The guide's window calls with their arguments, and whether the sprite counts as on screen.
+class CGuidePort : public CScriptedPlayerPort {
+public:
+    bool linked = false;
+    std::vector<std::string> log;
+    bool IsSpriteLinked(const CQorvuSprite*) override { return linked; }
+    void EndGuideMessage() override { log.push_back("end"); }
+    void BeginGuideMessage(uint32_t flags) override { log.push_back("begin " + std::to_string(flags)); }
+    void ShowGuidePicture(CQorvuSprite*, int n) override { log.push_back("picture " + std::to_string(n)); }
+    void FadeOutOverlaySprite(CQorvuSprite*) override { log.push_back("fade out"); }
+    void ShowGuidePersonText(int mode, int zero, const char* text, const CPerson* person, int pictureFlag,
+                             int last) override
+    {
+        log.push_back("text " + std::to_string(mode) + " " + std::to_string(zero) + " " + text + " " +
+                      std::to_string(person == nullptr ? -1 : person->GetId()) + " " + std::to_string(pictureFlag) +
+                      " " + std::to_string(last));
+    }
+    void BeginScreenEffect(int kind, int level, uint32_t ms, uint32_t priority) override
+    {
+        log.push_back("effect " + std::to_string(kind) + " " + std::to_string(level) + " " + std::to_string(ms) + " " +
+                      std::to_string(priority));
+    }
+};
 
 const std::string kBegin = "begin " + std::to_string(0x10001000u);
 
@@ -325,10 +314,8 @@ struct GuideCase {
 TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
 {
     BuildSmallWorld();
-    GetWorldHooks().guide = RecordingGuideHooks();
-    // The world only passes the sprite on and asks the hook whether it is on screen.
-    static bool s_linked = false;
-    GetWorldHooks().isSpriteLinked = [](const CQorvuSprite*) { return s_linked; };
+    CGuidePort port;
+    // The world only passes the sprite on and asks the port whether it is on screen.
     int standIn = 0;
     CQorvuSprite* sprite = reinterpret_cast<CQorvuSprite*>(&standIn);
     const GuideCase cases[] = {
@@ -339,31 +326,27 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
     };
     for (const GuideCase& c : cases) {
         SCOPED_TRACE(c.name);
-        s_guideLog.clear();
-        s_linked = c.linked;
+        port.log.clear();
+        port.linked = c.linked;
         ShowGuideMessage(sprite, c.picture, GetPerson(2), "hi");
-        EXPECT_EQ(s_guideLog, c.want);
+        EXPECT_EQ(port.log, c.want);
     }
     // Without a sprite there is no picture to show or take away.
-    s_guideLog.clear();
+    port.log.clear();
     ShowGuideMessage(nullptr, 3, nullptr, "hi");
-    EXPECT_EQ(s_guideLog, (std::vector<std::string>{"end", kBegin, "text 1 0 hi -1 1 -1"}));
-    GetWorldHooks().guide = GuideMessageHooks();
-    ResetWorldHooks();
+    EXPECT_EQ(port.log, (std::vector<std::string>{"end", kBegin, "text 1 0 hi -1 1 -1"}));
 }
 
 TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)
 {
-    GetWorldHooks().guide = RecordingGuideHooks();
-    s_guideLog.clear();
-    s_topScreen = true;
+    CGuidePort port;
+    port.topScreen = true;
     HideGuideImage();
-    EXPECT_EQ(s_guideLog, (std::vector<std::string>{"effect 0 128 1000 " + std::to_string(0x10000ffeu), kBegin}));
-    s_guideLog.clear();
-    s_topScreen = false;
+    EXPECT_EQ(port.log, (std::vector<std::string>{"effect 0 128 1000 " + std::to_string(0x10000ffeu), kBegin}));
+    port.log.clear();
+    port.topScreen = false;
     HideGuideImage();
-    EXPECT_EQ(s_guideLog, (std::vector<std::string>{kBegin}));
-    GetWorldHooks().guide = GuideMessageHooks();
+    EXPECT_EQ(port.log, (std::vector<std::string>{kBegin}));
 }
 
 } // namespace

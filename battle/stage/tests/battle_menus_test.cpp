@@ -79,7 +79,7 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "world/force.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/window_stack.h"
@@ -2952,10 +2952,14 @@ struct CouncilGuideLine {
 std::vector<CouncilGuideLine> s_councilGuideLines;
 size_t s_guideLinesAtLoop = 0;
 
-void RecordCouncilGuideLine(int, int, const char*, const CPerson* person, int, int)
-{
-    s_councilGuideLines.push_back({person});
-}
+// The guide's lines of the council, by speaker.
+class CCouncilGuidePort : public CScriptedPlayerPort {
+public:
+    void ShowGuidePersonText(int, int, const char*, const CPerson* person, int, int) override
+    {
+        s_councilGuideLines.push_back({person});
+    }
+};
 
 void ConfirmCouncil(CCouncilSceneManager& council)
 {
@@ -3244,8 +3248,7 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     options.SetBattleCommentarySetting(1);
     State().sampleFlag = 1;
     State().tutorialSwitch = 1;
-    const auto keepGuide = GetWorldHooks().guide.showPersonText;
-    GetWorldHooks().guide.showPersonText = &RecordCouncilGuideLine;
+    CCouncilGuidePort guide;
     s_councilGuideLines.clear();
     s_guideLinesAtLoop = 0;
     s_councilPasses = 0;
@@ -3293,7 +3296,6 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     EXPECT_TRUE(s_councilGuideLines.empty());
     State().mode = keepMode;
     SetWarCouncilScript(nullptr);
-    GetWorldHooks().guide.showPersonText = keepGuide;
     options.SetBattleCommentarySetting(saved);
     State().sampleFlag = 0;
 }

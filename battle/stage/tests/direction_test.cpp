@@ -27,7 +27,7 @@
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
@@ -480,16 +480,25 @@ struct GuideLine {
 };
 std::vector<GuideLine> s_guideLines;
 
-void RecordGuideLine(int, int, const char*, const CPerson* person, int pictureFlag, int)
-{
-    s_guideLines.push_back({person, pictureFlag});
-}
+std::vector<int> s_guidePictures;
+
+// The guide's lines by speaker and picture flag, and the guide pictures shown.
+class CGuideLinePort : public CScriptedPlayerPort {
+public:
+    void ShowGuidePersonText(int, int, const char*, const CPerson* person, int pictureFlag, int) override
+    {
+        s_guideLines.push_back({person, pictureFlag});
+    }
+    void ShowGuidePicture(CQorvuSprite* sprite, int index) override
+    {
+        s_guidePictures.push_back(sprite != nullptr ? index : -100);
+    }
+};
 
 TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlineGuide)
 {
     Start();
-    const auto keep = GetWorldHooks().guide.showPersonText;
-    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
+    CGuideLinePort guide;
     struct Case {
         int onlineFlag;
         int advisor, ruler;
@@ -513,23 +522,14 @@ TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlin
             EXPECT_EQ(s_guideLines[i].pictureFlag, i == 1 ? 1 : 0) << "the guide picture beside the second line only";
         }
     }
-    GetWorldHooks().guide.showPersonText = keep;
 }
 
-std::vector<int> s_guidePictures;
 
-void RecordGuidePicture(CQorvuSprite* sprite, int index)
-{
-    s_guidePictures.push_back(sprite != nullptr ? index : -100);
-}
 
 TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
 {
     Start();
-    const auto keepText = GetWorldHooks().guide.showPersonText;
-    const auto keepPicture = GetWorldHooks().guide.showGuidePicture;
-    GetWorldHooks().guide.showPersonText = &RecordGuideLine;
-    GetWorldHooks().guide.showGuidePicture = &RecordGuidePicture;
+    CGuideLinePort guide;
     State().advisor = 1;
     struct Case {
         int guideImage;
@@ -551,8 +551,6 @@ TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
         EXPECT_EQ(s_guideLines[0].speaker, GetPerson(1)) << "the advisor speaks";
         EXPECT_EQ(s_guideLines[0].pictureFlag, c.pictureFlag) << c.guideImage;
     }
-    GetWorldHooks().guide.showPersonText = keepText;
-    GetWorldHooks().guide.showGuidePicture = keepPicture;
 }
 
 TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)

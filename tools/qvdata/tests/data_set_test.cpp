@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lnk_file.h"
+#include "game/world_ports.h"
 #include "host/bytes.h"
 #include "platform/resources/resource_codec.h"
 #include "platform/resources/resource_ids.h"
@@ -22,7 +23,6 @@
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -212,7 +212,12 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
 
     InstallScenarioFiles();
-    GetWorldHooks().isScenarioAvailable = [](int) { return true; };
+    // Every scenario may load here, the bonus one included.
+    class CAllScenarios : public CGameFilesPort {
+    public:
+        bool IsScenarioAvailable(int) override { return true; }
+    } allScenarios;
+    SetGameFilesPort(&allScenarios);
     for (const SourceRow& scenario : world.scenarios.rows) {
         const int number = int(world.scenarios.Int(scenario, "id"));
         const std::string name = "Scenario/Scenario" + std::to_string(number) + ".dat";
@@ -228,7 +233,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
         EXPECT_STREQ(GetPersonTable()->GetPerson(int(world.persons.Int(last, "id")))->GetGivenName(),
                      world.persons.Text(last, "given").c_str());
     }
-    GetWorldHooks().isScenarioAvailable = WorldHooks().isScenarioAvailable;
+    InstallScenarioFiles();
 
     ASSERT_TRUE(files.count("AdjustParam/AdjustParam.dat"));
     CScenarioFile params;

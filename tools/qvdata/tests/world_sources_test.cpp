@@ -22,7 +22,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
-#include "world/world_hooks.h"
+#include "world/tests/scripted_player_port.h"
 
 namespace {
 
@@ -357,7 +357,7 @@ TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
 {
     const std::vector<uint8_t> block = MakeAdjustParamBlock(s_world);
     CMemoryChunkSource source({{kChunkAdjustParams, block}});
-    GetWorldHooks().decodeAdjustParams = WorldHooks().decodeAdjustParams;
+    SetGameFilesPort(nullptr); // the block as written: no second pass
     ASSERT_EQ(GetAdjustParamTable()->ReadScenario(source), 1);
     for (const SourceRow& row : s_world.balance.rows) {
         EXPECT_EQ(GetAdjustParamValue(int(s_world.balance.Int(row, "id"))), s_world.balance.Int(row, "value"));
@@ -624,10 +624,9 @@ TEST_F(WorldSourcesTest, SecondScenarioHasItsOwnRulersAndBordersOverTheSharedWor
     CMemoryChunkSource base(MakeScenarioChunks(s_world, 0));
     ASSERT_EQ(LoadScenarioChunks(0, base), 1);
     CMemoryChunkSource own(MakeScenarioChunks(second, 2));
-    const WorldHooks hooks = GetWorldHooks();
-    GetWorldHooks().isScenarioAvailable = [](int) { return true; };
+    CScriptedGameFilesPort files;
+    files.available = {2};
     const int loaded = LoadScenarioChunks(2, own);
-    GetWorldHooks() = hooks;
     ASSERT_EQ(loaded, 1);
     GetGameData()->Reset();
     EXPECT_EQ(GetGameData()->GetStartYear(), 207);

@@ -20,7 +20,7 @@ TEST_F(WorldRulesTest, OfficersFleeToTheBestRefugeOnMoveCommands)
     EXPECT_EQ(GetDistrict(1)->GetForceIndex(), -1);
     EXPECT_EQ(officer->GetDistrictIndex(), 0);
     EXPECT_TRUE(GetForce(0)->IsValid());
-    EXPECT_TRUE(s_notices.empty());
+    EXPECT_TRUE(m_port.notices.empty());
 }
 
 TEST_F(WorldRulesTest, OfficersWithoutRefugeAreCapturedAndTheLastCityEndsTheForce)
@@ -33,8 +33,8 @@ TEST_F(WorldRulesTest, OfficersWithoutRefugeAreCapturedAndTheLastCityEndsTheForc
     EXPECT_FALSE(GetForce(2)->IsValid());
     EXPECT_EQ(GetDistrict(3)->GetForceIndex(), -1);
     EXPECT_EQ(ruler->GetDistrictIndex(), -1);
-    EXPECT_TRUE(Has(s_notices, 5068));
-    EXPECT_EQ(s_leave.leave, kLeaveNone);
+    EXPECT_TRUE(Has(m_port.notices, 5068));
+    EXPECT_EQ(Leave(), kLeaveNone);
 }
 
 TEST_F(WorldRulesTest, KeepPersonsMovesTheOfficersWithTheCity)
@@ -56,12 +56,12 @@ TEST_F(WorldRulesTest, ACutOffCityLosesThreeTenthsOfItsTroops)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.troops);
         BuildSmallWorld();
-        s_notices.clear();
+        m_port.notices.clear();
         GetCity(2)->SetTroops(c.troops);
         AssignCityToDistrict(1, 2, 1, 0, 0, nullptr);
         EXPECT_TRUE(GetCity(2)->IsIsolated());
         EXPECT_EQ(GetCity(2)->GetTroops(), c.troops - c.loss);
-        EXPECT_TRUE(Has(s_notices, 5073));
+        EXPECT_TRUE(Has(m_port.notices, 5073));
         // The officers of the taken city fled to the ruler's city, the best refuge.
         EXPECT_EQ(GetPerson(2)->GetActionUnit()->GetCityIndex(), 0);
     }
@@ -76,8 +76,8 @@ TEST_F(WorldRulesTest, TakingTheEmperorsCityByKingdom36EndsHim)
     AssignCityToDistrict(4, 0, 0, 0, 0, nullptr);
     EXPECT_EQ(GetGameData()->GetEmperorId(), -1);
     EXPECT_EQ(GetPerson(40)->GetStatus(), kStatusDead);
-    EXPECT_TRUE(Has(s_notices, 5075));
-    EXPECT_TRUE(Has(s_sounds, 13));
+    EXPECT_TRUE(Has(m_port.notices, 5075));
+    EXPECT_TRUE(Has(m_port.sounds, 13));
 }
 
 } // namespace

@@ -51,10 +51,10 @@ TEST_F(WorldRulesTest, DistResourceIsUsedOnlyWhenWellFormed)
             s_bytes[size_t(8 + 4 * i)] = 7;
         }
     };
-    GetWorldHooks().readDistResource = [](uint8_t* buffer, int size) {
+    SetDistResourceReader([](uint8_t* buffer, int size) {
         std::memcpy(buffer, s_bytes.data(), size_t(std::min<int>(size, int(s_bytes.size()))));
         return std::min<int>(size, int(s_bytes.size()));
-    };
+    });
     make(40);
     EXPECT_EQ(LoadCityDistanceTable(), 1);
     EXPECT_EQ(GetCity(0)->GetAllCityHops(4), 7);
@@ -89,8 +89,6 @@ TEST_F(WorldRulesTest, BlockingCitiesOfAForceWithoutCutOffCities)
     EXPECT_EQ(out[0], 1);
 }
 
-std::vector<std::string> s_opened;
-
 TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
 {
     struct Case {
@@ -106,33 +104,28 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
     for (const Case& c : cases) {
         EXPECT_EQ(IsAllowedWebAddress(c.address, c.host), c.ok) << c.address;
     }
-    s_opened.clear();
-    GetWorldHooks().openWebAddress = [](const char* address) {
-        s_opened.push_back(address);
-        return 33;
-    };
+    std::vector<std::string>& opened = m_port.openedAddresses;
     SetWebPageHosts("reg.example", "home.example", "svc.example");
     EXPECT_EQ(OpenWebPage(0), 1);
     EXPECT_EQ(OpenWebPage(3), 0);
     SetWebPageHosts(nullptr, "bad host/..", nullptr);
     EXPECT_EQ(OpenWebPage(1), 0);
-    ASSERT_EQ(s_opened.size(), 1u);
-    EXPECT_EQ(s_opened[0], "https://reg.example/regist_c/user/qorvu/procedure/");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://reg.example/regist_c/user/qorvu/procedure/");
     char address[64];
     ASSERT_TRUE(GetWebPageAddress(2, address, sizeof address));
     EXPECT_STREQ(address, "https://svc.example/") << "the address a link shows is the one it opens";
     EXPECT_FALSE(GetWebPageAddress(3, address, sizeof address));
     EXPECT_STREQ(address, "");
     // The book's page: its own host, refused like the others when the setting is not a host name.
-    s_opened.clear();
+    opened.clear();
     SetBookWebPageHost("books.example");
     EXPECT_EQ(OpenHarrowdeepWebPage(), 1);
     SetBookWebPageHost("books.example\" && calc");
     EXPECT_EQ(OpenHarrowdeepWebPage(), 0);
-    ASSERT_EQ(s_opened.size(), 1u);
-    EXPECT_EQ(s_opened[0], "https://books.example/qorvu/harrowdeep/");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://books.example/qorvu/harrowdeep/");
     SetBookWebPageHost("books.varnikostrel.example");
-    GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
 }
 
 } // namespace

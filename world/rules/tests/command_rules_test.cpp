@@ -9,7 +9,7 @@ TEST_F(WorldRulesTest, CancellingResearchRefundsAndOnlyThePlayerHearsOfIt)
     for (int force : {0, 1}) {
         SCOPED_TRACE(force);
         BuildSmallWorld();
-        s_notices.clear();
+        m_port.notices.clear();
         const int city = force == 0 ? 0 : 3;
         const int district = force == 0 ? 0 : 2;
         const int member = force == 0 ? 0 : 10;
@@ -22,15 +22,15 @@ TEST_F(WorldRulesTest, CancellingResearchRefundsAndOnlyThePlayerHearsOfIt)
         EXPECT_TRUE(unit->IsFree());
         EXPECT_EQ(GetPerson(member)->GetLocation(), city);
         EXPECT_EQ(GetDistrict(district)->GetGold(), std::min(gold + std::max(cost, 0), 10'000'000));
-        EXPECT_EQ(Has(s_notices, 5040), force == 0);
+        EXPECT_EQ(Has(m_port.notices, 5040), force == 0);
     }
     // Quiet: no notice for the player either.
     CActionUnit* unit = GetActionUnit(6);
     const int members[5] = {2, -1, -1, -1, -1};
     unit->Fill(kActionResearch, members, 0, 1, 2, 3, false, 0, 0, 0, false, nullptr, 1, -1);
-    s_notices.clear();
+    m_port.notices.clear();
     CancelActionUnit(6, 1);
-    EXPECT_TRUE(s_notices.empty());
+    EXPECT_TRUE(m_port.notices.empty());
 }
 
 TEST_F(WorldRulesTest, SiegeCommandWithoutWeaponsIsCancelledSilentlyWithTheRefundByTarget)
@@ -48,7 +48,7 @@ TEST_F(WorldRulesTest, SiegeCommandWithoutWeaponsIsCancelledSilentlyWithTheRefun
     const int gold = GetDistrict(0)->GetGold();
     CancelActionUnit(8, 0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold + catapult);
-    EXPECT_TRUE(s_notices.empty());
+    EXPECT_TRUE(m_port.notices.empty());
 }
 
 TEST_F(WorldRulesTest, SortieWithoutTargetsFailsBeforeOfficersAreCounted)

@@ -7,9 +7,7 @@
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/rules/city_distance.h"
-#include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -40,12 +38,10 @@ class DistTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetWorldHooks();
-        InstallWorldRules();
         BuildSmallWorld();
-        GetWorldHooks().readDistResource = ReadTestDist;
+        SetDistResourceReader(ReadTestDist);
     }
-    void TearDown() override { ResetWorldHooks(); }
+    void TearDown() override { SetDistResourceReader(nullptr); }
 };
 
 TEST_F(DistTableTest, HopsOutsideTheCitiesMakeTheWholeTableComputed)

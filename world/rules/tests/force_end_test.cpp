@@ -32,16 +32,16 @@ TEST_F(WorldRulesTest, GameEndCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_leave = {};
+        ClearLeave();
         BuildSmallWorld();
         for (int f : c.destroyed) {
             GetForce(f)->SetRuler(-1);
             GetForce(f)->SetPlayer(false);
         }
         CheckGameEnd();
-        EXPECT_EQ(s_leave.leave, c.leave);
+        EXPECT_EQ(Leave(), c.leave);
         if (c.leave == kLeaveGameEnd) {
-            EXPECT_EQ(s_leave.code, c.code);
+            EXPECT_EQ(EndCode(), c.code);
         }
     }
 }
@@ -50,22 +50,27 @@ TEST_F(WorldRulesTest, DestroyingThePlayersForceReturnsToTitleUnlessQuiet)
 {
     for (int quiet : {0, 1}) {
         SCOPED_TRACE(quiet);
-        s_leave = {};
+        ClearLeave();
         BuildSmallWorld();
-        s_notices.clear();
+        m_port.notices.clear();
         DestroyForceByEvent(0, 0);
         // The event destroys quietly.
         EXPECT_FALSE(GetForce(0)->IsValid());
-        EXPECT_TRUE(s_notices.empty());
-        EXPECT_EQ(s_leave.leave, kLeaveNone);
-        s_leave = {};
+        EXPECT_TRUE(m_port.notices.empty());
+        EXPECT_EQ(Leave(), kLeaveNone);
+        ClearLeave();
         BuildSmallWorld();
         MergeDistricts(1, 0);
         std::vector<int> cities = {0, 1, 2};
         AbandonCities(cities.data(), 3);
+        m_port.forceFalls.clear();
+        m_port.notices.clear();
         DissolveDistrict(0, quiet, nullptr);
         EXPECT_FALSE(GetForce(0)->IsValid());
-        EXPECT_EQ(s_leave.leave == kLeaveReturnToTitle, quiet == 0);
+        // The fall is presented with its announcement unless quiet.
+        EXPECT_EQ(m_port.forceFalls, quiet == 0 ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(Has(m_port.notices, 5068), quiet == 0);
+        EXPECT_EQ(Leave() == kLeaveReturnToTitle, quiet == 0);
     }
 }
 

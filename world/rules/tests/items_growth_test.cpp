@@ -1,7 +1,6 @@
 #include "world/rules/items_growth.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "world/rules/tests/rules_fixture.h"
 
@@ -17,28 +16,24 @@ TEST_F(WorldRulesTest, GrowthNeverLiftsAnAbilityAboveTheCap)
     p->SetBaseLeadership(90);
     GrowPersonAbility(0, 0, 2, 50, -1, 0, 0);
     EXPECT_EQ(p->GetGrowth(0), 20);
-    EXPECT_TRUE(Has(s_notices, 5147));
-    EXPECT_TRUE(Has(s_notices, 5148));
-    s_notices.clear();
+    EXPECT_TRUE(Has(m_port.notices, 5147));
+    EXPECT_TRUE(Has(m_port.notices, 5148));
+    m_port.notices.clear();
     GrowPersonAbility(0, 0, 2, -1, 12, 0, 0);
     EXPECT_TRUE(p->HasOwnSkill(12));
-    EXPECT_TRUE(s_notices.empty());
+    EXPECT_TRUE(m_port.notices.empty());
 }
 
 // The chronicle's total unlocks special officers 1162-1164 once it reaches balance parameter 424;
 // counter 19 is not in the total, and a later point shows nothing more.
 TEST_F(WorldRulesTest, TheAchievementTotalUnlocksTheLastThreeSpecialOfficersOnceAndSavesIt)
 {
-    static bool unlocked[15];
-    static int saves;
-    std::fill(std::begin(unlocked), std::end(unlocked), false);
-    saves = 0;
-    WorldHooks& hooks = GetWorldHooks();
-    hooks.unlockSpecialOfficer = [](int id) { unlocked[id - 1150] = true; };
-    hooks.isSpecialOfficerUnlocked = [](int id) { return id >= 1150 && id <= 1164 && unlocked[id - 1150]; };
-    hooks.getBestAchievement = [](int) { return 100; };
-    hooks.getBestAchievementTotal = [] { return 2000; };
-    hooks.saveSystemData = [] { ++saves; };
+    CScriptedProgressPort progress;
+    for (int counter = 0; counter < 20; ++counter) {
+        progress.best[counter] = 100;
+    }
+    progress.bestTotal = 2000;
+    const auto unlocked = [&](int id) { return progress.unlocked.count(id) != 0; };
     SetParam(424, 3);
     const int player = GetPlayerForce()->GetIndex();
     for (int k = 0; k < 5; ++k) {
@@ -47,20 +42,20 @@ TEST_F(WorldRulesTest, TheAchievementTotalUnlocksTheLastThreeSpecialOfficersOnce
     AddAchievementPoint(fixture::kForceB, 0); // not the player's
     AddAchievementPoint(player, 0);
     AddAchievementPoint(player, 4);
-    EXPECT_FALSE(unlocked[1162 - 1150]) << "a total of 2";
-    EXPECT_FALSE(Has(s_notices, 5028));
+    EXPECT_FALSE(unlocked(1162)) << "a total of 2";
+    EXPECT_FALSE(Has(m_port.notices, 5028));
     AddAchievementPoint(player, 4);
     for (int id : {1162, 1163, 1164}) {
-        EXPECT_TRUE(unlocked[id - 1150]) << id;
+        EXPECT_TRUE(unlocked(id)) << id;
     }
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(std::count(s_notices.begin(), s_notices.end(), 5028), 1);
+    EXPECT_EQ(progress.saves, 1);
+    EXPECT_EQ(std::count(m_port.notices.begin(), m_port.notices.end(), 5028), 1);
     for (int id = 1150; id < 1162; ++id) {
-        EXPECT_FALSE(unlocked[id - 1150]) << id << " is another group's";
+        EXPECT_FALSE(unlocked(id)) << id << " is another group's";
     }
     AddAchievementPoint(player, 7);
-    EXPECT_EQ(std::count(s_notices.begin(), s_notices.end(), 5028), 1) << "once";
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(std::count(m_port.notices.begin(), m_port.notices.end(), 5028), 1) << "once";
+    EXPECT_EQ(progress.saves, 1);
 }
 
 TEST_F(WorldRulesTest, ADroppedItemLandsInTheSameSeededCityWithinAMonth)

@@ -60,7 +60,7 @@ TEST_F(WorldRulesTest, CeaseFireClosesARequestOnOurCityAndCostsTheAskedForceFame
     EXPECT_EQ(GetForce(1)->GetCeasefireMonths(0), 6);
     EXPECT_EQ(GetForce(2)->GetRequestAddressee(), -1);
     EXPECT_EQ(GetForce(1)->GetFame(), before - 50);
-    EXPECT_TRUE(Has(s_notices, 10788));
+    EXPECT_TRUE(Has(m_port.notices, 10788));
     CancelCeaseFire(0, 1, 1);
     EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 0);
 }

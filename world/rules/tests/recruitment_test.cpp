@@ -56,7 +56,35 @@ TEST_F(WorldRulesTest, CaptivesOfATakenCityJoinTheComputerRuler)
     EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing);
     EXPECT_EQ(GetPerson(31)->GetForceIndex(), 1);
     EXPECT_TRUE(InList(3, kCityListServing, 31));
-    EXPECT_TRUE(Has(s_notices, 5139));
+    EXPECT_TRUE(Has(m_port.notices, 5139));
+}
+
+// The player's captives: the pick is offered until he confirms what he chose, nobody included.
+TEST_F(WorldRulesTest, ThePlayerTakesOnTheCaptivesHeConfirms)
+{
+    // Captives of force 1 (district 2) held in the player's city 1, both liking his ruler.
+    FixturePerson(31, "囚", "丗", kStatusCaptive, 2, 1, 55);
+    RebuildWorldLinks();
+    GetPerson(31)->SetLikedId(0, GetForce(0)->GetRulerId());
+    m_port.captivePicks = {{}, {31}};
+    m_port.answers = {false, true};
+    OfferCaptivesToJoin(1);
+    ASSERT_EQ(m_port.captiveOffers.size(), 2u);
+    EXPECT_EQ(m_port.captiveOffers[0], std::vector<int>{31});
+    EXPECT_EQ(m_port.questions, (std::vector<int>{5138, 5137}));
+    EXPECT_TRUE(Has(m_port.notices, 5136));
+    EXPECT_TRUE(Has(m_port.notices, 5139));
+    EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetPerson(31)->GetForceIndex(), 0);
+
+    // Nobody chosen and confirmed: the captive stays one.
+    FixturePerson(32, "囚", "丗二", kStatusCaptive, 2, 1, 55);
+    RebuildWorldLinks();
+    GetPerson(32)->SetLikedId(0, GetForce(0)->GetRulerId());
+    m_port.questions.clear();
+    OfferCaptivesToJoin(1);
+    EXPECT_EQ(m_port.questions, std::vector<int>{5138});
+    EXPECT_EQ(GetPerson(32)->GetStatus(), kStatusCaptive);
 }
 
 TEST_F(WorldRulesTest, PersonActivities)

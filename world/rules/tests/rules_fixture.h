@@ -21,42 +21,13 @@
 #include "world/rules/recruitment.h"
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
-#include "world/rules/world_rules.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
 #include "world/value_text.h"
 #include "world/world_links.h"
-#include "world/world_hooks.h"
-
-inline std::vector<int> s_notices;
-inline std::vector<int> s_sounds;
-
-inline void RecordSound(int se)
-{
-    s_sounds.push_back(se);
-}
-
-inline void RecordNotice(const WorldNotice& notice)
-{
-    s_notices.push_back(notice.messageId);
-}
 
 // The game's side of leaving the strategy loop, as the rules ask for it.
 enum Leave { kLeaveNone, kLeaveReturnToTitle, kLeaveGameEnd };
-struct LeaveRecord {
-    int leave = kLeaveNone;
-    int code = 0;
-};
-inline LeaveRecord s_leave;
-
-inline void InstallRecordingHooks()
-{
-    WorldHooks& hooks = GetWorldHooks();
-    hooks.showNotice = RecordNotice;
-    hooks.playSe = RecordSound;
-    hooks.isLeavingGame = [] { return s_leave.leave != kLeaveNone; };
-    hooks.requestReturnToTitle = [] { s_leave.leave = kLeaveReturnToTitle; };
-    hooks.requestGameEnd = [](int code, int) { s_leave = {kLeaveGameEnd, code}; };
-}
 
 inline bool Has(const std::vector<int>& list, int value)
 {
@@ -90,22 +61,24 @@ class WorldRulesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetWorldHooks();
-        InstallWorldRules();
-        GetWorldHooks().readDistResource = [](uint8_t*, int) { return 0; };
-        s_leave = {};
+        SetDistResourceReader([](uint8_t*, int) { return 0; });
         BuildSmallWorld();
-        s_notices.clear();
-        s_sounds.clear();
-        InstallRecordingHooks();
+        m_port.notices.clear();
+        m_port.sounds.clear();
     }
-    void TearDown() override
+    void TearDown() override { SetDistResourceReader(nullptr); }
+    // Whether the rules asked to leave the strategy loop, and how.
+    int Leave() const
     {
-        GetWorldHooks().readDistResource = WorldHooks().readDistResource;
-        ResetWorldHooks();
-        GetWorldHooks().getKinshipDegree = WorldHooks().getKinshipDegree;
-        GetWorldHooks().loadCityDistances = WorldHooks().loadCityDistances;
-        GetWorldHooks().refreshCityHops = WorldHooks().refreshCityHops;
+        return !m_port.gameEnds.empty() ? kLeaveGameEnd : m_port.returnsToTitle > 0 ? kLeaveReturnToTitle : kLeaveNone;
     }
+    int EndCode() const { return m_port.gameEnds.empty() ? 0 : m_port.gameEnds.back().first; }
+    void ClearLeave()
+    {
+        m_port.gameEnds.clear();
+        m_port.returnsToTitle = 0;
+        m_port.leaving = false;
+    }
+    CScriptedPlayerPort m_port;
     static bool InList(int city, int list, int person) { return GetCity(city)->IsInPersonList(list, person); }
 };

@@ -32,6 +32,30 @@ TEST_F(WorldRulesTest, SuccessorChoiceOrder)
     EXPECT_EQ(ranked[0], 12);
 }
 
+// The player's heir: the pick is offered over the ranked candidates until he confirms one; a
+// pick naming nobody ranked (no screen to ask on) leaves the first ranked.
+TEST_F(WorldRulesTest, ThePlayerPicksHisHeirAndConfirmsIt)
+{
+    FixturePerson(12, "白", "拾二", kStatusServing, 2, 3, 60);
+    FixturePerson(13, "白", "拾三", kStatusServing, 2, 3, 95);
+    GetPerson(12)->SetFatherId(10);
+    RebuildWorldLinks();
+    m_port.successorPicks = {13, 11};
+    m_port.answers = {false, true};
+    EXPECT_EQ(AskPlayerForSuccessor(1, 10), 11);
+    ASSERT_EQ(m_port.successorOffers.size(), 2u) << "offered again after the no";
+    EXPECT_EQ(m_port.successorOffers[0].front(), 12) << "ranked best first";
+    EXPECT_EQ(m_port.questions, (std::vector<int>{5064, 5064}));
+    ASSERT_EQ(m_port.questionDetails.size(), 2u);
+    EXPECT_EQ(m_port.questionDetails[0].objects[0], GetPerson(13));
+
+    m_port.questions.clear();
+    m_port.successorPicks = {500}; // nobody ranked
+    EXPECT_EQ(AskPlayerForSuccessor(1, 10), 12);
+    EXPECT_TRUE(m_port.questions.empty());
+    EXPECT_EQ(AskPlayerForSuccessor(1, 10), 12) << "declined: the first ranked";
+}
+
 TEST_F(WorldRulesTest, ADeadRulerIsSucceededAndLosesHisLinks)
 {
     GetPerson(11)->SetFatherId(10);
@@ -42,15 +66,15 @@ TEST_F(WorldRulesTest, ADeadRulerIsSucceededAndLosesHisLinks)
     EXPECT_EQ(GetDistrict(2)->GetCommanderId(), 11);
     EXPECT_EQ(GetCity(3)->GetGovernorId(), 11);
     EXPECT_EQ(GetPerson(11)->GetSpouseId(0), -1);
-    EXPECT_TRUE(Has(s_notices, 5065));
+    EXPECT_TRUE(Has(m_port.notices, 5065));
 }
 
 TEST_F(WorldRulesTest, ARulerWithoutMembersLeavesNoHeirAndNoSuccessionNotice)
 {
     KillPerson(20, -1, 0, 1);
     EXPECT_EQ(GetPerson(20)->GetStatus(), kStatusDead);
-    EXPECT_FALSE(Has(s_notices, 5065));
-    EXPECT_FALSE(Has(s_notices, 5041));
+    EXPECT_FALSE(Has(m_port.notices, 5065));
+    EXPECT_FALSE(Has(m_port.notices, 5041));
 }
 
 TEST_F(WorldRulesTest, SwornBrotherhoodPassesToTheOldest)

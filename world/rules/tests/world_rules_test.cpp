@@ -1,5 +1,3 @@
-#include "world/rules/world_rules.h"
-
 #include "world/rules/tests/rules_fixture.h"
 
 namespace {
@@ -105,21 +103,21 @@ TEST_F(WorldRulesTest, QuietRunsShowNothingAndPlayNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_leave = {};
+        ClearLeave();
         BuildSmallWorld();
-        s_notices.clear();
-        s_sounds.clear();
+        m_port.notices.clear();
+        m_port.sounds.clear();
         c.run();
-        EXPECT_TRUE(s_notices.empty());
-        EXPECT_TRUE(s_sounds.empty());
+        EXPECT_TRUE(m_port.notices.empty());
+        EXPECT_TRUE(m_port.sounds.empty());
     }
     // The same order cancel, not quiet, tells the player.
     BuildSmallWorld();
-    s_notices.clear();
+    m_port.notices.clear();
     GetDistrict(0)->SetAttackTarget(3);
     const int city = 3;
     CancelDistrictOrders(&city, 1, nullptr, 0, 0, 0);
-    EXPECT_TRUE(Has(s_notices, 5033));
+    EXPECT_TRUE(Has(m_port.notices, 5033));
     EXPECT_EQ(GetDistrict(0)->GetAttackPolicy(), 2);
     EXPECT_EQ(GetDistrict(0)->GetAttackTarget(), -1);
 }
