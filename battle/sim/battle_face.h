@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CUnitFormation;
+struct FieldPoint;
 
 // The kinds of the direction queue; the number is also the index of the kind's one object.
 enum DirectionKind : int32_t {
@@ -62,6 +63,12 @@ public:
     virtual void RefreshUnitType(CUnitFormation& unit) = 0;
     // A battle that ends unattended: every queued scene's lasting part is carried out now.
     virtual void FinishQueuedScenes() = 0;
+    // The side's secret plan on its command window: begun, how far run (percent), over.
+    virtual void ShowSecretPlanStarted(int side) = 0;
+    virtual void ShowSecretPlanCharge(int side, int percent) = 0;
+    virtual void ShowSecretPlanEnded(int side, int plan) = 0;
+    // 1 when the side's command window is up and covers the screen point.
+    virtual int IsOnCommandWindow(int side, const FieldPoint& point) = 0;
 };
 
 // Null when no stage is installed.

@@ -17,7 +17,7 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/direction_manager.h"
-#include "battle/stage/duel_rules.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"

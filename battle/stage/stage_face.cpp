@@ -40,6 +40,16 @@ public:
         }
     }
 
+    void ShowSecretPlanStarted(int side) override { ::ShowSecretPlanStarted(side); }
+    void ShowSecretPlanCharge(int side, int percent) override { ::ShowSecretPlanCharge(side, percent); }
+    void ShowSecretPlanEnded(int side, int plan) override { ::ShowSecretPlanEnded(side, plan); }
+
+    int IsOnCommandWindow(int side, const FieldPoint& point) override
+    {
+        const CBtlCommandWindow* window = GetBattleCommandWindow(side);
+        return window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 1 : 0;
+    }
+
     void FinishQueuedScenes() override
     {
         // Unattended, the directions finish one after the other without being shown.

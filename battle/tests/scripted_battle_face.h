@@ -28,6 +28,10 @@ public:
     void ShowDamageNumber(const CUnitFormation& struck, int32_t value) override;
     void RefreshUnitType(CUnitFormation& unit) override;
     void FinishQueuedScenes() override { ++finishes; }
+    int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
+    void ShowSecretPlanStarted(int) override {}
+    void ShowSecretPlanCharge(int, int) override {}
+    void ShowSecretPlanEnded(int, int) override {}
 
     int accept = 1;
     std::vector<DirectionRequest> scenes;
@@ -35,6 +39,7 @@ public:
     std::vector<Number> numbers;
     std::vector<int> typeRefreshes;
     int finishes = 0;
+    int overCommandWindow = 0;
 };
 
 // Installs the double for the test's scope and takes it out again.

@@ -13,7 +13,7 @@
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/direction_manager.h"
+#include "battle/sim/battle_face.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
@@ -785,7 +785,11 @@ void CBtlAlgoMapInfo::CheckGateBroken()
         return;
     }
     state->gateBroken = 1;
-    PushDirection(GetDirectionManager(), kDirectionGateBroken, 0, 0, 0);
+    if (IBattleFace* face = GetBattleFace()) {
+        DirectionRequest gateBroken;
+        gateBroken.kind = kDirectionGateBroken;
+        face->QueueScene(gateBroken); // shown only: the broken gate is already the map's
+    }
     for (AiRoutePoint& p : points) {
         p.flags &= ~(kPointHeld | kPointContested | kPointAttacked);
     }
