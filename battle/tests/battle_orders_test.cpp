@@ -868,6 +868,25 @@ TEST_F(BattleOrdersTest, TheOffencesFieldStrengthAveragesTheLeadershipBroughtIn)
     EXPECT_EQ(SideFieldStrength(0), strength + ScaledStrength(state->totalTroops[0], int32_t(leadership / count)));
 }
 
+TEST_F(BattleOrdersTest, AnOnlineDuelChallengeRunsOnceFromRingZeroWithThePeersOwn)
+{
+    Start(0, kBattleModeOnline1);
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    ASSERT_NE(q, nullptr);
+    const int32_t pair[2] = {0, 16};
+    ASSERT_NE(RecordOrder(5, 0, q, kOrderDuelChallenge, pair, 2), nullptr);
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 5), 0) << "the peer's half has not come";
+    ASSERT_NE(RecordOrder(5, 1, q, kOrderDuelChallenge, pair, 2), nullptr);
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 5), 1);
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 5), 0) << "never from the peer's ring";
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 6), 0) << "the peer's is of another turn";
+    state->mode = kBattleModeArmy; // the match went over to the computer
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 6), 1);
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 6), 0);
+    state->modeCopy = kBattleModeArmy; // an offline battle runs every challenge
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 6), 1);
+}
+
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
 {
     // A leader alone who reaches his camp: an odd army's leaves the battle; an even army's waits
@@ -955,8 +974,9 @@ TEST_F(BattleOrdersTest, PeerOrdersAreCheckedInFull)
         {kOrderSecretPlan, 1, 7, 0, 1},
         {kOrderSecretPlan, 1, 8, 0, 0}, // not the plan it brought
         {kOrderSecretPlan, 0, 7, 0, 0},
-        {kOrderDuelChallenge, 16, 0, 0, 1},
-        {kOrderDuelChallenge, 0, 16, 0, 0},
+        {kOrderDuelChallenge, 0, 16, 0, 1}, // side 0's unit first, whoever writes it
+        {kOrderDuelChallenge, 16, 0, 0, 0},
+        {kOrderDuelChallenge, 0, 1, 0, 0}, // two of one side
         {kOrderDuelResult, 16, 0, 5, 0}, // each peer issues its own
         {kOrderWithdraw, 10, 0, 0, 1},
         {kOrderWithdraw, 0, 0, 0, 0},
