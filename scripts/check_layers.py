@@ -7,6 +7,8 @@ folders below it; the later subsystems sit on one level and may use each other. 
 must reach higher code calls through its folder's hooks struct, which app/ fills.
 
 Rules beside the ranks:
+- battle/sim/ includes nothing from battle/stage/ or ui/ (the files still listed in
+  SIM_PRESENTATION_LEFT excepted).
 - Only host/ includes system headers (SDL, POSIX, sockets, audio, crypto, HTTP, XML). The
   decoders of the game's own media are the exception: libvorbisfile in sound/, FFmpeg in the
   movie code (a file or folder named movie* in a qv_game folder).
@@ -46,6 +48,46 @@ RANKS = {
 UNRANKED = {"app", "tools", "bench", "fuzz"}
 # May include any system header.
 SYSTEM_FREE = {"host", "tools", "bench"}
+
+# The battle model reaches its presentation only through the face it declares
+# (battle/sim/battle_face.h): battle/sim includes nothing from battle/stage/ or ui/. The files
+# below still do and are being moved behind the face; the list only shrinks.
+SIM_PRESENTATION = ("battle/stage/", "ui/")
+SIM_PRESENTATION_LEFT = {
+    "battle/sim/banner_set.cpp",
+    "battle/sim/banner_set.h",
+    "battle/sim/battle_camera.cpp",
+    "battle/sim/battle_guidance.cpp",
+    "battle/sim/battle_hud.cpp",
+    "battle/sim/battle_looks.cpp",
+    "battle/sim/battle_online.cpp",
+    "battle/sim/battle_order.cpp",
+    "battle/sim/battle_results.cpp",
+    "battle/sim/battle_run.cpp",
+    "battle/sim/battle_scene.cpp",
+    "battle/sim/battle_scene.h",
+    "battle/sim/battle_state.cpp",
+    "battle/sim/battle_withdrawal.cpp",
+    "battle/sim/map/battle_map_layers.cpp",
+    "battle/sim/map/battle_map_view.cpp",
+    "battle/sim/map/map_objects.cpp",
+    "battle/sim/map/obj_manager.cpp",
+    "battle/sim/minimap_view.cpp",
+    "battle/sim/minimap_view.h",
+    "battle/sim/player_orders.cpp",
+    "battle/sim/player_orders.h",
+    "battle/sim/projectiles.cpp",
+    "battle/sim/projectiles.h",
+    "battle/sim/sight_overlay.cpp",
+    "battle/sim/sight_overlay.h",
+    "battle/sim/soldier_figures.cpp",
+    "battle/sim/soldier_figures.h",
+    "battle/sim/status_markers.cpp",
+    "battle/sim/status_markers.h",
+    "battle/sim/unit_figures.cpp",
+    "battle/sim/unit_labels.cpp",
+    "battle/sim/unit_labels.h",
+}
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 SKIP_DIRS = {".git", "build", "data", "scripts", "cmake"}
@@ -105,6 +147,9 @@ def may_include(src_rel, dst_rel):
         return "a tests/ header outside tests"
     if src_top in UNRANKED:
         return None
+    if (src_rel.startswith("battle/sim/") and not src_tests and dst_rel.startswith(SIM_PRESENTATION)
+            and src_rel not in SIM_PRESENTATION_LEFT):
+        return "the battle model reaches its presentation through battle/sim/battle_face.h"
     if dst_top == "tools" and src_tests:
         return None
     if dst_top not in RANKS:

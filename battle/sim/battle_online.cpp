@@ -410,7 +410,8 @@ int AcceptPeerOrder(const BattleOrder& o, int ring)
     case kOrderSecretPlan:
         return a[0] == ring && a[1] >= 0 && a[1] == GetBattleState()->secretPlan[ring] ? 1 : 0;
     case kOrderDuelChallenge:
-        return IsSlotOfSide(a[0], ring) && IsSlotOfSide(a[1], 1 - ring) ? 1 : 0;
+        // Either machine writes the pair by side, side 0's unit first.
+        return IsSlotOfSide(a[0], 0) && IsSlotOfSide(a[1], 1) ? 1 : 0;
     case kOrderWithdraw:
         return a[0] >= 10 * ring && a[0] < 10 * ring + 10 ? 1 : 0;
     case kOrderSurrender:

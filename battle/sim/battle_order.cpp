@@ -7,6 +7,7 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
@@ -17,7 +18,6 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/direction_manager.h"
-#include "battle/stage/duel_rules.h"
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
@@ -81,6 +81,30 @@ BattleOrder* RecordOrder(int turn, int ring, BattleOrderQueue* queue, int kind, 
     return &o;
 }
 
+int MayRunDuelChallenge(const BattleOrderQueue* queue, int ring, int turn)
+{
+    const BattleState* s = GetBattleState();
+    const auto online = [](int mode) { return mode == kBattleModeOnline1 || mode == kBattleModeOnline2; };
+    if (!online(s->mode) && !online(s->modeCopy)) {
+        return 1;
+    }
+    // Online both machines write the challenge; it runs once, from ring 0, when the peer's ring
+    // holds its own of this turn (or the match has gone over to the computer).
+    if (ring != 0) {
+        return 0;
+    }
+    if (!online(s->mode)) {
+        return 1;
+    }
+    const BattleOrder* peer = queue->rings[1];
+    for (int i = 0; peer != nullptr && i < queue->writeIndex[1]; ++i) {
+        if (peer[i].kind == kOrderDuelChallenge && peer[i].turn == turn) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
 {
     if (queue == nullptr || unsigned(ring) >= 2u || queue->rings[ring] == nullptr || turn < 0) {
@@ -95,7 +119,9 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
             break;
         }
         queue->readIndex[ring] = (queue->readIndex[ring] + 1) & (kOrderRingSize - 1);
-        DispatchOrder(o);
+        if (o.kind != kOrderDuelChallenge || MayRunDuelChallenge(queue, ring, turn) != 0) {
+            DispatchOrder(o);
+        }
         if (after != 0) {
             RunUnitsTick(GetBattleUnitManager(), 1, 0);
         }

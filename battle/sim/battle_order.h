@@ -65,6 +65,8 @@ void ClearOrderQueue(BattleOrderQueue* queue);
 void FreeOrderQueue(BattleOrderQueue* queue);
 BattleOrder* RecordOrder(int turn, int ring, BattleOrderQueue* queue, int kind, const int32_t* arguments, int count);
 // Runs the orders of the ring due at turn t (the after pass runs those issued after it).
+// A duel challenge online runs once, from ring 0, when the peer's ring holds its own of the turn.
+int MayRunDuelChallenge(const BattleOrderQueue* queue, int ring, int turn);
 void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after);
 void DispatchOrder(const BattleOrder& order);
 

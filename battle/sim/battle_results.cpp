@@ -133,7 +133,7 @@ void MeetLeaderFate(CUnitFormation& u, CUnitFormation* captor, int showMessage)
     char line[96];
     std::snprintf(line, sizeof(line), "battle: the leader %d of unit %d was %s\n",
                   u.entry.IsBound() ? u.entry.GetLeaderId() : -1, u.slot,
-                  fate == kFateCaptured ? "captured" : (fate == kFateKilled ? "killed" : "not taken"));
+                  fate == kFateCaptured ? "captured" : (fate == kFateKilled ? "killed" : "escaped"));
     LogLine(line);
     u.flags |= uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
                                               : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)) |

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_looks.h"
@@ -168,6 +169,8 @@ void DecideBattle(BattleState* s, bool win0, bool win1, int reason)
     s->resultQueued = 1;
     // The result direction ends the battle; without the directions it ends now.
     if (PushBattleResultDirections(win0 ? 0 : (win1 ? 1 : -1), reason) == 0) {
+        // The fates met in the last tick still count in the results.
+        FinishPendingScenes();
         s->flags |= kBattleEnded;
     }
     s->flagsCopy = s->flags;
@@ -318,6 +321,7 @@ void SetBattleHeap(ovgl::IMemoryAllocator* heap)
 void ResetBattleState(BattleState* state)
 {
     *state = BattleState();
+    ResetBattleScenes();
     s_battleHeap = nullptr;
     GetBattlePointer() = BattlePointer(); // nothing held over from the last battle
 }
@@ -541,6 +545,7 @@ void BattleTick()
     // the player's stays his) and the units are only redrawn. A watched frame that began under a
     // direction counted no tick, so its units do not tick either.
     const int wasRunning = s->directionRunning;
+    RunUnshownSceneRules();
     if (AreDirectionsPending() != 0) {
         RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
         if (s->unattendedNow == 0) {

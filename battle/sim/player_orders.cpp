@@ -1,5 +1,6 @@
 #include "battle/sim/player_orders.h"
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
@@ -18,7 +19,6 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/stage/command_window.h"
 #include "host/events.h"
 #include "sound/person_voice.h"
 #include "world/person.h"
@@ -204,8 +204,8 @@ void UpdateHover(FieldPoint point)
     m->hoveredUnit = nullptr;
     m->focusedTarget = nullptr;
     // Over the command window the labels beneath it are not picked.
-    const CBtlCommandWindow* window = GetBattleCommandWindow(GetViewingSide(s));
-    const int labels = window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 0 : 1;
+    IBattleFace* face = GetBattleFace();
+    const int labels = face != nullptr && face->IsOnCommandWindow(GetViewingSide(s), point) != 0 ? 0 : 1;
     CUnitFormation* hovered = nullptr;
     int bestKey = 0;
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {

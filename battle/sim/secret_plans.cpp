@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/stage/command_window.h"
 
 namespace {
 
@@ -101,7 +101,9 @@ void StartSecretPlan(int side, int duration)
     s->activePlan[side] = s->secretPlan[side];
     s->planTimeLeft[side] = duration;
     s->planDuration[side] = duration;
-    ShowSecretPlanStarted(side);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowSecretPlanStarted(side);
+    }
     StartEffect(side, s->activePlan[side]);
 }
 
@@ -113,12 +115,17 @@ void TickSecretPlans(BattleState* s)
         }
         s->planTimeLeft[side] -= kBattleTickMs;
         const int64_t duration = std::max(s->planDuration[side], 1);
-        ShowSecretPlanCharge(side, int((duration - std::max(s->planTimeLeft[side], 0)) * 100 / duration));
+        IBattleFace* face = GetBattleFace();
+        if (face != nullptr) {
+            face->ShowSecretPlanCharge(side, int((duration - std::max(s->planTimeLeft[side], 0)) * 100 / duration));
+        }
         if (s->planTimeLeft[side] <= 0) {
             const int plan = s->activePlan[side];
             EndEffect(side, plan);
             s->activePlan[side] = -1;
-            ShowSecretPlanEnded(side, plan);
+            if (face != nullptr) {
+                face->ShowSecretPlanEnded(side, plan);
+            }
         }
     }
 }

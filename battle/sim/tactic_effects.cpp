@@ -3,6 +3,7 @@
 #include <climits>
 #include <utility>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
@@ -16,8 +17,6 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/battle_run.h"
-#include "battle/stage/command_window.h"
-#include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -36,7 +35,10 @@ enum : int {
     kParamPressedFate = 208,
     kParamCaptureBase = 209,
     kParamForcedFate = 224,
+    kParamFateConfusion = 182,
 };
+constexpr int kEffectConfusion = 6;
+constexpr int kEffectLeaderLeaves = 25;
 
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kSoundAbility = 159;      // a strong leader's own effect takes hold
@@ -354,6 +356,9 @@ void ApplyTacticAmount(int tactic, CUnitFormation& t, CUnitFormation& s)
     if (before > 0 && t.troops == 0) {
         AddTallyUnitsWiped(s.slot);
     }
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowDamageNumber(t, a);
+    }
 }
 
 void FindTacticTargets(CUnitFormation& u)
@@ -441,8 +446,8 @@ void ApplyAbilityEffects(CUnitFormation& u, int)
     if (L >= 100 && int64_t(u.troops) * 4 < u.referenceTroops && u.troops > 0 && !u.IsLeaderOnly() &&
         !IsOutOfAction(u)) {
         if ((u.abilityFlags & kAbilityLowTroops) == 0) {
-            if (CEffectAnime* e = StartEffectAnime(kEffectLowTroops, LeaderScreenPoint(u), 0, 0, kAbilityEffectDepth)) {
-                e->SetTintPreset(SideColour(u.side));
+            if (IBattleFace* face = GetBattleFace()) {
+                face->ShowLeaderEffect(u, kEffectLowTroops, kAbilityEffectDepth, kLeaderEffectSideTint);
             }
             PlayUnitSound(u, kSoundAbility, 0);
         }
@@ -474,6 +479,54 @@ void ApplyAbilityEffects(CUnitFormation& u, int)
     }
 }
 
+void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
+{
+    IBattleFace* face = GetBattleFace();
+    for (PooledNode* n = GetSideUnitList(unit.side)->First(); n != nullptr; n = n->next) {
+        CUnitFormation& other = *static_cast<CUnitFormation*>(n->object);
+        if (&other == &unit || other.armyNumber != unit.armyNumber || other.ActionCode() == kActionWithdrawn ||
+            other.ActionCode() == kActionDefeated) {
+            continue;
+        }
+        if (other.IsActive() && face != nullptr) {
+            face->ShowLeaderEffect(other, kEffectConfusion, kAbilityEffectDepth, kLeaderEffectInFront);
+        }
+        other.flags |= kUnitConfused;
+        other.confusionTime = GetAdjustParamValue(kParamFateConfusion);
+    }
+    if (unit.IsActive() && face != nullptr) {
+        face->ShowLeaderEffect(unit, kEffectLeaderLeaves, 0, 0);
+    }
+    // The fate first: it is what keeps the withdrawn unit out of the battle.
+    unit.flags |= fateFlag;
+    WithdrawToHeadquarters(unit, 0);
+    // The advisor may have been the leader who left: the guidance picks again among those still
+    // leading, then goes on with what this finishing direction brings up.
+    BattleState* s = GetBattleState();
+    if (IsGuidanceOn(s) != 0 && ((s->playerSideMask >> (unit.side & 1)) & 1u) != 0) {
+        PickBattleAdvisor(s, 1);
+    }
+    RunAfterDirectionGuidance(s);
+}
+
+void QueueLeaderFateScene(CUnitFormation& u, int fate)
+{
+    const int kind = fate == kFateCaptured ? kDirectionArrest : (fate == kFateKilled ? kDirectionDeath : kDirectionTettai);
+    // Online the death is shown at once, without its cut-in.
+    const int immediate = kind == kDirectionDeath && GetBattleState()->mode != 0 ? 1 : 0;
+    if (QueueBattleScene(kind, immediate, u.slot, 0) == 0) {
+        ApplyLeaderFate(u, uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
+                                                          : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)));
+    }
+}
+
+void FinishRout(CUnitFormation& u)
+{
+    if (u.unitType == 3 || u.unitType == 4) {
+        RevertUnitType(u);
+    }
+}
+
 void RunMoraleStep(CUnitFormation& u)
 {
     BattleState* s = GetBattleState();
@@ -483,8 +536,7 @@ void RunMoraleStep(CUnitFormation& u)
         if (u.morale < 1) {
             u.flags |= kUnitOutOfBattle;
             const int fate = DecideLeaderFate(u, 0, 0);
-            u.flags |= uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
-                                                      : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped));
+            QueueLeaderFateScene(u, fate);
             if (u.routedBy != nullptr && fate != kFateEscaped) {
                 u.routedBy->routedUnits.Add(&u, u.slot, false);
             }
@@ -495,7 +547,8 @@ void RunMoraleStep(CUnitFormation& u)
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
             field.HeadquartersContains(u.side, u.position)) {
             if ((u.armyNumber & 1) != 0) {
-                u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
+                u.flags |= kUnitOutOfBattle;
+                QueueLeaderFateScene(u, kFateEscaped);
                 return;
             }
             WithdrawToHeadquarters(u, GetAdjustParamValue(kParamReturnMorale) / 100);
@@ -516,6 +569,9 @@ void RunMoraleStep(CUnitFormation& u)
         u.orderGoalObject = nullptr;
         DropOrderGroup(u);
         RestartActionStates(u);
+        if (QueueBattleScene(kDirectionKaisou, 1, u.slot, 0) == 0) {
+            FinishRout(u);
+        }
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
         // Men again: the way home is given up where he stands.
@@ -736,9 +792,8 @@ void RevertUnitType(CUnitFormation& u)
     const int own = u.entry.GetOwnTroopType();
     u.unitType = own >= 0 && own < kTroopTypes ? own : 0;
     u.terrainColumn = u.unitType + (u.entry.HasSkill(kSkillTerrainColumn) != 0 ? 5 : 0);
-    RefreshUnitLookAfterTypeChange(u);
-    if (CBtlCommandWindow* window = GetBattleCommandWindow(u.side)) {
-        window->RefreshStatusIcons();
+    if (IBattleFace* face = GetBattleFace()) {
+        face->RefreshUnitType(u);
     }
     const int bracket = GetTroopBracket(u.maximumTroops);
     const int count = GetFormationTables().soldierCounts[u.unitType][bracket];

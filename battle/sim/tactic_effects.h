@@ -89,4 +89,11 @@ void WithdrawToHeadquarters(CUnitFormation& unit, int value);
 // who stand up again take the new kind), the look and command window follow, and the formation is
 // laid out as the new type at its full strength's bracket.
 void RevertUnitType(CUnitFormation& unit);
+// The leader's fate as the retreat, the arrest and the death apply it: the unit's own army is
+// thrown into confusion, the unit withdraws and gets the fate flag.
+void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag);
+// The scene of the fate (128, 256 or 512); without one its rules are applied at once.
+void QueueLeaderFateScene(CUnitFormation& unit, int fate);
+// The rout's lasting part: a siege crew without troops goes back to the leader's own troop type.
+void FinishRout(CUnitFormation& unit);
 uint32_t RefillFromReserve(uint32_t mask);

@@ -15,7 +15,7 @@
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/duel_rules.h"
+#include "battle/sim/duel_rules.h"
 #include "sound/person_voice.h"
 #include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"

@@ -1,6 +1,7 @@
 #include "battle/stage/battle_windows.h"
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
@@ -9,6 +10,7 @@
 #include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/stage_face.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
@@ -266,6 +268,9 @@ int CreateUnattendedBattleWindows()
 int CreateBattleWindows()
 {
     ReleaseBattleWindows();
+    if (GetBattleFace() == nullptr) {
+        SetBattleFace(GetStageBattleFace()); // the windows show what the model tells its face
+    }
     s_hudShown = 1;
     s_menuWasShown = false;
     s_totalsWereShown = false;

@@ -2,48 +2,12 @@
 
 #include <cstdint>
 
+#include "battle/sim/battle_face.h"
+
 class CImageSprite;
 namespace ovgl {
 class IMemoryAllocator;
 }
-
-// The kinds of the direction queue; the number is also the index of the kind's one object.
-enum DirectionKind : int32_t {
-    kDirectionFree = -1,
-    kDirectionOpening = 0,
-    kDirectionHisaku = 1,
-    kDirectionSenpou = 2,
-    kDirectionTettai = 3,
-    kDirectionKaisou = 4,
-    kDirectionWin = 5,
-    kDirectionLose = 6,
-    kDirectionDraw = 7,
-    kDirectionEndReason = 8,
-    kDirectionDeath = 9,
-    kDirectionArrest = 10,
-    kDirectionGateBroken = 11,
-    kDirectionCameraMove = 12,
-    kDirectionCameraZoom = 13,
-    kDirectionEffect = 14,
-    kDirectionEffectArrow = 15,
-    kDirectionMsg = 16,
-    kDirectionMsgAdvice = 17,
-    kDirection2DSE = 18,
-    kDirectionImage = 19,
-    kDirectionResumption = 20,
-    kDirectionWait = 21,
-};
-constexpr int kDirectionKinds = 22;
-constexpr int kDirectionParams = 8;
-// Every phased direction closes in this phase; a click jumps the skippable ones here.
-constexpr int32_t kDirectionClosingPhase = 20;
-
-// One queued request, copied by value; parameters a kind does not read are 0.
-struct DirectionRequest {
-    int32_t kind = kDirectionFree;
-    int32_t p[kDirectionParams] = {};
-    int32_t immediate = 0;
-};
 
 // A scripted presentation step of the battle. While one runs the battle stands still.
 class CBtlDirectionBase {

@@ -15,6 +15,7 @@
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
+#include "battle/stage/stage_face.h"
 #include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "platform/err_log_file.h"
@@ -125,11 +126,15 @@ DirectionManager* CreateDirections()
     for (int k = 0; k < kDirectionKinds; ++k) {
         o.manager.directions[k] = table[k];
     }
+    SetBattleFace(GetStageBattleFace());
     return &o.manager;
 }
 
 void DestroyDirections()
 {
+    if (GetBattleFace() == GetStageBattleFace()) {
+        SetBattleFace(nullptr);
+    }
     delete s_objects;
     s_objects = nullptr;
     s_clickReleased = 0;

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr int kParamFateConfusion = 182;
-constexpr int kEffectConfusion = 6;
-constexpr int kEffectLeaderLeaves = 25;
 
 // clang-format off
 constexpr DirectionPhase kOpeningPhases[] = {
@@ -134,36 +131,6 @@ ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit)
 {
     const CUnitSoldier* leader = unit.GetLeaderSoldier();
     return BattlePosToScreen(leader != nullptr ? leader->previousPosition : unit.position);
-}
-
-void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
-{
-    for (PooledNode* n = GetSideUnitList(unit.side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& other = *static_cast<CUnitFormation*>(n->object);
-        if (&other == &unit || other.armyNumber != unit.armyNumber || other.ActionCode() == kActionWithdrawn ||
-            other.ActionCode() == kActionDefeated) {
-            continue;
-        }
-        if (other.IsActive()) {
-            // Over the leader, just in front of him.
-            const ScreenPlace at = GetLeaderScreenPlace(other);
-            StartEffectAnime(kEffectConfusion, at.point, at.depth >= 2 ? at.depth - 2 : 0, 0, 4096);
-        }
-        other.flags |= kUnitConfused;
-        other.confusionTime = GetAdjustParamValue(kParamFateConfusion);
-    }
-    if (unit.IsActive()) {
-        StartEffectAnime(kEffectLeaderLeaves, GetLeaderScreenPlace(unit).point, 0, 0, 0);
-    }
-    WithdrawToHeadquarters(unit, 0);
-    unit.flags |= fateFlag;
-    // The advisor may have been the leader who left: the guidance picks again among those still
-    // leading, then goes on with what this finishing direction brings up.
-    BattleState* s = GetBattleState();
-    if (IsGuidanceOn(s) != 0 && ((s->playerSideMask >> (unit.side & 1)) & 1u) != 0) {
-        PickBattleAdvisor(s, 1);
-    }
-    RunAfterDirectionGuidance(s);
 }
 
 // Opening.

@@ -119,6 +119,3 @@ private:
 // Where the unit's leader stands on the battle screen, with his depth there.
 ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit);
 
-// The leader's fate as the retreat, the arrest and the death apply it: the unit's own army is
-// thrown into confusion, the unit withdraws and gets the fate flag.
-void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag);

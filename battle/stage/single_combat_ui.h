@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "battle/sim/battle_setup.h"
-#include "battle/stage/duel_rules.h"
+#include "battle/sim/duel_rules.h"
 #include "blit/surface.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/window.h"

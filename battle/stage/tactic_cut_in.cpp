@@ -61,11 +61,12 @@ int TacticKind(int tactic)
     return t != nullptr ? int(CRecordView(t->GetRecord()).Byte(0)) : -1;
 }
 
-void PlayTacticVoice(const CUnitFormation& unit)
+// The leader shouts the tactic he uses (his own when none is named).
+void PlayTacticVoice(const CUnitFormation& unit, int tactic)
 {
     if (unit.entry.IsBound()) {
         if (const CPerson* p = GetPerson(unit.entry.GetLeaderId())) {
-            PlayPersonVoiceLine(1, p);
+            PlayPersonTacticShout(TacticOf(tactic), p);
         }
     }
 }
@@ -205,7 +206,7 @@ int CBtlDirectionSenpou::EnterPhase(int32_t phase)
         break;
     case 4:
         if (m_unit != nullptr) {
-            PlayTacticVoice(*m_unit);
+            PlayTacticVoice(*m_unit, m_tactic);
         }
         break;
     default:
@@ -456,7 +457,7 @@ void CBtlDirectionSenpou::Skip()
         return;
     }
     const int slot = m_unit->slot;
-    PlayTacticVoice(*m_unit);
+    PlayTacticVoice(*m_unit, m_tactic);
     if (m_effectsStarted == 0) {
         StartTacticEffects();
     }

@@ -8,6 +8,8 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/ai/btl_ai_helpers.h"
+#include "battle/sim/ai/btl_algo_offence.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
@@ -19,6 +21,9 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/scripted_battle_face.h"
+#include "battle/stage/direction_manager.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -721,6 +726,167 @@ TEST_F(BattleOrdersTest, TheLeadersFateInAnArmyBattle)
     GetGameData()->Game().SetBits(0, 22, 3, 0);
 }
 
+// Slot 1's leader, with deaths off and a war no capture roll beats, escapes when his morale breaks.
+void MakeEscapeCertain(BattleSetup& setup)
+{
+    setup.Entry(1).SetWar(300);
+    GetGameData()->Game().SetBits(0, 22, 3, 0);
+}
+
+// Withdrawn into his camp and kept out of the battle by his fate.
+void ExpectHeldAtHome(CUnitFormation& u)
+{
+    BattlePoint home;
+    GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
+    EXPECT_EQ(u.position.x, home.x);
+    EXPECT_EQ(u.position.y, home.y);
+    EXPECT_NE(u.flags & kUnitOutOfBattle, 0u);
+    EXPECT_NE(u.ActionCode(), kActionWithdrawn) << "not back for a refill";
+}
+
+TEST_F(BattleOrdersTest, ABrokenLeaderQueuesHisFateAndItsRulesHoldWithoutTheScene)
+{
+    constexpr int kFateConfusionParam = 182;
+    struct Case {
+        const char* what;
+        int accept;
+    };
+    constexpr Case kCases[] = {{"queued: the scene's finish applies it", 1},
+                               {"not shown: applied where the scene would finish", 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MakeEscapeCertain(setup);
+        CScriptedBattleFace face;
+        face.accept = c.accept;
+        ScopedBattleFace scoped(&face);
+        Start(1);
+        CUnitFormation& u = Unit(1);
+        u.morale = 0;
+        RunMoraleStep(u);
+        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u);
+        if (c.accept != 0) {
+            ASSERT_EQ(face.scenes.size(), 1u);
+            EXPECT_EQ(face.scenes[0].kind, kDirectionTettai);
+            EXPECT_EQ(face.scenes[0].p[0], 1);
+            EXPECT_EQ(u.flags & kUnitLeaderEscaped, 0u) << "the fate waits for its scene";
+            ApplyLeaderFate(u, kUnitLeaderEscaped); // what the scene's finish does
+        } else {
+            EXPECT_TRUE(face.scenes.empty());
+            EXPECT_EQ(u.flags & kUnitLeaderEscaped, 0u) << "not inside the units' turn";
+            RunUnshownSceneRules();
+        }
+        EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u);
+        ExpectHeldAtHome(u);
+        for (int slot : {0, 2}) {
+            if (Unit(slot).armyNumber == u.armyNumber) {
+                EXPECT_NE(Unit(slot).flags & kUnitConfused, 0u) << slot;
+                EXPECT_EQ(Unit(slot).confusionTime, GetAdjustParamValue(kFateConfusionParam)) << slot;
+            }
+        }
+        EXPECT_EQ(Unit(16).flags & kUnitConfused, 0u) << "the other side keeps its head";
+        ReleaseBattleScene();
+        setup.Entry(1).SetWar(0);
+    }
+}
+
+TEST_F(BattleOrdersTest, TheStageCarriesOutAFateAndARoutInAnUnattendedBattle)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    MakeEscapeCertain(setup);
+    Start(1);
+    CUnitFormation& fallen = Unit(1);
+    fallen.morale = 0;
+    RunMoraleStep(fallen);
+    CUnitFormation& routed = Unit(2);
+    routed.unitType = 3; // a siege crew
+    routed.troops = 0;
+    RunMoraleStep(routed);
+    EXPECT_EQ(GetDirectionManager()->count, 2);
+    EXPECT_EQ(routed.unitType, 3) << "the type changes with the rout's scene";
+    RunDirections(100);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_NE(fallen.flags & kUnitLeaderEscaped, 0u);
+    ExpectHeldAtHome(fallen);
+    EXPECT_TRUE(routed.IsLeaderOnly());
+    EXPECT_EQ(routed.unitType, routed.entry.GetOwnTroopType());
+    ReleaseBattleScene();
+    DestroyDirections();
+    setup.Entry(1).SetWar(0);
+}
+
+TEST_F(BattleOrdersTest, ARoutWithoutItsSceneStillRevertsTheSiegeCrew)
+{
+    CScriptedBattleFace face;
+    face.accept = 0;
+    ScopedBattleFace scoped(&face);
+    Start(1);
+    CUnitFormation& u = Unit(2);
+    u.unitType = 4;
+    u.troops = 0;
+    RunMoraleStep(u);
+    EXPECT_TRUE(u.IsLeaderOnly());
+    Ticks(1);
+    EXPECT_EQ(u.unitType, u.entry.GetOwnTroopType());
+    EXPECT_EQ(face.typeRefreshes, std::vector<int>{2});
+}
+
+TEST_F(BattleOrdersTest, ATacticsLastingDamageShowsItsNumberAndHealingShowsNone)
+{
+    CScriptedBattleFace face;
+    ScopedBattleFace scoped(&face);
+    Start(1);
+    const int before = Unit(16).troops;
+    ApplyTacticAmount(kFireTactic, Unit(16), Unit(0));
+    ASSERT_EQ(face.numbers.size(), 1u);
+    EXPECT_EQ(face.numbers[0].unitSlot, 16);
+    EXPECT_GT(face.numbers[0].value, 0);
+    EXPECT_EQ(before - Unit(16).troops, face.numbers[0].value);
+    Unit(1).troops -= 100;
+    ApplyTacticAmount(kCheerTactic, Unit(1), Unit(0));
+    EXPECT_EQ(face.numbers.size(), 1u) << "no number for a friendly dose";
+}
+
+TEST_F(BattleOrdersTest, TheOffencesFieldStrengthAveragesTheLeadershipBroughtIn)
+{
+    Start(1);
+    // A cheer on slot 0 lifts his leadership now; the average is of what the leaders came in with.
+    TacticEffectSlot& slot = Unit(0).tacticEffects[0];
+    slot.tactic = kCheerTactic;
+    slot.timeLeft = 5000;
+    slot.leadershipDelta = 60;
+    ASSERT_EQ(Unit(0).GetLeadership(), Unit(0).entry.GetLeadership() + 60);
+    int strength = 0;
+    int64_t leadership = 0;
+    int count = 0;
+    for (const PooledNode* n = GetSideUnitList(0)->First(); n != nullptr; n = n->next) {
+        const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+        strength += UnitStrength(u);
+        leadership += u->entry.GetLeadership();
+        ++count;
+    }
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(SideFieldStrength(0), strength + ScaledStrength(state->totalTroops[0], int32_t(leadership / count)));
+}
+
+TEST_F(BattleOrdersTest, AnOnlineDuelChallengeRunsOnceFromRingZeroWithThePeersOwn)
+{
+    Start(0, kBattleModeOnline1);
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    ASSERT_NE(q, nullptr);
+    const int32_t pair[2] = {0, 16};
+    ASSERT_NE(RecordOrder(5, 0, q, kOrderDuelChallenge, pair, 2), nullptr);
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 5), 0) << "the peer's half has not come";
+    ASSERT_NE(RecordOrder(5, 1, q, kOrderDuelChallenge, pair, 2), nullptr);
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 5), 1);
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 5), 0) << "never from the peer's ring";
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 6), 0) << "the peer's is of another turn";
+    state->mode = kBattleModeArmy; // the match went over to the computer
+    EXPECT_EQ(MayRunDuelChallenge(q, 0, 6), 1);
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 6), 0);
+    state->modeCopy = kBattleModeArmy; // an offline battle runs every challenge
+    EXPECT_EQ(MayRunDuelChallenge(q, 1, 6), 1);
+}
+
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
 {
     // A leader alone who reaches his camp: an odd army's leaves the battle; an even army's waits
@@ -763,6 +929,7 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
         u.position = home;
         RunMoraleStep(u);
+        RunUnshownSceneRules(); // the retreat's scene, which this headless battle does not show
         if (c.waits) {
             EXPECT_EQ(u.flags & (kUnitGoneMask | kUnitOutOfBattle | kUnitLeaderOnly), 0u);
             EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
@@ -807,8 +974,9 @@ TEST_F(BattleOrdersTest, PeerOrdersAreCheckedInFull)
         {kOrderSecretPlan, 1, 7, 0, 1},
         {kOrderSecretPlan, 1, 8, 0, 0}, // not the plan it brought
         {kOrderSecretPlan, 0, 7, 0, 0},
-        {kOrderDuelChallenge, 16, 0, 0, 1},
-        {kOrderDuelChallenge, 0, 16, 0, 0},
+        {kOrderDuelChallenge, 0, 16, 0, 1}, // side 0's unit first, whoever writes it
+        {kOrderDuelChallenge, 16, 0, 0, 0},
+        {kOrderDuelChallenge, 0, 1, 0, 0}, // two of one side
         {kOrderDuelResult, 16, 0, 5, 0}, // each peer issues its own
         {kOrderWithdraw, 10, 0, 0, 1},
         {kOrderWithdraw, 0, 0, 0, 0},

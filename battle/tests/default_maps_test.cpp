@@ -236,13 +236,9 @@ TEST_F(DefaultMapsTest, TheGarrisonClimbsFromItsCampToEveryGatePointAndTheAttack
 {
     // The gate points lie on the wall tops: the defender's foot and archers climb the steps inside
     // the walls to each of them; the attacker's, with the gates shut, finds no way up from outside.
-    // The two-gate castle of map 14 has no steps yet: from its walls the garrison's archers would
-    // destroy a strong attacker's foot at the gates, and the attacker has no answer to them.
-    constexpr int kCastleWithoutSteps = 14;
     int fields = 0, points = 0;
     for (int m = 0; m < kFirstCityMap; ++m) {
         SCOPED_TRACE(m);
-        const bool steps = m != kCastleWithoutSteps;
         ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
         ASSERT_EQ(LoadBattleObjects(m, m_map.Allocator(), 0), 1);
         ASSERT_EQ(BuildBattleGrid(m_map.Allocator()), 1);
@@ -267,11 +263,6 @@ TEST_F(DefaultMapsTest, TheGarrisonClimbsFromItsCampToEveryGatePointAndTheAttack
                 UnitRoute route;
                 const int found =
                     FindRoute(keep->m_guardPoints[0], m_map.Grid(), route, goal, &defender, kRouteUnitMove, 0, -1);
-                if (!steps) {
-                    EXPECT_EQ(found, 0) << "unit type " << type << " climbs a wall without steps";
-                    ClearUnitRoute(route);
-                    continue;
-                }
                 ASSERT_EQ(found, 1) << "unit type " << type << " climbs to it";
                 ExpectRouteWalkable(route, defender, goal);
                 ClearUnitRoute(route);

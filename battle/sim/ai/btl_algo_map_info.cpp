@@ -6,6 +6,7 @@
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_objects.h"
@@ -13,7 +14,6 @@
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
@@ -785,7 +785,11 @@ void CBtlAlgoMapInfo::CheckGateBroken()
         return;
     }
     state->gateBroken = 1;
-    PushDirection(GetDirectionManager(), kDirectionGateBroken, 0, 0, 0);
+    if (IBattleFace* face = GetBattleFace()) {
+        DirectionRequest gateBroken;
+        gateBroken.kind = kDirectionGateBroken;
+        face->QueueScene(gateBroken); // shown only: the broken gate is already the map's
+    }
     for (AiRoutePoint& p : points) {
         p.flags &= ~(kPointHeld | kPointContested | kPointAttacked);
     }

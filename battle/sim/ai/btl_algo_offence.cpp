@@ -33,6 +33,9 @@ CUnitFormation* AsUnit(const PooledNode* n)
     return static_cast<CUnitFormation*>(n->object);
 }
 
+} // namespace
+
+// The leaders' own leadership as they came in, not as tactics bend it now.
 int SideFieldStrength(int side)
 {
     int strength = 0;
@@ -40,14 +43,13 @@ int SideFieldStrength(int side)
     int count = 0;
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
         strength += UnitStrength(AsUnit(n));
-        leadership += AsUnit(n)->GetLeadership();
+        const CUnitFormation* u = AsUnit(n);
+        leadership += u->entry.IsBound() ? u->entry.GetLeadership() : 0;
         ++count;
     }
     const int32_t average = count > 0 ? int32_t(leadership / count) : 0;
     return strength + ScaledStrength(GetBattleState()->totalTroops[side], average);
 }
-
-} // namespace
 
 int CBtlAlgoOffenceAllRound::Init(int mapId, ovgl::IMemoryAllocator* heap)
 {

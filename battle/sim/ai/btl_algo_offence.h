@@ -2,6 +2,10 @@
 
 #include "battle/sim/ai/btl_algo_defence.h"
 
+// The side's strength on the field: its units' strengths and its troops scaled by the average
+// leadership its leaders brought in.
+int SideFieldStrength(int side);
+
 // The attacking side's strategies 6-9.
 class CBtlAlgoOffenceAllRound : public CBtlAlgoDefenceAllRound {
 public:

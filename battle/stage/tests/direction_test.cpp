@@ -22,6 +22,9 @@
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
+#include "ovgl/system.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "sound/hisaku_gate_window.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view_event.h"
@@ -305,6 +308,44 @@ TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
     EXPECT_LT(State().gauges[size_t(u->armyNumber)], gauge) << "the tactic was paid for";
     ASSERT_NE(GetShownTacticBanner(0), nullptr);
     EXPECT_EQ(GetShownTacticBanner(0)->m_unit, 0);
+}
+
+// Never destroyed: the sound banks open through the engine's files, which live in it.
+alignas(64) uint8_t s_soundSystemBlock[96u << 20];
+
+bool ChannelPlays(int id)
+{
+    for (int channel = 0; channel < 66; ++channel) {
+        if (GetSoundManager()->GetChannelSoundId(channel) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DirectionTest, TheCutInShoutsTheTacticInTheLeadersOwnVoice)
+{
+    constexpr int kSpecialVoiceType = 21, kSpecialTactic = 61, kSpecialShout = 963;
+    if (ovgl::GetSystem() == nullptr) {
+        ASSERT_NE(ovgl::CreateSystem(s_soundSystemBlock, sizeof(s_soundSystemBlock), &ovgl::kEngineSystemConfig),
+                  nullptr);
+    }
+    SetSoundDataFolder(QV_DATA_DIR);
+    ShutdownSoundManager();
+    ASSERT_NE(InitSoundManager(), nullptr);
+    setup.Entry(0).SetTacticIndex(kSpecialTactic);
+    GetPerson(0)->SetVoiceType(kSpecialVoiceType);
+    Start(kBattleModeOnline1); // applied at once, the shout included
+    ASSERT_EQ(CreateTacticBannerQueue(), 1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    WriteTestTactic(kSpecialTactic, kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u->armyNumber, 120);
+    QueueDirection(kDirectionSenpou, 1, 0, 0, 0);
+    RunDirections(kFrameMs);
+    EXPECT_TRUE(ChannelPlays(kSpecialShout)) << "this voice's own line for this tactic";
+    ShutdownSoundManager();
+    SetSoundDataFolder(nullptr);
 }
 
 TEST_F(DirectionTest, TheCutInsBandSweepsInAsALineOpensClosesAndIsLetGoAtTheClose)

@@ -7,7 +7,7 @@
 
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/duel_rules.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/stage/single_combat_ui.h"
 #include "battle/tests/battle_fixture.h"
 #include "world/adjust_param.h"

@@ -1,4 +1,4 @@
-#include "battle/stage/duel_rules.h"
+#include "battle/sim/duel_rules.h"
 
 #include <cstdlib>
 

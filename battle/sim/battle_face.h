@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+class CUnitFormation;
+struct FieldPoint;
+
+// The kinds of the direction queue; the number is also the index of the kind's one object.
+enum DirectionKind : int32_t {
+    kDirectionFree = -1,
+    kDirectionOpening = 0,
+    kDirectionHisaku = 1,
+    kDirectionSenpou = 2,
+    kDirectionTettai = 3,
+    kDirectionKaisou = 4,
+    kDirectionWin = 5,
+    kDirectionLose = 6,
+    kDirectionDraw = 7,
+    kDirectionEndReason = 8,
+    kDirectionDeath = 9,
+    kDirectionArrest = 10,
+    kDirectionGateBroken = 11,
+    kDirectionCameraMove = 12,
+    kDirectionCameraZoom = 13,
+    kDirectionEffect = 14,
+    kDirectionEffectArrow = 15,
+    kDirectionMsg = 16,
+    kDirectionMsgAdvice = 17,
+    kDirection2DSE = 18,
+    kDirectionImage = 19,
+    kDirectionResumption = 20,
+    kDirectionWait = 21,
+};
+constexpr int kDirectionKinds = 22;
+constexpr int kDirectionParams = 8;
+// Every phased direction closes in this phase; a click jumps the skippable ones here.
+constexpr int32_t kDirectionClosingPhase = 20;
+
+// One queued request, copied by value; parameters a kind does not read are 0.
+struct DirectionRequest {
+    int32_t kind = kDirectionFree;
+    int32_t p[kDirectionParams] = {};
+    int32_t immediate = 0;
+};
+
+// How a leader's effect is placed: just in front of him rather than at his own depth, and tinted
+// in his side's colour.
+constexpr uint32_t kLeaderEffectInFront = 0x1;
+constexpr uint32_t kLeaderEffectSideTint = 0x2;
+
+// What the battle model shows of itself: the scene queue, the marks over its units, the numbers
+// and the windows. The stage implements it; without one (a headless run) nothing is shown and the
+// model carries out the scenes' rules itself.
+class IBattleFace {
+public:
+    virtual ~IBattleFace() = default;
+    // 1 when queued; the scene's finish then carries out its rules. 0 when the queue is full.
+    virtual int QueueScene(const DirectionRequest& request) = 0;
+    // Effect anime over the unit's leader (flags kLeaderEffect...).
+    virtual void ShowLeaderEffect(const CUnitFormation& unit, int effect, uint32_t depthBase, uint32_t flags) = 0;
+    virtual void ShowDamageNumber(const CUnitFormation& struck, int32_t value) = 0;
+    // The unit's look, label and its side's command window after its type changed.
+    virtual void RefreshUnitType(CUnitFormation& unit) = 0;
+    // A battle that ends unattended: every queued scene's lasting part is carried out now.
+    virtual void FinishQueuedScenes() = 0;
+    // The side's secret plan on its command window: begun, how far run (percent), over.
+    virtual void ShowSecretPlanStarted(int side) = 0;
+    virtual void ShowSecretPlanCharge(int side, int percent) = 0;
+    virtual void ShowSecretPlanEnded(int side, int plan) = 0;
+    // 1 when the side's command window is up and covers the screen point.
+    virtual int IsOnCommandWindow(int side, const FieldPoint& point) = 0;
+};
+
+// Null when no stage is installed.
+IBattleFace* GetBattleFace();
+void SetBattleFace(IBattleFace* face);
+
+// Queues a scene through the face. A scene that cannot be shown (no stage, a full queue; logged
+// once a battle) keeps its rules: they are carried out where the scene would have finished, at
+// the next tick or when the battle ends. 0 only when even that list is full: the caller then
+// carries out the rules at once.
+int QueueBattleScene(int kind, int immediate, int32_t p0, int32_t p1);
+// The rules of the scenes that could not be shown (the start of a tick).
+void RunUnshownSceneRules();
+// A battle ending at once: the queued and the unshown scenes are carried out first.
+void FinishPendingScenes();
+// Battle start.
+void ResetBattleScenes();

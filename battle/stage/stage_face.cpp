@@ -1,0 +1,69 @@
+#include "battle/stage/stage_face.h"
+
+#include "battle/sim/battle_face.h"
+#include "battle/sim/battle_looks.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/soldier_figures.h"
+#include "battle/sim/unit_figures.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/direction_manager.h"
+#include "ui/sprite/effect_anime.h"
+
+namespace {
+
+class CStageBattleFace final : public IBattleFace {
+public:
+    int QueueScene(const DirectionRequest& request) override
+    {
+        return EnqueueDirectionRequest(GetDirectionManager(), request);
+    }
+
+    void ShowLeaderEffect(const CUnitFormation& unit, int effect, uint32_t depthBase, uint32_t flags) override
+    {
+        const CUnitSoldier* leader = unit.GetLeaderSoldier();
+        const ScreenPlace at = BattlePosToScreen(leader != nullptr ? leader->previousPosition : unit.position);
+        const uint32_t depth = (flags & kLeaderEffectInFront) != 0 && at.depth >= 2 ? at.depth - 2 : 0;
+        CEffectAnime* e = StartEffectAnime(effect, at.point, depth, 0, depthBase);
+        if (e != nullptr && (flags & kLeaderEffectSideTint) != 0) {
+            e->SetTintPreset(SideColour(unit.side));
+        }
+    }
+
+    void ShowDamageNumber(const CUnitFormation& struck, int32_t value) override { ::ShowDamageNumber(struck, value); }
+
+    void RefreshUnitType(CUnitFormation& unit) override
+    {
+        RefreshUnitLookAfterTypeChange(unit);
+        if (CBtlCommandWindow* window = GetBattleCommandWindow(unit.side)) {
+            window->RefreshStatusIcons();
+        }
+    }
+
+    void ShowSecretPlanStarted(int side) override { ::ShowSecretPlanStarted(side); }
+    void ShowSecretPlanCharge(int side, int percent) override { ::ShowSecretPlanCharge(side, percent); }
+    void ShowSecretPlanEnded(int side, int plan) override { ::ShowSecretPlanEnded(side, plan); }
+
+    int IsOnCommandWindow(int side, const FieldPoint& point) override
+    {
+        const CBtlCommandWindow* window = GetBattleCommandWindow(side);
+        return window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 1 : 0;
+    }
+
+    void FinishQueuedScenes() override
+    {
+        // Unattended, the directions finish one after the other without being shown.
+        if (AreDirectionsPending() != 0) {
+            RunDirections(kBattleTickMs);
+        }
+    }
+};
+
+CStageBattleFace s_face;
+
+} // namespace
+
+IBattleFace* GetStageBattleFace()
+{
+    return &s_face;
+}

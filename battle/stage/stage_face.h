@@ -1,0 +1,6 @@
+#pragma once
+
+class IBattleFace;
+
+// The battle's presentation as the stage gives it; installed with the directions at start-up.
+IBattleFace* GetStageBattleFace();
