@@ -212,6 +212,24 @@ int PlayNarratorVoice(int situation)
     return Play(GetNarratorVoiceId(situation));
 }
 
+int GetStrategyVoiceColumn(bool familiar, bool ruler, int situation)
+{
+    if ((situation >= 0 && situation <= 10) || situation == 12 || situation == 13) {
+        const int base = situation <= 10 ? 3 * situation : (situation == 12 ? 35 : 38);
+        return ruler ? base + 2 : (familiar ? base : base + 1);
+    }
+    switch (situation) {
+    case 11:
+        return familiar && !ruler ? 33 : 34; // never a ruler's line
+    case 14:
+        return ruler ? 42 : (familiar ? 41 : 42);
+    case 15:
+        return 43;
+    default:
+        return -1;
+    }
+}
+
 int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int voiceType)
 {
     if (situation >= 16 && situation <= 18) {
@@ -220,20 +238,8 @@ int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int 
     if (situation >= 19 && situation <= 25) {
         return PlayCommonVoiceBK(situation - 19);
     }
-    int column = -1;
-    if ((situation >= 0 && situation <= 10) || situation == 12 || situation == 13) {
-        const int base = situation <= 10 ? 3 * situation : (situation == 12 ? 35 : 38);
-        column = ruler ? base + 2 : (familiar ? base : base + 1);
-    } else if (situation == 11) {
-        column = familiar && !ruler ? 33 : 34; // never a ruler's line
-    } else if (situation == 14) {
-        column = ruler ? 42 : (familiar ? 41 : 42);
-    } else if (situation == 15) {
-        column = 43;
-    } else {
-        return -1;
-    }
-    return PlayStrategyVoiceForType(voiceType, column);
+    const int column = GetStrategyVoiceColumn(familiar, ruler, situation);
+    return column < 0 ? -1 : PlayStrategyVoiceForType(voiceType, column);
 }
 
 int PlayPersonVoice(const CPerson* officer, int situation)
@@ -284,10 +290,9 @@ int PlayPersonDuelVoice(const CPerson* officer, int situation)
     if (officer == nullptr) {
         return -1;
     }
-    if (GetSoundManager() == nullptr) {
-        return 0;
-    }
-    const int e = int(DrawPresentationRandom() % 2); // drawn first, whatever the situation
+    // Drawn first, whatever the situation and with sound off too: the event scripts draw from the
+    // same state and must not go another way when sound is switched off.
+    const int e = int(DrawPresentationRandom() % 2);
     int column = -1;
     if (situation >= 0 && situation <= 4) {
         column = 2 * situation + e;
@@ -297,6 +302,9 @@ int PlayPersonDuelVoice(const CPerson* officer, int situation)
         column = 11;
     } else {
         return -1;
+    }
+    if (GetSoundManager() == nullptr) {
+        return 0;
     }
     return PlayDuelVoiceLine(officer->GetVoiceType(), column);
 }

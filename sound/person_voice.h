@@ -35,6 +35,8 @@ int GetStrategyVoiceId(int row, int column);
 int GetBattleVoiceId(int voiceType, int column);
 int GetDuelVoiceId(int voiceType, int column);
 int GetStrategyVoiceRow(int voiceType);
+// The strategy table column a situation speaks from: -1 for the shared lines and unknown ones.
+int GetStrategyVoiceColumn(bool familiar, bool ruler, int situation);
 // Tactic shouts: entry 0..4 of a kind's list for a voice type (-1 ends the list), and the count.
 int GetTacticShoutId(int voiceType, int kind, int entry);
 int CountTacticShoutLines(int voiceType, int kind);

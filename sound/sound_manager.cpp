@@ -466,7 +466,7 @@ bool CSoundManager::IsChannelPlaying(int channel)
 
 bool CSoundManager::SetChannelVolume(int channel, int level)
 {
-    if (!IsValidChannel(channel)) {
+    if (!m_effectsReady || !IsValidChannel(channel)) {
         return false;
     }
     const float v = float(level < 0 ? 0 : (level > 100 ? 100 : level)) / 100.0f;

@@ -234,4 +234,25 @@ TEST(SoundConversionTest, GainPitchAndPanRules)
     EXPECT_NEAR(OvslCurveValue(2, 0.5f), std::sin(M_PI / 4), 1e-6);
 }
 
+// Worked values of the linear fade: the first step takes the start time, the last lands on the target.
+TEST(SoundConversionTest, AFadeMovesLinearlyFromItsFirstStep)
+{
+    OvslFade fade;
+    fade.Begin(1.0f, 0.8f, 100);
+    EXPECT_FALSE(fade.Step(5000)); // takes the start time
+    struct Step {
+        uint32_t at;
+        float level;
+        bool running;
+    };
+    const Step steps[] = {{5025, 0.95f, true}, {5050, 0.9f, true}, {5099, 0.802f, true}, {5100, 0.8f, false}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(fade.Step(s.at)) << s.at;
+        EXPECT_NEAR(fade.current, s.level, 1e-5f) << s.at;
+        EXPECT_EQ(fade.IsRunning(), s.running) << s.at;
+    }
+    EXPECT_FALSE(fade.Step(6000)); // idle: nothing moves
+    EXPECT_FLOAT_EQ(fade.current, 0.8f);
+}
+
 } // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/sound_front.h"
 #include "sound/sound_table.h"
 #include "ui/message/message_interpreter.h"
+#include "world/person.h"
+#include "world/person_tables.h"
 
 namespace {
 
@@ -65,6 +68,46 @@ TEST(PersonVoiceTest, WithoutSoundTheLinesPlayNothingButTheDuelDrawStillHappens)
     ResetMessageRandomSeed();
     PickSoundVariant(10);
     EXPECT_EQ(DrawPresentationRandom(), second); // a pick draws once from the shared state
+}
+
+// Worked values of the column rule: the ruler column first, then the familiar one.
+TEST(PersonVoiceTest, EachSituationSpeaksFromItsColumn)
+{
+    struct Case {
+        int situation, ruler, familiar, other;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 1},     {1, 5, 3, 4},     {4, 14, 12, 13},  {10, 32, 30, 31}, {11, 34, 33, 34},
+        {12, 37, 35, 36}, {13, 40, 38, 39}, {14, 42, 41, 42}, {15, 43, 43, 43},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetStrategyVoiceColumn(false, true, c.situation), c.ruler) << c.situation;
+        EXPECT_EQ(GetStrategyVoiceColumn(true, true, c.situation), c.ruler) << c.situation;
+        EXPECT_EQ(GetStrategyVoiceColumn(true, false, c.situation), c.familiar) << c.situation;
+        EXPECT_EQ(GetStrategyVoiceColumn(false, false, c.situation), c.other) << c.situation;
+    }
+    for (int situation : {-1, 16, 18, 19, 25, 26}) {
+        EXPECT_EQ(GetStrategyVoiceColumn(false, false, situation), -1) << situation; // shared or none
+    }
+}
+
+// Sound switched off must not move the state the event scripts draw from.
+TEST(PersonVoiceTest, ADuelLineDrawsOnceEvenWithSoundOff)
+{
+    ASSERT_EQ(GetSoundManager(), nullptr);
+    GetPersonTable()->Reset();
+    CPerson* officer = GetPersonTable()->GetPerson(5);
+    ResetMessageRandomSeed();
+    DrawPresentationRandom();
+    const uint32_t second = DrawPresentationRandom();
+    for (int situation : {0, 5, 6, 7}) {
+        ResetMessageRandomSeed();
+        EXPECT_EQ(PlayPersonDuelVoice(officer, situation), situation == 7 ? -1 : 0) << situation;
+        EXPECT_EQ(DrawPresentationRandom(), second) << situation;
+    }
+    ResetMessageRandomSeed();
+    EXPECT_EQ(DrawPresentationRandom(), 27655u); // state 1 x 1812433253 + 12345, bits 16..31
+    GetPersonTable()->Reset();
 }
 
 } // namespace

@@ -197,6 +197,15 @@ TEST(SoundOffTest, WithoutAManagerEveryCallAnswersItsFailureValue)
     UpdateSound();
 }
 
+// Before the effects exist no level is taken, as the level read back answers 0 then.
+TEST(SoundOffTest, AChannelLevelBeforeTheEffectsIsRefused)
+{
+    CSoundManager manager;
+    EXPECT_FALSE(manager.SetChannelVolume(3, 50));
+    EXPECT_EQ(manager.GetChannelVolume(3), 0);
+    EXPECT_FALSE(manager.SetSeVolume(50));
+}
+
 TEST(SoundTableTest, IdsResolveToTheirBanksAndFiles)
 {
     struct Case {
