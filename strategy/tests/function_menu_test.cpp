@@ -163,9 +163,9 @@ TEST_F(FunctionMenuTest, AfterASubMenuTheMenuTakesTheClicksNotTheScreenBeneath)
          }},
         {"help, glossary, x, back",
          [](uint32_t now) {
-             ClickIn(294, 492, 37 + 110, 252 + 18, now + 100); // ヘルプ
-             ClickIn(354, 252, 37 + 140, 52 + 18, now + 400);  // 用語辞典
-             RightClick(1024, 376, now + 900);                 // leaves the help browser
+             ClickIn(294, 492, 37 + 110, 252 + 18, now + 100);  // ヘルプ
+             ClickIn(354, 252, 37 + 140, 52 + 18, now + 400);   // 用語辞典
+             RightClick(1024, 376, now + 900);                  // leaves the help browser
              ClickIn(354, 252, 122 + 55, 183 + 18, now + 1300); // the help menu's 戻る
              return int(now + 1600);
          }},

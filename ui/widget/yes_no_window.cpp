@@ -382,8 +382,8 @@ int ShowYesNoWindow(CView* messageWindow)
         const FieldPoint at = mes->GetAbsolutePosition();
         const int32_t textTop = at.y + mes->m_textRect.y;
         const int32_t textBottom = at.y + bottom;
-        const bool overlapsX = position.x < at.x + mes->m_textRect.x + mes->m_textRect.w &&
-                               position.x + kWidth > at.x + mes->m_textRect.x;
+        const bool overlapsX =
+            position.x < at.x + mes->m_textRect.x + mes->m_textRect.w && position.x + kWidth > at.x + mes->m_textRect.x;
         if (bottom > 0 && overlapsX && position.y < textBottom && position.y + kHeight > textTop) {
             position.y = textBottom;
         }
