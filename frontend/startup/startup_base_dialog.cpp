@@ -272,8 +272,19 @@ int32_t CStartupBaseDialog::DoModalOver(CView* owner)
         owner->SetVisible(0);
     }
     Open();
+    // Opened over a window that holds the input (the function menu in a game), the page takes it for
+    // its loop; otherwise its slots and tabs would never see a click.
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* const heldBy = display != nullptr ? display->GetInputRoot() : nullptr;
+    const bool takesInput = heldBy != nullptr && heldBy != this && IsOpen();
+    if (takesInput) {
+        display->SetInputRoot(this);
+    }
     RunModalLoop(1); // a quit leaves the result as it was
     Close();
+    if (takesInput) {
+        display->SetInputRoot(heldBy);
+    }
     if (owner != nullptr) {
         owner->SetVisible(1);
     }

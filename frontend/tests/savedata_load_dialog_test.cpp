@@ -19,6 +19,9 @@
 #include "game/tests/scripted_game_ports.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "strategy/screen/function_menu.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -270,6 +273,37 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheStartMenuAndConti
     EXPECT_EQ(s_startDialogCalls, 1);
     EXPECT_EQ(GetCity(3)->GetTroops(), 12'345) << "the world of slot 7";
     EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveStartLoadedGame) << "the strategy loop starts the loaded game";
+}
+
+// In a game the function menu holds the input while its ロード runs the dialog from its button's
+// click: the dialog must still take the clicks on its slots.
+TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByAClick)
+{
+    GetCity(3)->SetTroops(23'456);
+    WriteSlot(4, 10);
+    GetCity(3)->SetTroops(1);
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
+        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
+    };
+    const Rect slot = SlotButtonRect(4);
+    ASSERT_GT(slot.w, 0);
+    const uint32_t now = host::TimeGetTime();
+    const int menuX = (1280 - 294) / 2, menuY = (800 - 492) / 2;
+    ClickAt(menuX + 37 + 110, menuY + 92 + 18, now + 100); // ロード
+    ClickCentre(slot, now + 1500);
+    // Should the click have been missed: one leaves the dialog, one the menu.
+    for (uint32_t at : {now + 4000, now + 4500}) {
+        host::headless::PushMouse(WM_MOUSEMOVE, menuX + 20, menuY + 20, 0, at);
+        host::headless::PushMouse(WM_RBUTTONDOWN, menuX + 20, menuY + 20, 0, at + 1);
+        host::headless::PushMouse(WM_RBUTTONUP, menuX + 20, menuY + 20, 0, at + 3);
+    }
+    KinouWinSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    CTacKinouWin menu;
+    menu.Setup(setup);
+    EXPECT_EQ(menu.Run(), kKinouLoaded);
+    EXPECT_EQ(GetCity(3)->GetTroops(), 23'456) << "the world of slot 4";
+    EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
 }
 
 TEST_F(SavedataLoadDialogTest, ARightClickLoadsNothing)

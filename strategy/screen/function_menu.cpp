@@ -250,9 +250,11 @@ void CTacKinouFrameWin::Open()
         CreateButtons();
     }
     CQorvuDisplayManager* display = GetDisplayManager();
-    m_previousInputRoot = nullptr;
+    const bool wasOpen = IsOpen();
     CWindow::Open();
-    if (display != nullptr) {
+    if (display != nullptr && !wasOpen) {
+        // A sub-menu gives the input back to the menu that opened it, not to the screen beneath.
+        m_previousInputRoot = display->GetInputRoot();
         display->SetInputRoot(this); // nothing behind the menu answers while it is up
     }
     UpdateEnabling();
@@ -264,6 +266,7 @@ void CTacKinouFrameWin::Close()
         if (CQorvuDisplayManager* display = GetDisplayManager()) {
             display->SetInputRoot(m_previousInputRoot);
         }
+        m_previousInputRoot = nullptr;
         CWindow::Close();
     }
     DestroyButtons();

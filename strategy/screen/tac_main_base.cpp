@@ -653,6 +653,12 @@ void CTacMainBase::ReleaseSprite()
 void CTacMainBase::ShowControls(int top, int left, int right, int extra, int commands)
 {
     (void)extra; // the city screen's facility labels
+    m_controlsShown[0] = top;
+    m_controlsShown[1] = left;
+    m_controlsShown[2] = right;
+    m_controlsShown[3] = extra;
+    m_controlsShown[4] = commands;
+    m_controlsKnown = true;
     const bool spectator = IsSpectatorMode() != 0;
     for (int i = 0; i < kMainCommandCount; ++i) {
         CQorvuNarButton* button = m_buttons[i];
@@ -707,6 +713,12 @@ void CTacMainBase::SetVisible(int flag)
         }
     }
     CWindow::SetVisible(flag);
+    if (flag != 0 && m_controlsKnown) {
+        // Showing the window shows every child, the hidden sub-menus' buttons too, and the panels are
+        // no children: the controls come back as they were before the dialog hid the screen.
+        const int* c = m_controlsShown;
+        ShowControls(c[0], c[1], c[2], c[3], c[4]);
+    }
 }
 
 int CTacMainBase::AttachSprites()

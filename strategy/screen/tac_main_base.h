@@ -133,6 +133,9 @@ private:
 
     char m_narrationShown[96] = {};
     bool m_subMenuLinked = false;
+    // The last ShowControls call, put back when the screen is shown again after a dialog hid it.
+    int m_controlsShown[5] = {};
+    bool m_controlsKnown = false;
 };
 
 class CBalloonInfo;

@@ -258,9 +258,9 @@ void CTacVersionInfo::Open()
     }
     Build();
     CreateButtons();
-    m_previousInputRoot = nullptr;
     CWindow::Open();
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        m_previousInputRoot = display->GetInputRoot(); // the help menu beneath takes the input back
         display->SetInputRoot(this);
     }
     m_result = 0;

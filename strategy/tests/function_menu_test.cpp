@@ -127,6 +127,75 @@ TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
     EXPECT_EQ(s_sounds, (std::vector<int>{1, 3, 1, 3, 3}));
 }
 
+// The map screen beneath the menu, as in a game: a click that reaches it ends the test's loops.
+class CScreenBeneath : public CWindow {
+public:
+    CScreenBeneath()
+    {
+        m_priority = 10;
+        Place(Rect{0, 0, 1280, 800});
+    }
+    void OnEvent(ViewEvent& event) override
+    {
+        if (event.code == kEventClick || event.code == kEventRightClick) {
+            ++clicks;
+            host::PostQuitMessage(0);
+        }
+    }
+    int clicks = 0;
+};
+
+TEST_F(FunctionMenuTest, AfterASubMenuTheMenuTakesTheClicksNotTheScreenBeneath)
+{
+    struct Case {
+        const char* name;
+        int (*script)(uint32_t now); // queues the sub-menu's road, returns the time after it
+    };
+    const Case cases[] = {
+        {"help, back",
+         [](uint32_t now) {
+             ClickIn(294, 492, 37 + 110, 252 + 18, now + 100); // ヘルプ
+             ClickIn(354, 252, 122 + 55, 183 + 18, now + 400); // its 戻る
+             return int(now + 700);
+         }},
+        {"help, glossary, x, back",
+         [](uint32_t now) {
+             ClickIn(294, 492, 37 + 110, 252 + 18, now + 100);  // ヘルプ
+             ClickIn(354, 252, 37 + 140, 52 + 18, now + 400);   // 用語辞典
+             RightClick(1024, 376, now + 900);                  // leaves the help browser
+             ClickIn(354, 252, 122 + 55, 183 + 18, now + 1300); // the help menu's 戻る
+             return int(now + 1600);
+         }},
+        {"help, version, back",
+         [](uint32_t now) {
+             ClickIn(294, 492, 37 + 110, 252 + 18, now + 100);  // ヘルプ
+             ClickIn(354, 252, 37 + 140, 132 + 18, now + 400);  // バージョン情報
+             ClickIn(794, 382, 342 + 55, 313 + 18, now + 700);  // its 戻る
+             ClickIn(354, 252, 122 + 55, 183 + 18, now + 1000); // the help menu's 戻る
+             return int(now + 1300);
+         }},
+        {"records, right click",
+         [](uint32_t now) {
+             ClickIn(294, 492, 37 + 110, 212 + 18, now + 100); // 実績
+             RightClick(354, 212, now + 400);
+             return int(now + 700);
+         }},
+    };
+    for (const Case& c : cases) {
+        CScreenBeneath screen;
+        screen.Open();
+        const uint32_t after = uint32_t(c.script(host::TimeGetTime()));
+        ClickIn(294, 492, 92 + 55, 423 + 18, after); // the menu's 戻る
+        CTacKinouWin menu;
+        menu.Setup(MenuSetup());
+        EXPECT_EQ(menu.Run(), kKinouBack) << c.name;
+        EXPECT_EQ(screen.clicks, 0) << c.name << ": the click fell through to the screen beneath";
+        EXPECT_EQ(m_display->GetInputRoot(), nullptr) << c.name << ": the menu gives the input back";
+        screen.Close();
+        ResetModalLoops();
+    }
+}
+
 TEST_F(FunctionMenuTest, TheGlossaryItemOpensTheHelpBrowserOverTheHelpMenu)
 {
     static std::vector<int> s_dialogs;

@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "game/game_ports.h"
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "strategy/commands/command_dialog.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -262,6 +268,47 @@ TEST_F(MainScreenTest, PanelsAndHintAreMadeAndFollowTheControls)
         EXPECT_FALSE(screen->m_panelSprites[p]->IsVisible()) << p;
     }
     EXPECT_FALSE(screen->m_hint.IsVisible());
+}
+
+// A command's dialog hides the screen while it runs; showing the screen again must not show the
+// buttons of every sub-menu nor leave the panels away.
+TEST_F(MainScreenTest, AfterACommandDialogOnlyTheControlsShownBeforeComeBack)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 720}, Size{1280, 720}), 1);
+    ResetModalLoops();
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    CStrategyBaseCmdDialog2 dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 600;
+    setup.height = 300;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog.BuildFrame();
+    dialog.CreateButtons();
+    const uint32_t at = host::TimeGetTime() + 20;
+    host::headless::PushMouse(WM_MOUSEMOVE, 600, 20, 0, at);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 600, 20, 0, at + 2);
+    host::headless::PushMouse(WM_RBUTTONUP, 600, 20, 0, at + 4);
+    EXPECT_EQ(dialog.DoModalOver(screen), 0);
+    dialog.DestroyButtons();
+    DestroySharedDecodeSurfaces();
+    EXPECT_TRUE(screen->IsVisible());
+    for (int i = 18; i <= 31; ++i) {
+        ASSERT_NE(screen->m_buttons[i], nullptr) << "button " << i;
+        EXPECT_FALSE(screen->m_buttons[i]->IsVisible()) << "sub-menu button " << i;
+    }
+    for (int i : {0, 1, 2, 3, 9, 17}) {
+        EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << "button " << i;
+    }
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        EXPECT_TRUE(screen->m_panelSprites[p]->IsVisible()) << "panel " << p;
+    }
+    EXPECT_TRUE(screen->m_hint.IsVisible());
 }
 
 TEST_F(MainScreenTest, SubMenuPanelStaysOnTheScreen)

@@ -579,6 +579,30 @@ TEST_F(MessageWindowTest, TwoChoicesAnswerTheCaptionClicked)
     m_mes->EndMessage();
 }
 
+// The popup beside the window stays clear of the question: one or two lines leave it at the window
+// + (306, 146); a third line would be covered, so the popup goes below it.
+TEST_F(MessageWindowTest, TheYesNoPopupNeverCoversTheQuestion)
+{
+    struct Case {
+        int glyphs;
+        int32_t y;
+    };
+    for (const Case& c : {Case{3, 634}, Case{30, 634}, Case{60, 488 + 64 + 2 + 2 * (24 + 8) + 24}}) {
+        std::string question;
+        for (int i = 0; i < c.glyphs; ++i) {
+            question += "あ";
+        }
+        ResetModalLoops();
+        ResetYesNoWindowPosition();
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushMouse(WM_RBUTTONDOWN, 20, 20, 0, t + 100);
+        host::headless::PushMouse(WM_RBUTTONUP, 20, 20, 0, t + 104);
+        EXPECT_EQ(AskYesNo(question.c_str()), 0) << c.glyphs;
+        EXPECT_EQ(GetYesNoWindowPosition().x, 460) << c.glyphs;
+        EXPECT_EQ(GetYesNoWindowPosition().y, c.y) << c.glyphs;
+    }
+}
+
 // A notice: its text in a message window of its own, the OK popup beside it at the raised popup
 // priority, closed by Enter.
 TEST_F(MessageWindowTest, ANoticeShowsItsTextBesideItsOkWindow)

@@ -48,6 +48,7 @@ constexpr Size kFaceSurfaceSize{468, 665};
 constexpr int32_t kTextInset = 2;
 constexpr int32_t kLineGap = 8;
 constexpr int kMessageFontSize = 1; // 12 x 24 glyphs
+constexpr int32_t kGlyphHeight = 24;
 constexpr int32_t kNameAnchorX = 50;
 constexpr int32_t kNameY = 2;
 constexpr uint32_t kTextPriorityStep = 1; // the text above the frame
@@ -684,6 +685,7 @@ void CMesWin::DrawText(const char* text)
         area.m_area = Rect{kTextInset, kTextInset, m_textRect.w - 2 * kTextInset, m_textRect.h - 2 * kTextInset};
         area.m_pen = TextPoint{kTextInset, kTextInset};
         const char* after = area.DrawString(rest);
+        m_shownTextBottom = m_textRect.y + area.m_pen.y + kGlyphHeight;
         // A page that took nothing would never end: the drawing stops there.
         if (after == nullptr || *after == '\0' || after == rest) {
             return;

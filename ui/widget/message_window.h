@@ -73,6 +73,8 @@ public:
     int AskTwoChoices(const char* text, const char* caption0, const char* caption1);
 
     bool IsMessageOpen() const { return m_open != 0; }
+    // The bottom of the shown text's last line, from the window's top; 0 while no text shows.
+    int32_t GetShownTextBottom() const { return m_open != 0 ? m_shownTextBottom : 0; }
     bool IsWaiting() const { return m_waiting != 0; }
 
     CImageSprite* m_backgroundSprite = nullptr;
@@ -96,6 +98,7 @@ public:
     int32_t m_open = 0;
     Rect m_textRect;
     int32_t m_textColorId = 19;
+    int32_t m_shownTextBottom = 0;
     int32_t m_nameColorId = 18;
     int32_t m_fastForwardEnabled = 0;
     int32_t m_choiceMode = 0;

@@ -374,7 +374,21 @@ int ShowYesNoWindow(CView* messageWindow)
     CMesWin* global = GetMessageWindow();
     CView* owner = messageWindow != nullptr ? messageWindow : global->IsMessageOpen() ? global : nullptr;
     CYNWindow window(ovgl::GetRootAllocator());
-    window.Create(PlaceBeside(owner), owner);
+    PopupPosition position = PlaceBeside(owner);
+    // A mend of the placement: beside a message window the plate could cover the question's last
+    // line (a third line, or a place remembered from another window); it then goes below the text.
+    if (const auto* mes = dynamic_cast<const CMesWin*>(owner); mes != nullptr && mes->IsVisible()) {
+        const int32_t bottom = mes->GetShownTextBottom();
+        const FieldPoint at = mes->GetAbsolutePosition();
+        const int32_t textTop = at.y + mes->m_textRect.y;
+        const int32_t textBottom = at.y + bottom;
+        const bool overlapsX =
+            position.x < at.x + mes->m_textRect.x + mes->m_textRect.w && position.x + kWidth > at.x + mes->m_textRect.x;
+        if (bottom > 0 && overlapsX && position.y < textBottom && position.y + kHeight > textTop) {
+            position.y = textBottom;
+        }
+    }
+    window.Create(position, owner);
     const int32_t result = RunModalLoop(1);
     window.Close();
     Remember(&window);
