@@ -282,9 +282,13 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByACl
     GetCity(3)->SetTroops(23'456);
     WriteSlot(4, 10);
     GetCity(3)->SetTroops(1);
-    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
-        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
-    };
+    struct Menus final : CScriptedStartMenus {
+        bool ChooseSaveFile(char* name, int size, bool fromMainScreen) override
+        {
+            return RunSavedataLoadDialog(name, size, fromMainScreen ? 1 : 0);
+        }
+    } menus;
+    SetStartMenus(&menus);
     const Rect slot = SlotButtonRect(4);
     ASSERT_GT(slot.w, 0);
     const uint32_t now = host::TimeGetTime();
@@ -304,6 +308,7 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByACl
     EXPECT_EQ(menu.Run(), kKinouLoaded);
     EXPECT_EQ(GetCity(3)->GetTroops(), 23'456) << "the world of slot 4";
     EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
+    SetStartMenus(nullptr);
 }
 
 TEST_F(SavedataLoadDialogTest, ARightClickLoadsNothing)
