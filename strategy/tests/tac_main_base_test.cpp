@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
+#include "world/reference_tables.h"
+#include "world/record_bits.h"
+#include "world/person.h"
+#include "world/force.h"
+#include "ui/text/text_utils.h"
+#include "strategy/commands/command_hooks.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/main_screen_window.h"
@@ -310,6 +316,43 @@ TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
         // Salary raises look at the whole force and captive punishment at the ruler's city.
         EXPECT_EQ(screen->m_buttons[i]->HasFlags(ViewFlags::kEnabled), i == 25 || i == 28) << i;
     }
+    ClearWorld();
+}
+
+struct PickSeen {
+    int typeCode = -1;
+    std::vector<CObject*> objects;
+    int pickForce = -1; // the force the scripted player chooses, -1 none
+};
+PickSeen s_pick;
+
+int32_t RecordPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
+                   int32_t count, int32_t)
+{
+    s_pick.typeCode = typeCode;
+    s_pick.objects.assign(objects, objects + count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (objects[i] == GetForce(s_pick.pickForce)) {
+            selected[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Command 0 lists the city's persons: the serving ones, the free, then the captives.
+TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    s_pick = PickSeen();
+    GetCommandPickHooks().pick = &RecordPick;
+    CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
+    ASSERT_NE(screen, nullptr);
+    Send(screen, kEventClick, 0);
+    EXPECT_EQ(s_pick.typeCode, 78);
+    EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
+    ResetCommandPickHooks();
     ClearWorld();
 }
 
