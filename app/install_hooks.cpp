@@ -494,6 +494,7 @@ void FillGameHooks()
     GetGameHooks().mainScreen.setPanelsShown = &SetMainScreenControlsShown;
     GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
     GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
+    GetGameHooks().mainScreen.getInputLock = &GetMainScreenInputActive;
     GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
     GetGameHooks().mainScreen.refreshTerritories = &RefreshMainScreenMap;
     GetGameHooks().mainScreen.blinkCity = &BlinkMainScreenCity;

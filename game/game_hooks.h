@@ -56,6 +56,7 @@ struct MainScreenHooks {
     void (*focusCity)(MainScreenHolder* holder, int city) = nullptr;
     void (*setMarkersActive)(MainScreenHolder* holder, int active) = nullptr;
     void (*setInputLock)(MainScreenHolder* holder, int locked) = nullptr;
+    int (*getInputLock)(const MainScreenHolder* holder) = nullptr;
     void (*showForceBanner)(MainScreenHolder* holder, int force) = nullptr;
     void (*showArmyMarch)(MainScreenHolder* holder, int fromCity, int toCity) = nullptr;
     void (*showCityMarks)(MainScreenHolder* holder, const uint32_t* marks) = nullptr;

@@ -96,6 +96,11 @@ void SetMainScreenInputLock(MainScreenHolder* holder, int locked)
     }
 }
 
+int GetMainScreenInputLock(const MainScreenHolder* holder)
+{
+    return HasMainScreen(holder) && Screen().getInputLock != nullptr ? Screen().getInputLock(holder) : 0;
+}
+
 void EnterMainScreen()
 {
     if (Screen().enterMainScreen == nullptr) {

@@ -96,6 +96,8 @@ void WaitOnMap(uint32_t ms)
     FlowFrameStep();
 }
 
+int FinishPlayerTurn(CForce* force, int city, MainScreenHolder* holder);
+
 } // namespace
 
 MainScreenHolder* GetMainScreenHolder()
@@ -136,7 +138,11 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
     }
     MainScreenHolder* holder = &s_holder;
     DestroyMainScreen(holder);
-    if (CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0)) {
+    const bool made = CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0);
+    if (!made && GetGameHooks().mainScreen.create != nullptr) {
+        return 0; // no memory for the month's map: no turn runs
+    }
+    if (made) {
         SetPanelsShown(holder, 1, 0, 0, 0, 0);
         RefreshMainScreen(holder);
         if (GetGameHooks().mainScreen.setMarkersActive != nullptr) {
@@ -153,8 +159,10 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
         SetFlowSpectatorMode(1);
     }
     if (isNewGame != 0) {
+        const int lock = GetMainScreenInputLock(holder);
         SetMainScreenInputLock(holder, 0);
         RunEvents(0);
+        SetMainScreenInputLock(holder, lock);
     }
     for (int i = kTurnOrderLength - 1; i >= 0; --i) {
         PlayStrategyBgm();
@@ -188,6 +196,10 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
             }
         }
     }
+    // The built state of every facility slot, kept for the city screen's completion marks.
+    if (GetGameHooks().mainScreen.recordFacilityWorkFlags != nullptr) {
+        GetGameHooks().mainScreen.recordFacilityWorkFlags();
+    }
     DestroyMainScreen(holder);
     return 1;
 }
@@ -207,9 +219,13 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     SetPanelsShown(holder, 1, 1, 0, 0, 0);
     BlinkCity(holder, city);
     DestroyMainScreen(holder);
-    if (CreateMainScreen(holder, 0, city, 1)) {
+    const bool made = CreateMainScreen(holder, 0, city, 1);
+    if (made) {
         SetPanelsShown(holder, 1, 1, 0, 0, 0);
         RefreshMainScreen(holder);
+    } else if (GetGameHooks().mainScreen.create != nullptr) {
+        // Without the turn's map nothing of the turn start can be shown: straight to the main screen.
+        return FinishPlayerTurn(force, city, holder);
     }
     const bool fresh = isNewGame != 0 || isLoadedGame != 0;
     if (!fresh) {
@@ -256,6 +272,14 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     }
     ClearCityTurnNotices();
     RefreshMainScreen(holder);
+    return FinishPlayerTurn(force, city, holder);
+}
+
+namespace {
+
+// The main screen and what follows it: the end of the player's turn.
+int FinishPlayerTurn(CForce* force, int city, MainScreenHolder* holder)
+{
     if (!IsLeavingForTitleOrEnd()) {
         RunMainScreen(city, holder);
     }
@@ -276,6 +300,8 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     RunForceStrategyAI(force, holder);
     return 1;
 }
+
+} // namespace
 
 int RunAiTurn(CForce* force, MainScreenHolder* holder)
 {
