@@ -116,12 +116,13 @@ TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
 }
 
 // The food left the dialog shows is the food the issued sortie leaves: both charge the full
-// upkeep (here 2 per 100 troops; the strategy-aware half rate of parameter 437 is not the charge).
+// upkeep (parameter 286 = 2 makes rate 200: 1000 troops eat 2000; the strategy-aware rate, halved by
+// parameter 437, is not the charge).
 TEST_F(SortieDialogTest, TheFoodLeftShownIsWhatTheSortieLeaves)
 {
     SetParam(286, 2);
     SetParam(437, 50);
-    GetDistrict(0)->SetFood(1015);
+    GetDistrict(0)->SetFood(2015);
     CShutsujinCmdDialog dialog;
     Prepare(dialog);
     ASSERT_GT(dialog.m_candidateCount, 0);
@@ -130,14 +131,14 @@ TEST_F(SortieDialogTest, TheFoodLeftShownIsWhatTheSortieLeaves)
     CParamView2 foodLeft;
     dialog.m_panels[26] = &foodLeft;
     dialog.UpdateControls();
-    EXPECT_EQ(foodLeft.m_partTextColor[CParamView2::kValue], 1) << "1015 - 20 = 995 left: below 1000";
+    EXPECT_EQ(foodLeft.m_partTextColor[CParamView2::kValue], 1) << "2015 - 2000 = 15 left: below 1000";
     dialog.m_panels[26] = nullptr;
     SortieOrder order;
     dialog.GetOrder(&order);
     order.reserveTroops = dialog.m_reserve;
     order.announce = 0;
     ASSERT_NE(IssueShutsujin(&order, nullptr), nullptr);
-    EXPECT_EQ(GetDistrict(0)->GetFood(), 995) << order.reserveTroops << " " << order.slots[0].troops;
+    EXPECT_EQ(GetDistrict(0)->GetFood(), 15);
 }
 
 // OK always; Cancel except for a defence that can be ordered, in the look its caller asks.
