@@ -7,14 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
-#include "world/reference_tables.h"
-#include "world/record_bits.h"
-#include "world/person.h"
-#include "world/force.h"
-#include "ui/text/text_utils.h"
-#include "strategy/commands/command_hooks.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
 #include "ui/sprite/sprite.h"
@@ -23,6 +18,8 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "world/force.h"
+#include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
 
