@@ -125,12 +125,7 @@ void RandomKingdom(CForce* force)
         k = preferred;
     } else {
         int free[kKingdomCount];
-        int count = 0;
-        for (int i = 0; i < kKingdomCount; ++i) {
-            if (!KingdomInUse(i)) {
-                free[count++] = i;
-            }
-        }
+        const int count = CollectFreeKingdomIds(nullptr, free, 0);
         if (count == 0) {
             return;
         }
@@ -154,14 +149,9 @@ void ChooseKingdom()
 {
     int free[kKingdomCount];
     const char* names[kKingdomCount + 1];
-    int count = 0;
-    CKingdomElement* table = GetKingdomTable();
-    for (int k = 0; k < kKingdomCount && table != nullptr; ++k) {
-        const CKingdom* kingdom = table->GetKingdom(k);
-        if (kingdom != nullptr && kingdom->IsValid() && !KingdomInUse(k)) {
-            free[count] = k;
-            names[1 + count++] = reinterpret_cast<const char*>(kingdom->GetRecord() + 4);
-        }
+    const int count = CollectFreeKingdomIds(nullptr, free, 0);
+    for (int i = 0; i < count; ++i) {
+        names[1 + i] = GetKingdomTable()->GetKingdom(free[i])->GetName();
     }
     if (count == 0) {
         return;
@@ -538,7 +528,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const u
     case EvMoveCity: {
         const int a = ResolveCityRef(byte1), b = ResolveCityRef(byte2);
         if (a != -1 && b != -1) {
-            MoveCityContents(a, b);
+            MoveCityGarrison(a, b);
         }
         return len;
     }

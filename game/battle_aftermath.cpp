@@ -611,20 +611,26 @@ void ApplyBattleFame(const int* setup, int side)
     if (lead == nullptr || other == nullptr) {
         return;
     }
-    if (lead->IsCoalitionMember() && other->GetIndex() == world->GetCoalitionTarget()) {
-        bool gained[kForceCount] = {};
-        for (int s = side * 10; s < side * 10 + 10; ++s) {
-            CForce* force = ForceOf(ArmyForce(setup[s]));
-            if (force != nullptr && force->IsCoalitionMember() && !gained[force->GetIndex()]) {
-                gained[force->GetIndex()] = true;
-                force->AddFame(GetAdjustParamValue(401), true);
-            }
-        }
-        return;
-    }
+    const bool coalitionWar = lead->IsCoalitionMember() && other->GetIndex() == world->GetCoalitionTarget();
+    // Each army beside the lead's earns its share: a side that fought with its lead army alone
+    // gains nothing.
     for (int s = side * 10 + 1; s < side * 10 + 10; ++s) {
         CForce* force = ForceOf(ArmyForce(setup[s]));
-        if (force == nullptr || force == lead) {
+        if (force == nullptr) {
+            continue;
+        }
+        if (coalitionWar) {
+            bool gained[kForceCount] = {};
+            for (int t = side * 10; t < side * 10 + 10; ++t) {
+                CForce* member = ForceOf(ArmyForce(setup[t]));
+                if (member != nullptr && member->IsCoalitionMember() && !gained[member->GetIndex()]) {
+                    gained[member->GetIndex()] = true;
+                    member->AddFame(GetAdjustParamValue(401), true);
+                }
+            }
+            continue;
+        }
+        if (force == lead) {
             continue;
         }
         CForce* partner = ForceOf(ArmyForce(setup[kDefenderPartnerSlot]));

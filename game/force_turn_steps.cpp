@@ -147,10 +147,24 @@ void ApplyActiveHisakuIncome(CForce* force)
                 if (house == nullptr || house->IsEmpty()) {
                     continue;
                 }
+                // The share of the facility's own yield the strategy takes, by what the facility makes.
                 int out = 0;
-                g += house->GetHostileHisakuPenalty(0, &out, self);
-                f += house->GetHostileHisakuPenalty(1, &out, self);
-                t += house->GetHostileHisakuPenalty(2, &out, self);
+                if (house->GetHostileHisakuPenalty(s, &out, self) == 0) {
+                    continue;
+                }
+                switch (house->GetKind()) {
+                case 0:
+                    g += out;
+                    break;
+                case 1:
+                    f += out;
+                    break;
+                case 2:
+                    t += out;
+                    break;
+                default:
+                    break;
+                }
             }
             const int p = Param(62);
             const int gold = p * g / 100, food = p * f / 100, troops = p * t / 100;

@@ -35,6 +35,7 @@ public:
         return m_inner->SetMarkersActive(holder, active);
     }
     void SetInputLock(MainScreenHolder* holder, bool locked) override { m_inner->SetInputLock(holder, locked); }
+    bool GetInputLock(const MainScreenHolder* holder) override { return m_inner->GetInputLock(holder); }
     void ShowForceBanner(MainScreenHolder* holder, int force) override { m_inner->ShowForceBanner(holder, force); }
     void ShowArmyMarch(MainScreenHolder* holder, int fromCity, int toCity) override
     {

@@ -34,6 +34,7 @@ public:
     void FocusCity(MainScreenHolder*, int) override {}
     bool SetMarkersActive(MainScreenHolder*, bool) override { return false; }
     void SetInputLock(MainScreenHolder*, bool) override {}
+    bool GetInputLock(const MainScreenHolder*) override { return false; }
     void ShowForceBanner(MainScreenHolder*, int) override {}
     void ShowArmyMarch(MainScreenHolder*, int, int) override {}
     void ShowCityMarks(MainScreenHolder*, const uint32_t*) override {}
@@ -236,6 +237,11 @@ IEventsAndSound* s_eventsAndSound = nullptr;
 IMainScreen& GetMainScreen()
 {
     return s_mainScreen != nullptr ? *s_mainScreen : s_noMainScreen;
+}
+
+bool IsMainScreenInstalled()
+{
+    return s_mainScreen != nullptr;
 }
 
 void SetMainScreen(IMainScreen* screen)

@@ -56,6 +56,8 @@ public:
     // The map's city markers take clicks or not; the previous state.
     virtual bool SetMarkersActive(MainScreenHolder* holder, bool active) = 0;
     virtual void SetInputLock(MainScreenHolder* holder, bool locked) = 0;
+    // The lock as the window holds it.
+    virtual bool GetInputLock(const MainScreenHolder* holder) = 0;
     virtual void ShowForceBanner(MainScreenHolder* holder, int force) = 0;
     virtual void ShowArmyMarch(MainScreenHolder* holder, int fromCity, int toCity) = 0;
     // 40 mark codes, one a city.
@@ -86,6 +88,8 @@ public:
 
 // The installed main screen; without one (a bare test) a "none" screen that logs and does nothing.
 IMainScreen& GetMainScreen();
+// Whether a main screen is installed (a failure to make one is then the window's own).
+bool IsMainScreenInstalled();
 void SetMainScreen(IMainScreen* screen);
 // The "none" screen itself: a run without screens forwards to it.
 IMainScreen& GetNoneMainScreen();

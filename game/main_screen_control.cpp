@@ -103,6 +103,11 @@ void SetMainScreenInputLock(MainScreenHolder* holder, int locked)
     }
 }
 
+int GetMainScreenInputLock(const MainScreenHolder* holder)
+{
+    return HasMainScreen(holder) && Screen().GetInputLock(holder) ? 1 : 0;
+}
+
 void EnterMainScreen()
 {
     Screen().EnterScreens();

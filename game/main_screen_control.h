@@ -13,6 +13,8 @@ void RefreshMainScreen(MainScreenHolder* holder);
 void RefreshTerritories(MainScreenHolder* holder, int force);
 void BlinkCity(MainScreenHolder* holder, int city);
 void SetMainScreenInputLock(MainScreenHolder* holder, int locked);
+// The lock as the window holds it; 0 without a window.
+int GetMainScreenInputLock(const MainScreenHolder* holder);
 
 // The per-scene resources of the strategy screens, bracketing every pass of the strategy loop.
 void EnterMainScreen();

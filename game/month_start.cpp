@@ -1120,7 +1120,7 @@ void UpdateTreatyCountdowns()
             }
         }
         if (i->GetFurtherMonths() > 0) {
-            i->SetFurtherMonths(i->GetFurtherMonths() - 1);
+            i->SetFurtherMonths(Clamp(i->GetFurtherMonths() - 1, 0, kMonthsCap));
         }
         if (i->GetRefusalMonths() > 0) {
             i->SetRefusalMonths(Clamp(i->GetRefusalMonths() - 1, 0, kMonthsCap));

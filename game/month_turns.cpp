@@ -104,6 +104,8 @@ void ShowTurnReportList(const CForce* force, MainScreenHolder* holder)
     SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
 }
 
+int FinishPlayerTurn(CForce* force, int city, MainScreenHolder* holder);
+
 } // namespace
 
 std::vector<int> CollectTurnReports(int district)
@@ -162,7 +164,11 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
     }
     MainScreenHolder* holder = &s_holder;
     DestroyMainScreen(holder);
-    if (CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0)) {
+    const bool made = CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0);
+    if (!made && IsMainScreenInstalled()) {
+        return 0; // no memory for the month's map: no turn runs
+    }
+    if (made) {
         SetPanelsShown(holder, MainScreenPanels::TopOnly());
         RefreshMainScreen(holder);
         GetMainScreen().SetMarkersActive(holder, false);
@@ -177,8 +183,10 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
         SetFlowSpectatorMode(1);
     }
     if (isNewGame != 0) {
+        const int lock = GetMainScreenInputLock(holder);
         SetMainScreenInputLock(holder, 0);
         RunEvents(0);
+        SetMainScreenInputLock(holder, lock);
     }
     for (int i = kTurnOrderLength - 1; i >= 0; --i) {
         PlayStrategyBgm();
@@ -210,6 +218,8 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
             }
         }
     }
+    // The built state of every facility slot, kept for the city screen's completion marks.
+    GetMainScreen().RecordFacilityWorkFlags();
     DestroyMainScreen(holder);
     return 1;
 }
@@ -229,9 +239,13 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
     BlinkCity(holder, city);
     DestroyMainScreen(holder);
-    if (CreateMainScreen(holder, 0, city, 1)) {
+    const bool made = CreateMainScreen(holder, 0, city, 1);
+    if (made) {
         SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
         RefreshMainScreen(holder);
+    } else if (IsMainScreenInstalled()) {
+        // Without the turn's map nothing of the turn start can be shown: straight to the main screen.
+        return FinishPlayerTurn(force, city, holder);
     }
     const bool fresh = isNewGame != 0 || isLoadedGame != 0;
     if (!fresh) {
@@ -266,6 +280,14 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     RunAdvisorTurn(force->GetIndex(), isLoadedGame);
     ClearCityTurnNotices();
     RefreshMainScreen(holder);
+    return FinishPlayerTurn(force, city, holder);
+}
+
+namespace {
+
+// The main screen and what follows it: the end of the player's turn.
+int FinishPlayerTurn(CForce* force, int city, MainScreenHolder* holder)
+{
     if (!IsLeavingForTitleOrEnd()) {
         RunMainScreen(city, holder);
     }
@@ -286,6 +308,8 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
     RunForceStrategyAI(force, holder);
     return 1;
 }
+
+} // namespace
 
 int RunAiTurn(CForce* force, MainScreenHolder* holder)
 {

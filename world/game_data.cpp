@@ -577,6 +577,11 @@ int CGameData::OnMonthStart()
     return months;
 }
 
+bool CGameData::IsAllOfficersScenario() const
+{
+    return GetBits(ReadLE32(m_header.data()), 27, 1) != 0;
+}
+
 int CGameData::GetStartYear() const
 {
     return int(GetBits(ReadLE32(m_header.data()), 12, 10));

@@ -100,6 +100,10 @@ public:
     void SetScenarioNumber(int n) { Header().SetBits(0, 0, 8, uint32_t(ClampRange(n, 0, 127))); }
     void SetStartYear(int year) { Header().SetBits(0, 12, 10, uint32_t(ClampRange(year, 0, 1023))); }
     void SetStartMonthIndex(int month) { Header().SetBits(0, 22, 5, uint32_t(ClampRange(month, 0, 11))); }
+    // Our scenarios' all-officers flag (header word 0 bit 27): the new officers' age and death-year
+    // limits do not apply.
+    bool IsAllOfficersScenario() const;
+    void SetAllOfficersScenario(bool on) { Header().SetBits(0, 27, 1, on ? 1 : 0); }
     void SetScenarioTitle(const char* text) { Header().SetText(4, 64, text); }
 
     // Game block.

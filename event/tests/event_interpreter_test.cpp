@@ -511,6 +511,23 @@ TEST_F(Interpreter, CityCommandsMoveAndEmptyACity)
     ASSERT_TRUE(Run("word 0x00007F41\nword 0x00007F6B\nword 0x0000016B\n")); // no city; no force; no AI
 }
 
+// The event's move takes the garrison: the serving officers, troops and siege weapons. Captives
+// held in the city stay where they are, and a city moved onto itself keeps its troops.
+TEST_F(Interpreter, AMovedCityTakesItsGarrisonButNotItsCaptives)
+{
+    // Small world: city 0 holds the ruler 0 and captive 31; city 2 (district 1) person 1.
+    GetCity(0)->SetTroops(4000);
+    GetCity(2)->SetTroops(0);
+    ASSERT_TRUE(Run("word 0x00020034\n")); // EvMoveCity from 0 to 2
+    EXPECT_EQ(GetPerson(0)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(fixture::kCaptivePerson)->GetCityIndex(), 0) << "a captive is no garrison";
+    EXPECT_TRUE(GetPerson(fixture::kCaptivePerson)->IsCaptive());
+    EXPECT_EQ(GetCity(2)->GetTroops(), 4000);
+    GetCity(2)->SetTroops(3000);
+    ASSERT_TRUE(Run("word 0x00020234\n")); // from 2 onto 2
+    EXPECT_EQ(GetCity(2)->GetTroops(), 3000);
+}
+
 TEST_F(Interpreter, ANewForceRisesWithTheVariablesStartValues)
 {
     // Small world: force 0 holds cities 0-2 (persons 2 and 3 in city 1), force 1 only city 3,
@@ -624,6 +641,47 @@ TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)
     ASSERT_TRUE(Run("randomkingdom 1\n"));
     EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 1);
     EXPECT_EQ(GetScriptVariable(10), -7);
+}
+
+// The raised house is named from the kingdoms that have a name, never 35 or 36, and never one a
+// force bears.
+TEST_F(Interpreter, ARandomKingdomIsANamedFreeOne)
+{
+    struct Case {
+        int named; // kingdoms 0 .. named - 1 have a name
+    };
+    constexpr Case kCases[] = {
+        {8},  // the default data's eight names: 3-7 free
+        {37}, // all named: 35 and 36 stay out
+    };
+    for (const Case& c : kCases) {
+        for (int k = 0; k < 37; ++k) {
+            CRecordView v(GetKingdomTable()->GetKingdom(k)->GetRecord());
+            v.SetWord(1, 1);
+            v.SetText(4, 8, k < c.named ? "某" : "");
+        }
+        for (int trial = 0; trial < 20; ++trial) {
+            for (int f = 0; f < 3; ++f) {
+                CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+            }
+            CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 127); // no preference
+            GetGameData()->SetElapsedMonths(trial); // another draw each trial
+            ASSERT_TRUE(Run("randomkingdom 1\n"));
+            const int k = GetForce(1)->GetKingdomIndex();
+            EXPECT_TRUE(k >= 3 && k < std::min(c.named, 35)) << "named " << c.named << ": kingdom " << k;
+            EXPECT_EQ(GetScriptVariable(10), k);
+        }
+    }
+    // 0-34 all borne: none is free, and 35 or 36 is not handed out.
+    for (int f = 3; f < 35; ++f) {
+        FixtureForce(f, 100 + f, false);
+    }
+    for (int f = 0; f < 35; ++f) {
+        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+    }
+    CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 127);
+    ASSERT_TRUE(Run("randomkingdom 1\n"));
+    EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 1);
 }
 
 TEST_F(Interpreter, TheKingdomPickAsksUntilConfirmed)

@@ -410,7 +410,9 @@ TEST_F(EventNewGameTest, TheNinthMonthsRisingFoundsAForceOfItsOwn)
     EXPECT_EQ(GetCity(kCity)->GetDistrict()->GetGold(), 3000);
     EXPECT_EQ(GetCity(kCity)->GetDistrict()->GetFood(), 8000);
     EXPECT_EQ(GetCity(kCity)->GetTroops(), 6000);
-    EXPECT_NE(force->GetKingdomIndex(), -1) << "it takes a kingdom name";
+    ASSERT_NE(force->GetKingdomIndex(), -1) << "it takes a kingdom name";
+    EXPECT_NE(GetKingdomTable()->GetKingdom(force->GetKingdomIndex())->GetName()[0], '\0') << "a named one";
+    EXPECT_LT(force->GetKingdomIndex(), 35);
     EXPECT_EQ(Flag(7), 1);
 }
 

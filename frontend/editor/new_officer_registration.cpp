@@ -31,10 +31,9 @@ int Ask(int messageId, int force)
     return s_hooks.askYesNo == nullptr ? 1 : s_hooks.askYesNo(messageId, force);
 }
 
-// The scenario header has no all-officers flag: the age and death-year conditions always apply.
 bool IsAllOfficersScenario()
 {
-    return false;
+    return GetGameData()->IsAllOfficersScenario();
 }
 
 bool HasLocation(const CPerson* p)

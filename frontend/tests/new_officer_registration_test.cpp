@@ -317,6 +317,31 @@ TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestion)
     EXPECT_EQ(child->GetDistrictIndex(), -1);
 }
 
+// The default data's later scenario carries the all-officers flag: a child is of age there and an
+// officer dead by the start year may still take part; the first scenario keeps both limits.
+TEST_F(RegistrationTest, AnAllOfficersScenarioLiftsTheAgeAndDeathYearLimits)
+{
+    const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+    const std::vector<uint8_t> bytes = ReadBytes(data / "Scenario/Scenario2.dat");
+    ASSERT_FALSE(bytes.empty()) << "the default data is built before the tests";
+    WriteBytes(ModulePath("Scenario/Scenario2.dat"), bytes);
+    struct Case {
+        int scenario;
+        bool allOfficers;
+    };
+    constexpr Case kCases[] = {{1, false}, {2, true}};
+    for (const Case& c : kCases) {
+        ASSERT_EQ(LoadScenarioIntoWorld(c.scenario), 1) << c.scenario;
+        EXPECT_EQ(GetGameData()->IsAllOfficersScenario(), c.allOfficers) << c.scenario;
+        const int start = GetGameData()->GetStartYear();
+        CPerson* child = NewOfficer(0, "東", "風", 0, start - 5, start + 60);
+        CPerson* gone = NewOfficer(1, "西", "雲", 0, start - 60, start);
+        EXPECT_TRUE(IsRegistrableNewOfficer(child)) << c.scenario;
+        EXPECT_EQ(IsNewOfficerOfAge(child), c.allOfficers) << c.scenario;
+        EXPECT_EQ(IsRegistrableNewOfficer(gone), c.allOfficers) << c.scenario;
+    }
+}
+
 TEST_F(RegistrationTest, ANewForceOnAFreeCityTakesTroopsAndStoresAndDissolvesBackToNothing)
 {
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);

@@ -12,6 +12,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
@@ -110,6 +111,62 @@ TEST_F(ForceTurnStepsTest, FameDrivenIncomeCountsFameAboveFiveThousandAtATenth)
     ApplyActiveHisakuIncome(GetForce(1));
     EXPECT_EQ(GetDistrict(1)->GetGold(), gold);
     EXPECT_EQ(s_notices, (std::vector<int>{10077}));
+}
+
+// Tribute: every gold, food and recruit facility of a hostile city beside the force pays the
+// strategy's share of its own yield, scaled by parameter 62, to the ruler's district and city.
+TEST_F(ForceTurnStepsTest, TributeTakesItsShareOfEachNeighbouringFacilitysYield)
+{
+    SetParam(62, 50); // the tribute's scale
+    SetParam(64, 40); // the share the strategy takes, not strengthened
+    // City 6 (force 2) borders city 3 (force 1).
+    GetCity(3)->SetAdjacentId(0, 6);
+    GetCity(6)->SetAdjacentId(0, 3);
+    struct Post {
+        int design, kind, city, slot, person;
+    };
+    // Designs 0-2 make gold, food and recruits in city 6; design 3 is force 1's scheme facility in
+    // city 3, busy while its officer is out on a command.
+    constexpr Post kPosts[] = {{0, 0, 6, 0, 140}, {1, 1, 6, 1, 141}, {2, 2, 6, 2, 142}, {3, 4, 3, 0, 130}};
+    for (const Post& p : kPosts) {
+        CHouseDesign* design = GetHouseDesign(p.design);
+        design->SetKind(p.kind);
+        design->SetOutputType(p.kind == 4 ? 5 : p.kind);
+        design->SetBaseOutput(300);
+        design->SetAbilityKind(0);
+        MakePerson(p.person, "P", kStatusServing);
+        Place(p.person, p.city == 6 ? 3 : 1, p.city);
+        CHouse* house = GetHouse(p.city * kHouseSlotsPerCity + p.slot);
+        house->SetIndex(p.city * kHouseSlotsPerCity + p.slot); // a slot knows its city by its index
+        house->SetDesign(p.design);
+        house->MarkBuilt();
+        house->SetPostedPersonId(p.person);
+        GetPerson(p.person)->SetWorkHouseIndex(p.city * kHouseSlotsPerCity + p.slot);
+    }
+    GetCity(6)->SetHouseSlotCount(3);
+    GetCity(3)->SetHouseSlotCount(1);
+    RebuildWorldLinks();
+    for (const Post& p : kPosts) {
+        GetHouse(p.city * kHouseSlotsPerCity + p.slot)->SetPostedPersonId(p.person);
+    }
+    GetPerson(130)->SetLocation(256 + 7); // out on command record 7
+    ASSERT_TRUE(GetCity(3)->HasBusyKind4Facility());
+
+    int share[3] = {};
+    for (int kind = 0; kind < 3; ++kind) {
+        const int yield = GetHouse(6 * kHouseSlotsPerCity + kind)->GetYield(kind, nullptr);
+        ASSERT_GT(yield, 1000) << "kind " << kind;
+        share[kind] = 50 * (40 * yield / 100) / 100;
+    }
+    GetDistrict(1)->SetGold(0);
+    GetDistrict(1)->SetFood(0);
+    GetCity(3)->SetTroops(0);
+    GetForce(1)->SetActiveHisaku(2, 3, false);
+    ApplyActiveHisakuIncome(GetForce(1));
+    EXPECT_EQ(GetDistrict(1)->GetGold(), share[0]);
+    EXPECT_EQ(GetDistrict(1)->GetFood(), share[1]);
+    EXPECT_EQ(GetCity(3)->GetTroops(), share[2]);
+    EXPECT_EQ(s_notices, (std::vector<int>{10075}));
 }
 
 TEST_F(ForceTurnStepsTest, ADelegatedTransportToALostCityFallsBackToNoTarget)

@@ -2,7 +2,9 @@
 // on the default data and on small worlds built here.
 #include "game/game_flow.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -458,7 +460,6 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     world->SetTurnOrderEntry(2, 9);
     CScriptedStrategyFlow commands;
     CScriptedMainScreen screen;
-    screen.makesWindows = false;
     ScriptedGamePorts::Install(&screen, nullptr, nullptr, &commands, nullptr, nullptr);
     EXPECT_EQ(RunMonthTurns(0, 0), 1);
     std::vector<std::string> executed;
@@ -469,9 +470,50 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     }
     EXPECT_EQ(executed,
               (std::vector<std::string>{"ExecuteForceCommands 9", "ExecuteForceCommands 2", "ExecuteForceCommands 5"}));
-    EXPECT_EQ(screen.Count("RecordFacilityWorkFlags"), 3)
-        << "the city screen's work flags are recorded after every force's turn";
+    EXPECT_EQ(screen.Count("RecordFacilityWorkFlags"), 4)
+        << "the city screen's work flags are recorded after every force's turn and at the month's end";
     EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
+}
+
+// The month's map cannot be made: no force takes its turn. The first month of a new game runs its
+// events with the map's input lock cleared and gives the lock back afterwards.
+TEST_F(GameFlowTest, AMonthWithoutItsMapRunsNoTurnAndTheNewGameEventsKeepTheLock)
+{
+    MakeForce(5, 105);
+    RebuildWorldLinks();
+    GetGameData()->SetTurnOrderEntry(0, 5);
+    CScriptedStrategyFlow commands;
+    CScriptedMainScreen screen;
+    screen.makesWindows = false; // no memory for the month's map
+    ScriptedGamePorts::Install(&screen, nullptr, nullptr, &commands, nullptr, nullptr);
+    EXPECT_EQ(RunMonthTurns(0, 0), 0);
+    EXPECT_EQ(commands.Count("ExecuteForceCommands"), 0);
+
+    // The events see the lock cleared; the first turn finds it as it was.
+    struct LockScreen final : CScriptedMainScreen {
+        int lockAfterEvents = -1;
+        void ShowForceBanner(MainScreenHolder*, int) override { lockAfterEvents = inputLock ? 1 : 0; }
+    } lockScreen;
+    lockScreen.inputLock = true;
+    static LockScreen* s_screen = nullptr;
+    static std::vector<int> s_locksInEvents;
+    s_screen = &lockScreen;
+    s_locksInEvents.clear();
+    struct Events final : CScriptedEventsAndSound {
+        int RunEventTrigger(int type, int, int, int) override
+        {
+            if (type == 0) {
+                s_locksInEvents.push_back(s_screen->inputLock ? 1 : 0);
+            }
+            return 0;
+        }
+    } events;
+    CScriptedStrategyFlow turns;
+    ScriptedGamePorts::Install(&lockScreen, nullptr, nullptr, &turns, nullptr, &events);
+    EXPECT_EQ(RunMonthTurns(1, 0), 1);
+    EXPECT_EQ(s_locksInEvents, (std::vector<int>{0})) << "the events run with the lock cleared";
+    EXPECT_EQ(lockScreen.lockAfterEvents, 1) << "the first turn finds the lock as it was";
+    EXPECT_EQ(turns.Count("ExecuteForceCommands"), 1);
 }
 
 TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsItsEventsFirst)
@@ -962,6 +1004,47 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
     }
     EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
+}
+
+// A coalition member's win earns parameter 401 once per army beside the lead army: won by the
+// lead army alone it earns nothing; with a second member's army beside it, both members once.
+TEST_F(BattleTest, CoalitionFameComesWithEachArmyBesideTheLead)
+{
+    GetAdjustParamTable()->GetAdjustParam(401)->SetValue(50);
+    MakeForce(3, 103);
+    GetGameData()->GetDistrict(3)->SetIndex(3);
+    GetGameData()->GetDistrict(3)->SetForce(3);
+    GetGameData()->GetDistrict(3)->SetCommander(103);
+    for (int f : {1, 3}) {
+        GetForce(f)->SetCoalitionMember(true);
+    }
+    GetGameData()->SetCoalitionTarget(2);
+    // Army 0 of force 1 leads the attack, army 1 of force 3 beside it; army 10 defends for force 2.
+    const int armies[][3] = {{0, 1, 101}, {1, 3, 103}, {10, 2, 102}};
+    for (const auto& a : armies) {
+        CGunzei* army = GetGunzei(a[0]);
+        army->Reset();
+        army->SetCommander(a[2]);
+        army->SetDistrict(a[1]);
+    }
+    struct Case {
+        bool second;
+        int gain1, gain3;
+    };
+    constexpr Case kCases[] = {{false, 0, 0}, {true, 50, 50}};
+    for (const Case& c : kCases) {
+        int setup[kBattleSlots];
+        std::fill(std::begin(setup), std::end(setup), -1);
+        setup[0] = 0;
+        setup[1] = c.second ? 1 : -1;
+        setup[10] = 10;
+        for (int f : {1, 3}) {
+            GetForce(f)->SetFameBase(1000);
+        }
+        ApplyBattleFame(setup, 0);
+        EXPECT_EQ(GetForce(1)->GetFame() - 1000, c.gain1) << "second army " << c.second;
+        EXPECT_EQ(GetForce(3)->GetFame() - 1000, c.gain3) << "second army " << c.second;
+    }
 }
 
 TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord)

@@ -16,6 +16,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/record_bits.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
@@ -521,6 +522,24 @@ TEST_F(MonthStartTest, ARequestToAForceThatIsGoneIsClearedWithoutNotice)
     EXPECT_EQ(GetForce(0)->GetRequestMonths(), 0);
     EXPECT_EQ(GetForce(0)->GetRefusalMonths(), 59);
     EXPECT_TRUE(s_notices.empty());
+}
+
+// Both counters of the second record hold up to 127 in their seven bits (a loaded file may carry
+// more than 60): the first countdown cuts them to the cap.
+TEST_F(MonthStartTest, TheFurtherAndRefusalMonthsCountDownToTheCapOfSixty)
+{
+    struct Case {
+        int stored, after;
+    };
+    constexpr Case kCases[] = {{100, 60}, {61, 60}, {60, 59}, {1, 0}, {0, 0}};
+    for (const Case& c : kCases) {
+        CRecordView second(GetForce(0)->GetSecondRecord());
+        second.SetBits(0, 22, 7, uint32_t(c.stored)); // the further months
+        second.SetBits(1, 0, 7, uint32_t(c.stored));  // the refusal months
+        UpdateTreatyCountdowns();
+        EXPECT_EQ(GetForce(0)->GetFurtherMonths(), c.after) << c.stored;
+        EXPECT_EQ(GetForce(0)->GetRefusalMonths(), c.after) << c.stored;
+    }
 }
 
 TEST_F(MonthStartTest, TheTroopStageIsRecomputedAtItsThresholdsWithANotice)

@@ -99,7 +99,9 @@ public:
         m_markers = active;
         return previous;
     }
-    void SetInputLock(MainScreenHolder*, bool) override {}
+    void SetInputLock(MainScreenHolder*, bool locked) override { inputLock = locked; }
+    bool GetInputLock(const MainScreenHolder*) override { return inputLock; }
+    bool inputLock = false;
     void ShowForceBanner(MainScreenHolder*, int force) override { Record("ShowForceBanner", force); }
     void ShowArmyMarch(MainScreenHolder*, int from, int to) override { Record("ShowArmyMarch", from, to); }
     void ShowCityMarks(MainScreenHolder*, const uint32_t*) override { Record("ShowCityMarks"); }

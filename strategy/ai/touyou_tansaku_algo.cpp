@@ -199,10 +199,7 @@ bool TryRecruitPosting(RecruitRun& run, const CityPersons& c)
         return false;
     }
     std::vector<int> recruiters = c.persons;
-    const int keys[2] = {kPersonKeyIntelligence, kPersonKeyId};
-    const int orders[2] = {1, 0};
-    SortPersonIds(int(recruiters.size()), recruiters.data(), keys, orders, 2, -1, nullptr);
-    const CPerson* recruiter = GetPerson(recruiters.back());
+    const CPerson* recruiter = GetPerson(PickBestIntelligence(recruiters.data(), int(recruiters.size())));
     const CHouse* top = run.offices.empty() ? nullptr : GetHouse(run.offices.back());
     const int design = top != nullptr ? top->GetDesignIndex() : kTalentOfficeDesign;
     if (recruiter == nullptr || GetHouseDesign(design) == nullptr) {

@@ -156,7 +156,8 @@ void PlanTransports(CStrategyBaseAlgo* algo, TransportLists& l)
     for (int r = 0; r < reconnectCount; ++r) {
         MarkAround(need, reconnect[size_t(r)], kNeedReconnection);
     }
-    if (d->IsPlayerDistrict() && IsStorylineOpen(0) == 0) {
+    // A force aiming at all of the land (target mode 0) has no target cities of its own to feed.
+    if (d->IsPlayerDistrict() && IsStorylineOpen(0) == 0 && force->GetTargetMode() != 0) {
         std::array<int, kCityCount> targets{};
         int count = 0;
         CollectTargetCities(force, &count, targets.data());

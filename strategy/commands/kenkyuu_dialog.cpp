@@ -28,6 +28,7 @@
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/rules/items_growth.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
@@ -550,28 +551,8 @@ void CStrategyKenkyuuSelectBushouCmdDialog::Init(int city, int technologyIndex)
     }
     // Those who reach the threshold first, the least able of them first (the able are kept for
     // harder work); then the others, the most able first; then the idle; then the id.
-    const int kind = technology->GetRequirementAbility(0);
-    const int threshold = m_threshold;
-    std::stable_sort(m_candidates, m_candidates + m_candidateCount, [kind, threshold](int a, int b) {
-        const CPerson* pa = GetPerson(a);
-        const CPerson* pb = GetPerson(b);
-        const int va = AbilityOf(pa, kind);
-        const int vb = AbilityOf(pb, kind);
-        const bool qa = va >= threshold;
-        const bool qb = vb >= threshold;
-        if (qa != qb) {
-            return qa;
-        }
-        if (va != vb) {
-            return qa ? va < vb : va > vb;
-        }
-        const bool ia = pa->GetActionUnit() == nullptr;
-        const bool ib = pb->GetActionUnit() == nullptr;
-        if (ia != ib) {
-            return ia;
-        }
-        return a < b;
-    });
+    SortPersonsForAbility(m_candidates, m_candidateCount, technology->GetRequirementAbility(0), technologyIndex,
+                          force->GetIndex());
     for (int w = 0; w < 2 && w < m_candidateCount; ++w) {
         m_officers[w] = m_candidates[w];
     }

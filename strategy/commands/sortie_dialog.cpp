@@ -1605,7 +1605,7 @@ void CShutsujinCmdDialog::FillPanels()
     const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
     const int upkeep =
         m_sourceDistrict != nullptr
-            ? CalcFoodUpkeep(true, assigned + m_reserve, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0)
+            ? CalcFoodUpkeep(false, assigned + m_reserve, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0)
             : 0;
     setLeft(kTotalsPanel + 2, food - upkeep);
     set(kTotalsPanel + 3, Number(CountOccupiedSlots()));
@@ -1714,7 +1714,8 @@ void CShutsujinCmdDialog::EndOk()
         return; // an empty order cannot be confirmed
     }
     if (m_sourceDistrict != nullptr) {
-        const int upkeep = CalcFoodUpkeep(true, total, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0);
+        // What the sortie will be charged (see IssueShutsujin), so the food left shown is the food left.
+        const int upkeep = CalcFoodUpkeep(false, total, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0);
         const int lowFood = GetAdjustParamValue(kParamLowFood);
         if (m_sourceDistrict->GetFood() - upkeep < lowFood && !Ask(kMessageLowFood, lowFood)) {
             return;

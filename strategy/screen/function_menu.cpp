@@ -1,9 +1,12 @@
 #include "strategy/screen/function_menu.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "blit/surface.h"
+#include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/selection_flow.h"
 #include "game/game_flow.h"
 #include "game/system_data.h"
@@ -12,6 +15,7 @@
 #include "info/list_column.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "platform/display_checks.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/paths.h"
@@ -27,6 +31,7 @@
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
@@ -323,6 +328,9 @@ void CTacKinouWin::Open()
 {
     CTacKinouFrameWin::Open();
     m_result = -1;
+    m_chosenMode[0] = IsFullScreenActive();
+    m_chosenMode[1] = ScreenWidth();
+    m_chosenMode[2] = ScreenHeight();
 }
 
 void CTacKinouWin::UpdateEnabling()
@@ -361,6 +369,10 @@ bool CTacKinouWin::RunItem(int item)
     case kItemSettings: {
         const int settings = GetUiPort().RunInGameSettings();
         if (settings == 2) {
+            int32_t mode[3] = {};
+            if (GetChosenScreenMode(mode) != 0) {
+                std::copy(std::begin(mode), std::end(mode), m_chosenMode);
+            }
             m_result = kKinouScreenMode; // the main screen is rebuilt at the new size
             return true;
         }

@@ -102,6 +102,10 @@ public:
     // Save, battle practice and demo play only outside spectator mode.
     void UpdateEnabling() override;
 
+    // The screen mode the settings item chose (full-screen flag, width, height); the current
+    // one until a new mode is confirmed.
+    int32_t m_chosenMode[3] = {};
+
 private:
     bool RunItem(int item) override;
 };

@@ -92,6 +92,11 @@ bool CStrategyMainScreen::SetMarkersActive(MainScreenHolder* holder, bool active
     return screen != nullptr && screen->EnableMapInput(active ? 1 : 0) != 0;
 }
 
+bool CStrategyMainScreen::GetInputLock(const MainScreenHolder* holder)
+{
+    return GetMainScreenInputActive(holder) != 0;
+}
+
 void CStrategyMainScreen::SetInputLock(MainScreenHolder* holder, bool locked)
 {
     SetMainScreenInputActive(holder, locked ? 1 : 0);

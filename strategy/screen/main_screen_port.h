@@ -15,6 +15,7 @@ public:
     void FocusCity(MainScreenHolder* holder, int city) override;
     bool SetMarkersActive(MainScreenHolder* holder, bool active) override;
     void SetInputLock(MainScreenHolder* holder, bool locked) override;
+    bool GetInputLock(const MainScreenHolder* holder) override;
     void ShowForceBanner(MainScreenHolder* holder, int force) override;
     void ShowArmyMarch(MainScreenHolder* holder, int fromCity, int toCity) override;
     void ShowCityMarks(MainScreenHolder* holder, const uint32_t* marks) override;

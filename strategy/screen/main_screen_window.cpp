@@ -123,6 +123,12 @@ void SetMainScreenInputActive(MainScreenHolder* holder, int active)
     }
 }
 
+int GetMainScreenInputActive(const MainScreenHolder* holder)
+{
+    const CTacMainBase* screen = GetMainScreenWindow(const_cast<MainScreenHolder*>(holder));
+    return screen != nullptr ? screen->m_inputActive : 0;
+}
+
 bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result)
 {
     CTacMainBase* screen = GetMainScreenWindow(holder);

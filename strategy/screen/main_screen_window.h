@@ -16,6 +16,7 @@ void DestroyMainScreenWindow(MainScreenHolder* holder);
 void SetMainScreenControlsShown(MainScreenHolder* holder, int top, int left, int right, int extra, int commands);
 void RefreshMainScreenWindow(MainScreenHolder* holder);
 void SetMainScreenInputActive(MainScreenHolder* holder, int active);
+int GetMainScreenInputActive(const MainScreenHolder* holder);
 // One tick of the screen; true with the result fields once the screen asked to be left.
 bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result);
 // The map's operations for the game flow; a city screen or an empty holder does nothing. A null

@@ -867,8 +867,9 @@ void CMiddleMap::RefreshOrganisation()
         uint32_t fill = 0;
         uint32_t frame = 0;
         if (k == -1) {
-            fill = GetCityForceTint(i);
-            frame = CityColourTint(i, 2);
+            // Outside the force's corps: the map's own tints, in this mode the force colour.
+            fill = GetCityFillTint(i);
+            frame = GetCityFrameTint(i);
         } else {
             fill = GetCorpsFillTint(k, second ? 0 : 1);
             frame = commanderHere ? kNeutralTint : GetCorpsFrameTint(k, second ? 0 : 1);

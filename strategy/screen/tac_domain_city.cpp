@@ -942,38 +942,49 @@ void CTacDomainCity::UseFacility(CHouse* facility)
     if (facility == nullptr) {
         return;
     }
+    ovgl::IMemoryAllocator* allocator =
+        m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
+    // A command dialog takes the screen: a posting window still open is finished first. The
+    // city selection map stays up beside the dialog.
+    auto openDialog = [this] {
+        if (m_windowMode == 1) {
+            FinishOfficerWindow();
+        }
+        ShowControls(0, 0, 1, 1, 0);
+    };
     if (IsFinishedSlot(facility) || facility->HasRunningAction()) {
         const int kind = facility->GetKind();
         if (kind == kKindWorkshop) {
             // A running manufacture is offered for stopping; otherwise the manufacture dialog.
             if (IsManufacturing(facility) != 0) {
                 AskCancelManufacture(facility);
+                if (m_windowMode == 1) {
+                    m_officerWindow.Reload();
+                }
             } else if (CheckSeizouAvailable(facility->GetIndex()) != 0) {
-                ShowControls(0, 0, 0, 1, 0);
-                RunSeizou(this,
-                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
-                          facility->GetIndex());
+                openDialog();
+                RunSeizou(this, allocator, facility->GetIndex());
                 ShowControls(1, 1, 1, 1, 1);
             }
         } else if (kind == kKindResearch) {
             // The force researches one technology at a time: a posted officer means stopping it.
             if (facility->HasRunningAction()) {
                 AskCancelResearch(facility->GetIndex());
+                if (m_windowMode == 1) {
+                    m_officerWindow.Reload();
+                }
             } else if (CheckKenkyuuAvailable(m_cityIndex, 0) != 0) {
-                ShowControls(0, 0, 0, 1, 0);
-                RunKenkyuu(this,
-                           m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
-                           m_cityIndex);
+                openDialog();
+                RunKenkyuu(this, allocator, m_cityIndex);
                 ShowControls(1, 1, 1, 1, 1);
-            } else {
-                ShowMessage(GetKenkyuuReason()->text, nullptr, 1, 0);
+                if (m_windowMode == 1) {
+                    m_officerWindow.Reload();
+                }
             }
         } else if (kind == kKindTalentSearch) {
             if (CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction()) {
-                ShowControls(0, 0, 0, 1, 0);
-                RunZinzai(this,
-                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
-                          facility->GetIndex());
+                openDialog();
+                RunZinzai(this, allocator, facility->GetIndex());
                 ShowControls(1, 1, 1, 1, 1);
             }
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {

@@ -1,7 +1,9 @@
 #include "strategy/screen/tac_main_base.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "blit/surface.h"
 #include "game/advisor.h"
@@ -9,12 +11,18 @@
 #include "game/month_start.h"
 #include "game/petitions.h"
 #include "host/clock.h"
+#include "frontend/startup/pick_state.h"
+#include "game/main_screen_control.h"
+#include "info/force_columns.h"
 #include "info/info_window.h"
+#include "info/list_column.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
+#include "strategy/commands/command_pick_port.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -63,15 +71,26 @@
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
+#include "world/sort.h"
 
 namespace {
 
 constexpr int kScreenImageSet = 0;
 constexpr uint32_t kScreenPriority = 20000;
 constexpr int kHisakuStatusDialogId = 25;
+constexpr int kOfficerListDialogId = 31;
+constexpr int kTakeOverDialogId = 55;
+constexpr int32_t kCommandPickForces = 43;
+constexpr int kForceColumnFame = 46; // the force list's fame column: the take-over list's order
+constexpr int kForceDistrictCap = 4;
+constexpr int kMessageAskTakeOver = 5026;
+constexpr int kMessageConfirmTakeOver = 5027;
+constexpr int kMessageEndActiveHisaku = 10176;
 // Above the city screen's selection map (2049-2051), which fills the right-hand panel under them.
 constexpr uint32_t kMainButtonPriority = 2052;
 constexpr uint32_t kSubButtonPriority = 268'435'686;
@@ -1054,6 +1073,12 @@ void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
 void CTacMainBase::RunCommand(int command)
 {
     switch (command) {
+    case kCmdOfficers:
+        RunOfficerList();
+        break;
+    case kCmdTakeOver:
+        RunTakeOver();
+        break;
     case kCmdMainMap:
         if (IsCityScreen()) {
             m_resultCity = m_cityIndex;
@@ -1146,7 +1171,11 @@ void CTacMainBase::RunCommand(int command)
                                   : -1;
         ovgl::IMemoryAllocator* allocator =
             m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
-        if (command == kCmdUseHisaku ? CheckHisakuAvailable(rulerCity) == 0 : CheckShobatsuAvailable(rulerCity) == 0) {
+        if (command == kCmdUseHisaku && CheckHisakuAvailable(rulerCity) == 0) {
+            OfferToEndActiveHisaku();
+            break;
+        }
+        if (command == kCmdShobatsu && CheckShobatsuAvailable(rulerCity) == 0) {
             break;
         }
         ShowControls(0, 0, 0, 1, 0);
@@ -1276,6 +1305,7 @@ void CTacMainBase::RunFunctionMenu()
     const int s = IsSpectatorMode() == 0 ? 1 : 0;
     ShowControls(s, s, 0, 1, 0);
     int32_t result = kKinouBack;
+    int32_t chosenMode[3] = {};
     {
         CTacKinouWin menu;
         KinouWinSetup setup;
@@ -1283,6 +1313,7 @@ void CTacMainBase::RunFunctionMenu()
         setup.screen = this;
         menu.Setup(setup);
         result = menu.Run();
+        std::copy(std::begin(menu.m_chosenMode), std::end(menu.m_chosenMode), chosenMode);
     }
     switch (result) {
     case kKinouLoaded:
@@ -1298,20 +1329,15 @@ void CTacMainBase::RunFunctionMenu()
         break;
     case kKinouDemoPlay:
         if (s != 0) {
-            // The player's force goes to the computer; the game plays on by itself.
-            if (CForce* player = GetPlayerForce()) {
-                player->SetPlayer(false);
-            }
-            SetSpectatorMode(1);
-            UpdateCommandButtons();
-            m_leaveRequested = 1;
+            StartDemoPlay();
         }
         break;
     case kKinouPractice:
     case kKinouScreenMode:
         (result == kKinouPractice ? m_practiceRequested : m_screenChanged) = 1;
-        m_newWidth = ScreenWidth();
-        m_newHeight = ScreenHeight();
+        m_newScreenMode = chosenMode[0];
+        m_newWidth = chosenMode[1];
+        m_newHeight = chosenMode[2];
         m_resultCity = m_cityIndex;
         m_leaveRequested = 1;
         break;
@@ -1323,6 +1349,145 @@ void CTacMainBase::RunFunctionMenu()
     }
     const int q = GetGame()->GetLeaveRequest() == kLeaveNone ? 1 : 0;
     ShowControls(s, s, q, q, q);
+}
+
+void CTacMainBase::StartDemoPlay()
+{
+    // The player's force goes to the computer, its corps merged into the ruler's as a computer
+    // force keeps them; the game plays on by itself.
+    if (CForce* player = GetPlayerForce()) {
+        const int rulerCorps = player->GetRulerDistrictIndex();
+        int count = 0;
+        CDistrict* const* corps = player->GetDistricts(&count);
+        int others[kForceDistrictCap] = {};
+        int n = 0;
+        for (int i = 0; i < count && n < kForceDistrictCap; ++i) {
+            if (corps[i] != nullptr && corps[i]->GetIndex() != rulerCorps) {
+                others[n++] = corps[i]->GetIndex();
+            }
+        }
+        for (int i = 0; i < n && rulerCorps != -1; ++i) {
+            MergeDistricts(others[i], rulerCorps);
+        }
+        player->SetPlayer(false);
+    }
+    SetSpectatorMode(1);
+    UpdateCommandButtons();
+    m_leaveRequested = 1;
+    PlayStrategyBgm();
+    ClearKaisouDataFlags();
+}
+
+void CTacMainBase::RunOfficerList()
+{
+    const CCity* city = GetCity(m_cityIndex);
+    if (city == nullptr) {
+        return;
+    }
+    // The serving, the free and the captive persons of the city, each list by its governor first.
+    std::vector<CObject*> objects;
+    for (int list : {kCityListServing, kCityListFree, kCityListCaptive}) {
+        std::vector<int> ids;
+        for (int i = 0; i < city->GetPersonCount(list); ++i) {
+            ids.push_back(city->GetPersonList(list)[i]->GetId());
+        }
+        const int keys[1] = {kPersonKeyIsCityGovernor};
+        const int orders[1] = {0};
+        SortPersonIds(int(ids.size()), ids.data(), keys, orders, 1, -1, nullptr);
+        for (int id : ids) {
+            objects.push_back(GetPerson(id));
+        }
+    }
+    if (objects.empty()) {
+        return;
+    }
+    ShowControls(0, 0, 0, 1, 0);
+    std::vector<int32_t> selected(objects.size(), 0);
+    GetUiPort().PushDialogId(kOfficerListDialogId);
+    PickObjects(this, kCommandPickOnList, kCommandPickOfficers, objects.data(), nullptr, selected.data(),
+                int(objects.size()), 0);
+    GetUiPort().RemoveDialogId(kOfficerListDialogId);
+    ShowControls(1, 1, 1, 1, 1);
+}
+
+void CTacMainBase::RunTakeOver()
+{
+    if (IsSpectatorMode() == 0) {
+        return;
+    }
+    SetSpectatorMode(0);
+    if (AskYesNo(MessageText(kMessageAskTakeOver)) == 0) {
+        SetSpectatorMode(1);
+        return;
+    }
+    for (;;) {
+        int32_t forces[kForceCount] = {};
+        int count = 0;
+        for (int f = 0; f < kForceCount; ++f) {
+            const CForce* force = GetForce(f);
+            if (force != nullptr && force->IsValid()) {
+                forces[count++] = f;
+            }
+        }
+        if (count == 0) {
+            SetSpectatorMode(1);
+            return;
+        }
+        PickItem rows[kForceCount];
+        for (int i = 0; i < count; ++i) {
+            rows[i] = PickItem{GetForce(forces[i]), 1, 0};
+        }
+        SortListRows(rows, count, GetForceColumn(kForceColumnFame), 1);
+        CObject* objects[kForceCount] = {};
+        int32_t selected[kForceCount] = {};
+        for (int i = 0; i < count; ++i) {
+            objects[i] = rows[i].object;
+            forces[i] = static_cast<CForce*>(rows[i].object)->GetIndex();
+        }
+        GetUiPort().PushDialogId(kTakeOverDialogId);
+        const int confirmed = PickObjects(this, kCommandPickOnList, kCommandPickForces, objects, nullptr, selected,
+                                          count, 1);
+        GetUiPort().RemoveDialogId(kTakeOverDialogId);
+        CForce* picked = nullptr;
+        for (int i = 0; i < count && confirmed >= 0; ++i) {
+            if (selected[i] != 0) {
+                picked = GetForce(forces[i]);
+                picked->SetPlayer(false);
+            }
+        }
+        if (picked == nullptr) {
+            SetSpectatorMode(1);
+            return;
+        }
+        MessageRequest request;
+        MakeMessageRequest(kMessageConfirmTakeOver, &request);
+        SetMessageObjectArg(picked, 0, &request);
+        if (AskYesNo(GetMessageText(&request)) != 0) {
+            picked->SetPlayer(true);
+            SetSpectatorMode(0);
+            PlayStrategyBgm();
+            return;
+        }
+    }
+}
+
+void CTacMainBase::OfferToEndActiveHisaku()
+{
+    CForce* player = GetPlayerForce();
+    if (player == nullptr || player->GetActiveHisakuMonths() <= 0) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageEndActiveHisaku, &request);
+    SetMessageObjectArg(GetHisakuTable()->GetHisaku(player->GetActiveHisaku()), 0, &request);
+    if (AskYesNo(GetMessageText(&request)) != 0) {
+        // One month left, and the month's count-down ends it now.
+        player->SetActiveHisaku(player->GetActiveHisaku(), 1, player->IsHisakuStrengthened());
+        player->UpdateActiveHisaku();
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    RefreshMainPanels(this);
+    UpdateCommandButtons();
 }
 
 void CTacMainBase::RequestEndTurn()

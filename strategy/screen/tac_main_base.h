@@ -83,6 +83,14 @@ public:
     void RunTravelCommand(int command);
     // New corps, organisation, corps settings, rewards and ranks, after their checks.
     void RunForceCommand(int command);
+    // The function menu's demo play: the player's force goes to the computer.
+    void StartDemoPlay();
+    // Command 0: the persons of the screen's city in one list.
+    void RunOfficerList();
+    // Command 4 in spectator mode: the player takes a force over.
+    void RunTakeOver();
+    // Command 9 refused while a strategy is in effect: the player may end it.
+    void OfferToEndActiveHisaku();
     void RequestEndTurn();
     // Yes without asking while no question is wired; see the source.
     int ConfirmEndTurn();

@@ -110,6 +110,32 @@ TEST_F(SortieDialogTest, WhatTheCityKeepsIsRedWhenItRunsLow)
     }
 }
 
+// The food left the dialog shows is the food the issued sortie leaves: both charge the full
+// upkeep (parameter 286 = 2 makes rate 200: 1000 troops eat 2000; the strategy-aware rate, halved by
+// parameter 437, is not the charge).
+TEST_F(SortieDialogTest, TheFoodLeftShownIsWhatTheSortieLeaves)
+{
+    SetParam(286, 2);
+    SetParam(437, 50);
+    GetDistrict(0)->SetFood(2015);
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    ASSERT_GT(dialog.m_candidateCount, 0);
+    dialog.m_order.slots[0] = SortieSlot{dialog.m_candidates[0], 0, 1000, 0};
+    dialog.m_reserve = 0;
+    CParamView2 foodLeft;
+    dialog.m_panels[26] = &foodLeft;
+    dialog.UpdateControls();
+    EXPECT_EQ(foodLeft.m_partTextColor[CParamView2::kValue], 1) << "2015 - 2000 = 15 left: below 1000";
+    dialog.m_panels[26] = nullptr;
+    SortieOrder order;
+    dialog.GetOrder(&order);
+    order.reserveTroops = dialog.m_reserve;
+    order.announce = 0;
+    ASSERT_NE(IssueShutsujin(&order, nullptr), nullptr);
+    EXPECT_EQ(GetDistrict(0)->GetFood(), 15);
+}
+
 // OK always; Cancel except for a defence that can be ordered, in the look its caller asks.
 TEST_F(SortieDialogTest, TheButtonsFollowTheKindAndTheCancelLook)
 {

@@ -15,6 +15,7 @@
 #include "game/new_game.h"
 #include "game/tests/game_fixture.h"
 #include "game/tests/scripted_game_ports.h"
+#include "host/events.h"
 #include "host/process.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
@@ -31,6 +32,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/tests/scripted_player_port.h"
+#include "world/rules/negotiation.h"
 #include "world/world_links.h"
 
 namespace {
@@ -256,6 +258,8 @@ struct ComputerGameFlow final : CScriptedStrategyFlow {
     }
 };
 
+int s_giftOffered = 0;
+
 class StrategyAiRunTest : public GameTest {
 protected:
     ComputerGameFlow m_flow;
@@ -398,6 +402,78 @@ TEST_F(StrategyAiRunTest, AlliancesMadeInTheFirstYearRunOutInTheThirdOrBreakWhen
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
     RecordProperty("treatiesBroken", s_outcomes.treatiesBroken);
+}
+
+// A gift asks nothing: the envoy of the default data's first force brings gold, food or troops to
+// another, every such gift is possible and sure to be taken, and the gold taken raises what the
+// receiver thinks of the giver.
+TEST_F(StrategyAiRunTest, AGiftWithNothingAskedIsTakenAndRaisesTheReceiversImpression)
+{
+    UseDefaultData();
+    int s = -1;
+    int t = -1;
+    int envoy = -1;
+    for (int f = 0; f < kForceCount && envoy == -1; ++f) {
+        const CForce* force = GetForce(f);
+        if (force == nullptr || !force->IsValid()) {
+            continue;
+        }
+        for (int id = 0; id < kPersonCount && envoy == -1; ++id) {
+            const CPerson* p = GetPerson(id);
+            if (p != nullptr && p->IsServing() && p->GetForceIndex() == f && id != force->GetRulerId() &&
+                p->GetCityIndex() == GetPerson(force->GetRulerId())->GetCityIndex()) {
+                envoy = id;
+                s = f;
+            }
+        }
+    }
+    ASSERT_NE(envoy, -1);
+    for (int f = 0; f < kForceCount && t == -1; ++f) {
+        int reason = 0;
+        if (f != s && GetForce(f)->IsValid() && CanOpenNegotiation(s, f, envoy, &reason) != 0) {
+            t = f;
+        }
+    }
+    ASSERT_NE(t, -1);
+
+    struct Gift {
+        int kind, amount;
+    };
+    constexpr Gift kGifts[] = {{kNegoGold, 1000}, {kNegoFood, 1000}, {kNegoTroops, 500}};
+    for (const Gift& g : kGifts) {
+        int ok = 0;
+        int reason = -1;
+        CheckNegotiationTerm(t, kNegoNone, &ok, s, 0, &reason);
+        EXPECT_EQ(ok, 1) << "nothing asked is always possible";
+        EXPECT_EQ(CalcNegotiationChance(s, envoy, t, kNegoNone, 0, g.kind, g.amount, nullptr, nullptr), 100)
+            << "kind " << g.kind;
+    }
+
+    GetForce(s)->SetPlayer(true);
+    host::PostQuitMessage(0); // the announcements do not wait
+    GetDiplomacyPlayerSide().propose = [](int, CPerson*, int) {
+        NegotiationProposal q; // after the gift an empty proposal ends the talks
+        if (s_giftOffered == 0) {
+            q.offerKind = kNegoGold;
+            q.offerValue = 1000;
+            s_giftOffered = 1;
+        }
+        return q;
+    };
+    s_giftOffered = 0;
+    const int impression = GetForce(t)->GetImpression(s);
+    CDistrict* receiver = GetDistrict(GetForce(t)->GetRulerDistrictIndex());
+    const int gold = receiver->GetGold();
+    GaikouOrder order;
+    order.envoy = envoy;
+    order.city = GetPerson(envoy)->GetCityIndex();
+    order.targetForce = t;
+    order.turns = 2;
+    CActionUnit* record = IssueGaikou(order);
+    ASSERT_NE(record, nullptr);
+    ExecuteDiplomacy(record, GetForce(s), GetForce(t), nullptr);
+    EXPECT_EQ(receiver->GetGold(), std::min(gold + 1000, kResourceCap));
+    EXPECT_GT(GetForce(t)->GetImpression(s), impression);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_dialog.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
 #include "ui/draw/shared_surfaces.h"
@@ -23,6 +24,8 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "world/force.h"
+#include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
 
@@ -357,6 +360,45 @@ TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
         // Salary raises look at the whole force and captive punishment at the ruler's city.
         EXPECT_EQ(screen->m_buttons[i]->HasFlags(ViewFlags::kEnabled), i == 25 || i == 28) << i;
     }
+    ClearWorld();
+}
+
+struct PickSeen {
+    int typeCode = -1;
+    std::vector<CObject*> objects;
+    int pickForce = -1; // the force the scripted player chooses, -1 none
+};
+PickSeen s_pick;
+
+int32_t RecordPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
+                   int32_t count, int32_t)
+{
+    s_pick.typeCode = typeCode;
+    s_pick.objects.assign(objects, objects + count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (objects[i] == GetForce(s_pick.pickForce)) {
+            selected[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Command 0 lists the city's persons: the serving ones, the free, then the captives.
+TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    s_pick = PickSeen();
+    CScriptedCommandPickPort picks;
+    picks.pick = &RecordPick;
+    SetCommandPickPort(&picks);
+    CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
+    ASSERT_NE(screen, nullptr);
+    Send(screen, kEventClick, 0);
+    EXPECT_EQ(s_pick.typeCode, 78);
+    EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
+    SetCommandPickPort(nullptr);
     ClearWorld();
 }
 

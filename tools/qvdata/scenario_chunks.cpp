@@ -91,6 +91,8 @@ void FillHeader(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& 
     check.Stored(t, row, "start_year", g.GetStartYear());
     g.SetStartMonthIndex(I(t, row, "start_month"));
     check.Stored(t, row, "start_month", g.GetStartMonthIndex());
+    g.SetAllOfficersScenario(I(t, row, "all_officers") != 0);
+    check.Stored(t, row, "all_officers", g.IsAllOfficersScenario() ? 1 : 0);
     g.SetScenarioTitle(T(t, row, "title"));
     // The description follows the title's 21 bytes; "\\n" in the source is a line break.
     constexpr size_t kDescriptionAt = 25, kDescriptionBytes = 467;

@@ -54,7 +54,7 @@ TableSchema ScenariosSchema()
             // The header keeps 20 bytes of title and 466 of description; a card shows 14 bytes of title.
             {Int("id", 0, 15), Text("title", 14), Int("start_year", 0, 1023), Int("start_month", 0, 11),
              Opt(Int("seed", 0, 0xFFFF), 1), Opt(Int("emperor", -1, 999, "persons"), -1),
-             Text("description", 466, false)},
+             Opt(Int("all_officers", 0, 1), 0), Text("description", 466, false)},
             15,
             false};
 }

@@ -61,27 +61,3 @@ void EmptyCity(int cityIndex)
     city->SetCatapults(0);
     AssignCityToDistrict(cityIndex, -1, 1, 0, 0, nullptr);
 }
-
-void MoveCityContents(int fromCity, int toCity)
-{
-    CCity* a = GetCity(fromCity);
-    CCity* b = GetCity(toCity);
-    if (a == nullptr || b == nullptr || fromCity == toCity) {
-        return;
-    }
-    CancelCommandsOf(fromCity);
-    for (int id = 0; id < kPersonCount; ++id) {
-        const CPerson* p = GetPerson(id);
-        if (p != nullptr && p->IsValid() && p->GetCityIndex() == fromCity && p->GetForceIndex() != -1) {
-            MovePersonToCity(id, toCity);
-        }
-    }
-    b->AddTroops(a->GetTroops()); // the setters keep each store within its limit
-    b->AddWounded(a->GetWounded());
-    b->AddRams(a->GetRams());
-    b->AddCatapults(a->GetCatapults());
-    a->SetTroops(0);
-    a->SetWounded(0);
-    a->SetRams(0);
-    a->SetCatapults(0);
-}

@@ -361,7 +361,8 @@ void MoveCityGarrison(int a, int b)
 {
     CCity* from = GetCity(a);
     CCity* to = GetCity(b);
-    if (from == nullptr || to == nullptr) {
+    // A city moved onto itself would lose its troops to the clearing below.
+    if (from == nullptr || to == nullptr || a == b) {
         return;
     }
     for (int r = 0; r < kActionUnitCount; ++r) {

@@ -10,6 +10,7 @@
 #include "world/player_port.h"
 #include "world/progress_port.h"
 #include "world/random.h"
+#include "world/reference_tables.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
 #include "world/table_counts.h"
@@ -225,7 +226,13 @@ void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, 
 int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive)
 {
     int n = 0;
-    for (int k = skipFirstFive != 0 ? 5 : 0; k < 35; ++k) {
+    CKingdomElement* table = GetKingdomTable();
+    for (int k = skipFirstFive != 0 ? 5 : 0; k < kFreeKingdomLimit; ++k) {
+        // A record without a name is no kingdom a force could bear.
+        const CKingdom* kingdom = table != nullptr ? table->GetKingdom(k) : nullptr;
+        if (kingdom == nullptr || kingdom->GetName()[0] == '\0') {
+            continue;
+        }
         bool used = false;
         for (int f = 0; f < kForceCount; ++f) {
             used = used || (GetForce(f)->IsValid() && GetForce(f)->GetKingdomIndex() == k);

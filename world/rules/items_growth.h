@@ -18,6 +18,9 @@ void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, 
 int CountKaisouOfKind(int kind);
 int FindKaisouOfKindZero();
 
+// Kingdoms 35 and 36 are never handed out; ids up to this bound are.
+constexpr int kFreeKingdomLimit = 35;
+// The named kingdoms below kFreeKingdomLimit that no valid force bears (without 0-4 when asked).
 int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive);
 int GetAbilitySortColumn(int kind);
 const char* GetAbilityName(int kind);

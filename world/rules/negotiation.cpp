@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/err_log_file.h"
 #include "world/adjust_param.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
@@ -190,7 +191,8 @@ int CanOpenNegotiation(int us, int them, int envoyId, int* reason)
     if (theirRuler != nullptr && envoyId != -1 && theirRuler->DislikesPerson(envoyId)) {
         return fail(15);
     }
-    if (ours->IsPlayer() && GetGameData()->GetElapsedMonths() < theirs->GetRefusalMonths()) {
+    // The refusal months count down at every month start: the force refuses while any are left.
+    if (ours->IsPlayer() && theirs->GetRefusalMonths() > 0) {
         return fail(2);
     }
     if (OwnsCity(them, ours->GetRequestTarget())) {
@@ -363,6 +365,8 @@ int CheckNegotiationTerm(int giver, int kind, int* ok, int receiver, int x, int*
         return available;
     };
     switch (kind) {
+    case kNegoNone:
+        return 0; // nothing asked: a gift is always possible
     case kNegoGold:
         return amountCheck(CollectDemandableGold(giver, receiver));
     case kNegoFood:
@@ -419,6 +423,7 @@ int CheckNegotiationTerm(int giver, int kind, int* ok, int receiver, int x, int*
         *ok = CanRequestAttackSupport(giver, why, receiver, x);
         return 0;
     default:
+        LogLine("negotiation: unknown term kind refused\n");
         *ok = 0;
         *why = 14;
         return 0;
@@ -609,23 +614,6 @@ int CollectRequestCities(int source, int target, int* out)
     return n;
 }
 
-int CollectCommonAttackTargets(int a, int b, int* out)
-{
-    std::array<int, kCityCount> ta{};
-    std::array<int, kCityCount> tb{};
-    const int na = CollectForceAttackTargets(a, ta.data());
-    const int nb = CollectForceAttackTargets(b, tb.data());
-    const CForce* fa = GetForce(a);
-    int n = 0;
-    for (int i = 0; i < na; ++i) {
-        const int c = ta[size_t(i)];
-        if (std::find(tb.begin(), tb.begin() + nb, c) != tb.begin() + nb && GetCity(c)->GetDistrict() != nullptr &&
-            (fa == nullptr || fa->GetRequestTarget() != c)) {
-            out[n++] = c;
-        }
-    }
-    return n;
-}
 
 bool CanDemandTroops(int force)
 {

@@ -58,7 +58,6 @@ int CanRequestAttackSupport(int asked, int* reason, int requester, int city);
 int CollectRequestCities(int source, int target, int* out);
 int CollectDevelopableHisakuOfForce(int force, int* out);
 int CollectResearchableTechniqueKinds(int* out, int force);
-int CollectCommonAttackTargets(int a, int b, int* out);
 bool CanDemandTroops(int force);
 bool IsForceShortOfFood(int force);
 bool IsForceShortOfGold(int force);

@@ -20,6 +20,3 @@ int GetEmperorCityIndex();
 void ReplaceEmperor(int personId);
 void MovePersonToCity(int personId, int cityIndex);
 
-// What a person is doing now (for the information views); 0 for a person with no force who is
-// not a captive (all outputs -1).
-int GetPersonActivity(int* target, int* detail, int personId, int* kind, int* targetKind);

@@ -91,6 +91,42 @@ TEST_F(WorldRulesTest, OpeningRefusals)
     EXPECT_EQ(reason, 1);
 }
 
+// The refusal months are a countdown: the force turns the player's envoys away while any are
+// left, however far into the game, and hears them once the month starts have run it out.
+TEST_F(WorldRulesTest, ARefusalHoldsWhileItsMonthsLast)
+{
+    struct Case {
+        int elapsed, refusal, open;
+    };
+    constexpr Case kCases[] = {
+        {0, 3, 0},  {40, 3, 0}, // late in the game as early
+        {40, 1, 0}, {40, 0, 1}, {0, 0, 1},
+    };
+    for (const Case& c : kCases) {
+        GetGameData()->SetElapsedMonths(c.elapsed);
+        GetForce(1)->SetRefusalMonths(c.refusal);
+        int reason = -1;
+        EXPECT_EQ(CanOpenNegotiation(0, 1, 2, &reason), c.open) << c.elapsed << " " << c.refusal;
+        EXPECT_EQ(reason, c.open != 0 ? 0 : 2);
+    }
+}
+
+// Nothing asked is always possible (a gift); an unknown kind is refused as not available.
+TEST_F(WorldRulesTest, NothingAskedIsPossibleAndAnUnknownKindIsNot)
+{
+    struct Case {
+        int kind, ok, reason;
+    };
+    constexpr Case kCases[] = {{kNegoNone, 1, 0}, {12, 0, 14}, {-1, 0, 14}};
+    for (const Case& c : kCases) {
+        int ok = -1;
+        int reason = 0;
+        EXPECT_EQ(CheckNegotiationTerm(1, c.kind, &ok, 0, 0, &reason), 0);
+        EXPECT_EQ(ok, c.ok) << c.kind;
+        EXPECT_EQ(reason, c.reason) << c.kind;
+    }
+}
+
 struct GiftCase {
     const char* name;
     int kind, amount;

@@ -87,23 +87,4 @@ TEST_F(WorldRulesTest, ThePlayerTakesOnTheCaptivesHeConfirms)
     EXPECT_EQ(GetPerson(32)->GetStatus(), kStatusCaptive);
 }
 
-TEST_F(WorldRulesTest, PersonActivities)
-{
-    int target = 0, detail = 0, kind = 0, targetKind = 0;
-    EXPECT_EQ(GetPersonActivity(&target, &detail, 30, &kind, &targetKind), 0);
-    EXPECT_EQ(kind, -1);
-    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
-    EXPECT_EQ(kind, -1);
-    EXPECT_EQ(targetKind, 7);
-    EXPECT_EQ(detail, 0xFFFF);
-    CActionUnit* unit = GetActionUnit(3);
-    const int members[5] = {2, -1, -1, -1, -1};
-    unit->Fill(kActionResearch, members, 0, 1, 9, 4, false, 0, 0, 0, false, nullptr, 1, -1);
-    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
-    EXPECT_EQ(kind, 6);
-    EXPECT_EQ(targetKind, 5);
-    EXPECT_EQ(detail, 9);
-    EXPECT_EQ(target, 4);
-}
-
 } // namespace
