@@ -34,6 +34,7 @@
 #include "ui/view/view_event.h"
 #include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
+#include "ui/message/world_messages.h"
 #include "ui/widget/message_window.h"
 
 namespace {
@@ -80,6 +81,11 @@ public:
     int PlaySoundOnChannel(int soundId) override { return ::PlaySoundById(soundId); }
     void StopSoundChannel(int channel, int fadeMs) override { ::StopSoundChannel(channel, fadeMs); }
     bool IsVoicePlaying() override { return ::IsVoicePlaying(); }
+    bool AskMessageYesNo(int messageId) override
+    {
+        const char* text = GetWorldMessageText(messageId);
+        return AskYesNo(text != nullptr ? text : "") != 0;
+    }
     int RunInGameSettings() override { return RunInGameSettingsDialog(); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }
     void RemoveDialogId(int dialogId) override { ::RemoveDialogId(dialogId); }

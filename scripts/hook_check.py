@@ -32,6 +32,13 @@ SOURCE_EXTENSIONS = (".h", ".cpp")
 # app/'s programs beside the game: checks and drivers, tests in all but name.
 APP_DRIVERS = re.compile(r"^app/(.*_check[^/]*|play_through[^/]*|online_scene_check[^/]*)\.(cpp|h)$")
 
+# Function pointers that are options a caller fills, not ways up: a widget request's text source,
+# and the script the headless run (the play-through's harness) is given. Named here with the reason.
+OPTIONS = {
+    "SubCommandRequest::textCallback": "a sub-command list's text source, given by the caller",
+    "HeadlessRunScript::onPlayerTurn": "the headless run's script, written by the play-through harness",
+}
+
 FIELD = re.compile(r"^\s*(?:[\w:<>,\s\*&]+?)\(\s*\*\s*(\w+)\s*\)\s*\((.*?)\)\s*(?:(=)\s*([^;]*))?;", re.S)
 STRUCT_OPEN = re.compile(r"\b(struct|class)\s+(\w+)[^;{]*\{")
 SETTER_NAME = re.compile(r"\b(?:void|bool|int)\s+(Set\w*(?:Hook|Handler|Callback|Func|Sink|Provider|Chooser|"
@@ -199,7 +206,9 @@ def main():
         if not use.search(program):
             continue  # a record of data, or a field nothing calls
         where = f"{rel}: {struct}::{field}"
-        if assign.search(program) or filled_by_position(struct):
+        if f"{struct}::{field}" in OPTIONS:
+            lines.append(f"option    {where}: {OPTIONS[struct + '::' + field]}")
+        elif assign.search(program) or filled_by_position(struct):
             lines.append(f"set       {where}")
         elif default and default not in ("nullptr", "NULL", "0", "{}"):
             lines.append(f"default   {where}")

@@ -32,6 +32,12 @@ public:
     int PlaySoundOnChannel(int) override { return -1; }
     void StopSoundChannel(int, int) override {}
     bool IsVoicePlaying() override { return false; }
+    bool AskMessageYesNo(int messageId) override
+    {
+        LogNoPort("AskMessageYesNo");
+        (void)messageId;
+        return false;
+    }
     int RunInGameSettings() override { return NoPort("RunInGameSettings", 0); }
     void PushDialogId(int) override {}
     void RemoveDialogId(int) override {}

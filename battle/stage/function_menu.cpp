@@ -28,20 +28,8 @@ constexpr uint32_t kPriority = 0x0A000;
 constexpr Rect kFirstButton{47, 24, 200, 40};
 constexpr int kButtonPitch = 50;
 
-int AskOnMessageWindow(int messageId)
-{
-    const char* text = GetWorldMessageText(messageId);
-    return AskYesNo(text != nullptr ? text : "");
-}
-
-FunctionMenuQuestion s_ask = &AskOnMessageWindow;
 
 } // namespace
-
-void SetFunctionMenuQuestion(FunctionMenuQuestion question)
-{
-    s_ask = question != nullptr ? question : &AskOnMessageWindow;
-}
 
 CBtlKinouWin::CBtlKinouWin()
 {
@@ -145,7 +133,7 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         // Spectating pauses while the question is open.
         const int watching = s->automatic;
         s->automatic = 0;
-        const int yes = s_ask(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion);
+        const int yes = GetUiPort().AskMessageYesNo(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion) ? 1 : 0;
         if (yes != 0) {
             SetResult(event.id - kFirstButtonId == 2 ? kResultStartMenu : kResultQuit);
         } else {

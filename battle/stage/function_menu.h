@@ -49,6 +49,3 @@ private:
 
 // Runs the menu over the battle and carries out the choice; returns the result.
 int32_t RunBattleFunctionMenu(CBtlSceneManager* scene);
-// Tests: the question of the start menu and quit buttons (null: the message window's).
-using FunctionMenuQuestion = int (*)(int messageId);
-void SetFunctionMenuQuestion(FunctionMenuQuestion question);

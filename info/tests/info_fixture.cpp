@@ -40,6 +40,8 @@ void InfoDataTest::SetUp()
         WriteBytes(ModulePath(name), bytes);
     }
     InstallGameWorldHooks();
+    m_progress.everyoneKnown = true;
+    SetProgressPort(&m_progress);
     ASSERT_EQ(LoadAdjustParamFile(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     for (int id = 0; id < 1300; ++id) {

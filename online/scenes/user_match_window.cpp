@@ -1,5 +1,7 @@
 #include "online/scenes/user_match_window.h"
 
+#include "online/scenes/online_connect_anime.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,6 +16,7 @@
 #include "host/thread.h"
 #include "online/ovol/ovol_core.h"
 #include "online/ovol/p2p_internal.h"
+#include "online/scenes/online_connect_anime.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_manager.h"
@@ -67,7 +70,6 @@ constexpr uint32_t kHostLookupWaitMs = 5000;
 constexpr int kDatagramBuffer = 1024;
 
 UserMatchBattleHooks s_battleHooks;
-ConnectAnimeHooks s_anime;
 
 void Log(const char* text)
 {
@@ -173,10 +175,6 @@ UserMatchBattleHooks& GetUserMatchBattleHooks()
     return s_battleHooks;
 }
 
-ConnectAnimeHooks& GetConnectAnimeHooks()
-{
-    return s_anime;
-}
 
 int ReadUserMatchData(const uint8_t* block, UserMatchData* out)
 {
@@ -352,8 +350,9 @@ int COnlineBtlMatchingUI::IsStopping() const
 
 int COnlineBtlMatchingUI::PollConnect()
 {
-    if (s_anime.step != nullptr) {
-        s_anime.step(1);
+    // The animation's step runs the frame step; without the picture the frame still runs.
+    if (GetConnectAnime() != nullptr) {
+        StepConnectAnime(1);
     } else {
         FrameStep();
     }
@@ -377,9 +376,11 @@ void COnlineBtlMatchingUI::Open()
         m_notice->Create(PopupPosition{at.x + kNoticeOffsetX, at.y + kNoticeOffsetY}, nullptr);
         m_notice->SetVisible(0);
     }
-    if (s_anime.show != nullptr) {
-        s_anime.show(m_allocator, kConnectAnimePriority);
-    }
+    ConnectAnimeRequest anime;
+    InitConnectAnimeRequest(&anime);
+    anime.allocator = m_allocator;
+    anime.priority = kConnectAnimePriority;
+    ShowConnectAnime(anime);
 
     m_id = m_setupViewId;
     m_priority = m_setupPriority;
@@ -438,8 +439,8 @@ void COnlineBtlMatchingUI::Close()
         DeleteSurface(m_backdrop);
         m_backdrop = nullptr;
     }
-    if (s_anime.hide != nullptr && m_messageOpen) {
-        s_anime.hide();
+    if (m_messageOpen) {
+        HideConnectAnime();
     }
     if (m_notice != nullptr) {
         m_cancelled = m_notice->m_accepted;
@@ -455,9 +456,7 @@ void COnlineBtlMatchingUI::Close()
 
 void COnlineBtlMatchingUI::Animate(float seconds)
 {
-    if (s_anime.step != nullptr) {
-        s_anime.step(0);
-    }
+    StepConnectAnime(0);
     CWindow::Animate(seconds);
 }
 

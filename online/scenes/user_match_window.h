@@ -80,15 +80,6 @@ struct UserMatchBattleHooks {
 };
 UserMatchBattleHooks& GetUserMatchBattleHooks();
 
-// The connecting animation's seam (it belongs to the online scenes' animations); without it a
-// poll only runs a frame step.
-struct ConnectAnimeHooks {
-    void (*show)(ovgl::IMemoryAllocator* allocator, uint32_t priority) = nullptr;
-    // withFrameStep 1: one step of the animation and one frame step.
-    void (*step)(int withFrameStep) = nullptr;
-    void (*hide)() = nullptr;
-};
-ConnectAnimeHooks& GetConnectAnimeHooks();
 
 // The match server and the local UDP port, from the settings ("Configs": "MatchServer",
 // "MatchServerPort", "P2PPort"); the library's port 3594 by default.

@@ -159,11 +159,11 @@ protected:
         m_scene->Open();
         s_questions.clear();
         s_answer = 0;
-        SetFunctionMenuQuestion(&RecordQuestion);
+        ScriptedUi().onQuestion = [](int id) { return RecordQuestion(id) != 0; };
     }
     void TearDown() override
     {
-        SetFunctionMenuQuestion(nullptr);
+        ScriptedUi().onQuestion = nullptr;
         CBtlIninMenu* menu = GetDelegationMenu();
         if (menu->m_built != 0) {
             menu->ReleaseSprite();
@@ -1400,10 +1400,10 @@ TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirec
     // The function menu hides it while it stands, and the paused battle shows it again at once.
     static bool s_shownUnderMenu = true;
     s_shownUnderMenu = true;
-    SetFunctionMenuQuestion([](int) {
+    ScriptedUi().onQuestion = [](int) {
         s_shownUnderMenu = GetPausePicture().IsVisible();
-        return 0;
-    });
+        return false;
+    };
     const auto at = [&](int button) {
         return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100, (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
     };
@@ -1417,7 +1417,7 @@ TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirec
     EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
     EXPECT_FALSE(s_shownUnderMenu) << "hidden under the menu";
     EXPECT_TRUE(picture.IsVisible()) << "the battle is still paused";
-    SetFunctionMenuQuestion(&RecordQuestion);
+    ScriptedUi().onQuestion = [](int id) { return RecordQuestion(id) != 0; };
 
     // A new screen layout centres it again; unpaused, it goes.
     const_cast<CImageSprite&>(picture).m_x += 37;
