@@ -1,5 +1,6 @@
 #include "battle/sim/map/map_objects.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,47 @@ TEST_F(MapObjectsTest, RecordFilesAreCheckedBeforeUse)
     m_manager->ComputeReducedRecords(1920);
     EXPECT_EQ(m_manager->m_records[0].reducedX, 100 * 1920 / 3072);
     EXPECT_EQ(m_manager->m_records[0].reducedHeight, 48 * 1680 / 2688);
+}
+
+TEST_F(MapObjectsTest, RecordsOffTheWorldAreRefused)
+{
+    struct Case {
+        int cellX, cellY;
+        uint32_t imageX, imageY;
+        int accepted;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 200, 1},
+        {255, 255, 100, 200, 1},
+        {256, 10, 100, 200, 0},
+        {10, 256, 100, 200, 0},
+        {-1, 10, 100, 200, 0},
+        {10, -1, 100, 200, 0},
+        {41944, 10, 100, 200, 0}, // past what a position of the cell can hold
+        {INT32_MAX, INT32_MIN, 100, 200, 0},
+        {10, 10, 0x80000000u, 200, 0}, // a picture corner that would overflow when moved
+        {10, 10, 100, 0x7FFFFFFFu, 0},
+        {10, 10, uint32_t(-40), uint32_t(-6), 1},
+    };
+    for (const Case& c : cases) {
+        for (int kind : {2, 22, 40}) { // a fort, a gate, a plain object
+            std::vector<uint8_t> file = RecordFile({{40, 70, 70}, {kind, c.cellX, c.cellY}}, 2);
+            const size_t image = 12 + 64 + 16;
+            for (int i = 0; i < 4; ++i) {
+                file[image + i] = uint8_t(c.imageX >> (8 * i));
+                file[image + 4 + i] = uint8_t(c.imageY >> (8 * i));
+            }
+            SCOPED_TRACE(::testing::Message() << "cell " << c.cellX << "," << c.cellY << " picture " << int32_t(c.imageX)
+                                              << "," << int32_t(c.imageY) << " kind " << kind);
+            ASSERT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), c.accepted);
+            EXPECT_EQ(m_manager->m_recordCount, c.accepted ? 2 : 0);
+            if (c.accepted) {
+                m_manager->ComputeReducedRecords(1920);
+                EXPECT_TRUE(m_manager->CreateObjects());
+                m_manager->DeleteObjects();
+            }
+        }
+    }
 }
 
 TEST_F(MapObjectsTest, ObjectsAreMadeFromTheRecords)

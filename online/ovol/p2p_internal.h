@@ -53,6 +53,7 @@ struct P2PConnection {
     uint32_t peerAcknowledged;
     uint32_t sendBase;
     uint32_t receiveNext;
+    uint32_t receiveStart; // the peer's first sequence: where the reader's count of delivered bytes starts
     OvolNetAddress peer;
     uint16_t peerPortId;
     uint16_t localPortId;
@@ -133,6 +134,8 @@ bool DecryptPacketBody(const uint8_t salt[kSaltBytes], uint8_t* data, size_t len
 bool ComputePacketMac(uint8_t out[kMacBytes], const uint8_t* data, size_t length);
 bool VerifyPacketMac(const uint8_t expected[kMacBytes], const uint8_t* data, size_t length);
 bool FillSalt(uint8_t salt[kSaltBytes]);
+// Whether a received packet's payload passes the protection its flags name (true without a MAC).
+bool P2PPayloadAuthentic(const uint8_t* data, int length);
 
 // Tests: the UDP port of the shared socket (host order; 0 lets the system choose) and a filter
 // that sees every datagram sent, answering false to drop it.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "host/bytes.h"
 #include "host/net_socket.h"
@@ -296,6 +297,28 @@ int _SocketP2PSendTo(const uint8_t* header, const uint8_t* payload, int length, 
     return length;
 }
 
+bool P2PPayloadAuthentic(const uint8_t* data, int length)
+{
+    const uint8_t security = data[2];
+    if ((security & kSecurityMac) == 0) {
+        return true;
+    }
+    int offset = data[1];
+    std::vector<uint8_t> body(data + offset, data + length);
+    size_t at = 0;
+    if (security & kSecurityEncrypt) {
+        if (body.size() < size_t(kSaltBytes) ||
+            !DecryptPacketBody(body.data(), body.data() + kSaltBytes, body.size() - kSaltBytes)) {
+            return false;
+        }
+        at = kSaltBytes;
+    }
+    if (body.size() - at < size_t(kMacBytes)) {
+        return false;
+    }
+    return VerifyPacketMac(body.data() + at, body.data() + at + kMacBytes, body.size() - at - kMacBytes);
+}
+
 int P2PSendDatagram(int index, const void* data, int length, const OvolNetAddress& peer, uint16_t portId)
 {
     P2PLock lock;
@@ -459,11 +482,15 @@ int SocketRecvFromExP2P(int index, void* buffer, int size, OvolNetAddress* addre
         } else {
             bool deliver = true;
             if (stream) {
-                int32_t d = int32_t(*delivered - p->sequence);
-                if (d < 0) {
+                // Counted from the peer's first sequence, which need not be 0; modulo 2^32.
+                const uint32_t start = c != nullptr ? c->receiveStart : 0;
+                const uint32_t d = *delivered + start - p->sequence;
+                if (d > uint32_t(kMaxDatagram)) {
                     deliver = false; // beyond what was delivered: it comes again
+                } else if (int(d) >= total - offset) {
+                    deliver = false; // all of it delivered before
                 } else {
-                    offset += d;
+                    offset += int(d);
                 }
             }
             int n = total - offset;

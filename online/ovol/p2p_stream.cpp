@@ -66,7 +66,8 @@ void SendRstTo(const uint8_t* packet, uint32_t address, uint16_t port)
     answer.localPortId = ReadPortId(packet + 6);
     answer.peerPortId = ReadPortId(packet + 4);
     uint8_t header[kP2PHeaderStream];
-    BuildHeader(answer, kRst, 0, header);
+    // At the sequence the packet acknowledged: the one its sender takes as in its window.
+    BuildHeader(answer, kRst, host::ReadBE32(packet + 12), header);
     _SocketP2PSendTo(header, nullptr, 0, answer.peer);
 }
 
@@ -134,6 +135,17 @@ P2PConnection* P2PFindConnectionForSyn(const uint8_t* packet, uint32_t address, 
     return AppendConnection(true);
 }
 
+// An RST or FIN ends the stream only at a sequence the peer can have sent: between what we took and
+// what it may still have unacknowledged. A forged one from the peer's address must know the window.
+bool InReceiveWindow(const P2PConnection& c, const uint8_t* data)
+{
+    if (c.state == kSynSent || c.state == kSynReceived) {
+        return true; // no stream yet to lose
+    }
+    const uint32_t d = host::ReadBE32(data + 8) - c.receiveNext;
+    return d <= kMaxUnacked;
+}
+
 int PayloadLength(const uint8_t* data, int length)
 {
     int n = length - data[1];
@@ -166,8 +178,10 @@ void HandleEstablished(P2PConnection* c, const uint8_t* data, int length, uint32
         uint32_t sequence = host::ReadBE32(data + 8);
         int payload = PayloadLength(data, length);
         uint32_t end = sequence + uint32_t(payload);
-        // Only new bytes move the window: a stale duplicate never takes it back.
-        if (int32_t(sequence - c->receiveNext) <= 0 && int32_t(end - c->receiveNext) > 0) {
+        // Only new bytes move the window: a stale duplicate never takes it back. The payload's own
+        // protection is checked first: a forged packet must not move it past what the peer sends.
+        if (int32_t(sequence - c->receiveNext) <= 0 && int32_t(end - c->receiveNext) > 0 &&
+            data[2] == c->security && P2PPayloadAuthentic(data, length)) {
             c->receiveNext = end;
             _SocketP2PHandleReceiveData(data, length, address, port);
         }
@@ -179,7 +193,7 @@ void HandleEstablished(P2PConnection* c, const uint8_t* data, int length, uint32
         SetState(c, kClosed);
         return;
     }
-    if ((control & kFin) != 0 && (control & kAck) == 0) {
+    if ((control & kFin) != 0 && (control & kAck) == 0 && InReceiveWindow(*c, data)) {
         SetState(c, kCloseWait);
         P2PSendControl(c, kFin | kAck);
     }
@@ -210,6 +224,7 @@ bool HandlePacket(P2PConnection* c, const uint8_t* data, int length, uint32_t ad
         r->sendBase = 0;
         r->unacknowledged = 0;
         r->receiveNext = host::ReadBE32(data + 8);
+        r->receiveStart = r->receiveNext;
         SetState(r, kSynReceived);
         P2PSendControl(r, kSyn | kAck);
         return true;
@@ -227,7 +242,10 @@ bool HandlePacket(P2PConnection* c, const uint8_t* data, int length, uint32_t ad
     if (!P2PMatchConnection(*c, data, address, port)) {
         return false;
     }
-    if (control & kRst) {
+    if ((control & kRst) != 0) {
+        if (!InReceiveWindow(*c, data)) {
+            return true; // forged or stale: the stream goes on
+        }
         SetState(c, kClosed);
     }
     switch (c->state) {
@@ -247,6 +265,7 @@ bool HandlePacket(P2PConnection* c, const uint8_t* data, int length, uint32_t ad
     case kSynSent:
         if ((control & kSyn) != 0 && ack) {
             c->receiveNext = host::ReadBE32(data + 8);
+            c->receiveStart = c->receiveNext;
             c->peerAcknowledged = host::ReadBE32(data + 12);
             c->state = kEstablished;
             c->stateTime = 0;

@@ -331,8 +331,8 @@ TEST_F(RefServiceTest, EveryMethodOfTheTableAnswersWithItsRecord)
         auto call = FindCall(m.code);
         int sent = call != nullptr ? call(m_doc) : m_doc.SendPlainCall(m.code);
         ASSERT_EQ(sent, 0) << m.fullName;
-        // Whether a match still stands is asked only of a made match: here none is made.
-        const bool refused = m.code == kReadyUserMatchCode;
+        // Whether a match still stands, and its result, are asked only of a made match: here none is made.
+        const bool refused = m.code == kReadyUserMatchCode || std::string(m.fullName) == "qorvu.endUserMatch";
         CNetRecord* r = WaitResult(m.kind, refused ? 0 : 1);
         if (refused) {
             EXPECT_NE(dynamic_cast<CNetFaultData*>(r), nullptr) << m.fullName;

@@ -5,6 +5,7 @@ Users, decks, cards, matches, rankings and notices live in an SQLite file. Stand
 
   refservice.py --cert cert.pem --key key.pem --db service.db [--port 0] [--port-file F]
                 [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
+                [--socket-timeout S] [--session-ttl S]
 
 --port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
 after 60 s or --stall-ms (time-out tests); --drop closes the connection without an answer for METHOD.
@@ -16,6 +17,7 @@ import hmac
 import http.server
 import os
 import secrets
+import socket
 import sqlite3
 import ssl
 import struct
@@ -26,6 +28,14 @@ import xmlrpc.client
 import xmlrpc.server
 
 MAX_BODY = 1 << 20
+# A connection that sends nothing for this long (the handshake, a request line, a body) is closed.
+SOCKET_TIMEOUT = 20
+# A session unused for this long is gone: its token no longer works.
+SESSION_TTL = 30 * 60
+# Wrong passwords for one citizen ID from one address: after this many, each further one locks the
+# pair out for twice as long as the last, up to the ceiling.
+FREE_TRIES = 5
+LOCK_FIRST, LOCK_CEILING = 2, 15 * 60
 # The fame a user match moves: won, lost.
 FAME_WIN, FAME_LOSS = 150, 60
 MATCH_MENU_TEXT = ("本日の対戦所は開いています。\n"
@@ -259,7 +269,10 @@ class Store:
 class Service:
     def __init__(self, store, stall, drop):
         self.store = store
-        self.sessions = {}  # token -> {"user": id or None, "logged_in": bool}
+        self.sessions = {}  # token -> {"user": id or None, "logged_in": bool, "address", "used"}
+        self.session_ttl = SESSION_TTL
+        self.sessions_lock = threading.Lock()
+        self.failures = {}  # (citizen ID, address) -> (wrong passwords in a row, locked until)
         self.stall = set(stall)
         self.stall_seconds = 60
         self.drop = set(drop)
@@ -271,20 +284,53 @@ class Service:
         self.ended = {}  # user id -> the last match whose result the user sent
 
     # ---- presence ----
-    def presence(self, call, token, params):
+    def session(self, token, address):
+        """The live session of the token, used from the address it was opened from; else None. Using
+        it keeps it alive."""
+        now = time.monotonic()
+        with self.sessions_lock:
+            for t in [t for t, s in self.sessions.items() if now - s["used"] > self.session_ttl]:
+                del self.sessions[t]
+            session = self.sessions.get(token)
+            if session is None or session["address"] != address:
+                return None
+            session["used"] = now
+            return session
+
+    def presence(self, call, token, params, address=""):
         if call == "rl-register":
             token = secrets.token_hex(16)
-            self.sessions[token] = {"user": None, "logged_in": False}
+            with self.sessions_lock:
+                self.sessions[token] = {"user": None, "logged_in": False, "address": address,
+                                        "used": time.monotonic()}
             return {"st": 200, "tx": "", "sid": token}
-        if token not in self.sessions:
+        if self.session(token, address) is None:
             return {"st": 401, "tx": "no session"}
         if call == "rl-unregister":
-            del self.sessions[token]
+            with self.sessions_lock:
+                self.sessions.pop(token, None)
         return {"st": 200, "tx": ""}
 
+    def authenticate(self, citizen_id, password, address):
+        key = (citizen_id, address)
+        now = time.monotonic()
+        with self.sessions_lock:
+            fails, locked_until = self.failures.get(key, (0, 0))
+        if now < locked_until:
+            raise Fault(1004, "パスワードの誤りが続いたため、しばらく認証できません")
+        uid = self.store.check(citizen_id, password)
+        with self.sessions_lock:
+            if uid is None:
+                fails += 1
+                lock = 0 if fails < FREE_TRIES else min(LOCK_FIRST << min(fails - FREE_TRIES, 20), LOCK_CEILING)
+                self.failures[key] = (fails, now + lock)
+            else:
+                self.failures.pop(key, None)
+        return uid
+
     # ---- log-in phases and game methods ----
-    def call(self, token, method, params):
-        session = self.sessions.get(token)
+    def call(self, token, method, params, address=""):
+        session = self.session(token, address)
         if session is None:
             raise Fault(1000, "セッションがありません")
         arg = params[0] if params else ""
@@ -297,9 +343,12 @@ class Service:
             notices = [r[0] for r in self.store.query("SELECT body FROM notices ORDER BY id")]
             return {"ok": 1, "mg": NOTICE_SEPARATOR.join(notices)}
         if name == "authentication":
-            uid = self.store.check(str(arg.get("id", "")), str(arg.get("pw", "")))
+            uid = self.authenticate(str(arg.get("id", "")), str(arg.get("pw", "")), address)
             if uid is None:
                 raise Fault(1001, "市民IDまたはパスワードが違います")
+            # A session belongs to the first user it was authenticated as.
+            if session["user"] is not None and session["user"] != uid:
+                raise Fault(1003, "このセッションは別の市民IDで認証されています")
             session["user"] = uid
             return {"wn": [uid, 1], "mg": "認証しました",
                     "ac": [{"pc": pc, "ax": 1, "ac": "match.local", "st": 1, "et": ""} for pc in PRODUCT_CODES]}
@@ -400,6 +449,18 @@ class Service:
         dt = dt.data if isinstance(dt, xmlrpc.client.Binary) else b""
         # The message: the winner's user id, 4 zero bytes, then the 288-byte result record.
         winner = struct.unpack_from("<I", dt, 0)[0] if record and len(dt) >= 4 else 0
+        if record:
+            with self.pairing:
+                match = self.matches.get(uid)
+                sent = self.ended.get(uid)
+            if match is None:
+                # A result without a match made counts nothing; a repeat of the one already sent
+                # answers as its confirmation.
+                if sent is not None and uid in sent["results"]:
+                    return self.m_endUserMatch(uid, arg, record=False)
+                raise Fault(4, "対戦相手との対戦は成立していません")
+            if winner not in (0, uid, match["peer"]):
+                raise Fault(FAULT_BAD_ARGUMENT, "the winner is neither side of the match")
         row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
         fame = struct.unpack_from("<i", row, 140)[0]
         change = FAME_WIN if winner == uid else (-FAME_LOSS if winner != 0 else 0)
@@ -588,8 +649,12 @@ class Service:
         return {"rt": 0}
 
     def m_endCpuMatch(self, uid, arg):
-        self.store.execute("UPDATE matches SET result = 1, ended = ? WHERE user_id = ? AND ended = 0",
-                           (int(time.time()), uid))
+        # Only a started match against the computer ends, and each one once.
+        cur = self.store.execute("UPDATE matches SET result = 1, ended = ? WHERE id = (SELECT id FROM matches"
+                                 " WHERE user_id = ? AND rival_id = 0 AND result = -1 AND ended = 0 LIMIT 1)",
+                                 (int(time.time()), uid))
+        if cur.rowcount != 1:
+            raise Fault(4, "練習対戦は始まっていません")
         self.store.execute("UPDATE users SET wins = wins + 1 WHERE id = ?", (uid,))
         self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
         # The same block as a user match's end: it goes over the head of the user's own record.
@@ -725,6 +790,8 @@ class Service:
         owned = {r[0]: r for r in self.card_rows(uid)}
         if base not in owned or any(k not in owned or k == base for k in keys):
             raise Fault(3, "compose names a card the user does not hold")
+        if len(set(keys)) != len(keys):
+            raise Fault(FAULT_BAD_ARGUMENT, "compose names one material twice")
         # Every material gives 50 experience; the materials are used up. Always a reinforcement.
         self.store.execute("UPDATE cards SET experience = experience + ? WHERE id = ?", (50 * len(keys), base))
         for k in keys:
@@ -771,6 +838,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(413)
             return
         body = self.rfile.read(length)
+        if len(body) != length:
+            self.close_connection = True
+            return
         try:
             params, method = xmlrpc.client.loads(body)
         except Exception:
@@ -791,9 +861,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if method in SYSTEM_METHODS:
                 result = self.service.system(method, params)
             elif call == "rl-rpc":
-                result = self.service.call(token, method, params)
+                result = self.service.call(token, method, params, self.client_address[0])
             elif call in ("rl-register", "rl-keepalive", "rl-unregister"):
-                result = self.service.presence(call, token, params)
+                result = self.service.presence(call, token, params, self.client_address[0])
             else:
                 self.send_error(404)
                 return
@@ -812,6 +882,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
 
+class TlsServer(http.server.ThreadingHTTPServer):
+    """Takes plain connections on the serving thread; each one's TLS handshake, and everything after,
+    runs on its own thread under a time-out, so a client that stalls holds only its own connection."""
+
+    daemon_threads = True
+    context = None
+    timeout_seconds = SOCKET_TIMEOUT
+
+    def finish_request(self, request, client_address):
+        request.settimeout(self.timeout_seconds)
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            request.close()
+            return
+        try:
+            self.RequestHandlerClass(tls, client_address, self)
+        except OSError:
+            pass  # the client went quiet or away: only its own connection ends
+        finally:
+            try:
+                tls.shutdown(socket.SHUT_WR)  # the answer first, before a close that drops unread input
+            except OSError:
+                pass
+            tls.close()
+
+    def shutdown_request(self, request):
+        try:
+            request.close()  # already closed by its thread when the handshake took it over
+        except OSError:
+            pass
+
+    def handle_error(self, request, client_address):
+        print("refservice: a connection failed: %s" % sys.exc_info()[0].__name__, file=sys.stderr, flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert", required=True)
@@ -826,6 +932,9 @@ def main():
     ap.add_argument("--stall-ms", type=int, default=60000, help="how long --stall holds an answer")
     ap.add_argument("--files", help="folder served under /files/ (update downloads)")
     ap.add_argument("--stage", type=int, choices=range(3), help="every match on this special field")
+    ap.add_argument("--socket-timeout", type=float, default=SOCKET_TIMEOUT,
+                    help="seconds a connection may stay silent before it is closed")
+    ap.add_argument("--session-ttl", type=float, default=SESSION_TTL, help="seconds an unused session lives")
     args = ap.parse_args()
 
     store = Store(args.db)
@@ -835,12 +944,14 @@ def main():
     Handler.service.files = args.files
     Handler.service.stall_seconds = args.stall_ms / 1000
     Handler.service.stage = args.stage
-    server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
-    server.daemon_threads = True
+    Handler.service.session_ttl = args.session_ttl
+    Handler.timeout = args.socket_timeout
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.minimum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    TlsServer.context = context
+    TlsServer.timeout_seconds = args.socket_timeout
+    server = TlsServer((args.host, args.port), Handler)
     if args.port_file:
         tmp = args.port_file + ".tmp"
         with open(tmp, "w") as f:

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -254,6 +255,9 @@ void CBtlObjManager::ReleaseSprites()
     m_spriteAllocator = nullptr;
 }
 
+// How far from the map picture's corner a record's picture may lie.
+constexpr int32_t kMaxRecordPictureOffset = 1 << 16;
+
 int CBtlObjManager::ParseRecords(const uint8_t* data, uint32_t size)
 {
     m_recordCount = 0;
@@ -282,6 +286,18 @@ int CBtlObjManager::ParseRecords(const uint8_t* data, uint32_t size)
         record.baseImage = int32_t(ReadLE32(r + 48));
         // Sizes beyond the picture are refused: they would make surfaces of any size.
         if (record.width < 0 || record.height < 0 || record.width > 4096 || record.height > 4096) {
+            return 0;
+        }
+        // An object stands on the world's cells and its picture near the map's: anything else would
+        // overflow the position and picture arithmetic of the objects made from it.
+        if (record.cellX < 0 || record.cellX >= kWorldCellCount || record.cellY < 0 ||
+            record.cellY >= kWorldCellCount || record.imageX < -kMaxRecordPictureOffset ||
+            record.imageX > kMaxRecordPictureOffset || record.imageY < -kMaxRecordPictureOffset ||
+            record.imageY > kMaxRecordPictureOffset) {
+            char line[120];
+            FormatTextBounded(line, int(sizeof(line)), "battle objects: record %d lies off the map (cell %d, %d)\n",
+                              int(k), record.cellX, record.cellY);
+            LogLine(line);
             return 0;
         }
     }

@@ -393,4 +393,124 @@ TEST_F(P2PTest, StrayControlPacketsAndForeignSourcesAreIgnored)
     EXPECT_EQ(n, 2);
 }
 
+// The last data packet the client sent, as it went out.
+std::vector<uint8_t> LastDataPacket(const std::vector<std::vector<uint8_t>>& sent)
+{
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+        if (it->size() > 16 && (*it)[0] == kSocketTypeP2PStream && ((*it)[3] & kPsh) != 0) {
+            return *it;
+        }
+    }
+    return {};
+}
+
+void PutBE32(std::vector<uint8_t>& d, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        d[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    }
+}
+
+uint32_t GetBE32(const std::vector<uint8_t>& d, size_t at)
+{
+    return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+}
+
+TEST_F(P2PTest, ForgedAndReplayedPacketsFromThePeersAddressDoNotEndTheStream)
+{
+    int client = -1, server = -1;
+    Connect(true, &client, &server);
+    ASSERT_GE(client, 0);
+    char buffer[256];
+    ASSERT_EQ(SocketSend(client, "hello", 5), 5);
+    ASSERT_EQ(ReadWithin(server, buffer, sizeof(buffer), 3000), 5);
+    const std::vector<uint8_t> hello = LastDataPacket(Sent());
+    ASSERT_FALSE(hello.empty());
+    const uint32_t next = GetBE32(hello, 8) + 5;
+
+    std::vector<std::vector<uint8_t>> forged;
+    // RSTs and FINs at sequences the peer never reached, or long behind.
+    for (uint32_t sequence : {next + 70000u, next - 70000u, 0x80000000u + next}) {
+        for (uint8_t control : {kRst, uint8_t(kRst | kAck), kFin}) {
+            std::vector<uint8_t> d(hello.begin(), hello.begin() + 16);
+            d[3] = control;
+            PutBE32(d, 8, sequence);
+            forged.push_back(d);
+        }
+    }
+    // Data at the next sequence whose payload does not pass its MAC, and with other protection flags.
+    std::vector<uint8_t> bad = hello;
+    PutBE32(bad, 8, next);
+    bad.back() ^= 0x5A;
+    forged.push_back(bad);
+    bad = hello;
+    PutBE32(bad, 8, next);
+    bad[2] = 0;
+    forged.push_back(bad);
+    forged.push_back(hello); // a replay
+    for (const auto& d : forged) {
+        Inject(d);
+    }
+    EXPECT_EQ(ReadWithin(server, buffer, sizeof(buffer), 200), 0) << "nothing forged is read";
+    ASSERT_EQ(SocketSend(client, "world", 5), 5);
+    int n = ReadWithin(server, buffer, sizeof(buffer), 3000);
+    ASSERT_EQ(n, 5) << "the stream goes on";
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    ASSERT_EQ(SocketSend(server, "back", 4), 4);
+    EXPECT_EQ(ReadWithin(client, buffer, sizeof(buffer), 3000), 4);
+}
+
+// A peer whose SYN starts at any sequence, also near and past 2^31 and across the wrap: the accepted
+// stream delivers from there.
+TEST_F(P2PTest, AStreamStartsAtTheSequenceItsSynNames)
+{
+    const uint32_t starts[] = {5u, 0x7FFFFFFEu, 0x80000000u, 0xFFFFFFFCu};
+    uint16_t fakePort = 0xC123;
+    for (uint32_t start : starts) {
+        SCOPED_TRACE(start);
+        int listener = SocketCreate(kSocketTypeP2PStream);
+        ASSERT_GE(listener, 0);
+        ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
+        ASSERT_EQ(SocketListen(listener, 1), 0);
+        ++fakePort;
+        std::vector<uint8_t> syn = {kSocketTypeP2PStream, 16, 0, kSyn, uint8_t(fakePort >> 8), uint8_t(fakePort), 0xD0,
+                                    0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+        PutBE32(syn, 8, start);
+        Inject(syn);
+        std::vector<uint8_t> ack = syn;
+        ack[3] = kAck;
+        PutBE32(ack, 12, 0);
+        Inject(ack);
+        int accepted = -1;
+        uint32_t begin = host::GetTickCountMs();
+        while (accepted < 0 && host::GetTickCountMs() - begin < 3000) {
+            accepted = SocketAccept(listener, nullptr, nullptr);
+            host::Sleep(2);
+        }
+        ASSERT_GE(accepted, 0);
+        std::string sent;
+        uint32_t sequence = start;
+        for (const char* part : {"abc", "defgh", "ij"}) {
+            std::vector<uint8_t> data = ack;
+            data[3] = kPsh | kAck;
+            PutBE32(data, 8, sequence);
+            data.insert(data.end(), part, part + std::strlen(part));
+            Inject(data);
+            Inject(data); // a duplicate is not read twice
+            sequence += uint32_t(std::strlen(part));
+            sent += part;
+        }
+        std::string received;
+        char buffer[64];
+        int n = 0;
+        while ((n = ReadWithin(accepted, buffer, sizeof(buffer), 300)) > 0) {
+            received.append(buffer, size_t(n));
+        }
+        EXPECT_GE(n, 0);
+        EXPECT_EQ(received, sent);
+        SocketClose(accepted);
+        SocketClose(listener);
+    }
+}
+
 } // namespace

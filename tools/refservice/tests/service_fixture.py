@@ -54,9 +54,11 @@ class RunningService:
         self.stderr.seek(0)
         return self.stderr.read()
 
-    def post(self, path, body, headers=None, length=None):
-        """Raw POST: (HTTP status, body bytes). A dropped connection raises."""
-        c = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.context, timeout=20)
+    def post(self, path, body, headers=None, length=None, source=None, timeout=20):
+        """Raw POST: (HTTP status, body bytes). A dropped connection raises. source: the loopback address
+        to call from."""
+        c = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.context, timeout=timeout,
+                                        source_address=(source, 0) if source else None)
         try:
             c.putrequest("POST", path)
             c.putheader("Content-Type", "text/xml")
@@ -105,18 +107,20 @@ def encode_call(method, params):
 class Session:
     """One logged-in user."""
 
-    def __init__(self, service):
+    def __init__(self, service, citizen_id=CITIZEN_ID, password=PASSWORD, source=None, log_in=True):
         self.service = service
+        self.source = source
         self.token = ""
         self.token = self.call("rl-register", "rl-register", ())["sid"]
-        self.call("rl-rpc", "qorvu.negotiation", ({},))
-        self.call("rl-rpc", "qorvu.authentication", ({"id": CITIZEN_ID, "pw": PASSWORD},))
-        self.call("rl-rpc", "qorvu.login", ({"ac": CITIZEN_ID},))
+        if log_in:
+            self.call("rl-rpc", "qorvu.negotiation", ({},))
+            self.call("rl-rpc", "qorvu.authentication", ({"id": citizen_id, "pw": password},))
+            self.call("rl-rpc", "qorvu.login", ({"ac": citizen_id},))
 
     def raw(self, path, method, params):
         """The parsed answer, or the xmlrpc.client.Fault it carried (returned, not raised)."""
         body = encode_call(method, params)
-        status, data = self.service.post("/" + path, body, {"X-Rl-Session": self.token})
+        status, data = self.service.post("/" + path, body, {"X-Rl-Session": self.token}, source=self.source)
         if status != 200:
             raise RuntimeError("%s: HTTP %d" % (method, status))
         try:
