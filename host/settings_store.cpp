@@ -318,7 +318,7 @@ std::string Serialize(const Store& store)
     static const char kHex[] = "0123456789abcdef";
     std::string out = std::string(kHeader) + "\n";
     for (const Key& k : store) {
-        out += "[" + Escape(k.path) + "]\n";
+        out.append("[").append(Escape(k.path)).append("]\n"); // appended: GCC -O3 misreads "[" + string as overlapping
         for (const Value& v : k.values) {
             out += Escape(v.name) + "=";
             if (v.type == REG_DWORD && v.data.size() == 4) {

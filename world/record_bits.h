@@ -90,9 +90,14 @@ public:
     void SetText(int offset, int size, const char* text) const
     {
         int i = 0;
+        // GCC's bounds check at -O3 unrolls the copy over the field's size and misses the stop at
+        // the text's zero: a short literal is never read past its end.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
         for (; i < size - 1 && text != nullptr && text[i] != '\0'; ++i) {
             m_bytes[offset + i] = uint8_t(text[i]);
         }
+#pragma GCC diagnostic pop
         for (; i < size; ++i) {
             m_bytes[offset + i] = 0;
         }

@@ -470,7 +470,8 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
     } else {
         figures = 1;
     }
-    for (int i = 0; i < figures; ++i) {
+    // The count comes from the soldier type; the array's own size is the bound the loop can trust.
+    for (int i = 0; i < figures && i < kMaxSoldierFigures; ++i) {
         const BattlePoint p = m_figures[i].point;
         const BattlePoint target = kind == 6 ? at : Add(p, delta);
         LaunchProjectileKind(kind, p, target, colour, (kind == 2 || kind == 3) && i > 0 ? 1 : 0);

@@ -108,7 +108,7 @@ TEST(FormatTextTest, GameConversions)
         {"%m", 0, "0文"},
         {"%m", -37, " -3貫700文"},
         {"%M", 37, Wide("3") + "貫" + Wide("700") + "文"},
-        {"%M", -7, "\x7C" + Wide("700") + "文"},
+        {"%M", -7, std::string("\x7C").append(Wide("700")).append("文")},
         {"%10m", 37, "  3貫700文"}, // the width counts the bytes of the text
         {"%t", 123456, "12万3456"},
         {"%t", 120000, "12万"},

@@ -258,7 +258,7 @@ TEST_F(RankDialogTest, EachChangedOfficerHasARowOfHisValuesThenAndNow)
     RankRowTexts raised;
     FormatRankChangeRow(*dialog->GetEntry(1), &raised);
     const std::string troops = std::string(raised.columns[3]);
-    EXPECT_EQ(troops.substr(0, 5), (troops2 < 10000 ? " " : "") + std::to_string(troops2)) << troops;
+    EXPECT_EQ(troops.substr(0, 5), std::string(troops2 < 10000 ? " " : "").append(std::to_string(troops2))) << troops;
     dialog->SetRankChange(3, 2); // undone: no rows are left
     dialog->UpdateControls();
     EXPECT_EQ(dialog->GetEntryCount(), 0);

@@ -138,7 +138,7 @@ std::string SourceError::Text() const
 {
     std::string s = file;
     if (line > 0) {
-        s += ":" + std::to_string(line);
+        s.append(":").append(std::to_string(line)); // appended: GCC -O3 misreads ":" + string as overlapping
     }
     s += ": ";
     if (!field.empty()) {

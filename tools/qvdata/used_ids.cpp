@@ -778,7 +778,7 @@ std::string BlankCommentsAndLiterals(const std::string& in)
             if (paren == std::string::npos) {
                 break;
             }
-            const std::string close = ")" + in.substr(i + 2, paren - i - 2) + "\"";
+            const std::string close = std::string(")").append(in, i + 2, paren - i - 2).append("\"");
             size_t end = in.find(close, paren);
             end = end == std::string::npos ? in.size() : end + close.size();
             blank(i + 1, end);

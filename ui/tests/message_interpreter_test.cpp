@@ -79,7 +79,7 @@ TEST_F(MessageTest, ExpandsEveryTextKind)
     std::string source;
     int id = 0;
     for (const ExpandCase& c : kExpandCases) {
-        source += "@" + std::to_string(id++) + "\n" + c.body + "\n";
+        source.append("@").append(std::to_string(id++)).append("\n").append(c.body).append("\n");
     }
     Load(source);
     id = 0;
