@@ -115,7 +115,7 @@ TEST_F(SavedataLoadDialogTest, ThirtySlotsAreListedWithTheirSummariesThoughStray
         ASSERT_NE(view->m_slotButtons[s], nullptr);
         EXPECT_EQ(view->m_slotButtons[s]->IsVisible(), s / 5 == 3) << "slot " << s;
         const std::string text = view->GetSlotButtonText(s);
-        char number[4] = {};
+        char number[12] = {}; // room for any int: GCC checks the format against the type, not the slot range
         std::snprintf(number, sizeof number, "%2d", s + 1);
         EXPECT_EQ(text.rfind(number, 0), 0u) << text;
         EXPECT_NE(text.find(GetSaveSlotEntry(s).header.GetRulerName()), std::string::npos) << text;
