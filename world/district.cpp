@@ -493,7 +493,7 @@ int CDistrict::CalcFoodReserveNeed(const int* knownIncome) const
     return m_cityCount * std::min(GetAdjustParamValue(80), o) / cities - income - growth;
 }
 
-void CDistrict::ChooseCommander(int flag, int context)
+void CDistrict::ChooseCommander(int flag, int /*context*/)
 {
     std::array<int, kCityCount> governors{};
     int count = 0;
