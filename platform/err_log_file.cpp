@@ -12,13 +12,23 @@ void CErrLogFile::WriteLine(const char* text)
     host::GetLocalTime(&now);
     char prefix[260];
     int n = FormatLogLinePrefix(prefix, sizeof prefix, now.month, now.day, now.hour, now.minute, now.second);
+    const char* body = text != nullptr ? text : "";
+    const uint32_t length = uint32_t(TextLength(body));
+    // A line is a line whether or not its caller ended it.
+    const bool ended = length != 0 && body[length - 1] == '\n';
     if (m_file.IsOpen() == 0) {
         host::WriteStandardError(prefix);
-        host::WriteStandardError(text != nullptr ? text : "");
+        host::WriteStandardError(body);
+        if (!ended) {
+            host::WriteStandardError("\n");
+        }
         return;
     }
     m_file.Write(prefix, uint32_t(n), nullptr);
-    m_file.Write(text != nullptr ? text : "", uint32_t(TextLength(text)), nullptr);
+    m_file.Write(body, length, nullptr);
+    if (!ended) {
+        m_file.Write("\n", 1, nullptr);
+    }
 }
 
 int FormatLogLinePrefix(char* out, int size, int month, int day, int hour, int minute, int second)

@@ -334,8 +334,9 @@ void CDistrict::CollectForceSkills(bool* flags) const
         for (int c = 0; c < districts[d]->GetCityCount(); ++c) {
             CPerson* const* list = districts[d]->GetCities()[c]->GetPersonList(kCityListServing);
             for (int k = 0; list[k] != nullptr; ++k) {
+                const uint32_t mask = list[k]->GetSkillMask();
                 for (int s = 0; s < 20; ++s) {
-                    flags[s] = flags[s] || list[k]->HasSkill(s);
+                    flags[s] = flags[s] || (mask >> s & 1u) != 0;
                 }
             }
         }
@@ -350,8 +351,9 @@ bool CDistrict::HasSkillForceLacks(int personId) const
     }
     bool flags[20];
     CollectForceSkills(flags);
+    const uint32_t mask = person->GetSkillMask();
     for (int s = 0; s < 20; ++s) {
-        if (!flags[s] && person->HasSkill(s)) {
+        if (!flags[s] && (mask >> s & 1u) != 0) {
             return true;
         }
     }

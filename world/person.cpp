@@ -86,6 +86,28 @@ bool CPerson::HasSkill(int n) const
     return false;
 }
 
+uint32_t CPerson::GetSkillMask() const
+{
+    uint32_t mask = 0;
+    for (int skill = 0; skill < 20; ++skill) {
+        if (R().Word(19 + skill) != 0) {
+            mask |= 1u << skill;
+        }
+    }
+    const int id = GetId();
+    if (id == -1) {
+        return mask;
+    }
+    for (int i = 0; i < kItemCount; ++i) {
+        const CItem* item = GetItem(i);
+        const int skill = item->GetSkill();
+        if (item->GetHolderId() == id && skill >= 0 && skill < 20) {
+            mask |= 1u << skill;
+        }
+    }
+    return mask;
+}
+
 int CPerson::GetForceIndex() const
 {
     const CDistrict* district = GetDistrict(GetDistrictIndex());

@@ -93,6 +93,9 @@ public:
     // Scratch string: surname then given name.
     const char* GetFullName() const;
     bool HasSkill(int n) const;
+    // Bit n set for each skill 0-19 the person has, own or from a held item: one item scan in
+    // place of one per skill.
+    uint32_t GetSkillMask() const;
 
     // Force and office.
     int GetForceIndex() const;

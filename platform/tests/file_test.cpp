@@ -153,12 +153,13 @@ TEST_F(FileTest, LogLinesAreTimeStampedAndSilentWhileClosed)
     std::string log = OpenTestLog();
     LogLine("Close\n");
     LogLine(nullptr);
+    LogLine("unended");     // ended for its caller: the next line starts on a line of its own
     LogLine("\x95\x5C\n"); // texts go out unchanged
     CloseLogFile();
     LogLine("after\n");
     std::string text = ReadLocal("Qorvu.log");
-    // Each line: the prefix, then the text unchanged (none for a null text).
-    const char* texts[] = {"Opend\n", "Close\n", "", "\x95\x5C\n", "Close\n"};
+    // Each line: the prefix, then the text unchanged, ended by a newline (only that for a null text).
+    const char* texts[] = {"Opend\n", "Close\n", "\n", "unended\n", "\x95\x5C\n", "Close\n"};
     size_t at = 0;
     for (const char* t : texts) {
         ASSERT_TRUE(HasLinePrefix(text, at)) << text.substr(at);

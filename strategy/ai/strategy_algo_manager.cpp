@@ -1,6 +1,7 @@
 #include "strategy/ai/strategy_algo_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "game/game.h"
@@ -170,6 +171,18 @@ void CStrategyAlgoManager::BuildSituationTables(const CForce* force)
         const CHouseDesign* design = GetHouseDesign(kBaseBuildCostDesigns[i]);
         m_baseBuildCost[size_t(i)] = design == nullptr ? 0 : CHouseDesign::GetBuildCost(nullptr, design);
     }
+    // A city's strength scans every action unit; each is asked once however many hostile
+    // neighbours it borders.
+    std::array<int, kCityCount> strength{};
+    std::array<bool, kCityCount> strengthKnown{};
+    auto strengthOf = [&](const CCity* n) {
+        const size_t i = size_t(n->GetIndex());
+        if (!strengthKnown[i]) {
+            strength[i] = n->GetStrength();
+            strengthKnown[i] = true;
+        }
+        return strength[i];
+    };
     for (int c = 0; c < kCityCount; ++c) {
         const CCity* city = GetCity(c);
         if (city == nullptr) {
@@ -202,7 +215,7 @@ void CStrategyAlgoManager::BuildSituationTables(const CForce* force)
                 t.hostileBorder[size_t(c)] = 1;
                 t.weakestHostileNeighbourTroops[size_t(c)] =
                     std::min(t.weakestHostileNeighbourTroops[size_t(c)], n->GetTroops());
-                t.hostileNeighbourStrength[size_t(c)] += n->GetStrength();
+                t.hostileNeighbourStrength[size_t(c)] += strengthOf(n);
             }
             t.holdsBorderCity[size_t(f)] = 1;
         }

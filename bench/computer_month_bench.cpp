@@ -1,0 +1,180 @@
+// The computer's month at full scale: the month start and every force's turn, all forces the
+// computer's, on the default data and on the same map split into forty forces.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "game/game.h"
+#include "game/game_paths.h"
+#include "game/game_ports.h"
+#include "game/headless_run.h"
+#include "game/lnk_file.h"
+#include "game/month_turns.h"
+#include "game/new_game.h"
+#include "ovgl/system.h"
+#include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/screen/strategy_flow.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/world_links.h"
+#include "world/rules/force_end.h"
+
+namespace {
+
+constexpr size_t kBlockSize = 64u << 20;
+constexpr int kPlayerForce = 2;
+
+bool StartComputerGame(int scenario)
+{
+    static void* s_block = std::malloc(kBlockSize);
+    if (ovgl::GetSystem() == nullptr &&
+        ovgl::CreateSystem(s_block, kBlockSize, &ovgl::kEngineSystemConfig) == nullptr) {
+        return false;
+    }
+    SetModuleFolderOverride(QV_DATA_DIR);
+    InstallGameWorldHooks();
+    if (!HasStrategyAlgoManager() && !CreateStrategyAlgoManager()) {
+        return false;
+    }
+    if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(scenario) == 0) {
+        return false;
+    }
+    FixGameClock(0);
+    // The headless run answers the questions and fights the battles; the strategy AI is the
+    // game's own, not the run's scripted sorties.
+    static HeadlessRunScript s_script;
+    s_script.scenario = scenario;
+    s_script.force = kPlayerForce;
+    s_script.monthLimit = 1 << 30;
+    InstallHeadlessRun(s_script);
+    static CStrategyFlow s_flow;
+    SetStrategyFlow(&s_flow);
+    if (StartNewGame(scenario, kPlayerForce) != 1) {
+        return false;
+    }
+    GetForce(kPlayerForce)->SetPlayer(false);
+    return true;
+}
+
+int CountForces()
+{
+    int n = 0;
+    for (int f = 0; f < kForceCount; ++f) {
+        n += GetForce(f)->IsValid() ? 1 : 0;
+    }
+    return n;
+}
+
+int ServingCount(const CCity* city)
+{
+    CPerson* const* list = city->GetPersonList(kCityListServing);
+    int n = 0;
+    while (list[n] != nullptr) {
+        ++n;
+    }
+    return n;
+}
+
+// An officer who rules nothing, from the city itself or else from a city that keeps another.
+int FindOfficerFor(const CCity* city)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c = 0; c < kCityCount; ++c) {
+            const CCity* from = pass == 0 ? city : GetCity(c);
+            if (from == nullptr || (pass == 1 && ServingCount(from) < 2)) {
+                continue;
+            }
+            CPerson* const* list = from->GetPersonList(kCityListServing);
+            for (int k = 0; list[k] != nullptr; ++k) {
+                if (!list[k]->IsRuler() && !list[k]->IsDistrictCommander()) {
+                    return list[k]->GetId();
+                }
+            }
+            if (pass == 0) {
+                break;
+            }
+        }
+    }
+    return -1;
+}
+
+// A vacant city, or one of a force that holds others and not its ruler, and an officer to rule it.
+bool FindCityToRaise(int* cityOut, int* personOut)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        CForce* owner = city == nullptr ? nullptr : city->GetForce();
+        if (city == nullptr ||
+            (owner != nullptr && (owner->CountCities() < 2 || GetLivingPersonCityIndex(owner->GetRulerId()) == c))) {
+            continue;
+        }
+        const int person = FindOfficerFor(city);
+        if (person != -1) {
+            *cityOut = c;
+            *personOut = person;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Raises independent forces in the free slots until every slot holds one or no city is left: on
+// the second scenario every city becomes a force of its own.
+void SplitIntoForces()
+{
+    for (int f = 0; f < kForceCount; ++f) {
+        if (GetForce(f)->IsValid()) {
+            continue;
+        }
+        int city = -1;
+        int person = -1;
+        if (!FindCityToRaise(&city, &person)) {
+            return;
+        }
+        RaiseIndependentForce(city, person, f, 3000, 3000, 3000);
+        GetForce(f)->SetPlayer(false);
+    }
+}
+
+// Each sample starts the game afresh and times its first year, a month at a time: the months a
+// player meets first, not a world long settled.
+constexpr int kMonthsPerSample = 12;
+
+void RunMonths(benchmark::State& state, int scenario, bool split)
+{
+    int forces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!StartComputerGame(scenario)) {
+            state.SkipWithError("the default data set is not built");
+            return;
+        }
+        if (split) {
+            SplitIntoForces();
+        }
+        forces = CountForces();
+        state.ResumeTiming();
+        for (int m = 0; m < kMonthsPerSample; ++m) {
+            RunBasicMonthStart();
+            benchmark::DoNotOptimize(RunMonthTurns(0, 0));
+        }
+    }
+    state.counters["forces"] = double(forces);
+    state.counters["monthsPerSample"] = double(kMonthsPerSample);
+}
+
+void BM_DefaultYear(benchmark::State& state)
+{
+    RunMonths(state, 1, false);
+}
+BENCHMARK(BM_DefaultYear)->Unit(benchmark::kMillisecond);
+
+void BM_Year40Forces(benchmark::State& state)
+{
+    RunMonths(state, 2, true);
+}
+BENCHMARK(BM_Year40Forces)->Unit(benchmark::kMillisecond);
+
+} // namespace
