@@ -150,10 +150,21 @@ int SocketCleanup()
     }
     thread = s_shared->receiveThread;
     s_shared->receiveThread = nullptr;
+    host::ThreadHandle* retired[kRetiredReceiveThreads];
+    for (int i = 0; i < kRetiredReceiveThreads; ++i) {
+        retired[i] = s_shared->retiredThreads[i];
+        s_shared->retiredThreads[i] = nullptr;
+    }
     s_shared->lock.Leave();
     if (thread != nullptr) {
         host::WaitThread(thread, host::kInfinite);
         host::CloseThread(thread);
+    }
+    for (host::ThreadHandle* old : retired) {
+        if (old != nullptr) {
+            host::WaitThread(old, host::kInfinite);
+            host::CloseThread(old);
+        }
     }
     for (int i = 0; i < kSocketTableSize; ++i) {
         if (s_table[i].osSocket != host::kNoSocket && !IsP2PType(s_table[i].type)) {

@@ -72,9 +72,15 @@ struct P2PReceivedPacket {
     uint32_t length;
 };
 
+constexpr int kRetiredReceiveThreads = 4;
+
 struct P2PSharedSocket {
     host::CriticalSection lock;
     host::ThreadHandle* receiveThread;
+    // Receive threads of UDP sockets since closed, on their way out; joined when the layer stops
+    // or when a later socket finds them ended. Each serves the generation it was started for.
+    host::ThreadHandle* retiredThreads[kRetiredReceiveThreads];
+    uint32_t udpGeneration;
     host::OsSocket udp;
     int useCount;
     P2PReceivedPacket* queueHead;

@@ -42,10 +42,13 @@ void WritePortId(uint8_t* p, uint16_t v)
     std::memcpy(p, &v, 2);
 }
 
-uint32_t ReceiveThreadProc(void*)
+uint32_t ReceiveThreadProc(void* arg)
 {
     host::SetCurrentThreadName("ovol p2p");
     P2PSharedSocket& shared = SharedSocket();
+    // The generation comes with the thread: one that first runs after its socket was replaced
+    // must not take the new socket for its own (a new socket may even reuse the old number).
+    const uint32_t generation = uint32_t(reinterpret_cast<uintptr_t>(arg));
     auto* buffer = static_cast<uint8_t*>(ovolAlloc(16, kReceiveBufferBytes, "_SocketP2PThreadProc"));
     if (buffer == nullptr) {
         ovolSetError(kOvolErrNetNoMemory);
@@ -56,7 +59,7 @@ uint32_t ReceiveThreadProc(void*)
     shared.lock.Leave();
     for (;;) {
         shared.lock.Enter();
-        if (shared.udp != mine || mine == host::kNoSocket) {
+        if (shared.udp != mine || mine == host::kNoSocket || shared.udpGeneration != generation) {
             shared.lock.Leave();
             break; // closing the UDP socket ends the thread
         }
@@ -99,6 +102,28 @@ uint32_t ReceiveThreadProc(void*)
     return 0;
 }
 
+// The old receive thread ends at its next look at the generation. It is not waited for here:
+// the caller may hold the lock more than once, and the thread needs the lock to leave. False when
+// every retired place holds a thread still running (the old thread is then still counted on).
+bool RetireReceiveThread(P2PSharedSocket& shared)
+{
+    for (host::ThreadHandle*& retired : shared.retiredThreads) {
+        if (retired != nullptr && host::WaitThread(retired, 0)) {
+            host::CloseThread(retired);
+            retired = nullptr;
+        }
+    }
+    for (host::ThreadHandle*& retired : shared.retiredThreads) {
+        if (retired == nullptr) {
+            retired = shared.receiveThread;
+            shared.receiveThread = nullptr;
+            return true;
+        }
+    }
+    SocketSetLastError(host::kWsaEmfile);
+    return false;
+}
+
 bool OpenUdp(P2PSharedSocket& shared)
 {
     host::OsSocket s = host::OpenSocket(host::SocketKind::kUdp);
@@ -117,16 +142,14 @@ bool OpenUdp(P2PSharedSocket& shared)
     shared.localUdpPort = boundPort;
     shared.publicAddress = 0; // no port mapping: the public address is learnt from the match server
     shared.publicPort = 0;
-    if (shared.receiveThread != nullptr) {
-        host::ThreadHandle* old = shared.receiveThread;
-        shared.receiveThread = nullptr;
-        shared.lock.Leave(); // the old thread takes the lock on its way out
-        host::WaitThread(old, host::kInfinite);
-        shared.lock.Enter();
-        host::CloseThread(old);
+    if (shared.receiveThread != nullptr && !RetireReceiveThread(shared)) {
+        host::CloseSocket(s);
+        return false;
     }
     shared.udp = s;
-    host::ThreadHandle* thread = host::CreateThreadSuspended(&ReceiveThreadProc, nullptr, 0, nullptr);
+    ++shared.udpGeneration;
+    host::ThreadHandle* thread = host::CreateThreadSuspended(
+        &ReceiveThreadProc, reinterpret_cast<void*>(uintptr_t(shared.udpGeneration)), 0, nullptr);
     if (thread == nullptr) {
         shared.udp = host::kNoSocket;
         host::CloseSocket(s);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -511,6 +512,46 @@ TEST_F(P2PTest, AStreamStartsAtTheSequenceItsSynNames)
         SocketClose(accepted);
         SocketClose(listener);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A session reset and a new one through the same listener: the shared socket stays open while
+// the listener lives.
+TEST_F(P2PTest, AListenerOutlivesAResetStreamAndAcceptsTheNext)
+{
+    int listener = SocketCreate(kSocketTypeP2PStream);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
+    ASSERT_EQ(SocketListen(listener, 1), 0);
+    auto acceptOne = [&](uint16_t fakePort) {
+        std::vector<uint8_t> syn = {kSocketTypeP2PStream, 16, 0, kSyn, uint8_t(fakePort >> 8), uint8_t(fakePort), 0xD0,
+                                    0x00, 0, 0, 0, 5, 0, 0, 0, 0};
+        Inject(syn);
+        std::vector<uint8_t> ack = syn;
+        ack[3] = kAck;
+        Inject(ack);
+        int accepted = -1;
+        uint32_t begin = host::GetTickCountMs();
+        while (accepted < 0 && host::GetTickCountMs() - begin < 3000) {
+            accepted = SocketAccept(listener, nullptr, nullptr);
+            host::Sleep(2);
+        }
+        return std::make_pair(accepted, syn);
+    };
+    auto [first, syn] = acceptOne(0xC201);
+    ASSERT_GE(first, 0);
+    std::vector<uint8_t> rst = syn;
+    rst[3] = kRst;
+    Inject(rst);
+    SocketClose(first);
+    EXPECT_NE(P2PGetBoundUdpPort(), 0) << "the listener still needs the shared socket";
+    auto [second, syn2] = acceptOne(0xC202);
+    EXPECT_GE(second, 0);
+    SocketClose(second);
+    SocketClose(listener);
 }
 
 } // namespace
