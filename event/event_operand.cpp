@@ -571,12 +571,12 @@ void SetEventSceneFlags(uint32_t flags)
 
 int ResolvePersonRef(int ref)
 {
-    if (ref >= 0 && ref < 1500) {
+    if (ref >= 0 && ref < kPersonCount) {
         return ref;
     }
     if (ref >= 1500 && ref <= 1525) {
         const int v = GetScriptVariable(63 + ref - 1500);
-        return v >= 0 && v < 1500 ? v : -1;
+        return v >= 0 && v < kPersonCount ? v : -1;
     }
     if (ref == 1526) {
         const CPerson* ruler = PlayerRuler();
