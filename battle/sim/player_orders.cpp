@@ -177,7 +177,7 @@ void PlaySelectionVoice(PooledList& list)
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
         const CUnitFormation& u = *AsUnit(n);
         const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
-        if (leader == nullptr || leader->GetRecord() == nullptr) {
+        if (leader == nullptr || !leader->IsBound()) {
             continue;
         }
         const CRecordView r(leader->GetRecord());
