@@ -1049,7 +1049,7 @@ void RunBattleCheck()
         for (int a = 0; a < 3; ++a) {
             if (CGunzei* army = GetGunzei(a)) {
                 army->SetCommander(chosen[a == 0 ? 0 : 1][a == 2 ? 4 : 0]);
-                CRecordView(army->GetRecord()).SetBits(15, 0, 3, a == 0 ? 0u : 1u);
+                army->SetSpareValue(1, a == 0 ? 0 : 1);
             }
         }
         static int32_t captured[2], killed[1];
