@@ -589,7 +589,7 @@ void RunCommandCheck()
             const bool foreign = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce();
             order.targetCity = foreign ? other : -1;
         }
-        int32_t candidates[1500] = {};
+        int32_t candidates[kPersonCount] = {};
         const int count = CollectSortieCandidates(city, kSortieAttack, candidates);
         if (count > 1) {
             ZinzaiOrder posting;

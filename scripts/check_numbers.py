@@ -63,6 +63,8 @@ BARE_USES = [
     (PERSON_ID + r"(<=\s*1349|<\s*1350)\b", "kLastAlwaysKnownPerson"),
     (PERSON_ID + r"<\s*1500\b", "kPersonCount"),
     (r"GetPerson\(1350\)", "kNoAdvisorId"),
+    (r"\[\s*1500\s*\]", "kPersonCount"),  # a table of every person
+    (r"\[\s*1300\s*\]", "kOfficerCount"),
 ]
 
 # (name, file): what the same value means there instead.

@@ -82,6 +82,8 @@ class NumberCheckTest(unittest.TestCase):
              "world/rules/succession.cpp:3: bare id < 1300: use kOfficerCount"),
             ("game/game_options.cpp", "bool K(int id) { return id >= 1300 && id <= 1349; }\n",
              "game/game_options.cpp:1: bare id >= 1300: use kFirstAlwaysKnownPerson"),
+            ("strategy/commands/command_exec.h", "struct T {\n    int points[1500] = {};\n};\n",
+             "strategy/commands/command_exec.h:2: bare [1500]: use kPersonCount"),
             ("strategy/commands/search_actions.cpp", "CPerson* n = GetPerson(1350);\n",
              "strategy/commands/search_actions.cpp:1: bare GetPerson(1350): use kNoAdvisorId"),
         ]

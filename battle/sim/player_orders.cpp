@@ -182,7 +182,7 @@ void PlaySelectionVoice(PooledList& list)
         }
         const CRecordView r(leader->GetRecord());
         const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
-        const int32_t key = int32_t(uint32_t(1500 - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        const int32_t key = int32_t(uint32_t(kPersonCount - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
         if (speaker == nullptr || key > best) {
             speaker = leader;
             best = key;
