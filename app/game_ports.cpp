@@ -51,7 +51,6 @@
 namespace {
 
 constexpr int kPetitionDialogId = 53;
-constexpr int kPickTypePetitions = 107; // the list of title message 107
 constexpr int kFirstSpecialItem = 179;
 constexpr int kEndingMovie = 3;
 

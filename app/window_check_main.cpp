@@ -589,7 +589,7 @@ void RunCommandCheck()
             const bool foreign = c != nullptr && c->GetForce() != nullptr && c->GetForce() != GetPlayerForce();
             order.targetCity = foreign ? other : -1;
         }
-        int32_t candidates[1500] = {};
+        int32_t candidates[kPersonCount] = {};
         const int count = CollectSortieCandidates(city, kSortieAttack, candidates);
         if (count > 1) {
             ZinzaiOrder posting;
@@ -1049,7 +1049,7 @@ void RunBattleCheck()
         for (int a = 0; a < 3; ++a) {
             if (CGunzei* army = GetGunzei(a)) {
                 army->SetCommander(chosen[a == 0 ? 0 : 1][a == 2 ? 4 : 0]);
-                CRecordView(army->GetRecord()).SetBits(15, 0, 3, a == 0 ? 0u : 1u);
+                army->SetSpareValue(1, a == 0 ? 0 : 1);
             }
         }
         static int32_t captured[2], killed[1];

@@ -4,6 +4,7 @@
 
 #include "event/event_script.h"
 #include "host/bytes.h"
+#include "world/person.h"
 
 using enum EventCommand;
 
@@ -62,7 +63,7 @@ void ListAll(EventIdList& list, int kind)
         count = 40;
         break;
     case kOperandPerson:
-        count = 1500;
+        count = kPersonCount;
         break;
     default:
         count = 0;

@@ -15,7 +15,6 @@ using enum EventCommand;
 
 namespace {
 
-constexpr int kNarrator = 1350;
 constexpr int kFirstVoiceMessage = 25001, kLastVoiceMessage = 25520;
 constexpr int kVoiceSoundOffset = 24833;
 constexpr int kMaxChoices = 16;
@@ -74,7 +73,7 @@ int Speech(CEventScriptPlayer& player, EventCommand opcode, const uint8_t* words
         a = ResolvePersonRef(int((w0 >> 10) & 0x7FF));
         b = ResolvePersonRef(int((w0 >> 21) & 0x7FF));
     } else if (opcode == EvNarrate) {
-        a = b = kNarrator;
+        a = b = kNoAdvisorId;
     }
     uint32_t textOffset = 4;
     char name[128] = {};

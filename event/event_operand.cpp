@@ -196,7 +196,7 @@ int WorldCounter(int ref)
         for (int f = 0; f < kForceCount; ++f) {
             const CForce* force = GetForce(f);
             const CPerson* ruler = force->IsValid() ? GetPerson(force->GetRulerId()) : nullptr;
-            n += ruler != nullptr && GetBits(host::ReadLE32(ruler->GetRecord() + 4 * 39), 3, 8) == 0 ? 1 : 0;
+            n += ruler != nullptr && ruler->GetRankIndex() == 0 ? 1 : 0;
         }
         return n;
     }
@@ -443,7 +443,7 @@ int GetScriptVariable(int n)
         for (int c = 0; c < kCityCount; ++c) {
             const CCity* city = GetCity(c);
             if (city != nullptr && city->GetForceIndex() != -1) {
-                field = int(GetBits(host::ReadLE32(city->GetRecord() + 4 * 19), 0, 21));
+                field = city->GetTroops();
                 break;
             }
         }
@@ -571,12 +571,12 @@ void SetEventSceneFlags(uint32_t flags)
 
 int ResolvePersonRef(int ref)
 {
-    if (ref >= 0 && ref < 1500) {
+    if (ref >= 0 && ref < kPersonCount) {
         return ref;
     }
     if (ref >= 1500 && ref <= 1525) {
         const int v = GetScriptVariable(63 + ref - 1500);
-        return v >= 0 && v < 1500 ? v : -1;
+        return v >= 0 && v < kPersonCount ? v : -1;
     }
     if (ref == 1526) {
         const CPerson* ruler = PlayerRuler();
@@ -616,7 +616,7 @@ int ResolveDistrictRef(int ref)
     }
     if (ref >= 128) {
         const CPerson* p = GetPerson(ref - 128);
-        const int d = p != nullptr && p->IsValid() ? int(GetBits(host::ReadLE32(p->GetRecord() + 4 * 58), 10, 7)) : -1;
+        const int d = p != nullptr && p->IsValid() ? p->GetDistrictIndex() : -1;
         return d >= 0 && d < kDistrictCount ? d : -1;
     }
     return -1;

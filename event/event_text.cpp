@@ -149,10 +149,10 @@ void BindMessageArgsFromVariables()
 char* ExpandSpeakerText(int a, int b, const char* text)
 {
     BindMessageArgsFromVariables();
-    if (a >= 0 && a < 1500 && GetPerson(a) != nullptr) {
+    if (a >= 0 && a < kPersonCount && GetPerson(a) != nullptr) {
         SetMessagePersonArg(&s_args, 0, GetPerson(a));
     }
-    if (b >= 0 && b < 1500 && GetPerson(b) != nullptr) {
+    if (b >= 0 && b < kPersonCount && GetPerson(b) != nullptr) {
         SetMessagePersonArg(&s_args, 1, GetPerson(b));
     }
     return ExpandEventText(text);

@@ -110,7 +110,7 @@ bool KingdomInUse(int kingdom)
 
 void SetForceKingdom(CForce* force, int kingdom)
 {
-    CRecordView(force->GetRecord()).SetBits(1, 0, 7, kingdom == -1 ? 127u : uint32_t(ClampRange(kingdom, 0, 36)));
+    force->SetKingdom(kingdom);
 }
 
 // The preferred kingdom when no force bears it, else one of the free ones. The preferred kingdom

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kAdvisorPerson = 1350;
 constexpr int kDefenceAdvisorPerson = 1351;
 
 
@@ -51,7 +50,7 @@ bool IsPlayerRulerDistrict(int district)
 // Strength at departure: army word 14 bits 0-20.
 int DepartureStrength(const CGunzei* army)
 {
-    return int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+    return army->GetTotalTroops();
 }
 
 int CanSortie(int force, int city, int* reason, int mode)
@@ -145,7 +144,7 @@ void RunPartnerSortie(int* extraArmy, int* joined, CForce* force, int armyIndex,
     }
     const bool partnerIsPlayerRuler = IsPlayerRulerDistrict(partnerDistrict->GetIndex());
     if ((!own && partnerForce->IsPlayer()) || partnerIsPlayerRuler) {
-        ShowRuleNotice(10573, {GetPerson(kAdvisorPerson), GetPerson(partnerForce->GetRulerId()), GetCity(targetCity),
+        ShowRuleNotice(10573, {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()), GetCity(targetCity),
                                GetCity(partnerCity), army});
     } else {
         ShowRuleNotice(10574, {GetCity(targetCity), GetCity(partnerCity), army});
@@ -204,7 +203,7 @@ void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex
     }
     const bool partnerIsPlayerRuler = IsPlayerRulerDistrict(partnerDistrict->GetIndex());
     if ((partnerForce != defenderForce && partnerForce->IsPlayer()) || partnerIsPlayerRuler) {
-        ShowRuleNotice(10588, {GetPerson(kAdvisorPerson), GetPerson(partnerForce->GetRulerId()),
+        ShowRuleNotice(10588, {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()),
                                GetCity(home->GetIndex()), GetCity(partnerCity), defender});
     } else {
         ShowRuleNotice(10589, {GetCity(home->GetIndex()), GetCity(partnerCity), defender});

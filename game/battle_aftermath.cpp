@@ -93,12 +93,12 @@ int Month()
 // Unit word 1 bits 24-26: how the unit ended the battle; word 2 bits 0-11: the army that took it.
 int UnitEndState(const CButai* unit)
 {
-    return int(CRecordView(unit->GetRecord()).Bits(1, 24, 3));
+    return unit->GetLeaderFate();
 }
 
 int UnitCaptor(const CButai* unit)
 {
-    return CRecordView(unit->GetRecord()).Signed(2, 0, 12);
+    return unit->GetCapturerId();
 }
 
 int Min(int a, int b)
@@ -278,7 +278,7 @@ void MoveCityStocksToRefuge(int refuge, int cityIndex)
     for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
         const CPerson* officer = city->GetPersonList(kCityListServing)[i];
         CActionUnit* record = officer != nullptr ? officer->GetActionUnit() : nullptr;
-        if (record != nullptr && record->GetType() >= 10 && record->GetType() <= 12) {
+        if (record != nullptr && record->GetType() >= kActionGaikou && record->GetType() <= kActionIdou) {
             record->SetCity(refuge);
         }
     }
@@ -334,14 +334,14 @@ void TakeCityDefenders(int attackingForce, int* captives, int refuge, int cityIn
         const CGunzei* lead = Army(setup[0]);
         for (const int id : defenders) {
             ChangePersonStatus(id, kStatusCaptive, cityIndex, 1);
-            if (captives != nullptr && captiveCount != nullptr && *captiveCount < 1300) {
+            if (captives != nullptr && captiveCount != nullptr && *captiveCount < kOfficerCount) {
                 captives[(*captiveCount)++] = id;
             }
             if (GetPerson(id)->IsRuler() && lists != nullptr) {
                 lists->rulers[10] = id;
                 lists->captors[10] = lead != nullptr ? lead->GetCommanderId() : -1;
                 if (CButai* unit = GetButai(id)) {
-                    CRecordView(unit->GetRecord()).SetId(2, 0, 12, setup[0], 1299);
+                    unit->SetCapturer(setup[0]);
                 }
             }
         }
@@ -392,7 +392,7 @@ void FillAfterBattleResult(const int* setup, int attackerLost, const int* captiv
         if ((a & 1) != 0) {
             r->reinforced[side] = 1;
         }
-        const int strength = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+        const int strength = army->GetTotalTroops();
         int soldiers = army->GetReserveSoldiers();
         int wounded = army->GetReserveWounded();
         for (int u = 0; u < kUnitsSettled; ++u) {
@@ -443,7 +443,7 @@ void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, 
         if (army == nullptr) {
             continue;
         }
-        const int strength = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+        const int strength = army->GetTotalTroops();
         // The battle's two counters: how far the fight went and how long it could have lasted.
         const int length = s_tallies.counters[1];
         const int d = Min(s_tallies.counters[0] > 0 ? s_tallies.counters[0] : 0, length) / 100;
@@ -849,7 +849,7 @@ void ApplyBattleResult(const int* setup, int cityIndex, int mode, MainScreenHold
     }
     CGameData* world = GetGameData();
     const int attackerDistrict = attacker->GetDistrictIndex();
-    const int lost = CRecordView(attacker->GetRecord()).Bits(15, 0, 3) != 0 ? 1 : 0;
+    const int lost = attacker->GetBattleResult() != 0 ? 1 : 0;
     const int scenario = world->GetScenarioNumber();
     const int noticeDistrict = lost != 0 ? defender->GetDistrictIndex() : attackerDistrict;
     const bool notice =
@@ -858,7 +858,7 @@ void ApplyBattleResult(const int* setup, int cityIndex, int mode, MainScreenHold
     FindFreeGunzei(&freeArmy);
     CapturedRulers lists;
     lists.Clear();
-    std::vector<int> captives(1300, -1);
+    std::vector<int> captives(kOfficerCount, -1);
     int captiveCount = 0;
     const int refuge = PickRefugeCity(cityIndex);
     ConsumeBattleHisaku(attackerForce, defenderForce, s_tallies.strategies);

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kPersonScan = 1300;
 constexpr int kRecruitCommand = 8;
 constexpr int kNoMark = 0x01000000;
 constexpr int kThreatMark = 0x40301810;
@@ -186,7 +185,7 @@ void ApplyActiveHisakuIncome(CForce* force)
     } else if (s == 5) {
         const int e = Param(54);
         int total = 0;
-        for (int id = 0; id < kPersonScan; ++id) {
+        for (int id = 0; id < kOfficerCount; ++id) {
             const CPerson* person = GetPerson(id);
             int salary = 0;
             if (person == nullptr || !person->IsValid() || person->GetForceIndex() != self || !person->IsServing()) {
@@ -458,10 +457,8 @@ void PromoteRulerRank(CForce* force)
         return;
     }
     const int cur = ruler->GetRankIndex();
-    const auto level = [](const CRank* rank) {
-        return rank != nullptr ? CRecordView(rank->GetRecord()).Signed(8, 16, 5) : 0;
-    };
-    const auto needs = [](const CRank* rank) { return CRecordView(rank->GetRecord()).Signed(8, 0, 16); };
+    const auto level = [](const CRank* rank) { return rank != nullptr ? rank->GetGrade() : 0; };
+    const auto needs = [](const CRank* rank) { return rank->GetFameRequired(); };
     const int curLevel = level(GetRank(cur));
     if (GetRank(56) == nullptr || GetRank(69) == nullptr) {
         return;
@@ -587,7 +584,7 @@ void DropRecruitsAlreadyServing(CForce* force)
         const CPerson* target = GetPerson(record->GetTarget());
         if (target != nullptr && target->IsValid() && target->GetForceIndex() == force->GetIndex()) {
             record->SetTarget(-1);
-            CRecordView(record->GetRecord()).SetBits(9, 21, 1, 0);
+            record->SetSecondFlag(false);
         }
     }
 }
@@ -597,7 +594,7 @@ void ClearActedFlags(CForce* force)
     if (force == nullptr) {
         return;
     }
-    for (int id = 0; id < kPersonScan; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* person = GetPerson(id);
         if (person != nullptr && person->IsValid() && person->GetForceIndex() == force->GetIndex()) {
             person->SetActed(false);

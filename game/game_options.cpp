@@ -1,5 +1,6 @@
 #include "game/game_options.h"
 
+#include "world/person.h"
 #include "world/record_bits.h"
 
 int32_t GameOptionsRecord::GetInt(int offset) const
@@ -73,7 +74,7 @@ void GameOptionsRecord::MarkPersonKnown(int id)
 
 int GameOptionsRecord::IsPersonKnown(int id) const
 {
-    if (id >= 1300 && id <= 1349) {
+    if (id >= kFirstAlwaysKnownPerson && id <= kLastAlwaysKnownPerson) {
         return 1; // always known
     }
     if (id < 0 || id > kKnownOfficerLimit) {

@@ -149,7 +149,7 @@ int SendScriptedArmy(int forceIndex)
         army->SetDistrict(home->GetDistrictIndex());
         army->SetHomeCity(c);
         army->SetTargetCity(target);
-        CRecordView(army->GetRecord()).SetBits(14, 0, 21, uint32_t(troops));
+        army->SetTotalTroops(troops);
         army->SetSpareValue(1, 1); // the battle has not run: no result yet
         GetPerson(leader)->SetupUnit(0, troops);
         GetButai(leader)->SetLeader(leader); // a unit's index is its leader's id

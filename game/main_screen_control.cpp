@@ -33,7 +33,7 @@ int RulerRankFame(const CForce* force)
 {
     const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
     const CRank* rank = ruler != nullptr ? GetRank(ruler->GetRankIndex()) : nullptr;
-    return rank != nullptr ? CRecordView(rank->GetRecord()).Signed(8, 0, 16) : 0;
+    return rank != nullptr ? rank->GetFameRequired() : 0;
 }
 
 // The activation of a secret strategy on the map, its markers held still meanwhile, then the view
@@ -276,7 +276,7 @@ void PlayStrategyBgmForCity(int c)
         }
     } else if (city != nullptr) {
         constexpr int kRegionTracks[] = {7, 8, 9, 10, 11, 12};
-        const int region = CRecordView(city->GetRecord()).Signed(6, 0, 4);
+        const int region = city->GetRegion();
         track = region >= 0 && region <= 5 ? kRegionTracks[region] : 6;
     }
     GetEventsAndSound().PlayBgm(track);

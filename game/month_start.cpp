@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kPersonScan = 1300;
 constexpr int kSpecialItem = 178;
 constexpr int kStoreCap = 10'000'000;
 constexpr int kTroopCap = 1'000'000;
@@ -316,7 +315,7 @@ CPerson* FindJoiningRelative(CPerson* newcomer)
         return relative;
     }
     std::vector<int> rulers;
-    for (int id = 0; id < kPersonScan; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* p = ValidPerson(id);
         if (p != nullptr && p->IsRuler() && (newcomer->IsBloodRelativeOf(id) || newcomer->IsSiblingByFatherOf(id))) {
             rulers.push_back(id);
@@ -342,7 +341,7 @@ void AppearNewPersons()
     CForce* player = GetPlayerForce();
     int count = 0;
     CPerson* best = nullptr;
-    for (int id = 0; id < kPersonScan; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* person = ValidPerson(id);
         if (person == nullptr || !person->IsNotYetAppeared() || person->GetDebutYear() > world->GetYear()) {
             continue;
@@ -390,7 +389,7 @@ void RunNaturalDeaths()
     }
     const int chance = Param(440);
     std::vector<int> candidates;
-    for (int id = 0; id < kPersonScan; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* p = ValidPerson(id);
         if (p == nullptr || p->GetStatus() < kStatusUndiscovered || p->GetStatus() > kStatusCaptive ||
             p->GetHealth() == 0 || world->GetYear() < p->GetDeathYear()) {
@@ -451,7 +450,7 @@ void UpdatePersonHealth()
     const int illness = Param(24);
     const CDistrict* d = GetPlayerRulerDistrict();
     const int playerDistrict = d != nullptr ? d->GetIndex() : -1;
-    for (int id = 0; id < kPersonScan; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* p = ValidPerson(id);
         if (p == nullptr || p->GetStatus() < kStatusUndiscovered || p->GetStatus() > kStatusCaptive) {
             continue;
@@ -833,7 +832,7 @@ void Raise(CPerson* p, bool gainOnRaiseOnly)
 
 void ReviewSalaries()
 {
-    std::vector<bool> handled(kPersonScan, false);
+    std::vector<bool> handled(kOfficerCount, false);
     const int player = PlayerForceId();
     const bool autoRaise = GetGameData()->Game().Bits(66, 27, 1) != 0;
     for (int f = 0; f < kForceCount; ++f) {
@@ -843,7 +842,7 @@ void ReviewSalaries()
             continue;
         }
         std::vector<int> kin, underpaid;
-        for (int id = 0; id < kPersonScan; ++id) {
+        for (int id = 0; id < kOfficerCount; ++id) {
             const CPerson* p = ValidPerson(id);
             if (p == nullptr || handled[id] || !p->IsServing() || p->GetForceIndex() != f) {
                 continue;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kFixUpPersons = 1300;
 constexpr int kNoSwornBrother = 0xFFF;
 
 CForce* ExistingForce(int index)
@@ -187,7 +186,7 @@ void FixUpPerson(int scenario, int p)
 
 void SettleSwornBrotherhoods()
 {
-    for (int p = 0; p < kFixUpPersons; ++p) {
+    for (int p = 0; p < kOfficerCount; ++p) {
         const CPerson* person = ValidPerson(p);
         if (person == nullptr) {
             continue;
@@ -302,7 +301,7 @@ void PlaceSpecialItems(int scenario)
 
 bool IsAddedPersonId(int id)
 {
-    return id >= 1000 && id <= 1299;
+    return id >= kFirstNewOfficer && id < kOfficerCount;
 }
 
 int StartNewGame(int scenario, int forceIndex)
@@ -323,7 +322,7 @@ int StartNewGame(int scenario, int forceIndex)
     if (GetGameOptions().GetFemaleOfficerSetting() == 1) {
         RemoveFemaleOfficers();
     }
-    for (int p = 0; p < kFixUpPersons; ++p) {
+    for (int p = 0; p < kOfficerCount; ++p) {
         if (ValidPerson(p) != nullptr) {
             FixUpPerson(scenario, p);
         }
@@ -332,7 +331,7 @@ int StartNewGame(int scenario, int forceIndex)
     CopyNewGameSettings();
 
     if (world->Game().Bits(1, 4, 2) == 1) {
-        for (int p = 0; p < kFixUpPersons; ++p) {
+        for (int p = 0; p < kOfficerCount; ++p) {
             const CPerson* person = ValidPerson(p);
             const int status = person != nullptr ? person->GetStatus() : -1;
             if (status >= kStatusNotYetAppeared && status <= kStatusFree) {
@@ -350,7 +349,7 @@ int StartNewGame(int scenario, int forceIndex)
             RefreshCityGovernor(cities[i]);
         }
     }
-    for (int p = 0; p < kFixUpPersons; ++p) {
+    for (int p = 0; p < kOfficerCount; ++p) {
         const CPerson* person = GetPerson(p);
         const int house = person != nullptr ? person->GetWorkHouseIndex() : -1;
         if (GetHouse(house) != nullptr) {

@@ -8,6 +8,7 @@
 #include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
 #include "world/list_column_def.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -55,7 +56,7 @@ public:
 // with their tabs and slide, up to five action buttons that send the caller to a related list.
 class CDetailsInfoBase : public CStrategyBaseCmdDialog2 {
 public:
-    static constexpr int kRowCapacity = 1500; // every officer of the world
+    static constexpr int kRowCapacity = kPersonCount; // every officer of the world
     static constexpr int kVisibleRows = 10;
     static constexpr int kActionCount = 5;
     static constexpr int kNoAction = 5;

@@ -21,7 +21,7 @@ constexpr int kBackgroundImage = 1142;
 constexpr int kMarkerImage = 1143;
 
 // The top left corner of each city's marker inside the view, by city id.
-constexpr FieldPoint kMarkerOffsets[CDIMinimapView::kCityCount] = {
+constexpr FieldPoint kMarkerOffsets[kCityCount] = {
     {167, 5},   {148, 19}, {132, 19},  {138, 34},  {118, 51}, {99, 41},  {136, 43}, {154, 45}, {154, 65}, {141, 67},
     {129, 58},  {120, 63}, {112, 72},  {121, 81},  {94, 68},  {61, 69},  {31, 67},  {9, 43},   {149, 80}, {145, 96},
     {170, 84},  {186, 87}, {189, 99},  {135, 110}, {98, 78},  {106, 86}, {92, 88},  {118, 97}, {74, 84},  {97, 99},

@@ -4,6 +4,7 @@
 
 #include "blit/rect.h"
 #include "ui/view/view.h"
+#include "world/table_counts.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -19,7 +20,6 @@ class CQorvuSurface;
 // a focus blink; fixed mode shows colours the caller gives (a saved game's map).
 class CDIMinimapView : public CView {
 public:
-    static constexpr int kCityCount = 40;
     static constexpr int kMarkerSize = 8;
 
     CDIMinimapView() = default;

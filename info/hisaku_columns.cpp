@@ -10,6 +10,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
@@ -414,11 +415,10 @@ void BuildHisakuRows(int corps, int city, int wholeForce)
     int codes[kHisakuRowCount];
     std::fill(codes, codes + kHisakuRowCount, 3);
     CountDevelopableHisaku(cities, codes, cityCount, 0, 0);
-    constexpr int kOfficerCapacity = 1500;
-    static int officers[kOfficerCapacity];
+    static int officers[kPersonCount];
     int officerCount = 0;
     for (int c = 0; c < cityCount; ++c) {
-        CollectCityOfficers(cities[c], officers, officerCount, kOfficerCapacity);
+        CollectCityOfficers(cities[c], officers, officerCount, kPersonCount);
     }
     const int developing = force->GetDevelopingHisaku();
     for (int id = 0; id < kHisakuRowCount; ++id) {

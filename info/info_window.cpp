@@ -65,7 +65,6 @@ constexpr int kSeparatorFirst = 636;
 constexpr uint32_t kPlateColour = 0xFF30261Cu;
 constexpr uint32_t kHeadingColour = 0xFFF0E0B8u;
 constexpr int kItemSlots = 300;
-constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
 constexpr int kBackButton = 16;
 constexpr int kForceFameColumn = 46;
 constexpr int kItemReadingColumn = 1;
@@ -375,7 +374,7 @@ void CInfoWin::RunCategory(int index)
         }
         break;
     case kInfoOfficers:
-        for (int id = 0; id < kListedPersons; ++id) {
+        for (int id = 0; id < kOfficerCount; ++id) {
             CPerson* p = GetPerson(id);
             if (IsListedOfficer(p)) {
                 items.push_back(PickItem{p, 1, 0});

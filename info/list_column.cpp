@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int kSpecialStatus = 6;
-constexpr int kFirstSpecialId = 1300;
-constexpr int kLastSpecialId = 1349;
 
 const PickItem& Row(const void* p)
 {
@@ -112,7 +110,7 @@ int NoColumnValue(const void*)
 const char* GetRecordName(const void* object)
 {
     const CObject* o = static_cast<const CObject*>(object);
-    return o != nullptr && o->GetRecord() != nullptr ? reinterpret_cast<const char*>(o->GetRecord() + 4) : "";
+    return o != nullptr && o->IsBound() ? reinterpret_cast<const char*>(o->GetRecord() + 4) : "";
 }
 
 int IsSpecialOfficer(const CPerson* person)
@@ -121,7 +119,8 @@ int IsSpecialOfficer(const CPerson* person)
         return 0;
     }
     const int id = person->GetId();
-    return person->GetStatus() == kSpecialStatus || (id >= kFirstSpecialId && id <= kLastSpecialId) ? 1 : 0;
+    return person->GetStatus() == kSpecialStatus || (id >= kFirstAlwaysKnownPerson && id <= kLastAlwaysKnownPerson) ? 1
+                                                                                                                    : 0;
 }
 
 int CompareKnownFirst(int s, int r)

@@ -189,7 +189,6 @@ constexpr int kImageCommandPlateOne = 1000;
 constexpr int kImageCommandPlateTwo = 1001;
 constexpr int kImageCommandPlateExtra = 1002;
 constexpr int kImageNarrationPlate = 861;
-constexpr int kPickTypeWithOwnTitle = 82;
 constexpr int kOwnTitleNumber = 26; // picture 1031
 constexpr int32_t kCommandW = 76, kCommandH = 56;
 constexpr int32_t kPlateW = 360, kPlateH = 88;
@@ -1912,7 +1911,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         }
         ReleaseImageSet(kPlateImageSet);
         // The title on the plate: the picked kind's own, else the open dialog's.
-        const int title = GetPickTypeCode() == kPickTypeWithOwnTitle ? kOwnTitleNumber : GetTopDialogId();
+        const int title = GetPickTypeCode() == kPickTypeResults ? kOwnTitleNumber : GetTopDialogId();
         DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2,
                              ListTitleImageY(titlePlate, list, m_pageCount));
     }

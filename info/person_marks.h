@@ -1,9 +1,11 @@
 #pragma once
 
+#include "world/person.h"
+
 // The marks two command dialogs set on the officers they have chosen or dispatched (their lists
 // show them in a column), the row colour of the coloured officer pages, and the officer column
 // behind a dialog's sort choice.
-constexpr int kPersonMarkCount = 1500;
+constexpr int kPersonMarkCount = kPersonCount;
 
 void ClearPersonMarks();
 // Ids outside 0-1499 are ignored.

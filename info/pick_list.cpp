@@ -23,25 +23,6 @@
 
 namespace {
 
-enum PickType : int32_t {
-    kTypeCities = kPickTypeCities,
-    kTypeCorps = kPickTypeCorps,
-    kTypeForces = kPickTypeForces,
-    kTypeUnits = 24,
-    kTypeTroopTypes = 52,
-    kTypeHisaku = 58,
-    kTypeItems = 61,
-    kTypeKingdoms = 66,
-    kTypeMatchHistory = 74,
-    kTypeCardOfficers = 76,
-    kTypeOfficers = kPickTypeOfficers,
-    kTypeRanks = 81,
-    kTypeResults = 82,
-    kTypeSkills = 91,
-    kTypeTactics = 92,
-    kTypeTechniques = 98,
-    kTypePetitions = 107,
-};
 constexpr int kNoImagePanel = 8;
 constexpr int kRowHeight = 32;
 
@@ -57,9 +38,9 @@ struct PlainList {
     const ListColumnPage* (*pages)();
 };
 constexpr PlainList kPlainLists[] = {
-    {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
-    {kTypeSkills, GetSkillColumn, GetSkillPages}, {kTypeMatchHistory, GetHistoryColumn, GetHistoryPages},
-    {kTypePetitions, GetPetitionColumn, GetPetitionPages},
+    {kPickTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kPickTypeKingdoms, GetKingdomColumn, GetKingdomPages},
+    {kPickTypeSkills, GetSkillColumn, GetSkillPages}, {kPickTypeMatchHistory, GetHistoryColumn, GetHistoryPages},
+    {kPickTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 
 } // namespace
@@ -67,17 +48,17 @@ constexpr PlainList kPlainLists[] = {
 const void* GetDefaultListColumns(int32_t typeCode)
 {
     switch (typeCode) {
-    case kTypeCities:
+    case kPickTypeCities:
         return GetCityCommandPages();
-    case kTypeCorps:
+    case kPickTypeCorps:
         return GetCorpsCommandPages();
-    case kTypeForces:
+    case kPickTypeForces:
         return GetForceInfoPages();
-    case kTypeItems:
+    case kPickTypeItems:
         return GetItemInfoPages();
-    case kTypeOfficers:
+    case kPickTypeOfficers:
         return GetPersonInfoPages();
-    case kTypeRanks:
+    case kPickTypeRanks:
         return GetRankInfoPages();
     default:
         return nullptr;
@@ -96,7 +77,7 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
     ovgl::IMemoryAllocator* allocator = state.itemAllocator;
     const int layer = int(windowFlags);
     switch (typeCode) {
-    case kTypeOfficers:
+    case kPickTypeOfficers:
         // The masked officers are the achievements' list, with the share of those met above it.
         if (state.mask != 0) {
             return CreatePersonJissekiListBaseWindow(pages, items, count, minimum, maximum, listStyle, owner, layer,
@@ -104,7 +85,7 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
         }
         return CreatePersonListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                       allocator, nullptr);
-    case kTypeHisaku:
+    case kPickTypeHisaku:
         if (state.alternateHisakuList != 0) {
             return CreateHisakuStatusListWindow(pages != nullptr ? pages : GetHisakuInfoPages(), items, count, minimum,
                                                 maximum, listStyle, owner, layer, frameKind, allocator);
@@ -115,34 +96,34 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
         }
         return CreateHisakuListWindow(pages != nullptr ? pages : GetHisakuInfoPages(), items, count, minimum, maximum,
                                       listStyle, owner, layer, frameKind, allocator);
-    case kTypeUnits:
+    case kPickTypeUnits:
         return CreateUnitListWindow(pages != nullptr ? pages : GetBattleUnitPages(), items, count, minimum, maximum,
                                     listStyle, owner, layer, frameKind, allocator);
-    case kTypeTechniques:
+    case kPickTypeTechniques:
         return CreateTechniqueListWindow(pages != nullptr ? pages : GetTechniquePages(), items, count, minimum,
                                          maximum, listStyle, owner, layer, frameKind, allocator);
-    case kTypeResults:
+    case kPickTypeResults:
         return CreateResultListBaseWindow(pages != nullptr ? pages : GetResultPages(), items, count, minimum, maximum,
                                           listStyle, owner, layer, frameKind, allocator);
-    case kTypeCardOfficers:
+    case kPickTypeCardOfficers:
         return CreateNetUserCardListBaseWindow(pages != nullptr ? pages : GetCardPages(CardPageSet::kPicker), items,
                                                count, minimum, maximum, listStyle, owner, layer, frameKind, allocator);
-    case kTypeCities:
+    case kPickTypeCities:
         return CreateCityListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                     allocator);
-    case kTypeCorps:
+    case kPickTypeCorps:
         return CreateCorpsListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                      allocator);
-    case kTypeForces:
+    case kPickTypeForces:
         return CreateForceListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                      allocator);
-    case kTypeItems:
+    case kPickTypeItems:
         return CreateItemListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                     allocator);
-    case kTypeRanks: // the rank list shows style 3 as 4
+    case kPickTypeRanks: // the rank list shows style 3 as 4
         return CreateRankListWindow(pages, items, count, minimum, maximum, listStyle == 3 ? 4 : listStyle, owner,
                                     layer, frameKind, allocator);
-    case kTypeTactics:
+    case kPickTypeTactics:
         return CreateTacticsListWindow(pages != nullptr ? pages : GetTacticsInfoPages(), items, count, minimum,
                                        maximum, listStyle, owner, layer, frameKind, allocator);
     default:

@@ -8,11 +8,11 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
+#include "world/table_counts.h"
 
 namespace {
 
-constexpr int kMaxCorpsCities = 40;
-CorpsCityResult s_results[kMaxCorpsCities];
+CorpsCityResult s_results[kCityCount];
 int s_resultCount = 0;
 
 const CResult* R(const void* object)
@@ -141,7 +141,7 @@ int BuildCorpsResults(int district)
         return 0;
     }
     CCity* const* cities = corps->GetCities();
-    for (int c = 0; c < corps->GetCityCount() && s_resultCount < kMaxCorpsCities; ++c) {
+    for (int c = 0; c < corps->GetCityCount() && s_resultCount < kCityCount; ++c) {
         if (cities[c] == nullptr) {
             continue;
         }

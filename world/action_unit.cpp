@@ -11,7 +11,8 @@ namespace {
 
 bool PostsMembers(int type)
 {
-    return (type >= 0 && type <= 4) || (type >= 6 && type <= 9);
+    return (type >= kActionGetMoney && type <= kActionKeiryaku) ||
+           (type >= kActionResearch && type <= kActionJyunsatsu);
 }
 
 } // namespace
@@ -296,29 +297,29 @@ bool CActionUnit::IsOfDistrict(int district) const
 int CActionUnit::GetExecutionOrder() const
 {
     switch (GetType()) {
-    case 2:
+    case kActionBohei:
         return 5;
-    case 3:
+    case kActionSeizou:
         return 6;
-    case 4:
+    case kActionKeiryaku:
         return 8;
-    case 5:
+    case kActionHisakuDevelopment:
         return 1;
-    case 6:
+    case kActionResearch:
         return 2;
-    case 7:
+    case kActionTansaku:
         return 3;
-    case 8:
+    case kActionRecruit:
         return 4;
-    case 9:
+    case kActionJyunsatsu:
         return 9;
-    case 10:
+    case kActionGaikou:
         return 11;
-    case 11:
+    case kActionTransport:
         return 13;
-    case 12:
+    case kActionIdou:
         return 12;
-    case 13:
+    case kActionReturn:
         return 12;
     default:
         return 14;

@@ -11,12 +11,21 @@ class CPerson;
 
 constexpr int kActionUnitCount = 1300;
 
-// Command types the world model itself interprets.
+// Command types (record word 0 bits 12-18); 2-9 are the work types, 10-13 the travel types.
 enum : int {
+    kActionGetMoney = 0,
+    kActionGetFood = 1,
+    kActionBohei = 2,
+    kActionSeizou = 3,
+    kActionKeiryaku = 4,
     kActionHisakuDevelopment = 5,
     kActionResearch = 6,
+    kActionTansaku = 7,
     kActionRecruit = 8,
+    kActionJyunsatsu = 9,
+    kActionGaikou = 10,
     kActionTransport = 11,
+    kActionIdou = 12,
     kActionReturn = 13,
 };
 
@@ -47,6 +56,9 @@ public:
     void SetTarget(int t) { R().SetBits(10, 7, 12, uint32_t(t < 0 ? -1 : (t > 1299 ? 1299 : t))); }
     void SetAmount(int i, int v);
     void SetSecondFlag(bool flag) { R().SetBits(9, 21, 1, flag ? 1 : 0); }
+    void SetReturnFlag(bool flag) { R().SetBits(7, 7, 1, flag ? 1 : 0); }
+    // Word 9 bit 22: the members wait in the city for an army that is defending it.
+    void SetWaiting(bool flag) { R().SetBits(9, 22, 1, flag ? 1 : 0); }
     // The record's small fields by name: the envoy's intent rides in the count, his target city in
     // the extra index.
     void SetCount(int n) { R().SetId(9, 23, 4, n, 5); }

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "world/element_table.h"
+#include "world/person.h"
 #include "world/table_counts.h"
 
 class CDistrict;
 class CForce;
 class CPerson;
 
-constexpr int kCityListCapacity = 1300;
+constexpr int kCityListCapacity = kOfficerCount;
 
 // City person lists.
 enum : int {
@@ -57,7 +58,8 @@ public:
     bool HasOutputFlagB() const { return R().Bits(25, 22, 1) != 0; }
     // Output flags A and B are also the locust and good-harvest states the lists show.
     int GetPlague() const { return R().Signed(25, 13, 8); }
-    int GetAlgoUnlock() const { return R().Signed(26, 0, 16); }
+    int GetAlgoUnlock() const { return R().Signed(26, 0, 16); } // the next-action month
+    int GetMonthStamp() const { return int(R().Bits(27, 0, 12)); }
 
     void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, kCityCount - 1))); }
     void SetName(const char* text);
@@ -65,6 +67,7 @@ public:
     void SetNameReading(const char* text) { R().SetText(11, 13, text); }
     void SetRegion(int region) { R().SetBits(6, 0, 4, uint32_t(ClampRange(region, 0, 15))); }
     void SetCityFlag(bool flag) { R().SetBits(6, 4, 1, flag ? 1 : 0); }
+    void SetAlgoUnlock(int month) { R().SetBits(26, 0, 16, uint32_t(ClampRange(month, 0, 2047))); }
     void SetProvince(int province) { R().SetBits(6, 5, 5, uint32_t(ClampRange(province, 0, 31))); }
     void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, kCityCount - 1))); }
     void SetCityType(int type) { R().SetBits(13, 0, 4, uint32_t(ClampRange(type, 0, 4))); }

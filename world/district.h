@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "world/element_table.h"
+#include "world/person.h"
 #include "world/table_counts.h"
 
 class CCity;
 class CForce;
 
-constexpr int kCaptiveListCapacity = 1300;
+constexpr int kCaptiveListCapacity = kOfficerCount;
 constexpr int kResourceCap = 10'000'000;
 
 // A district (corps) over a 64-byte record, with its derived city and captive lists.

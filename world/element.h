@@ -19,6 +19,7 @@ public:
     virtual bool IsValid() const { return true; }
 
     uint8_t* GetRecord() const { return m_record; }
+    bool IsBound() const { return m_record != nullptr; }
     void BindRecord(uint8_t* record) { m_record = record; }
 
 protected:

@@ -6,6 +6,7 @@
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/rule_notice.h"
@@ -509,7 +510,7 @@ int CForce::CollectHeldRanks(bool* out) const
 {
     std::fill(out, out + 82, false);
     int n = 0;
-    int persons[1300];
+    int persons[kOfficerCount];
     const int count = CollectPersonsOfForce(persons, GetIndex());
     for (int i = 0; i < count; ++i) {
         const CPerson* person = GetPerson(persons[i]);

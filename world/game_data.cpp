@@ -856,25 +856,25 @@ int ReadScenarioChunks(int number, IScenarioChunkSource& file)
     const int positions = file.GetChunkCount();
     for (int i = 0; i < positions; ++i) {
         switch (file.GetChunkId(i)) {
-        case 128:
+        case CActionUnitElement::kChunkId:
             world.CActionUnitElement::ReadScenario(file);
             break;
-        case 129:
+        case CButaiElement::kChunkId:
             world.CButaiElement::ReadScenario(file);
             break;
-        case 130:
+        case CCityElement::kChunkId:
             world.CCityElement::ReadScenario(file);
             break;
-        case 132:
+        case CCityTypeElement::kChunkId:
             world.CCityTypeElement::ReadScenario(file);
             break;
-        case 133:
+        case CDistrictElement::kChunkId:
             world.CDistrictElement::ReadScenario(file);
             break;
-        case 134:
+        case CEventSaveDataElement::kChunkId:
             world.CEventSaveDataElement::ReadScenario(file);
             break;
-        case 135:
+        case CForceElement::kChunkId:
             world.CForceElement::ReadScenario(file);
             break;
         case 137:
@@ -882,58 +882,58 @@ int ReadScenarioChunks(int number, IScenarioChunkSource& file)
                 return 0;
             }
             break;
-        case 138:
+        case CGunzeiElement::kChunkId:
             world.CGunzeiElement::ReadScenario(file);
             break;
-        case 139:
+        case CHeikaElement::kChunkId:
             world.CHeikaElement::ReadScenario(file);
             break;
-        case 140:
+        case CHisakuElement::kChunkId:
             world.CHisakuElement::ReadScenario(file);
             break;
-        case 141:
+        case CHouseElement::kChunkId:
             world.CHouseElement::ReadScenario(file);
             break;
-        case 142:
+        case CHouseDesignElement::kChunkId:
             world.CHouseDesignElement::ReadScenario(file);
             break;
-        case 143:
+        case CItemElement::kChunkId:
             world.CItemElement::ReadScenario(file);
             break;
-        case 144:
+        case CKingdomElement::kChunkId:
             world.CKingdomElement::ReadScenario(file);
             break;
-        case 146:
+        case CPersonElement::kChunkId:
             world.CPersonElement::ReadScenario(file);
             break;
-        case 147:
+        case CRankElement::kChunkId:
             world.CRankElement::ReadScenario(file);
             break;
-        case 148:
+        case CResultElement::kChunkId:
             world.CResultElement::ReadScenario(file);
             break;
-        case 150:
+        case CSingleCombatCardElement::kChunkId:
             world.CSingleCombatCardElement::ReadScenario(file);
             break;
-        case 151:
+        case CSkillElement::kChunkId:
             world.CSkillElement::ReadScenario(file);
             break;
-        case 152:
+        case CTacticsElement::kChunkId:
             world.CTacticsElement::ReadScenario(file);
             break;
-        case 153:
+        case CTechnologyElement::kChunkId:
             world.CTechnologyElement::ReadScenario(file);
             break;
-        case 155:
+        case CMakeNameElement::kChunkId:
             world.CMakeNameElement::ReadScenario(file);
             break;
-        case 156:
+        case CKaisouDataElement::kChunkId:
             world.CKaisouDataElement::ReadScenario(file);
             break;
-        case 157:
+        case CKaisouDataKindElement::kChunkId:
             world.CKaisouDataKindElement::ReadScenario(file);
             break;
-        case 159:
+        case CPetitionElement::kChunkId:
             world.CPetitionElement::ReadScenario(file);
             break;
         default:

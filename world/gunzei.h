@@ -21,10 +21,16 @@ public:
     int GetWounded() const { return int(R().Bits(1, 0, 16)); }
     // Who took or killed the leader in his last battle; -1 (all ones) for nobody.
     int GetCapturerId() const { return R().Signed(2, 0, 12); }
+    int GetLeaderFate() const { return int(R().Bits(1, 24, 3)); } // how the unit ended its battle
+    void SetCapturer(int army) { R().SetId(2, 0, 12, army, 1299); }
     void SetLeader(int person) { R().SetId(0, 0, 12, person, 1499); }
     void SetUnitType(int type) { R().SetBits(0, 12, 4, uint32_t(ClampRange(type, 0, 15))); }
     void SetTroops(int n) { R().SetBits(0, 16, 16, uint32_t(ClampRange(n, 0, 65535))); }
     void SetWounded(int n) { R().SetBits(1, 0, 16, uint32_t(ClampRange(n, 0, 65535))); }
+    // What the battle writes back besides troops: morale, whether the unit changed type, the fate.
+    void SetMorale(int m) { R().SetBits(1, 16, 8, uint32_t(ClampRange(m, 0, 100))); }
+    void SetTypeChanged(bool changed) { R().SetBits(2, 12, 1, changed ? 1 : 0); }
+    void SetLeaderFate(int fate) { R().SetBits(1, 24, 3, uint32_t(ClampRange(fate, 0, 7))); }
     void ResetUnit();
 };
 
@@ -50,7 +56,9 @@ public:
     int GetTargetCityIndex() const { return R().Signed(11, 14, 8); }
     int GetReserveSoldiers() const { return int(R().Bits(12, 0, 21)); }
     int GetReserveWounded() const { return int(R().Bits(13, 0, 21)); }
+    int GetTotalTroops() const { return int(R().Bits(14, 0, 21)); } // units plus reserve at departure
     int GetCityField() const { return R().Signed(14, 21, 7); }
+    int GetBattleResult() const { return int(R().Bits(15, 0, 3)); } // 0: the army's side won
 
     void SetCommander(int person) { R().SetId(0, 11, 12, person, 1499); }
     void SetDistrict(int d) { R().SetId(11, 0, 7, d, kDistrictCount - 1); }
@@ -58,6 +66,7 @@ public:
     void SetTargetCity(int c) { R().SetId(11, 14, 8, c, kCityCount - 1); }
     void SetReserveSoldiers(int n) { R().SetBits(12, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetReserveWounded(int n) { R().SetBits(13, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
+    void SetTotalTroops(int n) { R().SetBits(14, 0, 21, uint32_t(ClampRange(n, 0, 0x1F'FFFF))); }
     void SetCityField(int c) { R().SetId(14, 21, 7, c, kCityCount - 1); }
     void SetIndex(int i) { R().SetBits(0, 0, 11, uint32_t(ClampRange(i, 0, 41))); }
     void SetButaiId(int slot, int unit) { R().SetWord(1 + ClampRange(slot, 0, 9), uint32_t(ClampId(unit, 1299))); }

@@ -5,11 +5,11 @@
 
 #include "platform/text_format.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/record_bits.h"
 
 namespace {
 
-constexpr int kFirstNewOfficer = 1000;
 constexpr int kNewOfficerRecords = 300;
 constexpr int kPersonsOffset = kEditorFileHeaderBytes;
 constexpr int kWordsOffset = kPersonsOffset + kNewOfficerRecords * kPersonRecordBytes; // 79,220

@@ -300,7 +300,7 @@ int CPerson::GetCompatibilityDistance(const CPerson* other) const
 bool CPerson::HasUnappearedChild() const
 {
     const int id = GetId();
-    for (int i = 0; i < 1300; ++i) {
+    for (int i = 0; i < kOfficerCount; ++i) {
         const CPerson* p = ::GetPerson(i);
         if (p->IsNotYetAppeared() && p->IsChildOf(id)) {
             return true;
@@ -388,7 +388,7 @@ int CPerson::SetupUnit(int troopKind, int troops)
 
 bool CPersonElement::WriteNewOfficers(ISaveBlockSink& out)
 {
-    for (int id = 1000; id < 1300; ++id) {
+    for (int id = kFirstNewOfficer; id < kOfficerCount; ++id) {
         if (!out.WriteBlock(std::span<const uint8_t>(RecordBytes(id), kPersonRecordBytes))) {
             return false;
         }
@@ -398,7 +398,7 @@ bool CPersonElement::WriteNewOfficers(ISaveBlockSink& out)
 
 bool CPersonElement::ReadNewOfficers(ISaveBlockSource& in)
 {
-    for (int id = 1000; id < 1300; ++id) {
+    for (int id = kFirstNewOfficer; id < kOfficerCount; ++id) {
         if (!in.ReadBlock(std::span<uint8_t>(RecordBytes(id), kPersonRecordBytes))) {
             return false;
         }

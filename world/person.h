@@ -23,6 +23,18 @@ enum : int {
 };
 
 constexpr int kPersonCount = 1500;
+// Person id ranges. Ids below kOfficerCount are the officers every world scan and list walks: 800-899 the female
+// officers, 1000-1149 the user's new officers, 1150-1299 the special officers. 1300-1349 are always known; person
+// 1350 speaks where a force has no strategist.
+constexpr int kOfficerCount = 1300;
+constexpr int kFirstFemaleOfficer = 800;
+constexpr int kFirstNewOfficer = 1000;
+constexpr int kLastNewOfficer = 1149;
+constexpr int kNewOfficerCount = kLastNewOfficer - kFirstNewOfficer + 1;
+constexpr int kFirstSpecialOfficer = 1150;
+constexpr int kFirstAlwaysKnownPerson = 1300;
+constexpr int kLastAlwaysKnownPerson = 1349;
+constexpr int kNoAdvisorId = 1350;
 constexpr int kPersonRecordBytes = 264;
 constexpr int kLocationActionUnitBase = 256;
 constexpr int kLocationArmyBase = 2048;

@@ -176,6 +176,9 @@ protected:
 class CSingleCombatCard : public CObject {
 public:
     int GetTypeId() const override { return 21; }
+    int GetCardClass() const { return R().Signed(0, 0, 5); }
+    // Words 4-11: the strength against the classes 0-7; 0 for any other class.
+    int GetStrengthAgainst(int cardClass) const { return unsigned(cardClass) < 8u ? R().SignedWord(4 + cardClass) : 0; }
 };
 
 class CSingleCombatCardElement : public CTable<CSingleCombatCard, 8, 68, 150, true> {

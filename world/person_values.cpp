@@ -296,7 +296,8 @@ int CPerson::GetLoyalty() const
 int CPerson::GetDestinationCityIndex() const
 {
     const CActionUnit* unit = GetActionUnit();
-    if (unit != nullptr && (unit->GetType() == 12 || (unit->GetType() == 11 && !unit->GetReturnFlag()))) {
+    if (unit != nullptr &&
+        (unit->GetType() == kActionIdou || (unit->GetType() == kActionTransport && !unit->GetReturnFlag()))) {
         return unit->GetTarget();
     }
     return GetCityIndex();

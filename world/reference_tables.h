@@ -248,6 +248,7 @@ protected:
 class CEventSaveData : public CObject {
 public:
     int GetTypeId() const override { return 29; }
+    bool IsFlagSet(int flag) const { return R().Word(flag) != 0; }
 };
 
 class CEventSaveDataElement : public CTable<CEventSaveData, 1, 1016, 134, true> {

@@ -6,13 +6,6 @@
 #include "world/player_port.h"
 #include "world/reference_tables.h"
 
-namespace {
-
-constexpr int kFirstAddedPerson = 1000;
-constexpr int kLastAddedPerson = 1149;
-
-} // namespace
-
 const char* FormatShortDateText(const char* text)
 {
     char* out = TakeScratchString(GetScratchRing());
@@ -53,8 +46,8 @@ const char* GetPersonBiographyText(const CPerson* person)
         return "";
     }
     const int id = person->GetId();
-    if (id >= kFirstAddedPerson && id <= kLastAddedPerson) {
-        const CMakePerson* slot = GetMakePersonTable()->GetMakePerson(id - kFirstAddedPerson);
+    if (id >= kFirstNewOfficer && id <= kLastNewOfficer) {
+        const CMakePerson* slot = GetMakePersonTable()->GetMakePerson(id - kFirstNewOfficer);
         return slot == nullptr ? "" : slot->GetBiographyText();
     }
     const int messageId = GetBiographyMessageId(id);

@@ -510,15 +510,15 @@ int GetActionUnitSortKey(int key, int record)
         return 0;
     }
     switch (key) {
-    case 0:
+    case kActionUnitKeyIndex:
         return unit->GetIndex();
-    case 1:
+    case kActionUnitKeyExecutionOrder:
         return unit->GetExecutionOrder();
-    case 2:
+    case kActionUnitKeyCity:
         return unit->GetCityIndex();
-    case 3:
+    case kActionUnitKeyPostedValue:
         return s_actionValues[size_t(record)];
-    case 4:
+    case kActionUnitKeyHasRulerMember:
         return B(unit->HasRulerMember());
     default:
         return 0;
@@ -562,21 +562,21 @@ int GetForceSortKey(int key, const CForce* force)
     const CPerson* ref = s_context.person;
     const CPerson* ruler = GetPerson(force->GetRulerId());
     switch (key) {
-    case 0:
+    case kForceKeyIndex:
         return force->GetIndex();
-    case 1:
+    case kForceKeyPlayerFlag:
         return CRecordView(force->GetRecord()).Signed(0, 19, 1);
-    case 2:
+    case kForceKeyFame:
         return force->GetFame();
-    case 3:
+    case kForceKeyTotalTroops:
         return force->GetTotalTroops();
-    case 4:
+    case kForceKeyCustomValue:
         return s_context.forceValues[size_t(force->GetIndex())];
-    case 5:
+    case kForceKeyReferenceLikesRuler:
         return B(ref != nullptr && ruler != nullptr && ref->LikesPerson(ruler->GetId()));
-    case 6:
+    case kForceKeyCompatibilityDistance:
         return ref == nullptr || ruler == nullptr ? 149 : ref->GetCompatibilityDistance(ruler);
-    case 7: {
+    case kForceKeyTurnsFromListCity: {
         if (ruler == nullptr) {
             return -1;
         }
@@ -740,25 +740,25 @@ int GetHouseSortKey(int key, int slot)
     const int type = unit == nullptr ? -1 : unit->GetType();
     static constexpr int kKinds[5] = {0, 1, 2, 4, 6};
     switch (key) {
-    case 0:
+    case kHouseKeyIndex:
         return house->GetIndex();
-    case 1:
-        return B(type == 5 || type == 6);
-    case 2:
+    case kHouseKeyInHisakuOrResearch:
+        return B(type == kActionHisakuDevelopment || type == kActionResearch);
+    case kHouseKeyPostedAway:
         return B(unit != nullptr);
-    case 3:
+    case kHouseKeyDesign:
         return house->IsEmpty() ? kHouseDesignCount : house->GetDesignIndex(); // empty slots after every design
-    case 4:
+    case kHouseKeyNoValue:
         return 0;
-    case 5:
+    case kHouseKeyLevel:
         return house->GetLevel();
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-        return B(house->GetKind() == kKinds[key - 6] && !house->IsEmpty());
-    case 11:
+    case kHouseKeyIsKind0:
+    case kHouseKeyIsKind1:
+    case kHouseKeyIsKind2:
+    case kHouseKeyIsKind4:
+    case kHouseKeyIsKind6:
+        return B(house->GetKind() == kKinds[key - kHouseKeyIsKind0] && !house->IsEmpty());
+    case kHouseKeyCustomValue:
         return s_context.houseValues[size_t(slot)];
     default:
         return 0;
@@ -786,17 +786,17 @@ int GetHisakuSortKey(int key, int hisaku)
     }
     const CRecordView r(plan->GetRecord());
     switch (key) {
-    case 0:
+    case kHisakuKeyIndex:
         return int(r.Bits(0, 0, 7));
-    case 1:
+    case kHisakuKeyCost:
         return r.Signed(17, 0, 17);
-    case 2:
+    case kHisakuKeyWeight:
         return int(r.Bits(23, 14, 7));
-    case 3:
+    case kHisakuKeyThreatenedWeight:
         return int(r.Bits(23, 21, 7));
-    case 4:
+    case kHisakuKeyListOrder:
         return int(r.Bits(24, 0, 6));
-    case 5:
+    case kHisakuKeyCustomValue:
         return s_context.hisakuValues[size_t(hisaku)];
     default:
         return 0;

@@ -158,6 +158,53 @@ enum CitySortKey : int {
     kCityKeyOwnNeighbours = 34,
 };
 
+// Command record sort keys (GetActionUnitSortKey).
+enum ActionUnitSortKey : int {
+    kActionUnitKeyIndex = 0,
+    kActionUnitKeyExecutionOrder = 1,
+    kActionUnitKeyCity = 2,
+    kActionUnitKeyPostedValue = 3, // prepared by SortActionUnitIds
+    kActionUnitKeyHasRulerMember = 4,
+};
+
+// Force sort keys (GetForceSortKey).
+enum ForceSortKey : int {
+    kForceKeyIndex = 0,
+    kForceKeyPlayerFlag = 1,
+    kForceKeyFame = 2,
+    kForceKeyTotalTroops = 3,
+    kForceKeyCustomValue = 4,
+    kForceKeyReferenceLikesRuler = 5,
+    kForceKeyCompatibilityDistance = 6,
+    kForceKeyTurnsFromListCity = 7,
+};
+
+// Facility slot sort keys (GetHouseSortKey).
+enum HouseSortKey : int {
+    kHouseKeyIndex = 0,
+    kHouseKeyInHisakuOrResearch = 1,
+    kHouseKeyPostedAway = 2,
+    kHouseKeyDesign = 3,
+    kHouseKeyNoValue = 4,
+    kHouseKeyLevel = 5,
+    kHouseKeyIsKind0 = 6,
+    kHouseKeyIsKind1 = 7,
+    kHouseKeyIsKind2 = 8,
+    kHouseKeyIsKind4 = 9,
+    kHouseKeyIsKind6 = 10,
+    kHouseKeyCustomValue = 11,
+};
+
+// Secret plan sort keys (GetHisakuSortKey).
+enum HisakuSortKey : int {
+    kHisakuKeyIndex = 0,
+    kHisakuKeyCost = 1,
+    kHisakuKeyWeight = 2,
+    kHisakuKeyThreatenedWeight = 3,
+    kHisakuKeyListOrder = 4,
+    kHisakuKeyCustomValue = 5,
+};
+
 // Key functions (exposed for the lists that show a key's value).
 int GetPersonSortKey(int key, int keyIndex, const CPerson* person);
 int GetActionUnitSortKey(int key, int record);

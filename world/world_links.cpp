@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/player_port.h"
 #include "world/rules/city_distance.h"
 
@@ -75,7 +76,7 @@ void RebuildDistrictCaptiveLists()
     for (int d = 0; d < kDistrictCount; ++d) {
         GetDistrict(d)->ClearCaptives();
     }
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* person = GetPerson(id);
         if (!person->IsCaptive()) {
             continue;

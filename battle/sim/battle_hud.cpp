@@ -43,7 +43,7 @@ int FieldBranch(const BattleState* s, int current)
         return 1 + 2 * (s->mapId - kFirstSpecialMap);
     }
     if (const CCity* city = FindBattleMapCity(s->mapId)) {
-        return int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
+        return city->GetRegion();
     }
     return current;
 }

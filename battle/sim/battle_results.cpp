@@ -271,17 +271,16 @@ void ReturnBattleTroops(const int* armyIds)
         unit->SetTroops(ClampRange(u->troops, 0, kTroopsCap));
         unit->SetWounded(ClampRange(u->wounded, 0, kTroopsCap));
         unit->SetUnitType(ClampRange(u->unitType, 0, 4));
-        const CRecordView r(unit->GetRecord());
-        r.SetBits(1, 16, 8, uint32_t(ClampRange(u->morale / 10, 0, 100)));
-        r.SetBits(2, 12, 1, (u->flags & kUnitTypeChanged) != 0 ? 1u : 0u);
+        unit->SetMorale(u->morale / 10);
+        unit->SetTypeChanged((u->flags & kUnitTypeChanged) != 0);
         const int fate = (u->flags & kUnitLeaderKilled) != 0     ? 3
                          : (u->flags & kUnitLeaderCaptured) != 0 ? 2
                          : (u->flags & kUnitLeaderEscaped) != 0  ? 1
                                                                  : 0;
-        r.SetBits(1, 24, 3, uint32_t(fate));
+        unit->SetLeaderFate(fate);
         if (fate == 2 || fate == 3) {
             const int capturer = armyIds[(1 - u->side) * 10];
-            r.SetBits(2, 0, 12, uint32_t(ClampRange(capturer, 0, 1299)));
+            unit->SetCapturer(ClampRange(capturer, 0, kButaiCount - 1));
         }
     }
     for (int k = 0; k < kBattleArmySlots; ++k) {
@@ -290,8 +289,7 @@ void ReturnBattleTroops(const int* armyIds)
             continue;
         }
         const int side = k / 10;
-        const CRecordView r(army->GetRecord());
-        r.SetBits(15, 0, 3, s->sideWon[side] == 0 ? 1u : 0u);
+        army->SetSpareValue(1, s->sideWon[side] == 0 ? 1 : 0);
         if (k == 0 || k == 10) {
             army->SetReserveSoldiers(ClampRange(s->reserveTroops[side], 0, kReserveCap));
             army->SetReserveWounded(ClampRange(s->fieldBonus[side], 0, kReserveCap));

@@ -344,7 +344,7 @@ int ChooseBattleBgm(const BattleState* s)
         return 15 + 2 * (s->mapId - kFirstSpecialMap);
     }
     if (const CCity* city = FindBattleMapCity(s->mapId)) {
-        const int k = int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
+        const int k = city->GetRegion();
         return kTrackCityBase + (k > 5 ? 5 : k);
     }
     return kTrackCityBase;

@@ -34,15 +34,14 @@ int Min(int a, int b)
     return a < b ? a : b;
 }
 
-// Card record: word 0 bits 0-4 the class (signed), words 4-11 the strength against classes 0-7.
 int CardClass(const CSingleCombatCard* card)
 {
-    return CRecordView(card->GetRecord()).Signed(0, 0, 5);
+    return card->GetCardClass();
 }
 
 int CardStrength(const CSingleCombatCard* card, int cardClass)
 {
-    return unsigned(cardClass) < 8u ? CRecordView(card->GetRecord()).SignedWord(4 + cardClass) : 0;
+    return card->GetStrengthAgainst(cardClass);
 }
 
 const CSingleCombatCard* CardOf(int type)
@@ -52,7 +51,7 @@ const CSingleCombatCard* CardOf(int type)
         return nullptr;
     }
     const CSingleCombatCard* card = table->GetCard(type);
-    return card != nullptr && card->GetRecord() != nullptr ? card : nullptr;
+    return card != nullptr && card->IsBound() ? card : nullptr;
 }
 
 CPerson* LeaderOf(const CUnitFormation& u)

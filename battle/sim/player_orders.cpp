@@ -177,12 +177,12 @@ void PlaySelectionVoice(PooledList& list)
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
         const CUnitFormation& u = *AsUnit(n);
         const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
-        if (leader == nullptr || leader->GetRecord() == nullptr) {
+        if (leader == nullptr || !leader->IsBound()) {
             continue;
         }
         const CRecordView r(leader->GetRecord());
         const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
-        const int32_t key = int32_t(uint32_t(1500 - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        const int32_t key = int32_t(uint32_t(kPersonCount - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
         if (speaker == nullptr || key > best) {
             speaker = leader;
             best = key;

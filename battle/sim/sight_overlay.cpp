@@ -234,7 +234,7 @@ FocusEllipse MakeFocusEllipse(const CUnitFormation* u)
     }
     CGameData* data = GetGameData();
     CTactics* t = data != nullptr && u->GetLeaderTactic() >= 0 ? data->GetTactics(u->GetLeaderTactic()) : nullptr;
-    if (t == nullptr || t->GetRecord() == nullptr) {
+    if (t == nullptr || !t->IsBound()) {
         return e;
     }
     // The tactic's area: its half-axis along the facing, across it, and how far ahead it lies.

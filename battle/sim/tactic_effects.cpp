@@ -131,7 +131,7 @@ void DropOrderGroup(CUnitFormation& u)
 bool ReadTacticFacts(int tactic, TacticFacts* out)
 {
     CTactics* t = TacticRecord(tactic);
-    if (t == nullptr || t->GetRecord() == nullptr || out == nullptr) {
+    if (t == nullptr || !t->IsBound() || out == nullptr) {
         return false;
     }
     const CRecordView r(t->GetRecord());

@@ -337,7 +337,7 @@ int GetAfterBattleResultMark(const AfterBattleResult& result, int side)
 int GetAfterBattleArmyMark(int army)
 {
     const CGunzei* g = GetGunzei(army);
-    return g != nullptr && CRecordView(g->GetRecord()).Bits(15, 0, 3) == 0 ? kArmyWonMark : kArmyLostMark;
+    return g != nullptr && g->GetBattleResult() == 0 ? kArmyWonMark : kArmyLostMark;
 }
 
 int GatherAfterBattleOfficers(const AfterBattleResult& result, int killed, int32_t* out, int capacity)

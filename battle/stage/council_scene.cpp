@@ -173,7 +173,7 @@ bool IsUsablePlan(int plan)
     }
     CHisakuElement* table = GetHisakuTable();
     CHisaku* h = table != nullptr ? table->GetHisaku(plan) : nullptr;
-    return h != nullptr && h->GetRecord() != nullptr && h->IsValid() && !h->IsFlagged();
+    return h != nullptr && h->IsBound() && h->IsValid() && !h->IsFlagged();
 }
 
 // The army name cut to 12 bytes, 10 and an ellipsis when longer, at a character boundary.

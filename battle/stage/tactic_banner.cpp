@@ -227,7 +227,7 @@ void CBtlSimpleSenpouDirection::BuildBannerContent(ovgl::IMemoryAllocator* alloc
     m_faceFrame = AddSprite(frame, kFaceFrameAt, m_priority + 1);
     const int held = LoadImageSet(kTacticPictureSet);
     CImageSprite* image = NewViewObject<CImageSprite>(allocator);
-    const int index = kTacticBannerFirstImage + int(CRecordView(tactic->GetRecord()).Byte(0));
+    const int index = kTacticBannerFirstImage + tactic->GetIndexByte();
     if (image == nullptr || image->CreateFromImage(kImageAt, m_priority + 1, index, this, allocator) == 0) {
         DeleteViewObject(allocator, image);
         if (held != 0) {

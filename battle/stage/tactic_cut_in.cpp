@@ -58,7 +58,7 @@ CTactics* TacticOf(int tactic)
 int TacticKind(int tactic)
 {
     CTactics* t = TacticOf(tactic);
-    return t != nullptr ? int(CRecordView(t->GetRecord()).Byte(0)) : -1;
+    return t != nullptr ? t->GetIndexByte() : -1;
 }
 
 // The leader shouts the tactic he uses (his own when none is named).

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kMenuDialogId = 91, kOfficersDialogId = 92, kHisakuDialogId = 93;
-constexpr int kPickTypeHisaku = 58;
 constexpr int kOfficerListStyle = 3; // a double click opens the details
 constexpr int kHisakuListStyle = 4;
 constexpr int kFrameKind = 1;
@@ -32,7 +31,8 @@ constexpr int kResultShowMenuAgain = 8;
 
 bool IsAchievementListPerson(int personId)
 {
-    return (personId >= 0 && personId < 900) || (personId >= 1300 && personId < 1350);
+    return (personId >= 0 && personId < 900) ||
+           (personId >= kFirstAlwaysKnownPerson && personId <= kLastAlwaysKnownPerson);
 }
 
 void ShowOfficerAchievements(ovgl::IMemoryAllocator* allocator, uint32_t windowFlags)

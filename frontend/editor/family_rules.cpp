@@ -18,7 +18,6 @@ int BloodKinOf(const CPerson* p)
 
 namespace {
 
-constexpr int kFirstNew = 1000, kLastUser = 1149, kLastNew = 1299;
 // Crafted data (a father cycle) must not make a kin walk run forever.
 constexpr int kMaxKinDepth = 64;
 
@@ -61,11 +60,11 @@ int G(const CPerson* p)
 
 bool IsNewId(int id)
 {
-    return id >= kFirstNew && id <= kLastNew;
+    return id >= kFirstNewOfficer && id < kOfficerCount;
 }
 bool IsUserId(int id)
 {
-    return id >= kFirstNew && id <= kLastUser;
+    return id >= kFirstNewOfficer && id <= kLastNewOfficer;
 }
 
 bool Same(const CPerson* a, const CPerson* b)
@@ -109,7 +108,7 @@ bool Eligible(const CPerson* c, const CPerson* x)
 // Persons g 0..1299, valid, other than x.
 template <class Fn> bool AnyOther(const CPerson* x, Fn fn)
 {
-    for (int id = 0; id <= kLastNew; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* g = GetPerson(id);
         if (g != nullptr && g != x && g->IsValid() && fn(g)) {
             return true;
@@ -264,7 +263,7 @@ bool CanBeSpouse(const CPerson* x, const CPerson* c)
     if (!Eligible(c, x)) {
         return false;
     }
-    for (int id = kFirstNew; id <= kLastUser; ++id) {
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
         const CPerson* q = GetPerson(id);
         if (q != x && IsSpouseOf(c, q)) {
             return false;
@@ -286,7 +285,7 @@ bool CanBeSwornBrother(const CPerson* x, const CPerson* c)
             return false;
         }
     } else {
-        for (int id = kFirstNew; id <= kLastUser; ++id) {
+        for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
             const CPerson* q = GetPerson(id);
             if (q != x && q->IsValid() && G(q) == c->GetId()) {
                 return false;
@@ -359,7 +358,7 @@ void PropagateAt(CPerson* p, int k, int depth)
         return; // a father cycle from imported data
     }
     std::vector<CPerson*> children;
-    for (int id = kFirstNew; id <= kLastUser; ++id) {
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
         CPerson* c = GetPerson(id);
         if (c != p && c->IsValid() && c->GetFatherId() == p->GetId()) {
             children.push_back(c);
@@ -377,7 +376,7 @@ void PropagateAt(CPerson* p, int k, int depth)
         }
         if (G(c) != -1) {
             const int group = G(c);
-            for (int id = 0; id <= kLastNew; ++id) {
+            for (int id = 0; id < kOfficerCount; ++id) {
                 CPerson* f = GetPerson(id);
                 if (f != nullptr && f != c && f->IsValid() && G(f) == group && !SwornFits(c, f)) {
                     SetSwornBrother(c, nullptr);
@@ -405,7 +404,7 @@ void ClearParentLinks(CPerson* p)
     if (p == nullptr) {
         return;
     }
-    for (int id = kFirstNew; id <= kLastUser; ++id) {
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
         CPerson* q = GetPerson(id);
         if (q == p) {
             continue;
@@ -456,7 +455,7 @@ void SetSwornBrother(CPerson* x, CPerson* c)
     const int oldGroup = G(x);
     if (IsNewId(oldGroup)) {
         std::vector<CPerson*> members;
-        for (int id = kFirstNew; id <= kLastUser; ++id) {
+        for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
             CPerson* q = GetPerson(id);
             if (q != x && G(q) == oldGroup) {
                 members.push_back(q);
@@ -488,16 +487,16 @@ void SetCompatibilityReference(CPerson* c, CPerson* x)
         return;
     }
     CMakePersonElement* table = GetMakePersonTable();
-    table->GetMakePerson(x->GetId() - kFirstNew)->SetCompatibilityRef(c != nullptr ? c->GetId() : -1);
+    table->GetMakePerson(x->GetId() - kFirstNewOfficer)->SetCompatibilityRef(c != nullptr ? c->GetId() : -1);
     if (c != nullptr) {
         x->SetCompatibility(c->GetCompatibility());
     } else {
         const uint32_t ms = GetWorldClockMs();
         x->SetCompatibility(ClampRange(SeededRandom(149, 0, int(ms), 0, 0), 0, 149));
     }
-    for (int i = 0; i <= kLastUser - kFirstNew; ++i) {
+    for (int i = 0; i <= kLastNewOfficer - kFirstNewOfficer; ++i) {
         if (table->GetMakePerson(i)->GetCompatibilityRef() == x->GetId()) {
-            GetPerson(kFirstNew + i)->SetCompatibility(x->GetCompatibility());
+            GetPerson(kFirstNewOfficer + i)->SetCompatibility(x->GetCompatibility());
         }
     }
 }
@@ -510,7 +509,7 @@ int GetShownSwornBrother(const CPerson* p)
     if (G(p) != p->GetId()) {
         return G(p);
     }
-    for (int id = kFirstNew; id <= kLastUser; ++id) {
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
         const CPerson* q = GetPerson(id);
         if (q != p && q->IsValid() && G(q) == G(p)) {
             return id;
@@ -525,7 +524,7 @@ int ConfirmSexChange(CPerson* x)
         return 0;
     }
     bool linked = G(x) != -1 || x->GetSpouseId(0) != -1 || x->GetSpouseId(1) != -1 || x->GetSpouseId(2) != -1;
-    for (int id = kFirstNew; id <= kLastUser && !linked; ++id) {
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer && !linked; ++id) {
         const CPerson* q = GetPerson(id);
         linked = q != x && (q->GetFatherId() == x->GetId() || q->GetMotherId() == x->GetId());
     }
@@ -549,7 +548,7 @@ int ConfirmLifeYears(CPerson* x, int b, int d, int silent)
     auto parentBroken = [&](const CPerson* r) { return B(r) < b - 50 || B(r) > b - 14 || D(r) < b; };
     bool father = false, mother = false, spouse = false, sworn = false;
     std::vector<CPerson*> children;
-    for (int id = 0; id <= kLastNew; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* r = GetPerson(id);
         if (r == x || !r->IsValid()) {
             continue;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kFirstNew = 1000, kLastNew = 1299;
-
 RegistrationHooks s_hooks;
 
 int Ask(int messageId, int force)
@@ -119,7 +117,7 @@ bool IsRegistrableNewOfficer(const CPerson* p)
         return false;
     }
     const int id = p->GetId();
-    if (id < kFirstNew || id > kLastNew) {
+    if (id < kFirstNewOfficer || id >= kOfficerCount) {
         return false;
     }
     return IsAllOfficersScenario() || p->GetDeathYearField() > GetGameData()->GetStartYear();
@@ -203,7 +201,7 @@ void ResetRegistration()
             DisbandNewForce(force);
         }
     }
-    for (int id = kFirstNew; id <= kLastNew; ++id) {
+    for (int id = kFirstNewOfficer; id < kOfficerCount; ++id) {
         CPerson* p = GetPerson(id);
         if (p->IsValid()) {
             p->SetStatusField(kRegOutOfPlay);
@@ -300,7 +298,7 @@ int CheckTakingPartChanged(void* listWindow)
     if (list == nullptr || list->m_drawer == nullptr) {
         return 0;
     }
-    for (int row = 0; row <= kLastNew; ++row) {
+    for (int row = 0; row < kOfficerCount; ++row) {
         const PickItem* item = list->m_drawer->GetRowItem(row);
         if (item == nullptr) {
             break;
@@ -567,7 +565,8 @@ CForce* GetNewForceOfSlot(int n)
 
 bool IsRuledByNewOfficer(const CForce* force)
 {
-    return force != nullptr && force->IsValid() && force->GetRulerId() >= kFirstNew && force->GetRulerId() <= kLastNew;
+    return force != nullptr && force->IsValid() && force->GetRulerId() >= kFirstNewOfficer &&
+           force->GetRulerId() < kOfficerCount;
 }
 
 int CountCitiesForNewForces()

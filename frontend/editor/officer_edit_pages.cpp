@@ -1073,7 +1073,7 @@ void BuildList(std::vector<PickItem>& list, const CPerson* x, bool (*admits)(con
     if (x == nullptr) {
         return;
     }
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* c = GetPerson(id);
         if (c == nullptr || !c->IsValid() || !admits(c, x)) {
             continue;

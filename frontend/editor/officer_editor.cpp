@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kFirstNew = 1000, kUserCount = 150;
 constexpr int32_t kPageIdOffset = 4096;
 constexpr int32_t kFaceIdOffset = 4352;
 constexpr int32_t kPersonalityIdOffset = 4608;
@@ -103,13 +102,13 @@ DialogSetup StandardSetup(ovgl::IMemoryAllocator* allocator, int32_t dialogId)
 
 CPerson* NewOfficerPerson(int index)
 {
-    return GetPerson(kFirstNew + index);
+    return GetPerson(kFirstNewOfficer + index);
 }
 
 std::vector<PickItem> ValidNewOfficerItems()
 {
     std::vector<PickItem> items;
-    for (int i = 0; i < kUserCount; ++i) {
+    for (int i = 0; i < kNewOfficerCount; ++i) {
         CPerson* p = NewOfficerPerson(i);
         if (p->IsValid()) {
             PickItem item;
@@ -261,7 +260,7 @@ int CNewBushouEditDlg::ValidateNewOfficer()
 {
     CPerson* x = GetPerson(GetPersonEditManager().m_currentPerson);
     const CMakePerson* newOfficer =
-        x != nullptr ? GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew) : nullptr;
+        x != nullptr ? GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer) : nullptr;
     const int problem = CheckNewOfficerTexts(x, newOfficer != nullptr ? newOfficer->GetBiographyText() : nullptr);
     if (m_button[0] != nullptr) {
         m_button[0]->SetEnabled(problem == 0 ? 1 : 0);
@@ -509,7 +508,6 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
 
 namespace {
 
-constexpr int32_t kPickTypeSkills = 91, kPickTypeTactics = 92;
 
 int32_t RunEditPick(CView* owner, int32_t dialogId, int32_t typeCode, std::vector<PickItem>& items, int32_t maximum,
                     int32_t listStyle, const char* listText)
@@ -546,7 +544,7 @@ std::vector<PickItem> PersonsPassing(const CPerson* x, bool (*admits)(const CPer
                                      int preselected)
 {
     std::vector<PickItem> items;
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* c = GetPerson(id);
         if (c != nullptr && c->IsValid() && admits(c, x)) {
             PickItem item;
@@ -602,7 +600,7 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
         }
         kin = changed;
     } else if (link >= kKinCompatibility && link <= kKinDisliked) {
-        const CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        const CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer);
         bool (*const admits)(const CPerson*, const CPerson*) = link == kKinCompatibility ? &CanBeCompatibilityReference
                                                                : link == kKinLiked       ? &CanBeLiked
                                                                                          : &CanBeDisliked;
@@ -752,13 +750,13 @@ CMakePerson* PrepareNewOfficer()
 
 void DeleteNewOfficer(CPerson* x)
 {
-    if (x == nullptr || x->GetId() < kFirstNew || x->GetId() >= kFirstNew + kUserCount) {
+    if (x == nullptr || x->GetId() < kFirstNewOfficer || x->GetId() >= kFirstNewOfficer + kNewOfficerCount) {
         return;
     }
     ClearParentLinks(x);
     SetSpouse(nullptr, x);
     SetSwornBrother(x, nullptr);
-    for (int i = 0; i < kUserCount; ++i) {
+    for (int i = 0; i < kNewOfficerCount; ++i) {
         CPerson* q = NewOfficerPerson(i);
         for (int s = 0; s < 5; ++s) {
             if (q->GetLikedId(s) == x->GetId()) {
@@ -774,18 +772,18 @@ void DeleteNewOfficer(CPerson* x)
         }
     }
     x->ClearNewOfficer();
-    GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew)->Clear();
+    GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer)->Clear();
 }
 
 bool ExportLosesLinks(CPerson* const* chosen, int count)
 {
-    auto isNew = [](int id) { return id >= 1000 && id <= 1299; };
+    auto isNew = [](int id) { return id >= kFirstNewOfficer && id < kOfficerCount; };
     for (int i = 0; i < count; ++i) {
         const CPerson* x = chosen[i];
         if (x == nullptr) {
             continue;
         }
-        const CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        const CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer);
         const int face = x->GetFaceId();
         if (isNew(x->GetFatherId()) || isNew(x->GetMotherId()) || x->GetSpouseId(0) != -1 ||
             x->GetSwornBrotherId() != -1 || isNew(x->GetLikedId(0)) || isNew(x->GetDislikedId(0)) ||
@@ -798,7 +796,7 @@ bool ExportLosesLinks(CPerson* const* chosen, int count)
 
 int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nameSize)
 {
-    auto isNew = [](int id) { return id >= 1000 && id <= 1299; };
+    auto isNew = [](int id) { return id >= kFirstNewOfficer && id < kOfficerCount; };
     BackupNewOfficerData();
     int written = 0;
     for (int i = 0; i < count; ++i) {
@@ -820,7 +818,7 @@ int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nam
         if (isNew(x->GetDislikedId(0))) {
             x->SetDislikedId(0, -1);
         }
-        CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer);
         if (isNew(m->GetCompatibilityRef())) {
             m->SetCompatibilityRef(-1);
         }
@@ -828,7 +826,7 @@ int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nam
         if (!((face >= 0 && face <= 899) || isNew(face))) {
             x->SetFaceId(x->IsMale() ? 1200 : 1250);
         }
-        written += ExportOfficer(x->GetId() - kFirstNew, lastName, nameSize);
+        written += ExportOfficer(x->GetId() - kFirstNewOfficer, lastName, nameSize);
     }
     RestoreNewOfficerData();
     return written;
@@ -899,8 +897,8 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             const int32_t chosen = items.empty() ? -1 : PickOfficers(items, 1, 0, 78, GetNewOfficerPickPages(78));
             if (chosen >= 0 && chosen < int32_t(items.size())) {
                 CPerson* x = static_cast<CPerson*>(items[chosen].object);
-                if (RunNewOfficerEditDialog(GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew), allocator) ==
-                    0) {
+                if (RunNewOfficerEditDialog(GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNewOfficer),
+                                            allocator) == 0) {
                     RestoreNewOfficerData();
                 }
             }
@@ -950,7 +948,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                     items.push_back(item);
                 }
             }
-            const int room = kUserCount - CountValidNewOfficers();
+            const int room = kNewOfficerCount - CountValidNewOfficers();
             const int32_t dialogId = action == 5 ? 83 : 84;
             if (!items.empty() &&
                 PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, dialogId, GetNewOfficerPickPages(dialogId)) >= 0) {

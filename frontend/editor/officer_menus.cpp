@@ -284,7 +284,6 @@ void CFaceEditMenuDialog::UpdateResetButton()
 
 namespace {
 
-constexpr int kFirstNew = 1000, kLastUser = 1149, kLastNew = 1299, kUserCapacity = 150;
 constexpr int kExchangeLimit = 5000;
 constexpr Size kRowSize{542, 30};
 constexpr int kCellLineFirst = 747, kCellLineLast = 749;
@@ -457,14 +456,14 @@ void CNewBushouMenuDialog::CreateList()
 {
     m_rowCount = 0;
     m_createdCount = 0;
-    for (int id = kFirstNew; id <= kLastNew && m_rowCount < kRowCapacity; ++id) {
+    for (int id = kFirstNewOfficer; id < kOfficerCount && m_rowCount < kRowCapacity; ++id) {
         const CPerson* p = GetPerson(id);
         if (p == nullptr || !p->IsValid()) {
             continue;
         }
         m_rows[m_rowCount] = ScrollRowRecord{m_rowCount, {0, 0, id}};
         ++m_rowCount;
-        m_createdCount += id <= kLastUser ? 1 : 0;
+        m_createdCount += id <= kLastNewOfficer ? 1 : 0;
     }
     if (m_cellLines == 0) {
         m_cellLines = LoadImageSet(kCellLineSet) != 0 ? 1 : 0;
@@ -515,7 +514,7 @@ void CNewBushouMenuDialog::UpdateButtons()
         return;
     }
     char count[32];
-    FormatText(count, "作成済新武将 %3d/%3d", m_createdCount, kUserCapacity);
+    FormatText(count, "作成済新武将 %3d/%3d", m_createdCount, kNewOfficerCount);
     SpriteTextSpec spec;
     spec.text = count;
     spec.alignment = 1;
@@ -523,7 +522,7 @@ void CNewBushouMenuDialog::UpdateButtons()
         m_labels[0].GetOwnSurface()->Clear();
         DrawSpriteTextInRect(&m_labels[0], spec, Rect{0, 6, 230, 24});
     }
-    const bool room = m_createdCount<kUserCapacity, any = m_createdCount> 0;
+    const bool room = m_createdCount<kNewOfficerCount, any = m_createdCount> 0;
     // Enabled, and the narration while not.
     const struct {
         bool enabled;

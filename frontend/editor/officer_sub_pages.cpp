@@ -515,7 +515,6 @@ void CBirthDeathEditView::OnEvent(ViewEvent& event)
 namespace {
 
 constexpr int32_t kBulkPageOffset = 0x1400;
-constexpr int kFirstNewOfficer = 1000, kLastNewOfficer = 1149;
 constexpr int kBirthLow = 135, kBirthHigh = 250;
 
 const CPerson* ItemPerson(const PickItem& item)

@@ -50,7 +50,6 @@ constexpr int kSoundPage = 2;
 constexpr int kSoundBack = 3;
 constexpr int kPersonTypeId = 2;
 constexpr int kStatusShownAlways = 6;
-constexpr int kFirstSpecialPerson = 1300, kLastSpecialPerson = 1349;
 constexpr int kFirstHiddenParent = 1400, kLastHiddenParent = 1499;
 constexpr int kTacticMarkStyle = 37, kSkillMarkStyle = 38, kEmptyMarkStyle = 42;
 constexpr int kSkillTextColour = 8, kEmptyTextColour = 9;
@@ -101,7 +100,7 @@ CPerson* AsPerson(CObject* object)
 bool IsShownAlways(const CPerson* person)
 {
     const int id = person->GetId();
-    return person->GetStatus() == kStatusShownAlways || (id >= kFirstSpecialPerson && id <= kLastSpecialPerson);
+    return person->GetStatus() == kStatusShownAlways || (id >= kFirstAlwaysKnownPerson && id <= kLastAlwaysKnownPerson);
 }
 
 bool IsKnown(int id)

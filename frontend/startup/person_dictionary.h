@@ -4,6 +4,7 @@
 
 #include "frontend/startup/startup_base_dialog.h"
 #include "ui/widget/scroll_view.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -48,7 +49,7 @@ public:
 // biography in the middle, his face on the right.
 class CPersonDictionaryView : public CView {
 public:
-    static constexpr int kMaxEntries = 1500;
+    static constexpr int kMaxEntries = kPersonCount;
     static constexpr int kVisibleRows = 10;
     static constexpr int kParamCount = 8;
     static constexpr int kMarkerCount = 21; // the tactic, then the 20 skills

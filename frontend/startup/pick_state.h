@@ -43,9 +43,26 @@ enum PickResult : int32_t {
     kPickResultExtraConfirm = 9,
 };
 
-// Type codes of the kinds a selection knows.
-constexpr int kPickTypeCities = 28, kPickTypeCorps = 35, kPickTypeForces = 43, kPickTypeItems = 61,
-              kPickTypeCardOfficers = 76, kPickTypeOfficers = 78, kPickTypeRanks = 81, kPickTypeResults = 82;
+// Type codes of the kinds a selection or list shows.
+enum : int {
+    kPickTypeUnits = 24,
+    kPickTypeCities = 28,
+    kPickTypeCorps = 35,
+    kPickTypeForces = 43,
+    kPickTypeTroopTypes = 52,
+    kPickTypeHisaku = 58,
+    kPickTypeItems = 61,
+    kPickTypeKingdoms = 66,
+    kPickTypeMatchHistory = 74,
+    kPickTypeCardOfficers = 76,
+    kPickTypeOfficers = 78,
+    kPickTypeRanks = 81,
+    kPickTypeResults = 82, // the only list with a title of its own
+    kPickTypeSkills = 91,
+    kPickTypeTactics = 92,
+    kPickTypeTechniques = 98,
+    kPickTypePetitions = 107, // the list of title message 107
+};
 
 // What a details window hands back to the selection when it closes; the selection decides the
 // next step from it.

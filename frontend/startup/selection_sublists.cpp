@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kTypeRanks = 81;
-constexpr int32_t kTypeItems = 61;
 constexpr int kRankCount = 82;
 
 // The ids of one sub-list; bounded by the largest list there is (every person).
@@ -113,7 +111,7 @@ void CollectForceSubList(const CForce& force, int32_t childType, IdList& out)
         SortByReading(out, 0);
         break;
     }
-    case kTypeRanks: {
+    case kPickTypeRanks: {
         if (GetSelectionPresenters().setRankColumnsForce != nullptr) {
             GetSelectionPresenters().setRankColumnsForce(force.GetIndex());
         }
@@ -130,7 +128,7 @@ void CollectForceSubList(const CForce& force, int32_t childType, IdList& out)
         SortRankIndexes(out.count, out.ids.data(), 0, 1);
         break;
     }
-    case kTypeItems:
+    case kPickTypeItems:
         for (int i = 0; i < kItemCount; ++i) {
             const CItem* item = GetItem(i);
             if (item != nullptr && item->IsValid() && ItemIsOfForce(*item, force.GetIndex())) {
@@ -193,9 +191,9 @@ CObject* ObjectOf(int32_t type, int id)
         return GetCity(id);
     case kPickTypeOfficers:
         return GetPerson(id);
-    case kTypeRanks:
+    case kPickTypeRanks:
         return GetRank(id);
-    case kTypeItems:
+    case kPickTypeItems:
         return GetItem(id);
     default:
         return nullptr;
@@ -224,7 +222,7 @@ uint32_t FillSubList(PickState& state, CObject* parent, int32_t parentType, int3
         }
         break;
     case kPickTypeOfficers:
-        if (childType == kTypeItems) {
+        if (childType == kPickTypeItems) {
             CollectOfficerItems(*static_cast<const CPerson*>(parent), ids);
         }
         break;

@@ -14,6 +14,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/table_counts.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr int kForceBoxFirst = 1380, kForceBoxLast = 1388;
 constexpr int kViewImageSets[4] = {69, 95, 37, 36};
 constexpr int kTitleBarSet = 88;
 constexpr int kLineStyle = 0, kForceStyle = 6;
-constexpr int kForceIdLimit = 40;
 
 constexpr Rect kPanelRect{-80, 0, 1184, 416};
 constexpr Rect kFaceRect{40, 74, 240, 342};
@@ -67,7 +67,7 @@ const ConfirmationRow kRows[CStartupConfirmationView::kRowCount] = {
 // The force's ruler, when the id names a force with a ruler.
 CPerson* RulerOf(int force)
 {
-    if (force < 0 || force >= kForceIdLimit) {
+    if (force < 0 || force >= kForceCount) {
         return nullptr;
     }
     CForce* f = GetForce(force);

@@ -87,7 +87,7 @@ protected:
     {
         GameTest::SetUp();
         BuildSmallWorld();
-        FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
+        FixturePerson(kNoAdvisorId, "語", "部", kStatusFree, -1, -1, 50);
         GetGameOptions().SetAdvisorSetting(0);
         s_lines.clear();
         s_answer = 1;
@@ -105,8 +105,6 @@ protected:
         ResetGamePorts();
         GameTest::TearDown();
     }
-
-    static constexpr int kNoAdvisor = 1350;
 };
 
 TEST_F(AdvisorTest, TheBriefingRunsInTheFirstMonthOnlyAndStopsOnNo)
@@ -207,7 +205,7 @@ TEST_F(AdvisorTest, TheBriefingsLastRemarkFollowsTheCoalitionAndTheCityCounts)
     };
     for (const Case& c : kCases) {
         BuildSmallWorld();
-        FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
+        FixturePerson(kNoAdvisorId, "語", "部", kStatusFree, -1, -1, 50);
         GetGameData()->SetScenarioNumber(3);
         int next = 6;
         for (int i = 0; i < c.playerExtra; ++i) {
@@ -485,7 +483,7 @@ TEST_F(AdvisorTest, TheCommandsGuidanceIsSpokenOnceEachTheDiplomacysByTheEnvoyOr
     s_speakers.clear();
     ShowDiplomacyGuidance(0, fixture::kPlayerForce);
     EXPECT_EQ(s_lines, std::vector<int>({11001, 11002, 11003}));
-    EXPECT_EQ(s_speakers, std::vector<int>(3, kNoAdvisor));
+    EXPECT_EQ(s_speakers, std::vector<int>(3, kNoAdvisorId));
     ShowDiplomacyGuidance(-1, fixture::kPlayerForce);
     EXPECT_EQ(s_lines.size(), 3u) << "once a game";
     GetGameData()->Game().SetWord(76, 0);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kCardListMost = 1000, kHistoryMost = 20, kSecretPlanMost = 20;
-constexpr int32_t kTypeSecretPlan = 58, kTypeMatchHistory = 74, kTypeUserCard = 76;
 constexpr int32_t kDialogCardList = 100, kDialogHistory = 107, kDialogSecretPlans = 108;
 constexpr int kHistoryHelpTopic = 508;
 constexpr int kPlanReadingColumn = 1;
@@ -72,7 +71,7 @@ void COnlineMainManager::RunMatchHistoryList()
         SetPickInitialSelection(state, uint32_t(count), m_lastHistory, items.data());
     }
     ShowDriverFrame(0);
-    const int chosen = PickListEntry(state, kTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory, nullptr,
+    const int chosen = PickListEntry(state, kPickTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory, nullptr,
                                      &m_historyTopRow);
     if (chosen == -1) {
         PopScene();
@@ -102,7 +101,7 @@ void COnlineMainManager::RunUserCardList()
     const int count = FillNetUserCardPicks(items.data(), kCardListMost);
     PickState state;
     ResetPickState(state);
-    PickListEntry(state, kTypeUserCard, items.data(), count, 1, 1, 3, kDialogCardList);
+    PickListEntry(state, kPickTypeCardOfficers, items.data(), count, 1, 1, 3, kDialogCardList);
 }
 
 void COnlineMainManager::RunSecretPlanList()
@@ -115,7 +114,7 @@ void COnlineMainManager::RunSecretPlanList()
     const int count = CollectOwnSecretPlanPicks(items.data(), kSecretPlanMost);
     PickState state;
     ResetPickState(state);
-    PickListEntry(state, kTypeSecretPlan, items.data(), count, 1, 1, 4, kDialogSecretPlans, GetHisakuPickPages());
+    PickListEntry(state, kPickTypeHisaku, items.data(), count, 1, 1, 4, kDialogSecretPlans, GetHisakuPickPages());
 }
 
 int CollectOwnSecretPlanPicks(PickItem* items, int most)
@@ -148,7 +147,7 @@ int COnlineMainManager::DiscardCardForNewCard()
         for (PickItem& item : items) {
             item.selected = 0;
         }
-        const int chosen = PickListEntry(state, kTypeUserCard, items.data(), count, 0, 1, 0, kDialogCardList);
+        const int chosen = PickListEntry(state, kPickTypeCardOfficers, items.data(), count, 0, 1, 0, kDialogCardList);
         ShowDriverFrame(0);
         if (chosen < 0 || items[size_t(chosen)].object == nullptr) {
             if (AskDriverYesNo(SceneMessageText(kMsgGiveUpNewCard)) != 0) {

@@ -23,8 +23,6 @@ constexpr int kWidenedTradeHisaku = 7;
 constexpr int kItemCount = 300;
 constexpr int kPlanKinds = 20;
 constexpr int kProbeEnvoy = 174; // the fixed envoy the food and gold rows rank partners with
-constexpr int kForceKeyIndex = 0;
-constexpr int kForceKeyValue = 4;
 
 int P(int n)
 {
@@ -103,7 +101,7 @@ int BestPartner(int* list, int count)
     if (count <= 0) {
         return -1;
     }
-    const int keys[2] = {kForceKeyValue, kForceKeyIndex};
+    const int keys[2] = {kForceKeyCustomValue, kForceKeyIndex};
     const int orders[2] = {1, 0};
     SortForceIndexes(count, list, keys, orders, 2);
     return list[count - 1];

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kTechnologyKinds = 22;
 constexpr int kSearchSkill = 6;
-constexpr int kHisakuKeyIndex = 0;
-constexpr int kHisakuKeySortValue = 5;
 
 int P(int n)
 {
@@ -265,7 +263,7 @@ int ListUsableHisaku(const CForce* force, int* count, const int* mask, int* list
             list[(*count)++] = h;
         }
     }
-    constexpr int kKeys[2] = {kHisakuKeySortValue, kHisakuKeyIndex};
+    constexpr int kKeys[2] = {kHisakuKeyCustomValue, kHisakuKeyIndex};
     constexpr int kOrders[2] = {1, 1};
     SortHisakuIndexes(*count, list, kKeys, kOrders, 2);
     return *count > 0 ? 1 : 0;

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kEventFlagCount = 200;
-constexpr int kTypeDiplomacy = 10;
 
 int P(int n)
 {
@@ -302,19 +301,19 @@ int FindFreeFacilitySlot(const CCity* city)
 
 int GetCityNextActionMonth(const CCity* city)
 {
-    return city == nullptr ? 0 : CRecordView(city->GetRecord()).Signed(26, 0, 16);
+    return city == nullptr ? 0 : city->GetAlgoUnlock();
 }
 
 void SetCityNextActionMonth(CCity* city, int month)
 {
     if (city != nullptr) {
-        CRecordView(city->GetRecord()).SetBits(26, 0, 16, uint32_t(std::clamp(month, 0, 2047)));
+        city->SetAlgoUnlock(month);
     }
 }
 
 int GetCityMonthStamp(const CCity* city)
 {
-    return city == nullptr ? 0 : int(CRecordView(city->GetRecord()).Bits(27, 0, 12));
+    return city == nullptr ? 0 : city->GetMonthStamp();
 }
 
 bool IsCityActionDue(const CCity* city)
@@ -421,7 +420,7 @@ int HasDiplomacyUnderWay(const CForce* force, const CForce* target)
     }
     for (int r = 0; r < kActionUnitCount; ++r) {
         const CActionUnit* unit = GetActionUnit(r);
-        if (unit == nullptr || unit->GetType() != kTypeDiplomacy || unit->GetForceIndex() != force->GetIndex()) {
+        if (unit == nullptr || unit->GetType() != kActionGaikou || unit->GetForceIndex() != force->GetIndex()) {
             continue;
         }
         if (target == nullptr || unit->GetTarget() == target->GetIndex()) {
@@ -479,7 +478,7 @@ int IsEventFlagSet(int flag)
     if (data == nullptr || flag < 0 || flag >= kEventFlagCount) {
         return 0;
     }
-    return CRecordView(data->GetRecord()).Word(flag) != 0 ? 1 : 0;
+    return data->IsFlagSet(flag) ? 1 : 0;
 }
 
 int IsDateReached(int year, int month)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "world/person.h"
+
 class CCity;
 class CDistrict;
 class CForce;
@@ -8,7 +10,7 @@ class CPerson;
 class CStrategyAlgoManager;
 struct MainScreenHolder;
 
-constexpr int kAtHandCapacity = 1500;
+constexpr int kAtHandCapacity = kPersonCount;
 
 // The base of the decision classes: the corps being decided, the manager, and the gates and tests
 // several decisions share. Everything here only reads the world.

@@ -27,8 +27,6 @@ constexpr int kTalentOfficeDesign = 30;
 constexpr int kTalentOfficeCostEntry = 6;
 constexpr int kSkillConnections = 6;
 constexpr int kSkillCollector = 5;
-constexpr int kHouseKeyIndex = 0;
-constexpr int kHouseKeyLevel = 5;
 constexpr int kItemCapacity = 300;
 
 struct CityPersons {

@@ -344,7 +344,7 @@ void ExecuteMoneyRecords(CommandActionTable table)
 {
     for (int i = 0; i < kActionUnitCount; ++i) {
         CActionUnit* record = GetActionUnit(i);
-        if (record != nullptr && record->GetType() == 0) {
+        if (record != nullptr && record->GetType() == kActionGetMoney) {
             RunActionUnit(record, table, nullptr);
         }
     }
@@ -354,7 +354,7 @@ void ExecuteFoodRecords(CommandActionTable table)
 {
     for (int i = 0; i < kActionUnitCount; ++i) {
         CActionUnit* record = GetActionUnit(i);
-        if (record != nullptr && record->GetType() == 1) {
+        if (record != nullptr && record->GetType() == kActionGetFood) {
             RunActionUnit(record, table, nullptr);
         }
     }
@@ -417,7 +417,7 @@ void ExecuteForceMovesNow(CommandActionTable table, int force)
 {
     for (int i = 0; i < kActionUnitCount; ++i) {
         CActionUnit* record = GetActionUnit(i);
-        if (record == nullptr || (record->GetType() != 12 && record->GetType() != kActionReturn) ||
+        if (record == nullptr || (record->GetType() != kActionIdou && record->GetType() != kActionReturn) ||
             !record->BelongsToForce(force)) {
             continue;
         }
@@ -512,27 +512,27 @@ void PlotLoyaltyTally::Apply()
 
 CActionUnit* CreateMoneyRecord(const PostRequest& request)
 {
-    return CreatePosted(0, request);
+    return CreatePosted(kActionGetMoney, request);
 }
 
 CActionUnit* CreateFoodRecord(const PostRequest& request)
 {
-    return CreatePosted(1, request);
+    return CreatePosted(kActionGetFood, request);
 }
 
 CActionUnit* CreateBoheiRecord(const PostRequest& request)
 {
-    return CreatePosted(2, request);
+    return CreatePosted(kActionBohei, request);
 }
 
 CActionUnit* CreateJyunsatsuRecord(const PostRequest& request)
 {
-    return CreatePosted(9, request);
+    return CreatePosted(kActionJyunsatsu, request);
 }
 
 CActionUnit* CreateSeizouRecord(int person, int weaponKind, int houseSlot)
 {
-    CActionUnit* record = CreatePosted(3, {person, houseSlot});
+    CActionUnit* record = CreatePosted(kActionSeizou, {person, houseSlot});
     if (record != nullptr) {
         record->SetTarget(weaponKind);
     }
@@ -549,8 +549,8 @@ CActionUnit* CreateIdouRecord(const MoveRequest& request)
         return nullptr;
     }
     const int members[5] = {request.leader, -1, -1, -1, -1};
-    record->Fill(12, members, request.district, request.city, request.targetCity, request.turns, false, 0, 0, 0, false,
-                 nullptr, 0, -1);
+    record->Fill(kActionIdou, members, request.district, request.city, request.targetCity, request.turns, false, 0, 0,
+                 0, false, nullptr, 0, -1);
     return record;
 }
 
@@ -576,7 +576,8 @@ void ResetCommandExec()
 void RunCollectMoneyAction(int record)
 {
     CActionUnit* unit = GetActionUnit(record);
-    if (unit == nullptr || unit->IsFree() || (unit->GetType() != 0 && unit->GetType() != 1)) {
+    if (unit == nullptr || unit->IsFree() ||
+        (unit->GetType() != kActionGetMoney && unit->GetType() != kActionGetFood)) {
         return;
     }
     RunActionUnit(unit, Table(), nullptr);
@@ -586,7 +587,7 @@ void RunForceMoneyAction(int force)
 {
     for (int i = 0; i < kActionUnitCount; ++i) {
         CActionUnit* unit = GetActionUnit(i);
-        if (unit == nullptr || unit->IsFree() || unit->GetType() != 0 || !unit->BelongsToForce(force)) {
+        if (unit == nullptr || unit->IsFree() || unit->GetType() != kActionGetMoney || !unit->BelongsToForce(force)) {
             continue;
         }
         const CPerson* officer = unit->GetFirstMember();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "world/person.h"
+
 class CActionUnit;
 struct MainScreenHolder;
 
@@ -55,7 +57,7 @@ void RunForceMoneyAction(int force);
 // Loyalty lost to one force's schemes over its work phase, applied once at the phase's end.
 struct PlotLoyaltyTally {
     int force = -1;
-    int points[1500] = {};
+    int points[kPersonCount] = {};
     int total = 0;
 
     void Begin(int actingForce);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "world/person.h"
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -17,7 +19,7 @@ struct Rect;
 // What the command dialogs share: their picks through the selection hook, their value panels and
 // their set-up.
 
-constexpr int kCommandPickCap = 1300;
+constexpr int kCommandPickCap = kOfficerCount;
 
 // The first tab of a command dialog's officer list: the spare officer page that fits the command.
 enum CommandOfficerPage : int {

@@ -49,11 +49,8 @@ constexpr int kCeaseFireMonths = 6;
 constexpr int kRequestMonths = 6;
 constexpr int kParamRefusalMonths = 340;
 constexpr int kParamEnvoyGrowth = 473;
-constexpr int kAideId = 1350;
 constexpr int kHisakuSlots = 3;
 // Strategy sort keys for the computer's choice of a strategy to give up.
-constexpr int kHisakuKeyA = 1;
-constexpr int kHisakuKeyB = 4;
 
 NegotiationProposal BreakOff(int, CPerson*, int)
 {
@@ -68,7 +65,7 @@ int RefuseRequest(int, CPerson*, const NegotiationProposal&, int)
 // The aide asks whether the player receives the envoy.
 int AskToReceive(CPerson* envoy)
 {
-    CPerson* aide = GetPerson(kAideId);
+    CPerson* aide = GetPerson(kNoAdvisorId);
     const CForce* force = envoy == nullptr ? nullptr : GetForce(envoy->GetForceIndex());
     MessageRequest request;
     MakeMessageRequest(10606, &request);
@@ -431,7 +428,7 @@ bool MakeRoomForHisaku(CForce* taker, int incoming, bool offered)
     for (int i = 0; i < n; ++i) {
         std::swap(list[i], list[SeededRandom(uint32_t(n - 1), i, incoming, 0, 0)]);
     }
-    static constexpr int kKeys[] = {kHisakuKeyA, kHisakuKeyB};
+    static constexpr int kKeys[] = {kHisakuKeyCost, kHisakuKeyListOrder};
     static constexpr int kOrders[] = {1, 1};
     SortHisakuIndexes(n, list, kKeys, kOrders, 2);
     taker->RemoveHisaku(list[0]);
@@ -768,7 +765,7 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainS
         return;
     }
     if (target->IsPlayer()) {
-        CPerson* aide = GetPerson(kAideId);
+        CPerson* aide = GetPerson(kNoAdvisorId);
         PlayPersonVoice(aide, 19);
         if (s_player.receiveEnvoy(envoy) == 0) {
             MessageRequest request;

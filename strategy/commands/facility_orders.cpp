@@ -74,8 +74,8 @@ CActionUnit* CreateKeiryakuRecord(int person, int house)
     record->Reset();
     record->SetIndex(index);
     const int members[5] = {person, -1, -1, -1, -1};
-    record->FillWithFacility(4, members, officer->GetDistrictIndex(), officer->GetCityIndex(), -1, 0, false, 0, 0, 0,
-                             false, house, 0, -1);
+    record->FillWithFacility(kActionKeiryaku, members, officer->GetDistrictIndex(), officer->GetCityIndex(), -1, 0,
+                             false, 0, 0, 0, false, house, 0, -1);
     return record;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "world/action_unit.h"
+
 class CActionUnit;
 struct CommandReasonText;
 
@@ -13,8 +15,6 @@ enum : int {
     kIntentSurrenderOffered = 4,
     kIntentGoods = 5,
 };
-
-constexpr int kActionGaikou = 10;
 
 // An envoy sent from a city to another force's ruler.
 struct GaikouOrder {

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
-#include "frontend/startup/pick_state.h"
 #include "ui/sprite/image_sprite.h"
+#include "world/person.h"
 
 class CCity;
 class CForce;
@@ -27,7 +28,7 @@ class CGaikouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kViewCount = 10;
     static constexpr int kTargetCap = 40;
-    static constexpr int kEnvoyCap = 1300;
+    static constexpr int kEnvoyCap = kOfficerCount;
     static constexpr int kPickButtonCount = 3; // the target on the map, in the list; the envoy in the list
     enum : int32_t { kFirstPickButtonId = 0x100 };
 

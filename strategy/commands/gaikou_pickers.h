@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/hisaku_dialog.h"
-#include "frontend/startup/pick_state.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -73,7 +74,7 @@ const char* FormatPickImpression(int source, int target, int envoy, int side, in
 // captives' faces), and the whole list through the selection (the extra button).
 class CGaikouListPickDialog : public CStrategyBaseCmdDialog2 {
 public:
-    static constexpr int kCandidateCap = 1300;
+    static constexpr int kCandidateCap = kOfficerCount;
     static constexpr int kMaxViews = 7;
     enum : int32_t { kListId = 0x180 };
 

@@ -27,7 +27,6 @@ constexpr int kMessageCannotPay = 10208;
 constexpr int kMessageStarted = 10242;
 constexpr int kMessageReported = 10243;
 constexpr int kMessageRumour = 10244;
-constexpr int kReporterId = 1350;
 constexpr int kNarratorWarning = 48;
 constexpr int kVoiceDevelop = 4;
 constexpr int kSoundRumour = 13;
@@ -68,7 +67,7 @@ void Announce(const HisakuKaihatsuOrder& order, CPerson* developer, const CDistr
     const CForce* player = GetPlayerForce();
     if (player != nullptr && AreForcesAdjacent(player->GetIndex(), force->GetIndex()) &&
         player->IsHostileTo(force->GetIndex()) && IsHisakuAffectingOthers(order.hisaku)) {
-        CPerson* reporter = GetPerson(kReporterId);
+        CPerson* reporter = GetPerson(kNoAdvisorId);
         PlayNarratorVoice(kNarratorWarning);
         CCommandMessage(kMessageReported)
             .Person(0, reporter)

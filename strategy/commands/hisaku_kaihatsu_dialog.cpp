@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "info/hisaku_columns.h"
 #include "info/person_marks.h"
 #include "ovgl/system.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int kHisakuCount = 20;
 constexpr int kSkillCount = 20;
 constexpr int kDialogId = 11;
-constexpr int kPickTypeHisaku = 58;
 constexpr int kParamQuick = 336; // an average from here shortens the development by a month
 constexpr int kParamSlow = 337;  // an average below this lengthens it by one
 constexpr int kMessageHintSlow = 10240;

@@ -4,6 +4,7 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu.h"
+#include "world/person.h"
 
 class CCity;
 class CParamView2;
@@ -22,7 +23,7 @@ class CHisakuKaihatsuCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kSlotButtons = 3;
     static constexpr int kViewCount = 6;
-    static constexpr int kCandidateCap = 1500;
+    static constexpr int kCandidateCap = kPersonCount;
     static constexpr int kSlotStates = 6;
     enum : int32_t { kFirstSlotId = 12 }; // dialog id 11 + 1 to + 3
     enum : int { kViewHisaku, kViewCost, kViewGoldLeft, kViewDevelopers, kViewMonths, kViewAverage };

@@ -31,11 +31,6 @@ namespace {
 constexpr int kSchemeFacilityKind = 4;
 constexpr int kHisakuSlotCount = 20;
 constexpr int kHisakuSwiftRoads = 4; // travel takes one month while active
-constexpr int kActionIdou = 12;
-// Force sort keys.
-constexpr int kForceKeyIndex = 0;
-constexpr int kForceKeyTotalTroops = 3;
-constexpr int kForceKeyCustomValue = 4;
 
 constexpr int kSoundForeignPlayer = 15;
 constexpr int kSoundForeignInReach = 17;

@@ -4,6 +4,7 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/houbi_command.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -12,7 +13,7 @@ class IMemoryAllocator;
 class CParamView2;
 class CQorvuStrNarButton;
 
-constexpr int kHoubiCandidateCap = 1300;
+constexpr int kHoubiCandidateCap = kOfficerCount;
 
 // The reward dialog: an officer of the force, the store items granted to him and his own items
 // taken back. The lists are picked through the selection hook; the order is what the carry-out reads.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "world/person.h"
+
 struct CommandReasonText;
 
-constexpr int kRankChangeCapacity = 1500;
+constexpr int kRankChangeCapacity = kPersonCount;
 
 // Officers paired with their new ranks (-1 none): entry i gives rank i to person i.
 struct RankChangeList {

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "frontend/startup/pick_state.h"
+#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/scroll_view.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -119,8 +120,8 @@ public:
 // officer list (the narrow button). The caller reads the chosen ids.
 class CKanshakuKaininDialog : public CStrategyBaseCmdDialog2 {
 public:
-    static constexpr int kCandidateCap = 1500;
-    static constexpr int kItemCap = 1300;
+    static constexpr int kCandidateCap = kPersonCount;
+    static constexpr int kItemCap = kOfficerCount;
     enum : int32_t { kListButtonId = 6 };
 
     ~CKanshakuKaininDialog() override;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "world/person.h"
+
 struct CommandReasonText;
 
-constexpr int kKazouCapacity = 1300;
+constexpr int kKazouCapacity = kOfficerCount;
 
 // Officers whose salary is raised by one step each.
 struct KazouOrder {

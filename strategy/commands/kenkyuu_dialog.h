@@ -6,6 +6,7 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/kenkyuu.h"
 #include "ui/widget/str_button.h"
+#include "world/person.h"
 
 class CForce;
 class CParamView2;
@@ -111,7 +112,7 @@ private:
 class CStrategyKenkyuuSelectBushouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kViewCount = 7;
-    static constexpr int kCandidateCap = 1300;
+    static constexpr int kCandidateCap = kOfficerCount;
     enum : int32_t { kSelectId = 0x40, kFirstWidgetId = 0x41 };
 
     CStrategyKenkyuuSelectBushouCmdDialog() = default;

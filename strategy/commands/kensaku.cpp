@@ -246,7 +246,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
     }
     case 9:
         if (success) {
-            for (int id = 0; id < 1300; ++id) {
+            for (int id = 0; id < kOfficerCount; ++id) {
                 CPerson* person = GetPerson(id);
                 if (person != nullptr && person->GetForceIndex() == c.force->GetIndex()) {
                     person->SetLoyalty(person->GetLoyaltyField() + CalcRaisedLoyaltyGain(person->GetLoyaltyField()));

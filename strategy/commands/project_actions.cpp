@@ -47,7 +47,6 @@ constexpr int kMessageTechnologyDone = 10096;
 constexpr int kMessageForeignTechnology = 10097;
 constexpr int kMessageHisakuDeveloped = 10093;
 constexpr int kMessageSpecialOfficers = 10095;
-constexpr int kNoAdvisor = 1350;
 constexpr int kPictureTechnology = 7;
 constexpr int kPictureSpecialTechnology = 8; // a technology of class 15, but for technology 9
 constexpr int kPlainClassTechnology = 9;
@@ -94,7 +93,7 @@ int PickPlayerReporter()
     if (corps != nullptr && GetPerson(corps->GetCommanderId()) != nullptr) {
         return corps->GetCommanderId();
     }
-    return kNoAdvisor;
+    return kNoAdvisorId;
 }
 
 } // namespace

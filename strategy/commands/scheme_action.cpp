@@ -31,7 +31,6 @@ constexpr int kMessageSabotageResisted = 10133;
 constexpr int kMessageStolen = 10138;
 constexpr int kMessageStolenFromUs = 10139;
 constexpr int kMessageTheftResisted = 10137;
-constexpr int kNoAdvisor = 1350;
 
 constexpr int kLoyaltyStrategy = 1;
 
@@ -95,7 +94,7 @@ CPerson* CorpsRuler(const CActionUnit* record)
 int CorpsReporter()
 {
     const CDistrict* corps = GetPlayerRulerDistrict();
-    return corps != nullptr && GetPerson(corps->GetCommanderId()) != nullptr ? corps->GetCommanderId() : kNoAdvisor;
+    return corps != nullptr && GetPerson(corps->GetCommanderId()) != nullptr ? corps->GetCommanderId() : kNoAdvisorId;
 }
 
 } // namespace

@@ -57,10 +57,8 @@ constexpr int kMessageNewsJoinedCorps = 10110;
 constexpr int kMessageNewsLured = 10128;
 constexpr int kMessageNewsFreeJoined = 10129;
 constexpr int kMessageNewsLeftForce = 10131;
-constexpr int kNarratorId = 1350;
 constexpr int kNarratorNews = 52;
 constexpr int kNarratorLoss = 50;
-constexpr int kPersonIdCap = 1500;
 
 RecruitInterview s_interview = nullptr;
 
@@ -121,7 +119,7 @@ void ReportRecruited(const SearchContext& c, CPerson* p)
         PlayPersonVoice(p, kVoiceJoin);
         CCommandMessage(kMessageRecruited).Person(0, p).Person(1, c.ruler).ShowBy(p);
     } else if (p->IsPlayerForceMember()) {
-        CPerson* narrator = GetPerson(kNarratorId);
+        CPerson* narrator = GetPerson(kNoAdvisorId);
         PlayCommandSound(kSoundBad);
         PlayNarratorVoice(kNarratorLoss);
         CCommandMessage(kMessageNewsLured)
@@ -174,7 +172,7 @@ bool GetFlagB(const CActionUnit* record)
 
 void SetFlagB(CActionUnit* record, bool on)
 {
-    CRecordView(record->GetRecord()).SetBits(9, 21, 1, on ? 1 : 0);
+    record->SetSecondFlag(on);
 }
 
 // The search steps shared by both actions; each result goes to the out values.
@@ -282,7 +280,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
         *found = person->GetId();
         if (CheckRecruitSuccess(person->GetId(), c.officer->GetId(), nullptr, Design(c), 0) == 0) {
             if (CPerson* listener = NewsListener(c, person); listener != nullptr) {
-                CPerson* narrator = GetPerson(kNarratorId);
+                CPerson* narrator = GetPerson(kNoAdvisorId);
                 PlayNarratorVoice(kNarratorNews);
                 CCommandMessage(kMessageNewsRefused)
                     .Person(0, narrator)
@@ -326,7 +324,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
         }
         *joined = 1;
         if (CPerson* listener = NewsListener(c, person); listener != nullptr) {
-            CPerson* narrator = GetPerson(kNarratorId);
+            CPerson* narrator = GetPerson(kNoAdvisorId);
             PlayNarratorVoice(kNarratorNews);
             CCommandMessage news(c.corps->IsPlayerDistrict() ? kMessageNewsJoinedCorps : kMessageNewsJoinedForce);
             news.Person(0, narrator).Person(1, listener).Person(2, person);
@@ -463,11 +461,11 @@ int CStraegyTansakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     RunSearchSteps(record, c.officer, &o);
     int recruited = 0;
     if (o.met == 0 && o.itemFound == 0 && o.goldFound == 0) {
-        int candidates[kPersonIdCap];
-        int accepting[kPersonIdCap];
+        int candidates[kPersonCount];
+        int accepting[kPersonCount];
         const int n = CollectRecruitCandidates(c.city->GetIndex(), candidates, c.force->GetIndex(),
                                                c.officer->HasSkill(kSkillWideRecruit) ? 1 : 0, 0);
-        const int willing = FilterRecruitable(candidates, c.officer->GetId(), std::min(n, kPersonIdCap), accepting);
+        const int willing = FilterRecruitable(candidates, c.officer->GetId(), std::min(n, kPersonCount), accepting);
         int person = -1;
         if (willing > 0) {
             recruited = RecruitPerson(record, willing, accepting, -1, &person);
@@ -500,11 +498,11 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         Cancel(record);
         return kExecNoMember;
     }
-    int candidates[kPersonIdCap];
-    int accepting[kPersonIdCap];
+    int candidates[kPersonCount];
+    int accepting[kPersonCount];
     const int n = std::min(CollectRecruitCandidates(c.city->GetIndex(), candidates, c.force->GetIndex(),
                                                     c.officer->HasSkill(kSkillWideRecruit) ? 1 : 0, 0),
-                           kPersonIdCap);
+                           kPersonCount);
     const int willing = FilterRecruitable(candidates, c.officer->GetId(), n, accepting);
     CPerson* aimed = GetPerson(record->GetTarget());
     const bool aimedCandidate =

@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr int kTypeManufacture = 3;
-constexpr int kTypeDevelopment = 5;
-constexpr int kTypeResearch = 6;
 constexpr int kKindWorkshop = 3;
 constexpr int kWeaponRam = 3;
 constexpr int kWeaponCatapult = 4;
@@ -82,7 +79,7 @@ void WeaponMonths(int officer, int* ram, int* catapult)
 
 bool IsLongWorkCommandType(int type)
 {
-    return type == kTypeManufacture || type == kTypeDevelopment || type == kTypeResearch;
+    return type == kActionSeizou || type == kActionHisakuDevelopment || type == kActionResearch;
 }
 
 namespace {
@@ -101,13 +98,13 @@ char* MakeWorkText(const WorkMessages& ids, bool byOfficer, int who, char* out, 
     const int target = record->GetTarget();
     int id = -1;
     switch (record->GetType()) {
-    case kTypeDevelopment:
+    case kActionHisakuDevelopment:
         id = ids.development;
         break;
-    case kTypeResearch:
+    case kActionResearch:
         id = ids.research;
         break;
-    case kTypeManufacture:
+    case kActionSeizou:
         id = ids.manufacture;
         break;
     default:
@@ -119,9 +116,9 @@ char* MakeWorkText(const WorkMessages& ids, bool byOfficer, int who, char* out, 
     } else {
         message.City(0, who);
     }
-    if (record->GetType() == kTypeDevelopment) {
+    if (record->GetType() == kActionHisakuDevelopment) {
         message.Hisaku(0, target);
-    } else if (record->GetType() == kTypeResearch) {
+    } else if (record->GetType() == kActionResearch) {
         message.Technology(0, target);
     } else {
         message.Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1]);
@@ -156,7 +153,7 @@ int IsManufacturing(const CHouse* house)
         return 0;
     }
     const CActionUnit* record = house->GetPostedPerson() != nullptr ? house->GetPostedActionUnit() : nullptr;
-    return record != nullptr && record->GetType() == kTypeManufacture ? 1 : 0;
+    return record != nullptr && record->GetType() == kActionSeizou ? 1 : 0;
 }
 
 int CheckSeizouAvailable(int slot)

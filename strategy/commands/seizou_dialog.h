@@ -5,6 +5,7 @@
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/facility_orders.h"
+#include "world/person.h"
 
 class CActionUnit;
 class CGroupButton;
@@ -41,7 +42,7 @@ int AskCancelManufacture(CHouse* house);
 class CHaizokuSeizouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kViewCount = 6;
-    static constexpr int kCandidateCap = 1300;
+    static constexpr int kCandidateCap = kOfficerCount;
     enum : int32_t { kRamId = 0x10, kCatapultId = 0x11, kSelectId = 0x12 };
     enum : int { kRam = 0, kCatapult = 1 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "world/person.h"
+
 struct CommandReasonText;
 
-constexpr int kShobatsuCapacity = 1300;
+constexpr int kShobatsuCapacity = kOfficerCount;
 
 enum : int {
     kShobatsuRelease = 0, // captives released, subordinates banished

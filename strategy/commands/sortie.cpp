@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kTroopTypeRam = 3;
 constexpr int kTroopTypeCatapult = 4;
-constexpr int kRecordFlaggedForSortie = 22; // word 9
 constexpr int kVoiceSortie = 1;
 constexpr int kSoundSortie = 21;
 constexpr int kRequestAnswered = 2;
@@ -179,7 +178,6 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
 
     CloseAnsweredRequest(*order, district);
     army->Reset();
-    CRecordView record(army->GetRecord());
     army->SetHomeCity(order->sourceCity);
     army->SetTargetCity(order->targetCity);
     army->SetDistrict(source->GetDistrictIndex());
@@ -202,7 +200,7 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
             if (order->kind == kSortieAttack) {
                 CancelActionUnit(command->GetIndex(), 1);
             } else {
-                CRecordView(command->GetRecord()).SetBits(9, kRecordFlaggedForSortie, 1, 1);
+                command->SetWaiting(true);
             }
         }
         const int troops = std::max(slot.troops, 0);
@@ -224,7 +222,7 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     const int reserve = std::clamp(order->reserveTroops, 0, std::max(kArmyTroopCap - unitTroops, 0));
     army->SetReserveSoldiers(reserve);
     const int total = std::min(unitTroops + reserve, kArmyTroopCap);
-    record.SetBits(14, 0, 21, uint32_t(total));
+    army->SetTotalTroops(total);
     const CPerson* commander = PickGroupSpeaker(officers, count);
     army->SetCommander(commander != nullptr ? commander->GetId() : -1);
 

@@ -135,7 +135,7 @@ constexpr int kFrameWidth = 976;
 
 int ArmyTroops(const CGunzei* army)
 {
-    return army != nullptr ? int(CRecordView(army->GetRecord()).Bits(14, 0, 21)) : 0;
+    return army != nullptr ? army->GetTotalTroops() : 0;
 }
 
 int MaxCommandTroops(int person)

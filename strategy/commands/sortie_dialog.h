@@ -7,6 +7,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
 #include "ui/widget/image_button.h"
+#include "world/person.h"
 
 class CAbacusInput;
 class CCity;
@@ -98,7 +99,7 @@ private:
 class CShutsujinCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kPanelCount = 29;
-    static constexpr int kCandidateCap = 1500;
+    static constexpr int kCandidateCap = kPersonCount;
     static constexpr int32_t kMinSlotTroops = 1000;
     static constexpr int32_t kReserveCap = 500'000;
     // The text sprites: two headers per kind (kind x 2 + group), then the figures the city keeps.

@@ -68,7 +68,7 @@ int ArmyUnits(int army)
 int ArmyTroops(int army)
 {
     const CGunzei* gunzei = GetGunzei(army);
-    return gunzei != nullptr ? int(CRecordView(gunzei->GetRecord()).Bits(14, 0, 21)) : 0;
+    return gunzei != nullptr ? gunzei->GetTotalTroops() : 0;
 }
 
 bool IsPlayerRuler(const CDistrict* district)

@@ -138,7 +138,7 @@ int CStraegyYusouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     }
     if (leader->IsDistrictCommander() && CityDistrict(to) != CityDistrict(from)) {
         // The goods are delivered; the commander's party goes home to its corps.
-        CRecordView(record->GetRecord()).SetBits(7, 7, 1, 1);
+        record->SetReturnFlag(true);
     }
     if (IsPlayerRulerCorps(CityDistrict(leader->GetCityIndex())) || IsPlayerRulerCorps(CityDistrict(to))) {
         AddTransport(record, to, 0);
@@ -164,7 +164,7 @@ int CStraegyGaikouCmdAction::Execute(CActionUnit* record, MainScreenHolder* scre
         if (s_negotiation != nullptr) {
             s_negotiation(record, record->GetForce(), target, screen);
         }
-        if (!record->IsFree() && record->GetType() == 10) {
+        if (!record->IsFree() && record->GetType() == kActionGaikou) {
             record->ConvertToReturn();
         }
         return kExecFinished;

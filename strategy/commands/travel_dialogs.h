@@ -6,6 +6,7 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/travel_orders.h"
 #include "world/city.h"
+#include "world/person.h"
 
 class CAbacusInput;
 class CDistrict;
@@ -14,7 +15,7 @@ class CParamView2;
 class CQorvuNarButton;
 class CQorvuStrNarButton;
 
-constexpr int kTravelCandidateCap = 1300;
+constexpr int kTravelCandidateCap = kOfficerCount;
 
 // The dialogs of the travel commands edit their request only; the run issues what they confirm.
 // Officer and city picks go through the selection hook; the selected flags mark the choice.

@@ -1,6 +1,8 @@
 #pragma once
 
-constexpr int kIdouRequestCapacity = 1500;
+#include "world/person.h"
+
+constexpr int kIdouRequestCapacity = kPersonCount;
 
 // Officers sent from their cities to one city, each in a move record of his own.
 struct IdouRequest {

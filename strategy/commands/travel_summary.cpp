@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kReporter = 1350; // the advisor speaks for the others
 constexpr int kSoundMoved = 24;
 constexpr int kSoundTransported = 23;
 constexpr int kSoundTurnedBack = 17;
@@ -63,11 +62,11 @@ SummaryBlock* Add(MoveSummary& summary, int person, int city, int turnedBack)
 void ShowGroup(int messageId, const MoveSummary& summary, const SummaryBlock& b)
 {
     CCommandMessage message(messageId);
-    message.PersonId(0, kReporter).PersonId(1, summary.reporter).PersonId(2, b.firstOfficer);
+    message.PersonId(0, kNoAdvisorId).PersonId(1, summary.reporter).PersonId(2, b.firstOfficer);
     for (int i = 0; i < 3; ++i) {
         message.City(i, b.cities[i]).Number(i, b.counts[i]);
     }
-    message.Number(3, b.cityCount).Number(4, b.total).ShowBy(GetPerson(kReporter));
+    message.Number(3, b.cityCount).Number(4, b.total).ShowBy(GetPerson(kNoAdvisorId));
 }
 
 void Flush(const MoveSummary& summary, bool transport)

@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kTypeSearch = 7;
-constexpr int kTypeRecruit = 8;
 constexpr int kSkillConnections = 6;
 constexpr int kMessageNoChange = 5008;
 constexpr int kMessageNobody = 10398;
@@ -137,8 +135,8 @@ void IssueZinzai(const ZinzaiOrder& order)
                                                            : kReportFree;
         ShowAssignmentReport(order.officer, target, code, "");
     }
-    CActionUnit* record = CreateTalentRecord(order.mode == kZinzaiSearch ? kTypeSearch : kTypeRecruit, order.officer,
-                                             target, order.house);
+    CActionUnit* record = CreateTalentRecord(order.mode == kZinzaiSearch ? kActionTansaku : kActionRecruit,
+                                             order.officer, target, order.house);
     if (record != nullptr && order.mode == kZinzaiDesignated) {
         int score = 0;
         CheckRecruitSuccess(target, order.officer, &score, house->GetDesignIndex(), 0);
@@ -194,9 +192,9 @@ void CHaizokuZinzaiCmdDialog::Init(int slot)
     m_order.officer = m_posted;
     m_order.mode = kZinzaiNone;
     if (m_postedRecord != nullptr) {
-        if (m_postedRecord->GetType() == kTypeSearch) {
+        if (m_postedRecord->GetType() == kActionTansaku) {
             m_order.mode = kZinzaiSearch;
-        } else if (m_postedRecord->GetType() == kTypeRecruit) {
+        } else if (m_postedRecord->GetType() == kActionRecruit) {
             const int target = m_postedRecord->GetTarget();
             m_order.mode = GetPerson(target) != nullptr ? kZinzaiDesignated : kZinzaiFree;
             m_order.target = GetPerson(target) != nullptr ? target : -1;
@@ -255,11 +253,11 @@ bool CHaizokuZinzaiCmdDialog::ChangesNothing() const
     const int target = m_postedRecord->GetTarget();
     switch (m_order.mode) {
     case kZinzaiFree:
-        return type == kTypeRecruit && GetPerson(target) == nullptr;
+        return type == kActionRecruit && GetPerson(target) == nullptr;
     case kZinzaiDesignated:
-        return type == kTypeRecruit && target == m_order.target;
+        return type == kActionRecruit && target == m_order.target;
     case kZinzaiSearch:
-        return type == kTypeSearch;
+        return type == kActionTansaku;
     default:
         return false;
     }
@@ -559,7 +557,7 @@ void CHaizokuZinzaiCmdDialog::MarkSoughtPersons() const
     }
     for (int i = 0; i < kActionUnitCount; ++i) {
         const CActionUnit* record = GetActionUnit(i);
-        if (record == nullptr || record->IsFree() || record->GetType() != kTypeRecruit || record == m_postedRecord ||
+        if (record == nullptr || record->IsFree() || record->GetType() != kActionRecruit || record == m_postedRecord ||
             record->GetForceIndex() != house->GetForceIndex()) {
             continue;
         }

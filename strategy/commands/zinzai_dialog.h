@@ -4,6 +4,7 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "ui/sprite/image_sprite.h"
+#include "world/person.h"
 
 class CActionUnit;
 class CQorvuNarButton;
@@ -39,7 +40,7 @@ const char* RecruitLikelihoodLabel(int score, bool officerChosen);
 
 class CHaizokuZinzaiCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
-    static constexpr int kCandidateCap = 1300;
+    static constexpr int kCandidateCap = kOfficerCount;
     enum : int32_t { kFirstModeId = 0x40, kSelectId = 0x44 };
     static constexpr Rect kCardRect{24, 74, 192, 124};
     static constexpr int kKindMarks = 1483; // + the facility kind

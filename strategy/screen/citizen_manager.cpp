@@ -217,7 +217,7 @@ void ConstructCitizenManager()
 
 int CountCityWalkers(const CCity* city)
 {
-    const int l = city != nullptr && CRecordView(city->GetRecord()).Bits(13, 0, 4) == 0 ? 2 : 0;
+    const int l = city != nullptr && city->GetCityType() == 0 ? 2 : 0;
     const int m = city != nullptr ? city->CountFacilities(true) : 0;
     const int g = RulerGrade(city);
     const int64_t a = std::max<int64_t>(1, int64_t(GetAdjustParamValue(kParamWalkerFacilities)) * (l + m));

@@ -12,8 +12,6 @@ namespace {
 constexpr int kKindWorkshop = 3;
 constexpr int kKindResearch = 5;
 constexpr int kKindTalentSearch = 6;
-constexpr int kCommandManufacture = 3;
-constexpr int kCommandResearch = 6;
 
 constexpr int kImageLevelDigitBase = 149;
 constexpr int kImageWorkshopCounter = 159;
@@ -120,8 +118,7 @@ int GetFacilityWorkCounter(const CHouse* facility)
     }
     const int kind = facility->GetKind();
     const int command = unit->GetType();
-    if ((kind == kKindResearch && command == kCommandResearch) ||
-        (kind == kKindWorkshop && command == kCommandManufacture)) {
+    if ((kind == kKindResearch && command == kActionResearch) || (kind == kKindWorkshop && command == kActionSeizou)) {
         return unit->GetMonthsRemaining();
     }
     return -1;

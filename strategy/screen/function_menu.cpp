@@ -112,7 +112,8 @@ constexpr int kViewOnlyList = 4; // the list shows, nothing is picked
 // The officer directory lists the scenario's officers, the named extras and the special persons.
 bool IsDirectoryId(int id)
 {
-    return (id >= 0 && id <= 799) || (id >= 800 && id <= 899) || (id >= 1300 && id <= 1349);
+    return (id >= 0 && id <= 799) || (id >= 800 && id <= 899) ||
+           (id >= kFirstAlwaysKnownPerson && id <= kLastAlwaysKnownPerson);
 }
 
 int Ask(int messageId)

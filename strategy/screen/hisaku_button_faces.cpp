@@ -66,13 +66,12 @@ void DrawActiveHisakuButton(CTacMainBase*, CQorvuButton* button, const CForce* f
     if (hisaku == nullptr) {
         return;
     }
-    const CRecordView record(hisaku->GetRecord());
-    const int duration = record.Signed(22, 9, 20);
+    const int duration = hisaku->GetEffectMonths();
     if (duration <= 0) {
         return;
     }
     const int left = std::min(int(force->GetActiveHisakuMonths()), duration);
-    const int icon = std::clamp(int(record.Bits(0, 0, 7)), 0, kCellCount - 1);
+    const int icon = std::clamp(hisaku->GetIndex(), 0, kCellCount - 1);
     const int digit = std::clamp(left, 0, 9);
     for (int s = 0; s < 4; ++s) {
         CQorvuSurface* face = GetButtonStateSurface(button, s);
@@ -116,7 +115,7 @@ void UpdateKaihatsuButtonFaces(CTacMainBase* screen)
     const int first = unit != nullptr ? kKaihatsuBusy : kKaihatsuIdle;
     int digit = 0;
     if (unit != nullptr) {
-        digit = std::clamp(CRecordView(unit->GetRecord()).Signed(6, 25, 7), 0, 9);
+        digit = std::clamp(unit->GetMonthsRemaining(), 0, 9);
     }
     int cellW = 0;
     int cellH = 0;

@@ -1235,7 +1235,7 @@ void CTacDomainCity::OnTick()
     if (district == nullptr || city->GetForce() == nullptr) {
         return;
     }
-    const int stamp = int(CRecordView(city->GetRecord()).Bits(27, 0, 12));
+    const int stamp = city->GetMonthStamp();
     const bool due = district->IsPlayerRulerDistrict() && GetGameData()->GetElapsedMonths() > stamp;
     int found = 0;
     for (int i = 0; i < m_slotCount; ++i) {

@@ -2,6 +2,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "strategy/screen/facility_window.h"
+#include "world/person.h"
 
 class CCity;
 class CHouse;
@@ -14,7 +15,7 @@ class CPullDownButton;
 // chosen officer when the running flag drops.
 class CTacHaizokuWin : public CTacFacilityWin {
 public:
-    static constexpr int kCandidateCapacity = 1300;
+    static constexpr int kCandidateCapacity = kOfficerCount;
     static constexpr int kWidth = 1128;
     static constexpr int kHeight = 158;
 

@@ -36,7 +36,6 @@ namespace {
 constexpr int kCorps = 2; // force 1, city 3, persons 10 (ruler) and 11
 constexpr int kCity = 3;
 constexpr int kServing = 3;
-constexpr int kActionDevelopment = 5;
 
 int CountRecords(int type)
 {
@@ -275,13 +274,13 @@ TEST_F(HisakuDecisionTest, AFullForceGivesUpItsFirstSlotForTheNewStrategy)
     SetPriorities(12, 1, 1);
     Hold({15, 16, 17});
     RunAlgo(kAlgoHisakuKaihatsu);
-    ASSERT_EQ(CountRecords(kActionDevelopment), 1);
+    ASSERT_EQ(CountRecords(kActionHisakuDevelopment), 1);
     EXPECT_EQ(GetForce(1)->GetDevelopingHisaku(), 12);
     EXPECT_FALSE(GetForce(1)->HasHisaku(15)) << "the first slot is given up";
     EXPECT_TRUE(GetForce(1)->HasHisaku(16));
     EXPECT_LT(GetDistrict(kCorps)->GetGold(), 100'000) << "the development is paid";
     RunAlgo(kAlgoHisakuKaihatsu);
-    EXPECT_EQ(CountRecords(kActionDevelopment), 1) << "one development at a time";
+    EXPECT_EQ(CountRecords(kActionHisakuDevelopment), 1) << "one development at a time";
 }
 
 TEST_F(HisakuDecisionTest, ACandidateBeyondTheGoldIsPassedOverForTheNext)
@@ -310,7 +309,7 @@ TEST_F(HisakuDecisionTest, DevelopersInTwoCitiesAreCalledTogetherFirstAndDevelop
     GetPerson(12)->SetBaseIntelligence(10);
     SetParam(337, 50); // 10 and 11 make a class-1 group, 10 and 12 do not: 12 never replaces 11
     RunAlgo(kAlgoHisakuKaihatsu);
-    EXPECT_EQ(CountRecords(kActionDevelopment), 0) << "the group is not assembled yet";
+    EXPECT_EQ(CountRecords(kActionHisakuDevelopment), 0) << "the group is not assembled yet";
     const CActionUnit* move = GetPerson(11)->GetActionUnit();
     ASSERT_NE(move, nullptr) << "the developer away is called to the first member's city";
     EXPECT_EQ(GetPerson(10)->GetActionUnit(), nullptr);
@@ -322,10 +321,10 @@ TEST_F(HisakuDecisionTest, DevelopersInTwoCitiesAreCalledTogetherFirstAndDevelop
     RebuildWorldLinks();
     GetGameData()->SetElapsedMonths(GetGameData()->GetElapsedMonths() + 1);
     RunAlgo(kAlgoHisakuKaihatsu);
-    ASSERT_EQ(CountRecords(kActionDevelopment), 1);
+    ASSERT_EQ(CountRecords(kActionHisakuDevelopment), 1);
     const CActionUnit* record = GetPerson(10)->GetActionUnit();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->GetType(), kActionDevelopment);
+    EXPECT_EQ(record->GetType(), kActionHisakuDevelopment);
     EXPECT_EQ(GetPerson(11)->GetActionUnit(), record);
 }
 

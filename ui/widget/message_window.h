@@ -4,6 +4,7 @@
 
 #include "blit/rect.h"
 #include "ui/view/window.h"
+#include "world/person.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -29,7 +30,7 @@ public:
     static constexpr int32_t kAutoAdvanceTimerId = 0x20120130;
     static constexpr int kLayoutCount = 6;
     static constexpr int kNoPortraitLayout = 6;
-    static constexpr int kSpeakerLimit = 1500;
+    static constexpr int kSpeakerLimit = kPersonCount;
     static constexpr int kNameBytes = 64;
 
     CMesWin();

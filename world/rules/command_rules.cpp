@@ -67,7 +67,7 @@ void CancelActionUnit(int commandIndex, int quiet)
     if (district != nullptr) {
         const CForce* force = district->GetForce();
         if (quiet == 0 && force != nullptr && force->IsPlayer()) {
-            if (type == 3) {
+            if (type == kActionSeizou) {
                 const char* what = unit->GetAmount(1) > 0 ? "衝車" : (unit->GetAmount(2) > 0 ? "投石" : nullptr);
                 if (what != nullptr) {
                     ShowRuleNotice(5038, {city}, {}, what);
@@ -78,7 +78,7 @@ void CancelActionUnit(int commandIndex, int quiet)
                 ShowRuleNotice(5040, {city, GetGameData()->GetTechnology(target)});
             }
         }
-        if (type == 3) {
+        if (type == kActionSeizou) {
             int ram = 0;
             int catapult = 0;
             const CPerson* first = unit->GetFirstMember();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/player_port.h"
 #include "world/progress_port.h"
 #include "world/rules/city_capture.h"
@@ -105,7 +106,7 @@ int MergeDistricts(int a, int b)
             into->AddCity(c);
         }
     }
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         if (CPerson* p = GetPerson(id); p != nullptr && p->GetDistrictIndex() == a) {
             p->SetDistrictIndex(b);
         }
@@ -221,7 +222,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
             return;
         }
     }
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* p = GetPerson(id);
         if (p == nullptr) {
             continue;

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "world/adjust_param.h"
-#include "world/rules/force_end.h"
 #include "world/game_data.h"
-#include "world/rules/negotiation.h"
+#include "world/person.h"
 #include "world/random.h"
+#include "world/rules/force_end.h"
+#include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/sort.h"
 
@@ -293,7 +294,7 @@ int FindCompatibleUndiscoveredPerson(int force)
         return -1;
     }
     std::vector<int> found;
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* p = GetPerson(id);
         if (p != nullptr && p->IsUndiscovered() && p->GetCompatibilityDistance(ruler) <= P(375) &&
             !p->DislikesPerson(ruler->GetId()) && p->GetRefusedForce() != force) {
@@ -394,7 +395,7 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
         }
         return false;
     case 9:
-        for (int id = 0; id < 1300; ++id) {
+        for (int id = 0; id < kOfficerCount; ++id) {
             const CPerson* p = GetPerson(id);
             if (p != nullptr && p->IsServing() && p->GetForceIndex() == force && p->GetLoyalty() > 0 &&
                 p->GetLoyalty() < 100) {

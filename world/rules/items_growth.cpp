@@ -7,6 +7,7 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/player_port.h"
 #include "world/progress_port.h"
 #include "world/random.h"
@@ -610,7 +611,8 @@ void RecordKnownOfficers(int force)
     int known = 0;
     for (int id = 0; id < kPersonCount; ++id) {
         const CPerson* p = GetPerson(id);
-        if (!((id <= 899) || (id >= 1300 && id <= 1349)) || p == nullptr || !p->IsValid()) {
+        if (!((id <= 899) || (id >= kFirstAlwaysKnownPerson && id <= kLastAlwaysKnownPerson)) || p == nullptr ||
+            !p->IsValid()) {
             continue; // an empty slot is nobody to meet
         }
         ++total;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "world/person.h"
+
 // Recruitment, captives offered to a new ruler, persons at hand and a force's strategist.
-constexpr int kNoAdvisorId = 1350;
 
 int IsHistoricallyBoundToForce(int force, int personId);
 int IsPersonAtHand(int personId, int allowBusy, int excludeSpecial);

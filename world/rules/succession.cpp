@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/player_port.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
@@ -194,7 +195,7 @@ int ChooseDistrictSuccessor(int district, int excluded)
         return -1;
     }
     std::vector<int> ids;
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* p = GetPerson(id);
         if (id == excluded || p == nullptr || !p->IsServing()) {
             continue;
@@ -216,7 +217,7 @@ int RankRulerSuccessors(int forceIndex, int excluded, int* out)
     const int rulerId = force->GetRulerId();
     const CPerson* ruler = GetPerson(rulerId);
     std::vector<int> members;
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         const CPerson* p = GetPerson(id);
         if (id != excluded && id != rulerId && IsMember(p, forceIndex)) {
             members.push_back(id);
@@ -394,7 +395,7 @@ void SetKinGrudge(int offenderId, int victimId)
         return;
     }
     victim->SetDislikedId(4, offenderId);
-    for (int id = 0; id < 1300; ++id) {
+    for (int id = 0; id < kOfficerCount; ++id) {
         CPerson* q = GetPerson(id);
         if (q == nullptr || q->GetStatus() < 1 || q->GetStatus() > 4) {
             continue;

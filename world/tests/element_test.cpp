@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/element_table.h"
 #include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -182,3 +189,95 @@ TEST_F(ElementTest, CopyRecordsBacksUpAndRestoresAndIgnoresNull)
 }
 
 } // namespace
+
+// The fields the other folders used to read in place: each accessor reads and writes exactly its bits.
+struct FieldCase {
+    const char* name;
+    std::function<uint8_t*()> record;
+    int word, shift, width;
+    std::function<int()> read;      // nullptr for a write-only field
+    std::function<void(int)> write; // nullptr for a read-only field
+    int stored, readBack;           // raw bits stored; what the accessor answers for them
+};
+
+TEST_F(ElementTest, RecordAccessorsReadAndWriteTheirOwnBitsOnly)
+{
+    CGunzei* army = GetGunzei(3);
+    CButai* unit = GetButai(7);
+    CCity* city = GetCity(4);
+    CActionUnit* record = GetActionUnit(9);
+    CSingleCombatCard* card = GetSingleCombatCardTable()->GetCard(2);
+    const FieldCase cases[] = {
+        {"army total troops", [=] { return army->GetRecord(); }, 14, 0, 21, [=] { return army->GetTotalTroops(); },
+         [=](int v) { army->SetTotalTroops(v); }, 800'000, 800'000},
+        {"army battle result", [=] { return army->GetRecord(); }, 15, 0, 3, [=] { return army->GetBattleResult(); },
+         [=](int v) { army->SetSpareValue(1, v); }, 1, 1},
+        {"unit leader fate", [=] { return unit->GetRecord(); }, 1, 24, 3, [=] { return unit->GetLeaderFate(); },
+         [=](int v) { unit->SetLeaderFate(v); }, 3, 3},
+        {"unit capturer", [=] { return unit->GetRecord(); }, 2, 0, 12, [=] { return unit->GetCapturerId(); },
+         [=](int v) { unit->SetCapturer(v); }, 0xFFF, -1},
+        {"unit morale", [=] { return unit->GetRecord(); }, 1, 16, 8, nullptr, [=](int v) { unit->SetMorale(v); }, 100,
+         100},
+        {"unit type changed", [=] { return unit->GetRecord(); }, 2, 12, 1, nullptr,
+         [=](int v) { unit->SetTypeChanged(v != 0); }, 1, 1},
+        {"city next-action month", [=] { return city->GetRecord(); }, 26, 0, 16, [=] { return city->GetAlgoUnlock(); },
+         [=](int v) { city->SetAlgoUnlock(v); }, 2047, 2047},
+        {"city month stamp", [=] { return city->GetRecord(); }, 27, 0, 12, [=] { return city->GetMonthStamp(); },
+         nullptr, 0xFFF, 4095},
+        {"command return flag", [=] { return record->GetRecord(); }, 7, 7, 1,
+         [=] { return int(record->GetReturnFlag()); }, [=](int v) { record->SetReturnFlag(v != 0); }, 1, 1},
+        {"command waiting mark", [=] { return record->GetRecord(); }, 9, 22, 1, nullptr,
+         [=](int v) { record->SetWaiting(v != 0); }, 1, 1},
+        {"card class", [=] { return card->GetRecord(); }, 0, 0, 5, [=] { return card->GetCardClass(); }, nullptr, 0x1F,
+         -1},
+    };
+    for (const FieldCase& c : cases) {
+        const CRecordView r(c.record());
+        r.SetWord(c.word, 0);
+        r.SetWord(c.word, PutBits(0xFFFF'FFFFu, c.shift, c.width, uint32_t(c.stored)));
+        if (c.read) {
+            EXPECT_EQ(c.read(), c.readBack) << c.name;
+        }
+        if (c.write) {
+            r.SetWord(c.word, 0xFFFF'FFFFu);
+            c.write(0);
+            EXPECT_EQ(r.Word(c.word), PutBits(0xFFFF'FFFFu, c.shift, c.width, 0)) << c.name << ": other bits kept";
+            c.write(c.readBack);
+            EXPECT_EQ(int(r.Bits(c.word, c.shift, c.width)), c.stored) << c.name;
+        }
+    }
+}
+
+TEST_F(ElementTest, RecordAccessorsClampWhatTheBitsCannotHold)
+{
+    CGunzei* army = GetGunzei(3);
+    army->SetTotalTroops(-5);
+    EXPECT_EQ(army->GetTotalTroops(), 0);
+    army->SetTotalTroops(3'000'000);
+    EXPECT_EQ(army->GetTotalTroops(), 0x1F'FFFF); // the field's width, not a wrap
+    CCity* city = GetCity(4);
+    city->SetAlgoUnlock(5000);
+    EXPECT_EQ(city->GetAlgoUnlock(), 2047);
+    CButai* unit = GetButai(7);
+    unit->SetMorale(250);
+    EXPECT_EQ(int(CRecordView(unit->GetRecord()).Bits(1, 16, 8)), 100);
+
+    CSingleCombatCard* card = GetSingleCombatCardTable()->GetCard(2);
+    for (int k = 0; k < 8; ++k) {
+        CRecordView(card->GetRecord()).SetWord(4 + k, uint32_t(10 * k - 20));
+    }
+    EXPECT_EQ(card->GetStrengthAgainst(0), -20);
+    EXPECT_EQ(card->GetStrengthAgainst(7), 50);
+    EXPECT_EQ(card->GetStrengthAgainst(8), 0);
+    EXPECT_EQ(card->GetStrengthAgainst(-1), 0);
+
+    CEventSaveData* flags = GetEventSaveDataTable()->GetEventSaveData();
+    CRecordView(flags->GetRecord()).SetWord(12, 0);
+    EXPECT_FALSE(flags->IsFlagSet(12));
+    CRecordView(flags->GetRecord()).SetWord(12, 0x100);
+    EXPECT_TRUE(flags->IsFlagSet(12));
+
+    CPerson unbound;
+    EXPECT_FALSE(unbound.IsBound());
+    EXPECT_TRUE(GetPerson(0)->IsBound());
+}

@@ -126,8 +126,7 @@ bool IsGaugeTactic(const CUnitFormation& u)
     const int index = u.GetLeaderTactic();
     CTacticsElement* table = GetTacticsTable();
     const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
-    return t != nullptr && t->GetRecord() != nullptr && t->GetDamageFactor() != 0 &&
-           CRecordView(t->GetRecord()).Bits(20, 9, 3) == 1;
+    return t != nullptr && t->IsBound() && t->GetDamageFactor() != 0 && t->GetTarget() == 1;
 }
 
 // The weighted draw of the initial choices; no weight leaves the strategy as it is.

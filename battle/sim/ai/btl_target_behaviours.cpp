@@ -89,7 +89,7 @@ bool HasHiddenStrike(const CUnitFormation& u)
     const int index = u.GetLeaderTactic();
     CTacticsElement* table = GetTacticsTable();
     const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
-    return t != nullptr && t->GetRecord() != nullptr && CRecordView(t->GetRecord()).Bits(28, 25, 1) != 0;
+    return t != nullptr && t->IsBound() && CRecordView(t->GetRecord()).Bits(28, 25, 1) != 0;
 }
 
 } // namespace
