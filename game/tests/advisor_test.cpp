@@ -494,6 +494,58 @@ TEST_F(AdvisorTest, TheCommandsGuidanceIsSpokenOnceEachTheDiplomacysByTheEnvoyOr
     EXPECT_EQ(s_speakers, std::vector<int>(3, advisor)) << "no envoy: the advisor";
 }
 
+TEST_F(AdvisorTest, TheMenusAndCommandsGuidanceShowsItsSequenceOnceForThePlayersForceOnly)
+{
+    const int rulerCity = GetLivingPersonCityIndex(GetForce(fixture::kPlayerForce)->GetRulerId());
+    ASSERT_NE(GetCity(rulerCity), nullptr);
+    struct Case {
+        const char* name;
+        void (*show)(int force, int rulerCity);
+        int sequence;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {"facility menu", [](int f, int) { ShowFacilityMenuGuidance(f); }, 3, {10982, 10983, 10984}},
+        {"military menu", [](int f, int) { ShowMilitaryMenuGuidance(f); }, 5, {10989, 10990, 10991, 10992}},
+        {"corps menu", [](int f, int c) { ShowCorpsMenuGuidance(f, c); }, 6, {10993, 10994, 10995, 10996}},
+        {"secret strategies", [](int f, int) { ShowHisakuGuidance(f); }, 8, {11000}},
+        {"research", [](int f, int) { ShowResearchGuidance(f); }, 11, {11008}},
+    };
+    for (const Case& c : cases) {
+        s_lines.clear();
+        c.show(fixture::kForceB, rulerCity);
+        EXPECT_TRUE(s_lines.empty()) << c.name << ": only for the player's force";
+        c.show(fixture::kPlayerForce, rulerCity);
+        EXPECT_EQ(s_lines, c.lines) << c.name;
+        EXPECT_EQ(IsGuidanceShown(c.sequence), 1) << c.name;
+        s_lines.clear();
+        c.show(fixture::kPlayerForce, rulerCity);
+        EXPECT_TRUE(s_lines.empty()) << c.name << ": once a game";
+    }
+    GetGameData()->Game().SetWord(73, 0);
+    ShowCorpsMenuGuidance(fixture::kPlayerForce, -1);
+    EXPECT_TRUE(s_lines.empty()) << "the corps menu's guidance needs the ruler's city";
+}
+
+// The facility menu's guidance ends the guide marks of the map and the city screen, and with the
+// research's the closing sequence can follow: every one it waits for has a caller.
+TEST_F(AdvisorTest, TheFacilityMenusAndTheResearchsGuidanceLeadToTheClosingSequence)
+{
+    for (int sequence : {1, 2}) {
+        ShowGuidanceSequence(sequence, fixture::kPlayerForce);
+    }
+    EXPECT_EQ(IsCityGuidancePending(), 1);
+    ShowFacilityMenuGuidance(fixture::kPlayerForce);
+    EXPECT_EQ(IsMapGuidancePending(), 0);
+    EXPECT_EQ(IsCityGuidancePending(), 0);
+    for (int sequence : {4, 5, 6, 10, 13, 14}) {
+        ShowGuidanceSequence(sequence, fixture::kPlayerForce);
+    }
+    EXPECT_EQ(IsGuidanceShown(15), 0);
+    ShowResearchGuidance(fixture::kPlayerForce);
+    EXPECT_EQ(IsGuidanceShown(15), 1);
+}
+
 TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)
 {
     GetPerson(0)->SetSurname("");

@@ -167,7 +167,7 @@ const GuidePicture kGuidePictures[kGuidePictureCount] = {
     {U"天下の地図", Motif::Map, false},          {U"都市を選ぶ", Motif::SelectCity, false},
     {U"家臣の一覧", Motif::OfficerList, false},  {U"施設の一覧", Motif::FacilityList, false},
     {U"地図へ戻る", Motif::ReturnMark, false},   {U"都市の画面", Motif::CityView, false},
-    {U"知らせの印", Motif::GlowCity, false},     {U"勢力の旗色", Motif::Banners, false},
+    {U"施設の命令", Motif::FacilityList, false}, {U"施設を建てる", Motif::Office, false},
     {U"政庁", Motif::Office, false},             {U"市場と田畑", Motif::MarketField, false},
     {U"兵舎", Motif::Barracks, false},           {U"軍団を分ける", Motif::Corps, false},
     {U"軍団の方針", Motif::Policy, false},       {U"秘策", Motif::Scroll, false},

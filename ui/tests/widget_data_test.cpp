@@ -10,6 +10,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
+#include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/draw_utils.h"
@@ -497,6 +498,48 @@ TEST_F(WidgetDataTest, AnnouncementAndGuidePicturesShowInTheirPlacesAndTheirSize
     EXPECT_EQ(sprite.GetManager(), nullptr);
     ShowGuidePicture(&sprite, -1);
     EXPECT_EQ(sprite.GetManager(), nullptr);
+    DestroySharedDecodeSurfaces();
+}
+
+// What the window showed at each present: a point of the capture title's plaque and one of the
+// band beside it.
+std::vector<uint32_t> s_titleSeen, s_bandSeen;
+host::WindowHandle s_observed = nullptr;
+
+void SeeCapture(host::WindowHandle window)
+{
+    if (window == s_observed) {
+        s_titleSeen.push_back(host::headless::FramePixel(window, 66, 240));
+        s_bandSeen.push_back(host::headless::FramePixel(window, 5, 240));
+    }
+}
+
+int Brightness(uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
+}
+
+// On the 640 x 480 window the band (1280 x 448) and the title (588 x 296) are centred; the title
+// starts at twice its colours and eases down to its own, then both go.
+TEST_F(WidgetDataTest, TheCapturePictureShowsTheBandAndTheEasingTitleThenTakesThemAway)
+{
+    host::headless::SetIdleClockStep(1);
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator()), 1);
+    s_titleSeen.clear();
+    s_bandSeen.clear();
+    s_observed = m_window;
+    host::headless::SetPresentObserver(SeeCapture);
+    const uint32_t before = host::headless::FramePixel(m_window, 66, 240);
+    EXPECT_EQ(ShowCityCapturePicture(), 1);
+    const size_t shownFrames = s_titleSeen.size();
+    FrameStep();
+    host::headless::SetPresentObserver(nullptr);
+    EXPECT_FALSE(IsImageSetLoaded(kCaptureImageSet)) << "its image set is released";
+    ASSERT_GT(shownFrames, 2000u) << "the 2,000 ms ease and the wait, one millisecond a frame";
+    EXPECT_NE(s_bandSeen.front(), before) << "the band is shown";
+    EXPECT_GT(Brightness(s_titleSeen.front()), Brightness(s_titleSeen[shownFrames - 1]) + 20)
+        << "the title starts brighter than it ends";
+    EXPECT_EQ(host::headless::FramePixel(m_window, 66, 240), before) << "both are taken away";
     DestroySharedDecodeSurfaces();
 }
 
