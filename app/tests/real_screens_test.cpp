@@ -41,9 +41,9 @@ int s_card = 0;
 const CView* s_clicked = nullptr;
 int s_dialogsClicked = 0;
 
-void ClickCentre(const Rect& r)
+void ClickCentre(const Rect& r, uint32_t after = 0)
 {
-    const uint32_t t = host::TimeGetTime();
+    const uint32_t t = host::TimeGetTime() + after;
     const int x = r.x + r.w / 2, y = r.y + r.h / 2;
     host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, t + 1);
     host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, t + 3);
@@ -77,6 +77,9 @@ void DriveDialog(host::WindowHandle)
     s_clicked = dialog;
     ++s_dialogsClicked;
     ClickCentre(target->GetAbsoluteRect());
+    if (s_target == Target::Card && dialog->m_buttons[CQorvuDialog::kButtonFirst] != nullptr) {
+        ClickCentre(dialog->m_buttons[CQorvuDialog::kButtonFirst]->GetAbsoluteRect(), 200); // then OK
+    }
 }
 
 class RealScreensTest : public InfoDataTest {

@@ -124,8 +124,6 @@ enum class Motif {
     FacilityList,
     ReturnMark,
     CityView,
-    GlowCity,
-    Banners,
     Office,
     MarketField,
     Barracks,
@@ -245,12 +243,6 @@ void DrawMotif(Sketch& s, const GuidePicture& p)
         s.Banner(262, 140, 60, kForceColours[0]);
         DrawPointer(s, 290, 166, false);
         break;
-    case Motif::GlowCity:
-        DrawMap(s, 6);
-        for (int r = 60; r > 30; r -= 10) {
-            s.Ring(220, 230, r, 3, 0xFFFFF080);
-        }
-        break;
     case Motif::Target:
         DrawMap(s, 7);
         s.Line(310, 200, 310, 320, 4, 0xFFC02018);
@@ -311,11 +303,6 @@ void DrawMotif(Sketch& s, const GuidePicture& p)
             if (p.motif == Motif::Assign) {
                 s.Arrow(360, 280, 280, 280, 0xFFC02018);
             }
-        }
-        break;
-    case Motif::Banners:
-        for (int i = 0; i < 5; ++i) {
-            s.Banner(70 + i * 90, 360, 240, kForceColours[i]);
         }
         break;
     case Motif::MarketField:

@@ -10,7 +10,6 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
-#include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/draw_utils.h"
@@ -504,6 +503,7 @@ TEST_F(WidgetDataTest, AnnouncementAndGuidePicturesShowInTheirPlacesAndTheirSize
 // What the window showed at each present: a point of the capture title's plaque and one of the
 // band beside it.
 std::vector<uint32_t> s_titleSeen, s_bandSeen;
+std::vector<int> s_spritesSeen;
 host::WindowHandle s_observed = nullptr;
 
 void SeeCapture(host::WindowHandle window)
@@ -511,6 +511,7 @@ void SeeCapture(host::WindowHandle window)
     if (window == s_observed) {
         s_titleSeen.push_back(host::headless::FramePixel(window, 66, 240));
         s_bandSeen.push_back(host::headless::FramePixel(window, 5, 240));
+        s_spritesSeen.push_back(GetTopScreen()->CountSprites());
     }
 }
 
@@ -527,19 +528,22 @@ TEST_F(WidgetDataTest, TheCapturePictureShowsTheBandAndTheEasingTitleThenTakesTh
     ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator()), 1);
     s_titleSeen.clear();
     s_bandSeen.clear();
+    s_spritesSeen.clear();
     s_observed = m_window;
     host::headless::SetPresentObserver(SeeCapture);
     const uint32_t before = host::headless::FramePixel(m_window, 66, 240);
+    const int spritesBefore = GetTopScreen()->CountSprites();
     EXPECT_EQ(ShowCityCapturePicture(), 1);
     const size_t shownFrames = s_titleSeen.size();
-    FrameStep();
     host::headless::SetPresentObserver(nullptr);
     EXPECT_FALSE(IsImageSetLoaded(kCaptureImageSet)) << "its image set is released";
     ASSERT_GT(shownFrames, 2000u) << "the 2,000 ms ease and the wait, one millisecond a frame";
     EXPECT_NE(s_bandSeen.front(), before) << "the band is shown";
     EXPECT_GT(Brightness(s_titleSeen.front()), Brightness(s_titleSeen[shownFrames - 1]) + 20)
         << "the title starts brighter than it ends";
-    EXPECT_EQ(host::headless::FramePixel(m_window, 66, 240), before) << "both are taken away";
+    ASSERT_FALSE(s_spritesSeen.empty());
+    EXPECT_EQ(s_spritesSeen.front(), spritesBefore + 2) << "the band and the title";
+    EXPECT_EQ(GetTopScreen()->CountSprites(), spritesBefore) << "both are taken away";
     DestroySharedDecodeSurfaces();
 }
 
