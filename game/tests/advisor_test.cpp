@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "game/game_options.h"
+#include "game/main_screen.h"
+#include "game/main_screen_control.h"
 #include "game/tests/game_fixture.h"
 #include "game/tests/scripted_game_ports.h"
 #include "world/adjust_param.h"
@@ -544,6 +546,34 @@ TEST_F(AdvisorTest, TheFacilityMenusAndTheResearchsGuidanceLeadToTheClosingSeque
     EXPECT_EQ(IsGuidanceShown(15), 0);
     ShowResearchGuidance(fixture::kPlayerForce);
     EXPECT_EQ(IsGuidanceShown(15), 1);
+}
+
+// The main screen's own loop: a city screen of the ruler's corps brings the city screen's guidance,
+// a secret strategy shown on the map the secret strategies' one.
+TEST_F(AdvisorTest, TheMainScreenLoopShowsTheCityScreensAndTheShownStrategysGuidance)
+{
+    const int rulerCity = GetLivingPersonCityIndex(GetForce(fixture::kPlayerForce)->GetRulerId());
+    ASSERT_NE(GetCity(rulerCity), nullptr);
+    ASSERT_TRUE(GetCity(rulerCity)->GetDistrict()->IsPlayerRulerDistrict());
+    CScriptedMainScreen screen;
+    SetMainScreen(&screen);
+    const int other = rulerCity == 0 ? 1 : 0;
+    MainScreenResult toCity;
+    toCity.targetCity = rulerCity; // another city than the one shown: its city screen
+    MainScreenResult strategyShown;
+    strategyShown.targetCity = rulerCity; // the same city again, back to the map with a strategy
+    strategyShown.hisakuToShow = 0;
+    MainScreenResult endTurn; // -1: the turn ends
+    screen.results = {toCity, strategyShown, endTurn};
+    MainScreenHolder holder;
+    ASSERT_TRUE(CreateMainScreen(&holder, 0, other, 1));
+    RunMainScreen(other, &holder);
+    EXPECT_EQ(IsGuidanceShown(2), 1) << "the city screen's";
+    EXPECT_EQ(IsGuidanceShown(7), 1) << "the shown strategy's";
+    EXPECT_NE(std::find(s_lines.begin(), s_lines.end(), 10975), s_lines.end());
+    EXPECT_NE(std::find(s_lines.begin(), s_lines.end(), 10997), s_lines.end());
+    DestroyMainScreen(&holder);
+    SetMainScreen(nullptr);
 }
 
 TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)
