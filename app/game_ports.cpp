@@ -35,6 +35,7 @@
 #include "strategy/commands/touyou_dialog.h"
 #include "online/scenes/online_main_manager.h"
 #include "strategy/screen/main_screen_port.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/text/text_utils.h"
@@ -255,9 +256,10 @@ bool CGamePlayerFlow::AskKeepCapturedRuler(int captive, int victorRuler)
     return RunCapturedRulerDialog(victorRuler, captive) != 0;
 }
 
-// A deliberate gap for now: the default data has no capture picture to show; message 5251 that
-// follows tells of the capture.
-void CGamePlayerFlow::ShowCapturePicture() {}
+void CGamePlayerFlow::ShowCapturePicture()
+{
+    ShowCityCapturePicture();
+}
 
 // The month's facility results of the ruler's corps, read-only in the results list.
 void CGamePlayerFlow::ShowTurnReports(std::span<const int> results)

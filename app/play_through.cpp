@@ -122,7 +122,6 @@ int s_battleLastTick = 0;
 const CShutsujinCmdDialog* s_sortieConfirmed = nullptr;
 bool s_timeLimitArmed = false;
 int s_lastBattleTick = -1;
-int s_standInWindow = 0;
 int s_framesSinceProgress = 0;
 int s_nudgeKind = 0;
 int s_buttonTurn = 0;
@@ -471,7 +470,7 @@ bool VisitPracticeBattle(MainScreenHolder* holder, MainScreenResult* result)
 {
     // The stand-in windows of a run without drawing have no function menu.
     if (!s_options.drawScreens || s_practiceVisited || s_nextScenario != 1 ||
-        s_monthsThisGame != s_options.practiceBattleMonth || holder->window == nullptr) {
+        s_monthsThisGame != s_options.practiceBattleMonth || !holder->IsOpen()) {
         return false;
     }
     s_practiceVisited = true;
@@ -1137,7 +1136,7 @@ public:
         if (s_options.drawScreens) {
             return m_inner->Create(holder, cityScreen, city, allowCommands);
         }
-        holder->window = &s_standInWindow;
+        holder->standIn = true;
         holder->isCityScreen = cityScreen ? 1 : 0;
         return true;
     }
@@ -1147,6 +1146,7 @@ public:
             m_inner->Destroy(holder);
         }
         holder->window = nullptr;
+        holder->standIn = false;
     }
     bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override
     {

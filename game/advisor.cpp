@@ -39,6 +39,11 @@ constexpr int kFinalSequence = 15;
 constexpr int kDiplomacySequence = 9;
 constexpr int kKazouSequence = 10;
 constexpr int kSortieSequence = 12;
+constexpr int kFacilityMenuSequence = 3;
+constexpr int kMilitaryMenuSequence = 5;
+constexpr int kCorpsMenuSequence = 6;
+constexpr int kHisakuCommandSequence = 8;
+constexpr int kResearchSequence = 11;
 constexpr int kSearchCommand = 7;
 constexpr int kItemSearchSkill = 5;
 constexpr int kActionUnitMembers = 5;
@@ -1035,6 +1040,34 @@ void ShowKazouGuidance(int forceIndex)
 void ShowAdvisorSortieGuide(int forceIndex)
 {
     ShowGuidanceSequence(kSortieSequence, forceIndex);
+}
+
+void ShowFacilityMenuGuidance(int forceIndex)
+{
+    ShowGuidanceSequence(kFacilityMenuSequence, forceIndex);
+}
+
+void ShowResearchGuidance(int forceIndex)
+{
+    ShowGuidanceSequence(kResearchSequence, forceIndex);
+}
+
+void ShowMilitaryMenuGuidance(int forceIndex)
+{
+    ShowGuidanceSequence(kMilitaryMenuSequence, forceIndex);
+}
+
+void ShowCorpsMenuGuidance(int forceIndex, int rulerCity)
+{
+    if (GetCity(rulerCity) == nullptr) {
+        return;
+    }
+    ShowGuidanceSequence(kCorpsMenuSequence, forceIndex);
+}
+
+void ShowHisakuGuidance(int forceIndex)
+{
+    ShowGuidanceSequence(kHisakuCommandSequence, forceIndex);
 }
 
 int IsMapGuidancePending()

@@ -18,6 +18,15 @@ void ShowGuidanceSequence(int sequence, int force, int envoy = -1);
 void ShowDiplomacyGuidance(int person, int force);
 void ShowKazouGuidance(int force);
 void ShowAdvisorSortieGuide(int force);
+// The one-time guidance of the main screen's menus and commands, each only for the player's
+// force: the facility menu (sequence 3, which ends the map's and the city screen's guide marks),
+// research (11), the military menu (5), the corps menu (6, while the ruler's city exists) and
+// the secret-strategy commands (8).
+void ShowFacilityMenuGuidance(int force);
+void ShowResearchGuidance(int force);
+void ShowMilitaryMenuGuidance(int force);
+void ShowCorpsMenuGuidance(int force, int rulerCity);
+void ShowHisakuGuidance(int force);
 
 int IsMapGuidancePending();
 int IsCityGuidancePending();

@@ -25,6 +25,7 @@ public:
     {
         if (holder != nullptr) {
             holder->window = nullptr;
+            holder->standIn = false;
         }
     }
     void SetPanelsShown(MainScreenHolder*, const MainScreenPanels&) override {}

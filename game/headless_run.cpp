@@ -20,7 +20,6 @@ constexpr int kMessagesGoOnAtOnce = 5;
 
 HeadlessRunScript s_script;
 int s_startsAnswered = 0;
-int s_window = 0; // the stand-in window the holder names
 
 void ScriptedAi(int force);
 
@@ -30,11 +29,11 @@ public:
     using CForwardingMainScreen::CForwardingMainScreen;
     bool Create(MainScreenHolder* holder, bool cityScreen, int, bool) override
     {
-        holder->window = &s_window;
+        holder->standIn = true;
         holder->isCityScreen = cityScreen ? 1 : 0;
         return true;
     }
-    void Destroy(MainScreenHolder* holder) override { holder->window = nullptr; }
+    void Destroy(MainScreenHolder* holder) override { holder->standIn = false; }
     bool PollResult(MainScreenHolder*, MainScreenResult* result) override
     {
         if (s_script.onPlayerTurn != nullptr) {

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 
+class CTacMainBase;
+
 // The strategy main screen's window (a map or a city screen), owned by the screen layer; game/
 // never looks inside. The turn code passes the holder by address: a view switch, a screen-mode
-// change or a battle replaces the window it names.
+// change or a battle replaces the window it names. A run without screens marks a stand-in in
+// place of a window, so the turn goes on while no window operation finds one to act on.
 struct MainScreenHolder {
-    void* window = nullptr;
+    CTacMainBase* window = nullptr;
+    bool standIn = false;
     int isCityScreen = 0;
+
+    bool IsOpen() const { return window != nullptr || standIn; }
 };
 
 // What the player asked for when the main screen reports a result.

@@ -1,11 +1,14 @@
 #include "game/main_screen_control.h"
 
+#include "game/advisor.h"
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "game/petitions.h"
 #include "host/events.h"
 #include "platform/frame_step.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -48,6 +51,27 @@ void SwitchMainView(MainScreenHolder* holder, int hisaku, int city, bool toCityV
     CreateMainScreen(holder, toCityView ? 1 : 0, city, 1);
 }
 
+constexpr int kCityScreenSequence = 2;
+constexpr int kHisakuShownSequence = 7;
+constexpr int kPetitionSequence = 14;
+
+// The advisor's first words on a city screen of the ruler's corps, and on the petitions once one
+// may be heard there.
+void ShowCityScreenGuidance(int cityIndex)
+{
+    const CCity* city = GetCity(cityIndex);
+    if (city == nullptr) {
+        return;
+    }
+    const CDistrict* corps = city->GetDistrict();
+    if (corps != nullptr && corps->IsPlayerRulerDistrict()) {
+        ShowGuidanceSequence(kCityScreenSequence, city->GetForceIndex());
+    }
+    if (CanSubmitPetition(GetForce(city->GetForceIndex()), city) != 0) {
+        ShowGuidanceSequence(kPetitionSequence, city->GetForceIndex());
+    }
+}
+
 } // namespace
 
 bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int flag)
@@ -57,15 +81,16 @@ bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int 
 
 void DestroyMainScreen(MainScreenHolder* holder)
 {
-    if (holder->window != nullptr) {
+    if (holder->IsOpen()) {
         Screen().Destroy(holder);
     }
     holder->window = nullptr;
+    holder->standIn = false;
 }
 
 bool HasMainScreen(const MainScreenHolder* holder)
 {
-    return holder != nullptr && holder->window != nullptr;
+    return holder != nullptr && holder->IsOpen();
 }
 
 void SetPanelsShown(MainScreenHolder* holder, const MainScreenPanels& panels)
@@ -209,8 +234,13 @@ void RunMainScreen(int city, MainScreenHolder* holder)
             CreateMainScreen(holder, toCity, target, 1);
             SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             if (result.hisakuToShow != -1) {
+                const int lock = GetMainScreenInputLock(holder);
+                SetMainScreenInputLock(holder, 0);
                 SwitchMainView(holder, result.hisakuToShow, target, wasCity != 0);
                 SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
+                const CForce* player = GetPlayerForce();
+                ShowGuidanceSequence(kHisakuShownSequence, player != nullptr ? player->GetIndex() : -1);
+                SetMainScreenInputLock(holder, lock);
             }
         } else {
             DestroyMainScreen(holder);
@@ -227,6 +257,9 @@ void RunMainScreen(int city, MainScreenHolder* holder)
         SetMainScreenInputLock(holder, 0);
         SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
         FadeInMainScreen();
+        if (HasMainScreen(holder) && holder->isCityScreen != 0) {
+            ShowCityScreenGuidance(target);
+        }
         SetPanelsShown(holder, MainScreenPanels::All());
         RefreshMainScreen(holder);
         city = target;

@@ -118,6 +118,8 @@ namespace host {
 
 struct Window;
 using WindowHandle = Window*;
+// A plain pointer: the host's message dispatch calls up into the shell's procedure for every
+// message, as the window class's procedure is called.
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 struct Point {

@@ -11,6 +11,7 @@ constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kStillActive = 259; // exit code of a thread that has not ended
 
 struct ThreadHandle;
+// A plain pointer: the new thread calls it with its argument, as the system's thread start does.
 using ThreadProc = uint32_t (*)(void* arg);
 
 // Starts a thread that waits before calling proc until ResumeThread. stackSize 0 takes the default.

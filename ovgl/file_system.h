@@ -295,6 +295,7 @@ private:
 };
 
 // Tests: sees every slice a device worker moves (request handle, position before the slice, bytes).
+// A plain pointer: the worker thread calls it, below every port.
 using SliceObserver = void (*)(FileHandle request, uint64_t position, uint64_t bytes);
 void SetSliceObserver(SliceObserver observer);
 

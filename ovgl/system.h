@@ -61,6 +61,7 @@ inline constexpr SystemConfig kEngineSystemConfig{
 // headers take twice the room, so the root keeps about 71 MiB for operator new after the arenas.
 constexpr size_t kSystemBlockSize = 762314752;
 
+// A plain pointer: the engine's thread (a file worker, a stream player) calls it once started.
 using ThreadFunction = uint32_t (*)(void* userData, CDX9SimpleThread* thread);
 
 class CDX9CriticalSection;

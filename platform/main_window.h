@@ -23,6 +23,8 @@ constexpr uint32_t kFullScreenExStyle = WS_EX_TOPMOST;
 constexpr uint32_t kWindowedStyle = WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX;
 constexpr uint32_t kWindowedExStyle = WS_EX_APPWINDOW;
 
+// A plain pointer: the window procedure calls it on the close message, from below everything
+// that would answer it.
 using CloseCallbackFn = void (*)();
 
 int CreateFrameWindow(int fullScreen, void* instance, int width, int height);

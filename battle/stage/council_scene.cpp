@@ -263,6 +263,8 @@ int ChooseComputerHisaku(int force, int strength, int side)
     return -1;
 }
 
+constexpr int32_t kPlanCancelLook = 1;
+
 int PickForceBattleHisaku(int force, int current, int variant)
 {
     int32_t usable[3];
@@ -277,12 +279,14 @@ int PickForceBattleHisaku(int force, int current, int variant)
     setup.height = 390;
     setup.dialogId = 46;
     dialog.Setup(setup);
-    dialog.m_dialogOptions = CQorvuDialog::kSecondButton;
+    // The pick is confirmed by OK (without it no choice could be taken); the launch's pick offers
+    // OK alone, the council's may also be left with its plan kept.
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | (variant != 0 ? 0u : CQorvuDialog::kSecondButton);
+    dialog.m_button2Kind = kPlanCancelLook;
     dialog.SetForce(GetForce(force));
     dialog.SetHisakuList(usable);
     dialog.SetPreset(current);
     dialog.SetMode(1);
-    (void)variant;
     int pick = current;
     if (dialog.DoModalOver(nullptr) == 1) {
         HisakuUseSelection selection;

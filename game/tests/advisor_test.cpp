@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "game/game_options.h"
+#include "game/main_screen.h"
+#include "game/main_screen_control.h"
 #include "game/tests/game_fixture.h"
 #include "game/tests/scripted_game_ports.h"
 #include "world/adjust_param.h"
@@ -490,6 +492,86 @@ TEST_F(AdvisorTest, TheCommandsGuidanceIsSpokenOnceEachTheDiplomacysByTheEnvoyOr
     s_speakers.clear();
     ShowDiplomacyGuidance(-1, fixture::kPlayerForce);
     EXPECT_EQ(s_speakers, std::vector<int>(3, advisor)) << "no envoy: the advisor";
+}
+
+TEST_F(AdvisorTest, TheMenusAndCommandsGuidanceShowsItsSequenceOnceForThePlayersForceOnly)
+{
+    const int rulerCity = GetLivingPersonCityIndex(GetForce(fixture::kPlayerForce)->GetRulerId());
+    ASSERT_NE(GetCity(rulerCity), nullptr);
+    struct Case {
+        const char* name;
+        void (*show)(int force, int rulerCity);
+        int sequence;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {"facility menu", [](int f, int) { ShowFacilityMenuGuidance(f); }, 3, {10982, 10983, 10984}},
+        {"military menu", [](int f, int) { ShowMilitaryMenuGuidance(f); }, 5, {10989, 10990, 10991, 10992}},
+        {"corps menu", [](int f, int c) { ShowCorpsMenuGuidance(f, c); }, 6, {10993, 10994, 10995, 10996}},
+        {"secret strategies", [](int f, int) { ShowHisakuGuidance(f); }, 8, {11000}},
+        {"research", [](int f, int) { ShowResearchGuidance(f); }, 11, {11008}},
+    };
+    for (const Case& c : cases) {
+        s_lines.clear();
+        c.show(fixture::kForceB, rulerCity);
+        EXPECT_TRUE(s_lines.empty()) << c.name << ": only for the player's force";
+        c.show(fixture::kPlayerForce, rulerCity);
+        EXPECT_EQ(s_lines, c.lines) << c.name;
+        EXPECT_EQ(IsGuidanceShown(c.sequence), 1) << c.name;
+        s_lines.clear();
+        c.show(fixture::kPlayerForce, rulerCity);
+        EXPECT_TRUE(s_lines.empty()) << c.name << ": once a game";
+    }
+    GetGameData()->Game().SetWord(73, 0);
+    ShowCorpsMenuGuidance(fixture::kPlayerForce, -1);
+    EXPECT_TRUE(s_lines.empty()) << "the corps menu's guidance needs the ruler's city";
+}
+
+// The facility menu's guidance ends the guide marks of the map and the city screen, and with the
+// research's the closing sequence can follow: every one it waits for has a caller.
+TEST_F(AdvisorTest, TheFacilityMenusAndTheResearchsGuidanceLeadToTheClosingSequence)
+{
+    for (int sequence : {1, 2}) {
+        ShowGuidanceSequence(sequence, fixture::kPlayerForce);
+    }
+    EXPECT_EQ(IsCityGuidancePending(), 1);
+    ShowFacilityMenuGuidance(fixture::kPlayerForce);
+    EXPECT_EQ(IsMapGuidancePending(), 0);
+    EXPECT_EQ(IsCityGuidancePending(), 0);
+    for (int sequence : {4, 5, 6, 10, 13, 14}) {
+        ShowGuidanceSequence(sequence, fixture::kPlayerForce);
+    }
+    EXPECT_EQ(IsGuidanceShown(15), 0);
+    ShowResearchGuidance(fixture::kPlayerForce);
+    EXPECT_EQ(IsGuidanceShown(15), 1);
+}
+
+// The main screen's own loop: a city screen of the ruler's corps brings the city screen's guidance,
+// a secret strategy shown on the map the secret strategies' one.
+TEST_F(AdvisorTest, TheMainScreenLoopShowsTheCityScreensAndTheShownStrategysGuidance)
+{
+    const int rulerCity = GetLivingPersonCityIndex(GetForce(fixture::kPlayerForce)->GetRulerId());
+    ASSERT_NE(GetCity(rulerCity), nullptr);
+    ASSERT_TRUE(GetCity(rulerCity)->GetDistrict()->IsPlayerRulerDistrict());
+    CScriptedMainScreen screen;
+    SetMainScreen(&screen);
+    const int other = rulerCity == 0 ? 1 : 0;
+    MainScreenResult toCity;
+    toCity.targetCity = rulerCity; // another city than the one shown: its city screen
+    MainScreenResult strategyShown;
+    strategyShown.targetCity = rulerCity; // the same city again, back to the map with a strategy
+    strategyShown.hisakuToShow = 0;
+    MainScreenResult endTurn; // -1: the turn ends
+    screen.results = {toCity, strategyShown, endTurn};
+    MainScreenHolder holder;
+    ASSERT_TRUE(CreateMainScreen(&holder, 0, other, 1));
+    RunMainScreen(other, &holder);
+    EXPECT_EQ(IsGuidanceShown(2), 1) << "the city screen's";
+    EXPECT_EQ(IsGuidanceShown(7), 1) << "the shown strategy's";
+    EXPECT_NE(std::find(s_lines.begin(), s_lines.end(), 10975), s_lines.end());
+    EXPECT_NE(std::find(s_lines.begin(), s_lines.end(), 10997), s_lines.end());
+    DestroyMainScreen(&holder);
+    SetMainScreen(nullptr);
 }
 
 TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)

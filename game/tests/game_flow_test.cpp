@@ -1079,8 +1079,7 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     ResolveArmyArrivals(&holder, GetForce(1));
     EXPECT_EQ(GetCity(4)->GetForceIndex(), 1) << LogText();
     EXPECT_FALSE(GetForce(2)->IsValid()) << "the rival fell with its last city";
-    ASSERT_FALSE(player.unifications.empty());
-    EXPECT_EQ(player.unifications.front(), 1) << "the player's unification was shown";
+    EXPECT_EQ(player.unifications, std::vector<int>{1}) << "the player's unification was shown once";
     EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveGameEnd);
     EXPECT_EQ(GetGame()->GetEndCode(), 0) << "the player's force won";
     EXPECT_EQ(CountKaisouOfKind(12), 1) << "the unification's recollection";

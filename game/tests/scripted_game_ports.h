@@ -79,11 +79,11 @@ public:
         if (!makesWindows) {
             return false;
         }
-        holder->window = &m_window;
+        holder->standIn = true;
         holder->isCityScreen = cityScreen ? 1 : 0;
         return true;
     }
-    void Destroy(MainScreenHolder* holder) override { holder->window = nullptr; }
+    void Destroy(MainScreenHolder* holder) override { holder->standIn = false; }
     void SetPanelsShown(MainScreenHolder*, const MainScreenPanels& p) override
     {
         Record("SetPanelsShown", p.top, p.left, p.right, p.extra, p.commands);
@@ -132,7 +132,6 @@ public:
     }
 
 private:
-    int m_window = 0;
     bool m_markers = true;
 };
 

@@ -130,6 +130,7 @@ void HideConnectAnime()
     }
     s_current->Stop();
     DeleteViewObject(s_madeFrom, s_current);
+    s_current = nullptr; // a later show makes a fresh one; a step finds none
     s_madeFrom = nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "online/scenes/user_match_window.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -46,6 +45,7 @@ constexpr Size kBackdropSize{1920, 1200};
 // Where a notice goes beside the message window.
 constexpr int32_t kNoticeOffsetX = 306, kNoticeOffsetY = 146;
 constexpr int kNoticeButtonGroup = 921;
+constexpr uint32_t kConnectAnimePriority = 0x100000;
 constexpr int kMsgConnected = 6133, kMsgSearching = 6131, kMsgFailed = 6122, kMsgCancelled = 6292;
 constexpr int kFailSound = 17;
 constexpr int kConnectedShowMs = 2000;
@@ -348,7 +348,12 @@ int COnlineBtlMatchingUI::IsStopping() const
 
 int COnlineBtlMatchingUI::PollConnect()
 {
-    FrameStep();
+    // The animation's step runs the frame step; without the picture the frame still runs.
+    if (GetConnectAnime() != nullptr) {
+        StepConnectAnime(1);
+    } else {
+        FrameStep();
+    }
     return IsStopping();
 }
 
@@ -369,6 +374,11 @@ void COnlineBtlMatchingUI::Open()
         m_notice->Create(PopupPosition{at.x + kNoticeOffsetX, at.y + kNoticeOffsetY}, nullptr);
         m_notice->SetVisible(0);
     }
+    ConnectAnimeRequest anime;
+    InitConnectAnimeRequest(&anime);
+    anime.allocator = m_allocator;
+    anime.priority = kConnectAnimePriority;
+    ShowConnectAnime(anime);
 
     m_id = m_setupViewId;
     m_priority = m_setupPriority;
@@ -427,6 +437,7 @@ void COnlineBtlMatchingUI::Close()
         DeleteSurface(m_backdrop);
         m_backdrop = nullptr;
     }
+    HideConnectAnime();
     if (m_notice != nullptr) {
         m_cancelled = m_notice->m_accepted;
         m_notice->Close();
@@ -441,6 +452,7 @@ void COnlineBtlMatchingUI::Close()
 
 void COnlineBtlMatchingUI::Animate(float seconds)
 {
+    StepConnectAnime(0);
     CWindow::Animate(seconds);
 }
 

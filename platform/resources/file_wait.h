@@ -6,7 +6,7 @@
 bool IsFileWaitActive();
 void SetFileWaitActive(bool active);
 
-// What a file wait runs before each frame step is ShellHooks::fileWaitStep.
+// What a file wait runs before each frame step is IShellPort::FileWaitStep.
 
 // Tests and engine reset: flag clear.
 void ResetFileWait();

@@ -15,6 +15,7 @@ class CDX9SimpleThread;
 // (tests that run no engine start).
 class CSoundThread {
 public:
+    // A plain pointer: the engine's thread calls it once started.
     using Procedure = uint32_t (*)(void* arg);
 
     bool Start(Procedure procedure, void* arg, int priorityIndex, const char* name);

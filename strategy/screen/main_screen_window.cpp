@@ -49,7 +49,7 @@ CForceMap* MapOf(const MainScreenHolder* holder)
 
 CTacMainBase* GetMainScreenWindow(const MainScreenHolder* holder)
 {
-    return holder != nullptr ? static_cast<CTacMainBase*>(holder->window) : nullptr;
+    return holder != nullptr ? holder->window : nullptr;
 }
 
 bool CreateMainScreenWindow(MainScreenHolder* holder, int isCityScreen, int city, int allowCommands)

@@ -974,6 +974,12 @@ void CTacDomainCity::UseFacility(CHouse* facility)
                     m_officerWindow.Reload();
                 }
             } else if (CheckKenkyuuAvailable(m_cityIndex, 0) != 0) {
+                if (m_windowMode == 1) {
+                    FinishOfficerWindow();
+                }
+                if (const CCity* city = GetCity(m_cityIndex)) {
+                    ShowResearchGuidance(city->GetForceIndex());
+                }
                 openDialog();
                 RunKenkyuu(this, allocator, m_cityIndex);
                 ShowControls(1, 1, 1, 1, 1);

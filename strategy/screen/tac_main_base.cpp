@@ -80,6 +80,22 @@
 
 namespace {
 
+// A step in which the advisor speaks: the screen takes no input and shows no balloon meanwhile.
+template <class Step>
+void RunQuietly(CTacMainBase* screen, Step&& step)
+{
+    const int32_t wasActive = screen->m_inputActive;
+    screen->m_inputActive = 0;
+    if (IsSpectatorMode() == 0) {
+        HideBalloonTooltip();
+    }
+    step();
+    screen->m_inputActive = wasActive;
+    if (wasActive == 0) {
+        HideBalloonTooltip();
+    }
+}
+
 constexpr int kScreenImageSet = 0;
 constexpr uint32_t kScreenPriority = 20000;
 constexpr int kHisakuStatusDialogId = 25;
@@ -793,6 +809,13 @@ void CTacMainBase::OpenSubMenu(int subMenu, const FieldPoint* position)
     }
     const SubMenuEntry& menu = kSubMenus[subMenu];
     m_openSubMenu = subMenu;
+    if (subMenu == kFacilitySubMenu) {
+        const CCity* city = GetCity(m_cityIndex);
+        const CDistrict* corps = city != nullptr ? city->GetDistrict() : nullptr;
+        if (corps != nullptr && corps->IsPlayerRulerDistrict()) {
+            RunQuietly(this, [&] { ShowFacilityMenuGuidance(city->GetForceIndex()); });
+        }
+    }
     if (m_subMenuPanel != nullptr && m_subMenuSurface != nullptr) {
         m_subMenuSurface->Clear();
         Rect frame;
@@ -1089,6 +1112,9 @@ void CTacMainBase::RunCommand(int command)
         RunFunctionMenu();
         break;
     case kCmdMilitary:
+        if (const CCity* city = GetCity(m_cityIndex)) {
+            RunQuietly(this, [&] { ShowMilitaryMenuGuidance(city->GetForceIndex()); });
+        }
         OpenSubMenu(3, nullptr);
         break;
     case kCmdMovement:
@@ -1098,6 +1124,9 @@ void CTacMainBase::RunCommand(int command)
         OpenSubMenu(1, nullptr);
         break;
     case kCmdCorps:
+        if (const int rulerCity = GetPlayerRulerCityIndex(); GetCity(rulerCity) != nullptr) {
+            RunQuietly(this, [&] { ShowCorpsMenuGuidance(GetPlayerForceIndex(), rulerCity); });
+        }
         OpenSubMenu(0, nullptr);
         break;
     case kCmdEndTurn:
@@ -1153,7 +1182,7 @@ void CTacMainBase::RunCommand(int command)
     case kCmdDiplomacy:
         if (CheckGaikouAvailable(m_cityIndex, nullptr) != 0) {
             if (const CCity* city = GetCity(m_cityIndex)) {
-                ShowDiplomacyGuidance(-1, city->GetForceIndex());
+                RunQuietly(this, [&] { ShowDiplomacyGuidance(-1, city->GetForceIndex()); });
             }
             ShowControls(0, 0, 0, 1, 0);
             RunGaikou(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
@@ -1177,6 +1206,12 @@ void CTacMainBase::RunCommand(int command)
         }
         if (command == kCmdShobatsu && CheckShobatsuAvailable(rulerCity) == 0) {
             break;
+        }
+        if (command == kCmdUseHisaku) {
+            RunQuietly(this, [&] {
+                ShowControls(1, 1, 0, 0, 0);
+                ShowHisakuGuidance(GetPlayerForceIndex());
+            });
         }
         ShowControls(0, 0, 0, 1, 0);
         if (command == kCmdUseHisaku) {
@@ -1210,6 +1245,10 @@ void CTacMainBase::RunCommand(int command)
             ShowMessage(GetHisakuKaihatsuReason()->text, nullptr, 1, 0);
             break;
         }
+        RunQuietly(this, [&] {
+            ShowControls(1, 1, 0, 0, 0);
+            ShowHisakuGuidance(GetPlayerForceIndex());
+        });
         ShowControls(0, 0, 0, 1, 0);
         RunHisakuKaihatsuCommand(
             this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,

@@ -248,7 +248,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         !MakeDuelBannerResources(compressed, stored, options.fontPath, error) ||
         !MakeDuelPlateResources(compressed, stored, options.fontPath, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
-        !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error)) {
+        !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error) ||
+        !MakeCaptureTitleResource(compressed, stored, options.fontPath, error)) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);

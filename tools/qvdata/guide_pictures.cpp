@@ -124,8 +124,6 @@ enum class Motif {
     FacilityList,
     ReturnMark,
     CityView,
-    GlowCity,
-    Banners,
     Office,
     MarketField,
     Barracks,
@@ -167,7 +165,7 @@ const GuidePicture kGuidePictures[kGuidePictureCount] = {
     {U"天下の地図", Motif::Map, false},          {U"都市を選ぶ", Motif::SelectCity, false},
     {U"家臣の一覧", Motif::OfficerList, false},  {U"施設の一覧", Motif::FacilityList, false},
     {U"地図へ戻る", Motif::ReturnMark, false},   {U"都市の画面", Motif::CityView, false},
-    {U"知らせの印", Motif::GlowCity, false},     {U"勢力の旗色", Motif::Banners, false},
+    {U"施設の命令", Motif::FacilityList, false}, {U"施設を建てる", Motif::Office, false},
     {U"政庁", Motif::Office, false},             {U"市場と田畑", Motif::MarketField, false},
     {U"兵舎", Motif::Barracks, false},           {U"軍団を分ける", Motif::Corps, false},
     {U"軍団の方針", Motif::Policy, false},       {U"秘策", Motif::Scroll, false},
@@ -245,12 +243,6 @@ void DrawMotif(Sketch& s, const GuidePicture& p)
         s.Banner(262, 140, 60, kForceColours[0]);
         DrawPointer(s, 290, 166, false);
         break;
-    case Motif::GlowCity:
-        DrawMap(s, 6);
-        for (int r = 60; r > 30; r -= 10) {
-            s.Ring(220, 230, r, 3, 0xFFFFF080);
-        }
-        break;
     case Motif::Target:
         DrawMap(s, 7);
         s.Line(310, 200, 310, 320, 4, 0xFFC02018);
@@ -311,11 +303,6 @@ void DrawMotif(Sketch& s, const GuidePicture& p)
             if (p.motif == Motif::Assign) {
                 s.Arrow(360, 280, 280, 280, 0xFFC02018);
             }
-        }
-        break;
-    case Motif::Banners:
-        for (int i = 0; i < 5; ++i) {
-            s.Banner(70 + i * 90, 360, 240, kForceColours[i]);
         }
         break;
     case Motif::MarketField:

@@ -913,6 +913,64 @@ bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>&
     return add(1169, forge);
 }
 
+bool MakeCaptureTitleResource(const std::map<int, std::vector<uint8_t>>& compressed,
+                              std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                              std::string& error)
+{
+    constexpr int kW = 588, kH = 296;
+    if (compressed.count(kCaptureTitleResource) != 0 || stored.count(kCaptureTitleResource) != 0) {
+        error = "capture title " + std::to_string(kCaptureTitleResource) + ": the resource id is taken";
+        return false;
+    }
+    Gt4vImage t(kW, kH);
+    // The plaque: deep red lacquer, darker towards its edges, on a clear ground that lets the band
+    // show around it.
+    constexpr int kLeft = 24, kTop = 36, kRight = kW - 24, kBottom = kH - 36;
+    for (int y = kTop; y < kBottom; ++y) {
+        for (int x = kLeft; x < kRight; ++x) {
+            const int edge = std::min({x - kLeft, kRight - 1 - x, y - kTop, kBottom - 1 - y});
+            t.At(x, y) = Lerp(0xF0300808, 0xF0701818, std::min(edge, 60), 60);
+        }
+    }
+    for (int r = 0; r < 4; ++r) { // the gold edge, a dark line inside it
+        const uint32_t c = r == 3 ? 0xFF200404 : 0xFFD0A850;
+        for (int x = kLeft + r; x < kRight - r; ++x) {
+            t.At(x, kTop + r) = t.At(x, kBottom - 1 - r) = c;
+        }
+        for (int y = kTop + r; y < kBottom - r; ++y) {
+            t.At(kLeft + r, y) = t.At(kRight - 1 - r, y) = c;
+        }
+    }
+    // The castle's roofline above the plaque: the keep's two curved roofs and its pennant.
+    auto roof = [&](int cx, int top, int half, int height) {
+        for (int y = 0; y < height; ++y) {
+            const int reach = half * (y + 1) / height + (y * y) / (height * 4);
+            for (int x = cx - reach; x <= cx + reach; ++x) {
+                if (x >= 0 && x < kW && top + y >= 0 && top + y < kH) {
+                    t.At(x, top + y) = y == height - 1 ? 0xFFD0A850 : 0xFF181010;
+                }
+            }
+        }
+    };
+    roof(kW / 2, 4, 70, 18);
+    roof(kW / 2, 18, 110, 20);
+    for (int y = 0; y < 14; ++y) {
+        t.At(kW / 2, y) = 0xFF181010;
+        for (int x = 1; x < 12 - y * 12 / 14; ++x) {
+            t.At(kW / 2 + x, y) = 0xFFC02020;
+        }
+    }
+    constexpr int kWordCell = 120;
+    DrawLettering(t, fontPath, U"攻略", kWordCell, (kW - 2 * kWordCell) / 2, kTop + 26, 0xFFE8B0);
+    const std::u32string line = U"城を落とす";
+    constexpr int kLineCell = 30;
+    DrawLettering(t, fontPath, line, kLineCell, (kW - kLineCell * int(line.size())) / 2, kBottom - 52, 0xE8D8B8);
+    StillCanvas c(kW, kH);
+    c.px = std::move(t.pixels);
+    stored[kCaptureTitleResource] = StillBytes(c);
+    return true;
+}
+
 namespace {
 
 // The event map (resource 1101): a dark sea with a land of soft hills around the cities' label

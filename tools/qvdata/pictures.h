@@ -62,6 +62,13 @@ bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>&
                                       std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
                                       std::string& error);
 
+// The title of a city's capture (stored raw, 588 x 296, resource 447): a lacquered plaque edged in
+// gold with a castle's roofline and the word, shown over the victory band 444.
+constexpr int kCaptureTitleResource = 447;
+bool MakeCaptureTitleResource(const std::map<int, std::vector<uint8_t>>& compressed,
+                              std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                              std::string& error);
+
 struct DigitStripSize {
     int cellWidth;
     int cellHeight;

@@ -55,6 +55,7 @@ constexpr int kLateEventResources[] = {1105, 1107, 1106, 1108, 1109, 1110, 1105,
 constexpr int kAnnouncementResources[] = {1154, 1155, 1156, 1159, 1160, 1161, 1152, 1167, 1169};
 constexpr Size kAnnouncementSize = {576, 432};
 constexpr uint32_t kAnnouncementPriority = 0x10000FFF;
+constexpr uint32_t kCaptureTitleAlphaTint = 0x40000000; // the title's alpha byte stays 1.0
 constexpr uint32_t kFadeMilliseconds = 500;
 
 // Guide pictures 0..36, beside the speaker's portrait of face layout 1.
@@ -894,6 +895,55 @@ void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
     sprite->ResizeWH(kAnnouncementSize.w, kAnnouncementSize.h);
     sprite->SetVisible(1);
     FadeSpriteIn(sprite);
+}
+
+int ShowCityCapturePicture()
+{
+    constexpr uint32_t kBandPriority = kAnnouncementPriority;
+    constexpr uint32_t kTitlePriority = kAnnouncementPriority + 1;
+    constexpr uint32_t kTitleMilliseconds = 2000;
+    LoadImageSet(kCaptureImageSet);
+    // The band takes surface 0 as the battle's bands do; the title the last shared surface.
+    CQorvuSurface* band = DecodeArchivePictureToSharedSurface(kCaptureBandSize, kCaptureBandResource);
+    CQorvuSurface* title = DecodePictureToSharedSurface(2, kCaptureTitleSize, kCaptureTitleResource);
+    if (band == nullptr || title == nullptr) {
+        LogLine("capture picture: the band or the title cannot be read\n");
+        ReleaseImageSet(kCaptureImageSet);
+        return 0;
+    }
+    IShellDisplay* display = GetShellDisplay();
+    const int w = display != nullptr ? display->GetScreenWidth() : kCaptureBandSize.w;
+    const int h = display != nullptr ? display->GetScreenHeight() : kCaptureBandSize.h;
+    CQorvuSprite bandSprite;
+    CQorvuSprite titleSprite;
+    auto place = [&](CQorvuSprite& sprite, CQorvuSurface* surface, Size size, uint32_t priority) {
+        sprite.SetSurface(surface, priority, nullptr, int32_t(BlitOp::Blend));
+        sprite.SetSourceRect(Rect{0, 0, size.w, size.h});
+        AddSpriteToTopScreen(&sprite);
+        sprite.MoveXY((w - size.w) / 2, (h - size.h) / 2);
+        sprite.ResizeWH(size.w, size.h);
+        sprite.SetVisible(1);
+    };
+    place(bandSprite, band, kCaptureBandSize, kBandPriority);
+    place(titleSprite, title, kCaptureTitleSize, kTitlePriority);
+    const uint32_t start = host::TimeGetTime();
+    for (;;) {
+        const uint32_t elapsed = std::min(host::TimeGetTime() - start, kTitleMilliseconds);
+        const uint64_t l = kTitleMilliseconds - elapsed;
+        const uint64_t colour = (l * l * 128 + (4000000 - l * l) * 64) / 4000000;
+        titleSprite.m_desc.tint = kCaptureTitleAlphaTint | uint32_t(colour) << 16 | uint32_t(colour) << 8 |
+                                  uint32_t(colour);
+        if (FrameStep() != 0 || elapsed >= kTitleMilliseconds) {
+            break;
+        }
+    }
+    titleSprite.m_desc.tint = kNeutralTint;
+    FrameStep();
+    WaitForClickOrTimeout();
+    titleSprite.RemoveFromManager();
+    bandSprite.RemoveFromManager();
+    ReleaseImageSet(kCaptureImageSet);
+    return 1;
 }
 
 int GetGuidePictureResourceId(int index)

@@ -144,6 +144,17 @@ void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite);
 // The resource of announcement picture n; -1 above 8.
 int GetAnnouncementResourceId(int pictureNumber);
 
+// The player's capture of a city: the victory band (archive picture 444) and the capture title
+// (picture 447) centred on the screen, the title easing from twice its colours down to its own
+// over 2,000 ms; then a click or the timeout, and both are taken away. 0 when the pictures cannot
+// be read (a log line; nothing is shown).
+constexpr int kCaptureImageSet = 126;
+constexpr int kCaptureBandResource = 444;
+constexpr int kCaptureTitleResource = 447;
+constexpr Size kCaptureBandSize = {1280, 448};
+constexpr Size kCaptureTitleSize = {588, 296};
+int ShowCityCapturePicture();
+
 // Guide picture 0..36 (the advisor's guidance) beside the speaker's portrait, fading in over
 // 500 ms; a picture still shown is taken away first. Another index only takes it away.
 constexpr int kLastGuidePictureIndex = 36;

@@ -500,6 +500,53 @@ TEST_F(WidgetDataTest, AnnouncementAndGuidePicturesShowInTheirPlacesAndTheirSize
     DestroySharedDecodeSurfaces();
 }
 
+// What the window showed at each present: a point of the capture title's plaque and one of the
+// band beside it.
+std::vector<uint32_t> s_titleSeen, s_bandSeen;
+std::vector<int> s_spritesSeen;
+host::WindowHandle s_observed = nullptr;
+
+void SeeCapture(host::WindowHandle window)
+{
+    if (window == s_observed) {
+        s_titleSeen.push_back(host::headless::FramePixel(window, 66, 240));
+        s_bandSeen.push_back(host::headless::FramePixel(window, 5, 240));
+        s_spritesSeen.push_back(GetTopScreen()->CountSprites());
+    }
+}
+
+int Brightness(uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
+}
+
+// On the 640 x 480 window the band (1280 x 448) and the title (588 x 296) are centred; the title
+// starts at twice its colours and eases down to its own, then both go.
+TEST_F(WidgetDataTest, TheCapturePictureShowsTheBandAndTheEasingTitleThenTakesThemAway)
+{
+    host::headless::SetIdleClockStep(1);
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator()), 1);
+    s_titleSeen.clear();
+    s_bandSeen.clear();
+    s_spritesSeen.clear();
+    s_observed = m_window;
+    host::headless::SetPresentObserver(SeeCapture);
+    const uint32_t before = host::headless::FramePixel(m_window, 66, 240);
+    const int spritesBefore = GetTopScreen()->CountSprites();
+    EXPECT_EQ(ShowCityCapturePicture(), 1);
+    const size_t shownFrames = s_titleSeen.size();
+    host::headless::SetPresentObserver(nullptr);
+    EXPECT_FALSE(IsImageSetLoaded(kCaptureImageSet)) << "its image set is released";
+    ASSERT_GT(shownFrames, 2000u) << "the 2,000 ms ease and the wait, one millisecond a frame";
+    EXPECT_NE(s_bandSeen.front(), before) << "the band is shown";
+    EXPECT_GT(Brightness(s_titleSeen.front()), Brightness(s_titleSeen[shownFrames - 1]) + 20)
+        << "the title starts brighter than it ends";
+    ASSERT_FALSE(s_spritesSeen.empty());
+    EXPECT_EQ(s_spritesSeen.front(), spritesBefore + 2) << "the band and the title";
+    EXPECT_EQ(GetTopScreen()->CountSprites(), spritesBefore) << "both are taken away";
+    DestroySharedDecodeSurfaces();
+}
+
 TEST(GuidePictureTest, IndicesMapToTheirThreeResourceRanges)
 {
     struct Case {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The district whose force is being destroyed (-1: none).
+int s_dissolvingDistrict = -1;
+
 bool InUse(const CDistrict* d)
 {
     return d != nullptr && d->GetForceIndex() != -1;
@@ -212,9 +215,16 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
 {
     CDistrict* district = GetDistrict(districtIndex);
     CForce* force = district == nullptr ? nullptr : district->GetForce();
-    if (force == nullptr) {
+    if (force == nullptr || districtIndex == s_dissolvingDistrict) {
         return;
     }
+    // A captive commander leaving the district below chooses its commander again, which would
+    // dissolve it a second time from within (the fall and the game's end told twice).
+    struct DissolvingMark {
+        int outer;
+        explicit DissolvingMark(int d) : outer(s_dissolvingDistrict) { s_dissolvingDistrict = d; }
+        ~DissolvingMark() { s_dissolvingDistrict = outer; }
+    } mark(districtIndex);
     const int f = force->GetIndex();
     for (int d = 0; d < kDistrictCount; ++d) {
         if (d != districtIndex && GetDistrict(d)->GetForceIndex() == f) {

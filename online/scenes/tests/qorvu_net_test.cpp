@@ -26,6 +26,7 @@
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_compose_view.h"
 #include "online/scenes/online_customize_view.h"
+#include "online/scenes/online_connect_anime.h"
 #include "info/image_list_cards.h"
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
@@ -863,14 +864,17 @@ TEST_F(UserMatchServiceTest, Guest)
     EXPECT_EQ(ShownIds(), std::vector<int>{}) << "no message but the connected one";
 }
 
-// The player presses the notice window's button while the service looks for an opponent.
+// The player presses the notice window's button while the service looks for an opponent, the
+// connecting picture moving meanwhile.
 int s_presentsBeforeCancel = 0;
+bool s_animeAtCancel = false;
 void PressTheNoticeButton(host::WindowHandle)
 {
     CQorvuDisplayManager* display = GetDisplayManager();
     auto* notice = display != nullptr ? dynamic_cast<CNoticeWindow*>(display->GetInputRoot()) : nullptr;
     if (notice != nullptr && notice->IsVisible() && --s_presentsBeforeCancel == 0) {
         notice->m_accepted = 1; // as its button's click does
+        s_animeAtCancel = GetConnectAnime() != nullptr;
         SetModalResult(1);
     }
 }
@@ -887,11 +891,17 @@ TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatc
     ASSERT_EQ(RpcGetUserData(), 1);
     // Nobody else asks: the window polls the service until the player gives up.
     s_presentsBeforeCancel = 200;
+    s_animeAtCancel = false;
     host::headless::SetPresentObserver(&PressTheNoticeButton);
     OnlineBattleResult result;
     const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
     host::headless::SetPresentObserver(nullptr);
-    EXPECT_EQ(s_presentsBeforeCancel, 0) << "the notice window was up while the service was asked";
+    // The window stays up while the cancelled match is given back to the service (cancelUserMatch),
+    // and the moving picture is presented through that wait too: frames after the press are
+    // expected.
+    EXPECT_LE(s_presentsBeforeCancel, 0) << "the notice window was up while the service was asked";
+    EXPECT_TRUE(s_animeAtCancel) << "the connecting picture moved while the service looked";
+    EXPECT_EQ(GetConnectAnime(), nullptr) << "and went with the window";
     EXPECT_EQ(mode, kEnterAfterOtherMatch);
     EXPECT_EQ(ShownIds(), std::vector<int>{6292}) << "the cancel's message, not the failure's";
     EXPECT_FALSE(IsOnlineNetworkStarted());
