@@ -91,7 +91,7 @@ void RunOne(FileKind kind, const qv_fuzz::Bytes& file)
     switch (kind) {
     case kMakeData:
         if (ApplyNewOfficerFile(file, *GetGameData())) {
-            for (int id = 1000; id < 1300; ++id) {
+            for (int id = kFirstNewOfficer; id < kOfficerCount; ++id) {
                 CheckPerson(GetPerson(id));
             }
         }
