@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
@@ -15,6 +14,7 @@
 #include "info/list_context.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
 #include "info/special_list_bases.h"

@@ -6,12 +6,12 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"

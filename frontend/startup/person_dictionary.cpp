@@ -5,8 +5,8 @@
 
 #include "blit/surface.h"
 #include "frontend/editor/person_edit_manager.h"
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_titles.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "frontend/startup/pick_state.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_pick_port.h"

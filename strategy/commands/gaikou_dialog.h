@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "info/pick_state.h"
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
-#include "frontend/startup/pick_state.h"
 #include "ui/sprite/image_sprite.h"
 
 class CCity;

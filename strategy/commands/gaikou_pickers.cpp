@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
 #include "info/image_list.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"

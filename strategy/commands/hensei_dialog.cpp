@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "info/pick_state.h"
 #include "strategy/commands/command_dialog.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/scroll_view.h"

@@ -1,8 +1,8 @@
 #include "strategy/commands/middle_map_dialog.h"
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_picks.h"

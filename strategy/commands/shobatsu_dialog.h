@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "info/pick_state.h"
 #include "strategy/commands/command_dialog.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/shobatsu.h"
 
 class CGroupButton;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"

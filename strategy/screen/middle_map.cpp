@@ -4,8 +4,8 @@
 
 #include "blit/surface.h"
 #include "host/clock.h"
+#include "info/pick_state.h"
 #include "platform/err_log_file.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/main_panels.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
