@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "event/event_manager.h"
-#include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "game/main_screen_control.h"
 #include "host/events.h"
 #include "host/shell_open.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -17,6 +16,7 @@
 #include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
+#include "info/selection_flow.h"
 #include "info/special_list_bases.h"
 #include "info/tactics_columns.h"
 #include "ovgl/system.h"

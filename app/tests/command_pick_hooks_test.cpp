@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/install_hooks.h"
-#include "frontend/startup/selection_flow.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_picks.h"

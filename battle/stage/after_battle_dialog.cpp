@@ -5,9 +5,9 @@
 
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "info/person_columns.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"

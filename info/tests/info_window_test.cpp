@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
@@ -18,6 +17,7 @@
 #include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/rank_columns.h"
+#include "info/selection_flow.h"
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ui/widget/str_button.h"

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -28,6 +27,7 @@
 #include "info/person_columns.h"
 #include "info/pick_list.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"

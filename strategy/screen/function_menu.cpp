@@ -7,7 +7,6 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/config_edit_manager.h"
-#include "frontend/startup/selection_flow.h"
 #include "game/game_flow.h"
 #include "game/system_data.h"
 #include "info/help_dialog.h"
@@ -15,6 +14,7 @@
 #include "info/list_column.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/selection_flow.h"
 #include "platform/display_checks.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frontend/startup/selection_flow.h"
 #include "info/help_dialog.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
+#include "info/selection_flow.h"
 #include "platform/text_format.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/dialog_controls.h"

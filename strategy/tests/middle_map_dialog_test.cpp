@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "info/image_list.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
