@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "info/pick_state.h"
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 
 class CCity;
 class CForce;

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "info/pick_state.h"
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "ui/widget/command_dialog.h"
 
 namespace ovgl {
 class IMemoryAllocator;

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "info/pick_state.h"
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/scroll_view.h"
 
 namespace ovgl {

@@ -12,7 +12,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"

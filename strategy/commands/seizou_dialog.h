@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "info/pick_state.h"
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/facility_orders.h"
+#include "ui/widget/command_dialog.h"
 
 class CActionUnit;
 class CGroupButton;
