@@ -49,6 +49,10 @@ public:
     {
         m_inner->PaintCityColor(holder, city, force);
     }
+    void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) override
+    {
+        m_inner->FadeCityTints(holder, pairs, steps);
+    }
     bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override
     {
         return m_inner->PollResult(holder, result);

@@ -39,6 +39,7 @@ public:
     void ShowArmyMarch(MainScreenHolder*, int, int) override {}
     void ShowCityMarks(MainScreenHolder*, const uint32_t*) override {}
     void PaintCityColor(MainScreenHolder*, int, int) override {}
+    void FadeCityTints(MainScreenHolder*, const uint32_t (*)[2], int) override {}
     bool PollResult(MainScreenHolder*, MainScreenResult*) override
     {
         // Without the screen the player can issue nothing: his turn ends at once.

@@ -11,7 +11,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "strategy/screen/force_map_geometry.h"
+#include "strategy/commands/force_map_geometry.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"

@@ -1,6 +1,6 @@
 // The region map over the small world and the default data's image set 85: picks by force, city
 // and page, the pick count, relations, timers and the animations.
-#include "strategy/screen/middle_map.h"
+#include "strategy/commands/middle_map.h"
 #include "strategy/tests/scripted_command_pick_port.h"
 
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/force.h"
+#include "world/force_colors.h"
 #include "world/person.h"
 #include "world/tests/world_fixture.h"
 

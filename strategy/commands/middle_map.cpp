@@ -1,4 +1,4 @@
-#include "strategy/screen/middle_map.h"
+#include "strategy/commands/middle_map.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,6 @@
 #include "platform/err_log_file.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
-#include "strategy/screen/main_panels.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
