@@ -8,6 +8,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "event/event_presenter.h"
+#include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "host/events.h"
@@ -87,6 +88,7 @@ public:
         return AskYesNo(text != nullptr ? text : "") != 0;
     }
     int RunInGameSettings() override { return RunInGameSettingsDialog(); }
+    int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }
     void RemoveDialogId(int dialogId) override { ::RemoveDialogId(dialogId); }
     int GetPickDepth() override { return int(::GetPickDepth()); }

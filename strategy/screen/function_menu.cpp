@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/config_edit_manager.h"
 #include "game/game_flow.h"
 #include "game/system_data.h"
 #include "info/help_dialog.h"
@@ -370,7 +369,7 @@ bool CTacKinouWin::RunItem(int item)
         const int settings = GetUiPort().RunInGameSettings();
         if (settings == 2) {
             int32_t mode[3] = {};
-            if (GetChosenScreenMode(mode) != 0) {
+            if (GetUiPort().GetChosenScreenMode(mode) != 0) {
                 std::copy(std::begin(mode), std::end(mode), m_chosenMode);
             }
             m_result = kKinouScreenMode; // the main screen is rebuilt at the new size
