@@ -162,6 +162,7 @@ public:
     void RunStrategyAi(int, MainScreenHolder*) override { LogSkippedStep("the strategy AI"); }
     int ChooseHisakuTargets(int, const int*, int*) override { return 0; }
     void RunCollectMoneyAction(int) override { LogSkippedStep("the collect-money action"); }
+    void RunForceRedistribution(int) override { LogSkippedStep("the force's redistribution"); }
     bool HasHistoryDiverged(int) override { return false; }
     void AutoHaizokuForCity(int) override { LogSkippedStep("the facility postings"); }
     void IssueHaizoku(int, int) override { LogSkippedStep("the facility postings"); }

@@ -293,6 +293,7 @@ public:
         return n;
     }
     void RunCollectMoneyAction(int record) override { Record("RunCollectMoneyAction", record); }
+    void RunForceRedistribution(int force) override { Record("RunForceRedistribution", force); }
     bool HasHistoryDiverged(int flag) override
     {
         Record("HasHistoryDiverged", flag);
