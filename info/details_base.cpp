@@ -5,7 +5,6 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/startup_base_dialog.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_force.h"
@@ -27,6 +26,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_port.h"
+#include "ui/view/dialog.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"

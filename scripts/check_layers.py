@@ -102,9 +102,7 @@ SIM_PRESENTATION_LEFT = {
 # shrinks. A file listed here may include the headers listed with it and no other upward one.
 ORDER_LEFT = {
     "battle/stage/council_scene.cpp": {"strategy/commands/hisaku_dialog.h"},
-    "event/event_result_window.cpp": {"strategy/screen/version_window.h"},
     "info/battle_unit_columns.cpp": {"battle/sim/unit_formation.h"},
-    "info/details_base.cpp": {"frontend/startup/startup_base_dialog.h"},
     "info/person_columns.cpp": {"frontend/editor/person_edit_manager.h"},
     "info/tests/battle_unit_columns_test.cpp": {"battle/sim/pooled_list.h", "battle/sim/unit_formation.h"},
 }
