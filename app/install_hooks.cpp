@@ -31,11 +31,10 @@
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_flow.h"
+#include "frontend/startup/title_selection_screens.h"
 #include "game/game.h"
 #include "game/main_screen.h"
 #include "game/system_data.h"
@@ -49,6 +48,8 @@
 #include "info/list_context.h"
 #include "info/message_rows.h"
 #include "info/pick_list.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_guide.h"
@@ -194,8 +195,10 @@ void FillGameFlow()
 
 void FillUiHooks()
 {
-    // frontend/: the dialog-id stack and the selection's depth.
+    // info/: the dialog-id stack and the selection's depth.
     InitSelectionContext();
+    // frontend/: the selection's force map and officer dictionary.
+    InstallSelectionScreens();
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;

@@ -8,8 +8,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "event/event_presenter.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
+#include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "host/events.h"
@@ -18,6 +17,8 @@
 #include "info/help_dialog.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_guide.h"
@@ -30,11 +31,11 @@
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
+#include "ui/message/world_messages.h"
 #include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
-#include "ui/message/world_messages.h"
 #include "ui/widget/message_window.h"
 
 namespace {
@@ -87,6 +88,7 @@ public:
         return AskYesNo(text != nullptr ? text : "") != 0;
     }
     int RunInGameSettings() override { return RunInGameSettingsDialog(); }
+    int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }
     void RemoveDialogId(int dialogId) override { ::RemoveDialogId(dialogId); }
     int GetPickDepth() override { return int(::GetPickDepth()); }

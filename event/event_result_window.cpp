@@ -5,7 +5,6 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
-#include "strategy/screen/version_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -16,6 +15,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 

@@ -5,9 +5,9 @@
 
 #include "event/event_port.h"
 #include "event/event_script.h"
+#include "game/game_ports.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
-#include "strategy/ai/strategy_algo_manager.h"
 #include "ui/message/message_request.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -535,7 +535,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const u
     case EvRunMoveAi:
         if (LiveForce(Force(w0, 8)) != nullptr) {
             RefreshCityHopTables();
-            RunForceRedistribution(Force(w0, 8)); // nothing without the strategy AI
+            GetStrategyFlow().RunForceRedistribution(Force(w0, 8)); // nothing without the strategy AI
         }
         return len;
         return len;

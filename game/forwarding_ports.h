@@ -49,6 +49,10 @@ public:
     {
         m_inner->PaintCityColor(holder, city, force);
     }
+    void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) override
+    {
+        m_inner->FadeCityTints(holder, pairs, steps);
+    }
     bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override
     {
         return m_inner->PollResult(holder, result);
@@ -165,6 +169,7 @@ public:
         return m_inner->ChooseHisakuTargets(district, codes, list);
     }
     void RunCollectMoneyAction(int record) override { m_inner->RunCollectMoneyAction(record); }
+    void RunForceRedistribution(int force) override { m_inner->RunForceRedistribution(force); }
     bool HasHistoryDiverged(int flag) override { return m_inner->HasHistoryDiverged(flag); }
     void AutoHaizokuForCity(int city) override { m_inner->AutoHaizokuForCity(city); }
     void IssueHaizoku(int house, int person) override { m_inner->IssueHaizoku(house, person); }

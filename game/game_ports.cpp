@@ -40,6 +40,7 @@ public:
     void ShowArmyMarch(MainScreenHolder*, int, int) override {}
     void ShowCityMarks(MainScreenHolder*, const uint32_t*) override {}
     void PaintCityColor(MainScreenHolder*, int, int) override {}
+    void FadeCityTints(MainScreenHolder*, const uint32_t (*)[2], int) override {}
     bool PollResult(MainScreenHolder*, MainScreenResult*) override
     {
         // Without the screen the player can issue nothing: his turn ends at once.
@@ -162,6 +163,7 @@ public:
     void RunStrategyAi(int, MainScreenHolder*) override { LogSkippedStep("the strategy AI"); }
     int ChooseHisakuTargets(int, const int*, int*) override { return 0; }
     void RunCollectMoneyAction(int) override { LogSkippedStep("the collect-money action"); }
+    void RunForceRedistribution(int) override { LogSkippedStep("the force's redistribution"); }
     bool HasHistoryDiverged(int) override { return false; }
     void AutoHaizokuForCity(int) override { LogSkippedStep("the facility postings"); }
     void IssueHaizoku(int, int) override { LogSkippedStep("the facility postings"); }

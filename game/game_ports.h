@@ -86,6 +86,9 @@ public:
     virtual int ChooseHisakuTargets(int district, const int* codes, int* list) = 0;
     // The collect-money action over one command record.
     virtual void RunCollectMoneyAction(int record) = 0;
+    // An event's redistribution of a force: its move AI, the moves carried out, its money action and
+    // its cities' postings; nothing without a strategy AI manager.
+    virtual void RunForceRedistribution(int force) = 0;
     // Whether the course of history has left the scenario's.
     virtual bool HasHistoryDiverged(int flag) = 0;
     // The new game's facility postings: by the strategy AI for a city, or one officer to a house.

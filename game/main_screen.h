@@ -69,6 +69,9 @@ public:
     // 40 mark codes, one a city.
     virtual void ShowCityMarks(MainScreenHolder* holder, const uint32_t* marks) = 0;
     virtual void PaintCityColor(MainScreenHolder* holder, int city, int force) = 0;
+    // The map's cities fade to the region and icon tints of pairs (by city; 0 0 keeps a city's)
+    // over steps frames, then the map is drawn again.
+    virtual void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) = 0;
     // One frame of the window; true with the result once the player has chosen.
     virtual bool PollResult(MainScreenHolder* holder, MainScreenResult* result) = 0;
     // The function menu (which also opens the save and load dialogs).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/startup/pick_state.h"
 #include "info/list_column.h"
+#include "info/pick_state.h"
 #include "world/value_text.h"
 
 // The pieces the column tables of the object lists are made of: a column is a value function of

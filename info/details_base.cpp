@@ -5,7 +5,6 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/startup_base_dialog.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_force.h"
@@ -19,7 +18,6 @@
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -28,10 +26,12 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_port.h"
+#include "ui/view/dialog.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"

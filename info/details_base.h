@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
 #include "ui/text/text_area.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
 #include "world/list_column_def.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/scroll_view.h"
 
 namespace ovgl {

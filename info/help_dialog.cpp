@@ -7,7 +7,6 @@
 #include "info/help_topics.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
@@ -17,6 +16,7 @@
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/str_button.h"
 
 namespace {

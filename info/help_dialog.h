@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "info/link_text.h"
-#include "strategy/commands/command_dialog.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/scroll_view.h"
 
 namespace ovgl {

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "sound/sound_front.h"

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/draw/draw_utils.h"

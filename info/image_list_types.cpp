@@ -3,9 +3,9 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "info/battle_unit_columns.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -15,8 +13,10 @@
 #include "info/list_context.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
+#include "info/selection_flow.h"
 #include "info/special_list_bases.h"
 #include "info/tactics_columns.h"
 #include "ovgl/system.h"

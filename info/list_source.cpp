@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "ui/text/text_area.h"
 

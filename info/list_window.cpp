@@ -6,12 +6,11 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
@@ -25,6 +24,7 @@
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/touch_manipulator.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"

@@ -1,6 +1,5 @@
 #include "info/list_window_create.h"
 
-#include "frontend/startup/pick_state.h"
 #include "info/battle_unit_columns.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
@@ -9,6 +8,7 @@
 #include "info/item_columns.h"
 #include "info/list_window.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/tactics_columns.h"
 #include "info/technique_columns.h"

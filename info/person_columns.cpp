@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "frontend/editor/person_edit_manager.h"
-#include "frontend/startup/pick_state.h"
 #include "info/column_rules.h"
 #include "info/force_columns.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
+#include "info/pick_state.h"
 #include "platform/ring_string_buffer.h"
 #include "world/action_unit.h"
 #include "world/city.h"

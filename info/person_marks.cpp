@@ -1,6 +1,6 @@
 #include "info/person_marks.h"
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "world/person.h"
 
 namespace {

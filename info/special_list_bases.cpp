@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "info/hisaku_columns.h"
 #include "info/list_window_create.h"
 #include "info/online_card_columns.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"

@@ -2,13 +2,15 @@
 """The layer wall as a check: every #include that crosses the layers fails, named by file:line.
 
 Libraries, lowest first: host < ovgl < blit < qv_game. Inside qv_game the folders are layered
-too: platform < world < game < ui < the later subsystems. A folder includes only itself and the
-folders below it; the later subsystems sit on one level and may use each other. Lower code that
-must reach higher code calls through its folder's hooks struct, which app/ fills.
+too: platform < world < game < ui < sound < event < info < battle < strategy < frontend < online.
+Inside battle/, sim/ is below stage/; inside strategy/, ai/ and commands/ (which may include each
+other) are below screen/. A folder's other files (its tests/) stand with its top sub-folder. A
+folder includes only itself and the folders below it. Lower code that must reach higher code
+calls through a port its own folder declares, which app/ (or the higher folder) implements.
 
 Rules beside the ranks:
 - battle/sim/ includes nothing from battle/stage/ or ui/ (the files still listed in
-  SIM_PRESENTATION_LEFT excepted).
+  SIM_PRESENTATION_LEFT excepted). This rule is what ranks sim/ below stage/.
 - Only host/ includes system headers (SDL, POSIX, sockets, audio, crypto, HTTP, XML). The
   decoders of the game's own media are the exception: libvorbisfile in sound/, FFmpeg in the
   movie code (a file or folder named movie* in a qv_game folder).
@@ -17,6 +19,7 @@ Rules beside the ranks:
   that build fixtures, linked into the test programs) and the tests/ support headers of any
   folder they may include anyway; nothing outside a tests/ folder includes a tests/ header.
 - A C/C++ file in a folder the table does not know fails, so a new folder is placed on purpose.
+- The upward includes still listed in ORDER_LEFT pass until their port or move is made.
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the project root above this script)
 Exit status 0 when the wall holds, 1 with one line per crossing otherwise.
@@ -35,13 +38,19 @@ RANKS = {
     "world": 4,
     "game": 5,
     "ui": 6,
-    "strategy": 7,
-    "battle": 7,
-    "event": 7,
-    "info": 7,
     "sound": 7,
-    "frontend": 7,
-    "online": 7,
+    "event": 8,
+    "info": 9,
+    "battle": 10,
+    "strategy": 11,
+    "frontend": 12,
+    "online": 13,
+}
+# Ranks of the sub-folders inside a folder; the folder's files outside them (tests/) stand with
+# the highest. battle/sim/ below battle/stage/ is enforced by the presentation rule below.
+SUB_RANKS = {
+    "battle": {"sim": 0, "stage": 1},
+    "strategy": {"ai": 0, "commands": 0, "screen": 1},
 }
 # Beside the libraries: they may include any folder (fuzz/ holds the readers' fuzz targets,
 # which reach every layer as the game does).
@@ -87,6 +96,15 @@ SIM_PRESENTATION_LEFT = {
     "battle/sim/unit_figures.cpp",
     "battle/sim/unit_labels.cpp",
     "battle/sim/unit_labels.h",
+}
+
+# Upward includes the order still finds, each to be replaced by a port or a move; the list only
+# shrinks. A file listed here may include the headers listed with it and no other upward one.
+ORDER_LEFT = {
+    "battle/stage/council_scene.cpp": {"strategy/commands/hisaku_dialog.h"},
+    "info/battle_unit_columns.cpp": {"battle/sim/unit_formation.h"},
+    "info/person_columns.cpp": {"frontend/editor/person_edit_manager.h"},
+    "info/tests/battle_unit_columns_test.cpp": {"battle/sim/pooled_list.h", "battle/sim/unit_formation.h"},
 }
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
@@ -154,9 +172,25 @@ def may_include(src_rel, dst_rel):
         return None
     if dst_top not in RANKS:
         return "%s/ is not a library folder" % dst_top
+    if dst_rel in ORDER_LEFT.get(src_rel, ()):
+        return None
     if RANKS[dst_top] > RANKS[src_top]:
         return "%s/ is above %s/" % (dst_top, src_top)
+    if src_top == dst_top and src_top in SUB_RANKS and not src_rel.startswith("battle/sim/"):
+        src_sub, dst_sub = sub_folder(src_rel), sub_folder(dst_rel)
+        if sub_rank(src_top, src_sub) < sub_rank(dst_top, dst_sub):
+            return "%s/%s/ is above %s/%s/" % (dst_top, dst_sub, src_top, src_sub)
     return None
+
+
+def sub_folder(rel):
+    parts = rel.split("/")
+    return parts[1] if len(parts) > 2 else ""
+
+
+def sub_rank(top, sub):
+    ranks = SUB_RANKS[top]
+    return ranks.get(sub, max(ranks.values()))
 
 
 def check_file(root, rel):

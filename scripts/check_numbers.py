@@ -52,7 +52,7 @@ FAMILY_OWNERS = [
     (r"k(Type|Action|Command)(" + COMMAND_WORDS + r")", "world/action_unit.h"),
     (r"k(Person|City|Force|House|Hisaku|ActionUnit)Key[A-Z]\w*", "world/sort.h"),
     (r"k(Pick)?Type(Units|Cities|Corps|Forces|TroopTypes|Hisaku|SecretPlan|Items|Kingdoms|MatchHistory|CardOfficers|"
-     r"UserCard|Officers|Ranks|Results|WithOwnTitle|Skills|Tactics|Techniques|Petitions)", "frontend/startup/pick_state.h"),
+     r"UserCard|Officers|Ranks|Results|WithOwnTitle|Skills|Tactics|Techniques|Petitions)", "info/pick_state.h"),
 ]
 
 PERSON_ID = r"\b(id|personId|ref|v|a|b|p)\s*"

@@ -77,7 +77,7 @@ class NumberCheckTest(unittest.TestCase):
             ("strategy/ai/hisaku_targets.cpp", "constexpr int kHisakuKeySortValue = 5;\n",
              "strategy/ai/hisaku_targets.cpp:1: kHisakuKeySortValue = 5: a copy of a name world/sort.h owns"),
             ("info/pick_list.cpp", "enum PickType : int32_t {\n    kTypeUnits = 24,\n};\n",
-             "info/pick_list.cpp:2: kTypeUnits = 24: a copy of a name frontend/startup/pick_state.h owns"),
+             "info/pick_list.cpp:2: kTypeUnits = 24: a copy of a name info/pick_state.h owns"),
             ("world/rules/succession.cpp", "void F()\n{\n    for (int id = 0; id < 1300; ++id) {\n    }\n}\n",
              "world/rules/succession.cpp:3: bare id < 1300: use kOfficerCount"),
             ("game/game_options.cpp", "bool K(int id) { return id >= 1300 && id <= 1349; }\n",

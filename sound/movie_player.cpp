@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/sim/battle_scene.h"
-#include "battle/sim/battle_state.h"
 #include "blit/surface.h"
 #include "game/game.h"
 #include "host/audio_device.h"
@@ -347,12 +345,6 @@ bool CSingleCombatMovieCallback::HasLeftChapter(int chapter) const
     return false;
 }
 
-bool AreBattleSidesSwapped()
-{
-    CBtlSceneManager* scene = GetBattleSceneManager();
-    return scene != nullptr && scene->IsOpen() && GetViewingSide(&scene->State()) == 1;
-}
-
 void CSingleCombatMovieCallback::OnFrame()
 {
     CMovieCallback::OnFrame();
@@ -361,7 +353,7 @@ void CSingleCombatMovieCallback::OnFrame()
     }
     const int64_t position = GetPosition();
     CPersonElement* persons = GetPersonTable();
-    const bool swapped = m_swapped || AreBattleSidesSwapped();
+    const bool swapped = m_swapped || GetParams().sidesSwapped;
     for (size_t i = 0; i < sizeof(kDuelCues) / sizeof(kDuelCues[0]); ++i) {
         const DuelCue& cue = kDuelCues[i];
         const int64_t d = position - cue.time;

@@ -22,6 +22,8 @@ struct MoviePlayParams {
     int persons[2] = {-1, -1};
     int variant = 0;
     bool low = false;
+    // The duel movie of a battle watched from side 1: its duellists speak the other side's cues.
+    bool sidesSwapped = false;
 };
 
 // One playing movie, told of every frame through the callback list: it decodes the picture due
@@ -109,8 +111,6 @@ constexpr int kSingleCombatChapters = 24;
 // The chapter of a position of the single-combat movie (24 past the last).
 int GetSingleCombatChapter(int64_t position);
 int64_t GetSingleCombatChapterStart(int chapter);
-// The open battle is watched from side 1: its duellist speaks the movie's first side.
-bool AreBattleSidesSwapped();
 
 // The single-combat movie: chapters, the duellists' voice cues, and chapters 3..5 repeating in a
 // drawn order until the single-combat screen seeks elsewhere.

@@ -39,6 +39,7 @@ public:
         return false;
     }
     int RunInGameSettings() override { return NoPort("RunInGameSettings", 0); }
+    int GetChosenScreenMode(int32_t*) override { return NoPort("GetChosenScreenMode", 0); }
     void PushDialogId(int) override {}
     void RemoveDialogId(int) override {}
     int GetPickDepth() override { return 0; }

@@ -47,6 +47,9 @@ public:
     virtual bool AskMessageYesNo(int messageId) = 0;
     // The settings dialog of a running game: 0 cancelled, 1 OK, 2 OK with a new screen mode in force.
     virtual int RunInGameSettings() = 0;
+    // The screen mode that dialog chose, {full screen, width, height} into out: 1 when a change of
+    // mode is pending.
+    virtual int GetChosenScreenMode(int32_t* out) = 0;
     // The start-up menus' selection context: the dialog-id stack and the pick depth.
     virtual void PushDialogId(int dialogId) = 0;
     virtual void RemoveDialogId(int dialogId) = 0;

@@ -1,5 +1,7 @@
 #include "world/force_colors.h"
 
+#include "blit/blit_types.h"
+
 namespace {
 
 // clang-format off
@@ -43,4 +45,17 @@ uint32_t GetForceColor(int colorIndex, int variant)
     default:
         return base;
     }
+}
+
+unsigned int GetForceColorTint(int colorIndex, int variant)
+{
+    const uint32_t colour = GetForceColor(colorIndex, variant);
+    if (colour == 0) {
+        return kNeutralTint;
+    }
+    uint32_t tint = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        tint |= (((colour >> shift) & 0xFFu) * 64u / 255u) << shift;
+    }
+    return tint;
 }

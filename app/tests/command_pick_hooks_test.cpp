@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/install_hooks.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "world/tests/world_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/game_ports.h"
 #include "app/player_port.h"
-#include "frontend/startup/selection_flow.h"
+#include "info/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"

@@ -4,8 +4,8 @@
 
 #include "battle/stage/stage_parts.h"
 #include "game/after_battle_result.h"
-#include "strategy/commands/command_dialog.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 
 class CQorvuStrNarButton;
 class CView;

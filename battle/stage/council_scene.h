@@ -4,7 +4,7 @@
 
 #include "battle/sim/minimap_view.h"
 #include "battle/stage/stage_parts.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "ui/image/number_display.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/dialog.h"

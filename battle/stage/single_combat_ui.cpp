@@ -261,6 +261,12 @@ void SpeakLine(const uint8_t* entryBytes, int voiceKind, int messageId, int wait
 
 } // namespace
 
+bool AreBattleSidesSwapped()
+{
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    return scene != nullptr && scene->IsOpen() && GetViewingSide(&scene->State()) == 1;
+}
+
 int GetDuelMovieKind(bool meMale, bool otherMale)
 {
     return 9 + (meMale ? 0 : 2) + (otherMale ? 0 : 1);
@@ -1522,6 +1528,7 @@ void CBtlSingleCombatUI::StartDuelMovie()
     params.count = 1;
     params.persons[0] = a->GetId();
     params.persons[1] = b->GetId();
+    params.sidesSwapped = AreBattleSidesSwapped();
     m_movie = std::make_unique<CMoviePlayer>();
     m_movie->SetParams(params);
     m_movie->SetTargetSurface(m_movieSprite.GetOwnSurface());

@@ -22,6 +22,8 @@ class CSingleCombatMovieCallback;
 // outcome code of a bout (0-15) from the first play's side, which chooses the chapter the movie
 // shows the bout with; the second chapter is the code of the plays swapped.
 int GetDuelMovieKind(bool meMale, bool otherMale);
+// The open battle is watched from side 1: its duellist speaks the movie's first side.
+bool AreBattleSidesSwapped();
 int GetDuelOutcomeCode(const DuelPlay& first, const DuelPlay& second, int changeFirst, int changeSecond);
 void GetDuelOutcomeChapters(const DuelPlay& mePlay, const DuelPlay& otherPlay, const int changes[2], int out[2]);
 // The mark over an opponent's card of type `opponent` for a play of type `type` with the special

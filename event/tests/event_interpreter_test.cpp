@@ -2,13 +2,13 @@
 // expansion, messages, sound, scene and world commands, and damaged scripts.
 #include <gtest/gtest.h>
 
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/event_script.h"
 #include "event/tests/event_fixture.h"
+#include "event/tests/scripted_event_presenter.h"
+#include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/bytes.h"
-#include "strategy/ai/strategy_algo_manager.h"
-#include "strategy/commands/command_exec.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -590,32 +590,15 @@ TEST_F(Interpreter, AbsorbingIntoNoForceDissolvesTheForce)
     EXPECT_EQ(GetCity(4)->GetForceIndex(), fixture::kPlayerForce) << "with a force given, a submits to b";
 }
 
-TEST_F(Interpreter, RedistributionRunsTheMoneyStepOnlyWithTheStrategyAi)
+// The redistribution itself is the strategy AI's (its own tests); the command hands it the force.
+TEST_F(Interpreter, RedistributionAsksTheStrategyAiForTheLiveForceOnly)
 {
-    // The ruler posted at a gold facility of city 0: his posting's month is re-recorded.
-    CHouseDesign* market = GetHouseDesign(0);
-    market->SetKind(0);
-    market->SetOutputType(0);
-    market->SetBaseOutput(300);
-    market->SetAbilityKind(0);
-    CHouse* house = GetHouse(0);
-    house->SetDesign(0);
-    house->MarkBuilt();
-    house->SetPostedPersonId(0);
-    GetPerson(0)->SetWorkHouseIndex(0);
-    ASSERT_NE(CreateMoneyRecord({0, 0}), nullptr);
-    ASSERT_GT(house->GetNetYield(0), 0);
-    GetResultTable()->GetResult(0)->SetPerson(-1);
-
-    ASSERT_TRUE(Run("runmoveai 0\n")); // no strategy AI: only the distances
-    EXPECT_NE(GetResultTable()->GetResult(0)->GetPersonId(), 0);
-
-    ASSERT_TRUE(CreateStrategyAlgoManager());
+    CScriptedStrategyFlow flow;
+    SetStrategyFlow(&flow);
     ASSERT_TRUE(Run("runmoveai 0\n"));
-    DestroyStrategyAlgoManager();
-    EXPECT_EQ(GetResultTable()->GetResult(0)->GetPersonId(), 0);
-    EXPECT_GT(GetResultTable()->GetResult(0)->GetValue(), 0);
-    EXPECT_EQ(GetPerson(0)->GetCityIndex(), 0) << "the ruler stays where he is";
+    ASSERT_TRUE(Run("runmoveai 250\n")); // no such force
+    SetStrategyFlow(nullptr);
+    EXPECT_EQ(flow.calls, std::vector<std::string>{"RunForceRedistribution 0"});
 }
 
 TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "blit/rect.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
 #include "ui/widget/group_button.h"

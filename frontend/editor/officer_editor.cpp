@@ -10,12 +10,12 @@
 #include "frontend/editor/officer_menus.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/editor/previous_installment_import.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_titles.h"
 #include "game/game.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -26,11 +26,11 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
+#include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
-#include "world/game_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "blit/rect.h"
 #include "frontend/editor/officer_edit_pages.h"
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "info/pick_state.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
 #include "ui/widget/pull_down.h"

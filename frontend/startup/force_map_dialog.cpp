@@ -8,7 +8,7 @@
 #include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
-#include "strategy/screen/middle_map.h"
+#include "strategy/commands/middle_map.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_anime.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "info/pick_state.h"
 #include "world/table_counts.h"
 
 class CMiddleMap;

@@ -10,13 +10,13 @@
 #include "frontend/startup/tie_in_pages.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/frame_picture.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/image_button.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "platform/registry_settings.h"
 #include "platform/text_format.h"
 #include "sound/sound_front.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -17,7 +16,9 @@
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/touch_manipulator.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -660,16 +661,6 @@ int CStartupConfigurationView::WantsGestures(const FieldPoint& point)
         }
     }
     return CView::WantsGestures(point);
-}
-
-void SnapPanToAxis(int32_t* dx, int32_t* dy)
-{
-    const int64_t ax = *dx < 0 ? -int64_t(*dx) : *dx, ay = *dy < 0 ? -int64_t(*dy) : *dy;
-    if (ay * 10 < ax) {
-        *dy = 0;
-    } else if (ax * 10 < ay) {
-        *dx = 0;
-    }
 }
 
 void CStartupConfigurationView::OnGesturePan(const InputMessage& message)

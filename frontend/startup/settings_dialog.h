@@ -147,6 +147,3 @@ int RunStartupConfigurationDialog(int context, CView* owner);
 // The strategy function menu's and battle menu's entry (context 1): a picked screen mode is
 // switched to and stored here. 0 cancelled, 1 OK, 2 OK with the new screen mode in force.
 int RunInGameSettingsDialog();
-
-// A pan vector on one axis: the smaller component becomes 0 when the larger is more than ten times it.
-void SnapPanToAxis(int32_t* dx, int32_t* dy);

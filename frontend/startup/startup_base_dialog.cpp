@@ -184,28 +184,6 @@ Rect GetStartupFrameRect(int kind, const Rect* contentRect)
     return r;
 }
 
-void AllowPenFlicks(int allowed)
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    if (display == nullptr) {
-        return;
-    }
-    if (allowed != 0) {
-        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
-    } else {
-        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
-    }
-    display->ApplyPenServiceProperty();
-}
-
-ovgl::IMemoryAllocator* GetStartupPageAllocator()
-{
-    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
-        return ovgl::GetMemoryArena(7);
-    }
-    return ovgl::GetRootAllocator();
-}
-
 namespace {
 constexpr int kPanelFrameSet = 44;
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;

@@ -28,12 +28,7 @@ Rect GetStartupHelpPlateLayout();
 // The title plate (kind 0) or button plate (kind 1) on the screen; a content taller than 720 rows
 // puts the button plate at the bottom of the screen.
 Rect GetStartupFrameRect(int kind, const Rect* contentRect);
-// Where the pages' full-screen surfaces come from: the general arena once the arenas exist (the
-// root allocator keeps no room for them then), else the root allocator (tests).
-ovgl::IMemoryAllocator* GetStartupPageAllocator();
 int GetButtonPlateTop(int screenHeight);
-// Pen flicks reach the views (the pages that turn with a flick), or not.
-void AllowPenFlicks(int allowed);
 // The framed panel behind a page's parts (pictures 596-604); null when it cannot be made. The free
 // releases it and empties the pointer.
 CImageSprite* MakeStartupPanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent);

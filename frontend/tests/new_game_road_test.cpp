@@ -10,28 +10,30 @@
 #include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/start_menu_dialog.h"
-#include "frontend/startup/startup_map.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "frontend/startup/startup_list_page.h"
+#include "frontend/startup/startup_map.h"
 #include "frontend/startup/title_backdrop_cache.h"
+#include "frontend/startup/title_selection_screens.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_ports.h"
-#include "game/tests/scripted_game_ports.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
+#include "info/selection_screens.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
@@ -136,6 +138,7 @@ protected:
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
         InstallScriptedUiPort();
+        InstallSelectionScreens();
         ResetStartMenuSteps();
         ResetTitleBackdropCache();
         GetStartMenuSteps().runSettings = nullptr; // the settings dialog has tests of its own
@@ -175,6 +178,7 @@ protected:
         HideMenuBackground();
         ResetTitleBackdropCache();
         InstallScriptedUiPort();
+        SetSelectionScreens(nullptr);
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);

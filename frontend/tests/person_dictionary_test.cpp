@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/tests/startup_game_fixture.h"
 #include "host/process.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/glyph_font.h"
 #include "ui/widget/marker_view.h"

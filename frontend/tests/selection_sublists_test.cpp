@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "world/city.h"
 #include "world/district.h"

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_anime.h"
 #include "frontend/startup/startup_map.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "world/force_colors.h"
 

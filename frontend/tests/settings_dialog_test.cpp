@@ -15,6 +15,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/touch_manipulator.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/param_view.h"

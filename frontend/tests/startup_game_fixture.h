@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/config_edit_manager.h"
+#include "frontend/startup/title_selection_screens.h"
 #include "game/game_ports.h"
 #include "game/tests/game_fixture.h"
 #include "host/clock.h"
@@ -13,6 +14,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/selection_screens.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
@@ -59,6 +61,7 @@ protected:
         host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
         ResetModalLoops();
         InstallScriptedUiPort();
+        InstallSelectionScreens();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
         ResetConfigEditManager();
@@ -68,6 +71,7 @@ protected:
         ResetConfigEditManager();
         DestroySharedDecodeSurfaces();
         InstallScriptedUiPort();
+        SetSelectionScreens(nullptr);
         ResetModalLoops();
         ResetDisplayManager();
         SetShellDisplay(nullptr);

@@ -106,6 +106,7 @@ public:
     void ShowArmyMarch(MainScreenHolder*, int from, int to) override { Record("ShowArmyMarch", from, to); }
     void ShowCityMarks(MainScreenHolder*, const uint32_t*) override { Record("ShowCityMarks"); }
     void PaintCityColor(MainScreenHolder*, int city, int force) override { Record("PaintCityColor", city, force); }
+    void FadeCityTints(MainScreenHolder*, const uint32_t (*)[2], int steps) override { Record("FadeCityTints", steps); }
     bool PollResult(MainScreenHolder*, MainScreenResult* result) override
     {
         Record("PollResult");
@@ -291,6 +292,7 @@ public:
         return n;
     }
     void RunCollectMoneyAction(int record) override { Record("RunCollectMoneyAction", record); }
+    void RunForceRedistribution(int force) override { Record("RunForceRedistribution", force); }
     bool HasHistoryDiverged(int flag) override
     {
         Record("HasHistoryDiverged", flag);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "info/city_columns.h"
@@ -22,6 +21,7 @@
 #include "info/details_person.h"
 #include "info/item_columns.h"
 #include "info/person_columns.h"
+#include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/tests/scripted_ui_port.h"

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/lnk_file.h"
 #include "host/display.h"
@@ -14,6 +13,7 @@
 #include "info/list_column.h"
 #include "info/list_source.h"
 #include "info/person_marks.h"
+#include "info/pick_state.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"

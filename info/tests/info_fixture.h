@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frontend/startup/pick_state.h"
 #include "game/tests/game_fixture.h"
+#include "info/pick_state.h"
 #include "world/tests/scripted_player_port.h"
 
 class CQorvuDisplayManager;

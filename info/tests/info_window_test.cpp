@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
-#include "info/details_base.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
+#include "info/details_base.h"
 #include "info/force_columns.h"
 #include "info/heika_columns.h"
 #include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/pick_list.h"
+#include "info/pick_state.h"
 #include "info/rank_columns.h"
+#include "info/selection_flow.h"
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ui/widget/str_button.h"

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
 #include "info/army_columns.h"
 #include "info/battle_unit_columns.h"
 #include "info/city_columns.h"
@@ -21,6 +20,7 @@
 #include "info/online_card_columns.h"
 #include "info/person_columns.h"
 #include "info/petition_columns.h"
+#include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
 #include "info/skill_columns.h"

@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -28,6 +26,8 @@
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "info/pick_list.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"
@@ -39,8 +39,8 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/text/glyph_font.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/text/glyph_font.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
+#include "info/pick_state.h"
 #include "info/tests/column_check.h"
 #include "info/tests/info_fixture.h"
 #include "world/action_unit.h"

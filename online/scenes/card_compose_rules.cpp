@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
 #include "info/online_card_columns.h"
+#include "info/pick_state.h"
 #include "platform/err_log_file.h"
 #include "world/online_tables.h"
 #include "world/random.h"

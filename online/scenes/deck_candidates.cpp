@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "world/online_tables.h"
 #include "world/random.h"
 #include "world/rules/online_cards.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "info/details_net_card.h"
+#include "info/pick_state.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"

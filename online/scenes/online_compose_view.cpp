@@ -5,7 +5,7 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
-#include "frontend/startup/selection_flow.h"
+#include "info/selection_flow.h"
 #include "online/scenes/card_compose_anime.h"
 #include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_guide.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "online/scenes/card_compose_rules.h"
 #include "online/scenes/online_base_view.h"
 

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "blit/surface.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
 #include "info/image_list_cards.h"
+#include "info/selection_flow.h"
+#include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
-#include "online/scenes/online_front_calls.h"
 #include "online/scenes/scene_parts.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"

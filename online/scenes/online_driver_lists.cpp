@@ -2,10 +2,10 @@
 // plans, and the card to give up when the card box is full.
 #include <vector>
 
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
 #include "info/hisaku_columns.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "world/game_data.h"
 
 namespace {

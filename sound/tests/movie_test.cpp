@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_scene.h"
-#include "battle/sim/battle_state.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "sound/hisaku_gate_window.h"
@@ -481,21 +479,5 @@ TEST(MovieTest, StillPicturesFadeOnTheirTimingsAndClicksMoveOrEndThem)
     EXPECT_FALSE(RunHisakuGateWindow(HisakuGateParams())) << "no screen to show it on";
 }
 
-TEST(MovieTest, TheDuellistsSwapWhenTheOpenBattleIsWatchedFromSideOne)
-{
-    EXPECT_FALSE(AreBattleSidesSwapped()) << "no battle";
-    CBtlSceneManager* scene = CreateBattleSceneManager();
-    scene->State().playerSideMask = 2;
-    EXPECT_FALSE(AreBattleSidesSwapped()) << "the battle window is not open";
-    scene->Open();
-    EXPECT_TRUE(AreBattleSidesSwapped());
-    scene->State().playerSideMask = 1;
-    EXPECT_FALSE(AreBattleSidesSwapped());
-    scene->State().playerSideMask = 0; // an unattended battle: the side it was run for
-    scene->State().sideParameter = 1;
-    EXPECT_TRUE(AreBattleSidesSwapped());
-    scene->Close();
-    DestroyBattleSceneManager();
-}
 
 } // namespace

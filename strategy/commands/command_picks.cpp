@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "frontend/startup/pick_state.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_pick_port.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/view/dialog.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/person.h"
@@ -107,11 +107,6 @@ const void* TakeOfficerPickPages()
 const char* NumberText(int value)
 {
     return FormatScratchString(GetScratchRing(), "%d", value);
-}
-
-ovgl::IMemoryAllocator* OrRootAllocator(ovgl::IMemoryAllocator* allocator)
-{
-    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
 }
 
 CParamView2* MakePanel(CQorvuDialog& dialog, CView* parent, int index, const Rect& at, const ParamViewStyle& style,
@@ -290,14 +285,3 @@ void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std:
     }
 }
 
-void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId)
-{
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = OrRootAllocator(allocator);
-    setup.width = width;
-    setup.height = height;
-    setup.dialogId = dialogId;
-    dialog.Setup(setup);
-    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
-}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 namespace ovgl {
@@ -130,6 +131,3 @@ void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const
 void SetPanel(CParamView2* panel, const char* text);
 const char* NumberText(int value);
 
-ovgl::IMemoryAllocator* OrRootAllocator(ovgl::IMemoryAllocator* allocator);
-// The standard set-up of a command dialog with OK and Cancel.
-void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId);

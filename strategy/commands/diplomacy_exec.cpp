@@ -4,6 +4,7 @@
 #include <array>
 
 #include "blit/surface.h"
+#include "game/main_screen.h"
 #include "game/main_screen_control.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -14,9 +15,6 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
-#include "strategy/screen/main_panels.h"
-#include "strategy/screen/main_screen_window.h"
-#include "strategy/screen/tac_main_base.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
@@ -27,6 +25,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/force_colors.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
@@ -705,10 +704,6 @@ namespace {
 // The submitting force's cities take the colour of the force they submit to.
 void FadeToSourceColour(MainScreenHolder* screen, int target, int sourceColour)
 {
-    CTacMainBase* map = GetMainScreenWindow(screen);
-    if (map == nullptr) {
-        return;
-    }
     uint32_t pairs[kCityCount][2] = {};
     for (int c = 0; c < kCityCount; ++c) {
         const CCity* city = GetCity(c);
@@ -717,8 +712,7 @@ void FadeToSourceColour(MainScreenHolder* screen, int target, int sourceColour)
             pairs[c][1] = GetForceColorTint(sourceColour, 2);
         }
     }
-    map->FadeCityTints(pairs, kSurrenderFadeSteps);
-    map->RefreshMap(-1);
+    GetMainScreen().FadeCityTints(screen, pairs, kSurrenderFadeSteps);
 }
 
 } // namespace

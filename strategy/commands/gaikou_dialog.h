@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 class CCity;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/startup/pick_state.h"
 #include "info/image_list.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/abacus_input.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
 #include "ui/widget/str_button.h"

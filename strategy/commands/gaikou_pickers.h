@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 namespace ovgl {

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/region_map_info.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"

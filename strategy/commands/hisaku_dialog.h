@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/hisaku_use.h"
+#include "ui/widget/command_dialog.h"
 
 class CDistrict;
 class CForce;

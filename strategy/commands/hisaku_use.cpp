@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "game/main_screen.h"
 #include "game/main_screen_control.h"
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "strategy/commands/command_reason.h"
-#include "strategy/screen/main_screen_window.h"
 #include "ui/draw/hisaku_card.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
@@ -370,7 +370,7 @@ void AnnounceForeignHisaku(MainScreenHolder* screen, int hisaku, int forceIndex)
     // The card stands in the middle of the screen while the message is read.
     CImageSprite card;
     ShowHisakuCardSprite(&card, index, kHisakuCardWidth, kHisakuCardHeight, 80);
-    ShowMainScreenForceBar(screen, forceIndex);
+    GetMainScreen().ShowForceBanner(screen, forceIndex);
     const int sound = GetForeignHisakuSound(index, forceIndex);
     if (sound >= 0) {
         PlaySoundById(sound);

@@ -5,7 +5,7 @@
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/houbi_command.h"
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 namespace ovgl {

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
+#include "ui/widget/command_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/scroll_view.h"
 #include "world/person.h"
 

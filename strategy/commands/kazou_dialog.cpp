@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
 #include "strategy/commands/kazou.h"
+#include "ui/widget/command_dialog.h"
 
 class CParamView2;
 class CQorvuStrNarButton;

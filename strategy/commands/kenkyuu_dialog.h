@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
-#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/kenkyuu.h"
+#include "ui/widget/command_dialog.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
 

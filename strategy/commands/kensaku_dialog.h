@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "blit/rect.h"
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kensaku.h"
+#include "ui/widget/command_dialog.h"
 
 class CCity;
 class CForce;

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/middle_map.h"
 #include "strategy/commands/region_map_info.h"
-#include "strategy/screen/middle_map.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "world/table_counts.h"
 
 namespace ovgl {

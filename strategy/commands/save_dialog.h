@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "ui/view/window.h"
+#include "ui/widget/command_dialog.h"
 
 class CQorvuSurface;
 class SaveFileHeader;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frontend/startup/pick_state.h"
-#include "strategy/commands/command_dialog.h"
+#include "info/pick_state.h"
 #include "strategy/commands/facility_orders.h"
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 class CActionUnit;

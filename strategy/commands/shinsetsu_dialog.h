@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "world/table_counts.h"
 
 namespace ovgl {

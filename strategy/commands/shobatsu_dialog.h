@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "strategy/commands/shobatsu.h"
+#include "ui/widget/command_dialog.h"
 
 class CGroupButton;
 class CImageListCtrl;

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
@@ -23,6 +22,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/abacus_input.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"

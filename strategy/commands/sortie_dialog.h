@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "strategy/commands/sortie.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
+#include "ui/widget/command_dialog.h"
 #include "ui/widget/image_button.h"
 #include "world/person.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "platform/err_log_file.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_picks.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "strategy/commands/command_dialog.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/command_dialog.h"
 #include "world/person.h"
 
 class CActionUnit;

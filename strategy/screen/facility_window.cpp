@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "blit/surface.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/view/display_manager.h"
 #include "ui/text/text_area.h"
+#include "ui/view/display_manager.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "world/rules/city_distance.h"

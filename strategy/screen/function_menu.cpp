@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "blit/surface.h"
-#include "frontend/startup/config_edit_manager.h"
-#include "frontend/startup/selection_flow.h"
 #include "game/game_flow.h"
 #include "game/system_data.h"
 #include "info/help_dialog.h"
@@ -15,6 +13,7 @@
 #include "info/list_column.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/selection_flow.h"
 #include "platform/display_checks.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
@@ -371,7 +370,7 @@ bool CTacKinouWin::RunItem(int item)
         const int settings = GetUiPort().RunInGameSettings();
         if (settings == 2) {
             int32_t mode[3] = {};
-            if (GetChosenScreenMode(mode) != 0) {
+            if (GetUiPort().GetChosenScreenMode(mode) != 0) {
                 std::copy(std::begin(mode), std::end(mode), m_chosenMode);
             }
             m_result = kKinouScreenMode; // the main screen is rebuilt at the new size

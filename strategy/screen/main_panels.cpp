@@ -121,19 +121,6 @@ CQorvuSurface* PanelSurface(CTacMainBase* screen, int panel)
 
 } // namespace
 
-unsigned int GetForceColorTint(int colorIndex, int variant)
-{
-    const uint32_t colour = GetForceColor(colorIndex, variant);
-    if (colour == 0) {
-        return kNeutralTint;
-    }
-    uint32_t tint = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        tint |= (((colour >> shift) & 0xFFu) * 64u / 255u) << shift;
-    }
-    return tint;
-}
-
 void DrawForceBar(CTacMainBase* screen, int forceIndex)
 {
     if (screen == nullptr) {

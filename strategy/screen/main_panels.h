@@ -18,5 +18,3 @@ void DrawMapSidePanel(CTacMainBase* screen);
 void DrawBottomPanel(CTacMainBase* screen);
 void RefreshMainPanels(CTacMainBase* screen);
 
-// The force colour as a tint (each byte x 64 / 255); neutral for a colour outside the table.
-unsigned int GetForceColorTint(int colorIndex, int variant);

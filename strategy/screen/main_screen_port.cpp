@@ -122,6 +122,14 @@ void CStrategyMainScreen::PaintCityColor(MainScreenHolder* holder, int city, int
     PaintMainScreenCity(holder, city, force);
 }
 
+void CStrategyMainScreen::FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps)
+{
+    if (CTacMainBase* map = GetMainScreenWindow(holder)) {
+        map->FadeCityTints(pairs, steps);
+        map->RefreshMap(-1);
+    }
+}
+
 bool CStrategyMainScreen::PollResult(MainScreenHolder* holder, MainScreenResult* result)
 {
     return PollMainScreenResult(holder, result);

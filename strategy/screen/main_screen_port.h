@@ -20,6 +20,7 @@ public:
     void ShowArmyMarch(MainScreenHolder* holder, int fromCity, int toCity) override;
     void ShowCityMarks(MainScreenHolder* holder, const uint32_t* marks) override;
     void PaintCityColor(MainScreenHolder* holder, int city, int force) override;
+    void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) override;
     bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override;
     void RunFunctionMenu(MainScreenHolder* holder) override;
     void EnterScreens() override;

@@ -38,6 +38,11 @@ void CStrategyFlow::RunCollectMoneyAction(int record)
     ::RunCollectMoneyAction(record);
 }
 
+void CStrategyFlow::RunForceRedistribution(int force)
+{
+    ::RunForceRedistribution(force);
+}
+
 // History has left the scenario's line once the story is open (free play).
 bool CStrategyFlow::HasHistoryDiverged(int flag)
 {

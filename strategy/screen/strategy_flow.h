@@ -12,6 +12,7 @@ public:
     void RunStrategyAi(int force, MainScreenHolder* holder) override;
     int ChooseHisakuTargets(int district, const int* codes, int* list) override;
     void RunCollectMoneyAction(int record) override;
+    void RunForceRedistribution(int force) override;
     bool HasHistoryDiverged(int flag) override;
     void AutoHaizokuForCity(int city) override;
     void IssueHaizoku(int house, int person) override;

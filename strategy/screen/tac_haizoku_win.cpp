@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "frontend/startup/selection_flow.h"
 #include "info/help_dialog.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
+#include "info/selection_flow.h"
 #include "platform/text_format.h"
 #include "strategy/ai/strategy_algo_manager.h"
-#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
@@ -20,6 +19,7 @@
 #include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/pull_down.h"
 #include "ui/widget/str_button.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "strategy/screen/facility_window.h"
 #include "world/person.h"
 

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
 #include "info/help_dialog.h"
 #include "info/image_list_types.h"
 #include "platform/text_format.h"
-#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
-#include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"

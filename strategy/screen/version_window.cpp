@@ -77,14 +77,6 @@ const char* LinkCaption(const char* address)
 
 } // namespace
 
-void ReleaseWindowSurface(CQorvuSurface*& surface)
-{
-    if (surface != nullptr) {
-        DeleteSurface(surface);
-        surface = nullptr;
-    }
-}
-
 CTacVersionInfo::~CTacVersionInfo()
 {
     CTacVersionInfo::Close();

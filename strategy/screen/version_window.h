@@ -22,9 +22,6 @@ struct VersionInfoSetup {
     uint32_t priority = 0x80000;
 };
 
-// Frees a window's work surface and clears the pointer; nothing without one.
-void ReleaseWindowSurface(CQorvuSurface*& surface);
-
 // The modal version-information window: the screen dims behind a framed page with the product's
 // pictures, the program's own version, two links to the product's web pages and a Back button.
 class CTacVersionInfo : public CWindow {

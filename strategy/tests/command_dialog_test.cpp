@@ -1,5 +1,5 @@
 // The command dialogs' base: run only over an owner, which is hidden while the dialog is up.
-#include "strategy/commands/command_dialog.h"
+#include "ui/widget/command_dialog.h"
 
 #include <string>
 
@@ -10,17 +10,17 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "ovgl/system.h"
-#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/shared_surfaces.h"
-#include "ui/widget/abacus_input.h"
-#include "ui/widget/image_button.h"
-#include "ui/widget/param_view.h"
-#include "ui/widget/str_button.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/dialog_controls.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_reason.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -17,8 +18,8 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
-#include "world/reference_tables.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_links.h"
@@ -374,6 +375,36 @@ TEST(CommandReasonTest, CutsAfter128BytesKeepingTwoByteCharactersWhole)
     SetCommandReason(nullptr, &reason);
     EXPECT_STREQ(reason.text, "");
     SetCommandReason("x", nullptr);
+}
+
+// An event's redistribution of a force: without a strategy AI nothing runs; with it the money
+// step re-records the ruler's posting.
+TEST_F(CommandExecTest, RedistributionRunsTheMoneyStepOnlyWithTheStrategyAi)
+{
+    // The ruler posted at a gold facility of city 0: his posting's month is re-recorded.
+    CHouseDesign* market = GetHouseDesign(0);
+    market->SetKind(0);
+    market->SetOutputType(0);
+    market->SetBaseOutput(300);
+    market->SetAbilityKind(0);
+    CHouse* house = GetHouse(0);
+    house->SetDesign(0);
+    house->MarkBuilt();
+    house->SetPostedPersonId(0);
+    GetPerson(0)->SetWorkHouseIndex(0);
+    ASSERT_NE(CreateMoneyRecord({0, 0}), nullptr);
+    ASSERT_GT(house->GetNetYield(0), 0);
+    GetResultTable()->GetResult(0)->SetPerson(-1);
+
+    RunForceRedistribution(0);
+    EXPECT_NE(GetResultTable()->GetResult(0)->GetPersonId(), 0);
+
+    ASSERT_TRUE(CreateStrategyAlgoManager());
+    RunForceRedistribution(0);
+    DestroyStrategyAlgoManager();
+    EXPECT_EQ(GetResultTable()->GetResult(0)->GetPersonId(), 0);
+    EXPECT_GT(GetResultTable()->GetResult(0)->GetValue(), 0);
+    EXPECT_EQ(GetPerson(0)->GetCityIndex(), 0) << "the ruler stays where he is";
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "ovgl/system.h"
-#include "strategy/screen/force_map_geometry.h"
+#include "strategy/commands/force_map_geometry.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/tests/display_fixture.h"

@@ -1,6 +1,6 @@
 // The region map over the small world and the default data's image set 85: picks by force, city
 // and page, the pick count, relations, timers and the animations.
-#include "strategy/screen/middle_map.h"
+#include "strategy/commands/middle_map.h"
 #include "strategy/tests/scripted_command_pick_port.h"
 
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
@@ -25,6 +25,7 @@
 #include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/force.h"
+#include "world/force_colors.h"
 #include "world/person.h"
 #include "world/tests/world_fixture.h"
 

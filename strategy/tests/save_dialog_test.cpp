@@ -30,7 +30,7 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/resources/resource_streams.h"
 #include "platform/shell_display.h"
-#include "strategy/screen/force_map_geometry.h"
+#include "strategy/commands/force_map_geometry.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/scripted_ui_port.h"

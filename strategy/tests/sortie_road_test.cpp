@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
 #include "game/forwarding_ports.h"
 #include "game/game.h"
 #include "game/game_ports.h"
@@ -17,16 +16,17 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"

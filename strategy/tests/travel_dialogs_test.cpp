@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
+#include "info/pick_state.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"

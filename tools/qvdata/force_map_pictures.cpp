@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "host/bytes.h"
-#include "strategy/screen/force_map_geometry.h"
+#include "strategy/commands/force_map_geometry.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/world_sources.h"
 

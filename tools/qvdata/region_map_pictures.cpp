@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "strategy/screen/middle_map_layout.h"
+#include "strategy/commands/middle_map_layout.h"
 
 namespace qvtool {
 

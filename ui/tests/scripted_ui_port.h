@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +114,16 @@ public:
         settingsAnswers.pop_front();
         return answer;
     }
+    // The mode a settings answer of 2 chose; none pending unless a test scripts one.
+    int GetChosenScreenMode(int32_t* out) override
+    {
+        if (out != nullptr) {
+            std::copy(std::begin(chosenMode), std::end(chosenMode), out);
+        }
+        return chosenModePending;
+    }
+    int32_t chosenMode[3] = {};
+    int chosenModePending = 0;
     void PushDialogId(int dialogId) override
     {
         dialogIds.push_back(dialogId);

@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
@@ -540,4 +541,26 @@ int CQorvuDialog::DetachSprites()
         DeleteInto(m_setup.allocator, m_contentView);
     }
     return CView::DetachSprites();
+}
+
+ovgl::IMemoryAllocator* GetStartupPageAllocator()
+{
+    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
+        return ovgl::GetMemoryArena(7);
+    }
+    return ovgl::GetRootAllocator();
+}
+
+void AllowPenFlicks(int allowed)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    if (allowed != 0) {
+        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
+    } else {
+        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
+    }
+    display->ApplyPenServiceProperty();
 }

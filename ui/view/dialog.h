@@ -105,3 +105,9 @@ private:
 // 360 x 88 banner places above and below a dialog rectangle, centred on the screen.
 Rect GetBannerRectAbove(const Rect& dialogRect, int kind);
 Rect GetBannerRectBelow(const Rect& dialogRect, int kind);
+
+// Where the pages' full-screen surfaces come from: the general arena once the arenas exist (the
+// root allocator keeps no room for them then), else the root allocator (tests).
+ovgl::IMemoryAllocator* GetStartupPageAllocator();
+// Pen flicks reach the views (the pages that turn with a flick), or not.
+void AllowPenFlicks(int allowed);

@@ -136,3 +136,13 @@ int TouchManipulator::StepInertia(InputMessage& message, int result)
     message.y = int32_t(m_state.deltaY);
     return 4;
 }
+
+void SnapPanToAxis(int32_t* dx, int32_t* dy)
+{
+    const int64_t ax = *dx < 0 ? -int64_t(*dx) : *dx, ay = *dy < 0 ? -int64_t(*dy) : *dy;
+    if (ay * 10 < ax) {
+        *dy = 0;
+    } else if (ax * 10 < ay) {
+        *dx = 0;
+    }
+}

@@ -76,3 +76,6 @@ private:
     CManipulationEventSink m_manipulationSink{this, 0};
     CManipulationEventSink m_inertiaSink{this, 1};
 };
+
+// A pan vector on one axis: the smaller component becomes 0 when the larger is more than ten times it.
+void SnapPanToAxis(int32_t* dx, int32_t* dy);

@@ -1,5 +1,6 @@
 #include "ui/view/window.h"
 
+#include "blit/surface.h"
 #include "ui/view/display_manager.h"
 
 CWindow::~CWindow()
@@ -106,4 +107,12 @@ void CWindow::Close()
     SetVisible(0);
     SetInputEnabled(0);
     m_flags &= ~ViewFlags::kWindowOpen;
+}
+
+void ReleaseWindowSurface(CQorvuSurface*& surface)
+{
+    if (surface != nullptr) {
+        DeleteSurface(surface);
+        surface = nullptr;
+    }
 }

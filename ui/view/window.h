@@ -32,3 +32,6 @@ public:
 protected:
     void ActivateIfOpen();
 };
+
+// Frees a window's work surface and clears the pointer; nothing without one.
+void ReleaseWindowSurface(CQorvuSurface*& surface);

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/unit_formation.h"
 #include "battle/sim/duel_rules.h"
+#include "battle/sim/unit_formation.h"
 #include "battle/stage/single_combat_ui.h"
 #include "battle/tests/battle_fixture.h"
 #include "world/adjust_param.h"
@@ -617,4 +618,21 @@ TEST(DuelLooksTest, SexPairsAndTheHandsValuesBySpecial)
     EXPECT_EQ(GetDuelDisplayFactor(kDuelStrike), 2);
     EXPECT_EQ(GetDuelDisplayFactor(kDuelCounter), 0);
     EXPECT_EQ(GetDuelDisplayFactor(kDuelEmpty), 1);
+}
+
+TEST(SingleCombatMovieTest, TheDuellistsSwapWhenTheOpenBattleIsWatchedFromSideOne)
+{
+    EXPECT_FALSE(AreBattleSidesSwapped()) << "no battle";
+    CBtlSceneManager* scene = CreateBattleSceneManager();
+    scene->State().playerSideMask = 2;
+    EXPECT_FALSE(AreBattleSidesSwapped()) << "the battle window is not open";
+    scene->Open();
+    EXPECT_TRUE(AreBattleSidesSwapped());
+    scene->State().playerSideMask = 1;
+    EXPECT_FALSE(AreBattleSidesSwapped());
+    scene->State().playerSideMask = 0; // an unattended battle: the side it was run for
+    scene->State().sideParameter = 1;
+    EXPECT_TRUE(AreBattleSidesSwapped());
+    scene->Close();
+    DestroyBattleSceneManager();
 }

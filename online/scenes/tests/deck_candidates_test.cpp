@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 #include "online/scenes/tests/card_table_fixture.h"
 
 namespace {

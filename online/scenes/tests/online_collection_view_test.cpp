@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_world_copy.h"
 #include "ui/sprite/image_sprite.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "frontend/startup/pick_state.h"
-#include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"

@@ -8,7 +8,7 @@
 
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
-#include "strategy/screen/force_map_geometry.h"
+#include "strategy/commands/force_map_geometry.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/world_sources.h"
 

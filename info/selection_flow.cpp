@@ -1,9 +1,8 @@
-#include "frontend/startup/selection_flow.h"
+#include "info/selection_flow.h"
 
 #include <new>
 
-#include "frontend/startup/force_map_dialog.h"
-#include "frontend/startup/person_dictionary.h"
+#include "info/selection_screens.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -12,14 +11,15 @@
 
 namespace {
 
-SelectionPresenters MakeDefaultPresenters()
+constexpr SelectionPresenters MakeDefaultPresenters()
 {
     SelectionPresenters presenters;
     presenters.fillSubList = &FillSubList;
     return presenters;
 }
 
-SelectionPresenters s_presenters = MakeDefaultPresenters();
+// Constant-initialised: app/ and the tests fill it whatever the order of the static initialisers.
+constinit SelectionPresenters s_presenters = MakeDefaultPresenters();
 
 PickItem* NewItems(ovgl::IMemoryAllocator* allocator, uint32_t count)
 {
@@ -53,8 +53,8 @@ DetailsOutcome ShowOfficerDictionary(PickState& state, int32_t cursor, CView* ow
     }
     const CPerson* person = static_cast<const CPerson*>(items[cursor].object);
     const int baseDataMode = GetGameData() != nullptr && GetGameData()->GetScenarioNumber() == 0 ? 1 : 0;
-    const int32_t row =
-        RunPersonDictionary(state.itemAllocator, items, int(count), person->GetId(), owner, baseDataMode);
+    const int32_t row = GetSelectionScreens().RunPersonDictionary(state.itemAllocator, items, int(count),
+                                                                  person->GetId(), owner, baseDataMode);
     outcome.opened = 1;
     outcome.row = InRange(row, count) ? row : cursor;
     return outcome;
@@ -310,7 +310,7 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             state.shownAsList[level] = 0;
             break;
         case kPickModeForceMap:
-            returned = PickForceOnMap(itemAllocator, shown, currentCount);
+            returned = GetSelectionScreens().PickForceOnMap(itemAllocator, shown, currentCount);
             state.shownAsList[level] = 0;
             break;
         case kPickModeDetails:

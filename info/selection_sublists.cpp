@@ -1,7 +1,7 @@
 #include <array>
 #include <new>
 
-#include "frontend/startup/selection_flow.h"
+#include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "world/city.h"

@@ -1,14 +1,13 @@
-#include "strategy/screen/middle_map.h"
+#include "strategy/commands/middle_map.h"
 
 #include <cstdlib>
 
 #include "blit/surface.h"
 #include "host/clock.h"
+#include "info/pick_state.h"
 #include "platform/err_log_file.h"
-#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
-#include "strategy/screen/main_panels.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"

@@ -4,8 +4,8 @@
 
 #include "blit/rect.h"
 #include "strategy/commands/hensei_command.h"
+#include "strategy/commands/middle_map_layout.h"
 #include "strategy/commands/region_map_info.h"
-#include "strategy/screen/middle_map_layout.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
 #include "ui/widget/image_button.h"

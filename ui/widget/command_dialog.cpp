@@ -1,19 +1,17 @@
-#include "strategy/commands/command_dialog.h"
+#include "ui/widget/command_dialog.h"
 
 #include <algorithm>
-#include <string>
 
-#include "platform/err_log_file.h"
-#include "strategy/commands/command_pick_port.h"
-#include "strategy/commands/command_picks.h"
-#include "strategy/commands/dialog_controls.h"
+#include "ovgl/system.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
+#include "ui/view/dialog.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
+#include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
@@ -184,42 +182,6 @@ const char* MessageNarration(int messageId, int number)
     return GetMessageText(&request);
 }
 
-namespace {
-
-class CNoCommandPickPort final : public ICommandPickPort {
-public:
-    int32_t Pick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t,
-                 int32_t) override
-    {
-        LogLine(("command pick port: a pick of list " + std::to_string(typeCode) +
-                 " asked with no port installed; left\n")
-                    .c_str());
-        return -1;
-    }
-    int AskQuestion(int messageId, const char*) override
-    {
-        LogLine(("command pick port: question " + std::to_string(messageId) +
-                 " asked with no port installed; answered no\n")
-                    .c_str());
-        return 0;
-    }
-};
-
-CNoCommandPickPort s_noPickPort;
-ICommandPickPort* s_pickPort = nullptr;
-
-} // namespace
-
-ICommandPickPort& GetCommandPickPort()
-{
-    return s_pickPort != nullptr ? *s_pickPort : s_noPickPort;
-}
-
-void SetCommandPickPort(ICommandPickPort* port)
-{
-    s_pickPort = port;
-}
-
 void DrawDialogFrame(CQorvuDialog& dialog, int set, int first, int last, const Rect& rect)
 {
     CQorvuSurface* surface = dialog.m_backgroundSurface;
@@ -308,4 +270,21 @@ void CHeldImageSets::Release()
     while (m_count > 0) {
         ReleaseImageSet(m_sets[--m_count]);
     }
+}
+
+ovgl::IMemoryAllocator* OrRootAllocator(ovgl::IMemoryAllocator* allocator)
+{
+    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+}
+
+void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = OrRootAllocator(allocator);
+    setup.width = width;
+    setup.height = height;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
 }

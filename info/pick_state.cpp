@@ -1,4 +1,4 @@
-#include "frontend/startup/pick_state.h"
+#include "info/pick_state.h"
 
 #include <cstring>
 

@@ -1,0 +1,71 @@
+// The selection's force map is the title's screen, reached through the selection screens: the run
+// hands it the level's items and takes its confirmation; without the screens the run is left.
+#include "info/selection_screens.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/tests/game_fixture.h"
+#include "info/pick_state.h"
+#include "info/selection_flow.h"
+#include "info/tests/scripted_selection_screens.h"
+#include "ovgl/system.h"
+#include "world/force.h"
+
+namespace {
+
+class SelectionScreensTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitSelectionContext();
+        ResetSelectionPresenters();
+        for (int f = 0; f < 4; ++f) {
+            m_items.push_back(PickItem{GetForce(f), 1, 0});
+        }
+    }
+    void TearDown() override
+    {
+        SetSelectionScreens(nullptr);
+        ResetSelectionPresenters();
+        GameTest::TearDown();
+    }
+    int32_t RunForceMap()
+    {
+        PickState state;
+        ResetPickState(state);
+        return RunSelectionFlow(nullptr, state, kPickModeForceMap, kPickTypeForces, m_items.data(),
+                                uint32_t(m_items.size()), 1, 1, 0, nullptr, 0, 2, ovgl::GetRootAllocator(),
+                                ovgl::GetRootAllocator(), -1, -1, nullptr, 0);
+    }
+    std::vector<PickItem> m_items;
+};
+
+TEST_F(SelectionScreensTest, TheForceMapsConfirmationIsTheRunsAnswer)
+{
+    CScriptedSelectionScreens screens;
+    screens.forcePicks = {2};
+    SetSelectionScreens(&screens);
+    EXPECT_EQ(RunForceMap(), 2);
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"PickForceOnMap 4"});
+    EXPECT_EQ(m_items[2].selected, 1);
+    EXPECT_EQ(m_items[1].selected, 0);
+
+    // Left on the map: the run is left.
+    m_items[2].selected = 0;
+    EXPECT_EQ(RunForceMap(), -1);
+    EXPECT_EQ(screens.calls.size(), 2u);
+}
+
+TEST_F(SelectionScreensTest, WithoutTheScreensTheForceMapIsLeftAtOnce)
+{
+    EXPECT_EQ(RunForceMap(), -1);
+    for (const PickItem& item : m_items) {
+        EXPECT_EQ(item.selected, 0);
+    }
+}
+
+} // namespace
