@@ -16,8 +16,8 @@ function(qv_sources lib)
 endfunction()
 
 # qv_tests(<name> files... [LIBS libs...] [HEAVY filter]): one GoogleTest program per folder, run
-# headless by CTest. Tests matching the HEAVY filter build the whole default data set (about 3 GB
-# of memory each): they count as three processors so that a parallel run does not hold too many.
+# headless by CTest. Tests matching the HEAVY filter need a lot of memory: they hold the lock
+# qv_heavy_memory, so that a parallel run holds only one of them at a time.
 function(qv_tests name)
     cmake_parse_arguments(QT "" "HEAVY" "LIBS" ${ARGN})
     add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
@@ -27,24 +27,40 @@ function(qv_tests name)
         set(QT_LIBS qv_game)
     endif()
     target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(env "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}\\;QORVU_CONFIG_DIR=${PROJECT_BINARY_DIR}/test_documents/config")
     if(QT_HEAVY)
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             TEST_FILTER "-${QT_HEAVY}"
-            PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}"
+            TEST_LIST ${name}_TESTS
+            PROPERTIES TIMEOUT 600
             DISCOVERY_TIMEOUT 60)
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             TEST_FILTER "${QT_HEAVY}"
-            PROPERTIES TIMEOUT 900 PROCESSORS 3 ENVIRONMENT "${env}"
+            TEST_LIST ${name}_HEAVY_TESTS
+            PROPERTIES TIMEOUT 900 RESOURCE_LOCK qv_heavy_memory
             DISCOVERY_TIMEOUT 60)
     else()
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}"
+            TEST_LIST ${name}_TESTS
+            PROPERTIES TIMEOUT 600
             DISCOVERY_TIMEOUT 60)
     endif()
+    # The discovery passes its PROPERTIES on as one flat list, which keeps only the first variable of
+    # a list-valued ENVIRONMENT. The environment is set on the discovered tests by a file CTest reads
+    # after the discovery's own, each test with a documents and a settings folder of its own so that
+    # parallel tests never share what they write.
+    set(documents ${PROJECT_BINARY_DIR}/test_documents/${name})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${script}
+        "foreach(qv_test IN LISTS ${name}_TESTS ${name}_HEAVY_TESTS)\n"
+        "    string(MAKE_C_IDENTIFIER \"\${qv_test}\" qv_folder)\n"
+        "    set_tests_properties(\"\${qv_test}\" PROPERTIES ENVIRONMENT\n"
+        "        \"QORVU_HOST=headless;QORVU_DOCUMENTS=${documents}/\${qv_folder};QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};"
+        "QORVU_BUILD_DIR=${PROJECT_BINARY_DIR};QORVU_CONFIG_DIR=${documents}/\${qv_folder}/config\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # qv_bench(<name> files... [LIBS libs...]): a Google Benchmark program, built but never run by CTest.
