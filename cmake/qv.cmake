@@ -15,11 +15,13 @@ function(qv_sources lib)
     target_sources(${lib} PRIVATE ${ARGN})
 endfunction()
 
-# qv_tests(<name> files... [LIBS libs...] [HEAVY filter]): one GoogleTest program per folder, run
-# headless by CTest. Tests matching the HEAVY filter need a lot of memory: they hold the lock
-# qv_heavy_memory, so that a parallel run holds only one of them at a time.
+# qv_tests(<name> files... [LIBS libs...] [LARGE filter] [HEAVY filter]): one GoogleTest program
+# per folder, run headless by CTest. Memory decides how many run at once: tests matching the LARGE
+# filter (up to 1 GB each) count as three processors; tests matching the HEAVY filter (the data
+# builder's own, near 3 GB each) count as four and hold the lock qv_heavy_memory, so a parallel run
+# holds one of them. At -j15 the tests running together then stay under 8 GB.
 function(qv_tests name)
-    cmake_parse_arguments(QT "" "HEAVY" "LIBS" ${ARGN})
+    cmake_parse_arguments(QT "" "LARGE;HEAVY" "LIBS" ${ARGN})
     add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
     qv_flags(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -27,24 +29,34 @@ function(qv_tests name)
         set(QT_LIBS qv_game)
     endif()
     target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(QT_HEAVY)
+    set(light "")
+    foreach(filter ${QT_LARGE} ${QT_HEAVY})
+        string(APPEND light ":${filter}")
+    endforeach()
+    if(light)
+        string(SUBSTRING "${light}" 1 -1 light)
+        set(light TEST_FILTER "-${light}")
+    endif()
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        ${light}
+        TEST_LIST ${name}_TESTS
+        PROPERTIES TIMEOUT 600
+        DISCOVERY_TIMEOUT 60)
+    if(QT_LARGE)
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            TEST_FILTER "-${QT_HEAVY}"
-            TEST_LIST ${name}_TESTS
-            PROPERTIES TIMEOUT 600
+            TEST_FILTER "${QT_LARGE}"
+            TEST_LIST ${name}_LARGE_TESTS
+            PROPERTIES TIMEOUT 600 PROCESSORS 3
             DISCOVERY_TIMEOUT 60)
+    endif()
+    if(QT_HEAVY)
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             TEST_FILTER "${QT_HEAVY}"
             TEST_LIST ${name}_HEAVY_TESTS
-            PROPERTIES TIMEOUT 900 RESOURCE_LOCK qv_heavy_memory
-            DISCOVERY_TIMEOUT 60)
-    else()
-        gtest_discover_tests(${name}
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            TEST_LIST ${name}_TESTS
-            PROPERTIES TIMEOUT 600
+            PROPERTIES TIMEOUT 900 RESOURCE_LOCK qv_heavy_memory PROCESSORS 4
             DISCOVERY_TIMEOUT 60)
     endif()
     # The discovery passes its PROPERTIES on as one flat list, which keeps only the first variable of
@@ -54,7 +66,7 @@ function(qv_tests name)
     set(documents ${PROJECT_BINARY_DIR}/test_documents/${name})
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
     file(WRITE ${script}
-        "foreach(qv_test IN LISTS ${name}_TESTS ${name}_HEAVY_TESTS)\n"
+        "foreach(qv_test IN LISTS ${name}_TESTS ${name}_LARGE_TESTS ${name}_HEAVY_TESTS)\n"
         "    string(MAKE_C_IDENTIFIER \"\${qv_test}\" qv_folder)\n"
         "    set_tests_properties(\"\${qv_test}\" PROPERTIES ENVIRONMENT\n"
         "        \"QORVU_HOST=headless;QORVU_DOCUMENTS=${documents}/\${qv_folder};QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};"
