@@ -293,3 +293,124 @@ inline void ExpectCanvasShownOver(const CView& dialog, CStageCanvas* canvas)
     canvas->SetVisible(1);
     EXPECT_NE(shown, hidden) << "the canvas leaves its mark on the frame";
 }
+
+inline std::string RectText(const Rect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+}
+
+// The council's plates: each one the battle has a use for is made at its place, wears its
+// picture, shows over the dialog's background and under what it carries; the rest are not made.
+inline void ExpectCouncilPlates(const CCouncilSceneManager& council, bool online, bool armyTabs)
+{
+    using C = CCouncilSceneManager;
+    // The tabs give way to the commentary's row, down at the dialog's foot.
+    const int tabsY = council.Row(8) != nullptr ? 438 : 388;
+    struct Want {
+        int plate, image;
+        Rect at;
+        bool made;
+    };
+    std::vector<Want> wants = {
+        {C::kPanelPlates, C::kPanelImage, {34, 130, 316, 255}, true},
+        {C::kPanelPlates + 1, C::kPanelImage, {684, 130, 316, 255}, true},
+        {C::kMapAreaPlate, C::kMapAreaImage, {354, 46, 312, 316}, true},
+        {C::kTerrainPlate, C::kNamePlateImage, {354, 54, 312, 30}, true},
+        {C::kPlanPlate, C::kNamePlateImage, {354, 322, 312, 30}, true},
+        {C::kCountdownPlate, C::kCountdownImage, {470, 6, 84, 30}, online},
+        {C::kTabPlates, C::kTabGroundImage, {34, tabsY, 168, 32}, armyTabs},
+        {C::kTabPlates + 1, C::kTabGroundImage, {684, tabsY, 168, 32}, armyTabs},
+    };
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < C::kOfficerViews; ++k) {
+            wants.push_back({C::kSeatPlates + side * C::kOfficerViews + k, C::kSeatImage,
+                             council.OfficerView(side, k)->GetRect(), true});
+        }
+    }
+    ASSERT_EQ(wants.size(), size_t(C::kPlates));
+    const int backgroundAt = DrawIndex(council.m_sprite);
+    for (const Want& w : wants) {
+        const CImageSprite& plate = council.PlateSprite(w.plate);
+        ASSERT_EQ(IsPartPresent(plate), w.made) << "plate " << w.plate;
+        if (!w.made) {
+            continue;
+        }
+        EXPECT_EQ(RectText(plate.GetRect()), RectText(w.at)) << "plate " << w.plate;
+        Rect src{};
+        const CQorvuSurface* sheet = FindImageRect(w.image, &src);
+        ASSERT_NE(sheet, nullptr) << "picture " << w.image;
+        EXPECT_EQ(plate.m_desc.source, sheet) << "plate " << w.plate;
+        EXPECT_EQ(plate.m_desc.srcX, src.x) << "plate " << w.plate;
+        EXPECT_EQ(plate.m_desc.srcY, src.y) << "plate " << w.plate;
+        EXPECT_TRUE(plate.IsVisible()) << "plate " << w.plate;
+        EXPECT_GT(DrawIndex(&plate), backgroundAt) << "plate " << w.plate;
+    }
+    // Seats under their tiles, the panels under the seats, the map area under the overview.
+    const CCouncilPersonView* tile = council.OfficerView(0, 0);
+    EXPECT_LT(DrawIndex(&council.PlateSprite(C::kSeatPlates)), DrawIndex(&tile->NamePlate()));
+    EXPECT_LT(DrawIndex(&council.PlateSprite(C::kPanelPlates)), DrawIndex(&council.PlateSprite(C::kSeatPlates)));
+    if (council.Minimap().visible != 0) {
+        EXPECT_LT(DrawIndex(&council.PlateSprite(C::kMapAreaPlate)), DrawIndex(&council.Minimap().sprite));
+    }
+    // The plates leave their mark on the frame.
+    CImageSprite& panel = const_cast<CImageSprite&>(council.PlateSprite(C::kPanelPlates));
+    const std::vector<uint32_t> shown = DrawnFrame();
+    panel.SetVisible(0);
+    const std::vector<uint32_t> hidden = DrawnFrame();
+    panel.SetVisible(1);
+    EXPECT_NE(shown, hidden);
+}
+
+// The guide's lines shown before the council's loop, and how many there were when it began.
+struct CouncilGuideLine {
+    const CPerson* speaker;
+};
+inline std::vector<CouncilGuideLine> s_councilGuideLines;
+inline size_t s_guideLinesAtLoop = 0;
+
+// The guide's lines of the council, by speaker.
+class CCouncilGuidePort : public CScriptedPlayerPort {
+public:
+    void ShowGuidePersonText(int, int, const char*, const CPerson* person, int, int) override
+    {
+        s_councilGuideLines.push_back({person});
+    }
+};
+
+inline void ConfirmCouncil(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    s_guideLinesAtLoop = s_councilGuideLines.size();
+    EXPECT_NE(council.OfficerView(0, 0), nullptr);
+    EXPECT_NE(council.OfficerView(0, 0)->GetUnit(), nullptr) << "the player's unit";
+    EXPECT_EQ(council.OfficerView(0, 1)->GetUnit(), nullptr) << "empty tiles for the rest";
+    EXPECT_FALSE(council.OfficerView(0, 1)->IsVisible());
+    EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
+    EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
+    // Set up as a view of its own kind, over the view it was handed, in its own frame.
+    EXPECT_EQ(council.m_id, CCouncilSceneManager::kViewKind);
+    EXPECT_EQ(council.GetOwner(), GetBattleSceneManager());
+    EXPECT_EQ(council.m_backgroundKind, CCouncilSceneManager::kFrameKind);
+    ExpectCouncilPlates(council, false, GetBattleState()->mode == kBattleModeArmy);
+    // The battlefield's overview stands in the map area, over its plate.
+    const MinimapView& map = council.Minimap();
+    EXPECT_NE(map.visible, 0);
+    EXPECT_TRUE(map.sprite.IsVisible());
+    EXPECT_EQ(map.sprite.m_w, kMinimapSide);
+    EXPECT_GT(DrawIndex(&map.sprite), DrawIndex(&council.PlateSprite(CCouncilSceneManager::kMapAreaPlate)));
+    council.SetTab(0, 1); // no reinforcement army: the tab stays
+    EXPECT_EQ(council.GetTab(0), 0);
+    // Without a plan the plan's plate is bare: the text is the plan's name, nothing else.
+    if (council.GetPlan() < 0) {
+        const CQorvuSurface* text = council.PlanText().GetOwnSurface();
+        ASSERT_NE(text, nullptr);
+        bool inked = false;
+        for (int y = 0; y < text->Height() && !inked; ++y) {
+            for (int x = 0; x < text->Width() && !inked; ++x) {
+                inked = (text->Pixels()[y * text->Pitch() + x] >> 24) != 0;
+            }
+        }
+        EXPECT_FALSE(inked) << "no plan, no words";
+    }
+    council.EndOk();
+}
