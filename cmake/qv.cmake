@@ -19,7 +19,8 @@ endfunction()
 # per folder, run headless by CTest. Memory decides how many run at once: tests matching the LARGE
 # filter (up to 1 GB each) count as three processors; tests matching the HEAVY filter (the data
 # builder's own, near 3 GB each) count as four and hold the lock qv_heavy_memory, so a parallel run
-# holds one of them. At -j15 the tests running together then stay under 8 GB.
+# holds one of them; they start first, as they take minutes in turn. At -j15 the tests running
+# together then stay under 8 GB.
 function(qv_tests name)
     cmake_parse_arguments(QT "" "LARGE;HEAVY" "LIBS" ${ARGN})
     add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
@@ -56,7 +57,7 @@ function(qv_tests name)
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             TEST_FILTER "${QT_HEAVY}"
             TEST_LIST ${name}_HEAVY_TESTS
-            PROPERTIES TIMEOUT 900 RESOURCE_LOCK qv_heavy_memory PROCESSORS 4
+            PROPERTIES TIMEOUT 900 RESOURCE_LOCK qv_heavy_memory PROCESSORS 4 COST 1000
             DISCOVERY_TIMEOUT 60)
     endif()
     # The discovery passes its PROPERTIES on as one flat list, which keeps only the first variable of
