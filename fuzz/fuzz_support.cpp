@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <system_error>
 
 #include "game/game.h"
 #include "game/game_paths.h"
@@ -185,21 +186,37 @@ std::vector<Bytes> DefaultStoredResources(size_t perPack)
 {
     std::vector<Bytes> found;
     for (const char* name : kResourcePackNames) {
-        const Bytes pack = ReadFile(DataFolder() / name);
-        if (pack.size() < 16) {
+        // Only the header, the entry table and the first entries are read, none over 8 MB (as
+        // DefaultResources): a pack can be half a gigabyte, one entry alone over 400 MB.
+        const std::filesystem::path path = DataFolder() / name;
+        std::error_code error;
+        const uintmax_t packSize = std::filesystem::file_size(path, error);
+        std::ifstream in(path, std::ios::binary);
+        if (error || packSize < 16 || !in) {
             continue;
         }
-        const auto word = [&](size_t at) {
-            return at + 4 <= pack.size() ? uint32_t(pack[at]) | uint32_t(pack[at + 1]) << 8 |
-                                               uint32_t(pack[at + 2]) << 16 | uint32_t(pack[at + 3]) << 24
-                                         : 0u;
+        const auto read = [&](uint64_t at, size_t size) {
+            Bytes bytes(size);
+            in.clear();
+            in.seekg(std::streamoff(at));
+            in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+            bytes.resize(size_t(in.gcount()));
+            return bytes;
         };
-        const uint32_t count = word(4), unit = word(8);
-        for (uint32_t i = 0; i < count && i < perPack; ++i) {
-            const uint64_t offset = uint64_t(word(16 + 8 * size_t(i))) * unit;
-            const uint32_t size = word(16 + 8 * size_t(i) + 4);
-            if (offset + size <= pack.size() && size >= kStoredResourceHeaderSize) {
-                found.emplace_back(pack.begin() + std::ptrdiff_t(offset), pack.begin() + std::ptrdiff_t(offset + size));
+        const Bytes head = read(0, 16);
+        const auto word = [](const Bytes& b, size_t at) {
+            return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                                            uint32_t(b[at + 3]) << 24
+                                      : 0u;
+        };
+        const uint32_t count = word(head, 4), unit = word(head, 8);
+        const size_t entries = size_t(std::min<uint64_t>(count, perPack));
+        const Bytes table = read(16, 8 * entries);
+        for (size_t i = 0; i < entries; ++i) {
+            const uint64_t offset = uint64_t(word(table, 8 * i)) * unit;
+            const uint32_t size = word(table, 8 * i + 4);
+            if (offset + size <= packSize && size >= kStoredResourceHeaderSize && size <= (8u << 20)) {
+                found.push_back(read(offset, size));
             }
         }
     }

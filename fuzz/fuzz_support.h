@@ -36,7 +36,7 @@ bool LoadDefaultWorld();
 // The resources of the default packs, as stored or decompressed, read by the game's own pack reader, for
 // which keep(id, bytes) holds; at most limit of them.
 std::vector<Bytes> DefaultResources(bool (*keep)(int id, const Bytes& bytes), size_t limit);
-// The stored (compressed) bytes of the first resources of each default pack.
+// The stored (compressed) bytes of the first resources of each default pack, none over 8 MB.
 std::vector<Bytes> DefaultStoredResources(size_t perPack);
 
 // Keeps a value the optimiser must not drop (the bytes a reader handed out are read).

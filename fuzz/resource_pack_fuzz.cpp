@@ -1,7 +1,9 @@
 // The resource packs: the first input byte picks one of the seven pack files, the rest is that
 // file; the other six are the default packs. The packs are opened as at start-up, then every
 // resource of the fuzzed pack is sized, read, preloaded and decompressed as the game asks for it.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/resources/file_wait.h"
@@ -12,8 +14,20 @@ namespace {
 
 struct Packs {
     std::filesystem::path folder;
-    qv_fuzz::Bytes defaults[kResourcePackCount];
 };
+
+// The default pack copied over the pack file, file to file: the seven packs together are over a
+// gigabyte, too much to hold in memory; a pack the build lacks is left empty.
+void RestorePack(const Packs& packs, int pack)
+{
+    const std::filesystem::path file = packs.folder / kResourcePackNames[pack];
+    std::error_code error;
+    std::filesystem::copy_file(qv_fuzz::DataFolder() / kResourcePackNames[pack], file,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        qv_fuzz::WriteFile(file, qv_fuzz::Bytes());
+    }
+}
 
 Packs& Start()
 {
@@ -23,8 +37,7 @@ Packs& Start()
         packs->folder = qv_fuzz::TempRoot() / "packs";
         std::filesystem::create_directories(packs->folder);
         for (int i = 0; i < kResourcePackCount; ++i) {
-            packs->defaults[i] = qv_fuzz::ReadFile(qv_fuzz::DataFolder() / kResourcePackNames[i]);
-            qv_fuzz::WriteFile(packs->folder / kResourcePackNames[i], packs->defaults[i]);
+            RestorePack(*packs, i);
         }
         return packs;
     }();
@@ -39,9 +52,12 @@ std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
     std::vector<Bytes> seeds;
     // The small packs whole; a large one's copies would dominate the run's time.
     for (int i = 0; i < kResourcePackCount; ++i) {
-        if (!packs.defaults[i].empty() && packs.defaults[i].size() <= (1u << 20)) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(packs.folder / kResourcePackNames[i], error);
+        if (!error && size > 0 && size <= (1u << 20)) {
+            const Bytes pack = ReadFile(packs.folder / kResourcePackNames[i]);
             Bytes seed{uint8_t(i)};
-            seed.insert(seed.end(), packs.defaults[i].begin(), packs.defaults[i].end());
+            seed.insert(seed.end(), pack.begin(), pack.end());
             seeds.push_back(std::move(seed));
         }
     }
@@ -92,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ResetResourcePacks();
     SetResourcePackFolder(nullptr);
-    qv_fuzz::WriteFile(file, packs.defaults[pack]);
+    RestorePack(packs, pack);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/resources/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
+#include "tools/qvdata/tests/built_data.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/adjust_param.h"
@@ -169,9 +170,9 @@ std::string PackEntry(const std::string& pack, uint32_t index)
 
 TEST_F(DataSetTest, PacksHoldEveryResourceIdAndTheHopTableAt501)
 {
-    std::string error;
-    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const BuiltTree files(m_root / "out");
+    const std::string missing = MissingBuiltData();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const BuiltTree files(BuiltDataFolder());
     for (int pack = 0; pack < kResourcePackCount; ++pack) {
         ASSERT_TRUE(files.count(kResourcePackNames[pack])) << kResourcePackNames[pack];
         const std::string bytes = files.at(kResourcePackNames[pack]);
@@ -204,9 +205,9 @@ std::vector<uint8_t> Bytes(const std::string& s)
 
 TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
 {
-    std::string error;
-    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const BuiltTree files(m_root / "out");
+    const std::string missing = MissingBuiltData();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const BuiltTree files(BuiltDataFolder());
     WorldSources world;
     SourceError sourceError;
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
@@ -247,9 +248,9 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
 
 TEST_F(DataSetTest, ImageSetsDecompressWithTheGamesDecoder)
 {
-    std::string error;
-    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const BuiltTree files(m_root / "out");
+    const std::string missing = MissingBuiltData();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const BuiltTree files(BuiltDataFolder());
     WorldSources world;
     SourceError sourceError;
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();

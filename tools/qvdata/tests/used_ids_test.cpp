@@ -18,7 +18,7 @@
 #include "platform/resources/resource_pack.h"
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/image_sets.h"
-#include "tools/qvdata/tests/temp_folder.h"
+#include "tools/qvdata/tests/built_data.h"
 #include "ui/message/message_file.h"
 
 namespace {
@@ -180,29 +180,13 @@ protected:
             return;
         }
         s_used = new UsedIds(ScanProgramSources(SourceRoot()));
-        // The build's own default data set (the data target runs before these tests are built) is
-        // the one the game reads; built again here only where there is none.
-        if (const char* build = std::getenv("QORVU_BUILD_DIR");
-            build != nullptr && fs::exists(fs::path(build) / "data" / "resfiles_00.bin")) {
-            s_root = new fs::path(fs::path(build) / "data");
-            s_ownRoot = false;
-            s_built = true;
-            return;
-        }
-        s_root = new fs::path(MakeTempFolderName("qvdata_ids"));
-        std::string error;
-        BuildOptions options;
-        s_built = BuildDataSet(SourceRoot() + "/data", s_root->string(), options, error) == BuildResult::Built;
+        // The build's own default data set is the one the game reads.
+        s_root = new fs::path(BuiltDataFolder());
+        const std::string missing = MissingBuiltData();
+        s_built = missing.empty();
         if (!s_built) {
-            *s_root = fs::path();
             // Reported by each test's SetUp: a failure here would only mark the tests skipped.
-            s_error = new std::string(error);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_root != nullptr && !s_root->empty() && s_ownRoot) {
-            fs::remove_all(*s_root);
+            s_error = new std::string(missing);
         }
     }
     void SetUp() override
@@ -259,14 +243,12 @@ protected:
 
     static fs::path* s_root;
     static bool s_built;
-    static bool s_ownRoot;
     static UsedIds* s_used;
     static std::string* s_error;
 };
 
 fs::path* DefaultDataIdsTest::s_root = nullptr;
 bool DefaultDataIdsTest::s_built = false;
-bool DefaultDataIdsTest::s_ownRoot = true;
 UsedIds* DefaultDataIdsTest::s_used = nullptr;
 std::string* DefaultDataIdsTest::s_error = nullptr;
 

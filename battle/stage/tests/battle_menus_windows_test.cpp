@@ -1,0 +1,1045 @@
+// The function menu, the pause, the HUD's windows, the command slots, the totals, the focus card and the minimap.
+#include "battle/stage/tests/battle_menus_fixture.h"
+
+TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
+{
+    ResetBtlWindowTable();
+    CBtlMoveWindow windows[6];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(RegisterBtlWindow(&windows[i]), 1);
+    }
+    EXPECT_EQ(RegisterBtlWindow(&windows[5]), 0);
+    BringBtlWindowToFront(&windows[1]);
+    EXPECT_EQ(GetBtlWindowInOrder(4), &windows[1]);
+    EXPECT_EQ(windows[1].m_priority, 0x900u);
+    EXPECT_EQ(windows[0].m_priority, 0x500u);
+    EXPECT_EQ(windows[2].m_priority, 0x600u);
+    ResetBtlWindowTable();
+}
+
+TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
+{
+    struct Case {
+        int button;
+        int answer;
+        int32_t result;
+        std::vector<int> questions;
+        bool ended;
+    };
+    const Case cases[] = {
+        {4, 0, CBtlKinouWin::kResultBack, {}, false},         // "戻る" changes nothing
+        {2, 0, CBtlKinouWin::kResultBack, {5021}, false},     // no: the menu stays, then back
+        {2, 1, CBtlKinouWin::kResultStartMenu, {5021}, true}, // the battle ends at once
+    };
+    for (const Case& c : cases) {
+        State().flags = kBattleEndChecksArmed;
+        GetBattleTallies().gameAbandoned = 0;
+        s_questions.clear();
+        s_answer = c.answer;
+        const int w = m_display->GetScreenWidth();
+        const int h = m_display->GetScreenHeight();
+        // The menu is centred; its buttons are 50 pixels apart from (47, 24).
+        auto at = [&](int button) {
+            return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
+                             (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+        };
+        const uint32_t t = host::TimeGetTime();
+        host::headless::SetIdleClockStep(1);
+        const auto [x, y] = at(c.button);
+        host::headless::PushMouseMove(x, y, t + 20);
+        host::headless::PushClick(x, y, t + 30);
+        if (c.answer == 0 && c.button != 4) {
+            const auto [bx, by] = at(4);
+            host::headless::PushMouseMove(bx, by, t + 60);
+            host::headless::PushClick(bx, by, t + 70);
+        }
+        EXPECT_EQ(RunBattleFunctionMenu(m_scene), c.result) << c.button;
+        EXPECT_EQ(s_questions, c.questions) << c.button;
+        EXPECT_EQ((State().flags & kBattleEnded) != 0, c.ended) << c.button;
+        EXPECT_EQ(GetBattleTallies().gameAbandoned, c.ended ? 1 : 0) << c.button;
+        EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
+    }
+}
+
+TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOutAgain)
+{
+    static int s_dialogs = 0;
+    static int s_ok = 0;
+    ScriptedUi().settings = [] {
+        ++s_dialogs;
+        return s_ok;
+    };
+    CBtlCommandWindow* player = GetPlayerCommandWindow();
+    ASSERT_NE(player, nullptr);
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    const FieldPoint home = GetCommandWindowPosition(1, w, h);
+    auto at = [&](int button) {
+        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
+                         (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    };
+    host::headless::SetIdleClockStep(1);
+    for (int ok : {0, 1}) {
+        s_dialogs = 0;
+        s_ok = ok;
+        player->MoveXY(home.x + 40, home.y - 30); // the player dragged it away
+        const uint32_t t = host::TimeGetTime();
+        const auto [x, y] = at(1);
+        host::headless::PushMouseMove(x, y, t + 20);
+        host::headless::PushClick(x, y, t + 30);
+        if (ok == 0) {
+            const auto [bx, by] = at(4); // a cancelled dialog leaves the menu open
+            host::headless::PushMouseMove(bx, by, t + 60);
+            host::headless::PushClick(bx, by, t + 70);
+        }
+        const int32_t result = RunBattleFunctionMenu(m_scene);
+        EXPECT_EQ(s_dialogs, 1) << ok;
+        EXPECT_EQ(result, ok != 0 ? CBtlKinouWin::kResultSettings : CBtlKinouWin::kResultBack);
+        const FieldPoint now = player->GetAbsolutePosition();
+        if (ok != 0) {
+            EXPECT_EQ(now.x, home.x) << "the windows are laid out for the screen again";
+            EXPECT_EQ(now.y, home.y);
+            const FieldPoint menu = GetDelegationMenu()->GetAbsolutePosition();
+            EXPECT_EQ(menu.x, home.x + 520);
+            EXPECT_EQ(menu.y, home.y - 20);
+        } else {
+            EXPECT_EQ(now.x, home.x + 40) << "a cancelled dialog changes nothing";
+        }
+    }
+    ScriptedUi().settings = nullptr;
+}
+
+TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirectionsAndTheMenu)
+{
+    const CImageSprite& picture = GetPausePicture();
+    ASSERT_TRUE(IsPartPresent(picture)) << "made with the windows";
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    EXPECT_EQ(picture.m_y, (h - picture.m_h) / 2);
+    EXPECT_GT(picture.m_w, 0);
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible()) << "hidden until the battle pauses";
+
+    TogglePause(&State());
+    ASSERT_EQ(State().pausePictureFlag, 1);
+    // Its opacity is a one-second triangle over the last tick time.
+    for (uint32_t t : {0u, 250u, 500u, 1750u}) {
+        State().lastTickTime = t;
+        RefreshBattleWindows(16);
+        EXPECT_TRUE(picture.IsVisible()) << t;
+        EXPECT_EQ(int(picture.m_desc.alpha & 0xFFu), GetPausePictureOpacity(t)) << t;
+    }
+    // A direction holds the scene: the picture steps aside, and comes back after it.
+    State().directionRunning = 1;
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    State().directionRunning = 0;
+    RefreshBattleWindows(16);
+    EXPECT_TRUE(picture.IsVisible());
+
+    // The function menu hides it while it stands, and the paused battle shows it again at once.
+    static bool s_shownUnderMenu = true;
+    s_shownUnderMenu = true;
+    ScriptedUi().onQuestion = [](int) {
+        s_shownUnderMenu = GetPausePicture().IsVisible();
+        return false;
+    };
+    const auto at = [&](int button) {
+        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
+                         (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    };
+    host::headless::SetIdleClockStep(1);
+    const uint32_t t = host::TimeGetTime();
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = at(k == 0 ? 2 : 4); // the start-menu question, refused; then back
+        host::headless::PushMouseMove(x, y, t + 20 + 40 * uint32_t(k));
+        host::headless::PushClick(x, y, t + 30 + 40 * uint32_t(k));
+    }
+    EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
+    EXPECT_FALSE(s_shownUnderMenu) << "hidden under the menu";
+    EXPECT_TRUE(picture.IsVisible()) << "the battle is still paused";
+    ScriptedUi().onQuestion = [](int id) { return RecordQuestion(id) != 0; };
+
+    // A new screen layout centres it again; unpaused, it goes.
+    const_cast<CImageSprite&>(picture).m_x += 37;
+    RelayoutBattleWindows();
+    EXPECT_EQ(picture.m_x, (w - picture.m_w) / 2);
+    State().paused = 1; // the pause took hold at the turn
+    TogglePause(&State());
+    RefreshBattleWindows(16);
+    EXPECT_FALSE(picture.IsVisible());
+    ReleaseBattleWindows();
+    EXPECT_FALSE(IsPartPresent(picture)) << "released with the windows";
+}
+
+TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
+{
+    // F10 on the battle screen, then "スタートメニュー" and yes: the battle ends unapplied.
+    State().flags = kBattleEndChecksArmed;
+    GetBattleTallies().gameAbandoned = 0;
+    s_answer = 1;
+    const int x = (m_display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 147;
+    const int y = (m_display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20;
+    const uint32_t t = host::TimeGetTime();
+    host::headless::SetIdleClockStep(1);
+    host::headless::PushMouseMove(300, 200, t + 5); // keys go to the view under the cursor
+    host::headless::PushKey(VK_F10, true, t + 10);
+    host::headless::PushKey(VK_F10, false, t + 12);
+    host::headless::PushMouseMove(x, y, t + 40);
+    host::headless::PushClick(x, y, t + 50);
+    for (int i = 0; i < 200 && s_questions.empty(); ++i) {
+        FrameStep();
+    }
+    EXPECT_EQ(s_questions, std::vector<int>{5021});
+    EXPECT_NE(State().flags & kBattleEnded, 0u);
+    EXPECT_EQ(GetBattleTallies().gameAbandoned, 1);
+
+    // Tab walks the occupied pages; with one army it stays.
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_NE(w, nullptr);
+    host::headless::PushKey(VK_TAB, true);
+    host::headless::PushKey(VK_TAB, false);
+    FrameStep();
+    EXPECT_EQ(w->CurrentPage(), 0);
+}
+
+TEST_F(BattleMenusTest, PlanButtonIssuesTheSidesPlanOrder)
+{
+    struct Case {
+        int plan;
+        bool enabled;
+    };
+    // Battle plans are 10-19; below or above there are no looks and nothing to use.
+    const Case cases[] = {{-1, false}, {9, false}, {20, false}, {10, true}, {19, true}};
+    for (const Case& c : cases) {
+        State().secretPlan[0] = c.plan;
+        ASSERT_EQ(CreateBattleWindows(), 1) << c.plan;
+        CBtlCommandWindow* w = GetPlayerCommandWindow();
+        EXPECT_EQ((w->GetPlanButton()->m_flags & ViewFlags::kEnabled) != 0, c.enabled) << c.plan;
+        EXPECT_NE(GetButtonStateSurface(w->GetPlanButton(), 0), nullptr) << "a look for every plan, or none";
+    }
+    State().secretPlan[0] = 11;
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    const int before = q->writeIndex[0];
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CBtlCommandWindow::kPlanId;
+    w->OnEvent(click);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    const BattleOrder& order = q->rings[0][q->writeIndex[0] - 1];
+    EXPECT_EQ(order.kind, kOrderSecretPlan);
+    EXPECT_EQ(order.arguments[0], 0);
+    EXPECT_EQ(order.arguments[1], 11);
+    EXPECT_EQ(w->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u) << "used once";
+    // The other side's window never uses a plan.
+    GetBattleCommandWindow(1)->OnEvent(click);
+    EXPECT_EQ(q->writeIndex[0], before + 1);
+}
+
+TEST_F(BattleMenusTest, NextPageWalksTheArmiesAndTheMenuFollows)
+{
+    // A second army of side 0 that is not the player's.
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(1, m_setup.Entry(6), 0, 2000), 1);
+    ASSERT_EQ(AddBattleUnit(6, m_setup.Entry(6), 0, 1), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    // On the small headless screen the minimap covers the next-page button.
+    GetBattleMiniMapWindow()->SetVisible(0);
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    CBtlIninMenu* menu = GetDelegationMenu();
+    EXPECT_EQ(w->PageCount(1), 1);
+    ASSERT_NE(w->GetNextPageButton()->m_flags & ViewFlags::kEnabled, 0u) << "two pages hold units";
+    EXPECT_TRUE(menu->GetButton(0, 0)->TakesInput());
+
+    Click(w->GetNextPageButton());
+    EXPECT_EQ(w->CurrentPage(), 1);
+    EXPECT_EQ(menu->m_page, 1);
+    EXPECT_FALSE(menu->GetButton(0, 0)->TakesInput()) << "another's army: nothing to decide";
+    Click(w->GetNextPageButton());
+    EXPECT_EQ(w->CurrentPage(), 0) << "round to the first occupied page";
+    EXPECT_TRUE(menu->GetButton(0, 0)->TakesInput());
+}
+
+TEST_F(BattleMenusTest, HiddenHudTakesTheWindowsAndTheOpenMenu)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    CBtlIninMenu* menu = GetDelegationMenu();
+    ASSERT_NE(w, nullptr);
+    menu->SetVisible(1);
+    ShowBattleHud(0);
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_FALSE(GetBattleCommandWindow(1)->IsVisible());
+    EXPECT_FALSE(menu->IsVisible());
+    ShowBattleHud(0); // twice hidden: still remembered as open
+    ShowBattleHud(1);
+    EXPECT_TRUE(w->IsVisible());
+    EXPECT_TRUE(menu->IsVisible());
+    CloseDelegationMenu();
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    EXPECT_FALSE(menu->IsVisible()) << "a closed menu stays closed";
+}
+
+// The duel window and the cut-ins hide the HUD: the totals and the minimap go with it and come
+// back only when they were shown.
+TEST_F(BattleMenusTest, HiddenHudTakesTheTotalsAndTheMinimap)
+{
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    ASSERT_NE(totals->IsBuilt(), 0);
+    ASSERT_NE(minimap->IsBuilt(), 0);
+    totals->SetVisible(1);
+    minimap->SetVisible(1);
+    ShowBattleHud(0);
+    EXPECT_FALSE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible());
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_TRUE(minimap->IsVisible());
+    minimap->SetVisible(0);
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    EXPECT_TRUE(totals->IsVisible());
+    EXPECT_FALSE(minimap->IsVisible()) << "a minimap not shown stays hidden";
+}
+
+namespace {
+
+// Five units in the player's army: one page of slots to reorder.
+class CommandSlotsTest : public BattleMenusTest {
+protected:
+    void SetUp() override
+    {
+        m_playerUnits = 5;
+        BattleMenusTest::SetUp();
+        m_window = GetPlayerCommandWindow();
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_EQ(m_window->PageCount(0), 5);
+    }
+    // Slot index at each display position 0..4 of page 0.
+    std::vector<int> Order() const
+    {
+        std::vector<int> order;
+        for (int p = 0; p < 5; ++p) {
+            order.push_back(m_window->SlotAtPosition(p));
+        }
+        return order;
+    }
+    FieldPoint SlotCentre(int position, int dx) const
+    {
+        const FieldPoint at = m_window->GetAbsolutePosition();
+        const FieldPoint p = m_window->GetSlotPosition(position);
+        return FieldPoint{at.x + p.x + dx, at.y + p.y + 30};
+    }
+    CBtlCommandWindow* m_window = nullptr;
+};
+
+} // namespace
+
+TEST(UnitSlotPulse, PulseAlphaFollowsTheSharedCounter)
+{
+    struct Case {
+        int value, rising, alpha;
+    };
+    const Case cases[] = {
+        {100, 1, 128}, // the top of a rise
+        {100, 0, 0},   // the bottom of a fall
+        {0, 1, 64},    // d = -100: (20000 - 10000) x 128 / 20000
+        {0, 0, 64},    {200, 0, 64},
+    };
+    for (const Case& c : cases) {
+        ResetSelectionPulse();
+        GetSelectionPulse().value = c.value;
+        GetSelectionPulse().rising = c.rising;
+        EXPECT_EQ(BtlUnitSlot::GetPulseAlpha(128), c.alpha) << c.value << "/" << c.rising;
+    }
+    ResetSelectionPulse();
+}
+
+TEST(UnitSlotPulse, TacticCostDigitPlaces)
+{
+    DigitPlace d[2];
+    ASSERT_EQ(GetTacticCostDigits(9, d), 1);
+    EXPECT_EQ((std::pair{d[0].digit, d[0].x}), (std::pair{9, 48}));
+    ASSERT_EQ(GetTacticCostDigits(12, d), 2);
+    EXPECT_EQ((std::pair{d[0].digit, d[0].x}), (std::pair{2, 50})) << "units right";
+    EXPECT_EQ((std::pair{d[1].digit, d[1].x}), (std::pair{1, 44})) << "tens left";
+}
+
+TEST(SideGaugeFlash, FlashPicturesByClock)
+{
+    struct Case {
+        int row, j, clock, rising, image;
+    };
+    const Case cases[] = {
+        {0, 0, 499, 0, -1},
+        {0, 0, 500, 0, 2772},
+        {0, 0, 600, 0, 2772}, // the first window holds both ends
+        {0, 0, 601, 0, 2773},
+        {0, 0, 1100, 0, 2777},
+        {0, 0, 1101, 0, -1},
+        {0, 2, 700, 1, 2788},
+        {1, 0, 600, 0, 2778},
+        {1, 0, 1600, 0, 2787},
+        {1, 3, 1400, 1, 2778 + 16 + 4},
+        {1, 3, 1900, 1, 2787 + 16}, // the last spark of the row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BtlSideGauge::FlashSpriteImage(c.row, c.j, c.clock, c.rising), c.image)
+            << c.row << "/" << c.j << " at " << c.clock;
+    }
+    const int pips[][3] = {{0, 0, 2561}, {500, 0, 2561}, {501, 0, 2562}, {800, 1, 2569}, {801, 0, -1}};
+    for (const auto& p : pips) {
+        EXPECT_EQ(BtlSideGauge::FlashPipImage(p[0], p[1]), p[2]) << p[0];
+    }
+    EXPECT_EQ(BtlSideGauge::GlowImage(0), -1);
+    EXPECT_EQ(BtlSideGauge::GlowImage(2), 2558);
+    EXPECT_EQ(BtlSideGauge::GlowImage(3), 2559);
+    EXPECT_EQ(BtlSideGauge::GlowImage(6), 2560);
+}
+
+TEST_F(BattleMenusTest, SideGaugePointChangesFlash)
+{
+    BtlSideGauge& g = GetPlayerCommandWindow()->Gauge();
+    ASSERT_EQ(g.built, 1);
+    struct Case {
+        int before, after, state;
+    };
+    const Case cases[] = {
+        {4, 3, BtlSideGauge::kFalling}, {4, 4, BtlSideGauge::kFalling}, {4, 5, BtlSideGauge::kRising}};
+    for (const Case& c : cases) {
+        g.SetPointCount(c.before, 0);
+        EXPECT_EQ(g.flashState, BtlSideGauge::kNoFlash) << "without animation only the count";
+        g.SetPointCount(c.after, 1);
+        EXPECT_EQ(g.flashState, c.state) << c.before << " -> " << c.after;
+        EXPECT_EQ(g.heldPoints, c.after);
+        g.Animate(2001);
+        EXPECT_EQ(g.flashState, BtlSideGauge::kNoFlash) << "a flash ends after two seconds";
+    }
+    g.SetPointCount(0, 0);
+    g.Animate(16);
+    EXPECT_FALSE(g.glow.IsVisible()) << "no points, no glow";
+}
+
+TEST_F(BattleMenusTest, SlotShowsTroopsThenMorale)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    ASSERT_NE(slot.faceButton, nullptr);
+    EXPECT_EQ(slot.faceButton->m_id, CBtlCommandWindow::kFirstFaceId);
+    EXPECT_EQ(slot.background.m_x, 118) << "the first slot of the player window";
+    CUnitFormation& u = *slot.unit;
+    u.interfaceFlags |= kUiPlayerControlled;
+    GetBattleUnitManager()->visibilityMasks[0] |= 1u << u.slot; // the player sees his own units
+    w->Refresh(16);
+    EXPECT_EQ(slot.troopsShown, 1);
+    EXPECT_EQ(slot.moraleShown, 0);
+    u.troops = 0;
+    u.morale = 730;
+    w->Refresh(16);
+    EXPECT_EQ(slot.troopsShown, 0);
+    EXPECT_EQ(slot.moraleShown, 1) << "without troops the morale shows";
+    // The other window's slot never shows the enemy's troops.
+    BtlUnitSlot& enemy = GetBattleCommandWindow(1)->Slot(0);
+    ASSERT_FALSE(enemy.IsEmpty());
+    EXPECT_EQ(enemy.tacticButton, nullptr);
+    EXPECT_EQ(enemy.troopsShown, 0);
+    EXPECT_EQ(enemy.faceButton->m_pressSound, -1);
+}
+
+// Over a unit's face its slot shows what the unit does, and nothing while it only waits.
+TEST_F(BattleMenusTest, SlotShowsWhatItsUnitDoes)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    CUnitFormation& u = *slot.unit;
+    GetBattleUnitManager()->visibilityMasks[0] |= 1u << u.slot;
+    u.flags &= ~uint32_t(kUnitMoving);
+    w->Refresh(16);
+    EXPECT_FALSE(slot.actionMarker.IsVisible()) << "it waits: nothing to show";
+    u.flags |= kUnitMoving;
+    w->Refresh(16);
+    EXPECT_EQ(slot.actionMarkerImage, 2718);
+    EXPECT_EQ(slot.actionMarker.IsVisible(), slot.visible != 0);
+    EXPECT_EQ(slot.actionMarker.m_w, 18);
+    u.flags &= ~uint32_t(kUnitMoving);
+    w->Refresh(16);
+    EXPECT_FALSE(slot.actionMarker.IsVisible());
+}
+
+// A unit sent home waits there in the battle: its face in the command window selects it, as the
+// camp does; a unit out of the battle is not selected.
+TEST_F(BattleMenusTest, AUnitWaitingAtHomeIsSelectedByItsFace)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    CUnitFormation& u = *slot.unit;
+    u.interfaceFlags |= kUiPlayerControlled;
+    u.troops = 0;
+    WithdrawToHeadquarters(u, 0);
+    ASSERT_EQ(u.ActionCode(), kActionWithdrawn);
+    w->SelectSlotUnit(0, 0);
+    EXPECT_NE(u.interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(w->SelectGroup(w->GroupOf(0), 0, 1), 0) << "already selected: the tab clears it";
+
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+    u.flags |= kUnitOutOfBattle;
+    w->SelectSlotUnit(0, 0);
+    EXPECT_EQ(u.interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(w->SelectGroup(w->GroupOf(0), 0, 0), 0);
+}
+
+TEST_F(BattleMenusTest, LeaderWhoLeftEmptiesTheSlot)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_FALSE(w->Slot(0).IsEmpty());
+    w->Slot(0).unit->flags |= kUnitLeaderKilled;
+    w->Refresh(16);
+    EXPECT_TRUE(w->Slot(0).IsEmpty());
+    EXPECT_EQ(w->PageCount(0), 0);
+    w->Refresh(16); // an empty slot is left alone
+    EXPECT_EQ(w->FindFaceSurfaceOfUnit(0), nullptr);
+}
+
+TEST_F(CommandSlotsTest, EveryUnitStartsInAGroupOfItsOwn)
+{
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(m_window->GroupOf(s), s);
+        ASSERT_NE(m_window->GetTab(s), nullptr);
+        EXPECT_TRUE(m_window->GetTab(s)->IsVisible()) << "tab " << s;
+        EXPECT_EQ(m_window->GetTab(s)->m_w, 64);
+    }
+    EXPECT_FALSE(m_window->GetTab(5)->IsVisible()) << "no sixth unit";
+}
+
+TEST_F(CommandSlotsTest, DroppingAFaceReordersTheGroup)
+{
+    struct Case {
+        int from, onto, dx;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {4, 2, 10, {0, 1, 4, 2, 3}}, // left half of position 2: before it
+        {4, 2, 40, {0, 1, 2, 4, 3}}, // right half: after it
+        {0, 2, 10, {1, 0, 2, 3, 4}}, // from the left, before position 2 lands on 1
+        {0, 2, 40, {1, 2, 0, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        const FieldPoint at = SlotCentre(c.onto, c.dx);
+        m_window->DropSlot(c.from, at.x, at.y);
+        EXPECT_EQ(Order(), c.order) << c.from << " onto " << c.onto << " +" << c.dx;
+        EXPECT_EQ(m_window->GroupOf(c.from), c.onto) << "it joins the group of the slot hit";
+    }
+    // The joined group's tab covers both, the dragged one's own tab is gone.
+    EXPECT_EQ(m_window->GetTab(2)->m_w, 58 * 2 + 6);
+    EXPECT_FALSE(m_window->GetTab(0)->IsVisible());
+}
+
+TEST_F(CommandSlotsTest, DropOutsideLeavesALoneSlotAndSplitsAGroup)
+{
+    m_window->DropSlot(3, -100, -100);
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4})) << "alone in its group: nothing changes";
+    const FieldPoint on = SlotCentre(1, 40);
+    m_window->DropSlot(3, on.x, on.y); // 3 joins group 1 after slot 1
+    ASSERT_EQ(Order(), (std::vector<int>{0, 1, 3, 2, 4}));
+    m_window->DropSlot(3, -100, -100);
+    EXPECT_EQ(m_window->GroupOf(3), 3) << "the lowest empty group";
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 3})) << "after the last position";
+}
+
+TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHasStarted)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    auto key = [this](int vk) {
+        ViewEvent e;
+        e.code = kEventKeyDown;
+        e.id = vk;
+        m_scene->OnEvent(e);
+    };
+    auto selected = [this](int slot) { return (m_window->Slot(slot).unit->interfaceFlags & kUiSelected) != 0; };
+    m_scene->State().notStarted = 1;
+    key('1');
+    EXPECT_FALSE(selected(0)) << "no commands before the opening has ended";
+    m_scene->State().notStarted = 0;
+    key('1');
+    EXPECT_TRUE(selected(0));
+    key('2');
+    EXPECT_FALSE(selected(0)) << "another group's key selects that group alone";
+    EXPECT_TRUE(selected(1));
+    key('7');
+    EXPECT_TRUE(selected(1)) << "there is no seventh group";
+}
+
+TEST_F(BattleMenusTest, ThePlanButtonStaysDeadForAPlayerWhoLeadsNoMainArmy)
+{
+    BattleState& s = State();
+    s.notStarted = 0;
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_NE(w->GetPlanButton(), nullptr);
+    for (const int army : {0, 1}) {
+        SCOPED_TRACE(army);
+        s.playerArmy = army;
+        w->SetPlanButtonEnabled(1);
+        ResetBattleClocks(&s);
+        const int ticks = s.tickCount;
+        for (int frame = 0; frame < 3; ++frame) {
+            host::headless::AdvanceClock(100);
+            BattleFrameStep(0);
+        }
+        ASSERT_GT(s.tickCount, ticks);
+        EXPECT_EQ((w->GetPlanButton()->m_flags & ViewFlags::kEnabled) != 0, army == 0);
+    }
+}
+
+TEST_F(CommandSlotsTest, OnlyAHeldCtrlMakesANumberKeyPutTheSelectionIntoTheGroup)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    m_scene->State().notStarted = 0;
+    auto key = [this](int vk) {
+        ViewEvent e;
+        e.code = kEventKeyDown;
+        e.id = vk;
+        m_scene->OnEvent(e);
+    };
+    // Ctrl pressed and let go before the key: the key only selects group 2.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    host::headless::SetKeyDown(VK_CONTROL, true);
+    host::headless::SetKeyDown(VK_CONTROL, false);
+    key('3');
+    EXPECT_EQ(m_window->GroupOf(4), 4);
+    EXPECT_NE(m_window->Slot(2).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->Slot(4).unit->interfaceFlags & kUiSelected, 0u);
+    // Held: the selection joins the group.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    host::headless::SetKeyDown(VK_CONTROL, true);
+    key('3');
+    host::headless::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(m_window->GroupOf(4), 2);
+}
+
+TEST_F(CommandSlotsTest, GroupKeysAndTabsSelect)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    const FieldPoint on = SlotCentre(0, 40);
+    m_window->DropSlot(1, on.x, on.y); // group 0 = slots 0 and 1
+    EXPECT_EQ(m_window->SelectGroup(0, 0, 1), 1);
+    EXPECT_NE(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_NE(m_window->Slot(1).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->Slot(2).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->SelectGroup(0, 0, 1), 0) << "a second tab click";
+    EXPECT_EQ(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u) << "clears the group";
+
+    // Ctrl + 6 on a page of five does nothing; Ctrl + 3 puts the selection into group 2.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    m_window->AssignSelectionToGroup(5);
+    EXPECT_EQ(m_window->GroupOf(4), 4);
+    m_window->AssignSelectionToGroup(2);
+    EXPECT_EQ(m_window->GroupOf(4), 2);
+    EXPECT_EQ(m_window->DisplayPosition(4), m_window->DisplayPosition(2) + 1) << "after the group's last member";
+}
+
+TEST_F(CommandSlotsTest, RemovedUnitClosesUpItsGroup)
+{
+    // A group of three at positions 0-2; the unit at 0 leaves.
+    for (int s : {1, 2}) {
+        const FieldPoint on = SlotCentre(s - 1, 40);
+        m_window->DropSlot(s, on.x, on.y);
+    }
+    ASSERT_EQ(m_window->GroupOf(2), 0);
+    m_window->Slot(0).unit->flags |= kUnitLeaderCaptured;
+    m_window->Refresh(16);
+    EXPECT_EQ(m_window->DisplayPosition(1), 0);
+    EXPECT_EQ(m_window->DisplayPosition(2), 1);
+    EXPECT_EQ(m_window->PageCount(0), 4);
+    EXPECT_EQ(m_window->GetTab(0)->m_w, 58 * 2 + 6) << "the tab is redrawn around the two left";
+    EXPECT_EQ(m_window->Slot(1).background.m_x, m_window->GetSlotPosition(0).x);
+}
+
+TEST_F(BattleMenusTest, TotalsWindowSpeedAndPauseControls)
+{
+    CBtlTotalInfoWindow* t = GetBattleTotalWindow();
+    ASSERT_EQ(t->IsBuilt(), 1);
+    EXPECT_EQ(t->GetAbsolutePosition().x, 0) << "no margins on the small headless screen";
+    struct Case {
+        int speed;
+        bool faster, slower;
+    };
+    const Case cases[] = {{0, true, false}, {1, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SetBattleSpeed(&State(), c.speed);
+        t->RefreshSpeedButtons();
+        EXPECT_EQ((t->GetFasterButton()->m_flags & ViewFlags::kEnabled) != 0, c.faster) << "speed " << c.speed;
+        EXPECT_EQ((t->GetSlowerButton()->m_flags & ViewFlags::kEnabled) != 0, c.slower) << "speed " << c.speed;
+        EXPECT_TRUE(t->GetSpeedStateButton(1 + c.speed)->IsVisible()) << "the state button of the speed";
+    }
+    SetBattleSpeed(&State(), 0);
+    t->RefreshSpeedButtons();
+    ASSERT_EQ(State().paused, 0);
+    Click(t->GetPauseButton(0));
+    EXPECT_EQ(State().pauseRequest, 1) << "the pause button asks for the pause at the next turn";
+    State().paused = 1;
+    State().pauseRequest = 0;
+    t->RefreshSpeedButtons();
+    EXPECT_TRUE(t->GetSpeedStateButton(0)->IsVisible()) << "paused";
+    EXPECT_TRUE(t->GetPauseButton(1)->IsVisible()) << "the resume button";
+    EXPECT_FALSE(t->GetPauseButton(0)->IsVisible());
+    Click(t->GetPauseButton(1));
+    EXPECT_EQ(State().paused, 0) << "resumed at once";
+}
+
+TEST_F(BattleMenusTest, TotalsWindowGaugeMaximumAndMissingValues)
+{
+    ReleaseBattleWindows();
+    CBtlTotalInfoWindow* t = GetBattleTotalWindow();
+    const int32_t zero = 0;
+    EXPECT_EQ(t->Setup(FieldPoint{0, 0}, &zero, &zero, &zero, &zero, nullptr, &m_heaps.heaps.second), 0)
+        << "a missing time pointer is refused";
+    ASSERT_EQ(t->Setup(FieldPoint{0, 0}, &zero, &zero, &zero, &zero, &zero, &m_heaps.heaps.second), 1);
+    EXPECT_EQ(t->GaugeMaximum(), 1) << "both sides at 0: the maximum is 1";
+    t->ReleaseSprite();
+
+    struct Case {
+        int value, rising, level;
+    };
+    const Case cases[] = {{250, 1, 64}, {250, 0, 16}, {0, 1, 40}, {0, 0, 40}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CBtlTotalInfoWindow::AttackPulseLevel(PulseCounter{c.value, 500, c.rising}), c.level) << c.value;
+    }
+}
+
+TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* u = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(u, nullptr);
+    u->flags |= kUnitHidden | kUnitConfused | kUnitBuffMark;
+    u->meleeAttack = 1234;
+    f->ShowUnit(u, FieldPoint{10, 20}, 0);
+    EXPECT_TRUE(f->IsVisible());
+    EXPECT_EQ(f->GetAbsolutePosition().x, 10);
+    EXPECT_EQ(f->ShownIconCount(), 3);
+    EXPECT_EQ(f->IconImage(0), 2711) << "hidden";
+    EXPECT_EQ(f->IconImage(1), 2722) << "confused, which hides the debuff";
+    EXPECT_EQ(f->IconImage(2), 2721) << "buffed";
+    EXPECT_EQ(f->ShownValue(3), 999) << "capped";
+    EXPECT_EQ(f->ValueTint(3), 0x3F3F170Eu) << "a confused unit's attack is tinted down";
+    Size size;
+    ASSERT_EQ(f->GetSize(&size), 1);
+    EXPECT_EQ(size.h, CBtlUnitFocusWindow::kFullHeight);
+
+    const int redraws = f->RedrawCount();
+    f->ShowUnit(u, FieldPoint{10, 20}, 1);
+    EXPECT_EQ(f->RedrawCount(), redraws) << "the same unit: name, tactic and skills stay";
+    ASSERT_EQ(f->GetSize(&size), 1);
+    EXPECT_EQ(size.h, CBtlUnitFocusWindow::kCompactHeight);
+
+    CBtlObjHeadQuarters hq;
+    char text[32];
+    CBtlUnitFocusWindow::FormatTargetName(&hq, text, sizeof(text));
+    EXPECT_STREQ(text, "本陣");
+    CBtlUnitFocusWindow::FormatTargetName(nullptr, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    f->SetVisible(0);
+    EXPECT_FALSE(f->IsVisible());
+}
+
+TEST_F(BattleMenusTest, FocusCardOfALeaderWithoutATacticShowsNoTactic)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* armed = GetPlayerCommandWindow()->Slot(0).unit;
+    CUnitFormation* bare = GetBattleCommandWindow(1)->Slot(0).unit;
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_GE(armed->GetLeaderTactic(), 0);
+    bare->entry.SetTacticIndex(-1);
+    const auto inked = [&] {
+        const CQorvuSurface* s = f->TacticNameSurface();
+        int n = 0;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                n += (s->Pixels()[size_t(y) * s->Pitch() + size_t(x)] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    f->ShowUnit(armed, FieldPoint{10, 20}, 0);
+    ASSERT_GT(inked(), 0) << "the tactic's name is drawn";
+    f->ShowUnit(bare, FieldPoint{10, 20}, 0);
+    EXPECT_EQ(inked(), 0) << "not the name of the tactic shown before";
+}
+
+TEST_F(BattleMenusTest, FaceIdsNameThePageOfArmiesPastFifteen)
+{
+    // Army 16 of side 1 stands on page 6: its face and tactic ids carry 6, not 16 mod 16 = 0.
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(11, m_setup.Entry(100), 0, 2000), 1);
+    ASSERT_EQ(AddBattleUnit(20, m_setup.Entry(100), 1, 16), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* other = GetBattleCommandWindow(1);
+    EXPECT_EQ(other->PageCount(6), 1);
+    const BtlUnitSlot& slot = other->Slot(6 * CBtlCommandWindow::kSlotsPerPage);
+    ASSERT_FALSE(slot.IsEmpty());
+    ASSERT_NE(slot.faceButton, nullptr);
+    EXPECT_EQ(slot.faceButton->m_id, 0x300 + 16 * 6);
+}
+
+TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCardAboveIt)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr) << "the battle windows make the battle screens' balloon";
+    CUnitFormation* unit = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(unit, nullptr);
+    CCouncilPersonView tile;
+    ASSERT_EQ(tile.Create(0x7000, 0x5000, ovgl::GetRootAllocator(), m_scene, Rect{100, 200, 90, 112}), 1);
+    tile.SetUnit(unit, 1);
+    tile.OnMouseMove(InputMessage{});
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonUnit);
+    EXPECT_EQ(balloon->m_data[0], static_cast<const void*>(unit->entry.Bytes())) << "the unit's set-up entry";
+    const Rect at = tile.GetAbsoluteRect();
+    EXPECT_EQ(balloon->m_anchor.x, at.x);
+    EXPECT_EQ(balloon->m_anchor.y, at.y - 40);
+    tile.OnMouseLeave();
+    EXPECT_FALSE(balloon->IsVisible());
+    tile.OnMouseMove(InputMessage{});
+    HideFocusAndBalloon(); // a direction starting
+    EXPECT_FALSE(balloon->IsVisible());
+    tile.SetUnit(nullptr, 1);
+    tile.OnMouseMove(InputMessage{});
+    EXPECT_FALSE(balloon->IsVisible()) << "an empty tile shows nothing";
+    m_scene->RemoveChild(&tile);
+    tile.ReleaseSprite();
+
+    // Under the pointer the tile, not the council dialog above its content view, takes the hover.
+    CView dialog;
+    dialog.Place(Rect{0, 0, 640, 480});
+    dialog.m_priority = 0x50000;
+    CView content;
+    content.Place(Rect{64, 40, 512, 400});
+    dialog.AddChild(&content);
+    CCouncilPersonView hovered;
+    ASSERT_EQ(hovered.Create(0x7001, 0x50005, ovgl::GetRootAllocator(), &content, Rect{44, 140, 90, 112}), 1);
+    hovered.SetUnit(unit, 1);
+    EXPECT_EQ(FindViewAt(&dialog, FieldPoint{64 + 60, 40 + 160}), &hovered);
+    content.RemoveChild(&hovered);
+    hovered.ReleaseSprite();
+    dialog.RemoveChild(&content);
+
+    ReleaseBattleWindows();
+    EXPECT_EQ(GetBalloonTooltip(), nullptr) << "freed with the windows, before the battle's heaps go";
+    // A balloon that was there before the battle is the caller's: kept and left in place.
+    CreateBalloonTooltip(GetBalloonHolder(), ovgl::GetRootAllocator());
+    CBalloonInfo* own = GetBalloonTooltip();
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    ReleaseBattleWindows();
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    FreeBalloonTooltip(GetBalloonHolder());
+}
+
+// A finger dragged over the field through the host's touch input: the battle screen takes it as
+// a pan and the view follows the finger (the ground moves with it, so the camera goes the other
+// way), and the ended pan is remembered as a touch scroll.
+TEST_F(BattleMenusTest, AFingerDraggedOverTheFieldScrollsTheView)
+{
+    host::headless::SetIdleClockStep(1);
+    const int cx = m_display->GetScreenWidth() / 2;
+    const int cy = m_display->GetScreenHeight() / 2;
+    const BattleCamera& camera = GetBattleCamera();
+    SetCameraPosition(camera.x + 300, camera.y + 300); // room to move
+    const int32_t x0 = camera.x, y0 = camera.y;
+    ResetCameraScroll();
+    host::headless::PushMouseMove(cx, cy); // gestures go to the view under the cursor
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, cx, cy, t + 5);
+    for (int i = 1; i <= 6; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, cx + 15 * i, cy, t + 5 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, cx + 90, cy, t + 200);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        FrameStep();
+        ScrollCameraByMouse(0, 0, 0); // the battle frame's share
+    }
+    EXPECT_LT(camera.x, x0) << "the finger went right, the view left";
+    EXPECT_GE(camera.x, x0 - 90) << "at most the finger's way";
+    EXPECT_EQ(camera.y, y0);
+    EXPECT_EQ(GetCameraScroll().touchScrolling, 0);
+    EXPECT_EQ(GetCameraScroll().touchScrolled, 1);
+    ResetCameraScroll();
+}
+
+TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "総退却");
+    State().playerArmy = -1;
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "スキップ");
+    State().playerArmy = 0;
+    State().sampleFlag = 1;
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "中断");
+    State().sampleFlag = 0;
+    EXPECT_EQ(CBtlMiniMapWindow::BalloonText(0x20005), nullptr);
+
+    // Mode 0 on the battle: one zoom button, retreat and menu; as the council map: back instead.
+    m->SetVisible(1);
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kMenu)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_NE(m->GetButton(CBtlMiniMapWindow::kZoomIn)->IsVisible(),
+              m->GetButton(CBtlMiniMapWindow::kZoomOut)->IsVisible());
+    m->OpenAsCouncilMap();
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kZoomIn)->IsVisible());
+    m->CloseCouncilMap();
+    EXPECT_EQ(m->IsCouncilMap(), 0);
+    EXPECT_FALSE(m->IsVisible());
+    m->SetVisible(1);
+
+    // The general retreat goes to the player's army at once.
+    BattleOrderQueue* q = GetBattleUnitManager()->immediateQueue;
+    const int before = q->writeIndex[0];
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CBtlMiniMapWindow::kRetreatId;
+    m->OnEvent(click);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    EXPECT_EQ(q->rings[0][before].kind, kOrderWithdraw);
+    EXPECT_EQ(q->rings[0][before].arguments[0], 0);
+}
+
+TEST_F(BattleMenusTest, TheOnlineSurrenderQuestionIsPolledWhileTheMatchRuns)
+{
+    // The minimap window of an online match: it holds the yes/no popup.
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    m->ReleaseSprite();
+    State().mode = kBattleModeOnline1;
+    const FieldPoint place = GetMiniMapWindowPosition(m_display->GetScreenWidth(), m_display->GetScreenHeight());
+    ASSERT_EQ(m->Setup(place, State().secondHeap), 1);
+    ASSERT_NE(m->GetQuestion(), nullptr);
+    m->SetVisible(1);
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    ViewEvent retreat;
+    retreat.code = kEventClick;
+    retreat.id = CBtlMiniMapWindow::kRetreatId;
+
+    // Not in danger: the button is shown but not enabled.
+    CAdjustParam* dangerTroops = GetAdjustParamTable()->GetAdjustParam(411);
+    CAdjustParam* dangerTime = GetAdjustParamTable()->GetAdjustParam(484);
+    const int savedTroops = dangerTroops->GetValue();
+    const int savedTime = dangerTime->GetValue();
+    dangerTroops->SetValue(1000);
+    dangerTime->SetValue(0);
+    State().totalTroops[0] = 1'000'000;
+    State().timeLeft = 1'000'000;
+    m->Update(0);
+    EXPECT_EQ(m->GetButton(CBtlMiniMapWindow::kRetreat)->m_flags & ViewFlags::kEnabled, 0u);
+    State().totalTroops[0] = 0;
+    m->Update(0);
+    EXPECT_NE(m->GetButton(CBtlMiniMapWindow::kRetreat)->m_flags & ViewFlags::kEnabled, 0u);
+
+    // Asked: the popup stands beside the message and the battle's input waits; the match runs on.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    EXPECT_EQ(State().modalFlag, 1);
+    EXPECT_EQ(IsBattleInputBlocked(&State()), 1);
+    const int before = q->writeIndex[0];
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 1) << "no answer yet";
+    m->OnEvent(retreat);
+    EXPECT_EQ(q->writeIndex[0], before) << "one question at a time";
+
+    // No: the question ends without an order.
+    ViewEvent no;
+    no.code = kEventRightClick;
+    m->GetQuestion()->OnEvent(no);
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 0);
+    EXPECT_EQ(State().modalFlag, 0);
+    EXPECT_EQ(q->writeIndex[0], before);
+
+    // Yes: the surrender order for the viewing side, delayed as every order of a match.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    ViewEvent yes;
+    yes.code = kEventClick;
+    yes.id = CYNWindow::kYesId;
+    m->GetQuestion()->OnEvent(yes);
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 0);
+    EXPECT_EQ(State().modalFlag, 0);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    EXPECT_EQ(q->rings[0][before].kind, kOrderSurrender);
+    EXPECT_EQ(q->rings[0][before].arguments[0], 0);
+
+    // Released while asked: the popup and the message go with the window.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    m->ReleaseSprite();
+    EXPECT_EQ(State().modalFlag, 0);
+    EXPECT_EQ(GetMessageWindow()->IsMessageOpen(), false);
+    State().mode = kBattleModeArmy;
+    dangerTroops->SetValue(savedTroops);
+    dangerTime->SetValue(savedTime);
+}
+
+TEST(MinimapPlaces, BattlePositionsMapOntoTheField)
+{
+    constexpr int32_t kCell = kPositionUnitsPerCell;
+    struct Case {
+        int32_t x, y;
+        int mx, my;
+    };
+    const Case cases[] = {
+        {64 * kCell, 64 * kCell, 0, 0},       // the field's first cell
+        {128 * kCell, 96 * kCell, 96, 48},    // 1.5 pixels a cell
+        {191 * kCell, 191 * kCell, 190, 190}, // the last cell
+        {0, 300 * kCell, 0, 191},             // clamped onto the map
+    };
+    for (const Case& c : cases) {
+        const FieldPoint m = CBtlMiniMapWindow::PositionToMap(BattlePoint{c.x, c.y});
+        EXPECT_EQ((std::pair{m.x, m.y}), (std::pair{c.mx, c.my})) << c.x / kCell << "," << c.y / kCell;
+    }
+    const BattlePoint back = CBtlMiniMapWindow::MapToPosition(FieldPoint{96, 48});
+    EXPECT_EQ(back.x, 128 * kCell);
+    EXPECT_EQ(back.y, 96 * kCell);
+}
+
+TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+    CBtlButton* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    const Rect r = face->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, w->Slot(0).unit);
+    EXPECT_TRUE(GetBattleFocusWindow()->IsVisible()) << "the card of the hovered face";
+    host::headless::PushMouse(WM_MOUSEMOVE, 320, 200);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
+    EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
+}
