@@ -54,11 +54,8 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 # below still do and are being moved behind the face; the list only shrinks.
 SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
-    "battle/sim/banner_set.cpp",
-    "battle/sim/banner_set.h",
     "battle/sim/battle_camera.cpp",
     "battle/sim/battle_guidance.cpp",
-    "battle/sim/battle_hud.cpp",
     "battle/sim/battle_looks.cpp",
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
@@ -72,21 +69,11 @@ SIM_PRESENTATION_LEFT = {
     "battle/sim/map/battle_map_view.cpp",
     "battle/sim/map/map_objects.cpp",
     "battle/sim/map/obj_manager.cpp",
-    "battle/sim/minimap_view.cpp",
-    "battle/sim/minimap_view.h",
     "battle/sim/player_orders.cpp",
     "battle/sim/player_orders.h",
-    "battle/sim/projectiles.cpp",
-    "battle/sim/projectiles.h",
-    "battle/sim/sight_overlay.cpp",
-    "battle/sim/sight_overlay.h",
     "battle/sim/soldier_figures.cpp",
     "battle/sim/soldier_figures.h",
-    "battle/sim/status_markers.cpp",
-    "battle/sim/status_markers.h",
     "battle/sim/unit_figures.cpp",
-    "battle/sim/unit_labels.cpp",
-    "battle/sim/unit_labels.h",
 }
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")

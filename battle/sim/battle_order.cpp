@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
@@ -17,6 +16,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"

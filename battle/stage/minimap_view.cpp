@@ -1,4 +1,4 @@
-#include "battle/sim/minimap_view.h"
+#include "battle/stage/minimap_view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "battle/sim/projectiles.h"
+#include "battle/stage/projectiles.h"
 
 #include <algorithm>
 #include <cmath>
