@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "battle/sim/battle_camera.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "event/event_presenter.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
@@ -30,11 +30,11 @@
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
+#include "ui/message/world_messages.h"
 #include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
-#include "ui/message/world_messages.h"
 #include "ui/widget/message_window.h"
 
 namespace {

@@ -54,23 +54,18 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 # below still do and are being moved behind the face; the list only shrinks.
 SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
-    "battle/sim/battle_camera.cpp",
     "battle/sim/battle_guidance.cpp",
     "battle/sim/battle_looks.cpp",
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
     "battle/sim/battle_results.cpp",
     "battle/sim/battle_run.cpp",
-    "battle/sim/battle_scene.cpp",
-    "battle/sim/battle_scene.h",
     "battle/sim/battle_state.cpp",
     "battle/sim/battle_withdrawal.cpp",
     "battle/sim/map/battle_map_layers.cpp",
     "battle/sim/map/battle_map_view.cpp",
     "battle/sim/map/map_objects.cpp",
     "battle/sim/map/obj_manager.cpp",
-    "battle/sim/player_orders.cpp",
-    "battle/sim/player_orders.h",
     "battle/sim/soldier_figures.cpp",
     "battle/sim/soldier_figures.h",
     "battle/sim/unit_figures.cpp",

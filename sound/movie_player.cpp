@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
+#include "battle/stage/battle_scene.h"
 #include "blit/surface.h"
 #include "game/game.h"
 #include "host/audio_device.h"

@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/duel_rules.h"

@@ -2,12 +2,10 @@
 
 #include <climits>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -17,7 +15,9 @@
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
@@ -29,17 +29,21 @@
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "host/clock.h"
+#include "platform/main_window.h"
 #include "sound/sound_front.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
+#include "world/record_bits.h"
 
 namespace {
 
 BattleState s_state;
+int s_singleCombatMarker = 0;
 ovgl::IMemoryAllocator* s_battleHeap = nullptr;
 
 enum : int {
@@ -47,6 +51,14 @@ enum : int {
     kParamGaugeGain = 162,
     kParamPointGaugePeriod = 163,
     kParamPointGaugeGain = 164,
+};
+
+enum : int {
+    kTrackDefending = 20,
+    kTrackCityBase = 14,
+    kTrackPlanBranch9 = 38,
+    kTrackPlanBranch7 = 39,
+    kFirstSpecialMap = 45,
 };
 
 constexpr int32_t kTimeLimitArmy = 900'000;
@@ -359,6 +371,58 @@ int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unat
     s->armyCategories[2] = view == 1 ? 0 : 2;
     s->armyCategories[3] = view == 1 ? 1 : 3;
     return 1;
+}
+
+int IsBattleInputBlocked(const BattleState* s)
+{
+    // While another program has the desktop, what reaches the battle is not the player's doing.
+    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || GetAppActive() == 0 ||
+                   s->modalFlag != 0
+               ? 1
+               : 0;
+}
+
+int IsPlayerCommandBlocked(const BattleState* s)
+{
+    return IsBattleInputBlocked(s) != 0 || s->notStarted != 0 || s->playerArmy < 0 ? 1 : 0;
+}
+
+void SwitchBattleToAutomatic(BattleState* s)
+{
+    s->automatic = 1;
+    s->unattendedNow = 1;
+    GetBattleTallies().switchedToAutomatic = 1;
+}
+
+int ChooseBattleBgm(const BattleState* s)
+{
+    if (s->musicBranchKey == 9) {
+        return kTrackPlanBranch9;
+    }
+    if (s->musicBranchKey == 7) {
+        return kTrackPlanBranch7;
+    }
+    if (GetViewingSide(s) == 1) {
+        return kTrackDefending;
+    }
+    if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
+        return 15 + 2 * (s->mapId - kFirstSpecialMap);
+    }
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
+        const int k = int(CRecordView(city->GetRecord()).Bits(6, 0, 4));
+        return kTrackCityBase + (k > 5 ? 5 : k);
+    }
+    return kTrackCityBase;
+}
+
+void SetSingleCombatMarker(int value)
+{
+    s_singleCombatMarker = value;
+}
+
+int GetSingleCombatMarker()
+{
+    return s_singleCombatMarker;
 }
 
 int IsDuelGateOpen(const BattleState* s)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -14,6 +13,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"

@@ -3,7 +3,6 @@
 #include <climits>
 #include <iterator>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -11,6 +10,7 @@
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
@@ -18,11 +18,11 @@
 #include "battle/stage/victory_strokes.h"
 #include "blit/surface.h"
 #include "platform/frame_step.h"
-#include "ui/sprite/image_sprite.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/image_sprite.h"
 #include "world/adjust_param.h"
 #include "world/person.h"
 

@@ -5,11 +5,11 @@
 
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/stage_parts.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
+#include "battle/stage/battle_scene.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "sound/hisaku_gate_window.h"

@@ -11,11 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/action_states.h"
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
@@ -28,8 +26,10 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
 #include "battle/stage/battle_move_window.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"

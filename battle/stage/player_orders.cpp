@@ -1,11 +1,10 @@
-#include "battle/sim/player_orders.h"
+#include "battle/stage/player_orders.h"
 
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -21,11 +20,11 @@
 #include "battle/sim/unit_movement.h"
 #include "host/events.h"
 #include "sound/person_voice.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
-#include "ui/view/display_manager.h"
-#include "ui/view/view_input.h"
 
 namespace {
 

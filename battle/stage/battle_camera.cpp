@@ -1,10 +1,9 @@
-#include "battle/sim/battle_camera.h"
+#include "battle/stage/battle_camera.h"
 
 #include <cfloat>
 #include <cstdlib>
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -15,6 +14,7 @@
 #include "platform/main_window.h"
 #include "sound/sound_front.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view.h"
 #include "ui/view/view_input.h"
 
 namespace {
