@@ -55,7 +55,6 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
     "battle/sim/battle_guidance.cpp",
-    "battle/sim/battle_looks.cpp",
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
     "battle/sim/battle_results.cpp",
@@ -66,9 +65,6 @@ SIM_PRESENTATION_LEFT = {
     "battle/sim/map/battle_map_view.cpp",
     "battle/sim/map/map_objects.cpp",
     "battle/sim/map/obj_manager.cpp",
-    "battle/sim/soldier_figures.cpp",
-    "battle/sim/soldier_figures.h",
-    "battle/sim/unit_figures.cpp",
 }
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")

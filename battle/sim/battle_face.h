@@ -4,6 +4,7 @@
 
 class CUnitFormation;
 struct FieldPoint;
+struct TacticFacts;
 
 // The kinds of the direction queue; the number is also the index of the kind's one object.
 enum DirectionKind : int32_t {
@@ -58,7 +59,19 @@ public:
     virtual int QueueScene(const DirectionRequest& request) = 0;
     // Effect anime over the unit's leader (flags kLeaderEffect...).
     virtual void ShowLeaderEffect(const CUnitFormation& unit, int effect, uint32_t depthBase, uint32_t flags) = 0;
-    virtual void ShowDamageNumber(const CUnitFormation& struck, int32_t value) = 0;
+    // Line 0 at the unit's label, line 1 below it (a second blow of the same stroke).
+    virtual void ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line) = 0;
+    // An effect anime at a screen point (depth base as the effects take it), in a tint preset
+    // (-1 keeps its own colours).
+    virtual void ShowEffect(int effect, const FieldPoint& screen, uint32_t depthBase, int tint) = 0;
+    // A tactic raised or lowered the figures of target: its markers over the unit.
+    virtual void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source,
+                                   const TacticFacts& facts) = 0;
+    // Every frame: the soldiers' figures, labels and banners follow the units.
+    virtual void UpdateUnitLooks() = 0;
+    // The units go on after a direction held the field: labels at their leaders, soldiers in the
+    // pose of what they do now.
+    virtual void SettleUnitLooks() = 0;
     // The unit's look, label and its side's command window after its type changed.
     virtual void RefreshUnitType(CUnitFormation& unit) = 0;
     // A battle that ends unattended: every queued scene's lasting part is carried out now.

@@ -4,7 +4,6 @@
 
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
@@ -17,6 +16,7 @@
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"

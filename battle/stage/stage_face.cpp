@@ -1,13 +1,13 @@
 #include "battle/stage/stage_face.h"
 
 #include "battle/sim/battle_face.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/soldier_figures.h"
 #include "ui/sprite/effect_anime.h"
 
 namespace {
@@ -30,7 +30,32 @@ public:
         }
     }
 
-    void ShowDamageNumber(const CUnitFormation& struck, int32_t value) override { ::ShowDamageNumber(struck, value); }
+    void ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line) override
+    {
+        ::ShowDamageNumber(struck, value, line);
+    }
+
+    void ShowEffect(int effect, const FieldPoint& screen, uint32_t depthBase, int tint) override
+    {
+        CEffectAnime* e = StartEffectAnime(effect, screen, 0, 0, depthBase);
+        if (e != nullptr && tint >= 0) {
+            e->SetTintPreset(tint);
+        }
+    }
+
+    void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source,
+                           const TacticFacts& facts) override
+    {
+        ::ShowTacticMarkers(target, source, facts);
+    }
+
+    void UpdateUnitLooks() override { UpdateBattleLooks(); }
+
+    void SettleUnitLooks() override
+    {
+        PlaceAllUnitLabels();
+        RefreshAllSoldierPoses();
+    }
 
     void RefreshUnitType(CUnitFormation& unit) override
     {

@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"

@@ -1,6 +1,6 @@
 // A watched battle on a battlefield of the default data, drawn headless into the back buffer: the
 // map picture covers the screen, soldiers, banners and the minimap's dots show where units stand.
-#include "battle/sim/battle_looks.h"
+#include "battle/stage/battle_looks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +25,6 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
-#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -43,6 +42,7 @@
 #include "battle/stage/player_orders.h"
 #include "battle/stage/projectiles.h"
 #include "battle/stage/sight_overlay.h"
+#include "battle/stage/soldier_figures.h"
 #include "battle/stage/status_markers.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/total_info_window.h"

@@ -14,6 +14,10 @@ public:
     struct Number {
         int unitSlot;
         int32_t value;
+        int line;
+    };
+    struct ShownEffect {
+        int effect, tint;
     };
 
     int QueueScene(const DirectionRequest& request) override
@@ -25,7 +29,11 @@ public:
         return 1;
     }
     void ShowLeaderEffect(const CUnitFormation& unit, int effect, uint32_t, uint32_t flags) override;
-    void ShowDamageNumber(const CUnitFormation& struck, int32_t value) override;
+    void ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line) override;
+    void ShowEffect(int effect, const FieldPoint&, uint32_t, int tint) override { shownEffects.push_back({effect, tint}); }
+    void ShowTacticMarkers(const CUnitFormation&, const CUnitFormation&, const TacticFacts&) override { ++tacticMarkers; }
+    void UpdateUnitLooks() override { ++lookUpdates; }
+    void SettleUnitLooks() override { ++lookSettles; }
     void RefreshUnitType(CUnitFormation& unit) override;
     void FinishQueuedScenes() override { ++finishes; }
     int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
@@ -37,6 +45,10 @@ public:
     std::vector<DirectionRequest> scenes;
     std::vector<Effect> effects;
     std::vector<Number> numbers;
+    std::vector<ShownEffect> shownEffects;
+    int tacticMarkers = 0;
+    int lookUpdates = 0;
+    int lookSettles = 0;
     std::vector<int> typeRefreshes;
     int finishes = 0;
     int overCommandWindow = 0;

@@ -1,4 +1,4 @@
-#include "battle/sim/battle_looks.h"
+#include "battle/stage/battle_looks.h"
 
 #include <algorithm>
 #include <new>
@@ -8,7 +8,6 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
-#include "battle/sim/soldier_figures.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -18,6 +17,7 @@
 #include "battle/stage/focus_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/projectiles.h"
+#include "battle/stage/soldier_figures.h"
 #include "battle/stage/status_markers.h"
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_labels.h"
