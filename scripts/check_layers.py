@@ -57,7 +57,6 @@ SIM_PRESENTATION_LEFT = {
     "battle/sim/battle_guidance.cpp",
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
-    "battle/sim/battle_results.cpp",
     "battle/sim/battle_run.cpp",
     "battle/sim/battle_state.cpp",
     "battle/sim/battle_withdrawal.cpp",

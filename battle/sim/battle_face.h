@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CObject;
 class CUnitFormation;
 struct FieldPoint;
 struct TacticFacts;
@@ -74,12 +75,22 @@ public:
     virtual void SettleUnitLooks() = 0;
     // The unit's look, label and its side's command window after its type changed.
     virtual void RefreshUnitType(CUnitFormation& unit) = 0;
+    // 1 when the stage has its scene queue; without it a scene's rules are carried out at once.
+    virtual int HasSceneQueue() = 0;
+    // The scene's start and, when it applies, its finish without the queue (an unattended stretch
+    // or an online battle catching up).
+    virtual void RunSceneAtOnce(int kind, int32_t p0, int32_t p1) = 0;
     // A battle that ends unattended: every queued scene's lasting part is carried out now.
     virtual void FinishQueuedScenes() = 0;
     // The side's secret plan on its command window: begun, how far run (percent), over.
     virtual void ShowSecretPlanStarted(int side) = 0;
     virtual void ShowSecretPlanCharge(int side, int percent) = 0;
     virtual void ShowSecretPlanEnded(int side, int plan) = 0;
+    // A message of the battle's outcome in the message window, its two arguments either none,
+    // waiting for the click.
+    virtual void ShowBattleMessage(int messageId, CObject* first, CObject* second) = 0;
+    // The selected unit's route changed: its arrows are laid anew at once.
+    virtual void ResetRouteArrows() = 0;
     // 1 when the side's command window is up and covers the screen point.
     virtual int IsOnCommandWindow(int side, const FieldPoint& point) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
@@ -15,8 +16,6 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
-#include "battle/stage/battle_hud.h"
-#include "battle/stage/direction_manager.h"
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
@@ -129,6 +128,31 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
 
 namespace {
 
+// The face, when its stage has the scene queue.
+IBattleFace* SceneFace()
+{
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr && face->HasSceneQueue() != 0 ? face : nullptr;
+}
+
+// A full queue drops the scene, as the queue itself says.
+void QueueScene(IBattleFace& face, int kind, int immediate, int32_t p0, int32_t p1)
+{
+    DirectionRequest r;
+    r.kind = kind;
+    r.immediate = immediate;
+    r.p[0] = p0;
+    r.p[1] = p1;
+    face.QueueScene(r);
+}
+
+void ShowNewRoute()
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ResetRouteArrows();
+    }
+}
+
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kRegionUnconnected = 255;
 
@@ -228,7 +252,7 @@ void HandleMove(const BattleOrder& o, int ai)
         RestartActionStates(u); // a unit waiting at home sorties
     }
     if (selectedOrdered) {
-        ResetRouteArrows(); // the new route shows at once
+        ShowNewRoute(); // the new route shows at once
     }
 }
 
@@ -275,7 +299,7 @@ void HandleAttack(const BattleOrder& o, int ai)
         RestartActionStates(u);
     }
     if (selectedOrdered) {
-        ResetRouteArrows();
+        ShowNewRoute();
     }
 }
 
@@ -350,9 +374,9 @@ bool IsCatchingUp(const BattleState* s)
 
 void HandleTacticOrder(const BattleOrder& o)
 {
-    DirectionManager* directions = GetDirectionManager();
+    IBattleFace* face = SceneFace();
     const BattleState* s = GetBattleState();
-    if (directions == nullptr) {
+    if (face == nullptr) {
         // Without the directions the tactic takes effect at once.
         if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
             UseUnitTactic(*u);
@@ -361,9 +385,9 @@ void HandleTacticOrder(const BattleOrder& o)
     }
     // Unattended, the cut-in is applied in the order's own tick.
     if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        RunDirectionAtOnce(kDirectionSenpou, directions, o.arguments[0], 0);
+        face->RunSceneAtOnce(kDirectionSenpou, o.arguments[0], 0);
     } else {
-        QueueDirection(kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0, 0);
+        QueueScene(*face, kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0);
     }
 }
 
@@ -374,14 +398,14 @@ void HandleSecretPlanOrder(const BattleOrder& o)
     if (unsigned(side) > 1u || o.arguments[1] != s->secretPlan[side]) {
         return;
     }
-    DirectionManager* directions = GetDirectionManager();
-    if (directions == nullptr) {
+    IBattleFace* face = SceneFace();
+    if (face == nullptr) {
         // Without the directions the plan starts at once.
         StartSecretPlan(side, kPlanStandInDuration);
     } else if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        RunDirectionAtOnce(kDirectionHisaku, directions, side, o.arguments[1]);
+        face->RunSceneAtOnce(kDirectionHisaku, side, o.arguments[1]);
     } else {
-        PushDirection(directions, kDirectionHisaku, side, o.arguments[1], 0);
+        QueueScene(*face, kDirectionHisaku, 0, side, o.arguments[1]);
     }
 }
 

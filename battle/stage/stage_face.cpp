@@ -5,10 +5,13 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_looks.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/soldier_figures.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -69,11 +72,30 @@ public:
     void ShowSecretPlanCharge(int side, int percent) override { ::ShowSecretPlanCharge(side, percent); }
     void ShowSecretPlanEnded(int side, int plan) override { ::ShowSecretPlanEnded(side, plan); }
 
+    void ShowBattleMessage(int messageId, CObject* first, CObject* second) override
+    {
+        MessageRequest request;
+        MakeMessageRequest(messageId, &request);
+        SetMessageObjectArg(first, 0, &request);
+        SetMessageObjectArg(second, 1, &request);
+        const char* text = GetMessageText(&request);
+        ShowMessage(text != nullptr ? text : "", nullptr, 1, 0);
+    }
+
     int IsOnCommandWindow(int side, const FieldPoint& point) override
     {
         const CBtlCommandWindow* window = GetBattleCommandWindow(side);
         return window != nullptr && window->IsVisible() && window->ContainsPoint(point) != 0 ? 1 : 0;
     }
+
+    int HasSceneQueue() override { return GetDirectionManager() != nullptr ? 1 : 0; }
+
+    void RunSceneAtOnce(int kind, int32_t p0, int32_t p1) override
+    {
+        RunDirectionAtOnce(kind, GetDirectionManager(), p0, p1);
+    }
+
+    void ResetRouteArrows() override { ::ResetRouteArrows(); }
 
     void FinishQueuedScenes() override
     {

@@ -36,12 +36,26 @@ public:
     void SettleUnitLooks() override { ++lookSettles; }
     void RefreshUnitType(CUnitFormation& unit) override;
     void FinishQueuedScenes() override { ++finishes; }
+    int HasSceneQueue() override { return sceneQueue; }
+    void RunSceneAtOnce(int kind, int32_t p0, int32_t p1) override
+    {
+        DirectionRequest r;
+        r.kind = kind;
+        r.p[0] = p0;
+        r.p[1] = p1;
+        scenesAtOnce.push_back(r);
+    }
+    void ResetRouteArrows() override { ++routeResets; }
+    void ShowBattleMessage(int messageId, CObject*, CObject*) override { messages.push_back(messageId); }
     int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
     void ShowSecretPlanStarted(int) override {}
     void ShowSecretPlanCharge(int, int) override {}
     void ShowSecretPlanEnded(int, int) override {}
 
     int accept = 1;
+    int sceneQueue = 0; // as a stage without its directions
+    std::vector<DirectionRequest> scenesAtOnce;
+    int routeResets = 0;
     std::vector<DirectionRequest> scenes;
     std::vector<Effect> effects;
     std::vector<Number> numbers;
@@ -50,6 +64,7 @@ public:
     int lookUpdates = 0;
     int lookSettles = 0;
     std::vector<int> typeRefreshes;
+    std::vector<int> messages;
     int finishes = 0;
     int overCommandWindow = 0;
 };
