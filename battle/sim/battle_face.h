@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CObject;
+class CPerson;
 class CUnitFormation;
 struct FieldPoint;
 struct TacticFacts;
@@ -89,6 +90,17 @@ public:
     // A message of the battle's outcome in the message window, its two arguments either none,
     // waiting for the click.
     virtual void ShowBattleMessage(int messageId, CObject* first, CObject* second) = 0;
+    // The end of a decided battle (winning side, -1 a draw, and the reason) queued; 0 when the stage
+    // has no scenes (the caller ends the battle itself).
+    virtual int QueueResultScenes(int winningSide, int reason) = 0;
+    // The pause picture stands aside (1) while a question is open, and comes back (0).
+    virtual void HoldPausePicture(int hold) = 0;
+    // The player's answer to the message's question: 1 yes, 0 no.
+    virtual int AskYesNo(int messageId) = 0;
+    // The message with its two arguments (either may be none) as text; none without one.
+    virtual const char* FormatMessage(int messageId, CObject* first, CObject* second) = 0;
+    // The text in the message window with the speaker's face.
+    virtual void ShowPersonMessage(const CPerson* speaker, const char* text) = 0;
     // The selected unit's route changed: its arrows are laid anew at once.
     virtual void ResetRouteArrows() = 0;
     // 1 when the side's command window is up and covers the screen point.

@@ -6,10 +6,12 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_looks.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/soldier_figures.h"
 #include "ui/message/message_request.h"
+#include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/widget/message_window.h"
 
@@ -74,11 +76,7 @@ public:
 
     void ShowBattleMessage(int messageId, CObject* first, CObject* second) override
     {
-        MessageRequest request;
-        MakeMessageRequest(messageId, &request);
-        SetMessageObjectArg(first, 0, &request);
-        SetMessageObjectArg(second, 1, &request);
-        const char* text = GetMessageText(&request);
+        const char* text = FormatMessage(messageId, first, second);
         ShowMessage(text != nullptr ? text : "", nullptr, 1, 0);
     }
 
@@ -96,6 +94,30 @@ public:
     }
 
     void ResetRouteArrows() override { ::ResetRouteArrows(); }
+
+    int QueueResultScenes(int winningSide, int reason) override
+    {
+        return PushBattleResultDirections(winningSide, reason);
+    }
+
+    void HoldPausePicture(int hold) override { ::HoldPausePicture(hold); }
+
+    int AskYesNo(int messageId) override
+    {
+        const char* text = GetWorldMessageText(messageId);
+        return ::AskYesNo(text != nullptr ? text : "");
+    }
+
+    const char* FormatMessage(int messageId, CObject* first, CObject* second) override
+    {
+        MessageRequest request;
+        MakeMessageRequest(messageId, &request);
+        SetMessageObjectArg(first, 0, &request);
+        SetMessageObjectArg(second, 1, &request);
+        return GetMessageText(&request);
+    }
+
+    void ShowPersonMessage(const CPerson* speaker, const char* text) override { ::ShowPersonMessage(speaker, text); }
 
     void FinishQueuedScenes() override
     {

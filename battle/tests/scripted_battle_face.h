@@ -46,6 +46,19 @@ public:
         scenesAtOnce.push_back(r);
     }
     void ResetRouteArrows() override { ++routeResets; }
+    int QueueResultScenes(int winningSide, int) override
+    {
+        resultScenes.push_back(winningSide);
+        return resultQueue;
+    }
+    void HoldPausePicture(int hold) override { pauseHolds.push_back(hold); }
+    int AskYesNo(int messageId) override
+    {
+        questions.push_back(messageId);
+        return answer;
+    }
+    const char* FormatMessage(int, CObject*, CObject*) override { return nullptr; }
+    void ShowPersonMessage(const CPerson*, const char*) override { ++personMessages; }
     void ShowBattleMessage(int messageId, CObject*, CObject*) override { messages.push_back(messageId); }
     int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
     void ShowSecretPlanStarted(int) override {}
@@ -56,6 +69,12 @@ public:
     int sceneQueue = 0; // as a stage without its directions
     std::vector<DirectionRequest> scenesAtOnce;
     int routeResets = 0;
+    int resultQueue = 0; // as a stage without its directions
+    std::vector<int> resultScenes;
+    std::vector<int> pauseHolds;
+    int answer = 0;
+    std::vector<int> questions;
+    int personMessages = 0;
     std::vector<DirectionRequest> scenes;
     std::vector<Effect> effects;
     std::vector<Number> numbers;
