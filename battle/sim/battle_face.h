@@ -101,6 +101,31 @@ public:
     virtual const char* FormatMessage(int messageId, CObject* first, CObject* second) = 0;
     // The text in the message window with the speaker's face.
     virtual void ShowPersonMessage(const CPerson* speaker, const char* text) = 0;
+    // The scene queue as it holds the battle: 1 while a scene is queued or runs; the kind running
+    // (-1 none); the running scenes stepped by the elapsed ms.
+    virtual int AreScenesPending() = 0;
+    virtual int RunningSceneKind() = 0;
+    virtual void RunScenes(uint32_t elapsedMs) = 0;
+    // The speed and pause buttons after the battle's pause or speed changed.
+    virtual void RefreshSpeedButtons() = 0;
+    // The side's secret plan button greyed out (the player leads no main army).
+    virtual void DisablePlanButton(int side) = 0;
+    // Touch operation (1) or the mouse (0) for the screen's input.
+    virtual void SetTouchOperation(int on) = 0;
+    // The screen's client size; 0 without a display.
+    virtual int GetClientSize(int32_t* width, int32_t* height) = 0;
+    // A frame around the battle's tick: before it the camera steps (scrolled by the pointer at
+    // the screen's edge when asked) and the map objects are placed at the view, with the one under
+    // the pointer hovered when asked; after it the pointer, the cursor, the route arrows, the
+    // projectiles, the effects, the banners, the sight overlay, the selection and the music follow.
+    virtual void FrameBeforeTick(int scrollByPointer, int hover) = 0;
+    virtual void FrameAfterTick() = 0;
+    // The HUD and the battle windows with the frame's outcome (frame and battle time in ms).
+    virtual void RefreshWindows(int32_t frameTime, int32_t worldFrameTime) = 0;
+    // The battle ended: an open surrender question has nothing left to ask about.
+    virtual void EndSurrenderQuestion() = 0;
+    // A new battle: nothing the pointer held is kept.
+    virtual void ResetPointer() = 0;
     // The selected unit's route changed: its arrows are laid anew at once.
     virtual void ResetRouteArrows() = 0;
     // 1 when the side's command window is up and covers the screen point.

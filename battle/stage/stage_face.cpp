@@ -2,17 +2,26 @@
 
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/battle_looks.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_looks.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/stage/sight_overlay.h"
 #include "battle/stage/soldier_figures.h"
+#include "battle/stage/tactic_banner.h"
+#include "battle/stage/total_info_window.h"
 #include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view.h"
 #include "ui/widget/message_window.h"
 
 namespace {
@@ -101,6 +110,90 @@ public:
     }
 
     void HoldPausePicture(int hold) override { ::HoldPausePicture(hold); }
+
+    int AreScenesPending() override { return AreDirectionsPending(); }
+    int RunningSceneKind() override { return GetRunningDirectionKind(); }
+    void RunScenes(uint32_t elapsedMs) override { RunDirections(elapsedMs); }
+    void RefreshSpeedButtons() override { GetBattleTotalWindow()->RefreshSpeedButtons(); }
+
+    void DisablePlanButton(int side) override
+    {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w != nullptr && w->m_allocator != nullptr) {
+            w->SetPlanButtonEnabled(0);
+        }
+    }
+
+    void SetTouchOperation(int on) override
+    {
+        if (CQorvuDisplayManager* display = GetDisplayManager()) {
+            uint32_t& flags = display->InputFlags();
+            const uint32_t wanted = on != 0 ? InputFlagBits::kTouchWindow : 0u;
+            if ((flags & InputFlagBits::kTouchWindow) != wanted) {
+                flags = (flags & ~InputFlagBits::kTouchWindow) | wanted;
+                display->ApplyTouchRegistration();
+            }
+        }
+    }
+
+    int GetClientSize(int32_t* width, int32_t* height) override
+    {
+        const CQorvuDisplayManager* display = GetDisplayManager();
+        if (display == nullptr) {
+            return 0;
+        }
+        *width = display->GetClientWidth();
+        *height = display->GetClientHeight();
+        return 1;
+    }
+
+    void FrameBeforeTick(int scrollByPointer, int hover) override
+    {
+        const BattleState* s = GetBattleState();
+        BattleCamera& camera = GetBattleCamera();
+        const int32_t cameraX = camera.x;
+        const int32_t cameraY = camera.y;
+        if (scrollByPointer != 0) {
+            ScrollCameraByMouse(s->frameTime, 0, 0);
+        }
+        StepBattleCamera(s->frameTime);
+        camera.dx = camera.x - cameraX;
+        camera.dy = camera.y - cameraY;
+        PlaceBattleObjectLooks();
+        if (hover != 0) {
+            // The camp, fort or gate under the pointer ((-1, -1) when it cannot be read: none).
+            const FieldPoint cursor = GetCursorClientPos();
+            UpdateHoveredRecord(BattlePoint{cursor.x, cursor.y});
+        }
+    }
+
+    void FrameAfterTick() override
+    {
+        BattleState* s = GetBattleState();
+        const BattleCamera& camera = GetBattleCamera();
+        UpdateBattlePointer(s);
+        UpdateBattleCursor(s);
+        ShowRouteArrows(s, s->frameTime);
+        // Effects stand on the map: this frame's scroll carries them along. After the tick, so
+        // the strikes, markers and projectiles it started play from this frame.
+        StepBattleProjectiles();
+        UpdateEffectAnimes(camera.dx, MaxInt(s->frameTime, 0), camera.dy);
+        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
+        if (s->automatic == 0) {
+            UpdateViewSprite();
+        }
+        UpdateSelectionRect();
+        UpdateBattleMusic(s);
+    }
+
+    void RefreshWindows(int32_t frameTime, int32_t worldFrameTime) override
+    {
+        RefreshBattleWindows(frameTime, worldFrameTime);
+        UpdateBattleHudGauges();
+    }
+
+    void EndSurrenderQuestion() override { GetBattleMiniMapWindow()->EndQuestion(); }
+    void ResetPointer() override { GetBattlePointer() = BattlePointer(); }
 
     int AskYesNo(int messageId) override
     {

@@ -59,6 +59,18 @@ public:
     }
     const char* FormatMessage(int, CObject*, CObject*) override { return nullptr; }
     void ShowPersonMessage(const CPerson*, const char*) override { ++personMessages; }
+    int AreScenesPending() override { return 0; }
+    int RunningSceneKind() override { return -1; }
+    void RunScenes(uint32_t) override {}
+    void RefreshSpeedButtons() override {}
+    void DisablePlanButton(int) override {}
+    void SetTouchOperation(int) override {}
+    int GetClientSize(int32_t*, int32_t*) override { return 0; }
+    void FrameBeforeTick(int, int) override {}
+    void FrameAfterTick() override {}
+    void RefreshWindows(int32_t, int32_t) override {}
+    void EndSurrenderQuestion() override {}
+    void ResetPointer() override {}
     void ShowBattleMessage(int messageId, CObject*, CObject*) override { messages.push_back(messageId); }
     int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
     void ShowSecretPlanStarted(int) override {}
