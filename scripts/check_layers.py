@@ -54,7 +54,6 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 # below still do and are being moved behind the face; the list only shrinks.
 SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
-    "battle/sim/battle_guidance.cpp",
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
     "battle/sim/battle_run.cpp",

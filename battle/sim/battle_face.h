@@ -5,6 +5,7 @@
 class CObject;
 class CPerson;
 class CUnitFormation;
+struct BattlePoint;
 struct FieldPoint;
 struct TacticFacts;
 
@@ -44,6 +45,21 @@ struct DirectionRequest {
     int32_t kind = kDirectionFree;
     int32_t p[kDirectionParams] = {};
     int32_t immediate = 0;
+};
+
+// Screen points the sample battle's advice arrows point at: the player's command window's
+// (gauge, first tab, first face, first tactic, delegation, plan), the centre of the second slot of
+// its page, and the totals window's upper and lower parts.
+enum TutorialAnchor : int {
+    kAnchorGauge,
+    kAnchorFirstTab,
+    kAnchorFirstFace,
+    kAnchorFirstTactic,
+    kAnchorDelegation,
+    kAnchorPlan,
+    kAnchorSecondSlot,
+    kAnchorTotals,
+    kAnchorTotalsLower,
 };
 
 // How a leader's effect is placed: just in front of him rather than at his own depth, and tinted
@@ -126,6 +142,13 @@ public:
     virtual void EndSurrenderQuestion() = 0;
     // A new battle: nothing the pointer held is kept.
     virtual void ResetPointer() = 0;
+    // The anchor's screen point (a window's own anchor may be (-1, -1)); 0 when its window is not
+    // up.
+    virtual int GetTutorialPoint(int anchor, FieldPoint* out) = 0;
+    // The camera point that shows a battle position.
+    virtual void CameraPointFor(BattlePoint position, int32_t* x, int32_t* y) = 0;
+    // A message's own text; none without one.
+    virtual const char* MessageText(int messageId) = 0;
     // The selected unit's route changed: its arrows are laid anew at once.
     virtual void ResetRouteArrows() = 0;
     // 1 when the side's command window is up and covers the screen point.

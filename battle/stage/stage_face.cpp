@@ -192,6 +192,35 @@ public:
         UpdateBattleHudGauges();
     }
 
+    int GetTutorialPoint(int anchor, FieldPoint* out) override
+    {
+        if (anchor == kAnchorTotals || anchor == kAnchorTotalsLower) {
+            const CBtlTotalInfoWindow* w = GetBattleTotalWindow();
+            if (w == nullptr || w->m_w <= 0) {
+                return 0;
+            }
+            const FieldPoint at = w->GetAbsolutePosition();
+            *out = FieldPoint{at.x + w->m_w / 2, at.y + (anchor == kAnchorTotalsLower ? w->m_h * 3 / 4 : w->m_h / 4)};
+            return 1;
+        }
+        const CBtlCommandWindow* w = GetPlayerCommandWindow();
+        if (w == nullptr) {
+            return 0;
+        }
+        if (anchor == kAnchorSecondSlot) {
+            const FieldPoint second = w->GetSlotPosition(1);
+            const FieldPoint at = w->GetAbsolutePosition();
+            *out = FieldPoint{at.x + second.x + 40, at.y + second.y + 40};
+            return 1;
+        }
+        *out = w->GetTutorialAnchor(anchor);
+        return 1;
+    }
+
+    void CameraPointFor(BattlePoint position, int32_t* x, int32_t* y) override { PositionCameraPoint(position, x, y); }
+
+    const char* MessageText(int messageId) override { return GetWorldMessageText(messageId); }
+
     void EndSurrenderQuestion() override { GetBattleMiniMapWindow()->EndQuestion(); }
     void ResetPointer() override { GetBattlePointer() = BattlePointer(); }
 

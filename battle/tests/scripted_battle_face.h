@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "battle/sim/battle_face.h"
+#include "battle/sim/map/battle_coords.h"
+#include "blit/rect.h"
 
 // The battle's face for tests: records what the model shows and queues scenes only while told to.
 class CScriptedBattleFace final : public IBattleFace {
@@ -71,6 +73,9 @@ public:
     void RefreshWindows(int32_t, int32_t) override {}
     void EndSurrenderQuestion() override {}
     void ResetPointer() override {}
+    int GetTutorialPoint(int, FieldPoint*) override { return 0; }
+    void CameraPointFor(BattlePoint, int32_t* x, int32_t* y) override { *x = *y = 0; }
+    const char* MessageText(int) override { return nullptr; }
     void ShowBattleMessage(int messageId, CObject*, CObject*) override { messages.push_back(messageId); }
     int IsOnCommandWindow(int, const FieldPoint&) override { return overCommandWindow; }
     void ShowSecretPlanStarted(int) override {}
