@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace ovgl {
+class IMemoryAllocator;
+}
+class BattleSetup;
 class CObject;
 class CPerson;
 class CUnitFormation;
@@ -149,6 +153,29 @@ public:
     virtual void CameraPointFor(BattlePoint position, int32_t* x, int32_t* y) = 0;
     // A message's own text; none without one.
     virtual const char* MessageText(int messageId) = 0;
+    // The battle's screen around its run: the loading screen shown (1) or hidden (0) and stepped;
+    // the stage set up for a battle on its map heap (attended: the windows, the looks and the
+    // sight overlay; unattended: the map war panel's minimap) and released with it; the player's
+    // input let through or held.
+    virtual void ShowLoadingScreen(int shown) = 0;
+    virtual void StepLoadingScreen() = 0;
+    virtual void SetUpStage(ovgl::IMemoryAllocator* heap, int attended) = 0;
+    virtual void ReleaseStage() = 0;
+    virtual void SetInputEnabled(int enabled) = 0;
+    // 1 while the player holds a mouse button or a key (an unattended battle hurries).
+    virtual int IsHurried() = 0;
+    // The map war panel of an unattended battle: begun, its progress (the winner, -1 none yet),
+    // over.
+    virtual void BeginUnattendedBattle(const BattleSetup& setup) = 0;
+    virtual void ShowUnattendedProgress(int winner) = 0;
+    virtual void EndUnattendedBattle() = 0;
+    // The war council over the battlefield: 0 when it called the battle off; the plans and the
+    // preset flag as chosen.
+    virtual int RunWarCouncil(int32_t plans[2], void* matchRecord, int32_t* presetFlag) = 0;
+    // After the council: the command windows hold the plans and the scene queue starts empty.
+    virtual void BeginBattleScenes() = 0;
+    // The opening scenes of the battle as the side sees it.
+    virtual void QueueOpening(int side) = 0;
     // The selected unit's route changed: its arrows are laid anew at once.
     virtual void ResetRouteArrows() = 0;
     // 1 when the side's command window is up and covers the screen point.

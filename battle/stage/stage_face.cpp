@@ -1,6 +1,7 @@
 #include "battle/stage/stage_face.h"
 
 #include "battle/sim/battle_face.h"
+#include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_figures.h"
@@ -11,17 +12,22 @@
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
+#include "battle/stage/council_scene.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/map_war_effects.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/sight_overlay.h"
 #include "battle/stage/soldier_figures.h"
 #include "battle/stage/tactic_banner.h"
 #include "battle/stage/total_info_window.h"
+#include "host/events.h"
 #include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view.h"
+#include "ui/view/view_input.h"
+#include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 
 namespace {
@@ -220,6 +226,95 @@ public:
     void CameraPointFor(BattlePoint position, int32_t* x, int32_t* y) override { PositionCameraPoint(position, x, y); }
 
     const char* MessageText(int messageId) override { return GetWorldMessageText(messageId); }
+
+    void ShowLoadingScreen(int shown) override
+    {
+        if (shown != 0) {
+            ::ShowLoadingScreen();
+        } else {
+            HideLoadingScreen();
+        }
+    }
+
+    void StepLoadingScreen() override { ::StepLoadingScreen(); }
+
+    void SetUpStage(ovgl::IMemoryAllocator* heap, int attended) override
+    {
+        const BattleState* s = GetBattleState();
+        ResetBattleCamera();
+        SetCameraZoom(s->viewMode);
+        CentreCameraOnHeadquarters();
+        BindDirectionsToHeap(heap);
+        if (attended != 0) {
+            CreateBattleWindows();   // without them the battle runs on the keyboard alone
+            CreateBattleLooks(heap); // soldiers and banners over the map; what fails is not drawn
+            AttachViewSprite(heap);  // without room for it the battle is seen undarkened
+            SetViewSpriteScale(s->viewMode);
+        } else {
+            CreateUnattendedBattleWindows(); // the minimap inside the map war panel
+        }
+    }
+
+    void ReleaseStage() override
+    {
+        ReleaseDirections();
+        ReleaseBattleWindows();
+        DetachViewSprite();
+        ReleaseBattleLooks(); // before the units and the map its sprites show
+    }
+
+    void SetInputEnabled(int enabled) override { SetBattleInputEnabled(enabled); }
+
+    int IsHurried() override
+    {
+        // Held now: a press since the last look alone (bit 0) does not hurry.
+        return IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0 || IsAnyKeyDown() != 0 ? 1 : 0;
+    }
+
+    void BeginUnattendedBattle(const BattleSetup& setup) override { ::BeginUnattendedBattle(&setup); }
+    void ShowUnattendedProgress(int winner) override { UpdateUnattendedProgress(winner); }
+    void EndUnattendedBattle() override { ::EndUnattendedBattle(); }
+
+    int RunWarCouncil(int32_t plans[2], void* matchRecord, int32_t* presetFlag) override
+    {
+        // The council stands over the battlefield: nothing of it is darkened meanwhile.
+        SetViewSpriteEnabled(0);
+        const int councilled = ::RunWarCouncil(GetBattleSceneManager(), plans, matchRecord, presetFlag);
+        SetViewSpriteEnabled(1);
+        return councilled;
+    }
+
+    void BeginBattleScenes() override
+    {
+        GiveCommandWindowsPlans();
+        ResetDirectionQueue();
+    }
+
+    void QueueOpening(int side) override
+    {
+        DirectionManager* m = GetDirectionManager();
+        if (m == nullptr) {
+            return;
+        }
+        const BattleState* s = GetBattleState();
+        const int before = m->count;
+        if (s->mode == kBattleModeArmy) {
+            PushOpeningForPerson(s->setup != nullptr ? s->setup->GetCommander(side) : -1, side);
+        } else {
+            // Online and sample battles are led by cards and guests, not by the world's persons.
+            for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+                const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+                if (u->IsInUse()) {
+                    PushOpeningForUnit(u->slot);
+                    break;
+                }
+            }
+        }
+        if (m->count == before) {
+            // Nobody to show: the bare opening still begins the battle (commands wait for its end).
+            PushDirection(m, kDirectionOpening, -1, -1, side);
+        }
+    }
 
     void EndSurrenderQuestion() override { GetBattleMiniMapWindow()->EndQuestion(); }
     void ResetPointer() override { GetBattlePointer() = BattlePointer(); }

@@ -73,6 +73,22 @@ public:
     void RefreshWindows(int32_t, int32_t) override {}
     void EndSurrenderQuestion() override {}
     void ResetPointer() override {}
+    void ShowLoadingScreen(int) override {}
+    void StepLoadingScreen() override {}
+    void SetUpStage(ovgl::IMemoryAllocator*, int) override {}
+    void ReleaseStage() override {}
+    void SetInputEnabled(int) override {}
+    int IsHurried() override { return 0; }
+    void BeginUnattendedBattle(const BattleSetup&) override {}
+    void ShowUnattendedProgress(int) override {}
+    void EndUnattendedBattle() override {}
+    int RunWarCouncil(int32_t*, void*, int32_t* presetFlag) override
+    {
+        *presetFlag = 0;
+        return 1;
+    }
+    void BeginBattleScenes() override {}
+    void QueueOpening(int) override {}
     int GetTutorialPoint(int, FieldPoint*) override { return 0; }
     void CameraPointFor(BattlePoint, int32_t* x, int32_t* y) override { *x = *y = 0; }
     const char* MessageText(int) override { return nullptr; }
