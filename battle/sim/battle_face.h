@@ -156,10 +156,11 @@ public:
     // The battle's screen around its run: the loading screen shown (1) or hidden (0) and stepped;
     // the stage set up for a battle on its map heap (attended: the windows, the looks and the
     // sight overlay; unattended: the map war panel's minimap) and released with it; the player's
-    // input let through or held.
+    // input let through or held. The stage set up is the one released, whatever face is installed
+    // by then.
     virtual void ShowLoadingScreen(int shown) = 0;
     virtual void StepLoadingScreen() = 0;
-    virtual void SetUpStage(ovgl::IMemoryAllocator* heap, int attended) = 0;
+    virtual int SetUpStage(ovgl::IMemoryAllocator* heap, int attended) = 0; // 1 when set up
     virtual void ReleaseStage() = 0;
     virtual void SetInputEnabled(int enabled) = 0;
     // 1 while the player holds a mouse button or a key (an unattended battle hurries).

@@ -48,6 +48,9 @@
 
 namespace {
 
+// The face whose stage the running battle set up.
+IBattleFace* s_stageFace = nullptr;
+
 int s_replayIndex = 0;
 bool s_mapLoaded = false;
 
@@ -341,7 +344,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
         std::copy(block, block + state->onlineNameBlock.size(), state->onlineNameBlock.begin());
     }
     if (face != nullptr) {
-        face->SetUpStage(mapHeap, state->unattendedNow == 0 ? 1 : 0);
+        s_stageFace = face->SetUpStage(mapHeap, state->unattendedNow == 0 ? 1 : 0) != 0 ? face : nullptr;
     }
     // Until the opening direction ends the player gives no orders.
     state->notStarted = 1;
@@ -353,9 +356,11 @@ void ReleaseBattleScene()
     // What the player set in this battle is there for the next one.
     SaveBattleOptions(GetBattleState());
     ResumeBgm(); // never left held past the battle
-    if (IBattleFace* face = GetBattleFace()) {
+    // The stage that was set up is released, even when another face was installed meanwhile.
+    if (IBattleFace* face = s_stageFace != nullptr ? s_stageFace : GetBattleFace()) {
         face->ReleaseStage(); // before the units and the map its sprites show
     }
+    s_stageFace = nullptr;
     ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();

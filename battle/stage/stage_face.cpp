@@ -238,7 +238,7 @@ public:
 
     void StepLoadingScreen() override { ::StepLoadingScreen(); }
 
-    void SetUpStage(ovgl::IMemoryAllocator* heap, int attended) override
+    int SetUpStage(ovgl::IMemoryAllocator* heap, int attended) override
     {
         const BattleState* s = GetBattleState();
         ResetBattleCamera();
@@ -253,6 +253,7 @@ public:
         } else {
             CreateUnattendedBattleWindows(); // the minimap inside the map war panel
         }
+        return 1;
     }
 
     void ReleaseStage() override

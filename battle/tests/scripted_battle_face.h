@@ -75,7 +75,7 @@ public:
     void ResetPointer() override {}
     void ShowLoadingScreen(int) override {}
     void StepLoadingScreen() override {}
-    void SetUpStage(ovgl::IMemoryAllocator*, int) override {}
+    int SetUpStage(ovgl::IMemoryAllocator*, int) override { return 0; }
     void ReleaseStage() override {}
     void SetInputEnabled(int) override {}
     int IsHurried() override { return 0; }
