@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_order.h"
@@ -43,6 +44,7 @@
 #include "battle/stage/projectiles.h"
 #include "battle/stage/sight_overlay.h"
 #include "battle/stage/soldier_figures.h"
+#include "battle/stage/stage_face.h"
 #include "battle/stage/status_markers.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/total_info_window.h"
@@ -194,6 +196,8 @@ protected:
         InstallBtlObjManager(&m_objects);
         InstallTestBattleWorld();
         ASSERT_EQ(LoadFormationTables(), 1);
+        m_previousFace = GetBattleFace();
+        SetBattleFace(GetStageBattleFace()); // as the engine's start-up installs it
         m_scene = CreateBattleSceneManager();
         m_setup.Clear();
         ResetBattleSetup(&m_setup);
@@ -225,6 +229,7 @@ protected:
     {
         m_scene->Close();
         ReleaseBattleScene();
+        SetBattleFace(m_previousFace);
         DestroyBattleSceneManager();
         ReleaseBattleHeaps(&m_heaps);
         m_source.DetachBlock();
@@ -332,6 +337,7 @@ protected:
     std::unique_ptr<BattleGrid> m_grid;
     CBtlObjManager m_objects;
     CBtlSceneManager* m_scene = nullptr;
+    IBattleFace* m_previousFace = nullptr;
     BattleSetup m_setup;
     std::vector<uint8_t> m_arena;
     ovgl::CMemoryAllocator m_source;
