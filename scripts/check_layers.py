@@ -56,7 +56,6 @@ SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
     "battle/sim/battle_online.cpp",
     "battle/sim/battle_order.cpp",
-    "battle/sim/map/battle_map_layers.cpp",
     "battle/sim/map/battle_map_view.cpp",
     "battle/sim/map/map_objects.cpp",
     "battle/sim/map/obj_manager.cpp",
