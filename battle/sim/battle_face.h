@@ -118,7 +118,7 @@ public:
     // The player's answer to the message's question: 1 yes, 0 no.
     virtual int AskYesNo(int messageId) = 0;
     // The message with its two arguments (either may be none) as text; none without one.
-    virtual const char* FormatMessage(int messageId, CObject* first, CObject* second) = 0;
+    virtual const char* FormatMessageText(int messageId, CObject* first, CObject* second) = 0;
     // The text in the message window with the speaker's face.
     virtual void ShowPersonMessage(const CPerson* speaker, const char* text) = 0;
     // The scene queue as it holds the battle: 1 while a scene is queued or runs; the kind running

@@ -168,7 +168,7 @@ void ShowWithdrawAdvice(BattleState* s)
     if (special) {
         text = FormatAdviceText(s, id, 1, buffer, int(sizeof(buffer)));
     } else if (IBattleFace* face = GetBattleFace()) {
-        text = face->FormatMessage(id, advisor, s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr);
+        text = face->FormatMessageText(id, advisor, s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr);
     }
     s_speak(advisor, text != nullptr ? text : "");
 }

@@ -91,7 +91,7 @@ public:
 
     void ShowBattleMessage(int messageId, CObject* first, CObject* second) override
     {
-        const char* text = FormatMessage(messageId, first, second);
+        const char* text = FormatMessageText(messageId, first, second);
         ShowMessage(text != nullptr ? text : "", nullptr, 1, 0);
     }
 
@@ -326,7 +326,7 @@ public:
         return ::AskYesNo(text != nullptr ? text : "");
     }
 
-    const char* FormatMessage(int messageId, CObject* first, CObject* second) override
+    const char* FormatMessageText(int messageId, CObject* first, CObject* second) override
     {
         MessageRequest request;
         MakeMessageRequest(messageId, &request);

@@ -59,7 +59,7 @@ public:
         questions.push_back(messageId);
         return answer;
     }
-    const char* FormatMessage(int, CObject*, CObject*) override { return nullptr; }
+    const char* FormatMessageText(int, CObject*, CObject*) override { return nullptr; }
     void ShowPersonMessage(const CPerson*, const char*) override { ++personMessages; }
     int AreScenesPending() override { return 0; }
     int RunningSceneKind() override { return -1; }
