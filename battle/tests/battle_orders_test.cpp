@@ -1077,3 +1077,60 @@ TEST_F(BattleOrdersTest, TheEnemyFadesInWhileThePlayersOwnUnitsStandFromTheStart
         EXPECT_EQ(u.targetAlpha, shown);
     }
 }
+
+TEST_F(BattleOrdersTest, CutInsGoThroughTheStagesSceneQueueOrTakeEffectAtOnce)
+{
+    struct Case {
+        const char* name;
+        int face, sceneQueue, unattended;
+        size_t queued, atOnce;
+    };
+    const Case kCases[] = {
+        {"no stage", 0, 0, 0, 0, 0},
+        {"a stage without its scenes", 1, 0, 0, 0, 0},
+        {"a watched battle", 1, 1, 0, 2, 0},
+        {"an unattended stretch", 1, 1, 1, 0, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedBattleFace face;
+        face.sceneQueue = c.sceneQueue;
+        ScopedBattleFace scoped(c.face != 0 ? &face : nullptr);
+        Start(0);
+        state->unattendedNow = c.unattended;
+        state->secretPlan[0] = 7;
+        BattleOrder tactic;
+        tactic.kind = kOrderTactic;
+        tactic.arguments[0] = 0;
+        DispatchOrder(tactic);
+        BattleOrder plan;
+        plan.kind = kOrderSecretPlan;
+        plan.arguments[0] = 0;
+        plan.arguments[1] = 7;
+        DispatchOrder(plan);
+        ASSERT_EQ(face.scenes.size(), c.queued);
+        ASSERT_EQ(face.scenesAtOnce.size(), c.atOnce);
+        const std::vector<DirectionRequest>& shown = c.queued != 0 ? face.scenes : face.scenesAtOnce;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].kind, kDirectionSenpou);
+            EXPECT_EQ(shown[0].p[0], 0);
+            EXPECT_EQ(shown[1].kind, kDirectionHisaku);
+            EXPECT_EQ(shown[1].p[0], 0);
+            EXPECT_EQ(shown[1].p[1], 7);
+        } else {
+            EXPECT_NE(state->activePlan[0], -1) << "without the scene the plan starts at once";
+        }
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(BattleOrdersTest, TheWithdrawalQuestionIsTheStagesAndNoStageKeepsTheArmy)
+{
+    InstallBattleQuestion(nullptr);
+    EXPECT_EQ(AskBattleQuestion(5277), 0) << "nobody to ask: the army stays";
+    CScriptedBattleFace face;
+    face.answer = 1;
+    ScopedBattleFace scoped(&face);
+    EXPECT_EQ(AskBattleQuestion(5277), 1);
+    EXPECT_EQ(face.questions, std::vector<int>{5277});
+}
