@@ -19,6 +19,7 @@
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
 
 int InitOrderQueue(BattleOrderQueue* queue, ovgl::IMemoryAllocator* allocator)
 {
@@ -135,15 +136,20 @@ IBattleFace* SceneFace()
     return face != nullptr && face->HasSceneQueue() != 0 ? face : nullptr;
 }
 
-// A full queue drops the scene, as the queue itself says.
-void QueueScene(IBattleFace& face, int kind, int immediate, int32_t p0, int32_t p1)
+// 0 when the queue is full (logged): the caller then carries out the order at once, so the order
+// is not lost with its scene.
+int QueueScene(IBattleFace& face, int kind, int immediate, int32_t p0, int32_t p1)
 {
     DirectionRequest r;
     r.kind = kind;
     r.immediate = immediate;
     r.p[0] = p0;
     r.p[1] = p1;
-    face.QueueScene(r);
+    if (face.QueueScene(r) != 0) {
+        return 1;
+    }
+    LogLine("battle: the scene queue is full, the order takes effect at once\n");
+    return 0;
 }
 
 void ShowNewRoute()
@@ -376,18 +382,18 @@ void HandleTacticOrder(const BattleOrder& o)
 {
     IBattleFace* face = SceneFace();
     const BattleState* s = GetBattleState();
-    if (face == nullptr) {
-        // Without the directions the tactic takes effect at once.
-        if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
-            UseUnitTactic(*u);
-        }
+    if (face != nullptr && (s->unattendedNow != 0 || IsCatchingUp(s))) {
+        // Unattended, the cut-in is applied in the order's own tick.
+        face->RunSceneAtOnce(kDirectionSenpou, o.arguments[0], 0);
         return;
     }
-    // Unattended, the cut-in is applied in the order's own tick.
-    if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        face->RunSceneAtOnce(kDirectionSenpou, o.arguments[0], 0);
-    } else {
-        QueueScene(*face, kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0);
+    if (face != nullptr &&
+        QueueScene(*face, kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0) != 0) {
+        return;
+    }
+    // Without the directions the tactic takes effect at once.
+    if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
+        UseUnitTactic(*u);
     }
 }
 
@@ -399,13 +405,11 @@ void HandleSecretPlanOrder(const BattleOrder& o)
         return;
     }
     IBattleFace* face = SceneFace();
-    if (face == nullptr) {
+    if (face != nullptr && (s->unattendedNow != 0 || IsCatchingUp(s))) {
+        face->RunSceneAtOnce(kDirectionHisaku, side, o.arguments[1]);
+    } else if (face == nullptr || QueueScene(*face, kDirectionHisaku, 0, side, o.arguments[1]) == 0) {
         // Without the directions the plan starts at once.
         StartSecretPlan(side, kPlanStandInDuration);
-    } else if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        face->RunSceneAtOnce(kDirectionHisaku, side, o.arguments[1]);
-    } else {
-        QueueScene(*face, kDirectionHisaku, 0, side, o.arguments[1]);
     }
 }
 

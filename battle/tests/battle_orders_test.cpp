@@ -1082,19 +1082,21 @@ TEST_F(BattleOrdersTest, CutInsGoThroughTheStagesSceneQueueOrTakeEffectAtOnce)
 {
     struct Case {
         const char* name;
-        int face, sceneQueue, unattended;
+        int face, sceneQueue, accept, unattended;
         size_t queued, atOnce;
     };
     const Case kCases[] = {
-        {"no stage", 0, 0, 0, 0, 0},
-        {"a stage without its scenes", 1, 0, 0, 0, 0},
-        {"a watched battle", 1, 1, 0, 2, 0},
-        {"an unattended stretch", 1, 1, 1, 0, 2},
+        {"no stage", 0, 0, 1, 0, 0, 0},
+        {"a stage without its scenes", 1, 0, 1, 0, 0, 0},
+        {"a watched battle", 1, 1, 1, 0, 2, 0},
+        {"a full scene queue", 1, 1, 0, 0, 0, 0},
+        {"an unattended stretch", 1, 1, 1, 1, 0, 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         CScriptedBattleFace face;
         face.sceneQueue = c.sceneQueue;
+        face.accept = c.accept;
         ScopedBattleFace scoped(c.face != 0 ? &face : nullptr);
         Start(0);
         state->unattendedNow = c.unattended;
@@ -1118,7 +1120,7 @@ TEST_F(BattleOrdersTest, CutInsGoThroughTheStagesSceneQueueOrTakeEffectAtOnce)
             EXPECT_EQ(shown[1].p[0], 0);
             EXPECT_EQ(shown[1].p[1], 7);
         } else {
-            EXPECT_NE(state->activePlan[0], -1) << "without the scene the plan starts at once";
+            EXPECT_NE(state->activePlan[0], -1) << "without its scene the plan starts at once";
         }
         ReleaseBattleScene();
     }
