@@ -707,7 +707,8 @@ int BattleFrameStep(int skipTime)
     // it), the map objects placed at the view.
     IBattleFace* face = GetBattleFace();
     if (face != nullptr) {
-        face->FrameBeforeTick(s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0 ? 1 : 0, s->unattendedNow == 0 ? 1 : 0);
+        face->FrameBeforeTick(s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0 ? 1 : 0,
+                              s->unattendedNow == 0 ? 1 : 0);
     }
     BattleTick();
     if (s->unattendedNow == 0) {

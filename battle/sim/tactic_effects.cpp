@@ -6,6 +6,7 @@
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_run.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -15,16 +16,15 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/sim/battle_run.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
-#include "world/person.h"
-#include "world/reference_tables.h"
-#include "world/rules/recruitment.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"

@@ -32,8 +32,14 @@ public:
     }
     void ShowLeaderEffect(const CUnitFormation& unit, int effect, uint32_t, uint32_t flags) override;
     void ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line) override;
-    void ShowEffect(int effect, const FieldPoint&, uint32_t, int tint) override { shownEffects.push_back({effect, tint}); }
-    void ShowTacticMarkers(const CUnitFormation&, const CUnitFormation&, const TacticFacts&) override { ++tacticMarkers; }
+    void ShowEffect(int effect, const FieldPoint&, uint32_t, int tint) override
+    {
+        shownEffects.push_back({effect, tint});
+    }
+    void ShowTacticMarkers(const CUnitFormation&, const CUnitFormation&, const TacticFacts&) override
+    {
+        ++tacticMarkers;
+    }
     void UpdateUnitLooks() override { ++lookUpdates; }
     void SettleUnitLooks() override { ++lookSettles; }
     void RefreshUnitType(CUnitFormation& unit) override;
