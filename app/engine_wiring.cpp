@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/install_hooks.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/direction_manager.h"
 #include "event/event_manager.h"
 #include "game/game.h"

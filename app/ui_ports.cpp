@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "battle/sim/battle_camera.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "event/event_presenter.h"
 #include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/settings_dialog.h"

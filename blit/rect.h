@@ -10,6 +10,12 @@ struct Rect {
     int32_t h = 0;
 };
 
+// A point in the same coordinates.
+struct FieldPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 struct Size {
     int32_t w = 0;
     int32_t h = 0;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "app/install_hooks.h"
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -21,6 +20,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/command_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -11,11 +11,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/stage/command_window.h"
-#include "battle/stage/direction_manager.h"
-#include "battle/stage/simple_directions.h"
-#include "battle/stage/total_info_window.h"
-#include "ui/message/world_messages.h"
+#include "blit/rect.h"
 #include "world/adjust_param.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -24,6 +20,19 @@
 #include "world/rules/recruitment.h"
 
 namespace {
+
+// Without a stage the guidance shows nothing; a full queue drops the scene.
+void QueueGuideScene(int kind, int32_t p0, int32_t p1, int32_t p2)
+{
+    DirectionRequest r;
+    r.kind = kind;
+    r.p[0] = p0;
+    r.p[1] = p1;
+    r.p[2] = p2;
+    if (IBattleFace* face = GetBattleFace()) {
+        face->QueueScene(r);
+    }
+}
 
 constexpr int kFirstSpecialMap = 45;
 constexpr int kLastSpecialMap = 47;
@@ -102,14 +111,41 @@ int ShowAdviceStep(BattleState* s, int step, int guideImage)
     const bool special = s->mapId >= kFirstSpecialMap && s->mapId <= kLastSpecialMap;
     const int id = GetAdviceMessageId(step, s->touchOperation, special ? 1 : 0);
     if (step != kLastMarkOnlyStep - 1 && step != kLastMarkOnlyStep) {
-        PushDirection(GetDirectionManager(), kDirectionMsgAdvice, id, special ? 1 : 0, guideImage);
+        QueueGuideScene(kDirectionMsgAdvice, id, special ? 1 : 0, guideImage);
     }
     return id;
 }
 
+void FormatArmyAddress(const char* name, char* out, int capacity)
+{
+    // A long army name keeps 9 bytes, never half a double-byte character, and gets an ellipsis.
+    char shortened[32] = {};
+    const int length = int(std::strlen(name));
+    if (length < 10) {
+        std::memcpy(shortened, name, size_t(length));
+    } else {
+        int i = 0;
+        while (i < 9) {
+            const uint8_t c = uint8_t(name[i]);
+            const int w = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
+            if (i + w > 9) {
+                break;
+            }
+            i += w;
+        }
+        std::memcpy(shortened, name, size_t(i));
+        std::memcpy(shortened + i, "…", sizeof("…") - 1);
+    }
+    const int n = int(std::strlen(shortened));
+    const int keep = n < capacity - 3 ? n : capacity - 3;
+    std::memcpy(out, shortened, size_t(keep < 0 ? 0 : keep));
+    std::memcpy(out + (keep < 0 ? 0 : keep), "殿", 3); // two bytes and the terminator
+}
+
 const char* FormatAdviceText(const BattleState* s, int messageId, int nameFlag, char* buffer, int capacity)
 {
-    const char* text = GetWorldMessageText(messageId);
+    IBattleFace* face = GetBattleFace();
+    const char* text = face != nullptr ? face->MessageText(messageId) : nullptr;
     if (text == nullptr) {
         return "";
     }
@@ -185,24 +221,31 @@ int PickBattleAdvisor(BattleState* s, int onlyUnitLeaders)
 
 namespace {
 
-DirectionManager* Directions()
-{
-    return GetDirectionManager();
-}
-
 void Wait(int ms)
 {
-    PushDirection(Directions(), kDirectionWait, ms, 0, 0);
+    QueueGuideScene(kDirectionWait, ms, 0, 0);
 }
 
 void Sound(int id)
 {
-    PushDirection(Directions(), kDirection2DSE, id, 0, 0);
+    QueueGuideScene(kDirection2DSE, id, 0, 0);
 }
 
 void EndBlock()
 {
-    PushDirection(Directions(), kDirectionResumption, 0, 0, 0);
+    QueueGuideScene(kDirectionResumption, 0, 0, 0);
+}
+
+void QueueArrow(const int32_t block[kDirectionParams])
+{
+    DirectionRequest r;
+    r.kind = kDirectionEffectArrow;
+    for (int i = 0; i < kDirectionParams; ++i) {
+        r.p[i] = block[i];
+    }
+    if (IBattleFace* face = GetBattleFace()) {
+        face->QueueScene(r);
+    }
 }
 
 // An arrow at a battle position (screen 0) or a screen point (screen 1); nothing off the screen.
@@ -212,7 +255,7 @@ void Arrow(int32_t x, int32_t y, int screen)
         return;
     }
     const int32_t block[kDirectionParams] = {x, y, -1, -1, screen, 1, 0, kArrowMs};
-    PushArrowDirection(Directions(), block);
+    QueueArrow(block);
 }
 
 void ArrowAt(FieldPoint p)
@@ -228,8 +271,10 @@ void ArrowAtPosition(BattlePoint p)
 void CameraTo(BattlePoint p)
 {
     int32_t x = 0, y = 0;
-    PositionCameraPoint(p, &x, &y);
-    PushDirection(Directions(), kDirectionCameraMove, x, y, kCameraMs);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->CameraPointFor(p, &x, &y);
+    }
+    QueueGuideScene(kDirectionCameraMove, x, y, kCameraMs);
 }
 
 bool HeadquartersPosition(int side, BattlePoint* out)
@@ -242,21 +287,18 @@ bool HeadquartersPosition(int side, BattlePoint* out)
     return true;
 }
 
+// (-1, -1) when the anchor's window is not up.
 FieldPoint PlayerAnchor(int anchor)
 {
-    const CBtlCommandWindow* w = GetPlayerCommandWindow();
-    return w != nullptr ? w->GetTutorialAnchor(anchor) : FieldPoint{-1, -1};
+    FieldPoint p{-1, -1};
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr && face->GetTutorialPoint(anchor, &p) != 0 ? p : FieldPoint{-1, -1};
 }
 
 // The totals window's centre and a point in its lower part.
 FieldPoint TotalsAnchor(int lower)
 {
-    const CBtlTotalInfoWindow* w = GetBattleTotalWindow();
-    if (w == nullptr || w->m_w <= 0) {
-        return FieldPoint{-1, -1};
-    }
-    const FieldPoint at = w->GetAbsolutePosition();
-    return FieldPoint{at.x + w->m_w / 2, at.y + (lower != 0 ? w->m_h * 3 / 4 : w->m_h / 4)};
+    return PlayerAnchor(lower != 0 ? kAnchorTotalsLower : kAnchorTotals);
 }
 
 CUnitFormation* FirstUnitOfSide(int side)
@@ -315,17 +357,16 @@ void RunTacticGuidance(BattleState* s)
     if (IsAdviceStepDue(s, 6) == 0) {
         return;
     }
-    const FieldPoint tab = PlayerAnchor(CBtlCommandWindow::kAnchorFirstFace);
-    const CBtlCommandWindow* w = GetPlayerCommandWindow();
-    if (tab.x >= 0 && w != nullptr) {
+    const FieldPoint tab = PlayerAnchor(kAnchorFirstFace);
+    FieldPoint second{-1, -1};
+    IBattleFace* face = GetBattleFace();
+    if (tab.x >= 0 && face != nullptr && face->GetTutorialPoint(kAnchorSecondSlot, &second) != 0) {
         // The first two slots of the page.
-        const FieldPoint second = w->GetSlotPosition(1);
-        const FieldPoint at = w->GetAbsolutePosition();
-        const int32_t block[kDirectionParams] = {tab.x, tab.y, at.x + second.x + 40, at.y + second.y + 40, 3, 1, 0, kArrowMs};
-        PushArrowDirection(Directions(), block);
+        const int32_t block[kDirectionParams] = {tab.x, tab.y, second.x, second.y, 3, 1, 0, kArrowMs};
+        QueueArrow(block);
     }
     ShowAdviceStep(s, 6, -1);
-    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorPlan));
+    ArrowAt(PlayerAnchor(kAnchorPlan));
     ShowAdviceStep(s, 9, -1);
     ShowAdviceStep(s, 11, 31);
     ShowAdviceStep(s, 27, 32);
@@ -351,10 +392,10 @@ void RunPlanReadyGuidance(BattleState* s)
     if (IsAdviceStepDue(s, 16) == 0) {
         return;
     }
-    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorGauge));
+    ArrowAt(PlayerAnchor(kAnchorGauge));
     Sound(kGuideSound);
     ShowAdviceStep(s, 16, -1);
-    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorPlan));
+    ArrowAt(PlayerAnchor(kAnchorPlan));
     Sound(kGuideSound);
     ShowAdviceStep(s, 17, -1);
     EndBlock();
@@ -366,12 +407,12 @@ void RunSelectionHelpGuidance(BattleState* s)
         return;
     }
     ShowAdviceStep(s, 18, -1);
-    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorFirstFace));
+    ArrowAt(PlayerAnchor(kAnchorFirstFace));
     ShowAdviceStep(s, 19, -1);
     ShowAdviceStep(s, 39, -1);
     ShowAdviceStep(s, 40, -1);
     ShowAdviceStep(s, 20, -1);
-    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorFirstTab));
+    ArrowAt(PlayerAnchor(kAnchorFirstTab));
     ShowAdviceStep(s, 41, -1);
     EndBlock();
 }
@@ -501,8 +542,10 @@ void RunLeaderOnlyGuidance(BattleState* s, BattlePoint unit)
         return;
     }
     int32_t x = 0, y = 0;
-    PositionCameraPoint(unit, &x, &y);
-    PushDirection(Directions(), kDirectionCameraMove, x, y, kLeaderOnlyCameraMs);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->CameraPointFor(unit, &x, &y);
+    }
+    QueueGuideScene(kDirectionCameraMove, x, y, kLeaderOnlyCameraMs);
     Sound(kGuideSound);
     ShowAdviceStep(s, 12, -1);
     EndBlock();
@@ -519,7 +562,7 @@ void RunAfterDirectionGuidance(BattleState* s)
         return;
     }
     if (GetBattleTallies().mainArmyWithdrew == 0) {
-        const FieldPoint delegation = PlayerAnchor(CBtlCommandWindow::kAnchorDelegation);
+        const FieldPoint delegation = PlayerAnchor(kAnchorDelegation);
         RunCommandWindowGuidance(s, delegation.x, delegation.y);
         RunCaptureGuidance(s);
     }

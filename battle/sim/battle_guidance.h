@@ -20,6 +20,8 @@ int IsAdviceStepDue(const BattleState* state, int step);
 // The text of an advice message; with the army address (maps 45 to 47) its first "%s" names the
 // player's army ("…殿"). Returns the buffer or the message's own text; "" without one.
 const char* FormatAdviceText(const BattleState* state, int messageId, int nameFlag, char* buffer, int capacity);
+// The player's army as the advice names it: "%s殿", a name of 10 bytes or more cut to 9 and "…".
+void FormatArmyAddress(const char* name, char* out, int capacity);
 // 1 when guidance may run at all: a sample battle, not online, the tutorial switch on.
 int IsGuidanceOn(const BattleState* state);
 

@@ -2,9 +2,8 @@
 
 #include <climits>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_hud.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/duel_rules.h"
@@ -17,10 +16,10 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
-#include "battle/stage/direction_manager.h"
 #include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
 
 int InitOrderQueue(BattleOrderQueue* queue, ovgl::IMemoryAllocator* allocator)
 {
@@ -130,6 +129,36 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
 
 namespace {
 
+// The face, when its stage has the scene queue.
+IBattleFace* SceneFace()
+{
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr && face->HasSceneQueue() != 0 ? face : nullptr;
+}
+
+// 0 when the queue is full (logged): the caller then carries out the order at once, so the order
+// is not lost with its scene.
+int QueueScene(IBattleFace& face, int kind, int immediate, int32_t p0, int32_t p1)
+{
+    DirectionRequest r;
+    r.kind = kind;
+    r.immediate = immediate;
+    r.p[0] = p0;
+    r.p[1] = p1;
+    if (face.QueueScene(r) != 0) {
+        return 1;
+    }
+    LogLine("battle: the scene queue is full, the order takes effect at once\n");
+    return 0;
+}
+
+void ShowNewRoute()
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ResetRouteArrows();
+    }
+}
+
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kRegionUnconnected = 255;
 
@@ -229,7 +258,7 @@ void HandleMove(const BattleOrder& o, int ai)
         RestartActionStates(u); // a unit waiting at home sorties
     }
     if (selectedOrdered) {
-        ResetRouteArrows(); // the new route shows at once
+        ShowNewRoute(); // the new route shows at once
     }
 }
 
@@ -276,7 +305,7 @@ void HandleAttack(const BattleOrder& o, int ai)
         RestartActionStates(u);
     }
     if (selectedOrdered) {
-        ResetRouteArrows();
+        ShowNewRoute();
     }
 }
 
@@ -351,20 +380,20 @@ bool IsCatchingUp(const BattleState* s)
 
 void HandleTacticOrder(const BattleOrder& o)
 {
-    DirectionManager* directions = GetDirectionManager();
+    IBattleFace* face = SceneFace();
     const BattleState* s = GetBattleState();
-    if (directions == nullptr) {
-        // Without the directions the tactic takes effect at once.
-        if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
-            UseUnitTactic(*u);
-        }
+    if (face != nullptr && (s->unattendedNow != 0 || IsCatchingUp(s))) {
+        // Unattended, the cut-in is applied in the order's own tick.
+        face->RunSceneAtOnce(kDirectionSenpou, o.arguments[0], 0);
         return;
     }
-    // Unattended, the cut-in is applied in the order's own tick.
-    if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        RunDirectionAtOnce(kDirectionSenpou, directions, o.arguments[0], 0);
-    } else {
-        QueueDirection(kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0, 0);
+    if (face != nullptr &&
+        QueueScene(*face, kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0) != 0) {
+        return;
+    }
+    // Without the directions the tactic takes effect at once.
+    if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
+        UseUnitTactic(*u);
     }
 }
 
@@ -375,14 +404,12 @@ void HandleSecretPlanOrder(const BattleOrder& o)
     if (unsigned(side) > 1u || o.arguments[1] != s->secretPlan[side]) {
         return;
     }
-    DirectionManager* directions = GetDirectionManager();
-    if (directions == nullptr) {
+    IBattleFace* face = SceneFace();
+    if (face != nullptr && (s->unattendedNow != 0 || IsCatchingUp(s))) {
+        face->RunSceneAtOnce(kDirectionHisaku, side, o.arguments[1]);
+    } else if (face == nullptr || QueueScene(*face, kDirectionHisaku, 0, side, o.arguments[1]) == 0) {
         // Without the directions the plan starts at once.
         StartSecretPlan(side, kPlanStandInDuration);
-    } else if (s->unattendedNow != 0 || IsCatchingUp(s)) {
-        RunDirectionAtOnce(kDirectionHisaku, directions, side, o.arguments[1]);
-    } else {
-        PushDirection(directions, kDirectionHisaku, side, o.arguments[1], 0);
     }
 }
 

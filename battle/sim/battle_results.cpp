@@ -3,19 +3,18 @@
 #include <cstdio>
 
 #include "battle/sim/action_states.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_objects.h"
-#include "battle/sim/tactic_effects.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
-#include "ui/message/message_request.h"
-#include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/gunzei.h"
@@ -66,9 +65,11 @@ CForce* ArmyForce(const int* armyIds, int slot)
     return force != nullptr && force->IsValid() ? force : nullptr;
 }
 
-void ShowOnMessageWindow(int, const char* text)
+void ShowOnMessageWindow(int id, CObject* first, CObject* second)
 {
-    ShowMessage(text, nullptr, 1, 0);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowBattleMessage(id, first, second);
+    }
 }
 
 BattleNotice s_notice = &ShowOnMessageWindow;
@@ -76,12 +77,7 @@ BattleNotice s_notice = &ShowOnMessageWindow;
 // The message with its two arguments (either may be none).
 void ShowResultMessage(int id, CObject* first, CObject* second)
 {
-    MessageRequest request;
-    MakeMessageRequest(id, &request);
-    SetMessageObjectArg(first, 0, &request);
-    SetMessageObjectArg(second, 1, &request);
-    const char* text = GetMessageText(&request);
-    s_notice(id, text != nullptr ? text : "");
+    s_notice(id, first, second);
 }
 
 int BattleCityIndex(const int* armyIds)

@@ -9,9 +9,11 @@ void SetEntryButaiId(int entry, int unitId);
 int GetEntryButaiId(int entry);
 void ResetEntryButaiIds();
 
-// The messages of the battle's outcome (the leaders' fates, the routed and the victors); the default
-// shows them in the message window, tests install their own.
-using BattleNotice = void (*)(int messageId, const char* text);
+// The messages of the battle's outcome (the leaders' fates, the routed and the victors) with their
+// two arguments (either may be none); the default shows them through the battle's face in the
+// message window, tests install their own.
+class CObject;
+using BattleNotice = void (*)(int messageId, CObject* first, CObject* second);
 void InstallBattleNotice(BattleNotice show); // none: the message window
 
 // A leader who leaves the field (forced out) meets his fate: captured, killed or escaped, with the

@@ -5,13 +5,11 @@
 #include <cstring>
 
 #include "battle/sim/ai/battle_ai.h"
-#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -22,28 +20,20 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
-#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/stage/battle_windows.h"
-#include "battle/stage/command_window.h"
-#include "battle/stage/council_scene.h"
-#include "battle/stage/direction_manager.h"
-#include "battle/stage/map_war_effects.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "game/game.h"
-#include "game/game_options.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "ui/view/view_input.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/sound_front.h"
-#include "ui/widget/loading_view.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -57,6 +47,9 @@
 #include "world/reference_tables.h"
 
 namespace {
+
+// The face whose stage the running battle set up.
+IBattleFace* s_stageFace = nullptr;
 
 int s_replayIndex = 0;
 bool s_mapLoaded = false;
@@ -312,13 +305,14 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     state->thirdHeap = thirdHeap;
     // A watched battle loads its map behind the loading screen.
     const bool attended = state->unattendedNow == 0;
-    if (attended) {
-        ShowLoadingScreen();
+    IBattleFace* face = GetBattleFace();
+    if (attended && face != nullptr) {
+        face->ShowLoadingScreen(1);
     }
     UpdateMapObjectFacts(state); // the objects are made for this battle's mode, not the last one's
     LoadBattleField(*setup, mapHeap, attended ? 1 : 0);
-    if (attended) {
-        HideLoadingScreen();
+    if (attended && face != nullptr) {
+        face->ShowLoadingScreen(0);
     }
     SetGateDurabilities(*setup, state->sampleFlag);
     // The formation tables are read once and kept for the run.
@@ -349,17 +343,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (const uint8_t* block = GetBattleOnline()->GetNameBlock()) {
         std::copy(block, block + state->onlineNameBlock.size(), state->onlineNameBlock.begin());
     }
-    ResetBattleCamera();
-    SetCameraZoom(state->viewMode);
-    CentreCameraOnHeadquarters();
-    BindDirectionsToHeap(mapHeap);
-    if (state->unattendedNow == 0) {
-        CreateBattleWindows();      // without them the battle runs on the keyboard alone
-        CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
-        AttachViewSprite(mapHeap);  // without room for it the battle is seen undarkened
-        SetViewSpriteScale(state->viewMode);
-    } else {
-        CreateUnattendedBattleWindows(); // the minimap inside the map war panel
+    if (face != nullptr) {
+        s_stageFace = face->SetUpStage(mapHeap, state->unattendedNow == 0 ? 1 : 0) != 0 ? face : nullptr;
     }
     // Until the opening direction ends the player gives no orders.
     state->notStarted = 1;
@@ -371,10 +356,11 @@ void ReleaseBattleScene()
     // What the player set in this battle is there for the next one.
     SaveBattleOptions(GetBattleState());
     ResumeBgm(); // never left held past the battle
-    ReleaseDirections();
-    ReleaseBattleWindows();
-    DetachViewSprite();
-    ReleaseBattleLooks(); // before the units and the map its sprites show
+    // The stage that was set up is released, even when another face was installed meanwhile.
+    if (IBattleFace* face = s_stageFace != nullptr ? s_stageFace : GetBattleFace()) {
+        face->ReleaseStage(); // before the units and the map its sprites show
+    }
+    s_stageFace = nullptr;
     ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
@@ -397,14 +383,16 @@ void RunBattleUnattended(int switched)
     BattleState* state = GetBattleState();
     const int wasUnattended = state->unattendedNow;
     state->unattendedNow = 1;
-    SetBattleInputEnabled(0);
+    IBattleFace* face = GetBattleFace();
+    if (face != nullptr) {
+        face->SetInputEnabled(0);
+    }
     state->paused = 0;
     int ticks = 0;
     // 100 ms of battle time a tick, one tick each 3 ms of the clock (at once while the player
     // hurries, on every pass after a switch); the time limit bounds the loop.
     while ((state->flags & kBattleEnded) == 0) {
-        // Held now: a press since the last look alone (bit 0) does not hurry.
-        const bool hurry = IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0 || IsAnyKeyDown() != 0;
+        const bool hurry = face != nullptr && face->IsHurried() != 0;
         if (switched == 0) {
             const uint32_t now = host::TimeGetTime();
             if (now - state->lastFrameTime <= (hurry ? 0u : 3u)) {
@@ -417,10 +405,10 @@ void RunBattleUnattended(int switched)
         RunOneUnattendedTick(state);
         const int winner = state->sideWon[1] != 0 ? 1 : (state->sideWon[0] != 0 ? 0 : -1);
         if ((ticks++ % (switched != 0 || hurry ? 100 : 25)) == 0 || winner >= 0) {
-            if (switched == 0) {
-                UpdateUnattendedProgress(winner);
-            } else {
-                StepLoadingScreen(); // the battle switched to automatic runs behind the loading screen
+            if (face != nullptr && switched == 0) {
+                face->ShowUnattendedProgress(winner);
+            } else if (face != nullptr) {
+                face->StepLoadingScreen(); // the battle switched to automatic runs behind the loading screen
             }
         }
         if (state->tickCount > 20'000) {
@@ -433,7 +421,9 @@ void RunBattleUnattended(int switched)
     }
     state->unattendedNow = wasUnattended;
     state->onlineStopFlag = 0;
-    SetBattleInputEnabled(1);
+    if (face != nullptr) {
+        face->SetInputEnabled(1);
+    }
     ResetBattleClocks(state);
 }
 
@@ -460,13 +450,11 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         return 0;
     }
     state->councilValue = 0;
-    if (unattended == 0 && playerArmy != -1) {
+    IBattleFace* face = GetBattleFace();
+    if (unattended == 0 && playerArmy != -1 && face != nullptr) {
         int32_t plans[2] = {setup->GetSecretPlan(0), setup->GetSecretPlan(1)};
         int32_t preset = 0;
-        // The council stands over the battlefield: nothing of it is darkened meanwhile.
-        SetViewSpriteEnabled(0);
-        const int councilled = RunWarCouncil(GetBattleSceneManager(), plans, matchRecord, &preset);
-        SetViewSpriteEnabled(1);
+        const int councilled = face->RunWarCouncil(plans, matchRecord, &preset);
         if (councilled == 0) {
             ReleaseBattleScene();
             return 0; // called off in the council
@@ -477,8 +465,9 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         }
         state->councilValue = preset;
     }
-    GiveCommandWindowsPlans();
-    ResetDirectionQueue();
+    if (face != nullptr) {
+        face->BeginBattleScenes();
+    }
     if (unattended == 0) {
         QueueBattleOpening(state);
         StartTutorialGuidance(state);
@@ -486,9 +475,13 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     SettleBattleView(state);
     ResetBattleClocks(state);
     if (unattended != 0) {
-        BeginUnattendedBattle(setup);
+        if (face != nullptr) {
+            face->BeginUnattendedBattle(*setup);
+        }
         RunBattleUnattended(0);
-        EndUnattendedBattle();
+        if (face != nullptr) {
+            face->EndUnattendedBattle();
+        }
     } else {
         while (BattleFrameStep(0) != 0) {
             if (FrameStep() != 0) {
@@ -498,9 +491,13 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
                 // Switched to automatic: the rest is fought at once behind the loading screen.
                 StopBattleSounds(GetBattleSoundManager());
                 StopAllSoundChannels(500);
-                ShowLoadingScreen();
+                if (face != nullptr) {
+                    face->ShowLoadingScreen(1);
+                }
                 RunBattleUnattended(1);
-                HideLoadingScreen();
+                if (face != nullptr) {
+                    face->ShowLoadingScreen(0);
+                }
                 break;
             }
         }
@@ -518,26 +515,8 @@ void QueueBattleOpening(const BattleState* state)
 {
     const int view = GetViewingSide(state);
     const int side = view == 1 ? 1 : 0; // a viewer of neither side watches from the attacker's
-    DirectionManager* m = GetDirectionManager();
-    if (m == nullptr) {
-        return;
-    }
-    const int before = m->count;
-    if (state->mode == kBattleModeArmy) {
-        PushOpeningForPerson(state->setup != nullptr ? state->setup->GetCommander(side) : -1, side);
-    } else {
-        // Online and sample battles are led by cards and guests, not by the world's persons.
-        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-            const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
-            if (u->IsInUse()) {
-                PushOpeningForUnit(u->slot);
-                break;
-            }
-        }
-    }
-    if (m->count == before) {
-        // Nobody to show: the bare opening still begins the battle (commands wait for its end).
-        PushDirection(m, kDirectionOpening, -1, -1, side);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->QueueOpening(side);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
-#include "battle/sim/soldier_figures.h"
+#include "battle/sim/map/screen_place.h"
 #include "battle/sim/unit_formation.h"
 #include "host/clock.h"
 #include "sound/sound_front.h"

@@ -2,13 +2,9 @@
 
 #include <climits>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_hud.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -16,30 +12,24 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/secret_plans.h"
-#include "battle/sim/sight_overlay.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
-#include "battle/stage/battle_windows.h"
-#include "battle/stage/command_window.h"
-#include "battle/stage/direction_manager.h"
-#include "battle/stage/minimap_window.h"
-#include "battle/stage/tactic_banner.h"
-#include "battle/stage/total_info_window.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "host/clock.h"
+#include "platform/main_window.h"
 #include "sound/sound_front.h"
-#include "ui/sprite/effect_anime.h"
-#include "ui/view/display_manager.h"
-#include "ui/view/view.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
+#include "world/record_bits.h"
 
 namespace {
 
 BattleState s_state;
+int s_singleCombatMarker = 0;
 ovgl::IMemoryAllocator* s_battleHeap = nullptr;
 
 enum : int {
@@ -47,6 +37,14 @@ enum : int {
     kParamGaugeGain = 162,
     kParamPointGaugePeriod = 163,
     kParamPointGaugeGain = 164,
+};
+
+enum : int {
+    kTrackDefending = 20,
+    kTrackCityBase = 14,
+    kTrackPlanBranch9 = 38,
+    kTrackPlanBranch7 = 39,
+    kFirstSpecialMap = 45,
 };
 
 constexpr int32_t kTimeLimitArmy = 900'000;
@@ -150,6 +148,26 @@ bool MainArmyRouted(int side)
     return true;
 }
 
+// The scene queue as the face shows it; none without a stage.
+int AreScenesPending()
+{
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr ? face->AreScenesPending() : 0;
+}
+
+int RunningSceneKind()
+{
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr ? face->RunningSceneKind() : -1;
+}
+
+void RefreshSpeedButtons()
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->RefreshSpeedButtons();
+    }
+}
+
 // Without the result directions the decided battle ends at once.
 void DecideBattle(BattleState* s, bool win0, bool win1, int reason)
 {
@@ -168,7 +186,8 @@ void DecideBattle(BattleState* s, bool win0, bool win1, int reason)
     }
     s->resultQueued = 1;
     // The result direction ends the battle; without the directions it ends now.
-    if (PushBattleResultDirections(win0 ? 0 : (win1 ? 1 : -1), reason) == 0) {
+    IBattleFace* face = GetBattleFace();
+    if (face == nullptr || face->QueueResultScenes(win0 ? 0 : (win1 ? 1 : -1), reason) == 0) {
         // The fates met in the last tick still count in the results.
         FinishPendingScenes();
         s->flags |= kBattleEnded;
@@ -212,21 +231,21 @@ void RunEndChecks(BattleState* s)
 // with it, while a pause the player had stays.
 void TakeDirectionPause(BattleState* s, int wasRunning)
 {
-    const bool holds = GetRunningDirectionKind() >= 0;
+    const bool holds = RunningSceneKind() >= 0;
     if (!holds) {
-        if (wasRunning != 0 && AreDirectionsPending() == 0) {
+        if (wasRunning != 0 && AreScenesPending() == 0) {
             if (s->pauseOwnedByPlayer == 0) {
                 s->paused = 0;
                 s->pauseOwnedByPlayer = 1;
             }
-            GetBattleTotalWindow()->RefreshSpeedButtons();
+            RefreshSpeedButtons();
         }
     } else if (s->paused == 0 && s->pauseRequest == 0) {
         s->paused = 1;
         s->pauseOwnedByPlayer = 0;
-        GetBattleTotalWindow()->RefreshSpeedButtons();
+        RefreshSpeedButtons();
     }
-    s->directionRunning = holds || AreDirectionsPending() != 0 ? 1 : 0;
+    s->directionRunning = holds || AreScenesPending() != 0 ? 1 : 0;
 }
 
 bool PlayerUnitSelected(const BattleState* s)
@@ -273,7 +292,7 @@ void StepAutoPause(BattleState* s)
     if (s->paused == 0 && s->pauseRequest == 0) {
         ResumeBgm();
     }
-    GetBattleTotalWindow()->RefreshSpeedButtons();
+    RefreshSpeedButtons();
 }
 
 } // namespace
@@ -297,10 +316,14 @@ void UpdateMapObjectFacts(const BattleState* s)
     f.sideCategory[1] = s->armyCategories[2];
     // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
     const BattleMapView& view = GetBattleMapView();
-    const CQorvuDisplayManager* display = GetDisplayManager();
-    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
-    f.viewHeight =
-        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
+    int32_t clientWidth = f.viewWidth;
+    int32_t clientHeight = f.viewHeight;
+    if (IBattleFace* face = GetBattleFace(); face == nullptr || face->GetClientSize(&clientWidth, &clientHeight) == 0) {
+        clientWidth = f.viewWidth;
+        clientHeight = f.viewHeight;
+    }
+    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : clientWidth;
+    f.viewHeight = view.viewHeight > 0 ? view.viewHeight : clientHeight;
 }
 
 BattleState* GetBattleState()
@@ -323,7 +346,9 @@ void ResetBattleState(BattleState* state)
     *state = BattleState();
     ResetBattleScenes();
     s_battleHeap = nullptr;
-    GetBattlePointer() = BattlePointer(); // nothing held over from the last battle
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ResetPointer(); // nothing held over from the last battle
+    }
 }
 
 int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
@@ -359,6 +384,58 @@ int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unat
     s->armyCategories[2] = view == 1 ? 0 : 2;
     s->armyCategories[3] = view == 1 ? 1 : 3;
     return 1;
+}
+
+int IsBattleInputBlocked(const BattleState* s)
+{
+    // While another program has the desktop, what reaches the battle is not the player's doing.
+    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || GetAppActive() == 0 ||
+                   s->modalFlag != 0
+               ? 1
+               : 0;
+}
+
+int IsPlayerCommandBlocked(const BattleState* s)
+{
+    return IsBattleInputBlocked(s) != 0 || s->notStarted != 0 || s->playerArmy < 0 ? 1 : 0;
+}
+
+void SwitchBattleToAutomatic(BattleState* s)
+{
+    s->automatic = 1;
+    s->unattendedNow = 1;
+    GetBattleTallies().switchedToAutomatic = 1;
+}
+
+int ChooseBattleBgm(const BattleState* s)
+{
+    if (s->musicBranchKey == 9) {
+        return kTrackPlanBranch9;
+    }
+    if (s->musicBranchKey == 7) {
+        return kTrackPlanBranch7;
+    }
+    if (GetViewingSide(s) == 1) {
+        return kTrackDefending;
+    }
+    if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
+        return 15 + 2 * (s->mapId - kFirstSpecialMap);
+    }
+    if (const CCity* city = FindBattleMapCity(s->mapId)) {
+        const int k = city->GetRegion();
+        return kTrackCityBase + (k > 5 ? 5 : k);
+    }
+    return kTrackCityBase;
+}
+
+void SetSingleCombatMarker(int value)
+{
+    s_singleCombatMarker = value;
+}
+
+int GetSingleCombatMarker()
+{
+    return s_singleCombatMarker;
 }
 
 int IsDuelGateOpen(const BattleState* s)
@@ -400,13 +477,8 @@ void ApplyBattleOptions(BattleState* s)
     s->speed = army ? MinInt(MaxInt(options.GetBattleSpeedSetting(), 0), 2) : 0;
     s->messageSpeed = MinInt(MaxInt(options.GetMessageSpeedSetting(), 0), 2);
     s->touchOperation = options.GetInt(kOptOperationType) == 1 ? 1 : 0;
-    if (CQorvuDisplayManager* display = GetDisplayManager()) {
-        uint32_t& flags = display->InputFlags();
-        const uint32_t wanted = s->touchOperation != 0 ? InputFlagBits::kTouchWindow : 0u;
-        if ((flags & InputFlagBits::kTouchWindow) != wanted) {
-            flags = (flags & ~InputFlagBits::kTouchWindow) | wanted;
-            display->ApplyTouchRegistration();
-        }
+    if (IBattleFace* face = GetBattleFace()) {
+        face->SetTouchOperation(s->touchOperation);
     }
     // The advisor explains the sample battle while the battle commentary option is on.
     s->tutorialSwitch = s->sampleFlag != 0 && options.GetBattleCommentarySetting() != 0 ? 1 : 0;
@@ -415,7 +487,7 @@ void ApplyBattleOptions(BattleState* s)
 void ApplyBattleOptionsAndRefresh(BattleState* s)
 {
     ApplyBattleOptions(s);
-    GetBattleTotalWindow()->RefreshSpeedButtons();
+    RefreshSpeedButtons();
 }
 
 int SaveBattleOptions(const BattleState* s)
@@ -460,7 +532,7 @@ void TogglePause(BattleState* s)
     if (s->pauseRequest == 0) {
         ResumeBgm();
     }
-    GetBattleTotalWindow()->RefreshSpeedButtons();
+    RefreshSpeedButtons();
     s->pausePictureFlag = s->pauseRequest;
 }
 
@@ -546,12 +618,12 @@ void BattleTick()
     // direction counted no tick, so its units do not tick either.
     const int wasRunning = s->directionRunning;
     RunUnshownSceneRules();
-    if (AreDirectionsPending() != 0) {
-        RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
+    if (AreScenesPending() != 0) {
+        GetBattleFace()->RunScenes(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
         if (s->unattendedNow == 0) {
             TakeDirectionPause(s, wasRunning);
         }
-        if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
+        if (AreScenesPending() != 0 || (s->flags & kBattleEnded) != 0 || s->unattendedNow == 0) {
             UpdateUnitsFrame(GetBattleUnitManager());
             return;
         }
@@ -567,9 +639,8 @@ void BattleTick()
         TickSecretPlans(s);
         if (s->playerArmy != 0 && s->playerArmy != 10) {
             // The side's plan is the main army's to use; the player leads no main army.
-            CBtlCommandWindow* w = GetBattleCommandWindow(GetViewingSide(s) & 1);
-            if (w != nullptr && w->m_allocator != nullptr) {
-                w->SetPlanButtonEnabled(0);
+            if (IBattleFace* face = GetBattleFace()) {
+                face->DisablePlanButton(GetViewingSide(s) & 1);
             }
         }
         s->timeLeft -= 100;
@@ -614,7 +685,7 @@ int BattleFrameStep(int skipTime)
             }
         }
         // The time a direction holds the scene is not battle time.
-        if (s->paused == 0 && !stalled && AreDirectionsPending() == 0) {
+        if (s->paused == 0 && !stalled && AreScenesPending() == 0) {
             if (s->tickDue != 0) {
                 // The remainder carries in scaled units.
                 s->lastTickTime = now - (scaled % 100u);
@@ -634,51 +705,34 @@ int BattleFrameStep(int skipTime)
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
     // Before the tick: the cursor at the screen's edge, the camera's step (the map view follows
     // it), the map objects placed at the view.
-    BattleCamera& camera = GetBattleCamera();
-    const int32_t cameraX = camera.x;
-    const int32_t cameraY = camera.y;
-    if (s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0) {
-        ScrollCameraByMouse(s->frameTime, 0, 0);
-    }
-    StepBattleCamera(s->frameTime);
-    camera.dx = camera.x - cameraX;
-    camera.dy = camera.y - cameraY;
-    PlaceBattleObjectLooks();
-    if (s->unattendedNow == 0) {
-        // The camp, fort or gate under the pointer ((-1, -1) when it cannot be read: none).
-        const FieldPoint cursor = GetCursorClientPos();
-        UpdateHoveredRecord(BattlePoint{cursor.x, cursor.y});
+    IBattleFace* face = GetBattleFace();
+    if (face != nullptr) {
+        face->FrameBeforeTick(s->unattendedNow == 0 && IsBattleInputBlocked(s) == 0 ? 1 : 0,
+                              s->unattendedNow == 0 ? 1 : 0);
     }
     BattleTick();
     if (s->unattendedNow == 0) {
-        UpdateBattlePointer(s);
-        UpdateBattleCursor(s);
-        ShowRouteArrows(s, s->frameTime);
-        // Effects stand on the map: this frame's scroll carries them along. After the tick, so
-        // the strikes, markers and projectiles it started play from this frame.
-        StepBattleProjectiles();
-        UpdateEffectAnimes(camera.dx, MaxInt(s->frameTime, 0), camera.dy);
-        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
-        if (s->automatic == 0) {
-            UpdateViewSprite();
+        if (face != nullptr) {
+            face->FrameAfterTick();
         }
-        UpdateSelectionRect();
-        UpdateBattleMusic(s);
         UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
     }
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
         s->paused = 1;
-        GetBattleTotalWindow()->RefreshSpeedButtons();
+        RefreshSpeedButtons();
     }
     if (s->unattendedNow == 0) {
         // The HUD shows the tick's outcome and the pause; the command windows live in battle time.
-        RefreshBattleWindows(s->frameTime, MaxInt(s->worldFrameTime, 0));
-        UpdateBattleHudGauges();
+        if (face != nullptr) {
+            face->RefreshWindows(s->frameTime, MaxInt(s->worldFrameTime, 0));
+        }
     }
     if ((s->flags & kBattleEnded) != 0) {
         // The surrender question has nothing left to ask about.
-        GetBattleMiniMapWindow()->EndQuestion();
+        if (face != nullptr) {
+            face->EndSurrenderQuestion();
+        }
         return 0;
     }
     return 1;

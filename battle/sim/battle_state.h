@@ -124,6 +124,15 @@ void ResetBattleState(BattleState* state);
 int InitBattleState(BattleState* state, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
                     int playerSide, int sampleFlag);
 int GetViewingSide(const BattleState* state);
+// Nothing the pointer or the keys do reaches the battle (a direction, an unattended stretch, a
+// single combat, a modal window, or another program has the desktop).
+int IsBattleInputBlocked(const BattleState* state);
+int IsPlayerCommandBlocked(const BattleState* state);
+void SwitchBattleToAutomatic(BattleState* state);
+// Music track of the battle (0-41).
+int ChooseBattleBgm(const BattleState* state);
+void SetSingleCombatMarker(int value);
+int GetSingleCombatMarker();
 // A new challenge may be put: no duel pending or fought, and no cooldown running.
 int IsDuelGateOpen(const BattleState* state);
 // A challenge came to nothing: the gate opens again once the cooldown has run.

@@ -2,22 +2,17 @@
 
 #include <cstring>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_results.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/stage/battle_windows.h"
-#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
-#include "ui/message/message_request.h"
-#include "ui/message/world_messages.h"
-#include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/person.h"
@@ -45,14 +40,22 @@ enum : int {
 
 constexpr uint32_t kUnitRecalled = 0x2000;
 
+// Without a stage nobody is asked: the army stays.
 int AskOnMessageWindow(int messageId)
 {
-    const char* text = GetWorldMessageText(messageId);
-    return AskYesNo(text != nullptr ? text : "");
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr ? face->AskYesNo(messageId) : 0;
+}
+
+void SpeakOnMessageWindow(const CPerson* speaker, const char* text)
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowPersonMessage(speaker, text);
+    }
 }
 
 BattleQuestion s_ask = &AskOnMessageWindow;
-BattleSpeech s_speak = &ShowPersonMessage;
+BattleSpeech s_speak = &SpeakOnMessageWindow;
 
 bool IsOnline(const BattleState* s)
 {
@@ -74,7 +77,8 @@ void OtherSideWins(BattleState* s, int side, int reason)
         s->endReason = reason;
     }
     s->resultQueued = 1;
-    if (PushBattleResultDirections(1 - side, reason) == 0) {
+    IBattleFace* face = GetBattleFace();
+    if (face == nullptr || face->QueueResultScenes(1 - side, reason) == 0) {
         s->flags |= kBattleEnded;
     }
     s->flagsCopy = s->flags;
@@ -134,12 +138,17 @@ int MainArmyQuestion(const BattleState* s, int side)
 // battle's pause says.
 bool AskWithdrawal(BattleState* s, int messageId)
 {
-    HoldPausePicture(1);
+    IBattleFace* face = GetBattleFace();
+    if (face != nullptr) {
+        face->HoldPausePicture(1);
+    }
     const bool yes = AskBattleQuestion(messageId) != 0;
     if (yes) {
         s->pausePictureFlag = 0; // the battle is given up: the picture stays away
     }
-    HoldPausePicture(0);
+    if (face != nullptr) {
+        face->HoldPausePicture(0);
+    }
     return yes;
 }
 
@@ -158,12 +167,8 @@ void ShowWithdrawAdvice(BattleState* s)
     const char* text = nullptr;
     if (special) {
         text = FormatAdviceText(s, id, 1, buffer, int(sizeof(buffer)));
-    } else {
-        MessageRequest request;
-        MakeMessageRequest(id, &request);
-        SetMessageObjectArg(advisor, 0, &request);
-        SetMessageObjectArg(s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr, 1, &request);
-        text = GetMessageText(&request);
+    } else if (IBattleFace* face = GetBattleFace()) {
+        text = face->FormatMessageText(id, advisor, s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr);
     }
     s_speak(advisor, text != nullptr ? text : "");
 }
@@ -177,7 +182,7 @@ void InstallBattleQuestion(BattleQuestion ask)
 
 void InstallBattleSpeech(BattleSpeech speak)
 {
-    s_speak = speak != nullptr ? speak : &ShowPersonMessage;
+    s_speak = speak != nullptr ? speak : &SpeakOnMessageWindow;
 }
 
 int AskBattleQuestion(int messageId)

@@ -6,7 +6,7 @@
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_looks.h"
+#include "battle/sim/battle_run.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -16,16 +16,15 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
-#include "battle/sim/battle_run.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
-#include "world/person.h"
-#include "world/reference_tables.h"
-#include "world/rules/recruitment.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 
@@ -224,7 +223,9 @@ void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int ta
     if (!f.everyTick) {
         ApplyTacticAmount(tactic, t, s);
     }
-    ShowTacticMarkers(t, s, f);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowTacticMarkers(t, s, f);
+    }
     if (s.side == t.side) {
         if (f.cures) {
             t.confusionTime = 0;
@@ -357,7 +358,7 @@ void ApplyTacticAmount(int tactic, CUnitFormation& t, CUnitFormation& s)
         AddTallyUnitsWiped(s.slot);
     }
     if (IBattleFace* face = GetBattleFace()) {
-        face->ShowDamageNumber(t, a);
+        face->ShowDamageNumber(t, a, 0);
     }
 }
 

@@ -2,22 +2,21 @@
 
 #include <climits>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
-#include "battle/sim/soldier_figures.h"
+#include "battle/sim/map/screen_place.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/sim/duel_rules.h"
 #include "sound/person_voice.h"
-#include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -26,6 +25,21 @@
 namespace {
 
 constexpr int kAdviceTargetAttack = 25;
+
+// Only an attended battle's stage shows them.
+void ShowEffect(int effect, FieldPoint screen, uint32_t depthBase, int tint)
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowEffect(effect, screen, depthBase, tint);
+    }
+}
+
+void ShowNumber(const CUnitFormation& struck, int32_t value, int line)
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowDamageNumber(struck, value, line);
+    }
+}
 
 // The player's unit striking a gate or a headquarters brings the advice on taking them.
 void RunTargetGuidance(const CUnitFormation& p, const IBtlFocusableObj& target)
@@ -494,15 +508,11 @@ void CheckCharge(CUnitFormation& p)
     const bool s2 = p.GetWar() >= 90 && n % W2 == W2 - 500;
     const int t = p.unitType;
     if (!wasCharging) {
-        if (CEffectAnime* e = StartEffectAnime(kEffectChargeStart[t], LeaderScreenPoint(p), 0, 0, kEffectDepthBase)) {
-            e->SetTintPreset(SideColour(p.side));
-        }
+        ShowEffect(kEffectChargeStart[t], LeaderScreenPoint(p), kEffectDepthBase, SideColour(p.side));
         PlayUnitSound(p, kSoundChargeStart[t], 1);
     } else if (s2) {
         ShowChargeImpact(p, target, true);
-        if (CEffectAnime* e = StartEffectAnime(kEffectChargeStart[t], LeaderScreenPoint(p), 0, 0, kEffectDepthBase)) {
-            e->SetTintPreset(SideColour(p.side));
-        }
+        ShowEffect(kEffectChargeStart[t], LeaderScreenPoint(p), kEffectDepthBase, SideColour(p.side));
     }
     if (t == 1) {
         PushSoldiersForward(p);
@@ -517,7 +527,7 @@ void ShowChargeImpact(const CUnitFormation& p, const CUnitFormation& q, bool atF
     if (PooledNode* first = atFirstSoldier ? q.activeSoldiers.First() : nullptr) {
         at = BattlePosToScreen(static_cast<const CUnitSoldier*>(first->object)->previousPosition).point;
     }
-    StartEffectAnime(kEffectChargeImpact[t], at, 0, 0, kEffectDepthBase);
+    ShowEffect(kEffectChargeImpact[t], at, kEffectDepthBase, -1);
     PlayUnitSound(q, kSoundChargeImpact[t], 1);
 }
 
@@ -701,9 +711,9 @@ void StrikeObject(CUnitFormation& p, IBtlFocusableObj* q)
     }
     if (charge) {
         ShowChargeImpact(p, target, false);
-        ShowDamageNumber(target, damage);
+        ShowNumber(target, damage, 0);
         if (second) {
-            ShowDamageNumber(target, Clamp32(extra), 1);
+            ShowNumber(target, Clamp32(extra), 1);
         }
     }
     if (target.IsLeaderOnly()) {
@@ -756,7 +766,7 @@ void ApplyPendingStrike(CUnitFormation& p)
             (100 - int64_t(BattleParam(kParamPendingScale))) * t / 100 * (100 - (200 - r.strength) / 2) / 100;
         lost = ApplyTroopLoss(Clamp32(d), p);
         AddDamageTaken(p, Clamp32(d));
-        ShowDamageNumber(p, Clamp32(d));
+        ShowNumber(p, Clamp32(d), 0);
         if (attacker != nullptr) {
             AddTallyTroopsKilled(attacker->slot, lost);
         }
@@ -791,11 +801,9 @@ void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFor
 
 void ShowAmbush(CUnitFormation& ambusher, FieldPoint victimAt, FieldPoint flagAt)
 {
-    StartEffectAnime(kEffectAmbushed, victimAt, 0, 0, kEffectDepthBase);
+    ShowEffect(kEffectAmbushed, victimAt, kEffectDepthBase, -1);
     ambusher.pulseValue = MaxInt(ambusher.pulseValue, 1);
-    if (CEffectAnime* e = StartEffectAnime(kEffectAmbushFlag, flagAt, 0, 0, 0)) {
-        e->SetTintPreset(SideColour(ambusher.side));
-    }
+    ShowEffect(kEffectAmbushFlag, flagAt, 0, SideColour(ambusher.side));
     const BattleState* state = GetBattleState();
     if ((state == nullptr || state->unattendedNow == 0) && ambusher.entry.IsBound()) {
         if (const CPerson* leader = GetPerson(ambusher.entry.GetLeaderId())) {

@@ -3,9 +3,9 @@
 #include <climits>
 
 #include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -544,8 +544,9 @@ void StartUnitsAfterDirection()
             ComputeUnitFigures(u);
         }
     }
-    PlaceAllUnitLabels();
-    RefreshAllSoldierPoses();
+    if (IBattleFace* face = GetBattleFace()) {
+        face->SettleUnitLooks();
+    }
 }
 
 void UnitStep(CUnitFormation& u)
@@ -780,7 +781,9 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
 
 void UpdateUnitsFrame(BattleUnitManager*)
 {
-    UpdateBattleLooks();
+    if (IBattleFace* face = GetBattleFace()) {
+        face->UpdateUnitLooks();
+    }
 }
 
 void IssueDefaultOrders(int side)

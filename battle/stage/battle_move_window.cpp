@@ -1,6 +1,6 @@
 #include "battle/stage/battle_move_window.h"
 
-#include "battle/sim/battle_scene.h"
+#include "battle/stage/battle_scene.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 

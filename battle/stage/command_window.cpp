@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_setup.h"
@@ -13,6 +12,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/stage_parts.h"

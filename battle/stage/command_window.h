@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/battle_face.h"
 #include "battle/stage/battle_move_window.h"
 #include "battle/stage/side_gauge.h"
 #include "battle/stage/unit_slot.h"
@@ -98,8 +99,8 @@ public:
     int PageCount(int page) const { return unsigned(page) < unsigned(kPages) ? m_pageCounts[page] : 0; }
     int CurrentPage() const { return m_page; }
     int IsPlayerWindow() const { return m_playerWindow; }
-    // Screen points the sample battle's advice arrows point at; (-1, -1) where the window has none.
-    enum TutorialAnchor : int { kAnchorGauge, kAnchorFirstTab, kAnchorFirstFace, kAnchorFirstTactic, kAnchorDelegation, kAnchorPlan };
+    // The advice arrows' points of the window (TutorialAnchor, battle_face.h); (-1, -1) where the
+    // window has none.
     FieldPoint GetTutorialAnchor(int anchor) const;
     int Side() const { return m_side; }
 

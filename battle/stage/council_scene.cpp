@@ -5,16 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_run.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/minimap_window.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "battle/sim/minimap_view.h"
+#include "battle/stage/minimap_view.h"
 #include "battle/stage/stage_parts.h"
 #include "info/pick_state.h"
 #include "ui/image/number_display.h"

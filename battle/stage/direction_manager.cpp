@@ -2,15 +2,15 @@
 
 #include <new>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"

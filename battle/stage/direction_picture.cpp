@@ -2,7 +2,7 @@
 
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_map_view.h"
-#include "battle/sim/soldier_figures.h"
+#include "battle/stage/soldier_figures.h"
 #include "blit/blit_types.h"
 #include "blit/surface.h"
 #include "platform/shell_display.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "battle/sim/soldier_figures.h"
+#include "battle/stage/soldier_figures.h"
 #include "blit/blit_types.h"
 #include "ui/view/field.h"
 

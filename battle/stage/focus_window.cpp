@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "battle/sim/soldier_figures.h"
 #include "battle/stage/phased_direction.h"
+#include "battle/stage/soldier_figures.h"
 #include "ui/view/field.h"
 
 class CImageSprite;

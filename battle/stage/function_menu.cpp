@@ -1,8 +1,8 @@
 #include "battle/stage/function_menu.h"
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "host/events.h"
 #include "info/help_dialog.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
@@ -19,12 +19,12 @@
 #include "host/events.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "ui/view/view_input.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/text/text_area.h"
+#include "ui/view/view_input.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/person.h"

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
-#include "battle/sim/player_orders.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/player_orders.h"
 #include "blit/surface.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"

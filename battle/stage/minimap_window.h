@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "battle/sim/minimap_view.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/battle_move_window.h"
+#include "battle/stage/minimap_view.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/yes_no_window.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
@@ -194,32 +194,6 @@ void CBtlDirectionMsgAdvice::Start(const DirectionRequest& r)
     CBtlDirectionMsg::Start(r);
     m_nameFlag = r.p[1];
     m_guideImage = r.p[2];
-}
-
-void FormatArmyAddress(const char* name, char* out, int capacity)
-{
-    // A long army name keeps 9 bytes, never half a double-byte character, and gets an ellipsis.
-    char shortened[32] = {};
-    const int length = int(std::strlen(name));
-    if (length < 10) {
-        std::memcpy(shortened, name, size_t(length));
-    } else {
-        int i = 0;
-        while (i < 9) {
-            const uint8_t c = uint8_t(name[i]);
-            const int w = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
-            if (i + w > 9) {
-                break;
-            }
-            i += w;
-        }
-        std::memcpy(shortened, name, size_t(i));
-        std::memcpy(shortened + i, "…", sizeof("…") - 1);
-    }
-    const int n = int(std::strlen(shortened));
-    const int keep = n < capacity - 3 ? n : capacity - 3;
-    std::memcpy(out, shortened, size_t(keep < 0 ? 0 : keep));
-    std::memcpy(out + (keep < 0 ? 0 : keep), "殿", 3); // two bytes and the terminator
 }
 
 int CBtlDirectionMsgAdvice::Step(uint32_t elapsedMs)

@@ -168,5 +168,3 @@ void SetDirectionMovie(DirectionMovie movie);
 bool PlayDirectionMovie(const HisakuGateParams& params);
 // The stratagem window's close hook: time spent on the movie is not battle time.
 void RestartBattleClockAfterMovie();
-// The player's army as the advice names it: "%s殿", a name of 10 bytes or more cut to 9 and "…".
-void FormatArmyAddress(const char* name, char* out, int capacity);

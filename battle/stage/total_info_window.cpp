@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_scene.h"
 #include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"

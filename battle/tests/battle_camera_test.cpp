@@ -1,5 +1,5 @@
 // The battle camera: scripted moves, scroll keys, locking and the picture's bounds.
-#include "battle/sim/battle_camera.h"
+#include "battle/stage/battle_camera.h"
 
 #include <gtest/gtest.h>
 

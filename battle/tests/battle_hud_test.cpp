@@ -1,5 +1,5 @@
 // The HUD's tables: unit markers, route arrows, the pause picture and the music branch.
-#include "battle/sim/battle_hud.h"
+#include "battle/stage/battle_hud.h"
 
 #include <gtest/gtest.h>
 

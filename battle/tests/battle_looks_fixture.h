@@ -13,15 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/banner_set.h"
-#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_hud.h"
-#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -29,24 +25,30 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
-#include "battle/sim/minimap_view.h"
-#include "battle/sim/player_orders.h"
-#include "battle/sim/projectiles.h"
-#include "battle/sim/sight_overlay.h"
-#include "battle/sim/soldier_figures.h"
-#include "battle/sim/status_markers.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
-#include "battle/sim/unit_labels.h"
+#include "battle/stage/banner_set.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_looks.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/focus_window.h"
+#include "battle/stage/minimap_view.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/player_orders.h"
+#include "battle/stage/projectiles.h"
+#include "battle/stage/sight_overlay.h"
+#include "battle/stage/soldier_figures.h"
+#include "battle/stage/stage_face.h"
+#include "battle/stage/status_markers.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/stage/total_info_window.h"
+#include "battle/stage/unit_labels.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "blit/blit_dispatch.h"
@@ -192,6 +194,8 @@ protected:
         InstallBtlObjManager(&m_objects);
         InstallTestBattleWorld();
         ASSERT_EQ(LoadFormationTables(), 1);
+        m_previousFace = GetBattleFace();
+        SetBattleFace(GetStageBattleFace()); // as the engine's start-up installs it
         m_scene = CreateBattleSceneManager();
         m_setup.Clear();
         ResetBattleSetup(&m_setup);
@@ -223,6 +227,7 @@ protected:
     {
         m_scene->Close();
         ReleaseBattleScene();
+        SetBattleFace(m_previousFace);
         DestroyBattleSceneManager();
         ReleaseBattleHeaps(&m_heaps);
         m_source.DetachBlock();
@@ -331,6 +336,7 @@ protected:
     std::unique_ptr<BattleGrid> m_grid;
     CBtlObjManager m_objects;
     CBtlSceneManager* m_scene = nullptr;
+    IBattleFace* m_previousFace = nullptr;
     BattleSetup m_setup;
     std::vector<uint8_t> m_arena;
     ovgl::CMemoryAllocator m_source;

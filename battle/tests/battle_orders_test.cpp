@@ -5,32 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_field.h"
-#include "battle/sim/battle_online.h"
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_offence.h"
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/map/map_object_hooks.h"
-#include "battle/sim/player_orders.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_scene.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/player_orders.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/scripted_battle_face.h"
-#include "battle/stage/direction_manager.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/reference_tables.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -1076,4 +1076,63 @@ TEST_F(BattleOrdersTest, TheEnemyFadesInWhileThePlayersOwnUnitsStandFromTheStart
         EXPECT_EQ(u.alpha, shown);
         EXPECT_EQ(u.targetAlpha, shown);
     }
+}
+
+TEST_F(BattleOrdersTest, CutInsGoThroughTheStagesSceneQueueOrTakeEffectAtOnce)
+{
+    struct Case {
+        const char* name;
+        int face, sceneQueue, accept, unattended;
+        size_t queued, atOnce;
+    };
+    const Case kCases[] = {
+        {"no stage", 0, 0, 1, 0, 0, 0},
+        {"a stage without its scenes", 1, 0, 1, 0, 0, 0},
+        {"a watched battle", 1, 1, 1, 0, 2, 0},
+        {"a full scene queue", 1, 1, 0, 0, 0, 0},
+        {"an unattended stretch", 1, 1, 1, 1, 0, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedBattleFace face;
+        face.sceneQueue = c.sceneQueue;
+        face.accept = c.accept;
+        ScopedBattleFace scoped(c.face != 0 ? &face : nullptr);
+        Start(0);
+        state->unattendedNow = c.unattended;
+        state->secretPlan[0] = 7;
+        BattleOrder tactic;
+        tactic.kind = kOrderTactic;
+        tactic.arguments[0] = 0;
+        DispatchOrder(tactic);
+        BattleOrder plan;
+        plan.kind = kOrderSecretPlan;
+        plan.arguments[0] = 0;
+        plan.arguments[1] = 7;
+        DispatchOrder(plan);
+        ASSERT_EQ(face.scenes.size(), c.queued);
+        ASSERT_EQ(face.scenesAtOnce.size(), c.atOnce);
+        const std::vector<DirectionRequest>& shown = c.queued != 0 ? face.scenes : face.scenesAtOnce;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].kind, kDirectionSenpou);
+            EXPECT_EQ(shown[0].p[0], 0);
+            EXPECT_EQ(shown[1].kind, kDirectionHisaku);
+            EXPECT_EQ(shown[1].p[0], 0);
+            EXPECT_EQ(shown[1].p[1], 7);
+        } else {
+            EXPECT_NE(state->activePlan[0], -1) << "without its scene the plan starts at once";
+        }
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(BattleOrdersTest, TheWithdrawalQuestionIsTheStagesAndNoStageKeepsTheArmy)
+{
+    InstallBattleQuestion(nullptr);
+    EXPECT_EQ(AskBattleQuestion(5277), 0) << "nobody to ask: the army stays";
+    CScriptedBattleFace face;
+    face.answer = 1;
+    ScopedBattleFace scoped(&face);
+    EXPECT_EQ(AskBattleQuestion(5277), 1);
+    EXPECT_EQ(face.questions, std::vector<int>{5277});
 }

@@ -17,11 +17,12 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
-#include "ui/tests/built_messages.h"
-#include "ui/tests/display_fixture.h"
-#include "ui/message/world_messages.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
+#include "ui/message/message_request.h"
+#include "ui/message/world_messages.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/display_fixture.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -150,8 +151,14 @@ struct Notice {
 };
 std::vector<Notice> s_notices;
 
-void RecordNotice(int id, const char* text)
+// Formatted as the stage formats it for the message window.
+void RecordNotice(int id, CObject* first, CObject* second)
 {
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    SetMessageObjectArg(first, 0, &request);
+    SetMessageObjectArg(second, 1, &request);
+    const char* text = GetMessageText(&request);
     s_notices.push_back({id, text != nullptr ? text : ""});
 }
 

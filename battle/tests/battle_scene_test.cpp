@@ -1,12 +1,12 @@
-#include "battle/sim/battle_scene.h"
+#include "battle/stage/battle_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
 #include "battle/stage/direction_base.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/tests/battle_fixture.h"

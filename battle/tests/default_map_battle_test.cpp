@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
-#include "battle/sim/action_states.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -19,11 +19,11 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
-#include "battle/sim/player_orders.h"
 #include "battle/sim/replay_file.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/player_orders.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
 #include "host/bytes.h"

@@ -17,7 +17,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
-#include "battle/sim/soldier_figures.h"
+#include "battle/stage/soldier_figures.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
 #include "blit/blit_dispatch.h"

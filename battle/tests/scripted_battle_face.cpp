@@ -7,9 +7,9 @@ void CScriptedBattleFace::ShowLeaderEffect(const CUnitFormation& unit, int effec
     effects.push_back({unit.slot, effect, flags});
 }
 
-void CScriptedBattleFace::ShowDamageNumber(const CUnitFormation& struck, int32_t value)
+void CScriptedBattleFace::ShowDamageNumber(const CUnitFormation& struck, int32_t value, int line)
 {
-    numbers.push_back({struck.slot, value});
+    numbers.push_back({struck.slot, value, line});
 }
 
 void CScriptedBattleFace::RefreshUnitType(CUnitFormation& unit)

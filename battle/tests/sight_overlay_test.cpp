@@ -1,5 +1,5 @@
 // The sight overlay's cache, lights, ellipse and blend.
-#include "battle/sim/sight_overlay.h"
+#include "battle/stage/sight_overlay.h"
 
 #include <vector>
 

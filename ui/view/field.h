@@ -4,11 +4,6 @@
 
 #include "blit/rect.h"
 
-struct FieldPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 // The smallest positioned node of the screen: sprites and views derive from it. The four-argument
 // forms only pack their arguments, so an override of Place, Move or Resize sees every placement.
 class CField {

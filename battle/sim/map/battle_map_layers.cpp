@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -12,7 +13,6 @@
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/text_format.h"
-#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -316,9 +316,11 @@ int LoadBattleMap(int zoomLevel, int mapIndex, CField* ownerView, int buildPictu
     if (mapClass != MapClass::City) {
         // The battle map fills the display's client area; the view was made visible at start-up
         // only where the city screen reset it.
-        if (const CQorvuDisplayManager* display = GetDisplayManager()) {
-            view.viewWidth = display->GetClientWidth();
-            view.viewHeight = display->GetClientHeight();
+        int32_t width = 0;
+        int32_t height = 0;
+        if (IBattleFace* face = GetBattleFace(); face != nullptr && face->GetClientSize(&width, &height) != 0) {
+            view.viewWidth = width;
+            view.viewHeight = height;
         }
         view.visible = 1;
     }

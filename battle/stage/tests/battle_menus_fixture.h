@@ -13,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/action_states.h"
-#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
@@ -31,7 +29,10 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/battle_move_window.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/council_scene.h"
@@ -46,6 +47,7 @@
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/side_gauge.h"
 #include "battle/stage/single_combat_ui.h"
+#include "battle/stage/stage_face.h"
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
@@ -146,6 +148,8 @@ protected:
         ASSERT_EQ(LoadImageSet(m_buttonSet), 1);
 
         InstallTestBattleWorld();
+        m_previousFace = GetBattleFace();
+        SetBattleFace(GetStageBattleFace()); // as the engine's start-up installs it
         m_scene = CreateBattleSceneManager();
         m_setup.Clear();
         ResetBattleSetup(&m_setup);
@@ -170,6 +174,7 @@ protected:
         }
         m_scene->Close();
         ReleaseBattleScene();
+        SetBattleFace(m_previousFace);
         DestroyBattleSceneManager();
         FreeDigitStrips();
         ReleaseImageSet(m_buttonSet);
@@ -206,6 +211,7 @@ protected:
     CQorvuDisplayManager* m_display = nullptr;
     int m_buttonSet = -1;
     CBtlSceneManager* m_scene = nullptr;
+    IBattleFace* m_previousFace = nullptr;
     BattleSetup m_setup;
     TestBattleHeaps m_heaps;
 };

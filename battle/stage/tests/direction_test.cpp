@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
@@ -23,15 +23,15 @@
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
+#include "sound/hisaku_gate_window.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
-#include "sound/hisaku_gate_window.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/tests/scripted_player_port.h"
 #include "world/reference_tables.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/duel_rules.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_scene.h"
 #include "battle/stage/single_combat_ui.h"
 #include "battle/tests/battle_fixture.h"
 #include "world/adjust_param.h"

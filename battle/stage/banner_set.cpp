@@ -1,4 +1,4 @@
-#include "battle/sim/banner_set.h"
+#include "battle/stage/banner_set.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "battle/sim/status_markers.h"
+#include "battle/stage/status_markers.h"
 
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"

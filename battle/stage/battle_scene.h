@@ -62,11 +62,4 @@ void UpdateBattlePointer(BattleState* state);
 
 // Slot 41: the battle's input by event kind.
 void BattleInput(CBtlSceneManager& scene, const ViewEvent& event);
-int IsBattleInputBlocked(const BattleState* state);
-int IsPlayerCommandBlocked(const BattleState* state);
-void SwitchBattleToAutomatic(BattleState* state);
 void ToggleBattleViewMode(BattleState* state);
-// Music track of the battle (0-41).
-int ChooseBattleBgm(const BattleState* state);
-void SetSingleCombatMarker(int value);
-int GetSingleCombatMarker();

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "battle/sim/map/battle_coords.h"
-#include "ui/view/field.h"
+#include "blit/rect.h"
 
 struct BattleUnitManager;
 class PooledList;

@@ -1,48 +1,35 @@
-#include "battle/sim/battle_scene.h"
+#include "battle/stage/battle_scene.h"
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
-#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/battle_tallies.h"
-#include "battle/sim/secret_plans.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
-#include "battle/sim/player_orders.h"
-#include "battle/sim/sight_overlay.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_button.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/minimap_window.h"
+#include "battle/stage/player_orders.h"
+#include "battle/stage/sight_overlay.h"
 #include "battle/stage/total_info_window.h"
 #include "host/clock.h"
 #include "host/events.h"
-#include "platform/main_window.h"
 #include "sound/sound_front.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
-#include "world/city.h"
-#include "world/record_bits.h"
 
 namespace {
 
 CBtlSceneManager* s_scene = nullptr;
-int s_singleCombatMarker = 0;
 BattlePointer s_pointer;
 constexpr int32_t kPressDeadZoneSquared = 64; // 8 pixels
 constexpr int kSoundClose = 3;
-
-enum : int {
-    kTrackDefending = 20,
-    kTrackCityBase = 14,
-    kTrackPlanBranch9 = 38,
-    kTrackPlanBranch7 = 39,
-    kFirstSpecialMap = 45,
-};
 
 // Points relative to the map view (the battle screen's own place).
 FieldPoint ToMapView(FieldPoint p)
@@ -300,64 +287,12 @@ void DestroyBattleSceneManager()
     s_scene = nullptr;
 }
 
-int IsBattleInputBlocked(const BattleState* s)
-{
-    // While another program has the desktop, what reaches the battle is not the player's doing.
-    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || GetAppActive() == 0 ||
-                   s->modalFlag != 0
-               ? 1
-               : 0;
-}
-
-int IsPlayerCommandBlocked(const BattleState* s)
-{
-    return IsBattleInputBlocked(s) != 0 || s->notStarted != 0 || s->playerArmy < 0 ? 1 : 0;
-}
-
-void SwitchBattleToAutomatic(BattleState* s)
-{
-    s->automatic = 1;
-    s->unattendedNow = 1;
-    GetBattleTallies().switchedToAutomatic = 1;
-}
-
 void ToggleBattleViewMode(BattleState* s)
 {
     // The map view and the sight overlay follow the mode through the presentation.
     s->viewMode = s->viewMode != 0 ? 0 : 1;
     SetCameraZoom(s->viewMode);
     SetViewSpriteScale(s->viewMode);
-}
-
-int ChooseBattleBgm(const BattleState* s)
-{
-    if (s->musicBranchKey == 9) {
-        return kTrackPlanBranch9;
-    }
-    if (s->musicBranchKey == 7) {
-        return kTrackPlanBranch7;
-    }
-    if (GetViewingSide(s) == 1) {
-        return kTrackDefending;
-    }
-    if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
-        return 15 + 2 * (s->mapId - kFirstSpecialMap);
-    }
-    if (const CCity* city = FindBattleMapCity(s->mapId)) {
-        const int k = city->GetRegion();
-        return kTrackCityBase + (k > 5 ? 5 : k);
-    }
-    return kTrackCityBase;
-}
-
-void SetSingleCombatMarker(int value)
-{
-    s_singleCombatMarker = value;
-}
-
-int GetSingleCombatMarker()
-{
-    return s_singleCombatMarker;
 }
 
 void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)

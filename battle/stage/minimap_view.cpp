@@ -1,15 +1,15 @@
-#include "battle/sim/minimap_view.h"
+#include "battle/stage/minimap_view.h"
 
 #include <algorithm>
 
-#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
 #include "battle/sim/map/obj_manager.h"
-#include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_camera.h"
+#include "battle/stage/soldier_figures.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/gt4v_reader.h"
 #include "platform/resources/resource_streams.h"

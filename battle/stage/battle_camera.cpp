@@ -1,20 +1,20 @@
-#include "battle/sim/battle_camera.h"
+#include "battle/stage/battle_camera.h"
 
 #include <cfloat>
 #include <cstdlib>
 
 #include "battle/sim/battle_field.h"
-#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
-#include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/soldier_figures.h"
 #include "host/events.h"
 #include "platform/main_window.h"
 #include "sound/sound_front.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view.h"
 #include "ui/view/view_input.h"
 
 namespace {

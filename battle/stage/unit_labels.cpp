@@ -1,14 +1,14 @@
-#include "battle/sim/unit_labels.h"
+#include "battle/stage/unit_labels.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "battle/sim/action_states.h"
-#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
-#include "battle/sim/map/map_objects.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/stage_parts.h"
 #include "battle/stage/unit_slot.h"
 #include "blit/surface.h"

@@ -1,4 +1,4 @@
-#include "battle/sim/projectiles.h"
+#include "battle/stage/projectiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/projectile_flight.h"
-#include "battle/sim/soldier_figures.h"
+#include "battle/stage/soldier_figures.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"

@@ -1,4 +1,4 @@
-#include "battle/sim/sight_overlay.h"
+#include "battle/stage/sight_overlay.h"
 
 #include <algorithm>
 #include <new>

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/screen_place.h"
 #include "battle/sim/soldier_look.h"
 #include "blit/rect.h"
 #include "ui/sprite/sprite.h"
@@ -15,22 +16,6 @@ class CUnitSoldier;
 constexpr int kMaxSoldierFigures = 3;
 constexpr uint32_t kSoldierBodyPriority = 512;
 constexpr uint32_t kSoldierShadowPriority = 256;
-
-// Where a battle position shows on the battle screen, and its depth there.
-struct ScreenPlace {
-    FieldPoint point;
-    uint32_t depth = 0;
-};
-// Through the map view's projection at the height level given; the screen point is the picture
-// point plus the view's origin.
-ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level);
-// On the level of the grid cell under the position.
-ScreenPlace BattlePosToScreen(BattlePoint position);
-// The battle position a screen point shows (through the picture's screen-to-world lookup).
-BattlePoint ScreenToBattlePos(FieldPoint screen);
-// The kind (0, 1 or 2) of the grid cell at a world cell, clamped into the field; the height level
-// positions are projected on. 0 without a grid.
-int GetCellKindAt(CellPoint worldCell);
 
 // One figure of a soldier on screen: its body and its shadow.
 struct SoldierFigure {
