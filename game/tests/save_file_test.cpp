@@ -1,6 +1,5 @@
 #include "game/save_file.h"
 
-#include <chrono>
 #include <filesystem>
 #include <numeric>
 

@@ -1,5 +1,4 @@
 // The host file layer beneath the file system: the system's paths on the local tree.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
