@@ -40,6 +40,7 @@
 #include "platform/callback_list.h"
 #include "platform/registry_settings.h"
 #include "platform/startup.h"
+#include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/tac_main_base.h"
@@ -50,6 +51,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
+#include "world/action_unit.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -261,7 +263,36 @@ constexpr int kKinouSave = 0, kKinouLoad = 1, kKinouHelp = 5, kKinouStartMenu = 
 constexpr int kHelpGlossary = 0, kHelpBack = 3;
 // The start menu's entries: new game, online, quit.
 constexpr int kEntryNewGame = 1, kEntryOnline = 2, kEntryQuit = 5;
-constexpr int kMainFunctionMenu = 2, kMainEndTurn = 17;
+constexpr int kMainFunctionMenu = 2, kMainDevelopHisaku = 11, kMainEndTurn = 17;
+
+// Action units of a kind now set out (a command carried out leaves one).
+int CountActionUnits(int type)
+{
+    int n = 0;
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        n += unit != nullptr && unit->GetType() == type ? 1 : 0;
+    }
+    return n;
+}
+
+int s_developments = -1; // developments under way before the command
+bool s_listPick = false; // a list on the way is the step's own, not read and closed
+int s_listClicks = 0;
+
+// The first line of the list standing open, then its decide button.
+std::optional<FieldPoint> FirstListLine()
+{
+    auto* list = Front<CListBox>();
+    if (list == nullptr || list->m_rowArea == nullptr || list->m_rowCount == 0) {
+        return std::nullopt;
+    }
+    if (s_listClicks++ % 2 == 1 && Clickable(list->m_decide)) {
+        return CentreOf(list->m_decide);
+    }
+    const Rect r = list->m_rowArea->GetAbsoluteRect();
+    return FieldPoint{r.x + r.w / 4, r.y + list->m_rowHeight / 2};
+}
 
 const Step kSteps[] = {
     {"the title takes a click",
@@ -305,12 +336,31 @@ const Step kSteps[] = {
          return page != nullptr ? CentreOf(page->m_button[0]) : std::nullopt;
      },
      [] {
-         if (MainScreen() == nullptr) {
+         // The main screen with nothing over it: the depth its own loop runs at.
+         if (MainScreen() == nullptr || Display()->GetInputRoot() != nullptr) {
              return false;
          }
          s_month = GetGameData()->GetElapsedMonths();
          s_screenDepth = GetModalLoopState().depth;
          return true;
+     }},
+    {"the secret-strategy development's button",
+     [] {
+         s_listPick = true;
+         s_developments = CountActionUnits(kActionHisakuDevelopment);
+         return MainButton(kMainDevelopHisaku);
+     },
+     [] { return Front<CListBox>() != nullptr; }},
+    {"the first strategy of its list", &FirstListLine,
+     [] { return Front<CHisakuKaihatsuCmdDialog>() != nullptr; }},
+    {"the development's OK, answered yes",
+     [] {
+         s_listPick = false;
+         auto* dialog = Front<CHisakuKaihatsuCmdDialog>();
+         return dialog != nullptr ? CentreOf(dialog->m_buttons[CQorvuDialog::kButtonFirst]) : std::nullopt;
+     },
+     [] {
+         return BackAtMainScreen() != nullptr && CountActionUnits(kActionHisakuDevelopment) > s_developments;
      }},
     {"the end of the turn", [] { return MainButton(kMainEndTurn); },
      [] { return GetGameData()->GetElapsedMonths() > s_month; }},
@@ -424,7 +474,7 @@ bool AnswerInterruption()
         return true;
     }
     // A list shown on the way (the month's reports) is read and closed.
-    if (auto* list = Front<CListBox>()) {
+    if (auto* list = Front<CListBox>(); list != nullptr && !s_listPick) {
         ClickAnswer(Clickable(list->m_close) ? list->m_close : list->m_decide);
         return true;
     }
