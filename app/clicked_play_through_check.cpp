@@ -21,6 +21,7 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
+#include "app/play_through.h"
 #include "event/event_result_window.h"
 #include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/savedata_load_dialog.h"
@@ -216,8 +217,9 @@ int s_month = -1;       // elapsed months when the game began
 int s_baseDepth = -1;   // the start menu's modal depth
 int s_screenDepth = -1; // the main screen's modal depth
 int s_slot = -1;        // the slot saved into
-int s_savedMonth = -1;
+uint32_t s_savedHash = 0; // the world as it was saved
 bool s_quitAsked = false;
+int s_notices = 0; // notices acknowledged on the way
 
 CTacMainBase* MainScreen()
 {
@@ -387,7 +389,7 @@ const Step kSteps[] = {
              return false;
          }
          s_slot = GetLastSavedSlot();
-         s_savedMonth = GetGameData()->GetElapsedMonths();
+         s_savedHash = HashWorld();
          return true;
      }},
     {"the function menu, to load", [] { return MainButton(kMainFunctionMenu); },
@@ -402,7 +404,11 @@ const Step kSteps[] = {
                     : std::nullopt;
      },
      [] {
-         return Front<CSavedataLoadDlg>() == nullptr && BackAtMainScreen() != nullptr;
+         if (Front<CSavedataLoadDlg>() != nullptr || BackAtMainScreen() == nullptr) {
+             return false;
+         }
+         Check(HashWorld() == s_savedHash, "the loaded world is the one saved");
+         return true;
      }},
     {"the function menu, for help", [] { return MainButton(kMainFunctionMenu); },
      [] { return Front<CTacKinouWin>() != nullptr; }},
@@ -423,7 +429,13 @@ const Step kSteps[] = {
     {"the start menu's online", [] { return StartEntry(kEntryOnline); },
      [] { return StartMenu() == nullptr; }},
     {"back from the online mode", [] { return std::optional<FieldPoint>(); },
-     [] { return StartMenu() != nullptr; }},
+     [] {
+         if (StartMenu() == nullptr) {
+             return false;
+         }
+         std::printf("the online mode showed %d notice(s) on the way\n", s_notices);
+         return true;
+     }},
     {"the start menu's quit, answered yes",
      [] {
          s_quitAsked = true;
@@ -479,6 +491,9 @@ bool AnswerInterruption()
         return true;
     }
     if (auto* notice = Front<CNoticeWindow>()) {
+        static const CNoticeWindow* s_lastNotice = nullptr;
+        s_notices += notice != s_lastNotice ? 1 : 0;
+        s_lastNotice = notice;
         ClickAnswer(notice->m_okButton);
         return true;
     }
