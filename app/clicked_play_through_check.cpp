@@ -9,6 +9,7 @@
 //
 // QORVU_PLAY_SHOTS names a folder for a BMP picture of the screen at every step.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -457,6 +458,7 @@ constexpr uint32_t kStepLimitMs = 120'000;
 // A question is answered yes, a notice acknowledged and a waiting message clicked on, as a player
 // who reads on; true when one was.
 uint32_t s_answeredAt = 0;
+int s_frontFrames = 0; // frames the window in front has stood
 
 void ClickAnswer(const CView* control)
 {
@@ -470,6 +472,11 @@ bool AnswerInterruption()
 {
     // An answer is given once; the window it closes takes a while to go.
     if (host::headless::PendingInputCount() != 0 || host::TimeGetTime() - s_answeredAt < 800) {
+        return true;
+    }
+    // A window is read once it has come in (and its picture taken).
+    if (s_frontFrames < 45 && (Front<CYNWindow>() != nullptr || Front<CNoticeWindow>() != nullptr ||
+                               Front<CEvResultWin>() != nullptr || Front<CListBox>() != nullptr)) {
         return true;
     }
     if (auto* yesNo = Front<CYNWindow>()) {
@@ -520,8 +527,16 @@ public:
         static std::string s_front;
         if (std::string front = FrontName(); front != s_front) {
             s_front = front;
+            s_frontFrames = 0;
             std::printf("  now: %s\n", front.c_str());
             std::fflush(stdout);
+        } else if (++s_frontFrames == 40) {
+            // A window's picture once it has faded in.
+            std::string kept = "window";
+            for (const char c : front) {
+                kept += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+            }
+            WriteShot(kept.substr(0, 60));
         }
         const uint32_t now = host::TimeGetTime();
         if (s_stepStart == 0) {
