@@ -240,8 +240,12 @@ std::optional<FieldPoint> MainButton(int index)
     return screen != nullptr ? CentreOf(screen->GetButton(index)) : std::nullopt;
 }
 
+// The start menu standing idle at the depth it first ran at: no loop of a road left running under it.
 CTelOpeningStartAnimeDialog* StartMenu()
 {
+    if (s_baseDepth >= 0 && GetModalLoopState().depth != s_baseDepth) {
+        return nullptr;
+    }
     auto* menu = Front<CTelOpeningStartAnimeDialog>();
     return menu != nullptr && menu->m_animeView != nullptr && menu->m_animeView->GetState() == -1 &&
                    menu->m_animeView->IsStepActive() == 0
