@@ -182,8 +182,11 @@ public:
         const void* pages = TakeOfficerPickPages();
         // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
         const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
+        // A pick of several lists with check marks, which gives the list its decide button: with
+        // only the close button the ticked lines were lost unless one was double-clicked.
+        const int32_t listStyle = maximum > 1 ? 1 : 0;
         const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum,
-                                                0, typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2,
+                                                listStyle, typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2,
                                                 nullptr, nullptr, -1, -1, nullptr, -1);
         if (chosen >= 0) {
             for (int32_t i = 0; i < count; ++i) {

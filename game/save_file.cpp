@@ -496,7 +496,12 @@ int GetMostRecentSaveSlot()
         if (s_slots[size_t(i)].fileName.empty()) {
             continue;
         }
-        if (best < 0 || Later(s_slots[size_t(i)].written, s_slots[size_t(best)].written)) {
+        const ovgl::FileDate& written = s_slots[size_t(i)].written;
+        const ovgl::FileDate& bestWritten = s_slots[size_t(best < 0 ? i : best)].written;
+        // The dates hold whole seconds: of two slots written within one second the one this
+        // program saved last is the newer; else the lower slot.
+        const bool tie = !Later(written, bestWritten) && !Later(bestWritten, written);
+        if (best < 0 || Later(written, bestWritten) || (tie && i == s_lastSavedSlot)) {
             best = i;
         }
     }

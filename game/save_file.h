@@ -143,7 +143,8 @@ struct SaveSlotEntry {
 };
 int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);
-// The slot with the latest write time (the lower slot on equal times); 0 when none.
+// The slot with the latest write time (on equal times the slot saved last, else the lower slot); 0
+// when none.
 int GetMostRecentSaveSlot();
 // Empties the slot table and forgets the last saved slot, as at start-up. Tests call this in SetUp.
 void ResetSaveSlots();

@@ -235,7 +235,9 @@ bool ToLocalPath(const char* path, char* out, size_t outSize)
 
 DateTime FromTimespec(const timespec& ts)
 {
-    return LocalTimeFromEpoch(int64_t(ts.tv_sec));
+    DateTime d = LocalTimeFromEpoch(int64_t(ts.tv_sec));
+    d.millisecond = uint16_t(ts.tv_nsec / 1000000L);
+    return d;
 }
 
 } // namespace

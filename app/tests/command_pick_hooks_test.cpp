@@ -19,6 +19,7 @@ namespace {
 std::vector<int> s_shown;       // the presentations in the order shown: 0 list, 1 map
 std::vector<int> s_mapOffered;  // per list shown: whether it offered the map
 std::vector<int> s_script;      // per presentation: the result it reports
+std::vector<int> s_styles;      // per list shown: its list style
 
 int32_t Next()
 {
@@ -30,10 +31,11 @@ int32_t Next()
     return 0;
 }
 
-int32_t ListStub(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+int32_t ListStub(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t listStyle, int32_t, int32_t,
                  uint32_t, const void*, CView*)
 {
     s_shown.push_back(kPickModeList);
+    s_styles.push_back(listStyle);
     s_mapOffered.push_back(IsMapPickAvailable());
     items[0].selected = 1;
     return Next();
@@ -62,6 +64,7 @@ protected:
         s_shown.clear();
         s_mapOffered.clear();
         s_script.clear();
+        s_styles.clear();
     }
     void TearDown() override
     {
@@ -91,6 +94,18 @@ TEST_F(CommandPickHooksTest, ADialogsOwnPickReopensWhereThePlayerLeftItAndOffers
     s_script = {kPickResultConfirm};
     EXPECT_EQ(PickCity(nullptr, kCommandPickOnList, cities, selected, 2), 0);
     EXPECT_EQ(s_mapOffered, std::vector<int>{0});
+}
+
+// A pick of several officers lists them with check marks (the list then has its decide button);
+// a pick of one does not.
+TEST_F(CommandPickHooksTest, APickOfSeveralListsWithCheckMarks)
+{
+    const int32_t ids[3] = {0, 1, 2};
+    const int32_t enabled[3] = {1, 1, 1};
+    int32_t selected[3] = {};
+    EXPECT_EQ(PickPersons(nullptr, kPickModeList, ids, enabled, selected, 3, 3), 1);
+    EXPECT_EQ(PickPersons(nullptr, kPickModeList, ids, enabled, selected, 3, 1), 1);
+    EXPECT_EQ(s_styles, (std::vector<int>{1, 0}));
 }
 
 } // namespace

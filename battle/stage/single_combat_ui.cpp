@@ -113,6 +113,7 @@ constexpr Rect kOtherCard(int k)
 }
 constexpr Rect kSpecialRect[2][2] = {{{5, 465, 64, 58}, {49, 491, 64, 58}}, {{955, 465, 64, 58}, {911, 491, 64, 58}}};
 constexpr Rect kPortrait[2] = {{8, 144, 180, 256}, {836, 144, 180, 256}};
+constexpr int kPanelBandHeight = 58; // the name and the war value under the face
 constexpr Rect kConfirm{421, 498, 76, 64};
 constexpr Rect kBalanceBar{212, 60, 600, 22};
 constexpr Rect kPlayCard[2] = {{380, 250, 90, 116}, {554, 250, 90, 116}};
@@ -988,12 +989,14 @@ void CBtlSingleCombatUI::DrawPanel(int panel)
         PutCanvasFace(c, Rect{p.x + 2, p.y + 2, p.w - 4, p.h - 4}, entry.GetFaceId());
     }
     Frame(c, p, 0xFFC8A050);
-    c->FillRect(Rect{p.x + 2, p.y + 8, p.w - 4, 82}, 2, 0xA0100C08u);
-    PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), kCentred, a);
-    PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w / 2 - 4, 26}, "武力", kCentred, a);
+    // The name and the war value on a band over the portrait's shoulders, clear of the face.
+    const Rect band{p.x + 2, p.y + p.h - 2 - kPanelBandHeight, p.w - 4, kPanelBandHeight};
+    c->FillRect(band, 2, 0xA0100C08u);
+    PutCanvasText(c, Rect{band.x + 2, band.y + 2, band.w - 4, 26}, GetUnitLeaderFullName(entry), kCentred, a);
+    PutCanvasText(c, Rect{band.x + 2, band.y + 30, band.w / 2 - 2, 26}, "武力", kCentred, a);
     char text[16];
     std::snprintf(text, sizeof(text), "%3d", m_duel.fighter[s].war);
-    PutCanvasText(c, Rect{p.x + p.w / 2, p.y + 60, p.w / 2 - 4, 26}, text, kCentred, a);
+    PutCanvasText(c, Rect{band.x + band.w / 2, band.y + 30, band.w / 2 - 2, 26}, text, kCentred, a);
 }
 
 void CBtlSingleCombatUI::DrawPlayCard(int i)

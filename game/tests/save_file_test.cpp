@@ -1,5 +1,6 @@
 #include "game/save_file.h"
 
+#include <filesystem>
 #include <numeric>
 
 #include "game/game.h"
@@ -294,6 +295,27 @@ TEST_F(SaveFileTest, SlotTableListsValidSlotsOnly)
     std::filesystem::remove(SavePath("SaveDat_16.QVU"));
     EXPECT_EQ(EnumerateSaveSlots(), 0);
     EXPECT_EQ(GetMostRecentSaveSlot(), 0);
+}
+
+// The slot dates hold whole seconds: of two saves within one second the later one is the newest.
+TEST_F(SaveFileTest, OfTwoSavesInOneSecondTheLaterIsTheMostRecent)
+{
+    PatternWorld(8);
+    ASSERT_EQ(WriteSaveSlot(16), 1);
+    ASSERT_EQ(WriteSaveSlot(2), 1);
+    ASSERT_EQ(WriteSaveSlot(9), 1);
+    const auto second = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::last_write_time(SavePath("SaveDat_09.QVU")));
+    std::filesystem::last_write_time(SavePath("SaveDat_16.QVU"), second);
+    std::filesystem::last_write_time(SavePath("SaveDat_02.QVU"), second + std::chrono::milliseconds(300));
+    std::filesystem::last_write_time(SavePath("SaveDat_09.QVU"), second + std::chrono::milliseconds(600));
+    EXPECT_EQ(EnumerateSaveSlots(), 3);
+    EXPECT_EQ(GetMostRecentSaveSlot(), 9) << "the slot saved last, not the lower one";
+
+    // Without a save of this program's own in that second, the lower slot, as before.
+    std::filesystem::last_write_time(SavePath("SaveDat_09.QVU"), second - std::chrono::hours(1));
+    EXPECT_EQ(EnumerateSaveSlots(), 3);
+    EXPECT_EQ(GetMostRecentSaveSlot(), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The host file layer beneath the file system: the system's paths on the local tree.
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -137,4 +138,31 @@ TEST(HostFileTest, OpensFindExactAndOtherCaseNamesAndCreateNeverMakesACaseTwin)
     }
     EXPECT_EQ(files, 1u);
     std::filesystem::remove_all(dir);
+}
+
+// Two saves within one second differ only below the second: the times keep the milliseconds.
+TEST(HostFileTest, WriteTimesKeepTheirMilliseconds)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = UniqueDir("qv_host_ms");
+    fs::create_directories(dir);
+    const fs::path file = dir / "SaveDat_00.qvu";
+    { std::ofstream(file) << "x"; }
+    const auto stamp = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+        std::chrono::seconds(1'700'000'000) + std::chrono::milliseconds(250)));
+    fs::last_write_time(file, stamp);
+
+    const int fd = host::OpenFile(file.string().c_str(), host::kFileRead, host::kOpenExisting);
+    ASSERT_NE(fd, host::kInvalidFile);
+    host::DateTime written;
+    EXPECT_TRUE(host::GetFileTimes(fd, nullptr, &written, nullptr));
+    host::CloseFile(fd);
+    host::FindData found;
+    host::FindHandle* find = host::FindFirstFile((dir / "SaveDat_*.qvu").string().c_str(), &found);
+    ASSERT_NE(find, nullptr);
+    host::FindClose(find);
+    fs::remove_all(dir);
+    // The file clock's epoch differs from the system clock's by whole seconds.
+    EXPECT_EQ(written.millisecond, 250);
+    EXPECT_EQ(found.written.millisecond, 250);
 }

@@ -1522,6 +1522,20 @@ int CShutsujinCmdDialog::DetachSprites()
 void CShutsujinCmdDialog::SetVisible(int flag)
 {
     CStrategyBaseCmdDialog2::SetVisible(flag);
+    // Both "取消" buttons are hidden by the base's showing; only the kind's own comes back (a
+    // dialog shown again after a pick showed both).
+    for (int n : {4, 5}) {
+        if (m_textButtons[n] != nullptr) {
+            m_textButtons[n]->SetVisible(0);
+            m_textButtons[n]->SetEnabled(0);
+        }
+    }
+    if (flag != 0 && (m_order.kind == kSortieAttack || m_order.kind == kSortieDefence)) {
+        if (CQorvuStrNarButton* cancel = m_textButtons[m_order.kind == kSortieAttack ? 4 : 5]) {
+            cancel->SetVisible(1);
+            cancel->SetEnabled(m_reinforcementCity != nullptr ? 1 : 0);
+        }
+    }
     for (int slot = 0; slot < kSortieSlots; ++slot) {
         if (m_personViews[slot] != nullptr) {
             const int shown = flag != 0 && slot < m_maxOfficers ? 1 : 0;

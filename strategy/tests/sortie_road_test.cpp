@@ -32,6 +32,7 @@
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -496,6 +497,31 @@ TEST_F(SortieRoadTest, OfficersAtOnceSeatsTheChosenAndDealsThemTheirCommand)
     EXPECT_EQ(army->CountButai(), 2);
     const int total = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
     EXPECT_EQ(total, Command(2) + Command(3) + 2000) << "each his whole command, and the reserve";
+}
+
+// Shown again after the officers' pick, the attack's dialog keeps the defence's "取消" hidden.
+TEST_F(SortieRoadTest, AfterThePickOnlyTheKindsOwnCancelStands)
+{
+    static int s_framesAfterPick = 0, s_shownTwice = 0;
+    s_framesAfterPick = s_shownTwice = 0;
+    // Every frame presented while the dialog stands again after the pick.
+    host::headless::SetPresentObserver([](host::WindowHandle) {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        CView* front = display->GetInputRoot() != nullptr ? display->GetInputRoot() : display->GetActiveWindow();
+        auto* d = dynamic_cast<CShutsujinCmdDialog*>(front);
+        if (d == nullptr || s_pick.calls == 0 || d->m_textButtons[4] == nullptr || d->m_textButtons[5] == nullptr) {
+            return;
+        }
+        ++s_framesAfterPick;
+        s_shownTwice += d->m_textButtons[5]->IsVisible() ? 1 : 0;
+    });
+    s_pick.selectAll = true;
+    DialogScript(host::TimeGetTime()).TextButton(1).Reserve().Type("2000").Ok();
+    RunAttackDialog(5);
+    host::headless::SetPresentObserver(nullptr);
+    ASSERT_EQ(s_pick.calls, 1);
+    EXPECT_GT(s_framesAfterPick, 0);
+    EXPECT_EQ(s_shownTwice, 0) << "the defence's cancel stood beside the attack's";
 }
 
 TEST_F(SortieRoadTest, TroopsAtOnceGivesEveryOfficerTheNumberEntered)

@@ -490,3 +490,37 @@ TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt
     wait->SetValue(saved[0]);
     probeAfter->SetValue(saved[1]);
 }
+
+// The officer panels print the name and the war value under the face, not over it: the panel's
+// upper part is the portrait as drawn alone.
+TEST_F(BattleMenusTest, TheDuelPanelsLeaveTheFaceUncovered)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CBtlSingleCombatUI duel;
+    duel.ResetDuel();
+    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
+    ASSERT_EQ(duel.IsBuilt(), 1);
+    for (int panel = 0; panel < 2; ++panel) {
+        const CQorvuSurface* s = duel.PanelPart(panel).GetOwnSurface();
+        ASSERT_NE(s, nullptr);
+        // The portrait alone; without a face in the cache the panel's plain ground.
+        CQorvuSurface alone;
+        ASSERT_TRUE(alone.Create(s->Width(), s->Height(), &m_heaps.heaps.third));
+        const BattleUnitEntry entry((panel == 0 ? mine : theirs)->entry);
+        const bool face = PutCanvasFace(&alone, Rect{2, 2, s->Width() - 4, s->Height() - 4}, entry.GetFaceId()) == 1;
+        const auto expected = [&](int x, int y) {
+            return face ? alone.Pixels()[y * alone.Pitch() + x] : s->Pixels()[4 * s->Pitch() + s->Width() / 2];
+        };
+        int differing = 0;
+        // Hair, eyes and chin: the upper three fifths of the portrait.
+        for (int y = 8; y < s->Height() * 3 / 5; y += 6) {
+            for (int x = 8; x < s->Width() - 8; x += 6) {
+                differing += s->Pixels()[y * s->Pitch() + x] != expected(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "panel " << panel;
+    }
+}
