@@ -289,6 +289,9 @@ int s_champion[2] = {-1, -1};
 int s_lastTick = -1;
 bool s_delegated = false;
 bool s_missedTurns = false;
+// The challenges of both rings and the duel results, kept while the battle's queues stand.
+std::string s_duelText;
+int s_duelResults = 0;
 
 // The champion of a side: its boldest officer in the field.
 int ChooseChampion(int side)
@@ -337,6 +340,10 @@ void WatchFrames(host::WindowHandle)
         return;
     }
     BattleUnitManager* m = GetBattleUnitManager();
+    s_duelResults = CountRecords(m->immediateQueue, 0, kOrderDuelResult);
+    s_duelText = RingRecords(m->delayedQueue, 0, kOrderDuelChallenge) +
+                 RingRecords(m->delayedQueue, 1, kOrderDuelChallenge) +
+                 RingRecords(m->immediateQueue, 0, kOrderDuelResult);
     // The own champion goes for the other's, as a player sends him; the order crosses the socket.
     CUnitFormation* own = FindActiveBattleUnit(s_champion[s_side], m);
     CUnitFormation* foe = FindActiveBattleUnit(s_champion[1 - s_side], m);
@@ -413,16 +420,13 @@ void PlayOneSide(int hostPort)
               s_reports == 0,
           "the match never broke off");
     Check(s->mode == kBattleModeOnline1 && s->resultCode < 0, "the battle stayed an online match");
-    BattleUnitManager* m = GetBattleUnitManager();
-    Check(CountRecords(m->immediateQueue, 0, kOrderDuelResult) > 0, "a duel was fought");
+    Check(s_duelResults > 0, "a duel was fought");
     Check(s_checksums.size() > 100 && !s_missedTurns, "every turn was exchanged");
     std::ofstream(s_folder + "/" + s_role + ".record", std::ios::binary)
         .write(reinterpret_cast<const char*>(record), kOnlineResultBytes);
-    std::ofstream duels(s_folder + "/" + s_role + ".duels");
-    duels << RingRecords(m->delayedQueue, 0, kOrderDuelChallenge) << RingRecords(m->delayedQueue, 1, kOrderDuelChallenge)
-          << RingRecords(m->immediateQueue, 0, kOrderDuelResult) << "ticks " << s->tickCount << " won "
-          << s->sideWon[0] << " " << s->sideWon[1] << " plans " << s->secretPlan[0] << " " << s->secretPlan[1]
-          << "\n";
+    std::ofstream(s_folder + "/" + s_role + ".duels")
+        << s_duelText << "ticks " << s->tickCount << " won " << s->sideWon[0] << " " << s->sideWon[1] << " plans "
+        << s->secretPlan[0] << " " << s->secretPlan[1] << "\n";
     std::ofstream sums(s_folder + "/" + s_role + ".sums");
     for (size_t t = 0; t < s_checksums.size(); ++t) {
         sums << t << " " << s_checksums[t] << "\n";
