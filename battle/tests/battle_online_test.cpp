@@ -45,9 +45,12 @@ public:
         sent.emplace_back(data, data + size);
         return size;
     }
+    // A silent peer: each look finds nothing and the clock moves on by this much.
+    uint32_t silentLookMs = 0;
     int NetReceive(uint8_t* buffer, int size) override
     {
         if (incoming.empty()) {
+            host::headless::AdvanceClock(silentLookMs);
             return 0;
         }
         const std::vector<uint8_t> m = incoming.front();
@@ -318,8 +321,9 @@ TEST_F(BattleOnlineTest, ADuelChallengeFirstReadsThePeersTurnAndASilentPeerEndsT
     online.incoming.clear();
     // A peer that never sends its next turn: the stall limits end the battle instead of a hang,
     // and no duel is fought.
-    SetParam(407, 0);
+    SetParam(407, 1);
     SetParam(408, 1000);
+    online.silentLookMs = 100;
     state->turnCount = 6;
     DispatchOrder(challenge);
     EXPECT_NE(state->flags & kBattleEnded, 0u);
