@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/delegating_startup.h"
+#include "app/duel_champions.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
 #include "battle/sim/battle_online.h"
@@ -293,21 +294,6 @@ bool s_missedTurns = false;
 std::string s_duelText;
 int s_duelResults = 0;
 
-// The champion of a side: its boldest officer in the field.
-int ChooseChampion(int side)
-{
-    BattleUnitManager* m = GetBattleUnitManager();
-    int best = -1;
-    for (int slot = 16 * side; slot < 16 * side + 16; ++slot) {
-        const CUnitFormation* u = FindActiveBattleUnit(slot, m);
-        const CUnitFormation* b = best >= 0 ? FindActiveBattleUnit(best, m) : nullptr;
-        if (u != nullptr && u->entry.IsBound() && (b == nullptr || u->entry.GetBravery() > b->entry.GetBravery())) {
-            best = slot;
-        }
-    }
-    return best;
-}
-
 void WatchFrames(host::WindowHandle)
 {
     BattleState* s = GetBattleState();
@@ -331,26 +317,13 @@ void WatchFrames(host::WindowHandle)
     s_lastTick = s->tickCount;
     if (!s_delegated) {
         s_delegated = HandPlayerArmiesToComputer() != 0;
-        if (s_delegated) {
-            s_champion[0] = ChooseChampion(0);
-            s_champion[1] = ChooseChampion(1);
-            std::printf("%s: champions %d and %d\n", s_role.c_str(), s_champion[0], s_champion[1]);
-            std::fflush(stdout);
-        }
         return;
     }
     BattleUnitManager* m = GetBattleUnitManager();
-    s_duelResults = CountRecords(m->immediateQueue, 0, kOrderDuelResult);
+    s_duelResults = SendChampionAtRival(s_side, s_champion);
     s_duelText = RingRecords(m->delayedQueue, 0, kOrderDuelChallenge) +
                  RingRecords(m->delayedQueue, 1, kOrderDuelChallenge) +
                  RingRecords(m->immediateQueue, 0, kOrderDuelResult);
-    // The own champion goes for the other's, as a player sends him; the order crosses the socket.
-    CUnitFormation* own = FindActiveBattleUnit(s_champion[s_side], m);
-    CUnitFormation* foe = FindActiveBattleUnit(s_champion[1 - s_side], m);
-    if (own != nullptr && foe != nullptr && own->target != foe && s->tickCount % 10 == 0) {
-        const int32_t arguments[2] = {int32_t(1u << own->slot), foe->slot};
-        IssueBattleOrder(kOrderAiAttack, arguments, 2, s_side, 0);
-    }
     if (s->tickCount % 100 == 0) {
         const CUnitFormation* c0 = FindActiveBattleUnit(s_champion[0], m);
         const CUnitFormation* c1 = FindActiveBattleUnit(s_champion[1], m);
