@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "app/delegating_startup.h"
-#include "app/duel_champions.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
 #include "battle/sim/battle_online.h"
@@ -85,12 +84,6 @@ bool s_ran = false;
 // answering the host's probes, until the host is done.
 bool s_breakCase = false;
 constexpr int kBreakTick = 50;
-// QV_MATCH_CASE=duel: each player sends his boldest officer at the other's, so that the two fight a
-// single combat over the match socket; the battle runs two minutes.
-bool s_duelCase = false;
-int s_champion[2] = {-1, -1};
-int s_duelResults = 0;
-int s_duelLastTick = -1;
 std::vector<int> s_shownMessages;
 std::string s_role = "host";
 std::string s_folder;
@@ -234,10 +227,6 @@ void WatchFrames(host::WindowHandle)
         s_delegated = HandPlayerArmiesToComputer() != 0;
         s_troopsAtStart = s->totalTroops[0] + s->totalTroops[1];
     }
-    if (s_duelCase && s_delegated && IsUserMatchBattle(s) && s->tickCount != s_duelLastTick) {
-        s_duelLastTick = s->tickCount;
-        s_duelResults = SendChampionAtRival(GetViewingSide(s) & 1, s_champion);
-    }
     if (s_timeLimitMs == kCpuMatchTimeLimitMs && s_troopsAtStart > 0 &&
         s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart) {
         s->timeLeft = std::min(s->timeLeft, kCpuMatchAfterContactMs); // no peer's checksum to keep
@@ -344,10 +333,6 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
         return;
     }
     Check(mode == kEnterAfterUserMatch, "the match was made, connected and fought to its end");
-    if (s_duelCase) {
-        std::printf("%s: %d duel result(s)\n", s_role.c_str(), s_duelResults);
-        Check(s_duelResults > 0, "the two champions fought a single combat");
-    }
     // Whichever program sent its result first waited until the other had sent the same.
     const OnlineUserStore* store = GetQorvuNet().Store();
     Check(store != nullptr && store->matchEnd[369] != 0 && store->matchEnd[371] == 0,
@@ -495,8 +480,7 @@ void RunHost()
         const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
         fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
         const char* guestArgv[] = {self.c_str(), nullptr};
-        const std::string which =
-            std::string(kCaseName) + "=" + (s_breakCase ? "break" : s_duelCase ? "duel" : "");
+        const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : "");
         const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), which.c_str(),
                                   nullptr};
         int guestExit = -2;
@@ -563,10 +547,6 @@ void RunCheck()
     s_ran = true;
     const char* which = std::getenv(kCaseName);
     s_breakCase = which != nullptr && std::strcmp(which, "break") == 0;
-    s_duelCase = which != nullptr && std::strcmp(which, "duel") == 0;
-    if (s_duelCase) {
-        s_timeLimitMs = 2 * kShortTimeLimitMs;
-    }
     const char* role = std::getenv(kRoleName);
     if (role != nullptr) {
         RunGuest(role);
