@@ -71,7 +71,8 @@ constexpr int kPlans[2] = {0, 1};
 constexpr int32_t kTimeLimitMs = 120'000;
 // Real time a program may take before its watchdog fails it.
 constexpr uint32_t kWatchdogMs = 420'000;
-constexpr uint32_t kConnectMs = 20'000;
+// How long one program waits for the other to come up, on a loaded machine.
+constexpr uint32_t kConnectMs = 120'000;
 constexpr int kFirstMatchMessage = 5079;
 
 int s_failures = 0;
