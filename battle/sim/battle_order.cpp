@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/duel_rules.h"
@@ -426,6 +427,13 @@ void HandleDuelChallengeOrder(const BattleOrder& o)
         // A challenger fell before it was carried out: nothing is pending any more.
         CoolDownDuelGate(s);
         return;
+    }
+    if (IsOnlineMode(s->mode)) {
+        // The duel's plays follow on the match stream: the peer's records of the turn must be read
+        // first. A peer that never sends them ends the battle through the stall limits.
+        if (WaitForPeerTurn(s, s->turnCount - GetLockstepDelay(s) + 1) == 0) {
+            return;
+        }
     }
     CUnitFormation* pair[2] = {};
     pair[a->side & 1] = a;

@@ -202,6 +202,8 @@ int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int 
     entry.SetNameReading(card->GetNameReading());
     if (CPerson* person = GetPerson(card->GetPersonId())) {
         entry.SetFaceId(person->GetFaceId());
+        // As bold as the card's officer: left at 0, no card would ever fight a single combat.
+        entry.SetBravery(person->GetBravery());
     }
     const int type = card->GetHeikaIndex() <= 4 ? card->GetHeikaIndex() : 0;
     entry.SetTacticIndex(card->GetTacticsIndex());

@@ -2,6 +2,7 @@
 // online user that the test plays.
 #include "battle/sim/battle_online.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -44,9 +45,12 @@ public:
         sent.emplace_back(data, data + size);
         return size;
     }
+    // A silent peer: each look finds nothing and the clock moves on by this much.
+    uint32_t silentLookMs = 0;
     int NetReceive(uint8_t* buffer, int size) override
     {
         if (incoming.empty()) {
+            host::headless::AdvanceClock(silentLookMs);
             return 0;
         }
         const std::vector<uint8_t> m = incoming.front();
@@ -295,6 +299,37 @@ TEST_F(BattleOnlineTest, AFrameWithoutThePeersRecordsStallsAndALongStallEndsTheM
     BattleFrameStep(0);
     EXPECT_NE(state->flags & kBattleEnded, 0u);
     EXPECT_EQ(state->resultCode, 0);
+}
+
+TEST_F(BattleOnlineTest, ADuelChallengeFirstReadsThePeersTurnAndASilentPeerEndsTheBattle)
+{
+    StartMatch();
+    const BattleOrder challenge = Order(kOrderDuelChallenge, 3, 0, 16);
+    state->turnCount = 5;
+    state->lastPeerTurn = 3;
+    // The peer's turn 4 stands before its duel plays on the stream: it is read before the duel.
+    online.incoming.push_back(PeerMessage({Order(kOrderPlayerMove, 4, 1 << 16, 100, 200)}, 4, state->checksums[1]));
+    DispatchOrder(challenge);
+    EXPECT_TRUE(online.incoming.empty());
+    EXPECT_EQ(state->lastPeerTurn, 4);
+    EXPECT_EQ(GetBattleUnitManager()->delayedQueue->writeIndex[1], 1);
+    EXPECT_EQ(state->flags & kBattleEnded, 0u);
+    // Its records of the turn are in: nothing more to wait for.
+    online.incoming.push_back(PeerMessage({}, 5, 0));
+    DispatchOrder(challenge);
+    EXPECT_EQ(online.incoming.size(), 1u);
+    online.incoming.clear();
+    // A peer that never sends its next turn: the stall limits end the battle instead of a hang,
+    // and no duel is fought.
+    SetParam(407, 1);
+    SetParam(408, 1000);
+    online.silentLookMs = 100;
+    state->turnCount = 6;
+    DispatchOrder(challenge);
+    EXPECT_NE(state->flags & kBattleEnded, 0u);
+    EXPECT_EQ(state->resultCode, 0);
+    EXPECT_EQ(std::count(s_shown.begin(), s_shown.end(), 6128), 1);
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], 0);
 }
 
 TEST_F(BattleOnlineTest, TheStartTokenMustComeBack)

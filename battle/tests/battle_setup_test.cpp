@@ -7,6 +7,7 @@
 
 #include "host/bytes.h"
 #include "world/online_tables.h"
+#include "world/person.h"
 
 TEST(BattleSetupTest, FieldsSitAtTheirStoredOffsets)
 {
@@ -100,6 +101,11 @@ TEST(BattleSetupTest, CardEntriesTakeTheCardsValuesRaisedByItsLevel)
     card[71] = 19;
     card[72] = 25; // out of range: ignored
     card[73] = uint8_t(-1);
+    host::WriteLE16(card + 4, 7); // the card's officer
+    CPerson* officer = GetPerson(7);
+    ASSERT_NE(officer, nullptr);
+    const int bravery = officer->GetBravery();
+    officer->SetBravery(3);
     ASSERT_TRUE(GetNetCardTable()->Load(records.data(), 3));
     BattleSetup s;
     BattleUnitEntry e = s.Entry(0);
@@ -117,6 +123,8 @@ TEST(BattleSetupTest, CardEntriesTakeTheCardsValuesRaisedByItsLevel)
     EXPECT_EQ(e.HasSkill(19), 1);
     EXPECT_EQ(e.HasSkill(0), 0);
     EXPECT_EQ(e.GetMorale(), 100);
+    EXPECT_EQ(e.GetBravery(), 3) << "the officer's bravery, which a single combat needs";
+    officer->SetBravery(bravery);
     EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 3), 0); // past the loaded cards
     EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 1000), 0);
     EXPECT_EQ(s.Entry(1).GetLeaderId(), -1);
