@@ -642,6 +642,32 @@ TEST_F(LowScreenPageTest, OnA720HighScreenThePageAndEveryPartStandBetweenThePlat
     }
 }
 
+// The face page's grid and the main page's portrait on both screen heights: the grid lies under
+// the title plate, not behind it, and the portrait has the face's own shape.
+void ExpectFacesClearOfThePlates(CNewBushouEditDlg& dialog)
+{
+    ASSERT_NE(dialog.m_titlePlate, nullptr);
+    const FieldPoint at = GetAbsolutePosition(dialog.m_titlePlate);
+    const Rect title{at.x, at.y, dialog.m_titlePlate->m_w, dialog.m_titlePlate->m_h};
+    for (int k = 0; k < CFaceEditView::kSlotsPerPage; ++k) {
+        const Rect slot = dialog.m_face.GetSlotButton(k).GetAbsoluteRect();
+        EXPECT_GE(slot.y, title.y + title.h) << "face " << k;
+    }
+    const CImageSprite& portrait = dialog.m_main.GetPortrait();
+    ASSERT_GT(portrait.m_h, 100);
+    EXPECT_NEAR(double(portrait.m_w) / portrait.m_h, 360.0 / 512.0, 0.01);
+}
+
+TEST_F(MainPageTest, TheFaceGridAndThePortraitStandClearOfTheTitle)
+{
+    ExpectFacesClearOfThePlates(*m_dialog);
+}
+
+TEST_F(LowScreenPageTest, TheFaceGridAndThePortraitStandClearOfTheTitle)
+{
+    ExpectFacesClearOfThePlates(*m_dialog);
+}
+
 TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
 {
     CPersonEditView& page = Page();
