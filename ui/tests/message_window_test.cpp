@@ -466,14 +466,15 @@ TEST_F(MessageWindowTest, APositionMovesTheWindowAndTheScreenDimsWhileItWaits)
 TEST_F(MessageWindowTest, AQuestionIsAnsweredThroughTheYesNoWindow)
 {
     const char* question = "あああ？";
-    // Yes at (460 + 107 + 38, 488 + 146 + 7 + 28): the popup sits at the window + (306, 146).
-    const FieldPoint yes{460 + 145, 634 + 35};
+    // Yes at (460 + 107 + 38, 578 + 7 + 28): the popup stands right under the one line, at the
+    // window + (306, 64 + 2 + 24).
+    const FieldPoint yes{460 + 145, 578 + 35};
     uint32_t t = host::TimeGetTime();
     ClickAt(yes, t + 100);
     EXPECT_EQ(AskYesNo(question), 1);
     EXPECT_FALSE(m_mes->IsOpen());
     EXPECT_EQ(GetYesNoWindowPosition().x, 460);
-    EXPECT_EQ(GetYesNoWindowPosition().y, 634);
+    EXPECT_EQ(GetYesNoWindowPosition().y, 578);
 
     ResetModalLoops();
     t = host::TimeGetTime();
@@ -502,7 +503,7 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
     m_mes->EndMessage();
     ASSERT_GT(rest, 0);
 
-    const FieldPoint yes{460 + 145, 634 + 35};
+    const FieldPoint yes{460 + 145, 578 + 35}; // under the one line of the second page
     struct Case {
         const char* what;
         int pageKey; // 0: the page is turned by a click
