@@ -141,6 +141,15 @@ void CImageListBtn::Create(int32_t id, uint32_t priority, const Rect& rect, CVie
         SetButtonStateSurface(this, s, m_states[s], &rect);
     }
     ShowStateImage(0);
+    // The stacked cards are shown smaller than their state surfaces: the sprite scales them.
+    SetSpriteFilter(BlitFilter::Bilinear);
+}
+
+void CImageListBtn::SetSpriteFilter(BlitFilter filter)
+{
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.filter = int32_t(filter);
+    }
 }
 
 int CImageListBtn::ItemState(int down) const
@@ -218,7 +227,10 @@ void CImageListBtn::DrawContent(CQorvuSurface* surface)
     const Size c = GetContentSize();
     const Rect to = InsetsPicture() ? Rect{3, 3, m_width - 6, m_height - 6} : Rect{0, 0, m_width, m_height};
     const Rect from{0, 0, c.w, to.w > 0 ? to.h * c.w / to.w : 0};
-    const BlitFilter filter = ScrollsFar() ? BlitFilter::Bilinear : BlitFilter::None;
+    // The picture is scaled into the button (a 360 x 512 face into a 144 x 200 card): drawn without a
+    // filter it was copied pixel for pixel, and only its top left corner showed.
+    const BlitFilter filter = ScrollsFar() ? BlitFilter::Nearest : BlitFilter::Bilinear;
+    SetSpriteFilter(filter);
     if (HasFrame()) {
         // Added onto the frame's dark ground: the tint's alpha 0 keeps the ground's alpha as the weight.
         BlitRectTinted(to, from, surface, picture, 0x00404040, 255, filter, BlitOp::AddBlendMaxAlpha);

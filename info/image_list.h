@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "blit/blit_types.h"
 #include "blit/rect.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -111,6 +112,8 @@ protected:
     CBalloonInfo* BeginBalloon();
     void EndBalloon(CBalloonInfo* balloon);
     int ScrollsFar() const;
+    // How the own sprite scales its state surface into the placed rectangle.
+    void SetSpriteFilter(BlitFilter filter);
     int ScrollsVeryFar() const;
     ovgl::IMemoryAllocator* m_buttonAllocator = nullptr;
     int m_redraws = 0;

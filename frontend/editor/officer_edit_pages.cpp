@@ -375,6 +375,7 @@ constexpr int kTabSound = 2;
 constexpr uint32_t kSysKeyDown = 0x104, kSysKeyUp = 0x105;
 constexpr int kKeyLeft = 37, kKeyRight = 39;
 constexpr int kTabBarHeight = 56;
+constexpr int32_t kFacePictureWidth = 360, kFacePictureHeight = 512;
 // Narrations of the father, mother, spouse and sworn-brother pickers' buttons.
 constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
 
@@ -575,7 +576,13 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
                                   Size{n <= 3 ? 120 : 260, 28}, this);
         }
     }
-    m_portrait.Create(allocator, FieldPoint{24, kTabBarHeight}, top, Size{std::max(0, cx - 40), 250}, this, 1);
+    // The portrait keeps the face's own shape (360 x 512): a strip as wide as the free room showed a
+    // band across the face. As tall as the page allows, centred in the room left of the tabs.
+    const int32_t room = std::max(0, cx - 40);
+    const int32_t portraitH = std::max(0, std::min(m_contentHeight - 8, room * kFacePictureHeight / kFacePictureWidth));
+    const int32_t portraitW = portraitH * kFacePictureWidth / kFacePictureHeight;
+    m_portrait.Create(allocator, FieldPoint{24 + (room - portraitW) / 2, kTabBarHeight}, top,
+                      Size{portraitW, portraitH}, this, 1);
 
     m_markers[0].Create(Rect{cx + 790, cy + 100, 130, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
     for (int i = 0; i < 20; ++i) {

@@ -157,6 +157,7 @@ public:
     // A click without a control id, at an absolute point.
     void HitTestClick(const FieldPoint& point);
     const CQorvuStrButton& GetFaceButton() const { return m_basicButtons[1]; }
+    const CImageSprite& GetPortrait() const { return m_portrait; }
     const CQorvuStrButton& GetPersonalityButton() const { return m_basicButtons[2]; }
     const CQorvuStrButton& GetAbilityButton() const { return m_basicButtons[3]; }
     const CQorvuStrButton& GetBasicButton(int n) const { return m_basicButtons[n]; }
@@ -222,6 +223,9 @@ public:
     static constexpr int kSlotsPerGroup = 100;
     static constexpr int kSlotsPerPage = 10;
 
+    static constexpr int32_t kWidth = 1040;
+    static constexpr int32_t kHeight = 560;
+
     explicit CFaceEditView(CPerson* target = nullptr) : m_target(target) {}
     ~CFaceEditView() override;
 
@@ -240,6 +244,7 @@ public:
     void UpdatePageFlags();
     int GetSlotFace(int k) const;
     static const char* GetGroupName(int group);
+    const CQorvuStrButton& GetSlotButton(int k) const { return m_slots[k]; }
 
     CPerson* m_target = nullptr;
     int32_t m_changed = 0;

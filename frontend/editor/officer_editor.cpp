@@ -312,6 +312,18 @@ Rect CNewBushouEditDlg::MainPageRect(const Rect& area)
     return Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)};
 }
 
+Rect CNewBushouEditDlg::SubPageRect(const Rect& area, int32_t w, int32_t h)
+{
+    const Rect title = GetStartupFrameRect(0, &area);
+    const Rect buttons = GetStartupFrameRect(1, &area);
+    const int32_t top = title.y + title.h;
+    const int32_t room = buttons.y - top;
+    // Where the room is short the page keeps clear of the title; its bottom margin may reach the
+    // button plate.
+    const int32_t y = room >= h ? top + (room - h) / 2 : top;
+    return Rect{area.x + (area.w - w) / 2, y, w, h};
+}
+
 void CNewBushouEditDlg::Open()
 {
     CStartupBaseDialog::BuildFrame();
@@ -320,7 +332,7 @@ void CNewBushouEditDlg::Open()
     m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this, MainPageRect(area));
     m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
     m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
-                  Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
+                  SubPageRect(area, CFaceEditView::kWidth, CFaceEditView::kHeight));
     const auto centred = [&area](int w, int h) {
         return Rect{area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
     };
@@ -697,7 +709,7 @@ void CFaceEditDlg::Open()
     CStartupBaseDialog::CreateParts();
     const Rect area = m_contentRect;
     m_view.Create(m_setup.allocator, m_setup.idBase + 0x1100, m_setup.priority + 1, this,
-                  Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
+                  CNewBushouEditDlg::SubPageRect(area, CFaceEditView::kWidth, CFaceEditView::kHeight));
     AddChild(&m_view);
     DrawStartupDialogTitle(this, startup_title::kFaceEdit);
     CStartupBaseDialog::Open();

@@ -49,6 +49,10 @@ public:
     CBirthDeathEditView m_birthDeath;
     int32_t m_page = 0;
 
+    // A sub-page of w x h between the title plate and the button plate (the face page's grid lay
+    // under the title plate when it was placed from the top of the area).
+    static Rect SubPageRect(const Rect& area, int32_t w, int32_t h);
+
 private:
     void ShowPages();
     void ReturnToMain(bool kinChanged = false);

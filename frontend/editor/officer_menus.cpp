@@ -310,7 +310,8 @@ void DrawRowText(CImageSprite* page, const char* text, int x, int width, int ali
     SpriteTextSpec spec;
     spec.text = text;
     spec.alignment = alignment;
-    DrawSpriteTextInRect(page, spec, Rect{x, 5, width, 20});
+    // Over the row's background and its other cells: clearing the page left only the last cell.
+    DrawSpriteTextOverInRect(page, spec, Rect{x, 5, width, 20});
 }
 
 } // namespace
@@ -340,12 +341,12 @@ void CRenderScrollSpriteNBMenu::RenderPage(CImageSprite* page, const ScrollPageR
     char text[32];
     DrawRowText(page, p->GetFullName(), 6, 170, 0);
     FormatText(text, "%d～%d", p->GetBirthYear(), p->GetDeathYearField());
-    DrawRowText(page, text, 96, 80, 2);
+    DrawRowText(page, text, 96, 80, 1);
     const int abilities[4] = {p->GetBaseLeadership(), p->GetBaseWarPower(), p->GetBaseIntelligence(),
                               p->GetBasePolitics()};
     for (int k = 0; k < 4; ++k) {
         FormatText(text, "%d", abilities[k]);
-        DrawRowText(page, text, 186 + 90 * k, 80, 2);
+        DrawRowText(page, text, 186 + 90 * k, 80, 1);
     }
 }
 

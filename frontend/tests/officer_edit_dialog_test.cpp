@@ -2,6 +2,8 @@
 // the person record, are checked for the OK button, saved and found again after a restart.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,12 +23,14 @@
 #include "host/display.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "host/process.h"
 #include "host/window.h"
 #include "platform/display_checks.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "ui/text/glyph_font.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -640,6 +644,32 @@ TEST_F(LowScreenPageTest, OnA720HighScreenThePageAndEveryPartStandBetweenThePlat
         const Rect tab = page.GetTabButton(t).GetAbsoluteRect();
         EXPECT_TRUE(apart(tab, title) && tab.y >= whole.y) << "tab " << t;
     }
+}
+
+// The face page's grid and the main page's portrait on both screen heights: the grid lies under
+// the title plate, not behind it, and the portrait has the face's own shape.
+void ExpectFacesClearOfThePlates(CNewBushouEditDlg& dialog)
+{
+    ASSERT_NE(dialog.m_titlePlate, nullptr);
+    const FieldPoint at = GetAbsolutePosition(dialog.m_titlePlate);
+    const Rect title{at.x, at.y, dialog.m_titlePlate->m_w, dialog.m_titlePlate->m_h};
+    for (int k = 0; k < CFaceEditView::kSlotsPerPage; ++k) {
+        const Rect slot = dialog.m_face.GetSlotButton(k).GetAbsoluteRect();
+        EXPECT_GE(slot.y, title.y + title.h) << "face " << k;
+    }
+    const CImageSprite& portrait = dialog.m_main.GetPortrait();
+    ASSERT_GT(portrait.m_h, 100);
+    EXPECT_NEAR(double(portrait.m_w) / portrait.m_h, 360.0 / 512.0, 0.01);
+}
+
+TEST_F(MainPageTest, TheFaceGridAndThePortraitStandClearOfTheTitle)
+{
+    ExpectFacesClearOfThePlates(*m_dialog);
+}
+
+TEST_F(LowScreenPageTest, TheFaceGridAndThePortraitStandClearOfTheTitle)
+{
+    ExpectFacesClearOfThePlates(*m_dialog);
 }
 
 TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
@@ -1338,6 +1368,48 @@ TEST_F(OfficerMenuTest, TheNewOfficerMenuListsTheOfficersAndEnablesWhatCanBeDone
         menu.Close();
     }
     ReleaseExchangeTable(ovgl::GetRootAllocator());
+}
+
+// A row of the new-officer menu shows all six cells: name, years and the four abilities.
+TEST_F(OfficerMenuTest, ANewOfficersRowShowsEveryCell)
+{
+    CPerson* officer = NewOfficer(0, "青葉", "誠");
+    ASSERT_NE(officer, nullptr);
+    // The default data's font, so texts leave pixels.
+    const std::filesystem::path fontFile =
+        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data/font/F_FONTJ.qvu";
+    std::ifstream in(fontFile, std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size())) << "build the data set first";
+    CRenderScrollSpriteNBMenu renderer;
+    ASSERT_EQ(renderer.Create(ovgl::GetRootAllocator()), 1);
+    CImageSprite page;
+    ASSERT_NE(page.Create(ovgl::GetRootAllocator(), FieldPoint{0, 0}, 1, Size{542, 30}, nullptr, 1), 0);
+    ScrollPageRecord record;
+    record.row.words[2] = officer->GetId();
+    renderer.ResetPage(&page);
+    const CQorvuSurface* s = page.GetOwnSurface();
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint32_t> bare(s->Pixels(), s->Pixels() + 542 * 30);
+    renderer.RenderPage(&page, record);
+    // Text drawn over the bare row inside each cell's text band.
+    const auto inked = [&](int x0, int x1) {
+        for (int y = 5; y < 25; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (s->Pixels()[y * s->Width() + x] != bare[size_t(y * 542 + x)]) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(6, 90)) << "name";
+    EXPECT_TRUE(inked(96, 176)) << "years";
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(inked(186 + 90 * k, 266 + 90 * k)) << "ability " << k;
+    }
+    page.Release();
+    ResetGlyphFontState();
 }
 
 } // namespace

@@ -287,6 +287,43 @@ TEST(ImageListBtn, ColumnSpecsAreCopiedOnlyInPairsAndRedrawWhenChanged)
     EXPECT_EQ(alone.m_secondSpec.second, 117);
 }
 
+// A card of the stack's size whose picture is a whole face: the top half red, the bottom half blue.
+class FaceCard : public CImageListBtn {
+public:
+    FaceCard() : CImageListBtn(nullptr, nullptr, nullptr, 144, 200, 360, 512) {}
+    CQorvuSurface* GetPicture() override
+    {
+        CQorvuSurface* face = NewSurface(ovgl::GetRootAllocator());
+        if (face == nullptr || !face->Create(360, 512, ovgl::GetRootAllocator())) {
+            DeleteSurface(face);
+            return nullptr;
+        }
+        face->FillRect(Rect{0, 0, 360, 256}, 0, 0xFFFF0000u);
+        face->FillRect(Rect{0, 256, 360, 256}, 0, 0xFF0000FFu);
+        return face;
+    }
+    int InsetsPicture() const override { return 1; }
+    int HasFrame() const override { return 0; }
+};
+
+// The stack's cards show the whole face made smaller, not its top left corner cut out at full size.
+class ImageListCardTest : public InfoDataTest {};
+
+TEST_F(ImageListCardTest, TheWholePictureIsScaledIntoTheCard)
+{
+    Thing a;
+    PickItem item{&a, 1, 0};
+    FaceCard card;
+    card.SetItem(&item);
+    const CQorvuSurface* shown = card.GetStateSurface(0);
+    ASSERT_NE(shown, nullptr);
+    const auto at = [&](int x, int y) { return shown->Pixels()[y * shown->Width() + x] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(70, 20), 0xFF0000u);
+    // At full size the card's lower part would still be the face's top (red) half.
+    EXPECT_EQ(at(70, 180), 0x0000FFu);
+    EXPECT_EQ(at(138, 190), 0x0000FFu);
+}
+
 } // namespace
 
 namespace {

@@ -846,11 +846,13 @@ void CGaikouKousyouCmdDialog::CreateHeader()
     for (int set : kHeaderImageSets) {
         ReleaseImageSet(set);
     }
-    // "相性" under the target's name, "政治" under the envoy's.
+    // "相性" under the target's name, "政治" under the envoy's, their values inside the 160 pixels
+    // (a value drawn up to x 240 lay under the term buttons from x 302).
+    const ParamViewStyle side{8, 60, 0, 76, 76, 1, 0};
     m_sideViews[0] =
-        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36}, "相性");
+        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36}, "相性", side);
     m_sideViews[1] =
-        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36}, "政治");
+        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36}, "政治", side);
     const CPerson* sourceRuler = m_sourceForce != nullptr ? GetPerson(m_sourceForce->GetRulerId()) : nullptr;
     const CPerson* targetRuler = m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr;
     if (m_sideViews[0] != nullptr) {
@@ -1217,16 +1219,7 @@ void CGaikouKousyouCmdDialog::CreateButtons()
     const uint32_t priority = m_setup.priority + 4;
     if (m_mode == kModeAnswer) {
         // No terms to choose and no chance to show: the envoy's terms and what they would do.
-        for (int n = 0; n < kViewCount; ++n) {
-            if (n == 3) {
-                continue;
-            }
-            m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
-                                       Rect{740, 73 + n * 40 - (n == 4 ? 15 : 0), 260, 36}, kProposalViewLabels[n]);
-        }
-        if (m_views[1] != nullptr) {
-            m_views[1]->SetVisible(0);
-        }
+        CreateProposalViews(allocator, priority, true);
         CreateTermTexts();
         for (int n = 0; n < 2; ++n) {
             m_contents[n] = MakeView<CGaikouKousyouContentsView>(allocator);
@@ -1248,16 +1241,44 @@ void CGaikouKousyouCmdDialog::CreateButtons()
         m_terms[n] = MakeTextButton(allocator, kFirstTermId + n, priority, m_contentView, kTermButtons[n].rect,
                                     kTermButtons[n].caption);
     }
-    for (int n = 0; n < kViewCount; ++n) {
-        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
-                                   Rect{740, 73 + n * 40, 260, 36}, kProposalViewLabels[n]);
-    }
-    if (m_views[2] != nullptr) {
-        m_views[2]->SetVisible(0); // the evaluation belongs to the answer
-    }
+    CreateProposalViews(allocator, priority, false);
     m_infoButton = MakeInfoButton(allocator, priority, m_contentView);
     CreateTermTexts();
     CreateHeader();
+}
+
+// The five views right of the terms. Their labels run to eight characters and the fame effect and
+// the evaluation name a ruler ("...側がやや有利"): in one 260-wide row the labels were cut and the
+// values ran out. The views take the width to the content's edge, and the one of the two long
+// values that the mode shows (the fame effect in a proposal, the evaluation in an answer) has its
+// label on the second row and its value on the third, the row the other mode's view leaves free.
+void CGaikouKousyouCmdDialog::CreateProposalViews(ovgl::IMemoryAllocator* allocator, uint32_t priority, bool answer)
+{
+    constexpr int32_t kX = 732, kW = 284, kLabelW = 164;
+    const ParamViewStyle row{8, kLabelW, 0, kLabelW + 8, kW - kLabelW - 16, 1, 0};
+    const ParamViewStyle labelOnly{8, kW - 16, 0, 0, 0, 1, 0};
+    const ParamViewStyle valueOnly{0, 0, 0, 8, kW - 16, 1, 0};
+    const int longView = answer ? 2 : 1;
+    const int lineView = answer ? 1 : 2;
+    for (int n = 0; n < kViewCount; ++n) {
+        if (answer && n == 3) {
+            continue;
+        }
+        int32_t y = 73 + n * 40 - (answer && n == 4 ? 15 : 0);
+        const ParamViewStyle* style = &row;
+        const char* label = kProposalViewLabels[n];
+        if (n == longView) {
+            y = 113;
+            style = &labelOnly;
+        } else if (n == lineView) {
+            y = 149;
+            style = &valueOnly;
+            label = "";
+        }
+        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
+                                   Rect{kX, y, kW, 36}, label, *style);
+    }
+    m_longValueView = longView;
 }
 
 // The information button wears the small plates of the details windows' actions (64 x 36).
@@ -1426,8 +1447,10 @@ int CGaikouKousyouCmdDialog::ImpressionAfterAnswer() const
 void CGaikouKousyouCmdDialog::UpdateControls()
 {
     auto set = [this](int n, const char* text) {
-        if (m_views[n] != nullptr) {
-            m_views[n]->SetValueText(text);
+        // The long value stands in the row under its label.
+        const int at = n == m_longValueView ? 3 - n : n;
+        if (m_views[at] != nullptr) {
+            m_views[at]->SetValueText(text);
         }
     };
     set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));

@@ -193,6 +193,7 @@ public:
     const CImageSprite& GetFace(int n) const { return m_faces[n]; }
     // The information button: both forces in the force list; the list's result.
     int ShowForcesInfo();
+    void CreateProposalViews(ovgl::IMemoryAllocator* allocator, uint32_t priority, bool answer);
     CQorvuStrNarButton* MakeInfoButton(ovgl::IMemoryAllocator* allocator, uint32_t priority, CView* parent);
     CQorvuStrNarButton* GetInfoButton() const { return m_infoButton; }
 
@@ -210,6 +211,8 @@ public:
     CQorvuStrNarButton* m_terms[kTermCount] = {};
     CQorvuStrNarButton* m_infoButton = nullptr; // proposal mode only
     CParamView2* m_views[kViewCount] = {};
+    // The view whose value is drawn in the row under it (1 fame effect, 2 evaluation).
+    int m_longValueView = -1;
     CParamView2* m_sideViews[kSideViewCount] = {};
     CGaikouKousyouContentsView* m_contents[2] = {};
     CImageSprite m_plates[kPlateCount];

@@ -960,18 +960,20 @@ int32_t ShowDiplomacyOnRegionMap(ovgl::IMemoryAllocator* allocator, PickItem* it
 }
 
 int32_t RunMapPick(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
-                   int32_t listStyle, uint32_t, ovgl::IMemoryAllocator* allocator)
+                   int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator)
 {
-    constexpr uint32_t kPickPriority = 0x50000;
+    // The caller's window flags are the picker's priority, as for the list: a fixed one put the map
+    // under the dimming of the information window that opened it.
+    const uint32_t priority = windowFlags != 0 ? windowFlags : 0x50000;
     // A single choice ends on the click; more than one needs the confirm button.
     const int32_t style = maximum == 1 && listStyle == 0 ? kMapStyleClickEnds : kMapStyleConfirm;
     switch (typeCode) {
     case kPickTypeCities:
-        return PickCityOnRegionMap(allocator, count, items, minimum, maximum, style, kPickPriority, nullptr);
+        return PickCityOnRegionMap(allocator, count, items, minimum, maximum, style, priority, nullptr);
     case kPickTypeCorps:
-        return PickCorpsOnRegionMap(allocator, count, items, minimum, maximum, style, kPickPriority, nullptr);
+        return PickCorpsOnRegionMap(allocator, count, items, minimum, maximum, style, priority, nullptr);
     case kPickTypeForces:
-        return PickForceOnRegionMap(allocator, count, items, minimum, maximum, style, kPickPriority, nullptr);
+        return PickForceOnRegionMap(allocator, count, items, minimum, maximum, style, priority, nullptr);
     default:
         return -1;
     }

@@ -40,6 +40,11 @@ constexpr int kSoundPage = 2;
 constexpr int kSoundBack = 3;
 constexpr int kSoundSaved = 14;
 
+// The comment window's plate: the popup window frame the number windows use too.
+constexpr int kPlateImageSet = 64;
+constexpr int kPlateFirst = 690;
+constexpr uint32_t kPlateGround = 0xFF120E0Au;
+
 constexpr Rect kSlotRow{20, 60, 560, 48};
 constexpr int kSlotPitch = 54;
 constexpr int kSlideDistance = 600;
@@ -106,6 +111,21 @@ void CSaveImeDlg::Create(ovgl::IMemoryAllocator* allocator, uint32_t priority, c
     m_id = 0x7100;
     SetParent(nullptr);
     Place(Rect{(ScreenWidth() - kWidth) / 2, (ScreenHeight() - kHeight) / 2, kWidth, kHeight});
+    // Without a plate of its own the texts stood bare over the slot rows behind the window.
+    // The ground is filled first: the frame's pieces alone let the slot rows show through.
+    HoldImageSet(kPlateImageSet, 1);
+    m_plate = NewSurface(m_windowAllocator);
+    if (m_plate != nullptr && m_plate->Create(kWidth, kHeight, m_windowAllocator)) {
+        m_plate->FillRect(Rect{4, 4, kWidth - 8, kHeight - 8}, 0, kPlateGround);
+    }
+    DrawImageFrame(kPlateFirst, kPlateFirst + 8, &m_plate, Rect{0, 0, kWidth, kHeight}, 0, m_windowAllocator,
+                   BlitOp::BlendMaxAlpha);
+    HoldImageSet(kPlateImageSet, 0);
+    CreateSprite(Rect{0, 0, kWidth, kHeight});
+    if (m_sprite != nullptr && m_plate != nullptr) {
+        m_sprite->m_desc.source = m_plate;
+        SetSpriteSourceRect(Rect{0, 0, kWidth, kHeight});
+    }
     m_title = MakeRow(m_windowAllocator, 0x7104, priority + 1, this, Rect{0, 0, kWidth, 36}, 200);
     if (m_title != nullptr) {
         m_title->SetLabelText("コメント");
@@ -134,6 +154,11 @@ void CSaveImeDlg::ReleaseSprite()
     FreeChild(this, m_back, m_windowAllocator);
     FreeChild(this, m_title, m_windowAllocator);
     FreeChild(this, m_question, m_windowAllocator);
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DeleteSurface(m_plate);
+    m_plate = nullptr;
     CWindow::ReleaseSprite();
 }
 

@@ -55,6 +55,8 @@ public:
     int32_t m_result = 0;
     ovgl::IMemoryAllocator* m_windowAllocator = nullptr;
     CView* m_previousInputRoot = nullptr;
+    // The window's plate under the title, the question and the field.
+    CQorvuSurface* m_plate = nullptr;
 };
 
 // The save dialog of the main screen: 30 slots on 6 pages of 5, the summary of the slot under the

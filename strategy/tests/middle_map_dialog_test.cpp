@@ -355,6 +355,29 @@ TEST_F(MiddleMapDialogTest, TheCorpsPickDrawsItsLegendAndTheSwitchButtonGoesBack
     EXPECT_EQ(chosen, 0);
 }
 
+// The map picker stands at the priority its caller's window flags give, as the lists do: the
+// information window opens it above its own layer, so its dimming does not cover the map.
+TEST_F(MiddleMapDialogTest, TheMapPickerStandsAboveTheWindowThatOpenedIt)
+{
+    PickState state;
+    ResetPickState(state);
+    GetSelectionPresenters().map = &RunMapPick;
+    constexpr uint32_t kInformationListLayer = 0x58000 + 4096;
+    uint32_t priority = 0;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        priority = dialog->GetPriority();
+        dialog->EndCancel();
+    };
+    std::vector<PickItem> forces;
+    for (int f = 0; GetForce(f) != nullptr && f < 3; ++f) {
+        forces.push_back(PickItem{GetForce(f), 1, 0});
+    }
+    ASSERT_FALSE(forces.empty());
+    RunSelectionFlow(nullptr, state, kPickModeMap, kPickTypeForces, forces.data(), uint32_t(forces.size()), 0, 1, 0,
+                     nullptr, kInformationListLayer, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+    EXPECT_GE(priority, kInformationListLayer);
+}
+
 TEST_F(MiddleMapDialogTest, AStrategysAreaShowsItsNameAndItsColours)
 {
     GetHisakuTable()->SetCount(20);

@@ -37,6 +37,8 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/ime_input.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/force_colors.h"
@@ -162,6 +164,30 @@ TEST_F(SaveDialogTest, ASlotSavedWithATypedCommentLoadsBackTheSavedWorld)
     SetStartMenus(&menus);
     ASSERT_EQ(LoadGameFromSlot(nullptr), 1);
     EXPECT_EQ(GetCity(3)->GetTroops(), 12'345);
+}
+
+// The comment window stands on a plate of its own: under its title, question and field nothing of
+// the slot rows behind it shows through.
+TEST_F(SaveDialogTest, TheCommentWindowHasAnOpaquePlateUnderItsTexts)
+{
+    CSaveImeDlg comment;
+    comment.Create(ovgl::GetRootAllocator(), 0x1000, SaveCommentRecord{}, "question");
+    ASSERT_NE(comment.m_sprite, nullptr);
+    const CQorvuSurface* plate = comment.m_sprite->m_desc.source;
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(plate->Width(), CSaveImeDlg::kWidth);
+    ASSERT_EQ(plate->Height(), CSaveImeDlg::kHeight);
+    EXPECT_LT(comment.m_priority, comment.m_title->m_priority) << "the plate is under the texts";
+    for (const CView* row : {static_cast<const CView*>(comment.m_title), static_cast<const CView*>(comment.m_question),
+                             static_cast<const CView*>(comment.m_field)}) {
+        ASSERT_NE(row, nullptr);
+        const Rect r = row->GetRect();
+        for (int x = r.x + 8; x < r.x + r.w - 8; x += 16) {
+            const uint32_t pixel = plate->Pixels()[(r.y + r.h / 2) * plate->Width() + x];
+            ASSERT_EQ(pixel >> 24, 0xFFu) << "at " << x << ", " << r.y + r.h / 2;
+        }
+    }
+    comment.ReleaseSprite();
 }
 
 TEST_F(SaveDialogTest, GoingBackFromTheCommentWritesNothing)

@@ -31,6 +31,8 @@
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -982,6 +984,72 @@ TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmpt
     EXPECT_EQ(dialog.m_proposal.requestKind, kNegoSurrender) << "a closed term changes nothing";
     EXPECT_TRUE(dialog.IsTermOpen(11));
     EXPECT_FALSE(dialog.IsTermOpen(20));
+}
+
+// The negotiation dialog's labels and values keep inside their views and off the term buttons, in
+// both modes: eight-character labels and a ruler's "...側がやや有利" fit, and nothing passes the
+// content's width.
+TEST_F(StatecraftTest, TheNegotiationDialogsTextsKeepClearOfEachOther)
+{
+    for (int mode : {CGaikouKousyouCmdDialog::kModePropose, CGaikouKousyouCmdDialog::kModeAnswer}) {
+        CGaikouKousyouCmdDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 424;
+        dialog.Setup(setup);
+        dialog.SetMode(mode);
+        dialog.SetState(1, GetPerson(2), 3, NegotiationProposal());
+        dialog.BuildFrame();
+        dialog.CreateButtons();
+        ASSERT_NE(dialog.m_contentView, nullptr);
+        // Each text part of a view as a rectangle in the content view; a glyph is 20 wide.
+        struct Part {
+            Rect r;
+            const char* what;
+        };
+        std::vector<Part> parts;
+        const auto add = [&](const CParamView2* v, const char* label, int valueChars) {
+            if (v == nullptr || !v->IsVisible()) {
+                return;
+            }
+            const Rect at = v->GetRect();
+            const ParamViewStyle& st = v->m_paramStyle;
+            if (st.labelWidth > 0) {
+                EXPECT_GE(st.labelWidth, 20 * int(std::string(label).size() / 2)) << label << " fits";
+                parts.push_back({Rect{at.x + st.labelX, at.y, st.labelWidth, at.h}, label});
+            }
+            if (st.valueWidth > 0) {
+                EXPECT_GE(st.valueWidth, 20 * valueChars) << label << "'s value fits";
+                EXPECT_LE(at.x + st.valueX + st.valueWidth, at.x + at.w) << label;
+                parts.push_back({Rect{at.x + st.valueX, at.y, st.valueWidth, at.h}, label});
+            }
+            EXPECT_LE(at.x + at.w, 1024) << label;
+        };
+        const char* const labels[5] = {"残り交渉回数", "名声差による影響", "交渉条件の評価", "成功見込", "心証"};
+        for (int n = 0; n < CGaikouKousyouCmdDialog::kViewCount; ++n) {
+            // The long values: the ruler's name (up to five characters) and "側がやや有利".
+            add(dialog.m_views[n], labels[n], n == 1 || n == 2 ? 11 : 4);
+        }
+        add(dialog.m_sideViews[0], "相性", 2);
+        add(dialog.m_sideViews[1], "政治", 1);
+        const auto apart = [](const Rect& a, const Rect& b) {
+            return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        };
+        for (size_t i = 0; i < parts.size(); ++i) {
+            for (const CQorvuStrNarButton* term : dialog.m_terms) {
+                if (term != nullptr) {
+                    EXPECT_TRUE(apart(parts[i].r, term->GetRect())) << parts[i].what << " under a term button";
+                }
+            }
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_TRUE(apart(parts[i].r, parts[j].r)) << parts[i].what << " / " << parts[j].what;
+            }
+        }
+        dialog.DestroyButtons();
+        dialog.ReleaseSprite();
+    }
 }
 
 TEST_F(StatecraftTest, TheAnswerDialogShowsTheEnvoysTermsAndNeverAcceptsWithoutTheThirdButton)

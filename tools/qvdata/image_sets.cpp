@@ -2805,18 +2805,22 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawHeaderBarPieces(drawn, kImageListHeaderPressed, 0xF0D8C090, 0xF0B89860, 0xFFE0A030);
     // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
     // sub-menu frame.
+    // The bottom panel's layout reaches 9 pixels past the screen's foot, the council and development
+    // buttons overlap each other by 15 pixels and the strategy ring by 42: their plates are drawn
+    // inside clear margins (the drawn part {x, y, w, h}) so that nothing is cut or covered.
     struct MainButtonGroup {
         int first, last, w, h;
         int looks = 4; // the talk buttons have no disabled look
+        Rect drawn{0, 0, 0, 0}; // empty: the whole picture
     };
     constexpr MainButtonGroup kMainButtons[] = {
         {kImageMainSubCommandFirst, kImageMainSubCommandLast, 56, 36},
         {kImageMainCommandFirst, kImageMainCommandLast, 80, 64},
-        {kImageMainCouncil, kImageMainKaihatsuLast, 200, 56},
-        {kImageMainHisaku, kImageMainHisaku, 120, 108},
+        {kImageMainCouncil, kImageMainKaihatsuLast, 200, 56, 4, Rect{0, 6, 158, 40}},
+        {kImageMainHisaku, kImageMainHisaku, 120, 108, 4, Rect{0, 0, 120, 96}},
         {kImageMainEndTurn, kImageMainEndTurn, 104, 88},
         {kImageMainBackToMap, kImageMainBackToMap, 68, 48},
-        {kImageMainRightFirst, kImageMainRightLast, 64, 44},
+        {kImageMainRightFirst, kImageMainRightLast, 64, 44, 4, Rect{0, 0, 64, 42}},
         {kImageMainTalkFirst, kImageMainTalkLast, 54, 40, 3},
     };
     // Each command's button carries its name; a button without one (or without a font) its ring.
@@ -2844,10 +2848,20 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
             for (int k = 0; k < group.looks; ++k) {
                 const ButtonLook& look = kButtonLooks[k];
                 const int shift = k == 2 ? 1 : 0;
-                Gt4vImage button = DrawPlate(group.w, group.h, look.face, look.light, look.dark);
+                const Rect part = group.drawn.w > 0 ? group.drawn : Rect{0, 0, group.w, group.h};
+                Gt4vImage button = DrawPlate(part.w, part.h, look.face, look.light, look.dark);
                 if (caption == nullptr || !DrawCentredLettering(button, fontPath, caption->text, caption->cell,
                                                                 look.mark & 0xFFFFFF, shift)) {
-                    button = DrawMarkedButton(group.w, group.h, look, ButtonMark::Ring, shift);
+                    button = DrawMarkedButton(part.w, part.h, look, ButtonMark::Ring, shift);
+                }
+                if (group.drawn.w > 0) {
+                    Gt4vImage whole(group.w, group.h);
+                    for (int y = 0; y < part.h; ++y) {
+                        for (int x = 0; x < part.w; ++x) {
+                            whole.At(part.x + x, part.y + y) = button.At(x, y);
+                        }
+                    }
+                    button = std::move(whole);
                 }
                 drawn.emplace(base + k, std::move(button));
             }

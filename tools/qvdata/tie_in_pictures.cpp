@@ -236,7 +236,8 @@ Gt4vImage DrawCentrePanel(const std::string& fontPath)
     Gt4vImage image(1726, 832);
     Landscape(image, 1726, 832, 0xFF182848, 0xFF8A6A48, 0xFF3A3A4A, 0xFF1C1A20);
     FadeEdges(image, 1726, 832, 60);
-    DrawLettering(image, fontPath, U"設定と連動", 72, 863 - 5 * 36, 120, 0xF8ECC8);
+    // Below the page's title plate, which stands over the panel's top from y 178 to 264.
+    DrawLettering(image, fontPath, U"設定と連動", 72, 863 - 5 * 36, 290, 0xF8ECC8);
     return image;
 }
 

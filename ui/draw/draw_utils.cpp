@@ -537,6 +537,14 @@ void DrawSpriteTextInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, cons
     DrawTextInArea(surface, spec, rect, nullptr);
 }
 
+void DrawSpriteTextOverInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, const Rect& rect)
+{
+    CQorvuSurface* surface = SpriteSurface(sprite);
+    if (surface != nullptr) {
+        DrawTextInArea(surface, spec, rect, nullptr);
+    }
+}
+
 void DrawPlainTextInRect(const char* text, CQorvuSprite* sprite, const Rect& rect)
 {
     SpriteTextSpec spec;

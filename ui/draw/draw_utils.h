@@ -94,6 +94,8 @@ void DrawSpriteTextStyled(const SpriteTextSpec& spec, CQorvuSprite* sprite, cons
 void DrawSpriteNumber(int number, CQorvuSprite* sprite, const SpriteTextSpec& spec);
 void DrawSpriteTextSpaced(CQorvuSprite* sprite, const SpriteTextSpec& spec, int charSpacing, int lineSpacing);
 void DrawSpriteTextInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, const Rect& rect);
+// The same over what the sprite shows already: for rows that put several texts side by side.
+void DrawSpriteTextOverInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, const Rect& rect);
 void DrawPlainTextInRect(const char* text, CQorvuSprite* sprite, const Rect& rect);
 
 // Icons with numbers, 1:1 with op Blend. The caller holds image sets 97 (icons) and 99 (digits).

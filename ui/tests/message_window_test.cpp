@@ -466,14 +466,15 @@ TEST_F(MessageWindowTest, APositionMovesTheWindowAndTheScreenDimsWhileItWaits)
 TEST_F(MessageWindowTest, AQuestionIsAnsweredThroughTheYesNoWindow)
 {
     const char* question = "あああ？";
-    // Yes at (460 + 107 + 38, 488 + 146 + 7 + 28): the popup sits at the window + (306, 146).
-    const FieldPoint yes{460 + 145, 634 + 35};
+    // Yes at (460 + 107 + 38, 578 + 7 + 28): the popup stands right under the one line, at the
+    // window + (306, 64 + 2 + 24).
+    const FieldPoint yes{460 + 145, 578 + 35};
     uint32_t t = host::TimeGetTime();
     ClickAt(yes, t + 100);
     EXPECT_EQ(AskYesNo(question), 1);
     EXPECT_FALSE(m_mes->IsOpen());
     EXPECT_EQ(GetYesNoWindowPosition().x, 460);
-    EXPECT_EQ(GetYesNoWindowPosition().y, 634);
+    EXPECT_EQ(GetYesNoWindowPosition().y, 578);
 
     ResetModalLoops();
     t = host::TimeGetTime();
@@ -502,7 +503,7 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
     m_mes->EndMessage();
     ASSERT_GT(rest, 0);
 
-    const FieldPoint yes{460 + 145, 634 + 35};
+    const FieldPoint yes{460 + 145, 578 + 35}; // under the one line of the second page
     struct Case {
         const char* what;
         int pageKey; // 0: the page is turned by a click
@@ -579,28 +580,39 @@ TEST_F(MessageWindowTest, TwoChoicesAnswerTheCaptionClicked)
     m_mes->EndMessage();
 }
 
-// The popup beside the window stays clear of the question: one or two lines leave it at the window
-// + (306, 146); a third line would be covered, so the popup goes below it.
+// The popup beside the window stays clear of the question and stands right under its last line, so
+// under a short question it sits inside the frame (at the window + (306, 146) it hung below it).
+// A place remembered from an earlier popup is kept unless it would cover the text.
 TEST_F(MessageWindowTest, TheYesNoPopupNeverCoversTheQuestion)
 {
+    constexpr int32_t kFirstLineBottom = 488 + 64 + 2 + 24;
     struct Case {
         int glyphs;
+        PopupPosition remembered;
         int32_t y;
     };
-    for (const Case& c : {Case{3, 634}, Case{30, 634}, Case{60, 488 + 64 + 2 + 2 * (24 + 8) + 24}}) {
+    const Case cases[] = {
+        {3, {-1, -1}, kFirstLineBottom},
+        {30, {-1, -1}, kFirstLineBottom + 24 + 8},
+        {60, {-1, -1}, kFirstLineBottom + 2 * (24 + 8)},
+        {3, {460, 634}, 634},                              // a place clear of the text is kept
+        {60, {460, 634}, kFirstLineBottom + 2 * (24 + 8)}, // one over the third line is not
+    };
+    for (const Case& c : cases) {
         std::string question;
         for (int i = 0; i < c.glyphs; ++i) {
             question += "あ";
         }
         ResetModalLoops();
-        ResetYesNoWindowPosition();
+        SetYesNoWindowPosition(c.remembered);
         const uint32_t t = host::TimeGetTime();
         host::headless::PushMouse(WM_RBUTTONDOWN, 20, 20, 0, t + 100);
         host::headless::PushMouse(WM_RBUTTONUP, 20, 20, 0, t + 104);
         EXPECT_EQ(AskYesNo(question.c_str()), 0) << c.glyphs;
         EXPECT_EQ(GetYesNoWindowPosition().x, 460) << c.glyphs;
-        EXPECT_EQ(GetYesNoWindowPosition().y, c.y) << c.glyphs;
+        EXPECT_EQ(GetYesNoWindowPosition().y, c.y) << c.glyphs << " " << c.remembered.y;
     }
+    ResetYesNoWindowPosition();
 }
 
 // A notice: its text in a message window of its own, the OK popup beside it at the raised popup

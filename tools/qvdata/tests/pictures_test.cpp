@@ -234,6 +234,34 @@ TEST(TieInPicturesTest, TheDecorationsAndPanelPicturesKeepTheirDrawnSizeAndClaim
     EXPECT_EQ(taken[345].size(), 3u) << "the resource that was there stays";
 }
 
+// The option page's heading is lettered into its centre panel below the band the page's title
+// plate covers (the panel's rows 178 to 264 at the large size), not under the plate.
+TEST(TieInPicturesTest, TheOptionHeadingStandsBelowTheTitlePlate)
+{
+    if (!std::filesystem::exists(BuildOptions().fontPath)) {
+        GTEST_SKIP() << "no font for the lettering";
+    }
+    std::map<int, std::vector<uint8_t>> stored;
+    std::string error;
+    ASSERT_TRUE(MakeTieInPictureResources(BuildOptions().fontPath, stored, error)) << error;
+    std::vector<ReadImage> images;
+    ASSERT_TRUE(ReadGt4v(stored[345], images));
+    ASSERT_EQ(images.size(), 1u);
+    // The lettering's colour (0xF8ECC8) is lighter than anything of the landscape.
+    const auto lettered = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 600; x < 1126; ++x) {
+                const uint32_t c = PixelAt(stored[345], images[0], x, y);
+                n += (c >> 16 & 0xFF) > 0xE0 && (c >> 8 & 0xFF) > 0xD0 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(lettered(178, 264), 0) << "nothing lettered under the title plate";
+    EXPECT_GT(lettered(264, 420), 200) << "the heading is lettered below it";
+}
+
 TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
 {
     std::map<int, std::vector<uint8_t>> compressed, stored;
