@@ -57,6 +57,10 @@ public:
     {
         return m_inner->PollResult(holder, result);
     }
+    bool GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode) override
+    {
+        return m_inner->GetPendingScreenMode(holder, mode);
+    }
     void RunFunctionMenu(MainScreenHolder* holder) override { m_inner->RunFunctionMenu(holder); }
     void EnterScreens() override { m_inner->EnterScreens(); }
     void LeaveScreens() override { m_inner->LeaveScreens(); }

@@ -46,6 +46,7 @@ public:
         // Without the screen the player can issue nothing: his turn ends at once.
         return Skip("the main screen's commands", true);
     }
+    bool GetPendingScreenMode(const MainScreenHolder*, MainScreenMode*) override { return false; }
     void RunFunctionMenu(MainScreenHolder*) override { Skip("the function menu"); }
     void EnterScreens() override { Skip("the strategy screens' resources"); }
     void LeaveScreens() override {}

@@ -26,6 +26,11 @@ struct MainScreenResult {
     int practiceBattleRequest = 0;
 };
 
+// A window size and display mode asked for on the main screen.
+struct MainScreenMode {
+    int width = 0, height = 0, fullScreen = 0;
+};
+
 // Which panels of the main screen are shown.
 struct MainScreenPanels {
     bool top = false;
@@ -74,6 +79,9 @@ public:
     virtual void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) = 0;
     // One frame of the window; true with the result once the player has chosen.
     virtual bool PollResult(MainScreenHolder* holder, MainScreenResult* result) = 0;
+    // A screen-mode change asked for on the window while it ran (from its function menu), read
+    // without running the window; false when none is pending.
+    virtual bool GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode) = 0;
     // The function menu (which also opens the save and load dialogs).
     virtual void RunFunctionMenu(MainScreenHolder* holder) = 0;
     // The per-scene resources of the strategy screens, and the short fades between screens.

@@ -5,6 +5,7 @@
 #include "game/game_ports.h"
 #include "game/petitions.h"
 #include "host/events.h"
+#include "platform/display_checks.h"
 #include "platform/frame_step.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -153,6 +154,26 @@ void FadeInMainScreen()
     Screen().FadeIn();
 }
 
+void ChangeMainScreenMode(const MainScreenMode& mode)
+{
+    LeaveMainScreen();
+    // A mode the display refuses is told by the shell and leaves the screen as it was.
+    ChangeScreenMode(mode.width, mode.height, mode.fullScreen);
+    EnterMainScreen();
+}
+
+void ApplyPendingScreenModeChange(MainScreenHolder* holder, int city, MainScreenMode* mode, int isCityScreen)
+{
+    MainScreenMode asked;
+    while (HasMainScreen(holder) && Screen().GetPendingScreenMode(holder, &asked)) {
+        *mode = asked;
+        DestroyMainScreen(holder);
+        ChangeMainScreenMode(asked);
+        CreateMainScreen(holder, isCityScreen, city, 1);
+        SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
+    }
+}
+
 int GetRememberedCity()
 {
     return GetGameData()->Game().Signed(96, 1, 7);
@@ -211,14 +232,13 @@ void RunMainScreen(int city, MainScreenHolder* holder)
             CreateMainScreen(holder, wasCity, target, 1);
             PlayStrategyBgmForCity(target);
         } else if (result.screenModeRequest != 0) {
-            // The screen-mode change belongs to the shell; the window is rebuilt at the target.
             DestroyMainScreen(holder);
-            LeaveMainScreen();
-            LogSkippedStep("the screen-mode change");
-            EnterMainScreen();
+            MainScreenMode mode{result.width, result.height, result.fullScreen};
+            ChangeMainScreenMode(mode);
             CreateMainScreen(holder, wasCity, target, 1);
             SetPanelsShown(holder, MainScreenPanels::TopAndLeft());
             FadeInMainScreen();
+            ApplyPendingScreenModeChange(holder, target, &mode, wasCity);
             if (HasMainScreen(holder)) {
                 Screen().RunFunctionMenu(holder);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 struct MainScreenHolder;
+struct MainScreenMode;
 struct MainScreenPanels;
 
 // The window operations of the strategy main screen, through its port (game/main_screen.h). Each
@@ -21,6 +22,13 @@ void EnterMainScreen();
 void LeaveMainScreen();
 void FadeOutMainScreen();
 void FadeInMainScreen();
+
+// The window size and display mode changed, the strategy screens' resources released around it
+// (the holder must be empty).
+void ChangeMainScreenMode(const MainScreenMode& mode);
+// While the window reports a screen-mode change asked for on it: the change, then a window of the
+// class at the city (its mode copied out).
+void ApplyPendingScreenModeChange(MainScreenHolder* holder, int city, MainScreenMode* mode, int isCityScreen);
 
 // The player's loop on the main screen: returns when he ends the turn or a leave request is pending.
 void RunMainScreen(int city, MainScreenHolder* holder);

@@ -106,6 +106,33 @@ void ShowTurnReportList(const CForce* force, MainScreenHolder* holder)
 
 int FinishPlayerTurn(CForce* force, int city, MainScreenHolder* holder);
 
+// A screen-mode change asked for from the function menu while a computer force's turn was shown:
+// the window is rebuilt in the new mode at the ruler's city and the menu opens again, until no
+// further change is pending.
+void ApplyScreenModeChangesOfTurn(const CForce* force, int city, MainScreenHolder* holder)
+{
+    MainScreenMode mode;
+    while (HasMainScreen(holder) && GetMainScreen().GetPendingScreenMode(holder, &mode)) {
+        const int isCityScreen = holder->isCityScreen;
+        SetPanelsShown(holder, MainScreenPanels::None());
+        FadeOutMainScreen();
+        DestroyMainScreen(holder);
+        ChangeMainScreenMode(mode);
+        if (!CreateMainScreen(holder, isCityScreen, city, 0)) {
+            return;
+        }
+        RefreshTerritories(holder, force->GetIndex());
+        SetPanelsShown(holder, MainScreenPanels::CommandsOnly());
+        RefreshMainScreen(holder);
+        GetMainScreen().SetMarkersActive(holder, false);
+        FadeInMainScreen();
+        ApplyPendingScreenModeChange(holder, city, &mode, isCityScreen);
+        if (HasMainScreen(holder)) {
+            GetMainScreen().RunFunctionMenu(holder);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<int> CollectTurnReports(int district)
@@ -341,6 +368,12 @@ int RunAiTurn(CForce* force, MainScreenHolder* holder)
     }
     if (LeaveRequest() != kLeaveNone) {
         return 1;
+    }
+    if (HasMainScreen(holder)) {
+        ApplyScreenModeChangesOfTurn(force, c, holder);
+        if (!spectating) {
+            SetPanelsShown(holder, MainScreenPanels::TopOnly());
+        }
     }
     UpdateCutOffCities();
     ApplyActiveHisakuIncome(force);

@@ -475,6 +475,59 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
 }
 
+// The player asks for another screen mode from the function menu while a computer force's turn is
+// shown: before the force acts, the window goes, the mode changes with the screens' resources
+// released, a window of the same class comes back at the ruler's city and the menu opens again.
+// A change asked for again on the new window is applied in turn.
+TEST_F(GameFlowTest, AScreenModeAskedForDuringAComputerTurnRebuildsTheWindowBeforeTheForceActs)
+{
+    MakeForce(5, 105);
+    GetPerson(105)->SetLocation(7);
+    RebuildWorldLinks();
+    const int c = GetLivingPersonCityIndex(105);
+    static std::vector<std::string>* s_calls = nullptr;
+    struct Commands final : CScriptedStrategyFlow {
+        void ExecuteForceCommands(int force, MainScreenHolder*) override
+        {
+            s_calls->push_back("ExecuteForceCommands " + std::to_string(force));
+        }
+    } commands;
+    CScriptedMainScreen screen;
+    s_calls = &screen.calls;
+    // Sizes no display takes: each change is refused by the shell with its box.
+    screen.pendingModes = {{9000, 9000, 0}, {9100, 9100, 0}};
+    ScriptedGamePorts::Install(&screen, nullptr, nullptr, &commands, nullptr, nullptr);
+    MainScreenHolder holder;
+    ASSERT_TRUE(screen.Create(&holder, true, c, false));
+    screen.calls.clear();
+    const size_t boxes = host::headless::MessageBoxes().size();
+
+    EXPECT_EQ(RunAiTurn(GetForce(5), &holder), 1);
+    const std::string at = " " + std::to_string(c);
+    const std::vector<std::string> expected = {
+        "SetPanelsShown 0 0 0 0 0", "FadeOut", "Destroy", "LeaveScreens", "EnterScreens", "Create 1" + at,
+        "RefreshTerritories 5", "SetPanelsShown 0 0 0 0 1", "SetMarkersActive 0", "FadeIn",
+        // The change asked for again on the new window.
+        "Destroy", "LeaveScreens", "EnterScreens", "Create 1" + at, "SetPanelsShown 1 1 0 0 0",
+        "RunFunctionMenu", "SetPanelsShown 1 0 0 0 0", "ExecuteForceCommands 5"};
+    const auto first = std::find(screen.calls.begin(), screen.calls.end(), "FadeIn");
+    ASSERT_NE(first, screen.calls.end());
+    const std::vector<std::string> got(first + 1,
+                                       first + 1 + std::min<ptrdiff_t>(ptrdiff_t(expected.size()),
+                                                                       screen.calls.end() - first - 1));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(HasMainScreen(&holder));
+    EXPECT_EQ(holder.isCityScreen, 1) << "the window keeps its class";
+    EXPECT_EQ(host::headless::MessageBoxes().size(), boxes + 2) << "each asked mode went to the shell";
+
+    // Nothing asked: the turn goes straight to the force's steps on the window it had.
+    screen.calls.clear();
+    EXPECT_EQ(RunAiTurn(GetForce(5), &holder), 1);
+    EXPECT_EQ(screen.Count("Destroy"), 0);
+    EXPECT_EQ(screen.Count("RunFunctionMenu"), 0);
+    s_calls = nullptr;
+}
+
 // The month's map cannot be made: no force takes its turn. The first month of a new game runs its
 // events with the map's input lock cleared and gives the lock back afterwards.
 TEST_F(GameFlowTest, AMonthWithoutItsMapRunsNoTurnAndTheNewGameEventsKeepTheLock)

@@ -83,7 +83,14 @@ public:
         holder->isCityScreen = cityScreen ? 1 : 0;
         return true;
     }
-    void Destroy(MainScreenHolder* holder) override { holder->standIn = false; }
+    void Destroy(MainScreenHolder* holder) override
+    {
+        Record("Destroy");
+        if (holder->standIn && !pendingModes.empty()) {
+            pendingModes.pop_front();
+        }
+        holder->standIn = false;
+    }
     void SetPanelsShown(MainScreenHolder*, const MainScreenPanels& p) override
     {
         Record("SetPanelsShown", p.top, p.left, p.right, p.extra, p.commands);
@@ -117,11 +124,22 @@ public:
         }
         return true;
     }
+    // The screen-mode changes asked for on the windows: the open window asks for the first, and
+    // closing it takes that one off.
+    std::deque<MainScreenMode> pendingModes;
+    bool GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode) override
+    {
+        if (holder->window == nullptr || pendingModes.empty()) {
+            return false;
+        }
+        *mode = pendingModes.front();
+        return true;
+    }
     void RunFunctionMenu(MainScreenHolder*) override { Record("RunFunctionMenu"); }
     void EnterScreens() override { Record("EnterScreens"); }
     void LeaveScreens() override { Record("LeaveScreens"); }
-    void FadeOut() override {}
-    void FadeIn() override {}
+    void FadeOut() override { Record("FadeOut"); }
+    void FadeIn() override { Record("FadeIn"); }
     void FadeToBlack() override { Record("FadeToBlack"); }
     void ShowForceMap(int force) override { Record("ShowForceMap", force); }
     void CloseForceMap() override {}

@@ -135,6 +135,11 @@ bool CStrategyMainScreen::PollResult(MainScreenHolder* holder, MainScreenResult*
     return PollMainScreenResult(holder, result);
 }
 
+bool CStrategyMainScreen::GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode)
+{
+    return GetMainScreenPendingMode(holder, mode);
+}
+
 void CStrategyMainScreen::RunFunctionMenu(MainScreenHolder* holder)
 {
     RunMainScreenFunctionMenu(holder);

@@ -22,6 +22,7 @@ public:
     void PaintCityColor(MainScreenHolder* holder, int city, int force) override;
     void FadeCityTints(MainScreenHolder* holder, const uint32_t (*pairs)[2], int steps) override;
     bool PollResult(MainScreenHolder* holder, MainScreenResult* result) override;
+    bool GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode) override;
     void RunFunctionMenu(MainScreenHolder* holder) override;
     void EnterScreens() override;
     void LeaveScreens() override;

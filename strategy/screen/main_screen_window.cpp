@@ -150,6 +150,20 @@ bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result)
     return true;
 }
 
+bool GetMainScreenPendingMode(const MainScreenHolder* holder, MainScreenMode* mode)
+{
+    const CTacMainBase* screen = GetMainScreenWindow(const_cast<MainScreenHolder*>(holder));
+    if (screen == nullptr || screen->m_screenChanged == 0) {
+        return false;
+    }
+    if (mode != nullptr) {
+        mode->width = screen->m_newWidth;
+        mode->height = screen->m_newHeight;
+        mode->fullScreen = screen->m_newScreenMode != 0 ? 1 : 0;
+    }
+    return true;
+}
+
 void RefreshMainScreenMap(MainScreenHolder* holder, int force)
 {
     if (CForceMap* map = MapOf(holder)) {

@@ -4,6 +4,7 @@
 
 struct MainScreenHolder;
 struct MainScreenResult;
+struct MainScreenMode;
 class CTacMainBase;
 
 namespace ovgl {
@@ -19,6 +20,8 @@ void SetMainScreenInputActive(MainScreenHolder* holder, int active);
 int GetMainScreenInputActive(const MainScreenHolder* holder);
 // One tick of the screen; true with the result fields once the screen asked to be left.
 bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result);
+// The screen-mode change the window's function menu asked for; false when none is pending.
+bool GetMainScreenPendingMode(const MainScreenHolder* holder, MainScreenMode* mode);
 // The map's operations for the game flow; a city screen or an empty holder does nothing. A null
 // holder means the month start's map.
 void RefreshMainScreenMap(MainScreenHolder* holder, int force);
