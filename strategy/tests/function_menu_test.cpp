@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/tests/game_fixture.h"
+#include "game/main_screen.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/events.h"
@@ -20,6 +21,8 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/screen_effect.h"
@@ -29,6 +32,10 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
@@ -273,6 +280,32 @@ TEST_F(FunctionMenuTest, SpectatorModeTurnsOffSavePracticeAndDemoOnly)
         EXPECT_EQ(menu.m_buttons[i]->HasFlags(ViewFlags::kEnabled), enabled[i]) << i;
     }
     menu.Close();
+}
+
+// Demo play chosen in the main screen's function menu: the player's other corps join his ruler's
+// corps, the force goes to the computer, the recollections lose their player marks, spectator mode
+// starts and the screen asks to be left.
+TEST_F(FunctionMenuTest, DemoPlayFromTheMainScreenHandsThePlayersForceToTheComputer)
+{
+    CRecordView(GetKaisouDataTable()->GetKaisouData(5)->GetRecord()).SetBits(42, 19, 1, 1);
+    ASSERT_TRUE(GetKaisouDataTable()->GetKaisouData(5)->GetPlayerFlag());
+    ASSERT_EQ(GetCity(2)->GetDistrictIndex(), 1);
+    MainScreenHolder holder;
+    ASSERT_TRUE(CreateMainScreenWindow(&holder, 0, 0, 1));
+    CTacMainBase* screen = GetMainScreenWindow(&holder);
+    ASSERT_NE(screen, nullptr);
+    const uint32_t now = host::TimeGetTime();
+    ClickIn(294, 492, 37 + 110, 332 + 18, now + 100); // デモプレイ
+    host::headless::PushKey('Y', true, now + 600);    // its question
+    host::headless::PushKey('Y', false, now + 604);
+    screen->RunFunctionMenu();
+    EXPECT_EQ(screen->m_leaveRequested, 1);
+    EXPECT_EQ(IsSpectatorMode(), 1);
+    EXPECT_FALSE(GetForce(fixture::kPlayerForce)->IsPlayer());
+    EXPECT_EQ(GetCity(2)->GetDistrictIndex(), 0) << "corps 1 merged into the ruler's corps 0";
+    EXPECT_EQ(GetCity(0)->GetDistrictIndex(), 0);
+    EXPECT_FALSE(GetKaisouDataTable()->GetKaisouData(5)->GetPlayerFlag());
+    DestroyMainScreenWindow(&holder);
 }
 
 TEST_F(FunctionMenuTest, TheVersionWindowShowsTheProgramsVersionAndOpensBothPages)

@@ -20,12 +20,14 @@
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/text/text_utils.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/command_dialog.h"
 #include "ui/widget/image_button.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
 
@@ -399,6 +401,89 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
     SetCommandPickPort(nullptr);
+    ClearWorld();
+}
+
+// Answers of the yes/no questions the screen asks, by key, in order: 'Y' or 'N'.
+void AnswerByKeys(const char* keys)
+{
+    uint32_t t = host::TimeGetTime();
+    for (const char* k = keys; *k != '\0'; ++k) {
+        host::headless::PushKey(*k, true, t += 100);
+        host::headless::PushKey(*k, false, t += 4);
+    }
+}
+
+// Command 4 in spectator mode: a no to the first question changes nothing; a yes, a picked force
+// and a yes to its confirmation give the player that force.
+TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    GetForce(fixture::kPlayerForce)->SetPlayer(false);
+    SetSpectatorMode(1);
+    s_pick = PickSeen();
+    s_pick.pickForce = 1;
+    CScriptedCommandPickPort picks;
+    picks.pick = &RecordPick;
+    SetCommandPickPort(&picks);
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+
+    AnswerByKeys("N");
+    Send(screen, kEventClick, 4);
+    EXPECT_EQ(s_pick.typeCode, -1) << "no list after a no";
+    EXPECT_EQ(IsSpectatorMode(), 1);
+    EXPECT_FALSE(GetForce(1)->IsPlayer());
+
+    ResetModalLoops();
+    AnswerByKeys("YY");
+    Send(screen, kEventClick, 4);
+    EXPECT_EQ(s_pick.typeCode, 43);
+    EXPECT_EQ(s_pick.objects.size(), 3u) << "every valid force is offered";
+    EXPECT_TRUE(GetForce(1)->IsPlayer());
+    EXPECT_EQ(IsSpectatorMode(), 0);
+
+    // Outside spectator mode the button does nothing.
+    s_pick = PickSeen();
+    Send(screen, kEventClick, 4);
+    EXPECT_EQ(s_pick.typeCode, -1);
+    SetCommandPickPort(nullptr);
+    SetSpectatorMode(0);
+    ClearWorld();
+}
+
+// Command 9 while the force's secret strategy is in effect (the use is refused): message 10176
+// asks whether to end it; a yes leaves one month, which the count-down ends at once.
+TEST_F(MainScreenTest, TheSecretStrategyButtonOffersToEndTheStrategyInEffect)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    CForce* player = GetForce(fixture::kPlayerForce);
+    GetHisakuTable()->SetCount(20);
+    ASSERT_NE(GetHisakuTable()->GetHisaku(3), nullptr);
+    GetHisakuTable()->GetHisaku(3)->SetName("離間策");
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    player->SetActiveHisaku(3, 4, false);
+    screen->UpdateCommandButtons();
+    EXPECT_TRUE(screen->m_buttons[9]->HasFlags(ViewFlags::kEnabled)) << "enabled while a strategy is in effect";
+
+    AnswerByKeys("N");
+    Send(screen, kEventClick, 9);
+    EXPECT_EQ(player->GetActiveHisaku(), 3);
+    EXPECT_EQ(player->GetActiveHisakuMonths(), 4) << "kept after a no";
+
+    ResetModalLoops();
+    AnswerByKeys("Y");
+    Send(screen, kEventClick, 9);
+    EXPECT_EQ(player->GetActiveHisakuMonths(), 0);
+    EXPECT_EQ(player->GetActiveHisaku(), -1) << "ended after a yes";
+    EXPECT_EQ(screen->m_leaveRequested, 0);
     ClearWorld();
 }
 
