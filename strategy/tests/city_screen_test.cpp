@@ -18,6 +18,7 @@
 #include "game/game_ports.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
+#include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/image_list_types.h"
@@ -28,6 +29,7 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
@@ -59,6 +61,8 @@
 #include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
 #include "world/tests/world_fixture.h"
@@ -602,6 +606,55 @@ TEST_F(CityScreenTest, WorkshopAndTalentOfficeOpenTheirOwnCommandsAndStayOpenWhi
     EXPECT_EQ(screen->GetFacilityButton(1)->HasFlags(ViewFlags::kEnabled), CheckSeizouAvailable(workshopSlot) != 0)
         << "while posting: only when a manufacture could start";
     EXPECT_EQ(screen->GetFacilityButton(2)->HasFlags(ViewFlags::kEnabled), talent);
+}
+
+// Using a research facility while the officer window is open on another: the window is finished
+// before the research dialog comes up, with the commands away.
+TEST_F(CityScreenTest, TheResearchDialogOpensOnlyAfterTheOfficerWindowIsFinished)
+{
+    // Two research facilities (kind 5), nobody posted at them.
+    CHouse* school = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    for (int slot : {1, 2}) {
+        GetHouse(kCity * kHouseSlotsPerCity + slot)->SetDesign(25);
+        GetHouse(kCity * kHouseSlotsPerCity + slot)->SetState(1);
+    }
+    GetCity(kCity)->SetHouseSlotCount(4);
+    GetForce(fixture::kPlayerForce)->SetTechnologyLevel(2, 0);
+    GetForce(fixture::kPlayerForce)->SetTechnologyCap(2, 3);
+    GetDistrict(0)->SetGold(100'000);
+    // A technology anyone can study.
+    CRecordView(GetTechnologyTable()->RecordBytes(2)).SetWord(1, 1);
+    GetTechnologyTable()->GetTechnology(2)->SetRequiredHeika(-1);
+    GetTechnologyTable()->GetTechnology(2)->SetRequirementAbility(0, 2);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(false);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->m_windowMode, 1);
+    if (CheckKenkyuuAvailable(kCity, 0) == 0) {
+        GTEST_SKIP() << "the fixture's city has nothing to research";
+    }
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    static CTacDomainCity* s_screen = nullptr;
+    static std::vector<int> s_seen;
+    s_screen = screen;
+    s_seen.clear();
+    ScriptedUi().onPushDialog = [](int) {
+        if (!s_seen.empty()) {
+            return;
+        }
+        s_seen.push_back(s_screen->m_windowMode);
+        s_seen.push_back(s_screen->m_buttons[17] != nullptr && s_screen->m_buttons[17]->IsVisible() ? 1 : 0);
+        // Backs out of the dialog.
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushMouse(WM_RBUTTONDOWN, 20, 20, 0, t + 50);
+        host::headless::PushMouse(WM_RBUTTONUP, 20, 20, 0, t + 52);
+    };
+    screen->UseFacility(school);
+    ScriptedUi().onPushDialog = nullptr;
+    // The window mode and the commands shown while the dialog is up.
+    EXPECT_EQ(s_seen, (std::vector<int>{0, 0}));
+    EXPECT_EQ(screen->m_windowMode, 0);
+    s_screen = nullptr;
 }
 
 TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
