@@ -86,7 +86,7 @@ public:
     void Destroy(MainScreenHolder* holder) override
     {
         Record("Destroy");
-        if (holder->standIn && !pendingModes.empty()) {
+        if (holder->IsOpen() && !pendingModes.empty()) {
             pendingModes.pop_front();
         }
         holder->standIn = false;
@@ -129,7 +129,7 @@ public:
     std::deque<MainScreenMode> pendingModes;
     bool GetPendingScreenMode(const MainScreenHolder* holder, MainScreenMode* mode) override
     {
-        if (holder->window == nullptr || pendingModes.empty()) {
+        if (!holder->IsOpen() || pendingModes.empty()) {
             return false;
         }
         *mode = pendingModes.front();
