@@ -61,6 +61,20 @@ void GiveGoal(CUnitFormation& u, IBtlFocusableObj* goal, int32_t hold)
     }
 }
 
+void GiveBestCandidateGoal(CUnitFormation& u, const AiObjectList& candidates, bool exclusive, AiObjectList& taken)
+{
+    int best = 0;
+    for (int k = 1; k < candidates.count; ++k) {
+        if (candidates.keys[k] > candidates.keys[best]) {
+            best = k;
+        }
+    }
+    GiveGoal(u, candidates.items[best], kHoldGoal);
+    if (exclusive) {
+        taken.Remove(candidates.items[best]);
+    }
+}
+
 void IssueMoveOrder(uint32_t mask, int side, BattlePoint to)
 {
     uint32_t accepted = 0;

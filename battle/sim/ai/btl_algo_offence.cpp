@@ -234,7 +234,7 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             if (AiRegionDistance(u.Position(), p) >= reach || (special && AiZoneByte(p) == enemyCampZone)) {
                 return;
             }
-            const int cls = o->GetKind() == kBtlObjHeadquarters ? 2 : 0;
+            const int cls = o->GetKind() == kBtlObjHeadquarters ? kHeadquartersClass : 0;
             int weak = 1;
             if (o->GetKind() == kBtlObjUnit) {
                 const CUnitFormation& e = *static_cast<const CUnitFormation*>(o);
@@ -255,16 +255,7 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             ++i;
             continue;
         }
-        int best = 0;
-        for (int k = 1; k < candidates.count; ++k) {
-            if (candidates.keys[k] > candidates.keys[best]) {
-                best = k;
-            }
-        }
-        GiveGoal(u, candidates.items[best], kHoldGoal);
-        if (exclusive) {
-            copy.Remove(candidates.items[best]);
-        }
+        GiveBestCandidateGoal(u, candidates, exclusive, copy);
         units.RemoveAt(i);
     }
 }
