@@ -59,11 +59,6 @@ bool IsOnline(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 // The battle is decided for the other side; without the result directions it ends at once.
 void OtherSideWins(BattleState* s, int side, int reason)
 {
@@ -87,7 +82,7 @@ CUnitFormation* FindCommanderUnit(const BattleState* s, int side)
     }
     const int commander = s->setup->GetCommander(side);
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (u.IsActive() && u.entry.IsBound() && u.entry.GetLeaderId() == commander) {
             return &u;
         }
@@ -221,7 +216,7 @@ void WithdrawArmy(int slot)
     CUnitFormation* captor = FindCommanderUnit(s, 1 - side);
     PooledList* army = GetUnitArmyList(slot);
     for (PooledNode* n = army->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!u.IsInUse() || (u.flags & kUnitGoneMask) != 0) {
             continue;
         }
@@ -229,7 +224,7 @@ void WithdrawArmy(int slot)
             // A unit in the thick of it stays while a comrade of its army fights beside it.
             bool comradeFights = false;
             for (PooledNode* o = army->First(); o != nullptr; o = o->next) {
-                if (o != n && AsUnit(o)->IsActive() && AsUnit(o)->GetFoughtObject() != nullptr) {
+                if (o != n && NodeUnit(o)->IsActive() && NodeUnit(o)->GetFoughtObject() != nullptr) {
                     comradeFights = true;
                 }
             }

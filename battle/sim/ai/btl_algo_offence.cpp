@@ -28,11 +28,6 @@ int InitOffence(CBtlAlgoCommon& s, int mapId, ovgl::IMemoryAllocator* heap, int 
     return 1;
 }
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 } // namespace
 
 // The leaders' own leadership as they came in, not as tactics bend it now.
@@ -42,8 +37,8 @@ int SideFieldStrength(int side)
     int64_t leadership = 0;
     int count = 0;
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        strength += UnitStrength(AsUnit(n));
-        const CUnitFormation* u = AsUnit(n);
+        strength += UnitStrength(NodeUnit(n));
+        const CUnitFormation* u = NodeUnit(n);
         leadership += u->entry.IsBound() ? u->entry.GetLeadership() : 0;
         ++count;
     }
@@ -88,7 +83,7 @@ void CBtlAlgoOffenceAllRound::AfterOrders(int side)
     const int other = 1 - side;
     int factor = 2;
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        const uint32_t flags = GetUnitAI(AsUnit(n)->slot).flags;
+        const uint32_t flags = GetUnitAI(NodeUnit(n)->slot).flags;
         if ((flags & kAiFightingAtHeadquarters) != 0 && (flags & kAiWithdrawing) == 0) {
             factor = 4;
         }
