@@ -9,10 +9,11 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/ui_port.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
@@ -439,14 +440,14 @@ void CKazouCmdDialog::EndOk()
             CPerson* first = GetPerson(m_order.persons[0]);
             CPerson* rulerPerson = first != nullptr ? GetPerson(first->GetRulerId()) : nullptr;
             if (first != nullptr && rulerPerson != nullptr) {
-                PlayCommandSound(kSoundRaise);
+                GetUiPort().PlaySoundById(kSoundRaise);
                 PlayPersonVoice(first, kVoiceRaise);
                 CCommandMessage(kMessageRaised).Person(0, first).Person(1, rulerPerson).ShowBy(first);
             }
         } else if (m_order.count == 0 && AutoRaiseChanged()) {
             const CForce* force = GetPlayerForce();
             CPerson* rulerPerson = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
-            PlayCommandSound(kSoundSwitch);
+            GetUiPort().PlaySoundById(kSoundSwitch);
             CCommandMessage(m_autoDown ? kMessageAutoOn : kMessageAutoOff).Person(0, rulerPerson).ShowBy(rulerPerson);
         }
     }
