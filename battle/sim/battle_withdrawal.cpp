@@ -43,8 +43,6 @@ enum : int {
     kEndReasonOtherSurrendered = 6,
 };
 
-constexpr uint32_t kUnitRecalled = 0x2000;
-
 int AskOnMessageWindow(int messageId)
 {
     const char* text = GetWorldMessageText(messageId);
@@ -94,17 +92,7 @@ void SendHome(CUnitFormation& u)
 {
     BattlePoint home;
     GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
-    u.target = nullptr;
-    u.orderGoalObject = nullptr;
-    ClearPendingWaypoints(u);
-    ClearPlayerRoute(u);
-    const BattlePoint d = home - u.Position();
-    if (d.x != 0 || d.y != 0) {
-        SetVectorLength(d, &u.heading, kHeadingLength);
-    }
-    u.movePoint = home;
-    OrderMoveTo(&u, 0, home);
-    u.flags |= kUnitRecalled;
+    RecallUnitTo(u, home);
 }
 
 int MainArmyQuestion(const BattleState* s, int side)

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kUnitMainArmyPlanFlag = 0x4;
-constexpr uint32_t kUnitRecalled = 0x2000;
 
 bool InAction(const CUnitFormation& u)
 {
@@ -30,17 +29,7 @@ void RecallSide(int side)
         if (!InAction(u)) {
             continue;
         }
-        u.target = nullptr;
-        u.orderGoalObject = nullptr;
-        ClearPendingWaypoints(u);
-        ClearPlayerRoute(u);
-        const BattlePoint d = home - u.Position();
-        if (d.x != 0 || d.y != 0) {
-            SetVectorLength(d, &u.heading, kHeadingLength);
-        }
-        u.movePoint = home;
-        OrderMoveTo(&u, 0, home);
-        u.flags |= kUnitRecalled;
+        RecallUnitTo(u, home);
     }
 }
 
