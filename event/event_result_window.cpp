@@ -213,15 +213,7 @@ void CEvResultWin::Open()
     BuildFrame();
     MakeTexts();
     CreateButtons();
-    if (IsOpen()) {
-        return;
-    }
-    m_flags |= ViewFlags::kWindowOpen;
-    SetVisible(1);
-    SetInputEnabled(1);
-    if (CQorvuDisplayManager* display = GetDisplayManager()) {
-        display->OpenWindow(this);
-    }
+    CWindow::Open();
 }
 
 void CEvResultWin::Close()

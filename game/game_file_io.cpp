@@ -111,14 +111,11 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     return ok;
 }
 
-int RemoveStrayTemporaryFiles(const std::string& folder)
+std::vector<std::string> ListFileNames(const std::string& folder, const char* pattern)
 {
-    if (folder.empty()) {
-        return 0;
-    }
     std::vector<std::string> names;
     host::FindData found;
-    host::FindHandle* find = host::FindFirstFile((folder + "*.tmp").c_str(), &found);
+    host::FindHandle* find = host::FindFirstFile((folder + pattern).c_str(), &found);
     for (bool more = find != nullptr; more; more = host::FindNextFile(find, &found)) {
         if (!found.isDirectory) {
             names.push_back(found.name);
@@ -127,6 +124,15 @@ int RemoveStrayTemporaryFiles(const std::string& folder)
     if (find != nullptr) {
         host::FindClose(find);
     }
+    return names;
+}
+
+int RemoveStrayTemporaryFiles(const std::string& folder)
+{
+    if (folder.empty()) {
+        return 0;
+    }
+    const std::vector<std::string> names = ListFileNames(folder, "*.tmp");
     int removed = 0;
     for (const std::string& name : names) {
         if (host::DeleteFile((folder + name).c_str())) {

@@ -20,6 +20,10 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
 // Tests: the next replacing write fails after writing this many bytes (-1: never).
 void FailNextWriteAfterForTests(int64_t bytes);
 
+// The names of the files (not folders) in the folder (a path ending in a separator) that match the
+// pattern, in the order the host lists them; none when the folder is missing.
+std::vector<std::string> ListFileNames(const std::string& folder, const char* pattern);
+
 // Removes the temporary files a save or system-data write killed halfway leaves in the folder
 // (names ending in ".tmp"); the files they were to replace are untouched. The count removed.
 int RemoveStrayTemporaryFiles(const std::string& folder);

@@ -5,29 +5,6 @@
 #include "world/rules/rule_notice.h"
 #include "world/world_notice.h"
 
-namespace {
-
-WorldNotice MakeNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
-                       const char* text)
-{
-    WorldNotice notice;
-    notice.messageId = messageId;
-    for (CObject* object : objects) {
-        if (object != nullptr && notice.objectCount < kWorldNoticeObjects) {
-            notice.objects[notice.objectCount++] = object;
-        }
-    }
-    for (int value : numbers) {
-        if (notice.numberCount < kWorldNoticeNumbers) {
-            notice.numbers[notice.numberCount++] = value;
-        }
-    }
-    notice.text = text;
-    return notice;
-}
-
-} // namespace
-
 void ShowSpokenNotice(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
                       std::initializer_list<int> numbers, const char* text)
 {
@@ -35,7 +12,7 @@ void ShowSpokenNotice(const CPerson* speaker, int messageId, std::initializer_li
         ShowRuleNotice(messageId, objects, numbers, text);
         return;
     }
-    GetPlayerFlow().ShowPersonNotice(speaker->GetId(), MakeNotice(messageId, objects, numbers, text));
+    GetPlayerFlow().ShowPersonNotice(speaker->GetId(), MakeRuleNotice(messageId, objects, numbers, text));
 }
 
 int AskSpokenYesNo(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
@@ -44,11 +21,11 @@ int AskSpokenYesNo(const CPerson* speaker, int messageId, std::initializer_list<
     if (speaker == nullptr) {
         return AskNoticeYesNo(messageId, objects, numbers, text);
     }
-    return GetPlayerFlow().AskPersonYesNo(speaker->GetId(), MakeNotice(messageId, objects, numbers, text)) ? 1 : 0;
+    return GetPlayerFlow().AskPersonYesNo(speaker->GetId(), MakeRuleNotice(messageId, objects, numbers, text)) ? 1 : 0;
 }
 
 int AskNoticeYesNo(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
                    const char* text)
 {
-    return GetPlayerFlow().AskYesNo(MakeNotice(messageId, objects, numbers, text)) ? 1 : 0;
+    return GetPlayerFlow().AskYesNo(MakeRuleNotice(messageId, objects, numbers, text)) ? 1 : 0;
 }

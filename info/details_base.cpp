@@ -559,12 +559,7 @@ void CutAndPadText(const char* text, int width, char* out)
 
 int CDetailsInfoBase::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     const auto reAdd = [this](CQorvuStrNarButton* button) {
         if (button != nullptr) {
             if (button->m_parent == this) {

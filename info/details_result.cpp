@@ -359,12 +359,7 @@ void CDetailsInfoResult::FreeParts()
 
 int CDetailsInfoResult::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     int ok = 1;
     if (m_frame != nullptr && m_frame->GetManager() == nullptr && AddSpriteToTopScreen(m_frame) == 0) {
         ok = 0;

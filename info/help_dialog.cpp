@@ -495,12 +495,7 @@ void CHelpDlg::SetVisible(int flag)
 
 int CHelpDlg::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     int ok = 1;
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(m_panels[kPanel]), static_cast<CQorvuSprite*>(m_panels[kTitlePlate]),

@@ -49,11 +49,6 @@
 
 namespace {
 
-void PlayListSound(int id)
-{
-    GetUiPort().PlaySoundById(id);
-}
-
 constexpr int kSoundCancel = 3;
 constexpr int kButtonGroup = 362;
 constexpr int32_t kButtonW = 110;
@@ -619,7 +614,7 @@ void CInfoWin::OnEvent(ViewEvent& event)
         RunCategory(index);
         RefreshButtons();
     } else if (event.code == kEventRightClick) {
-        PlayListSound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         m_result = 0;
         EndModalLoop();
     }

@@ -34,11 +34,6 @@
 
 namespace {
 
-void PlayListSound(int id)
-{
-    GetUiPort().PlaySoundById(id);
-}
-
 constexpr int kImagePanelPersons = 0;
 constexpr int kImagePanelUnits = 1;
 constexpr int kImagePanelItems = 2;
@@ -1312,7 +1307,7 @@ void CListCtrlWin::SortByColumn(int column)
             return;
         }
     }
-    PlayListSound(kSoundDecide);
+    GetUiPort().PlaySoundById(kSoundDecide);
     if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
         return;
     }
@@ -1349,13 +1344,13 @@ int CListCtrlWin::HandleRowClick(const ViewEvent& event)
     if (m_selectionEnabled != 0) {
         bool changed = true;
         if (m_drawer->IsRowSelected(int(row)) != 0 && m_drawer->IsExactlyOne() == 0) {
-            PlayListSound(kSoundDecide);
+            GetUiPort().PlaySoundById(kSoundDecide);
             m_drawer->SetRowSelected(int(row), 0);
         } else if (m_drawer->IsRowEnabled(int(row)) != 0) {
-            PlayListSound(kSoundDecide);
+            GetUiPort().PlaySoundById(kSoundDecide);
             m_drawer->SetRowSelected(int(row), 1);
         } else {
-            PlayListSound(kSoundRefused);
+            GetUiPort().PlaySoundById(kSoundRefused);
             changed = false;
         }
         m_cursor = int(row);
@@ -1371,7 +1366,7 @@ int CListCtrlWin::HandleRowClick(const ViewEvent& event)
 void CListCtrlWin::EndWith(int32_t result, int pickResult, int sound)
 {
     if (sound >= 0) {
-        PlayListSound(sound);
+        GetUiPort().PlaySoundById(sound);
     }
     GetModalLoopState().modalResult = result;
     GetModalLoopState().modalEndFlag = 1;
@@ -1676,7 +1671,7 @@ void CListBox::OnEvent(ViewEvent& event)
         if (GetPickDepth() >= 2) {
             EndWith(-1, kPickResultBack, kSoundCancel);
         } else if (m_close != nullptr && m_close->HasFlags(ViewFlags::kEnabled)) {
-            PlayListSound(kSoundCancel);
+            GetUiPort().PlaySoundById(kSoundCancel);
             Cancel();
         }
         return;
@@ -2119,7 +2114,7 @@ void CListBase::HandleSwipe(const ViewEvent& event)
     }
     GoToPage(target);
     ShowPageTab(target);
-    PlayListSound(2);
+    GetUiPort().PlaySoundById(2);
 }
 
 void CListBase::GoToPage(int target)

@@ -214,24 +214,36 @@ void CompleteRequest(FileRequest* r, int state, int error)
     host::SetEvent(r->done);
 }
 
-// Queues the close of a file or search on its device's worker and, unless nowait, waits for it:
-// the worker frees the record on success, so a changed record means closed.
-int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, int nowait, Guard& lock)
+// Queues r on its device's worker. Unless nowait, drops the lock and serves r on the calling thread
+// where the device asks for that; answers r's generation from before the lock was dropped, by which
+// the wait tells its own request from a later use of the record.
+uint64_t SubmitRequest(FileRequest* r, FileDevice* device, int nowait, Guard& lock)
 {
-    FileHandle id = *handle;
-    r->state.store(kRequestClosing);
     host::ResetEvent(r->done);
     bool serve = false;
     if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
-        return kFsOk;
+        return 0;
     }
-    uint64_t generation = r->generation.load();
+    const uint64_t generation = r->generation.load();
     lock.Unlock();
     if (serve) {
         device->ServeOnCaller(r);
+    }
+    return generation;
+}
+
+// Queues the close of a file or search on its device's worker and, unless nowait, waits for it:
+// the worker frees the record on success, so a changed record means closed.
+int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, int nowait, Guard& lock)
+{
+    FileHandle id = *handle;
+    r->state.store(kRequestClosing);
+    const uint64_t generation = SubmitRequest(r, device, nowait, lock);
+    if (nowait != 0) {
+        return kFsOk;
     }
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
@@ -881,21 +893,12 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
         return kFsNotWritable;
     }
     req->state.store(kRequestOpening);
-    host::ResetEvent(req->done);
-    bool serve = false;
-    if (!device->Submit(req, nowait == 0 ? &serve : nullptr)) {
-        CompleteRequest(req, kRequestFailed, kFsInvalidRequest);
-    }
+    const uint64_t generation = SubmitRequest(req, device, nowait, lock);
     if (nowait != 0) {
         if (outHandle != nullptr) {
             *outHandle = id;
         }
         return kFsOk;
-    }
-    uint64_t generation = req->generation.load();
-    lock.Unlock();
-    if (serve) {
-        device->ServeOnCaller(req);
     }
     return WaitRequest(req, generation, outHandle, true);
 }
@@ -1068,18 +1071,9 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
     r->transferred = 0;
     r->state.store(writing ? kRequestWriting : kRequestReading);
     r->lock.Leave();
-    host::ResetEvent(r->done);
-    bool serve = false;
-    if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
-        CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
-    }
+    const uint64_t generation = SubmitRequest(r, device, nowait, lock);
     if (nowait != 0) {
         return kFsOk;
-    }
-    uint64_t generation = r->generation.load();
-    lock.Unlock();
-    if (serve) {
-        device->ServeOnCaller(r);
     }
     host::WaitEvent(r->done, host::kInfinite);
     if (r->generation.load() != generation) {
@@ -1539,22 +1533,13 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
     req->result = record;
     FileHandle id = BindRequest(req);
     req->state.store(kRequestOpening);
-    host::ResetEvent(req->done);
     FileDevice* device = res.mount->device;
-    bool serve = false;
-    if (!device->Submit(req, nowait == 0 ? &serve : nullptr)) {
-        CompleteRequest(req, kRequestFailed, kFsInvalidRequest);
-    }
+    const uint64_t generation = SubmitRequest(req, device, nowait, lock);
     if (nowait != 0) {
         if (outHandle != nullptr) {
             *outHandle = id;
         }
         return kFsOk;
-    }
-    uint64_t generation = req->generation.load();
-    lock.Unlock();
-    if (serve) {
-        device->ServeOnCaller(req);
     }
     return WaitRequest(req, generation, outHandle, true);
 }
@@ -1595,18 +1580,9 @@ int CFileSystem::FindNext(FileHandle handle, FileInfoRecord* record, int nowait)
     }
     r->result = record;
     r->state.store(kRequestReading);
-    host::ResetEvent(r->done);
-    FileDevice* device = r->mount->device;
-    bool serve = false;
-    if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
-        CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
-    }
+    SubmitRequest(r, r->mount->device, nowait, lock);
     if (nowait != 0) {
         return kFsOk;
-    }
-    lock.Unlock();
-    if (serve) {
-        device->ServeOnCaller(r);
     }
     host::WaitEvent(r->done, host::kInfinite);
     state = r->state.load();

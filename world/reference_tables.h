@@ -233,6 +233,7 @@ public:
     void SetIndex(int i) { R().SetBits(0, 0, 9, uint32_t(ClampRange(i, 0, 119))); }
     void SetKind(int kind) { R().SetBits(0, 9, 8, uint32_t(kind < 0 ? -1 : ClampRange(kind, 0, 99))); }
     void ClearCityFlags();
+    void SetPlayerFlag() { R().SetBits(42, 19, 1, 1); }
     void ClearPlayerFlag() { R().SetBits(42, 19, 1, 0); }
 };
 

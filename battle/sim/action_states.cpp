@@ -36,11 +36,6 @@ constexpr uint32_t kRouteRetreatOptions = kRouteGateTest | kRouteOrthogonal | kR
 using Decision = void (*)(CUnitFormation&, ActionState&);
 using Step = void (*)(CUnitFormation&, ActionState&);
 
-CUnitFormation* AsUnit(IBtlFocusableObj* o)
-{
-    return o != nullptr && o->GetKind() == kBtlObjUnit ? static_cast<CUnitFormation*>(o) : nullptr;
-}
-
 BattlePoint PositionOf(const IBtlFocusableObj* o)
 {
     BattlePoint p;

@@ -163,11 +163,6 @@ void ShowNewRoute()
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kRegionUnconnected = 255;
 
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 bool IsOnlineMode(int mode)
 {
     return mode == kBattleModeOnline1 || mode == kBattleModeOnline2;
@@ -235,7 +230,7 @@ void HandleMove(const BattleOrder& o, int ai)
     const BattlePoint p{o.arguments[1], o.arguments[2]};
     bool selectedOrdered = false;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (((mask >> u.slot) & 1u) == 0 || CanUnitTakeMoveOrder(p, &u) == 0) {
             continue;
         }
@@ -278,7 +273,7 @@ void HandleAttack(const BattleOrder& o, int ai)
     }
     bool selectedOrdered = false;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (((mask >> u.slot) & 1u) == 0) {
             continue;
         }
@@ -324,7 +319,7 @@ void HandleAddWaypointOrder(const BattleOrder& o)
 {
     const uint32_t mask = uint32_t(o.arguments[0]);
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (((mask >> u.slot) & 1u) != 0 && (u.flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0) {
             AddPendingWaypoint(u, BattlePoint{o.arguments[1], o.arguments[2]});
         }
@@ -335,7 +330,7 @@ void HandleDropWaypointsOrder(const BattleOrder& o)
 {
     const uint32_t mask = uint32_t(o.arguments[0]);
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (((mask >> u.slot) & 1u) != 0) {
             ClearPendingWaypoints(u);
             ClearPlayerRoute(u);
@@ -361,7 +356,7 @@ void HandleRegroupOrder(const BattleOrder& o)
     }
     uint32_t mask = 0;
     for (PooledNode* n = GetSideUnitList(u->side)->First(); n != nullptr; n = n->next) {
-        const CUnitFormation& v = *AsUnit(n);
+        const CUnitFormation& v = *NodeUnit(n);
         if (v.IsInUse() && ((uint32_t(o.arguments[1]) >> v.slot) & 1u) != 0) {
             mask |= 1u << v.slot;
         }
@@ -582,7 +577,7 @@ int CanUnitAttack(CUnitFormation* u, IBtlFocusableObj* o)
 int CanAnyUnitAttack(uint32_t mask, IBtlFocusableObj* o)
 {
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        if (((mask >> AsUnit(n)->slot) & 1u) != 0 && CanUnitAttack(AsUnit(n), o) != 0) {
+        if (((mask >> NodeUnit(n)->slot) & 1u) != 0 && CanUnitAttack(NodeUnit(n), o) != 0) {
             return 1;
         }
     }

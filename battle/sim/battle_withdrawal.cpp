@@ -38,8 +38,6 @@ enum : int {
     kEndReasonOtherSurrendered = 6,
 };
 
-constexpr uint32_t kUnitRecalled = 0x2000;
-
 // Without a stage nobody is asked: the army stays.
 int AskOnMessageWindow(int messageId)
 {
@@ -60,11 +58,6 @@ BattleSpeech s_speak = &SpeakOnMessageWindow;
 bool IsOnline(const BattleState* s)
 {
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
-}
-
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
 }
 
 // The battle is decided for the other side; without the result directions it ends at once.
@@ -91,7 +84,7 @@ CUnitFormation* FindCommanderUnit(const BattleState* s, int side)
     }
     const int commander = s->setup->GetCommander(side);
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (u.IsActive() && u.entry.IsBound() && u.entry.GetLeaderId() == commander) {
             return &u;
         }
@@ -103,17 +96,7 @@ void SendHome(CUnitFormation& u)
 {
     BattlePoint home;
     GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
-    u.target = nullptr;
-    u.orderGoalObject = nullptr;
-    ClearPendingWaypoints(u);
-    ClearPlayerRoute(u);
-    const BattlePoint d = home - u.Position();
-    if (d.x != 0 || d.y != 0) {
-        SetVectorLength(d, &u.heading, kHeadingLength);
-    }
-    u.movePoint = home;
-    OrderMoveTo(&u, 0, home);
-    u.flags |= kUnitRecalled;
+    RecallUnitTo(u, home);
 }
 
 int MainArmyQuestion(const BattleState* s, int side)
@@ -226,7 +209,7 @@ void WithdrawArmy(int slot)
     CUnitFormation* captor = FindCommanderUnit(s, 1 - side);
     PooledList* army = GetUnitArmyList(slot);
     for (PooledNode* n = army->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!u.IsInUse() || (u.flags & kUnitGoneMask) != 0) {
             continue;
         }
@@ -234,7 +217,7 @@ void WithdrawArmy(int slot)
             // A unit in the thick of it stays while a comrade of its army fights beside it.
             bool comradeFights = false;
             for (PooledNode* o = army->First(); o != nullptr; o = o->next) {
-                if (o != n && AsUnit(o)->IsActive() && AsUnit(o)->GetFoughtObject() != nullptr) {
+                if (o != n && NodeUnit(o)->IsActive() && NodeUnit(o)->GetFoughtObject() != nullptr) {
                     comradeFights = true;
                 }
             }

@@ -14,12 +14,6 @@
 namespace {
 
 constexpr uint32_t kUnitMainArmyPlanFlag = 0x4;
-constexpr uint32_t kUnitRecalled = 0x2000;
-
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
 
 bool InAction(const CUnitFormation& u)
 {
@@ -31,21 +25,11 @@ void RecallSide(int side)
     BattlePoint home;
     GetBattleField().GetHeadquartersObject(side)->GetPosition(&home);
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!InAction(u)) {
             continue;
         }
-        u.target = nullptr;
-        u.orderGoalObject = nullptr;
-        ClearPendingWaypoints(u);
-        ClearPlayerRoute(u);
-        const BattlePoint d = home - u.Position();
-        if (d.x != 0 || d.y != 0) {
-            SetVectorLength(d, &u.heading, kHeadingLength);
-        }
-        u.movePoint = home;
-        OrderMoveTo(&u, 0, home);
-        u.flags |= kUnitRecalled;
+        RecallUnitTo(u, home);
     }
 }
 
@@ -54,7 +38,7 @@ void StartEffect(int side, int plan)
     switch (plan) {
     case kPlanMainArmyFlag:
         for (PooledNode* n = GetUnitArmyList(side * 10)->First(); n != nullptr; n = n->next) {
-            AsUnit(n)->flags |= kUnitMainArmyPlanFlag;
+            NodeUnit(n)->flags |= kUnitMainArmyPlanFlag;
         }
         break;
     case kPlanReinforce:
@@ -72,7 +56,7 @@ void EndEffect(int side, int plan)
 {
     if (plan == kPlanMainArmyFlag) {
         for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-            AsUnit(n)->flags &= ~kUnitMainArmyPlanFlag;
+            NodeUnit(n)->flags &= ~kUnitMainArmyPlanFlag;
         }
     }
 }
@@ -142,7 +126,7 @@ void ReinforceMainArmy(int side)
     int n = 0;
     int64_t total = 0;
     for (PooledNode* p = GetUnitArmyList(side * 10)->First(); p != nullptr && n < kBattleUnitSlots; p = p->next) {
-        CUnitFormation& u = *AsUnit(p);
+        CUnitFormation& u = *NodeUnit(p);
         if (InAction(u) && u.troops < u.maximumTroops) {
             units[n] = &u;
             shortfall[n] = u.maximumTroops - u.troops;
@@ -191,7 +175,7 @@ void ReinforceMainArmy(int side)
         }
     }
     for (PooledNode* p = GetUnitArmyList(side * 10)->First(); p != nullptr; p = p->next) {
-        CUnitFormation& u = *AsUnit(p);
+        CUnitFormation& u = *NodeUnit(p);
         if (u.troops > 0) {
             u.referenceTroops = u.troops;
         }

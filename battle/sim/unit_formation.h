@@ -411,6 +411,20 @@ CUnitFormation* FindActiveBattleUnit(int slot, BattleUnitManager* manager);
 PooledList* GetSideUnitList(int side);
 PooledList* GetUnitGroupList(int group);
 PooledList* GetUnitArmyList(int army);
+// The unit an object is; none for another kind of object, or none.
+inline CUnitFormation* AsUnit(IBtlFocusableObj* o)
+{
+    return o != nullptr && o->GetKind() == kBtlObjUnit ? static_cast<CUnitFormation*>(o) : nullptr;
+}
+inline const CUnitFormation* AsUnit(const IBtlFocusableObj* o)
+{
+    return o != nullptr && o->GetKind() == kBtlObjUnit ? static_cast<const CUnitFormation*>(o) : nullptr;
+}
+// The unit of a node of a unit list (the side, group and army lists hold only units): unchecked.
+inline CUnitFormation* NodeUnit(const PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
 bool IsUnitShownToPlayer(int slot);
 bool SideHasOddArmyUnit(int side);
 

@@ -1376,6 +1376,21 @@ void ClearPlayerRoute(CUnitFormation& u)
     u.flags &= ~uint32_t(kUnitHasPlayerRoute);
 }
 
+void RecallUnitTo(CUnitFormation& u, BattlePoint home)
+{
+    u.target = nullptr;
+    u.orderGoalObject = nullptr;
+    ClearPendingWaypoints(u);
+    ClearPlayerRoute(u);
+    const BattlePoint d = home - u.Position();
+    if (d.x != 0 || d.y != 0) {
+        SetVectorLength(d, &u.heading, kHeadingLength);
+    }
+    u.movePoint = home;
+    OrderMoveTo(&u, 0, home);
+    u.flags |= kUnitMovePending;
+}
+
 void AddPlayerRouteNode(BattlePoint position, CUnitFormation& u)
 {
     if (u.playerRoute == nullptr || u.playerRoute->count > kWaypointListLimit) {

@@ -70,6 +70,8 @@ void ClearPendingWaypoints(CUnitFormation& unit);
 void AddPendingWaypoint(CUnitFormation& unit, BattlePoint position);
 void ClearPlayerRoute(CUnitFormation& unit);
 void AddPlayerRouteNode(BattlePoint position, CUnitFormation& unit);
+// The unit lets go of its target, goal and routes and marches to home, facing it.
+void RecallUnitTo(CUnitFormation& unit, BattlePoint home);
 
 // The unit's own route cache: RememberRoute keeps a reference at the ring's position;
 // RestoreRecentRoute copies the first remembered route from firstCell to lastCell (1 when found).

@@ -42,11 +42,6 @@ int32_t Distance(const IBtlFocusableObj* a, const IBtlFocusableObj* b)
     return VectorLength(pb - pa);
 }
 
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 // Withdrawn and defeated units neither see nor are seen.
 bool IsOffTheField(const CUnitFormation& u)
 {
@@ -200,12 +195,12 @@ SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
 void MarkSharedGoals(const PooledList& selected)
 {
     for (PooledNode* n = selected.First(); n != nullptr; n = n->next) {
-        const CUnitFormation& u = *AsUnit(n);
+        const CUnitFormation& u = *NodeUnit(n);
         if ((u.flags & kUnitHasOrderGoal) == 0 || (u.flags & kUnitSharedGoal) != 0) {
             continue;
         }
         for (PooledNode* o = selected.First(); o != nullptr; o = o->next) {
-            CUnitFormation& w = *AsUnit(o);
+            CUnitFormation& w = *NodeUnit(o);
             if (&w != &u && w.orderGoalPoint == u.orderGoalPoint) {
                 w.flags |= kUnitSharedGoal;
             }
@@ -236,7 +231,7 @@ void EngagementScan(int full)
     BattleUnitManager* m = GetBattleUnitManager();
     BattleState* state = GetBattleState();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         u.targetsInSight.Clear();
         if (full != 0) {
             u.reachList.Clear();
@@ -273,7 +268,7 @@ void EngagementScan(int full)
         const bool omniscient = state->activePlan[side] == 11;
         IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
         for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
-            CUnitFormation& d = *AsUnit(n);
+            CUnitFormation& d = *NodeUnit(n);
             if (!d.IsActive() || IsOffTheField(d)) {
                 continue;
             }
@@ -298,7 +293,7 @@ void EngagementScan(int full)
                 }
             }
             for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
-                CUnitFormation& v = *AsUnit(e);
+                CUnitFormation& v = *NodeUnit(e);
                 if (!v.IsActive() || IsOffTheField(v) || (v.flags & kUnitHidden) != 0) {
                     continue;
                 }
@@ -313,7 +308,7 @@ void EngagementScan(int full)
                 }
             }
             for (PooledNode* o = m->sideLists[side].First(); o != nullptr; o = o->next) {
-                CUnitFormation& w = *AsUnit(o);
+                CUnitFormation& w = *NodeUnit(o);
                 if (&w != &d && w.IsActive() && Distance(&d, &w) < kCrowdDistance) {
                     d.crowdMask |= 1u << w.slot;
                     w.crowdMask |= 1u << d.slot;
@@ -349,7 +344,7 @@ void EngagementScan(int full)
                 if (e->object->GetKind() != kBtlObjUnit) {
                     continue;
                 }
-                CUnitFormation& v = *AsUnit(e);
+                CUnitFormation& v = *NodeUnit(e);
                 const SoldierContacts c = FindSoldierContacts(d, v);
                 if (c.key == INT32_MAX) {
                     continue;
@@ -363,7 +358,7 @@ void EngagementScan(int full)
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (u.GetFoughtObject() != nullptr) {
             u.flags |= kUnitInSight;
         }
@@ -373,14 +368,14 @@ void EngagementScan(int full)
     for (int side = 0; side < 2; ++side) {
         IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side);
         for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
-            CUnitFormation& v = *AsUnit(e);
+            CUnitFormation& v = *NodeUnit(e);
             if (v.IsActive() && !IsOffTheField(v) && (v.flags & kUnitHidden) == 0 && Distance(hq, &v) < hqSight) {
                 v.flags |= kUnitInSight;
             }
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        FindTacticTargets(*AsUnit(n));
+        FindTacticTargets(*NodeUnit(n));
     }
     if (full == 0) {
         return;
@@ -393,7 +388,7 @@ void EngagementScan(int full)
         BattlePoint hqPosition;
         hq->GetPosition(&hqPosition);
         for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
-            CUnitFormation& v = *AsUnit(e);
+            CUnitFormation& v = *NodeUnit(e);
             if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
                 continue;
             }
@@ -405,12 +400,12 @@ void EngagementScan(int full)
     }
     // Melee is mutual.
     for (PooledNode* n = m->sideLists[0].First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
             if (t->object->GetKind() != kBtlObjUnit) {
                 continue;
             }
-            CUnitFormation& w = *AsUnit(t);
+            CUnitFormation& w = *NodeUnit(t);
             if (w.meleeList.Find(&u) != nullptr && u.meleeList.Find(&w) == nullptr) {
                 u.meleeList.Add(&w, t->key, false);
                 u.reachList.Add(&w, t->key, false);
@@ -424,7 +419,7 @@ void EngagementScan(int full)
     }
     // The stance follows what the unit fights: shooting at a ranged target, not in melee.
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         IBtlFocusableObj* fought = u.GetFoughtObject();
         if (fought != nullptr && u.rangedList.Find(fought) != nullptr) {
             u.flags |= kUnitShooting;
@@ -433,10 +428,10 @@ void EngagementScan(int full)
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (IsShooterType(u.unitType)) {
             for (PooledNode* a = u.attackers.First(); a != nullptr; a = a->next) {
-                if ((AsUnit(a)->flags & kUnitShooting) == 0) {
+                if ((NodeUnit(a)->flags & kUnitShooting) == 0) {
                     u.flags &= ~uint32_t(kUnitShooting);
                     u.reachList.RemoveAll(u.rangedList);
                     u.rangedList.Clear();
@@ -454,7 +449,7 @@ void UpdateSideVisibility()
         uint32_t mask = 0;
         uint32_t own = 0;
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            const CUnitFormation& u = *AsUnit(n);
+            const CUnitFormation& u = *NodeUnit(n);
             if (u.side == side || (u.flags & kUnitInSight) != 0) {
                 mask |= 1u << u.slot;
             }
@@ -467,7 +462,7 @@ void UpdateSideVisibility()
         if (sighted != 0 && ((s->playerSideMask >> side) & 1u) != 0 && s->unattendedNow == 0) {
             bool guided = false;
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-                const CUnitFormation& v = *AsUnit(n);
+                const CUnitFormation& v = *NodeUnit(n);
                 if (((sighted >> v.slot) & 1u) == 0) {
                     continue;
                 }
@@ -484,11 +479,11 @@ void UpdateSideVisibility()
     // The focused unit's tactic would reach these, as far as the player sees them.
     const CUnitFormation* focused = m->GetFocusedUnit();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        AsUnit(n)->flags &= ~uint32_t(kUnitTacticHighlight);
+        NodeUnit(n)->flags &= ~uint32_t(kUnitTacticHighlight);
     }
     for (PooledNode* n = focused != nullptr ? focused->tacticTargets.First() : nullptr; n != nullptr; n = n->next) {
-        if (n->object->GetKind() == kBtlObjUnit && IsUnitShownToPlayer(AsUnit(n)->slot)) {
-            AsUnit(n)->flags |= kUnitTacticHighlight;
+        if (n->object->GetKind() == kBtlObjUnit && IsUnitShownToPlayer(NodeUnit(n)->slot)) {
+            NodeUnit(n)->flags |= kUnitTacticHighlight;
         }
     }
 }
@@ -497,12 +492,12 @@ void LinkUnits()
 {
     BattleUnitManager* m = GetBattleUnitManager();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        AsUnit(n)->linkedMask = 0;
+        NodeUnit(n)->linkedMask = 0;
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& q = *AsUnit(n);
+        CUnitFormation& q = *NodeUnit(n);
         for (PooledNode* o = m->sideLists[q.side].First(); o != nullptr; o = o->next) {
-            CUnitFormation& s = *AsUnit(o);
+            CUnitFormation& s = *NodeUnit(o);
             const uint32_t bit = 1u << s.slot;
             if (&s != &q && (q.orderGroupMask & bit) != 0 && (q.linkedMask & bit) == 0 &&
                 Distance(&q, &s) <= kLinkDistance) {
@@ -514,9 +509,9 @@ void LinkUnits()
     for (bool changed = true; changed;) {
         changed = false;
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             for (PooledNode* o = m->sideLists[u.side].First(); o != nullptr; o = o->next) {
-                const CUnitFormation& s = *AsUnit(o);
+                const CUnitFormation& s = *NodeUnit(o);
                 if ((u.linkedMask >> s.slot) & 1u) {
                     const uint32_t merged = (u.linkedMask | s.linkedMask) & ~(1u << u.slot);
                     if (merged != u.linkedMask) {
@@ -538,7 +533,7 @@ void StartUnitsAfterDirection()
     EngagementScan(1);
     UpdateSideVisibility();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (u.IsActive()) {
             RunMoraleStep(u);
             ComputeUnitFigures(u);
@@ -579,8 +574,8 @@ void UnitStep(CUnitFormation& u)
     // met there stand in its way.
     u.contactMask |= u.adjacentMask;
     for (PooledNode* n = u.meleeList.First(); n != nullptr; n = n->next) {
-        if (n->object->GetKind() == kBtlObjUnit && AsUnit(n)->GetFoughtObject() == &u) {
-            u.contactMask |= 1u << AsUnit(n)->slot; // and so does an enemy fighting it hand to hand
+        if (n->object->GetKind() == kBtlObjUnit && NodeUnit(n)->GetFoughtObject() == &u) {
+            u.contactMask |= 1u << NodeUnit(n)->slot; // and so does an enemy fighting it hand to hand
         }
     }
     u.actionStates.RunDecision(u);
@@ -674,28 +669,28 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
     }
     if (tick && passive == 0) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            AsUnit(n)->contactMask = 0;
+            NodeUnit(n)->contactMask = 0;
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.IsActive()) {
                 ComputeMarchSpeed(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.IsActive()) {
                 FollowRoute(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.IsActive()) {
                 StepUnit(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             u.adjacentMask = 0;
             u.enemyContactCount = 0;
             u.ownContactCount = 0;
@@ -705,37 +700,37 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
         ClearOccupancy();
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        LayOutRowTargets(*AsUnit(n));
+        LayOutRowTargets(*NodeUnit(n));
     }
     if (tick) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.IsActive() && !IsOffTheField(u)) {
                 MarkFormationLine(u);
                 NotifyObjectsOfPresence(u);
             }
         }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            if (AsUnit(n)->IsActive()) {
-                CollectContacts(*AsUnit(n));
+            if (NodeUnit(n)->IsActive()) {
+                CollectContacts(*NodeUnit(n));
             }
         }
         if (passive == 0 && t % 2 == 0) {
             for (int side = 0; side < 2; ++side) {
                 for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
-                    if (AsUnit(n)->IsActive()) {
-                        PushBack(*AsUnit(n));
+                    if (NodeUnit(n)->IsActive()) {
+                        PushBack(*NodeUnit(n));
                     }
                 }
                 for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
-                    if (AsUnit(n)->IsActive() && SideStep(*AsUnit(n), m->sideStepToggles[side]) != 0) {
+                    if (NodeUnit(n)->IsActive() && SideStep(*NodeUnit(n), m->sideStepToggles[side]) != 0) {
                         m->sideStepToggles[side] = m->sideStepToggles[side] != 0 ? 0 : 1;
                         break;
                     }
                 }
                 if (t % 40 == 20 * side) {
                     for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
-                        AsUnit(n)->flags &= ~uint32_t(kUnitSideStepped);
+                        NodeUnit(n)->flags &= ~uint32_t(kUnitSideStepped);
                     }
                 }
             }
@@ -746,22 +741,22 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
         }
         if (passive == 0) {
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-                UnitAttackStep(*AsUnit(n));
+                UnitAttackStep(*NodeUnit(n));
             }
             GetBattleField().RunHeadquartersSiege();
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        AsUnit(n)->Tick();
+        NodeUnit(n)->Tick();
     }
     if (tick && passive == 0) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            UnitStep(*AsUnit(n));
+            UnitStep(*NodeUnit(n));
         }
     }
     m->selectedList.Clear();
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         u.flags &= ~uint32_t(kUnitSharedGoal);
         if ((u.interfaceFlags & kUiSelected) != 0) {
             m->selectedList.Add(&u, -1, true);
@@ -769,7 +764,7 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
     }
     MarkSharedGoals(m->selectedList);
     if (PooledNode* first = m->selectedList.First()) {
-        RunSelectionGuidance(state, AsUnit(first)->Position(), m->selectedList.GetCount());
+        RunSelectionGuidance(state, NodeUnit(first)->Position(), m->selectedList.GetCount());
     }
     if (ordersDue) {
         for (int side = 0; side < 2; ++side) {
@@ -790,7 +785,7 @@ void IssueDefaultOrders(int side)
 {
     BattleUnitManager* m = GetBattleUnitManager();
     for (PooledNode* n = m->sideLists[side & 1].First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!u.IsActive() || u.IsLeaderOnly() || (u.interfaceFlags & kUiPlayerControlled) != 0) {
             continue;
         }
@@ -809,7 +804,7 @@ void IssueDefaultOrders(int side)
             for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
                 if (t->object->GetKind() == kBtlObjUnit && t->key < best) {
                     best = t->key;
-                    targetId = AsUnit(t)->slot;
+                    targetId = NodeUnit(t)->slot;
                 }
             }
         }

@@ -108,16 +108,11 @@ namespace {
 
 int s_cursorShape = kCursorNormal;
 
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 bool AnySelected(int side)
 {
     const PooledList* list = GetSideUnitList(side);
     for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
-        if ((AsUnit(n)->interfaceFlags & kUiSelected) != 0) {
+        if ((NodeUnit(n)->interfaceFlags & kUiSelected) != 0) {
             return true;
         }
     }
@@ -411,11 +406,11 @@ CUnitFormation* OnlySelectedUnit()
 {
     CUnitFormation* only = nullptr;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        if ((AsUnit(n)->interfaceFlags & kUiSelected) != 0) {
+        if ((NodeUnit(n)->interfaceFlags & kUiSelected) != 0) {
             if (only != nullptr) {
                 return nullptr;
             }
-            only = AsUnit(n);
+            only = NodeUnit(n);
         }
     }
     return only;

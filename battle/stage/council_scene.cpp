@@ -910,12 +910,7 @@ void CCouncilSceneManager::DestroyButtons()
 
 int CCouncilSceneManager::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CQorvuDialog::AttachSprites();
 }
 

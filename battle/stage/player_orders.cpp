@@ -33,11 +33,6 @@ constexpr int kSoundSelected = 1;
 constexpr int kSoundDeselected = 3;
 constexpr int kOrderMarkEffect = 40;
 
-CUnitFormation* AsUnit(PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 bool IsControlledSide(int side)
 {
     return ((GetBattleState()->playerSideMask >> (side & 1)) & 1u) != 0;
@@ -116,7 +111,7 @@ void MarkWaitingAtHeadquarters(const IBtlFocusableObj* object)
             continue;
         }
         for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.ActionCode() == kActionWithdrawn && CanPlayerSelect(u) != 0) {
                 MakePending(u);
             }
@@ -128,7 +123,7 @@ int CountSelected()
 {
     int count = 0;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        count += (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1 : 0;
+        count += (NodeUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1 : 0;
     }
     return count;
 }
@@ -137,7 +132,7 @@ uint32_t SelectedMaskOfAll()
 {
     uint32_t mask = 0;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        mask |= (AsUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1u << (AsUnit(n)->slot & 31) : 0u;
+        mask |= (NodeUnit(n)->interfaceFlags & kUiSelected) != 0 ? 1u << (NodeUnit(n)->slot & 31) : 0u;
     }
     return mask;
 }
@@ -174,7 +169,7 @@ void PlaySelectionVoice(PooledList& list)
     const CPerson* speaker = nullptr;
     int32_t best = 0;
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-        const CUnitFormation& u = *AsUnit(n);
+        const CUnitFormation& u = *NodeUnit(n);
         const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
         if (leader == nullptr || !leader->IsBound()) {
             continue;
@@ -208,7 +203,7 @@ void UpdateHover(FieldPoint point)
     CUnitFormation* hovered = nullptr;
     int bestKey = 0;
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         u.interfaceFlags &= ~uint32_t(kUiHovered);
         u.flags &= ~uint32_t(kUnitTargetedByFocus);
         const int key = HitTestUnit(point, u, labels);
@@ -270,7 +265,7 @@ void DragSelect(FieldPoint point, int active)
     // What the last rectangle marked is marked again by this one; a unit newly met pulses.
     uint32_t wasPending = 0;
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (IsControlledSide(u.side)) {
             wasPending |= (u.interfaceFlags & kUiPendingSelection) != 0 ? 1u << (u.slot & 31) : 0u;
             u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
@@ -292,7 +287,7 @@ void DragSelect(FieldPoint point, int active)
     const int32_t onScreen[4] = {s->dragRect[0] + o.x, s->dragRect[1] + o.y, s->dragRect[2], s->dragRect[3]};
     const Rect r{onScreen[0], onScreen[1], onScreen[2], onScreen[3]};
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (IsControlledSide(u.side) && RectTestUnit(u, r) != 0 && CanPlayerSelect(u) != 0) {
             if (((wasPending >> (u.slot & 31)) & 1u) == 0) {
                 RestartPulse(u);
@@ -319,7 +314,7 @@ void ReleaseSelect(FieldPoint point)
     const uint32_t beforeMask = SelectedMaskOfAll();
     auto clearOthers = [m]() {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-            AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
+            NodeUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected);
         }
     };
     auto toggle = [](CUnitFormation& u) {
@@ -354,7 +349,7 @@ void ReleaseSelect(FieldPoint point)
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if ((u.interfaceFlags & kUiPendingSelection) != 0) {
             u.interfaceFlags &= ~uint32_t(kUiPendingSelection);
             if ((u.flags & kUnitLeaderOnly) == 0) {
@@ -383,7 +378,7 @@ void SelectAllOnScreen(FieldPoint point)
     const int w = display != nullptr ? display->GetScreenWidth() : 0;
     const int h = display != nullptr ? display->GetScreenHeight() : 0;
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         u.interfaceFlags &= ~uint32_t(kUiSelected);
         if (CanPlayerSelect(u) == 0) {
             continue;
@@ -411,7 +406,7 @@ void RightClick(FieldPoint point)
     }
     bool any = false;
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (IsControlledSide(u.side)) {
             any = any || (u.interfaceFlags & kUiSelected) != 0;
             u.interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
@@ -449,7 +444,7 @@ void SelectUnit(CUnitFormation& u, int add, int toggle)
 void DeselectAllUnits()
 {
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        AsUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
+        NodeUnit(n)->interfaceFlags &= ~uint32_t(kUiSelected | kUiPendingSelection);
     }
 }
 
@@ -457,7 +452,7 @@ int SelectAllOfSides()
 {
     int count = 0;
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         u.interfaceFlags &= ~uint32_t(kUiSelected);
         if (CanPlayerSelect(u) != 0) {
             u.interfaceFlags |= kUiSelected;
@@ -471,7 +466,7 @@ uint32_t GetSelectedMask(int side)
 {
     uint32_t mask = 0;
     for (PooledNode* n = GetSideUnitList(side & 1)->First(); n != nullptr; n = n->next) {
-        const CUnitFormation& u = *AsUnit(n);
+        const CUnitFormation& u = *NodeUnit(n);
         if (u.IsActive() && (u.interfaceFlags & kUiSelected) != 0) {
             mask |= 1u << u.slot;
         }
@@ -488,7 +483,7 @@ void IssueOrderToSelected(BattleUnitManager* m, BattlePoint point, IBtlFocusable
     m->selectedList.Clear();
     int waiting = 0;
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!u.IsActive() || (u.interfaceFlags & kUiSelected) == 0) {
             continue;
         }
@@ -549,8 +544,8 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
         const int32_t args[2] = {int32_t(list.GetUnitMask()), GetOrderTargetId(target)};
         IssueBattleOrder(kOrderPlayerAttack, args, 2, side, GetBattleState()->paused);
         for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-            AsUnit(n)->flags |= kUnitHasOrderGoal;
-            AsUnit(n)->orderGoalObject = target;
+            NodeUnit(n)->flags |= kUnitHasOrderGoal;
+            NodeUnit(n)->orderGoalObject = target;
         }
         BattlePoint at;
         target->GetPosition(&at);
@@ -561,7 +556,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             // Units waiting at home stay there when the order is to go home.
             for (PooledNode* n = list.First(); n != nullptr;) {
                 PooledNode* next = n->next;
-                if (AsUnit(n)->ActionCode() == kActionWithdrawn) {
+                if (NodeUnit(n)->ActionCode() == kActionWithdrawn) {
                     list.Remove(kPooledKeyAny, n->object);
                 }
                 n = next;
@@ -570,32 +565,32 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
                 return;
             }
         }
-        const BattlePoint stand = StandPointFor(*AsUnit(list.First()), point);
+        const BattlePoint stand = StandPointFor(*NodeUnit(list.First()), point);
         if (stand.x < 0 || stand.y < 0) {
             return;
         }
         const int32_t args[3] = {int32_t(list.GetUnitMask()), stand.x, stand.y};
         IssueBattleOrder(kOrderPlayerMove, args, 3, side, GetBattleState()->paused);
         for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-            AsUnit(n)->flags |= kUnitHasOrderGoal;
-            AsUnit(n)->orderGoalPoint = stand;
-            AsUnit(n)->orderGoalObject = nullptr;
+            NodeUnit(n)->flags |= kUnitHasOrderGoal;
+            NodeUnit(n)->orderGoalPoint = stand;
+            NodeUnit(n)->orderGoalObject = nullptr;
         }
         PlaySelectionVoice(list);
         MarkOrderAt(point);
         // The first move order of the sample battle brings the advice on moving.
-        RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
+        RunFirstMoveGuidance(GetBattleState(), NodeUnit(list.First())->Position());
     }
     // Units of an order group that were left out keep the group of those that stay.
     const uint32_t ordered = list.GetUnitMask();
     uint32_t waiting = 0;
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-        if (AsUnit(n)->ActionCode() == kActionWithdrawn) {
-            waiting |= 1u << AsUnit(n)->slot;
+        if (NodeUnit(n)->ActionCode() == kActionWithdrawn) {
+            waiting |= 1u << NodeUnit(n)->slot;
         }
     }
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         if (!u.IsActive() || ((ordered >> u.slot) & 1u) != 0 || (u.orderGroupMask & ordered) == 0) {
             continue;
         }
@@ -618,15 +613,15 @@ void AddWaypointForSelected(BattlePoint point, int side)
     if (m->hoveredUnit == nullptr) {
         point = ObjectPointOr(GetHoveredObject(), point);
     }
-    const BattlePoint stand = StandPointFor(*AsUnit(list.First()), point);
+    const BattlePoint stand = StandPointFor(*NodeUnit(list.First()), point);
     if (stand.x < 0 || stand.y < 0) {
         return;
     }
     const int32_t args[3] = {int32_t(list.GetUnitMask()), stand.x, stand.y};
     IssueBattleOrder(kOrderAddWaypoint, args, 3, side, GetBattleState()->paused);
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-        AddPlayerRouteNode(stand, *AsUnit(n));
-        AsUnit(n)->flags |= kUnitHasPlayerRoute;
+        AddPlayerRouteNode(stand, *NodeUnit(n));
+        NodeUnit(n)->flags |= kUnitHasPlayerRoute;
     }
 }
 
@@ -641,7 +636,7 @@ void DropUnusedWaypoints(BattleUnitManager* m)
         }
         uint32_t mask = 0;
         for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-            CUnitFormation& u = *AsUnit(n);
+            CUnitFormation& u = *NodeUnit(n);
             if (u.pendingWaypoints != nullptr && u.pendingWaypoints->count > 0) {
                 mask |= 1u << u.slot;
             }

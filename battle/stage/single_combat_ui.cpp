@@ -226,11 +226,6 @@ bool IsOnline(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
-void PlaySound(int id)
-{
-    PlayBattleSoundById(id);
-}
-
 void ShowLine(int messageId, int wait)
 {
     const char* text = GetWorldMessageText(messageId);
@@ -445,7 +440,7 @@ int CBtlSingleCombatUI::PlayDuelBout()
         }
         if (IsDuelPlayValid(m_duel, m_duel.other, theirs) == 0) {
             LogLine("single combat: the opponent's play names cards it does not hold");
-            PlaySound(kFailSound);
+            PlayBattleSoundById(kFailSound);
             ShowLine(kPeerSilentMessage, 0);
             GetBattleOnline()->ReportDisconnect(kDisconnectInvalidData);
             return 1;
@@ -509,7 +504,7 @@ int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
         // The peer's machine answers but its play never came: reported against the opponent.
         GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
     }
-    PlaySound(kFailSound);
+    PlayBattleSoundById(kFailSound);
     ShowLine(m_duel.peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage, 0);
     return 0;
 }
@@ -1331,7 +1326,7 @@ void CBtlSingleCombatUI::ShowDuelHands()
             }
             StartEffectOver(kSpecialEffect, kSpecialRect[panel][k]);
             if (!sounded) {
-                PlaySound(kSpecialSound);
+                PlayBattleSoundById(kSpecialSound);
                 sounded = true;
             }
         }
@@ -1439,7 +1434,7 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         Wait(kExchangeMs);
     }
     // They turn over to show their totals.
-    PlaySound(kTurnSounds[host::TimeGetTime() & 1]);
+    PlayBattleSoundById(kTurnSounds[host::TimeGetTime() & 1]);
     Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_playWidth = 1000 - permille; });
     m_playFaceUp = 1;
     Animate(kTurnHalfMs, [](CBtlSingleCombatUI& w, int permille) { w.m_playWidth = permille; });
@@ -1447,7 +1442,7 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         // The losing play is struck; the winning one swells and fades away.
         const int winner = changes[0] > changes[1] ? 0 : 1;
         StartEffectOver(kStruckEffect, kPlayCard[1 - winner]);
-        PlaySound(kStruckSound);
+        PlayBattleSoundById(kStruckSound);
         m_winner = winner;
         Animate(kGrowMs, [](CBtlSingleCombatUI& w, int permille) { w.m_winnerGrowth = permille; });
     }
@@ -1459,7 +1454,7 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         w.m_barShare = w.m_barFrom + (w.m_barTo - w.m_barFrom) * permille / 1000;
     });
     if (changes[0] != changes[1]) {
-        PlaySound(kShareSound);
+        PlayBattleSoundById(kShareSound);
         if (HasDuelMovie() == 0) {
             // No movie speaks for them: the duellist who gained says so.
             PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
@@ -1491,7 +1486,7 @@ void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
         if (GetCurrentBgmVolume() > kNoMusicVolume) {
             FadeBgmVolumeTo(0);
         }
-        PlaySound(kWinSound);
+        PlayBattleSoundById(kWinSound);
     }
     if (HasDuelMovie() != 0) {
         WaitDuelChapter(kMovieResultChapter[m_ended - 1]);
@@ -1723,7 +1718,7 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         StopBattleSounds(GetBattleSoundManager()); // no officer talks on into the duel
         StopAllSoundChannels(kDuelHushMs);
         SetBgmBranch(s, kBgmDuelBranch);
-        PlaySound(kDuelStartSound);
+        PlayBattleSoundById(kDuelStartSound);
     }
     ovgl::IMemoryAllocator* heap = s->thirdHeap != nullptr ? s->thirdHeap : GetBattleHeap();
     int code = -1;
@@ -1746,7 +1741,7 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         if (result[2] == 0) {
             ShowLine(kDrawnDuelMessage, online == 0 && s->playerArmy != -1 ? 1 : 0);
         }
-        PlaySound(kDuelEndSound);
+        PlayBattleSoundById(kDuelEndSound);
     }
     if (automatic == 0) {
         if (musicVolume > kNoMusicVolume) {

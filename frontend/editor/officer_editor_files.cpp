@@ -82,21 +82,11 @@ bool IsForbiddenNameByte(uint8_t b)
 
 std::vector<std::string> ListExchangeFiles()
 {
-    std::vector<std::string> names;
     const std::string folder = MakeExchangePath("");
     if (folder.empty()) {
-        return names;
+        return {};
     }
-    host::FindData found;
-    host::FindHandle* find = host::FindFirstFile((folder + "*.qvu").c_str(), &found);
-    for (bool more = find != nullptr; more; more = host::FindNextFile(find, &found)) {
-        if (!found.isDirectory) {
-            names.push_back(found.name);
-        }
-    }
-    if (find != nullptr) {
-        host::FindClose(find);
-    }
+    std::vector<std::string> names = ListFileNames(folder, "*.qvu");
     // The order the files fill the slots in: by name, whatever the file system returns.
     std::sort(names.begin(), names.end());
     return names;

@@ -24,15 +24,11 @@ constexpr int kFrameFirst = 735, kFrameLast = 743;
 constexpr uint32_t kPanelColour = 0xFF181410;
 constexpr int kYearLow = 130, kYearHigh = 353;
 constexpr int kRowTop = 70, kRowStep = 56;
+constexpr int kCancelSound = 3;
 
 CPerson* CurrentPerson()
 {
     return GetPerson(GetPersonEditManager().m_currentPerson);
-}
-
-void PlayBackSound()
-{
-    GetUiPort().PlaySoundById(3);
 }
 
 int ClampYear(int year)
@@ -246,7 +242,7 @@ void CAbilityEditView::OnEvent(ViewEvent& event)
     } else if (offset == kSubPageDecide) {
         Apply();
     } else if (offset == kSubPageBack) {
-        PlayBackSound();
+        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 
@@ -372,7 +368,7 @@ void CPersonalityEditView::OnEvent(ViewEvent& event)
     } else if (offset == kSubPagePlay) {
         PlayStrategyVoiceForSituation(false, false, 0, m_working[1]);
     } else if (offset == kSubPageBack) {
-        PlayBackSound();
+        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 
@@ -506,7 +502,7 @@ void CBirthDeathEditView::OnEvent(ViewEvent& event)
         Apply();
         m_applied = 1;
     } else if (offset == kSubPageBack) {
-        PlayBackSound();
+        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 

@@ -185,17 +185,7 @@ int ImportPreviousInstallmentFiles(int countOnly)
     if (folder.empty()) {
         return 0;
     }
-    std::vector<std::string> names;
-    host::FindData found;
-    host::FindHandle* find = host::FindFirstFile((folder + "*.pln").c_str(), &found);
-    for (bool more = find != nullptr; more; more = host::FindNextFile(find, &found)) {
-        if (!found.isDirectory) {
-            names.push_back(found.name);
-        }
-    }
-    if (find != nullptr) {
-        host::FindClose(find);
-    }
+    std::vector<std::string> names = ListFileNames(folder, "*.pln");
     std::sort(names.begin(), names.end());
     int count = 0;
     for (const std::string& name : names) {

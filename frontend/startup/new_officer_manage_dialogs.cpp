@@ -35,11 +35,6 @@ constexpr int kSocketImage = 1278;
 constexpr int kSoundCancel = 3;
 constexpr uint32_t kPanelColour = 0xE0201810u;
 
-void PlaySound(int id)
-{
-    GetUiPort().PlaySoundById(id);
-}
-
 // {small, medium, large} picked by the design area and moved by its origin.
 Rect Pick(const Rect (&classes)[3])
 {
@@ -397,7 +392,7 @@ void CNewBushouManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        PlaySound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
     }
     CStartupBaseDialog::OnEvent(event);
 }
@@ -741,14 +736,14 @@ void CNewForceManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick) {
-        PlaySound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
     }
     CStartupBaseDialog::OnEvent(event);
 }
 
 void CNewForceManageDlg::EndCancel()
 {
-    PlaySound(kSoundCancel);
+    GetUiPort().PlaySoundById(kSoundCancel);
     if (m_unchanged == 0) {
         const RegistrationHooks& hooks = GetRegistrationHooks();
         if (hooks.askYesNo != nullptr && hooks.askYesNo(5011, -1) == 0) {
@@ -929,7 +924,7 @@ void CNewForceColorDlg::OnEvent(ViewEvent& event)
             }
         }
     } else if (event.code == kEventRightClick) {
-        PlaySound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         EndCancel();
     }
     CStartupBaseDialog::OnEvent(event);

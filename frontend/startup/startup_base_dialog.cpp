@@ -762,19 +762,7 @@ void CStartupBaseDialog::Open()
 {
     LoadImageSet(kFrameImageSet);
     GetUiPort().PushDialogId(m_setup.dialogId);
-    CQorvuDisplayManager* display = GetDisplayManager();
-    if (IsOpen()) {
-        if (display != nullptr) {
-            display->ActivateWindow(this);
-        }
-        return;
-    }
-    m_flags |= ViewFlags::kWindowOpen;
-    SetVisible(1);
-    SetInputEnabled(1);
-    if (display != nullptr) {
-        display->OpenWindow(this);
-    }
+    CWindow::Open();
 }
 
 void CStartupBaseDialog::Close()

@@ -102,6 +102,17 @@ TEST_F(DamagedInputTest, TemporaryFilesOfAKilledWriteGoAtTheNextStart)
     EXPECT_EQ(ReadBytes(SavePath("SaveDat_03.QVU")), (std::vector<uint8_t>{9, 9}));
 }
 
+TEST_F(DamagedInputTest, FolderListingNamesTheMatchingFilesAndNoFolder)
+{
+    WriteBytes(SavePath("SaveDat_01.QVU.tmp"), {1});
+    WriteBytes(SavePath("SaveDat_01.QVU"), {2});
+    fs::create_directories(SavePath("stray.tmp"));
+    std::vector<std::string> names = ListFileNames(MakeGameSavePath(""), "*.tmp");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SaveDat_01.QVU.tmp"}));
+    EXPECT_TRUE(ListFileNames(MakeGameSavePath("") + std::string("missing\\"), "*.tmp").empty());
+}
+
 TEST_F(DamagedInputTest, SaveFailureNoticeGetsTheFileSystemsCode)
 {
     CScriptedPlayerPort player;

@@ -142,6 +142,24 @@ struct SideSums {
     uint32_t userId = 0;
 };
 
+// The summary's figures of both sides, own side first; an officer left is one the other side did
+// not defeat.
+void FillSideSums(const SideSums (&sums)[2], AfterBattleSummary* out)
+{
+    out->ownTroopsStart = sums[0].start;
+    out->ownTroopsLeft = sums[0].left;
+    out->otherTroopsStart = sums[1].start;
+    out->otherTroopsLeft = sums[1].left;
+    out->ownReserveLeft = sums[0].reserveLeft;
+    out->otherReserveLeft = sums[1].reserveLeft;
+    out->ownOfficers = sums[0].officers;
+    out->otherOfficers = sums[1].officers;
+    out->ownOfficersLeft = sums[0].officers - sums[1].defeated;
+    out->otherOfficersLeft = sums[1].officers - sums[0].defeated;
+    out->ownSecretPlan = sums[0].plan;
+    out->otherSecretPlan = sums[1].plan;
+}
+
 } // namespace
 
 void BuildUserMatchSummary(const OnlineBattleResult& result, uint32_t ownUserId, AfterBattleSummary* out)
@@ -178,18 +196,7 @@ void BuildUserMatchSummary(const OnlineBattleResult& result, uint32_t ownUserId,
     }
     out->ownWon = sums[0].userId == winner ? 1 : 0;
     out->otherWon = sums[1].userId == winner ? 1 : 0;
-    out->ownTroopsStart = sums[0].start;
-    out->ownTroopsLeft = sums[0].left;
-    out->otherTroopsStart = sums[1].start;
-    out->otherTroopsLeft = sums[1].left;
-    out->ownReserveLeft = sums[0].reserveLeft;
-    out->otherReserveLeft = sums[1].reserveLeft;
-    out->ownOfficers = sums[0].officers;
-    out->otherOfficers = sums[1].officers;
-    out->ownOfficersLeft = sums[0].officers - sums[1].defeated;
-    out->otherOfficersLeft = sums[1].officers - sums[0].defeated;
-    out->ownSecretPlan = sums[0].plan;
-    out->otherSecretPlan = sums[1].plan;
+    FillSideSums(sums, out);
     out->timeLeft = int16_t(host::ReadLE16(b + kResultTimeOffset));
 }
 
@@ -222,18 +229,7 @@ void BuildHistorySummary(const uint8_t* detail, uint32_t ownUserId, AfterBattleS
     const int ownWon = detail[kHistoryResultOffset] == 1 ? 1 : 0;
     out->ownWon = ownWon;
     out->otherWon = 1 - ownWon;
-    out->ownTroopsStart = sums[0].start;
-    out->ownTroopsLeft = sums[0].left;
-    out->otherTroopsStart = sums[1].start;
-    out->otherTroopsLeft = sums[1].left;
-    out->ownReserveLeft = sums[0].reserveLeft;
-    out->otherReserveLeft = sums[1].reserveLeft;
-    out->ownOfficers = sums[0].officers;
-    out->otherOfficers = sums[1].officers;
-    out->ownOfficersLeft = sums[0].officers - sums[1].defeated;
-    out->otherOfficersLeft = sums[1].officers - sums[0].defeated;
-    out->ownSecretPlan = sums[0].plan;
-    out->otherSecretPlan = sums[1].plan;
+    FillSideSums(sums, out);
     out->timeLeft = host::ReadLE16(detail + kHistoryTimeOffset);
 }
 

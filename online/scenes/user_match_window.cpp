@@ -405,17 +405,7 @@ void COnlineBtlMatchingUI::Open()
         }
     }
     // The notice window keeps the input (it took it when it was made) while the window is open.
-    if (IsOpen()) {
-        ActivateIfOpen();
-        return;
-    }
-    m_flags |= ViewFlags::kWindowOpen;
-    SetVisible(1);
-    SetInputEnabled(1);
-    AttachSprites();
-    if (Display() != nullptr) {
-        Display()->OpenWindow(this);
-    }
+    CWindow::Open();
 }
 
 void COnlineBtlMatchingUI::Close()

@@ -139,6 +139,19 @@ int CSoundATStreamEngine::TakeNode()
     return -1;
 }
 
+int CSoundATStreamEngine::TakeOpenedNode(COvslStrFile* parent, uint64_t offset, uint64_t size)
+{
+    const int n = TakeNode();
+    if (n < 0) {
+        return -1;
+    }
+    if (!OpenPart(n, m_nodes[n], parent, offset, size)) {
+        FreeNode(n);
+        return -1;
+    }
+    return n;
+}
+
 void CSoundATStreamEngine::FreeNode(int n)
 {
     m_nodes[n] = Segment();
@@ -221,15 +234,11 @@ uint32_t CSoundATStreamEngine::QueueSegment(COvslStrFile* file, uint64_t offset,
     if (m_state.load() != 1 || m_directSlot >= 0) {
         return 0;
     }
-    const int n = TakeNode();
+    const int n = TakeOpenedNode(file, offset, size);
     if (n < 0) {
         return 0;
     }
     Segment& s = m_nodes[n];
-    if (!OpenPart(n, s, file, offset, size)) {
-        FreeNode(n);
-        return 0;
-    }
     s.startLead = startLead;
     s.end = startLead + length;
     s.playFlags = playFlags;
@@ -247,15 +256,11 @@ uint32_t CSoundATStreamEngine::QueueLinkedSegment(int32_t start, uint32_t linkFl
     if (m_state.load() != 1 || m_directSlot >= 0) {
         return 0;
     }
-    const int n = TakeNode();
+    const int n = TakeOpenedNode(file, offset, size);
     if (n < 0) {
         return 0;
     }
     Segment& s = m_nodes[n];
-    if (!OpenPart(n, s, file, offset, size)) {
-        FreeNode(n);
-        return 0;
-    }
     s.flags = kSegmentLinked;
     s.playFlags = playFlags;
     s.tag = tag;

@@ -122,6 +122,8 @@ private:
     void FreeSlot(int slot);
     // Opens the node's file on that part of the parent (an engine file, or one in memory).
     bool OpenPart(int node, Segment& s, COvslStrFile* parent, uint64_t offset, uint64_t size);
+    // A fresh node with its part opened; -1 when no node is free or the part does not open.
+    int TakeOpenedNode(COvslStrFile* parent, uint64_t offset, uint64_t size);
     void RemoveFromQueue(int at);
     void Remaining(const Segment& s, bool* hasEnd, uint32_t* remaining) const;
     void UpdatePosition(Segment& s, uint32_t now);

@@ -12,6 +12,27 @@ bool HasRoom(const void* out, const void* memory, size_t size, size_t needed)
     return out != nullptr && memory != nullptr && size >= needed;
 }
 
+// A pool or set made in the caller's memory for the device; when its Create fails it is taken down
+// again and out stays none.
+template <class T, class Params>
+int32_t CreateInMemory(T** out, OvslDevice* device, const Params* params, void* memory, size_t size, size_t needed)
+{
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    if (device == nullptr || params == nullptr || !HasRoom(out, memory, size, needed)) {
+        return kOvslBadArgument;
+    }
+    T* object = new (memory) T();
+    const int32_t result = object->Create(device, *params, size);
+    if (result != kOvslOk) {
+        object->~T();
+        return result;
+    }
+    *out = object;
+    return kOvslOk;
+}
+
 // The output layouts the mix has: mono, stereo, and the 4, 5 and 6 channel masks.
 bool IsOutputLayout(uint16_t channels, uint16_t bits)
 {
@@ -88,20 +109,7 @@ size_t OvslGetEffectPoolSize(const OvslEffectPoolParams* params)
 int32_t OvslCreateEffectPool(OvslEffectPool** out, OvslDevice* device, const OvslEffectPoolParams* params, void* memory,
                              size_t size)
 {
-    if (out != nullptr) {
-        *out = nullptr;
-    }
-    if (device == nullptr || params == nullptr || !HasRoom(out, memory, size, OvslGetEffectPoolSize(params))) {
-        return kOvslBadArgument;
-    }
-    OvslEffectPool* pool = new (memory) OvslEffectPool();
-    const int32_t result = pool->Create(device, *params, size);
-    if (result != kOvslOk) {
-        pool->~OvslEffectPool();
-        return result;
-    }
-    *out = pool;
-    return kOvslOk;
+    return CreateInMemory(out, device, params, memory, size, OvslGetEffectPoolSize(params));
 }
 
 void OvslDestroyEffectPool(OvslEffectPool* pool)
@@ -316,20 +324,7 @@ size_t OvslGetStreamSetSize(const OvslStreamSetParams* params)
 int32_t OvslCreateStreamSet(OvslStreamSet** out, OvslDevice* device, const OvslStreamSetParams* params, void* memory,
                             size_t size)
 {
-    if (out != nullptr) {
-        *out = nullptr;
-    }
-    if (device == nullptr || params == nullptr || !HasRoom(out, memory, size, OvslGetStreamSetSize(params))) {
-        return kOvslBadArgument;
-    }
-    OvslStreamSet* set = new (memory) OvslStreamSet();
-    const int32_t result = set->Create(device, *params, size);
-    if (result != kOvslOk) {
-        set->~OvslStreamSet();
-        return result;
-    }
-    *out = set;
-    return kOvslOk;
+    return CreateInMemory(out, device, params, memory, size, OvslGetStreamSetSize(params));
 }
 
 void OvslDestroyStreamSet(OvslStreamSet* set)

@@ -84,11 +84,6 @@ int CCommandMessage::Ask() const
     return AskYesNo(GetText());
 }
 
-void PlayCommandSound(int soundId)
-{
-    GetUiPort().PlaySoundById(soundId);
-}
-
 CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
 {
     IEventsAndSound& audio = GetEventsAndSound();

@@ -31,8 +31,6 @@ private:
     MessageRequest m_request{};
 };
 
-void PlayCommandSound(int soundId);
-
 // A jingle under an announcement, on a channel of its own: optionally the music is hushed while it
 // sounds; the end stops the channel with a fade and gives the music its volume back.
 class CAnnouncementSound {

@@ -494,12 +494,7 @@ void CHisakuKaihatsuCmdDialog::DestroyButtons()
 
 int CHisakuKaihatsuCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

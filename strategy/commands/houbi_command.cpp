@@ -5,6 +5,7 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
+#include "ui/ui_port.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -170,7 +171,7 @@ void CarryOutHoubi(const HoubiOrder& order)
             messageId = kMessageResented;
             sound = kSoundBad;
         }
-        PlayCommandSound(sound);
+        GetUiPort().PlaySoundById(sound);
         CCommandMessage(messageId).Person(0, recipient).Person(1, ruler).ShowBy(recipient);
     }
     recipient->SetLoyalty(std::clamp(recipient->GetLoyaltyField() + order.loyaltyChange, 0, kLoyaltyCap));

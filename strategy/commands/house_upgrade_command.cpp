@@ -3,6 +3,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_orders.h"
+#include "ui/ui_port.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -107,7 +108,7 @@ void ConfirmHouseUpgrade(int houseIndex)
     message.Text(0, house->GetName());
     if (message.Ask() != 0) {
         IssueHouseUpgrade(houseIndex);
-        PlayCommandSound(kSoundUpgrade);
+        GetUiPort().PlaySoundById(kSoundUpgrade);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
+#include "ui/ui_port.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -297,12 +298,7 @@ void CKazouCmdDialog::DestroyButtons()
 
 int CKazouCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
@@ -439,14 +435,14 @@ void CKazouCmdDialog::EndOk()
             CPerson* first = GetPerson(m_order.persons[0]);
             CPerson* rulerPerson = first != nullptr ? GetPerson(first->GetRulerId()) : nullptr;
             if (first != nullptr && rulerPerson != nullptr) {
-                PlayCommandSound(kSoundRaise);
+                GetUiPort().PlaySoundById(kSoundRaise);
                 PlayPersonVoice(first, kVoiceRaise);
                 CCommandMessage(kMessageRaised).Person(0, first).Person(1, rulerPerson).ShowBy(first);
             }
         } else if (m_order.count == 0 && AutoRaiseChanged()) {
             const CForce* force = GetPlayerForce();
             CPerson* rulerPerson = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
-            PlayCommandSound(kSoundSwitch);
+            GetUiPort().PlaySoundById(kSoundSwitch);
             CCommandMessage(m_autoDown ? kMessageAutoOn : kMessageAutoOff).Person(0, rulerPerson).ShowBy(rulerPerson);
         }
     }

@@ -487,12 +487,7 @@ void CStrategyKenkyuuCmdDialog::DestroyButtons()
 
 int CStrategyKenkyuuCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
@@ -667,12 +662,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::DestroyButtons()
 
 int CStrategyKenkyuuSelectBushouCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

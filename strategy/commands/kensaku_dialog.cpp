@@ -392,10 +392,7 @@ int CKensakuCmdDialog::AttachSprites()
     if (m_contentView == nullptr) {
         return 0;
     }
-    if (m_contentView->m_parent == this) {
-        RemoveChild(m_contentView);
-    }
-    AddChild(m_contentView);
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

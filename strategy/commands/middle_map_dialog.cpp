@@ -313,12 +313,7 @@ void CMiddleMapDialog::SetVisible(int flag)
 
 int CMiddleMapDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

@@ -184,7 +184,7 @@ void UnlockSpecialOfficersOnce()
         options->UnlockSpecialPerson(id);
     }
     SaveSystemData(); // the unlock outlasts the game
-    PlayCommandSound(kSoundDone);
+    GetUiPort().PlaySoundById(kSoundDone);
     CCommandMessage(kMessageSpecialOfficers)
         .PersonId(0, kSpecialOfficers[0])
         .PersonId(1, kSpecialOfficers[1])
@@ -290,7 +290,7 @@ int CStraegySeizouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         }
     }
     if (force != nullptr && force->IsPlayer()) {
-        PlayCommandSound(kSoundDone);
+        GetUiPort().PlaySoundById(kSoundDone);
         CCommandMessage(kMessageWeaponDone)
             .Person(0, worker)
             .Person(1, ForceRuler(force))

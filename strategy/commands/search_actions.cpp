@@ -6,6 +6,7 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/scheme_action.h"
+#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -120,7 +121,7 @@ void ReportRecruited(const SearchContext& c, CPerson* p)
         CCommandMessage(kMessageRecruited).Person(0, p).Person(1, c.ruler).ShowBy(p);
     } else if (p->IsPlayerForceMember()) {
         CPerson* narrator = GetPerson(kNoAdvisorId);
-        PlayCommandSound(kSoundBad);
+        GetUiPort().PlaySoundById(kSoundBad);
         PlayNarratorVoice(kNarratorLoss);
         CCommandMessage(kMessageNewsLured)
             .Person(0, narrator)
@@ -130,7 +131,7 @@ void ReportRecruited(const SearchContext& c, CPerson* p)
             .City(0, p->GetCityIndex())
             .ShowBy(narrator);
     }
-    PlayCommandSound(kSoundNews);
+    GetUiPort().PlaySoundById(kSoundNews);
     if (old == nullptr) {
         CCommandMessage news(c.player ? kMessageRecruitedFree : kMessageNewsFreeJoined);
         news.Person(0, p);
@@ -289,7 +290,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
                     .ShowBy(narrator);
             }
             if (c.player) {
-                PlayCommandSound(kSoundFound);
+                GetUiPort().PlaySoundById(kSoundFound);
                 CCommandMessage(kMessageRefused)
                     .Person(0, c.officer)
                     .Person(1, c.ruler)
@@ -307,7 +308,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
             continue; // nothing happens with a person of another force's city
         }
         if (c.player) {
-            PlayCommandSound(kSoundFound);
+            GetUiPort().PlaySoundById(kSoundFound);
             if (s_interview != nullptr) { // without the dialog the question itself asks
                 CCommandMessage(kMessageWilling)
                     .Person(0, c.officer)
@@ -352,7 +353,7 @@ int FindGold(const CActionUnit* record, int chance, int* amount)
     *amount = SeededRandom(300, c.officer->GetId(), c.corps->GetGold(), 0, 0) + GetAdjustParamValue(339);
     c.corps->AddGold(*amount);
     if (c.player) {
-        PlayCommandSound(kSoundGold);
+        GetUiPort().PlaySoundById(kSoundGold);
         CCommandMessage(kMessageGold).Person(0, c.officer).Person(1, c.ruler).Number(0, *amount).ShowBy(c.officer);
     }
     return 1;
@@ -382,7 +383,7 @@ int FindItem(const CActionUnit* record, int* item, int* itemsInCity)
         if (!c.corps->IsPlayerDistrict()) {
             return 0; // taken; the computer still looks for gold
         }
-        PlayCommandSound(kSoundFound);
+        GetUiPort().PlaySoundById(kSoundFound);
         CCommandMessage(kMessageItem).Person(0, c.officer).Person(1, c.ruler).Item(0, items[k]).ShowBy(c.officer);
         return 1;
     }
@@ -420,7 +421,7 @@ int RecruitPerson(const CActionUnit* record, int count, const int* candidates, i
     }
     *person = p->GetId();
     if (c.player) {
-        PlayCommandSound(kSoundFound);
+        GetUiPort().PlaySoundById(kSoundFound);
         CCommandMessage(kMessageRecruiting)
             .Person(0, c.officer)
             .Person(1, c.ruler)
@@ -529,7 +530,7 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     }
     if (c.player) {
         auto say = [&](int id) {
-            PlayCommandSound(kSoundBad);
+            GetUiPort().PlaySoundById(kSoundBad);
             CCommandMessage(id).Person(0, c.officer).Person(1, c.ruler).Person(2, aimed).ShowBy(c.officer);
         };
         if (notCandidate) {
@@ -544,7 +545,7 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         } else if (scoreTooLow) {
             say(kMessageScoreTooLow);
         } else if (aimed == nullptr && noCandidate && GetGameData()->GetMonthIndex() == 0) {
-            PlayCommandSound(kSoundBad);
+            GetUiPort().PlaySoundById(kSoundBad);
             CCommandMessage(kMessageNoCandidate).Person(0, c.officer).Person(1, c.ruler).Number(0, n).ShowBy(c.officer);
         }
     }

@@ -960,12 +960,7 @@ void CShinsetsuCmdDialog::DestroyButtons()
 
 int CShinsetsuCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

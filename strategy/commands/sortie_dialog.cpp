@@ -1503,12 +1503,7 @@ void CShutsujinCmdDialog::DestroyButtons()
 
 int CShutsujinCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView); // a second attach must not link it twice
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

@@ -144,12 +144,7 @@ void CIdouCmdDialog::DestroyButtons()
 
 int CIdouCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
@@ -358,12 +353,7 @@ void CYobiyoseCmdDialog::DestroyButtons()
 
 int CYobiyoseCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
@@ -497,12 +487,7 @@ void CYusouCmdDialog::DestroyButtons()
 
 int CYusouCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr) {
-        if (m_contentView->m_parent == this) {
-            RemoveChild(m_contentView);
-        }
-        AddChild(m_contentView);
-    }
+    ReinsertChild(m_contentView);
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 

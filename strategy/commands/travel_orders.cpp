@@ -8,6 +8,7 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
+#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -58,7 +59,7 @@ int CollectAtHand(int city, int* ids)
 void AnnounceSent(CPerson* speaker, int targetCity, int count)
 {
     PlayPersonVoice(speaker, kVoiceSent);
-    PlayCommandSound(kSoundMove);
+    GetUiPort().PlaySoundById(kSoundMove);
     CCommandMessage(kMessageMoveSent)
         .Person(0, speaker)
         .PersonId(1, speaker->GetRulerId())
@@ -313,7 +314,7 @@ void IssueYusou(const YusouRequest& request)
         return;
     }
     if (CPerson* leader = GetPerson(request.leader); leader != nullptr && district->IsPlayerRulerDistrict()) {
-        PlayCommandSound(kSoundTransport);
+        GetUiPort().PlaySoundById(kSoundTransport);
         PlayPersonVoice(leader, kVoiceSent);
         CCommandMessage(kMessageTransportSent)
             .Person(0, leader)

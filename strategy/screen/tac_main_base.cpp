@@ -367,11 +367,6 @@ bool IsMessageWindowOpen()
     return window != nullptr && window->IsMessageOpen();
 }
 
-void PlayScreenSound(int id)
-{
-    GetUiPort().PlaySoundById(id);
-}
-
 uint32_t uintLowByteUp(uint32_t tint, int shift)
 {
     const uint32_t v = ((tint >> shift) & 0xFFu) + 48u;
@@ -1007,7 +1002,7 @@ void CTacMainBase::OnMouseMove(const InputMessage& message)
 void CTacMainBase::OnLButtonDown(const InputMessage& message)
 {
     if (IsSubMenuOpen() != 0) {
-        PlayScreenSound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         CloseSubMenu();
     }
     CWindow::OnLButtonDown(message);
@@ -1019,11 +1014,11 @@ void CTacMainBase::OnRButtonUp(const InputMessage&)
         return;
     }
     if (IsSubMenuOpen() != 0) {
-        PlayScreenSound(kSoundCancel);
+        GetUiPort().PlaySoundById(kSoundCancel);
         CloseSubMenu();
         return;
     }
-    PlayScreenSound(kSoundAccept);
+    GetUiPort().PlaySoundById(kSoundAccept);
     RequestEndTurn();
 }
 
@@ -1084,10 +1079,10 @@ void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
     }
     if (event.code == kEventRightClick && m_windowMode == 0) {
         if (IsSubMenuOpen() != 0) {
-            PlayScreenSound(kSoundCancel);
+            GetUiPort().PlaySoundById(kSoundCancel);
             CloseSubMenu();
         } else {
-            PlayScreenSound(kSoundAccept);
+            GetUiPort().PlaySoundById(kSoundAccept);
             RequestEndTurn();
         }
     }

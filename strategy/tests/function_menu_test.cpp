@@ -287,7 +287,7 @@ TEST_F(FunctionMenuTest, SpectatorModeTurnsOffSavePracticeAndDemoOnly)
 // starts and the screen asks to be left.
 TEST_F(FunctionMenuTest, DemoPlayFromTheMainScreenHandsThePlayersForceToTheComputer)
 {
-    CRecordView(GetKaisouDataTable()->GetKaisouData(5)->GetRecord()).SetBits(42, 19, 1, 1);
+    GetKaisouDataTable()->GetKaisouData(5)->SetPlayerFlag();
     ASSERT_TRUE(GetKaisouDataTable()->GetKaisouData(5)->GetPlayerFlag());
     ASSERT_EQ(GetCity(2)->GetDistrictIndex(), 1);
     MainScreenHolder holder;

@@ -439,18 +439,7 @@ void CQorvuDialog::Open()
 {
     GetUiPort().PushDialogId(m_setup.dialogId);
     HideBalloonTooltip();
-    if (IsOpen()) {
-        if (CQorvuDisplayManager* display = GetDisplayManager()) {
-            display->ActivateWindow(this);
-        }
-        return;
-    }
-    m_flags |= ViewFlags::kWindowOpen;
-    SetVisible(1);
-    SetInputEnabled(1);
-    if (CQorvuDisplayManager* display = GetDisplayManager()) {
-        display->OpenWindow(this);
-    }
+    CWindow::Open();
 }
 
 void CQorvuDialog::Close()

@@ -437,6 +437,17 @@ void CView::AddChild(CView* child)
     node->m_nextSibling = child;
 }
 
+void CView::ReinsertChild(CView* child)
+{
+    if (child == nullptr) {
+        return;
+    }
+    if (child->m_parent == this) {
+        RemoveChild(child);
+    }
+    AddChild(child);
+}
+
 void CView::RemoveChild(CView* child)
 {
     if (child == nullptr || m_firstChild == nullptr) {

@@ -74,6 +74,9 @@ public:
     void AddChild(CView* child);
     // Clears the child's parent and sibling links even when it is not in the list.
     void RemoveChild(CView* child);
+    // Out of this view's list when it is in it, and in again at its priority's place, so that a
+    // second attach does not link it twice; null: nothing.
+    void ReinsertChild(CView* child);
     int HitTest(const FieldPoint& point) const;
     // 1 when a visible, input-taking view of higher priority anywhere in the tree lies on the point.
     int IsCovered(const FieldPoint& point) const;

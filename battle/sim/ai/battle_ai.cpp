@@ -62,11 +62,6 @@ constexpr int kBoldLeader = 3;
 constexpr int kDullIntelligence = 50;
 constexpr int64_t kPlainRulerBonus = 3;
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 template <class T> T* MakeObject(ovgl::IMemoryAllocator* heap)
 {
     void* block = heap->Alloc(sizeof(T), &ovgl::kProgramRecord);
@@ -206,7 +201,7 @@ bool IsLastStandDue(const BattleAIRecord* record, int side)
     int k = 0;
     int64_t e = 0;
     for (const PooledNode* node = GetSideUnitList(side)->First(); node != nullptr; node = node->next) {
-        const CUnitFormation& u = *AsUnit(node);
+        const CUnitFormation& u = *NodeUnit(node);
         if (!u.IsActive()) {
             continue;
         }
@@ -270,7 +265,7 @@ int ActiveStrengthOf(int side, int32_t* count)
     int64_t leadership = 0;
     int n = 0;
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (u.IsActive()) {
             strength += ScaledStrength(u.troops, u.GetLeadership());
             leadership += u.GetLeadership();
@@ -477,7 +472,7 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     int64_t kind[2][kUnitTypes] = {};
     int64_t leadSum[2] = {};
     for (const PooledNode* e = GetBattleUnitManager()->allUnits.First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         const int us = u.side & 1;
         P[us] += UnitStrength(&u);
         if (unsigned(u.unitType) < unsigned(kUnitTypes)) {
@@ -527,7 +522,7 @@ void ChooseOffenceStrategy(BattleAIRecord* record, int s, int withSpecial)
     int count[2] = {};
     int top[2] = {};
     for (const PooledNode* e = GetBattleUnitManager()->allUnits.First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         int value = 0;
         if (!LeaderTacticValue(u, &value)) {
             continue;
@@ -578,7 +573,7 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
     bool outerReached = false;
     if (walls) {
         for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-            const CUnitFormation& u = *AsUnit(e);
+            const CUnitFormation& u = *NodeUnit(e);
             if (!u.attackers.IsEmpty() && (GetUnitAI(u.slot).flags & kAiFightingAtHeadquarters) != 0 &&
                 (u.flags & kUnitMoving) == 0 && (AiCellFlags(u.Position()) & (kCellWall | kCellGate)) == 0) {
                 outerReached = true;
@@ -590,7 +585,7 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
     bool tacticSeen = false;
     int gaugeArmy = o * 10;
     for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (!u.IsActive()) {
             continue;
         }
@@ -620,7 +615,7 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
         }
         if (strategy == target) {
             for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-                GetUnitAI(AsUnit(e)->slot).flags &= ~uint32_t(kAiFightingAtHeadquarters);
+                GetUnitAI(NodeUnit(e)->slot).flags &= ~uint32_t(kAiFightingAtHeadquarters);
             }
         }
         break;
@@ -680,7 +675,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
     const CBtlAlgoMapInfo* info = record->mapInfo;
     int enemyOnWalls = 0;
     for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (u.IsActive() && (u.flags & kUnitInSight) != 0 && (AiCellFlags(u.Position()) & kCellWall) != 0) {
             ++enemyOnWalls;
         }
@@ -689,7 +684,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
     const int army = RevisedArmy(state, side);
     int top = 0;
     for (const PooledNode* e = GetUnitArmyList(army)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         int value = 0;
         if (!IsUnitOutOfAction(u) && LeaderTacticValue(u, &value)) {
             top = MaxInt(top, value);
@@ -703,7 +698,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
     const BattlePoint enemyHq = PositionOf(GetSideHeadquarters(o));
     bool sallied = false;
     for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (u.IsActive() && GetCurrentTarget(u) != nullptr &&
             (AiRegionDistanceByte(u.Position(), enemyHq) != 0 || IsSpecialMap(info))) {
             sallied = true;
@@ -713,7 +708,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
     int m = 0;
     int stuckCount = 0;
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (GetCurrentTarget(u) != nullptr || !u.attackers.IsEmpty()) {
             idle = false;
         }

@@ -28,11 +28,6 @@ constexpr int kArmiesPerSide = 10;
 constexpr int kDelegationPlans = 2;
 constexpr int kAiGates = 4;
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 uint32_t Bit(const CUnitFormation& u)
 {
     return 1u << u.slot;
@@ -58,6 +53,20 @@ void GiveGoal(CUnitFormation& u, IBtlFocusableObj* goal, int32_t hold)
     ai.goal = goal;
     if ((ai.flags & kAiHolding) == 0) {
         ai.holdTime = hold;
+    }
+}
+
+void GiveBestCandidateGoal(CUnitFormation& u, const AiObjectList& candidates, bool exclusive, AiObjectList& taken)
+{
+    int best = 0;
+    for (int k = 1; k < candidates.count; ++k) {
+        if (candidates.keys[k] > candidates.keys[best]) {
+            best = k;
+        }
+    }
+    GiveGoal(u, candidates.items[best], kHoldGoal);
+    if (exclusive) {
+        taken.Remove(candidates.items[best]);
     }
 }
 
@@ -162,7 +171,7 @@ void CBtlAlgoCommon::Release()
 void CBtlAlgoCommon::UpdateHoldTimes(int side)
 {
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        const CUnitFormation& u = *AsUnit(n);
+        const CUnitFormation& u = *NodeUnit(n);
         BattleUnitAI& ai = GetUnitAI(u.slot);
         const bool busy = GetCurrentTarget(u) != nullptr || (u.flags & kUnitMoving) != 0;
         if (u.attackers.IsEmpty() && busy) {
@@ -179,7 +188,7 @@ void CBtlAlgoCommon::Collect(int side, int phase)
     const BattleState* state = GetBattleState();
     aiUnits.Clear();
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        CUnitFormation& u = *AsUnit(n);
+        CUnitFormation& u = *NodeUnit(n);
         BattleUnitAI& ai = GetUnitAI(u.slot);
         if (phase == 0) {
             ai.flags = ai.holdTime > 0 ? (ai.flags | kAiHolding) : (ai.flags & ~uint32_t(kAiHolding));
@@ -263,7 +272,7 @@ void CBtlAlgoCommon::WaitMarch()
         return;
     }
     for (const PooledNode* n = GetSideUnitList(0)->First(); n != nullptr; n = n->next) {
-        if (GetCurrentTarget(*AsUnit(n)) != nullptr) {
+        if (GetCurrentTarget(*NodeUnit(n)) != nullptr) {
             record->waitReleased = 0;
             return;
         }
@@ -456,7 +465,7 @@ void CBtlAlgoCommon::EnemiesInSight(int side, AiUnitList& out)
         return;
     }
     for (const PooledNode* n = GetSideUnitList(other)->First(); n != nullptr; n = n->next) {
-        CUnitFormation* u = AsUnit(n);
+        CUnitFormation* u = NodeUnit(n);
         if (u->IsActive() && (u->flags & kUnitInSight) != 0) {
             out.Add(u, 0);
         }

@@ -109,6 +109,11 @@ constexpr int32_t kHoldLong = 20'000;
 constexpr int32_t kHoldUnlimited = 30'000;
 constexpr int32_t kThinkPassMs = 1000;
 
+// Target classes, the top of a target's key in AssignTargets: the higher class is taken first.
+constexpr int kLeaderOnlyClass = 3;
+constexpr int kHeadquartersClass = 2;
+constexpr int kGateClass = 1;
+
 class CBtlAlgoBase {
 public:
     virtual ~CBtlAlgoBase() = default;
@@ -204,6 +209,9 @@ public:
 
 // A goal written with its hold time unless the unit is holding.
 void GiveGoal(CUnitFormation& unit, IBtlFocusableObj* goal, int32_t hold);
+// The unit's goal becomes the candidate of the highest key (the first of equal keys); exclusive
+// takes it out of taken, so that the next unit picks another.
+void GiveBestCandidateGoal(CUnitFormation& unit, const AiObjectList& candidates, bool exclusive, AiObjectList& taken);
 void IssueMoveOrder(uint32_t mask, int side, BattlePoint to);
 void IssueGoalOrder(uint32_t mask, IBtlFocusableObj* goal, int side, int guard);
 // The object a unit fights or pursues now, none.

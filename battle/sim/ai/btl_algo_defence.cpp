@@ -50,11 +50,6 @@ IBtlFocusableObj* EnemyHeadquarters(int side)
     return GetSideHeadquarters(side == 2 ? 2 : 1 - side);
 }
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 } // namespace
 
 // All-round defence (2).
@@ -186,7 +181,7 @@ int CBtlAlgoDefenceCounter::Init(int mapId, ovgl::IMemoryAllocator* heap)
     const int lines = info != nullptr ? info->lineCount : 0;
     AiUnitList weakest;
     for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
-        weakest.Add(AsUnit(n), UnitStrength(AsUnit(n)));
+        weakest.Add(NodeUnit(n), UnitStrength(NodeUnit(n)));
     }
     weakest.Sort(true);
     for (int k = 0; k < weakest.count; ++k) {

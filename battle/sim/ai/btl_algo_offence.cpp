@@ -28,11 +28,6 @@ int InitOffence(CBtlAlgoCommon& s, int mapId, ovgl::IMemoryAllocator* heap, int 
     return 1;
 }
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 } // namespace
 
 // The leaders' own leadership as they came in, not as tactics bend it now.
@@ -42,8 +37,8 @@ int SideFieldStrength(int side)
     int64_t leadership = 0;
     int count = 0;
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        strength += UnitStrength(AsUnit(n));
-        const CUnitFormation* u = AsUnit(n);
+        strength += UnitStrength(NodeUnit(n));
+        const CUnitFormation* u = NodeUnit(n);
         leadership += u->entry.IsBound() ? u->entry.GetLeadership() : 0;
         ++count;
     }
@@ -88,7 +83,7 @@ void CBtlAlgoOffenceAllRound::AfterOrders(int side)
     const int other = 1 - side;
     int factor = 2;
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-        const uint32_t flags = GetUnitAI(AsUnit(n)->slot).flags;
+        const uint32_t flags = GetUnitAI(NodeUnit(n)->slot).flags;
         if ((flags & kAiFightingAtHeadquarters) != 0 && (flags & kAiWithdrawing) == 0) {
             factor = 4;
         }
@@ -234,7 +229,7 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             if (AiRegionDistance(u.Position(), p) >= reach || (special && AiZoneByte(p) == enemyCampZone)) {
                 return;
             }
-            const int cls = o->GetKind() == kBtlObjHeadquarters ? 2 : 0;
+            const int cls = o->GetKind() == kBtlObjHeadquarters ? kHeadquartersClass : 0;
             int weak = 1;
             if (o->GetKind() == kBtlObjUnit) {
                 const CUnitFormation& e = *static_cast<const CUnitFormation*>(o);
@@ -255,16 +250,7 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             ++i;
             continue;
         }
-        int best = 0;
-        for (int k = 1; k < candidates.count; ++k) {
-            if (candidates.keys[k] > candidates.keys[best]) {
-                best = k;
-            }
-        }
-        GiveGoal(u, candidates.items[best], kHoldGoal);
-        if (exclusive) {
-            copy.Remove(candidates.items[best]);
-        }
+        GiveBestCandidateGoal(u, candidates, exclusive, copy);
         units.RemoveAt(i);
     }
 }

@@ -40,11 +40,6 @@ BattlePoint ContextPoint(const CSymbolNode* node, int32_t i)
     return i == 0 || i == 1 ? ContextOf(node)->point[i] : BattlePoint{};
 }
 
-CUnitFormation* AsUnit(IBtlFocusableObj* o)
-{
-    return o != nullptr && o->GetKind() == kBtlObjUnit ? static_cast<CUnitFormation*>(o) : nullptr;
-}
-
 int32_t Strength(IBtlFocusableObj* o)
 {
     if (o == nullptr) {

@@ -19,11 +19,6 @@ constexpr int kParamHeadquartersDamage = 174;
 constexpr int32_t kGuardNeedCap = 70'000;
 constexpr int kUnitsPerArmyGroup = 8;
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 bool IsMainArmySlot(int slot)
 {
     return (slot & kUnitsPerArmyGroup) == 0;
@@ -33,7 +28,7 @@ int ActiveCount(int side)
 {
     int n = 0;
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        n += AsUnit(e)->IsActive() ? 1 : 0;
+        n += NodeUnit(e)->IsActive() ? 1 : 0;
     }
     return n;
 }
@@ -43,8 +38,8 @@ int64_t FreeReserve(int side)
 {
     int64_t waiting = 0;
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        if (IsUnitInState6(*AsUnit(e))) {
-            waiting += AsUnit(e)->maximumTroops;
+        if (IsUnitInState6(*NodeUnit(e))) {
+            waiting += NodeUnit(e)->maximumTroops;
         }
     }
     return GetBattleState()->reserveTroops[side] - waiting;
@@ -56,7 +51,7 @@ int64_t HeadquartersThreat(int side, IBtlFocusableObj* hq, CUnitFormation** unit
     int64_t sum = 0;
     int n = 0;
     for (const PooledNode* e = GetSideUnitList(1 - side)->First(); e != nullptr; e = e->next) {
-        CUnitFormation* u = AsUnit(e);
+        CUnitFormation* u = NodeUnit(e);
         if (u->IsActive() && (u->flags & kUnitInSight) != 0 && u->reachList.Find(hq) != nullptr) {
             sum += ComputeHeadquartersDamage(*u);
             if (units != nullptr && n < kAiListUnits) {
@@ -91,7 +86,7 @@ void CBtlAlgoCommon::SendWeakToHeadquarters(int side)
     int64_t mainTroops = state->reserveTroops[side & 1];
     int mainCount = 0;
     for (const PooledNode* e = GetUnitGroupList(side * 2)->First(); e != nullptr; e = e->next) {
-        const CUnitFormation* u = AsUnit(e);
+        const CUnitFormation* u = NodeUnit(e);
         if (u->IsActive() && !IsUnitOutOfAction(*u)) {
             mainTroops += u->troops;
             ++mainCount;
@@ -201,7 +196,7 @@ void CBtlAlgoCommon::SelectHeadquartersGuards(int side)
     bool anyHidden = false;
     int hiddenStrength = 0;
     for (const PooledNode* e = GetBattleUnitManager()->allUnits.First(); e != nullptr; e = e->next) {
-        const CUnitFormation& u = *AsUnit(e);
+        const CUnitFormation& u = *NodeUnit(e);
         if (!u.IsActive()) {
             continue;
         }
@@ -298,7 +293,7 @@ void CBtlAlgoCommon::HoldMainArmyAtHeadquarters(int side)
     int activeMain = 0;
     bool mainWithdrawing = false;
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-        CUnitFormation& u = *AsUnit(e);
+        CUnitFormation& u = *NodeUnit(e);
         if (!u.IsActive()) {
             continue;
         }

@@ -18,11 +18,6 @@ constexpr int kGateWeightScale = 6;
 constexpr int kNearnessMax = 127;
 constexpr int32_t kWeakGate = 200;
 
-CUnitFormation* AsUnit(const PooledNode* n)
-{
-    return static_cast<CUnitFormation*>(n->object);
-}
-
 int KindOf(const IBtlFocusableObj* o)
 {
     return o != nullptr ? o->GetKind() : -1;
@@ -221,7 +216,7 @@ void CBtlAlgoCommon::RankPoints(int side, int mode)
     const int other = side == 2 ? 2 : 1 - side;
     if (other == 0 || other == 1) {
         for (const PooledNode* e = GetSideUnitList(other)->First(); e != nullptr; e = e->next) {
-            const CUnitFormation* u = AsUnit(e);
+            const CUnitFormation* u = NodeUnit(e);
             if ((u->flags & kUnitInSight) == 0 ||
                 (mode == kRankCommon && (AiCellFlags(u->Position()) & kCellWall) != 0)) {
                 continue;
@@ -281,7 +276,7 @@ void CBtlAlgoCommon::AssignRoutePoints(int side)
     RankRoutePoints(side);
     if (side == 0 || side == 1) {
         for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
-            CUnitFormation* u = AsUnit(e);
+            CUnitFormation* u = NodeUnit(e);
             if ((u->flags & kUnitOutOfBattle) != 0) {
                 continue;
             }

@@ -27,11 +27,6 @@ constexpr int kClassWar = 6;
 constexpr int kClassGuarded = 9;
 constexpr int kParamRepeatedTactic = 222;
 
-const CUnitFormation* AsUnit(const IBtlFocusableObj* o)
-{
-    return o != nullptr && o->GetKind() == kBtlObjUnit ? static_cast<const CUnitFormation*>(o) : nullptr;
-}
-
 bool IsHeadquartersOrGate(const IBtlFocusableObj* o)
 {
     return o != nullptr && (o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjGate);

@@ -19,9 +19,6 @@ namespace {
 
 constexpr uint32_t kWalkOptionsStorm = 0x340;
 constexpr int32_t kUnlimitedReach = 2'147'483'647;
-constexpr int kLeaderOnlyClass = 3;
-constexpr int kHeadquartersClass = 2;
-constexpr int kGateClass = 1;
 
 int32_t SightOf(const CUnitFormation& u)
 {
@@ -326,16 +323,7 @@ void CBtlAlgoCommon::AssignTargets(AiUnitList& units, const AiObjectList& object
             ++i;
             continue;
         }
-        int best = 0;
-        for (int k = 1; k < candidates.count; ++k) {
-            if (candidates.keys[k] > candidates.keys[best]) {
-                best = k;
-            }
-        }
-        GiveGoal(u, candidates.items[best], kHoldGoal);
-        if (exclusive) {
-            copy.Remove(candidates.items[best]);
-        }
+        GiveBestCandidateGoal(u, candidates, exclusive, copy);
         units.RemoveAt(i);
     }
 }
