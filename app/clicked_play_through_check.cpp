@@ -214,10 +214,10 @@ struct Step {
     bool (*done)();
 };
 
-int s_month = -1;       // elapsed months when the game began
-int s_baseDepth = -1;   // the start menu's modal depth
-int s_screenDepth = -1; // the main screen's modal depth
-int s_slot = -1;        // the slot saved into
+int s_month = -1;         // elapsed months when the game began
+int s_baseDepth = -1;     // the start menu's modal depth
+int s_screenDepth = -1;   // the main screen's modal depth
+int s_slot = -1;          // the slot saved into
 uint32_t s_savedHash = 0; // the world as it was saved
 bool s_quitAsked = false;
 int s_notices = 0; // notices acknowledged on the way
@@ -305,8 +305,8 @@ const Step kSteps[] = {
     {"the title takes a click",
      [] {
          auto* title = Front<CStartupTitleDialog>();
-         return title != nullptr ? std::optional<FieldPoint>(FieldPoint{Display()->GetScreenWidth() / 2,
-                                                                        Display()->GetScreenHeight() / 2})
+         return title != nullptr ? std::optional<FieldPoint>(
+                                       FieldPoint{Display()->GetScreenWidth() / 2, Display()->GetScreenHeight() / 2})
                                  : std::nullopt;
      },
      [] {
@@ -358,30 +358,24 @@ const Step kSteps[] = {
          return MainButton(kMainDevelopHisaku);
      },
      [] { return Front<CListBox>() != nullptr; }},
-    {"the first strategy of its list", &FirstListLine,
-     [] { return Front<CHisakuKaihatsuCmdDialog>() != nullptr; }},
+    {"the first strategy of its list", &FirstListLine, [] { return Front<CHisakuKaihatsuCmdDialog>() != nullptr; }},
     {"the development's OK, answered yes",
      [] {
          s_listPick = false;
          auto* dialog = Front<CHisakuKaihatsuCmdDialog>();
          return dialog != nullptr ? CentreOf(dialog->m_buttons[CQorvuDialog::kButtonFirst]) : std::nullopt;
      },
-     [] {
-         return BackAtMainScreen() != nullptr && CountActionUnits(kActionHisakuDevelopment) > s_developments;
-     }},
+     [] { return BackAtMainScreen() != nullptr && CountActionUnits(kActionHisakuDevelopment) > s_developments; }},
     {"the end of the turn", [] { return MainButton(kMainEndTurn); },
      [] { return GetGameData()->GetElapsedMonths() > s_month; }},
-    {"the next month's turn", [] { return std::optional<FieldPoint>(); },
-     [] { return BackAtMainScreen() != nullptr; }},
+    {"the next month's turn", [] { return std::optional<FieldPoint>(); }, [] { return BackAtMainScreen() != nullptr; }},
     {"the function menu, to save", [] { return MainButton(kMainFunctionMenu); },
      [] { return Front<CTacKinouWin>() != nullptr; }},
-    {"its save item", [] { return MenuItem<CTacKinouWin>(kKinouSave); },
-     [] { return Front<CSaveDlg>() != nullptr; }},
+    {"its save item", [] { return MenuItem<CTacKinouWin>(kKinouSave); }, [] { return Front<CSaveDlg>() != nullptr; }},
     {"a slot of the save dialog",
      [] {
          auto* dialog = Front<CSaveDlg>();
-         return dialog != nullptr && dialog->m_slideLeft <= 0 ? CentreOf(dialog->m_slotButtons[1])
-                                                              : std::nullopt;
+         return dialog != nullptr && dialog->m_slideLeft <= 0 ? CentreOf(dialog->m_slotButtons[1]) : std::nullopt;
      },
      [] { return Front<CSaveImeDlg>() != nullptr; }},
     {"the comment's confirm",
@@ -431,8 +425,7 @@ const Step kSteps[] = {
      [] { return Front<CTacKinouWin>() != nullptr && Front<CTacKinouSubWin_Help>() == nullptr; }},
     {"the function menu's start menu, answered yes", [] { return MenuItem<CTacKinouWin>(kKinouStartMenu); },
      [] { return StartMenu() != nullptr; }},
-    {"the start menu's online", [] { return StartEntry(kEntryOnline); },
-     [] { return StartMenu() == nullptr; }},
+    {"the start menu's online", [] { return StartEntry(kEntryOnline); }, [] { return StartMenu() == nullptr; }},
     {"back from the online mode", [] { return std::optional<FieldPoint>(); },
      [] {
          if (StartMenu() == nullptr) {

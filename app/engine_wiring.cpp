@@ -77,7 +77,7 @@ public:
     {
         CreateBattleMapManagers(ovgl::GetRootAllocator());
         CreateStrategyAlgoManager(); // without it the computer forces issue nothing
-        CreateDirections(); // without it the battle shows no directions and ends at once
+        CreateDirections();          // without it the battle shows no directions and ends at once
         return CreateBattleSceneManager() != nullptr;
     }
     void UpdateLoadingView() override { LoadLoadingImages(); }

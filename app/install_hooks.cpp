@@ -148,7 +148,6 @@ void ShowNoticeText(int, const char* text, void*)
     ShowTextAndWait(text);
 }
 
-
 // The new officers' registration asks and tells in the message window (force: object argument 0).
 int AskRegistrationYesNo(int messageId, int force)
 {
@@ -264,7 +263,9 @@ void FillMapObjectHooks()
     h.toScreen = &ObjectScreenPoint;
     // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.
     h.markMinimap = [](BattlePoint position) { GetBattleMiniMapWindow()->ShowPointEffect(position); };
-    h.showFortMarker = [](int captured, BattlePoint screen) { ShowFortMarker(captured, FieldPoint{screen.x, screen.y}); };
+    h.showFortMarker = [](int captured, BattlePoint screen) {
+        ShowFortMarker(captured, FieldPoint{screen.x, screen.y});
+    };
     h.addStrongpoint = [](int side, int delta) {
         if (CBtlCommandWindow* w = GetBattleCommandWindow(side)) {
             w->Gauge().SetPointCount(w->Gauge().heldPoints + delta, 1);

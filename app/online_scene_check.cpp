@@ -22,6 +22,8 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/bytes.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
@@ -41,8 +43,6 @@
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/patch_dialog_view.h"
 #include "online/scenes/qorvu_net.h"
-#include "game/game.h"
-#include "game/game_options.h"
 #include "platform/engine_startup.h"
 #include "platform/frame_step.h"
 #include "platform/startup.h"
@@ -124,8 +124,8 @@ void FillOnlineRecords()
         Put(r, 8, kSurnames[i % 10], 4);
         Put(r, 13, kGivenNames[(i / 10 + i) % 10], 9);
         host::WriteLE16(r.data() + 61, uint16_t(2000 + 100 * (i % 20)));
-        const uint8_t stats[6] = {uint8_t(1 + i % 5), uint8_t(50 + i % 40), uint8_t(45 + (i * 7) % 50),
-                                  uint8_t(40 + (i * 3) % 55), uint8_t(i % 3), uint8_t(i % 20)};
+        const uint8_t stats[6] = {uint8_t(1 + i % 5),         uint8_t(50 + i % 40), uint8_t(45 + (i * 7) % 50),
+                                  uint8_t(40 + (i * 3) % 55), uint8_t(i % 3),       uint8_t(i % 20)};
         std::memcpy(r.data() + 63, stats, 6);
         std::memset(r.data() + 69, 0xFF, 5);
         r[75] = uint8_t(i % 4);
@@ -291,9 +291,9 @@ public:
             const char* name;
             int kind, category;
         };
-        const Part parts[] = {{"若草の野", 2, 0}, {"春霞の丘", 2, 0}, {"蒼天の湖", 2, 1}, {"山吹の里", 2, 2},
-                              {"夕映えの城", 2, 5}, {"若武者", 3, 0}, {"老将", 3, 0}, {"白狐", 3, 1},
-                              {"名刀", 3, 2}, {"銅の札", 1, 0}, {"銀の札", 1, 0}};
+        const Part parts[] = {{"若草の野", 2, 0},   {"春霞の丘", 2, 0}, {"蒼天の湖", 2, 1}, {"山吹の里", 2, 2},
+                              {"夕映えの城", 2, 5}, {"若武者", 3, 0},   {"老将", 3, 0},     {"白狐", 3, 1},
+                              {"名刀", 3, 2},       {"銅の札", 1, 0},   {"銀の札", 1, 0}};
         constexpr int kCount = int(std::size(parts));
         std::vector<uint8_t> masters(size_t(kCount) * 41, 0), owned(size_t(kCount) * 16, 0);
         for (int k = 0; k < kCount; ++k) {

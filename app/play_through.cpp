@@ -1328,11 +1328,10 @@ std::vector<std::string> FindMissingDataLines(const std::string& logText)
 {
     // A step skipped for want of a port, or a port asked while none was installed, is a missing
     // part of the game as much as a missing file.
-    static const char* const kMarks[] = {"failed(err",         "missing",           "not found",
-                                         "no such",            "could not be read", "cannot be read",
-                                         "unknown message",    "no message",        "absent",
-                                         "the step is skipped", "no port installed", "with no port set",
-                                         "with none installed"};
+    static const char* const kMarks[] = {
+        "failed(err",        "missing",          "not found",          "no such", "could not be read",
+        "cannot be read",    "unknown message",  "no message",         "absent",  "the step is skipped",
+        "no port installed", "with no port set", "with none installed"};
     // The user's own files (the officer editor's faces, the system data of a first run) may be absent.
     static const char kUserFolder[] = "\\VarnikOstrel\\Qorvu\\";
     std::vector<std::string> out;

@@ -52,8 +52,8 @@
 #include "platform/frame_step.h"
 #include "platform/startup.h"
 #include "world/adjust_param.h"
-#include "world/person.h"
 #include "world/game_data.h"
+#include "world/person.h"
 
 namespace fs = std::filesystem;
 

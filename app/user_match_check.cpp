@@ -50,9 +50,9 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
-#include "online/tests/service_certificate.h"
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/settings_profile.h"
+#include "online/tests/service_certificate.h"
 #include "platform/engine_startup.h"
 #include "platform/startup.h"
 #include "world/adjust_param.h"
@@ -62,7 +62,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kRoleName[] = "QV_USER_MATCH_GUEST"; // the folder shared with the host
-constexpr char kCaseName[] = "QV_MATCH_CASE"; // "cpu": the match against the computer alone
+constexpr char kCaseName[] = "QV_MATCH_CASE";       // "cpu": the match against the computer alone
 constexpr char kHostId[] = "QV-0042";
 constexpr char kHostPassword[] = "hidden-Pass-77";
 constexpr char kGuestId[] = "QV-0043";
@@ -397,10 +397,11 @@ Services StartServices()
     const std::string matchPortFile = s_folder + "/match.port";
     // QV_MATCH_STAGE puts the match on one special field (0 to 2), else the service draws one.
     const char* stage = std::getenv("QV_MATCH_STAGE");
-    std::vector<const char*> serviceArgv = {"python3",     service.c_str(), "--cert",      cert.c_str(),
-                                            "--key",       key.c_str(),     "--db",        db.c_str(),
-                                            "--port-file", servicePortFile.c_str(), "--add-user", kHostId,
-                                            kHostPassword, "--add-user",    kGuestId,      kGuestPassword};
+    std::vector<const char*> serviceArgv = {
+        "python3",     service.c_str(), "--cert",      cert.c_str(),  "--key",
+        key.c_str(),   "--db",          db.c_str(),    "--port-file", servicePortFile.c_str(),
+        "--add-user",  kHostId,         kHostPassword, "--add-user",  kGuestId,
+        kGuestPassword};
     if (stage != nullptr) {
         serviceArgv.insert(serviceArgv.end(), {"--stage", stage});
     }
@@ -420,8 +421,8 @@ void StopServices(const Services& up)
     host::StopProcess(up.servicePid);
 }
 
-// The match against the computer from the match menu: the player saves a deck of his first cards, nobody touches the council, the armies go to the computer; the service must see the
-// match opened and its end handed over.
+// The match against the computer from the match menu: the player saves a deck of his first cards, nobody touches the
+// council, the armies go to the computer; the service must see the match opened and its end handed over.
 void RunCpuMatchCase()
 {
     const Services up = StartServices();
@@ -481,8 +482,8 @@ void RunHost()
         fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
         const char* guestArgv[] = {self.c_str(), nullptr};
         const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : "");
-        const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), which.c_str(),
-                                  nullptr};
+        const char* guestEnv[] = {role.c_str(),   documents.c_str(), runtime.c_str(),
+                                  config.c_str(), which.c_str(),     nullptr};
         int guestExit = -2;
         std::string guestErr;
         std::thread other([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
@@ -514,8 +515,8 @@ void RunHost()
             std::istringstream in(ReadFile(s_folder + (k == 0 ? "/host.plans" : "/guest.plans")));
             in >> side[k] >> plan0[k] >> plan1[k] >> preset[k];
         }
-        std::printf("plans: host side %d %d/%d preset %d, guest side %d %d/%d preset %d\n", side[0], plan0[0],
-                    plan1[0], preset[0], side[1], plan0[1], plan1[1], preset[1]);
+        std::printf("plans: host side %d %d/%d preset %d, guest side %d %d/%d preset %d\n", side[0], plan0[0], plan1[0],
+                    preset[0], side[1], plan0[1], plan1[1], preset[1]);
         Check(side[0] >= 0 && side[1] == 1 - side[0], "the two programs fought on opposite sides");
         Check(plan0[0] == plan0[1] && plan1[0] == plan1[1], "both programs' councils settled the same plans");
         if (side[0] >= 0 && side[1] >= 0) {

@@ -451,7 +451,7 @@ bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
 const char* s_detailsKind = nullptr; // "details force|techniques|officer|results|selection|item|corps"
-int s_helpTopic = 409;                 // "details help [topic]": the topic the browser opens on
+int s_helpTopic = 409;               // "details help [topic]": the topic the browser opens on
 
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
@@ -753,10 +753,10 @@ void RunDetailsCheck()
             }
         }
         int32_t cancelled = 0, action = 0;
-        const int row = count > 0 ? OpenCityDetails(nullptr, items, count, nullptr,
-                                                    static_cast<CCity*>(items[0].object)->GetIndex(), 0, &cancelled,
-                                                    &action)
-                                  : -1;
+        const int row = count > 0
+                            ? OpenCityDetails(nullptr, items, count, nullptr,
+                                              static_cast<CCity*>(items[0].object)->GetIndex(), 0, &cancelled, &action)
+                            : -1;
         std::printf("city details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "item") {
         static PickItem treasures[kItemCount];
@@ -892,8 +892,8 @@ void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
         }
     }
     std::printf("tactic user %d\n", user);
-    const int all[] = {kDirectionOpening, kDirectionSenpou, kDirectionTettai, kDirectionArrest, kDirectionDeath,
-                       kDirectionWin};
+    const int all[] = {kDirectionOpening, kDirectionSenpou, kDirectionTettai,
+                       kDirectionArrest,  kDirectionDeath,  kDirectionWin};
     for (int kind : all) {
         if (manager == nullptr || commander == nullptr || (s_directionKind >= 0 && kind != s_directionKind)) {
             continue;

@@ -18,8 +18,8 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/world_links.h"
 #include "world/rules/force_end.h"
+#include "world/world_links.h"
 
 namespace {
 

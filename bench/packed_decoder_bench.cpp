@@ -258,8 +258,8 @@ void BM_PackedDecodeTokenKinds(benchmark::State& state)
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_token"] =
-        benchmark::Counter(30000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_token"] = benchmark::Counter(30000.0 * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(state.range(0) == 0 ? "literals" : state.range(0) == 1 ? "short matches" : "mixed");
 }
 

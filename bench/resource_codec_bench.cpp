@@ -1,11 +1,11 @@
 // Decompression of a picture-like resource against copying the same number of bytes.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/resources/resource_codec.h"
 #include "tools/pack/resource_compressor.h"

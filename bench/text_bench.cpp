@@ -6,11 +6,11 @@
 
 #include "blit/surface.h"
 #include "tools/msgc/msgc.h"
+#include "ui/message/message_interpreter.h"
+#include "ui/message/wrap_text.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
-#include "ui/message/message_interpreter.h"
 #include "ui/text/text_area.h"
-#include "ui/message/wrap_text.h"
 
 namespace {
 

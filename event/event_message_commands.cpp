@@ -1,9 +1,9 @@
 // Messages, questions and waits.
 #include <memory>
 
-#include "event/event_port.h"
 #include "event/event_manager.h"
 #include "event/event_message_args.h"
+#include "event/event_port.h"
 #include "event/event_scene_manager.h"
 #include "event/event_script.h"
 #include "host/bytes.h"

@@ -1,7 +1,7 @@
 // Scene commands: portraits, pictures, backgrounds, effects and the event map's cities. The scene
 // keeps what each slot shows; the hooks draw it.
-#include "event/event_port.h"
 #include "event/event_manager.h"
+#include "event/event_port.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "world/record_bits.h"

@@ -2,8 +2,8 @@
 // the skip question.
 #include "event/event_scene_manager.h"
 
-#include "event/event_port.h"
 #include "event/event_manager.h"
+#include "event/event_port.h"
 #include "event/event_sole_window.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/screen_effect.h"
@@ -123,7 +123,8 @@ int ConfirmEventSkip()
     MessageRequest request;
     MakeMessageRequest(scene.situation.words[0] == 0 ? kSkipQuestionOpening : kSkipQuestion, &request);
     const char* text = GetMessageText(&request);
-    const int yes = GetEventPresenter().AskSkipQuestion(text != nullptr && text[0] != '\0' ? text : kSkipQuestionFallback);
+    const int yes =
+        GetEventPresenter().AskSkipQuestion(text != nullptr && text[0] != '\0' ? text : kSkipQuestionFallback);
     if (yes == 1) {
         scene.flags |= kSceneStop;
         SetEventSkipped(1);

@@ -8,8 +8,8 @@
 
 #include "blit/surface.h"
 #include "event/ev_map_view.h"
-#include "event/event_port.h"
 #include "event/event_manager.h"
+#include "event/event_port.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/draw/draw_utils.h"

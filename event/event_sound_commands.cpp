@@ -1,6 +1,6 @@
 // Sound commands: the music, its branch key, and the event's sound channels 6-9.
-#include "event/event_port.h"
 #include "event/event_manager.h"
+#include "event/event_port.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "world/record_bits.h"

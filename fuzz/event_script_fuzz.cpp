@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "event/event_file.h"
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_script.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
 #include "world/game_data.h"

@@ -109,11 +109,9 @@ std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
     const Bytes fin = Segment(kFin | kAck, 13, "");
     const Bytes rst = Segment(kRst, 13, "");
     return {
-        Session({syn, ack, data, more, fin}),
-        Session({syn, ack, more, data, data, fin}), // out of order, then a replay
-        Session({syn, data, rst, data}),            // data after a reset
-        Session({syn, syn, ack, fin, fin}),
-        Session({data, fin, rst}), // nothing opened
+        Session({syn, ack, data, more, fin}), Session({syn, ack, more, data, data, fin}), // out of order, then a replay
+        Session({syn, data, rst, data}),                                                  // data after a reset
+        Session({syn, syn, ack, fin, fin}),   Session({data, fin, rst}),                  // nothing opened
     };
 }
 

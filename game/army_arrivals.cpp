@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kDefenceAdvisorPerson = 1351;
 
-
 int LeaveRequest()
 {
     return GetGame()->GetLeaveRequest();
@@ -392,7 +391,8 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
                         strategies[k] = GetBattleFlow().PickBattleHisaku(side->GetIndex());
                     }
                 } else {
-                    strategies[k] = GetBattleFlow().PickAiBattleHisaku(side->GetIndex(), lead[k]->GetReserveSoldiers(), k);
+                    strategies[k] =
+                        GetBattleFlow().PickAiBattleHisaku(side->GetIndex(), lead[k]->GetReserveSoldiers(), k);
                 }
             }
             DestroyMainScreen(holder);

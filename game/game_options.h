@@ -14,7 +14,7 @@ enum GameOptionsOffset : int {
     kOptMessageSpeed = 28,
     kOptOperationType = 32,
     kOptTouchNoticeShown = 36,
-    kOptReserved40 = 40, // 3 x int32
+    kOptReserved40 = 40,       // 3 x int32
     kOptBattleCommentary = 40, // the first of them: the sample battle's advice (1 on)
     kOptReserved52 = 52,
     kOptBgmVolume = 56,

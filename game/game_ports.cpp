@@ -8,8 +8,8 @@
 #include "game/main_screen_control.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "world/rules/rule_notice.h"
 #include "world/player_port.h"
+#include "world/rules/rule_notice.h"
 #include "world/world_notice.h"
 
 namespace {

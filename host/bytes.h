@@ -65,16 +65,14 @@ inline void WriteBE32(uint8_t* p, uint32_t v)
 }
 
 // Appends to a growing buffer of bytes (a std::vector<uint8_t> or a std::string).
-template <class Bytes>
-void AppendLE16(Bytes& out, uint32_t v)
+template <class Bytes> void AppendLE16(Bytes& out, uint32_t v)
 {
     uint8_t b[2];
     WriteLE16(b, v);
     out.insert(out.end(), b, b + 2);
 }
 
-template <class Bytes>
-void AppendLE32(Bytes& out, uint32_t v)
+template <class Bytes> void AppendLE32(Bytes& out, uint32_t v)
 {
     uint8_t b[4];
     WriteLE32(b, v);

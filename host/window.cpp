@@ -782,8 +782,8 @@ Cursor* LoadCursor(int systemCursorId)
 Cursor* CreateImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY)
 {
     constexpr int kMaxSide = 256;
-    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || hotX < 0 ||
-        hotY < 0 || hotX >= width || hotY >= height || s_imageCursorCount >= kImageCursors) {
+    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || hotX < 0 || hotY < 0 ||
+        hotX >= width || hotY >= height || s_imageCursorCount >= kImageCursors) {
         return nullptr;
     }
     Cursor& c = s_imageCursors[s_imageCursorCount];

@@ -12,10 +12,10 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/image/image_bank.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/view_event.h"
@@ -98,8 +98,8 @@ struct PictureSpec {
     uint32_t priority;
 };
 constexpr PictureSpec kPictures[CDetailsInfoPerson::kSpriteCount] = {
-    {{0, 10, 162, 32}, 3},    {{164, 44, 226, 322}, 1}, {{421, 109, 540, 252}, 3},
-    {{421, 109, 540, 252}, 2}, {{201, 17, 20, 20}, 3},  {{199, 15, 24, 24}, 2},
+    {{0, 10, 162, 32}, 3},     {{164, 44, 226, 322}, 1}, {{421, 109, 540, 252}, 3},
+    {{421, 109, 540, 252}, 2}, {{201, 17, 20, 20}, 3},   {{199, 15, 24, 24}, 2},
 };
 constexpr int kPlateSet = 74, kPlateFirst = 753, kPlateLast = 755;
 constexpr int kPanelSet = 69, kPanelFirst = 726, kPanelLast = 734;
@@ -238,8 +238,10 @@ void CDetailsInfoPerson::DrawCurrentObject()
         // An unwell officer's abilities in the unwell style; a strong one's base stands out.
         if (CParamView2* view = m_values[kFirstPage0 + 3 + a]) {
             const bool unwell = person->GetHealth() != 0;
-            view->m_partTextColor[CParamView2::kValue] =
-                unwell ? kUnwellStyle : base >= GetAdjustParamValue(kStrongAbilityParam) ? kStrongStyle : kPlainStyle;
+            view->m_partTextColor[CParamView2::kValue] = unwell ? kUnwellStyle
+                                                         : base >= GetAdjustParamValue(kStrongAbilityParam)
+                                                             ? kStrongStyle
+                                                             : kPlainStyle;
             view->m_partTextColor[CParamView2::kFirstColumn] = unwell ? kUnwellStyle : kPlainStyle;
         }
         std::snprintf(line, sizeof line, "%d", base);
@@ -302,8 +304,7 @@ void CDetailsInfoPerson::FillKin(const CPerson& person)
 void CDetailsInfoPerson::DrawBiography(const CPerson& person)
 {
     m_biography[0] = '\0';
-    WrapTextLines(m_biography, sizeof m_biography, GetPersonBiographyText(&person), kBiographyColumns,
-                  kBiographyLines);
+    WrapTextLines(m_biography, sizeof m_biography, GetPersonBiographyText(&person), kBiographyColumns, kBiographyLines);
     CQorvuSurface* surface = m_biographySurface;
     if (surface == nullptr) {
         return;

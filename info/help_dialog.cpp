@@ -402,8 +402,8 @@ void CHelpDlg::BuildPanels()
         Rect rect = kButtons[i].rect;
         rect.x += content.x;
         rect.y += content.y;
-        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 3, this,
-                                          rect, kButtons[i].caption);
+        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 3, this, rect,
+                                          kButtons[i].caption);
     }
     HoldImageSets6To9(0);
 }

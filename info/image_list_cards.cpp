@@ -64,11 +64,11 @@ int32_t RecordWord(const CObject* object, int offset)
 // ---- the card button
 
 CImageListNetUserCardBtn::CImageListNetUserCardBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
-                                                   const ImageListColumnSpec* second, int width, int height,
-                                                   int layout)
-    : CImageListBtn(allocator, first, second, width, height, layout == 1 ? kNetNormalCard.w
-                                                              : layout == 3 ? kNetLargeCard.w
-                                                                            : 0,
+                                                   const ImageListColumnSpec* second, int width, int height, int layout)
+    : CImageListBtn(allocator, first, second, width, height,
+                    layout == 1   ? kNetNormalCard.w
+                    : layout == 3 ? kNetLargeCard.w
+                                  : 0,
                     layout == 1   ? kNetNormalCard.h
                     : layout == 3 ? kNetLargeCard.h
                                   : 0),
@@ -99,13 +99,12 @@ void CImageListNetUserCardBtn::ComposeState(CQorvuSurface*, int down)
     const int held = LoadImageSet(kCardSet);
     uint32_t experience = 0;
     const int card = m_item != nullptr ? CardOf(m_item->object, &experience) : -1;
-    CQorvuSurface* picture = card >= 0 ? NewClearSurface(m_buttonAllocator, m_contentWidth, m_contentHeight)
-                                       : nullptr;
+    CQorvuSurface* picture = card >= 0 ? NewClearSurface(m_buttonAllocator, m_contentWidth, m_contentHeight) : nullptr;
     CQorvuSurface* state = m_states[s];
     if (picture != nullptr && state != nullptr) {
         if (s == 1 || s == 3) {
-            DrawImageFrame(kHoverFrameFirst, kHoverFrameLast, &picture, Rect{2, 0, m_contentWidth, m_contentHeight},
-                           0, m_buttonAllocator, BlitOp::Blend);
+            DrawImageFrame(kHoverFrameFirst, kHoverFrameLast, &picture, Rect{2, 0, m_contentWidth, m_contentHeight}, 0,
+                           m_buttonAllocator, BlitOp::Blend);
         }
         DrawNetCard(card, experience, m_layout, picture, 1, m_buttonAllocator);
         state->FillRect(Rect{0, 0, m_width, m_height}, 0, 0);
@@ -320,7 +319,8 @@ void CImageListRecordCardPartsBtn::Create(int32_t id, uint32_t priority, const R
 {
     CImageListBtn::Create(id, priority, rect, parent);
     m_name = NewViewObject<CFontSprite>(m_buttonAllocator);
-    if (m_name != nullptr && m_name->Create(m_buttonAllocator, FieldPoint{16, 8}, priority + 3, Size{120, 20}, this) == 0) {
+    if (m_name != nullptr &&
+        m_name->Create(m_buttonAllocator, FieldPoint{16, 8}, priority + 3, Size{120, 20}, this) == 0) {
         DeleteViewObject(m_buttonAllocator, m_name);
         m_name = nullptr;
     }
@@ -391,8 +391,9 @@ void CImageListRecordCardPartsBtn::DrawOverlay(CQorvuSurface* surface)
         return;
     }
     name->Clear();
-    const char* text =
-        m_item != nullptr && m_item->object != nullptr ? reinterpret_cast<const char*>(m_item->object->GetRecord() + 4) : "";
+    const char* text = m_item != nullptr && m_item->object != nullptr
+                           ? reinterpret_cast<const char*>(m_item->object->GetRecord() + 4)
+                           : "";
     CTextArea area(name);
     area.SetFontSize(0);
     area.ApplyColorId(0);
@@ -433,7 +434,7 @@ CLappedImageNetCardList::~CLappedImageNetCardList()
 void CLappedImageNetCardList::CreateButton(int i)
 {
     MakeTypedButton<CImageListNetUserCardBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, kNetNormalCard.w,
-                                             kNetNormalCard.h, 1);
+                                              kNetNormalCard.h, 1);
 }
 
 CLappedImageNetUserCardList::CLappedImageNetUserCardList(uint32_t priority, const Rect& rect, int count,
@@ -484,7 +485,7 @@ void CRecordCardImageListCtrl::CreateButton(int i)
 {
     const Size s = CentreButtonSize();
     MakeTypedButton<CImageListRecordCardBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 248,
-                                            390);
+                                             390);
 }
 
 CRecordCardPartsImageListCtrl::CRecordCardPartsImageListCtrl(int ownerA, int ownerB, int variant, uint32_t priority,
@@ -509,7 +510,7 @@ void CRecordCardPartsImageListCtrl::CreateButton(int i)
 {
     const Size s = CentreButtonSize();
     MakeTypedButton<CImageListRecordCardPartsBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, m_ownerA,
-                                                 m_ownerB, s.w, s.h);
+                                                  m_ownerB, s.w, s.h);
     if (auto* button = static_cast<CImageListRecordCardPartsBtn*>(m_buttons[i])) {
         button->m_variant = m_variant;
         button->m_background = m_background;

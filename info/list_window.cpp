@@ -298,8 +298,8 @@ void CListHeaderView::Draw()
     CQorvuSurface* plates = base;
     DrawImageFrame(kImageHeaderLeftBlock, kImageHeaderLeftBlock + 2, &plates, Rect{0, 0, B, kHeight}, 0, nullptr,
                    BlitOp::Blend);
-    DrawImageFrame(kImageHeaderRightBlock, kImageHeaderRightBlock + 2, &plates, Rect{B, 0, w - B, kHeight}, 0,
-                   nullptr, BlitOp::Blend);
+    DrawImageFrame(kImageHeaderRightBlock, kImageHeaderRightBlock + 2, &plates, Rect{B, 0, w - B, kHeight}, 0, nullptr,
+                   BlitOp::Blend);
     const bool lit = m_inputDisabled == 0 && m_hoverColumn != -1;
     if (lit) {
         const int plate = m_hoverPressed != 0 ? kImageHeaderPressed : kImageHeaderHover;
@@ -535,8 +535,7 @@ void CListArea::BuildHighlight(uint32_t priority, ovgl::IMemoryAllocator* alloca
         return;
     }
     const CQorvuSurface* frame = m_owner->m_highlights[0];
-    PlaceView(m_highlight, allocator, 0, priority, this,
-              Rect{0, -kHighlightMargin, frame->Width(), frame->Height()});
+    PlaceView(m_highlight, allocator, 0, priority, this, Rect{0, -kHighlightMargin, frame->Width(), frame->Height()});
     m_highlight->CreateSprite(Rect{0, 0, frame->Width(), frame->Height()});
     m_highlight->SetInputEnabled(0);
     AddChild(m_highlight);
@@ -566,8 +565,7 @@ void CListArea::ShowRowHighlight(int row)
     if (m_highlight == nullptr || m_highlightEnabled == 0 || m_owner == nullptr) {
         return;
     }
-    m_highlight->Place(
-        Rect{0, m_owner->m_rowHeight * row - kHighlightMargin, m_highlight->m_w, m_highlight->m_h});
+    m_highlight->Place(Rect{0, m_owner->m_rowHeight * row - kHighlightMargin, m_highlight->m_w, m_highlight->m_h});
     m_highlight->SetVisible(IsVisible() ? 1 : 0);
     m_highlight->Refresh();
 }

@@ -38,8 +38,10 @@ struct PlainList {
     const ListColumnPage* (*pages)();
 };
 constexpr PlainList kPlainLists[] = {
-    {kPickTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kPickTypeKingdoms, GetKingdomColumn, GetKingdomPages},
-    {kPickTypeSkills, GetSkillColumn, GetSkillPages}, {kPickTypeMatchHistory, GetHistoryColumn, GetHistoryPages},
+    {kPickTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},
+    {kPickTypeKingdoms, GetKingdomColumn, GetKingdomPages},
+    {kPickTypeSkills, GetSkillColumn, GetSkillPages},
+    {kPickTypeMatchHistory, GetHistoryColumn, GetHistoryPages},
     {kPickTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 
@@ -100,8 +102,8 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
         return CreateUnitListWindow(pages != nullptr ? pages : GetBattleUnitPages(), items, count, minimum, maximum,
                                     listStyle, owner, layer, frameKind, allocator);
     case kPickTypeTechniques:
-        return CreateTechniqueListWindow(pages != nullptr ? pages : GetTechniquePages(), items, count, minimum,
-                                         maximum, listStyle, owner, layer, frameKind, allocator);
+        return CreateTechniqueListWindow(pages != nullptr ? pages : GetTechniquePages(), items, count, minimum, maximum,
+                                         listStyle, owner, layer, frameKind, allocator);
     case kPickTypeResults:
         return CreateResultListBaseWindow(pages != nullptr ? pages : GetResultPages(), items, count, minimum, maximum,
                                           listStyle, owner, layer, frameKind, allocator);
@@ -121,19 +123,19 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
         return CreateItemListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                     allocator);
     case kPickTypeRanks: // the rank list shows style 3 as 4
-        return CreateRankListWindow(pages, items, count, minimum, maximum, listStyle == 3 ? 4 : listStyle, owner,
-                                    layer, frameKind, allocator);
+        return CreateRankListWindow(pages, items, count, minimum, maximum, listStyle == 3 ? 4 : listStyle, owner, layer,
+                                    frameKind, allocator);
     case kPickTypeTactics:
-        return CreateTacticsListWindow(pages != nullptr ? pages : GetTacticsInfoPages(), items, count, minimum,
-                                       maximum, listStyle, owner, layer, frameKind, allocator);
+        return CreateTacticsListWindow(pages != nullptr ? pages : GetTacticsInfoPages(), items, count, minimum, maximum,
+                                       listStyle, owner, layer, frameKind, allocator);
     default:
         break;
     }
     for (const PlainList& list : kPlainLists) {
         if (list.type == typeCode) {
-            return CreateListWindow(pages != nullptr ? pages : list.pages(), items, count, minimum, maximum,
-                                    listStyle, owner, list.getColumn, kNoImagePanel, layer, frameKind, allocator,
-                                    kRowHeight, nullptr);
+            return CreateListWindow(pages != nullptr ? pages : list.pages(), items, count, minimum, maximum, listStyle,
+                                    owner, list.getColumn, kNoImagePanel, layer, frameKind, allocator, kRowHeight,
+                                    nullptr);
         }
     }
     LogLine(FormatScratchString(GetScratchRing(), "selection: type %d has no list window yet\n", int(typeCode)));

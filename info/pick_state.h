@@ -68,10 +68,10 @@ enum : int {
 // next step from it.
 constexpr int32_t kDetailsNoAction = 5;
 struct DetailsOutcome {
-    int32_t opened = 0;                 // 0: no window (no object on the row, or a kind without one)
-    int32_t row = -1;                   // the row it ended on
-    int32_t action = kDetailsNoAction;  // 0-4: the action button that closed it
-    int32_t leave = 0;                  // 1: the player left the whole selection
+    int32_t opened = 0;                // 0: no window (no object on the row, or a kind without one)
+    int32_t row = -1;                  // the row it ended on
+    int32_t action = kDetailsNoAction; // 0-4: the action button that closed it
+    int32_t leave = 0;                 // 1: the player left the whole selection
 };
 
 // The caller's state of a selection run: per-level tables, the mode, the result and the option words.
@@ -180,7 +180,7 @@ int32_t GetPickPanelValue2();      // 0
 int32_t GetPickTypeCode();         // -1 (level 1's while the depth is below 1)
 int32_t GetPickPresetIndex();      // 0
 void SetPickPresetIndex(int32_t index);
-int32_t GetPickDepth();        // 0
+int32_t GetPickDepth(); // 0
 // The hook a diplomacy list calls as it makes a line's button, and its argument: null, null.
 using PickButtonHook = void (*)(void* argument, void* button);
 PickButtonHook GetPickButtonHook();

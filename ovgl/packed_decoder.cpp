@@ -368,7 +368,8 @@ constexpr NumberBases kNumberBases = [] {
 // way. Both count, as measured: the steps a token takes and the chain from its bits to the next
 // token's (tables that put a load on that chain were slower).
 template <bool kFresh>
-[[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* literals, uint8_t* output, uint8_t* oend)
+[[gnu::always_inline]] inline TokenResult FastToken(FastState& s, const uint8_t* literals, uint8_t* output,
+                                                    uint8_t* oend)
 {
     const uint64_t inv = s.inv;
     const uint32_t twice = TwiceOnes(inv);

@@ -74,8 +74,8 @@ bool ParseCursorFile(const uint8_t* bytes, size_t size, std::vector<CursorPictur
         p.hotX = host::ReadLE16(bytes + at + 8);
         p.hotY = host::ReadLE16(bytes + at + 10);
         at += kEntryBytes;
-        if (p.width < 1 || p.height < 1 || p.width > kMaxCursorSide || p.height > kMaxCursorSide ||
-            p.hotX >= p.width || p.hotY >= p.height) {
+        if (p.width < 1 || p.height < 1 || p.width > kMaxCursorSide || p.height > kMaxCursorSide || p.hotX >= p.width ||
+            p.hotY >= p.height) {
             return false;
         }
         const size_t n = size_t(p.width) * size_t(p.height);

@@ -1,7 +1,7 @@
 #include "platform/file.h"
 
-#include "platform/err_log_file.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
 

@@ -3,9 +3,9 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "platform/callback_list.h"
-#include "platform/resources/file_wait.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/file_wait.h"
 #include "platform/shell_display.h"
 #include "platform/shell_port.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "host/bytes.h"
-#include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 
 using host::ReadBE32;
 

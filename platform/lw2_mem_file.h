@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/file.h"
 #include "ovgl/packed_decoder.h"
+#include "platform/file.h"
 
 namespace ovgl {
 class IMemoryAllocator;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "platform/callback_list.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "ui/view/view_input.h"
 #include "sound/movie_player.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ public:
     int GetRefusalMonths() const { return int(S().Bits(1, 0, 7)); }
     int GetFurtherMonths() const { return int(S().Bits(0, 22, 7)); }
     int GetEventLinkedId() const { return S().Signed(1, 10, 7); } // also the AI goal's target force
-    int GetTargetMode() const { return S().Signed(1, 7, 3); } // the AI goal: 0 unify, 1 a force, 2 cities
+    int GetTargetMode() const { return S().Signed(1, 7, 3); }     // the AI goal: 0 unify, 1 a force, 2 cities
     int GetListedCity(int slot) const { return S().SignedWord(2 + slot); }
     void SetRequestAddressee(int force) { S().SetId(0, 0, 7, force, kForceCount - 1); }
     void SetRequestTarget(int city) { S().SetId(0, 7, 7, city, kCityCount - 1); }

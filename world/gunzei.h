@@ -90,7 +90,7 @@ public:
     int GetUnitTroops() const;
     int GetUnitWounded() const;
 
-    uint32_t m_extra = 1; // set to 1 by the table's reset
+    uint32_t m_extra = 1;    // set to 1 by the table's reset
     bool m_attacker = false; // the side it last went to battle on: set by the invasion's entry
 };
 

@@ -4,9 +4,9 @@
 
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "world/rules/city_distance.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/rules/city_distance.h"
 #include "world/short_texts.h"
 
 namespace {

@@ -16,10 +16,10 @@
 
 namespace {
 
-std::vector<int> s_shown;       // the presentations in the order shown: 0 list, 1 map
-std::vector<int> s_mapOffered;  // per list shown: whether it offered the map
-std::vector<int> s_script;      // per presentation: the result it reports
-std::vector<int> s_styles;      // per list shown: its list style
+std::vector<int> s_shown;      // the presentations in the order shown: 0 list, 1 map
+std::vector<int> s_mapOffered; // per list shown: whether it offered the map
+std::vector<int> s_script;     // per presentation: the result it reports
+std::vector<int> s_styles;     // per list shown: its list style
 
 int32_t Next()
 {

@@ -9,11 +9,12 @@ namespace {
 
 TEST(PlayThroughLogTest, SkippedStepsAndMissingPortsCountAsMissingParts)
 {
-    const std::string log = "12/29 08:00:00\tgame flow: the ending movie is not available; the step is skipped\n"
-                            "12/29 08:00:01\tui port: PlaySoundById asked with no port installed; the none answer holds\n"
-                            "12/29 08:00:02\tbegin openning\n"
-                            "12/29 08:00:03\tplayer port: PickSuccessor with no port set; the none answer is taken\n"
-                            "12/29 08:00:04\tmonth 3 of scenario 1\n";
+    const std::string log =
+        "12/29 08:00:00\tgame flow: the ending movie is not available; the step is skipped\n"
+        "12/29 08:00:01\tui port: PlaySoundById asked with no port installed; the none answer holds\n"
+        "12/29 08:00:02\tbegin openning\n"
+        "12/29 08:00:03\tplayer port: PickSuccessor with no port set; the none answer is taken\n"
+        "12/29 08:00:04\tmonth 3 of scenario 1\n";
     const std::vector<std::string> found = FindMissingDataLines(log);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_NE(found[0].find("ending movie"), std::string::npos);

@@ -8,12 +8,12 @@
 
 #include "app/game_ports.h"
 #include "app/player_port.h"
-#include "info/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/list_window.h"
 #include "info/pick_list.h"
+#include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/touyou_dialog.h"

@@ -205,7 +205,8 @@ int PickBattleAdvisor(BattleState* s, int onlyUnitLeaders)
         if (onlyUnitLeaders != 0 && !LeadsUnitInBattle(c->GetId())) {
             continue;
         }
-        const int gap = MinInt(GetAdjustParamValue(kParamCompatibilityCap), c->GetCompatibilityDistance(ruler) / divisor);
+        const int gap =
+            MinInt(GetAdjustParamValue(kParamCompatibilityCap), c->GetCompatibilityDistance(ruler) / divisor);
         int64_t score = int64_t(c->GetIntelligence() - gap) * 1000;
         const int rank = c->GetRankIndex();
         if (rank != -1) {

@@ -123,7 +123,8 @@ void MeetLeaderFate(CUnitFormation& u, CUnitFormation* captor, int showMessage)
 {
     const int fate = DecideLeaderFate(u, 0, 1);
     if (showMessage != 0) {
-        const int id = fate == kFateCaptured ? kMessageCaptured : (fate == kFateKilled ? kMessageKilled : kMessageEscaped);
+        const int id =
+            fate == kFateCaptured ? kMessageCaptured : (fate == kFateKilled ? kMessageKilled : kMessageEscaped);
         ShowResultMessage(id, GetPerson(u.entry.IsBound() ? u.entry.GetLeaderId() : -1), nullptr);
     }
     char line[96];

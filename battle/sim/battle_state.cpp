@@ -78,7 +78,6 @@ void RecountTroops(BattleState* s)
     }
 }
 
-
 // The held points are the map's forts (its first six objects), owned by a side or by nobody.
 void CountHeldPoints(BattleState* s)
 {

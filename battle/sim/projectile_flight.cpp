@@ -5,9 +5,16 @@
 namespace {
 
 constexpr ProjectileKind kKinds[kProjectileKindCount] = {
-    {0, 512, 8, 0, 0},  {0, 768, 8, 0, 0},  {0, 512, 0, 1, 1},  {0, 768, 0, 1, 1},       {0, 512, 0, 1, 2},
-    {0, 768, 0, 2, 3},  {64, 384, 8, 2, 4}, {8, 128, 32, 2, 5}, {0, INT32_MIN, 0, 2, 6}, // arrives on the next ms
-                                                                                         // whatever the distance
+    {0, 512, 8, 0, 0},
+    {0, 768, 8, 0, 0},
+    {0, 512, 0, 1, 1},
+    {0, 768, 0, 1, 1},
+    {0, 512, 0, 1, 2},
+    {0, 768, 0, 2, 3},
+    {64, 384, 8, 2, 4},
+    {8, 128, 32, 2, 5},
+    {0, INT32_MIN, 0, 2, 6}, // arrives on the next ms
+                             // whatever the distance
     {48, 512, 4, 0, 0},
 };
 

@@ -40,9 +40,9 @@ constexpr int kEffectConfusion = 6;
 constexpr int kEffectLeaderLeaves = 25;
 
 constexpr uint32_t kWallCell = 0x4000;
-constexpr int kSoundAbility = 159;      // a strong leader's own effect takes hold
-constexpr int kEffectLowTroops = 55;    // the alarm of a great leader whose unit is nearly gone
-constexpr int kSoundBackHome = 157;     // a leader alone reaches his camp and waits for men
+constexpr int kSoundAbility = 159;   // a strong leader's own effect takes hold
+constexpr int kEffectLowTroops = 55; // the alarm of a great leader whose unit is nearly gone
+constexpr int kSoundBackHome = 157;  // a leader alone reaches his camp and waits for men
 constexpr uint32_t kAbilityEffectDepth = 4096;
 constexpr int kTacticConfusedOnly = 31; // strikes confused or tied units only
 constexpr int kPlanNoTactics = 10;      // the enemy's plan bars every tactic
@@ -512,12 +512,14 @@ void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
 
 void QueueLeaderFateScene(CUnitFormation& u, int fate)
 {
-    const int kind = fate == kFateCaptured ? kDirectionArrest : (fate == kFateKilled ? kDirectionDeath : kDirectionTettai);
+    const int kind =
+        fate == kFateCaptured ? kDirectionArrest : (fate == kFateKilled ? kDirectionDeath : kDirectionTettai);
     // Online the death is shown at once, without its cut-in.
     const int immediate = kind == kDirectionDeath && GetBattleState()->mode != 0 ? 1 : 0;
     if (QueueBattleScene(kind, immediate, u.slot, 0) == 0) {
-        ApplyLeaderFate(u, uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
-                                                          : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)));
+        ApplyLeaderFate(u, uint32_t(fate == kFateCaptured
+                                        ? kUnitLeaderCaptured
+                                        : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped)));
     }
 }
 

@@ -145,8 +145,7 @@ int CUnitSoldier::Revive()
     flags &= ~uint32_t(kSoldierDown | kSoldierPushed | kSoldierOnRoute);
     ClearUnitRoute(route);
     const CUnitSoldier* leader = unit != nullptr ? unit->leaderSoldier : nullptr;
-    const BattlePoint at =
-        leader != nullptr ? leader->previousPosition : (unit != nullptr ? unit->position : position);
+    const BattlePoint at = leader != nullptr ? leader->previousPosition : (unit != nullptr ? unit->position : position);
     position = previousPosition = goal = stepTarget = at;
     velocity = steering = BattlePoint{};
     if ((flags & kSoldierLeader) == 0 && unit != nullptr && (unit->flags & kUnitTypeChanged) != 0) {

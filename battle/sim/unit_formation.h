@@ -46,12 +46,12 @@ enum UnitFlag : uint32_t {
     kUnitMovePending = 0x2000,
     kUnitTypeChanged = 0x4000,
     kUnitInSight = 0x8000,
-    kUnitTargetedByFocus = 0x10000, // fought by the unit under the pointer
+    kUnitTargetedByFocus = 0x10000,  // fought by the unit under the pointer
     kUnitRouteCrossesWall = 0x20000, // a row goal stands on a wall or gate cell near the route
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
-    kUnitDetour = 0x200000, // routes are planned wide until the straight line is free
+    kUnitDetour = 0x200000,          // routes are planned wide until the straight line is free
     kUnitTacticHighlight = 0x800000, // the focused unit's tactic would reach it
     kUnitBuffAnimation = 0x1000000,
     kUnitDebuffAnimation = 0x2000000,
@@ -129,7 +129,7 @@ enum SoldierFlag : uint32_t {
     kSoldierSpare = 0x8,
     kSoldierHidden = 0x10,
     kSoldierSiege = 0x20,
-    kSoldierPushed = 0x40,       // lunging at the lunge target (a charge pushed him forward)
+    kSoldierPushed = 0x40, // lunging at the lunge target (a charge pushed him forward)
     kSoldierAttacked = 0x80,
     kSoldierOnRoute = 0x100,     // follows its own searched route
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0

@@ -322,8 +322,7 @@ void EngagementScan(int full)
             const uint32_t leaderCell = GetBattleField().GetCellFlags(d.Position());
             const bool offTheWalls = (leaderCell & (kCellWall | kCellGroup10000)) == 0;
             if (hqDistance < S && offTheWalls && !d.IsLeaderOnly()) {
-                const int contact =
-                    HeadquartersContact(d, 1 - side, *enemyHq, state->reserveTroops[1 - side] != 0);
+                const int contact = HeadquartersContact(d, 1 - side, *enemyHq, state->reserveTroops[1 - side] != 0);
                 if (contact != 0) {
                     d.reachList.Add(enemyHq, hqDistance, false);
                     (contact == 2 ? d.meleeList : d.rangedList).Add(enemyHq, hqDistance, false);

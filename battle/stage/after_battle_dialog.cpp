@@ -84,15 +84,15 @@ void PutResultPlate(CQorvuSurface* canvas, const Rect& rect, const char* caption
         return;
     }
     LoadImageSet(kPlateSet);
-    const int caps = PieceWidth(kPlateFirst) + PieceWidth(kPlateFirst + 2) + PieceWidth(kPlateLast - 2) +
-                     PieceWidth(kPlateLast);
+    const int caps =
+        PieceWidth(kPlateFirst) + PieceWidth(kPlateFirst + 2) + PieceWidth(kPlateLast - 2) + PieceWidth(kPlateLast);
     const int bar = (rect.w - caps - kCaptionWidth) / 2;
     CQorvuSurface* holder = &plate;
     DrawTwoSidedGauge(kPlateFirst, kPlateLast, &holder, Rect{0, 0, rect.w, rect.h}, bar, bar, 1);
     ReleaseImageSet(kPlateSet);
     BlitRectAlpha(rect, Rect{0, 0, rect.w, rect.h}, canvas, &plate, 255, BlitFilter::None, BlitOp::Blend);
-    PutCanvasText(canvas, Rect{rect.x + (rect.w - kCaptionWidth) / 2, rect.y, kCaptionWidth, rect.h}, caption,
-                  kCentred, a);
+    PutCanvasText(canvas, Rect{rect.x + (rect.w - kCaptionWidth) / 2, rect.y, kCaptionWidth, rect.h}, caption, kCentred,
+                  a);
 }
 
 int CommanderOf(int army)

@@ -151,8 +151,8 @@ int ChooseBattleCursorShape(const BattleState* s, int x, int y)
         return o->GetKind() == kBtlObjGate && enemy ? kCursorEnemyGate : kCursorNormal;
     }
     // Open ground of the own camp's area, where the selection may march in.
-    const GridCell* cell = GetBattleGrid() != nullptr ? GetGridCell(PosToWorldCell(ScreenToBattlePos(FieldPoint{x, y})))
-                                                      : nullptr;
+    const GridCell* cell =
+        GetBattleGrid() != nullptr ? GetGridCell(PosToWorldCell(ScreenToBattlePos(FieldPoint{x, y}))) : nullptr;
     const uint32_t area = side == 1 ? kCellHeadquarters1 : kCellHeadquarters0;
     if (cell != nullptr && (cell->flags & (kCellImpassable | kCellClimb)) == 0 && (cell->flags & area) != 0) {
         return kCursorOwnGround;

@@ -66,7 +66,7 @@ constexpr int kGoalMarkerImage = 2817;
 constexpr int kRouteMarkerImage = 2818;
 constexpr int kMarkerWidth = 54;
 constexpr int kRouteMarkerCount = 10;
-constexpr FieldPoint kMarkerTip{27, 74}; // where the marker stands on its point
+constexpr FieldPoint kMarkerTip{27, 74};         // where the marker stands on its point
 constexpr uint32_t kRouteMarkerPriority = 0x470; // over the figures, under the labels
 // What plays over a unit's leader: confused, weakened, strengthened (in that precedence).
 constexpr int kStatusConfused = 7;
@@ -110,7 +110,6 @@ struct Looks {
     FieldPoint labelOrigin{};
     int32_t labelZoom = -1;
     const CUnitFormation* labelHovered = nullptr; // a new one flashes its label's frame
-
 };
 
 Looks s_looks;
@@ -246,8 +245,8 @@ void UpdateRouteMarkers(RouteMarkers& r, const CUnitFormation& u)
             goalShown = true;
         }
         const PathList* list = (u.flags & kUnitHasPlayerRoute) != 0 ? u.playerRoute
-                               : u.route != nullptr                ? &u.route->legs
-                                                                   : nullptr;
+                               : u.route != nullptr                 ? &u.route->legs
+                                                                    : nullptr;
         const bool lastToo = (u.flags & kUnitHasPlayerRoute) != 0;
         for (const PathNode* n = list != nullptr ? list->head.next : nullptr;
              n != nullptr && shown < kRouteMarkerCount && (lastToo || n->next != nullptr); n = n->next) {
@@ -645,8 +644,8 @@ void UpdateBattleLooks()
     StepLabelPulse(state->frameTime);
     const FieldPoint origin = BattlePosToScreen(BattlePoint{}).point;
     const int zoom = GetBattleMapView().zoomLevel;
-    const bool scrolled = origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y ||
-                          zoom != s_looks.labelZoom;
+    const bool scrolled =
+        origin.x != s_looks.labelOrigin.x || origin.y != s_looks.labelOrigin.y || zoom != s_looks.labelZoom;
     s_looks.labelOrigin = origin;
     s_looks.labelZoom = zoom;
     for (int i = 0; i < labelCount; ++i) {

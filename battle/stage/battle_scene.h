@@ -46,12 +46,12 @@ constexpr uint32_t kDoubleClickMs = 300;
 // relative to the map view).
 struct BattlePointer {
     int32_t leftHeld = 0;
-    int32_t twoFinger = 0; // a two-finger selection runs
+    int32_t twoFinger = 0;  // a two-finger selection runs
     int32_t dragScroll = 0; // a touch drag of the left button moved the view
     FieldPoint last{};
     FieldPoint press{};
     FieldPoint secondPoint{};
-    int32_t hudAside = 0; // touch operation: the windows stand aside while the view scrolls
+    int32_t hudAside = 0;               // touch operation: the windows stand aside while the view scrolls
     const void* lastReleased = nullptr; // the unit under the pointer at the previous release
     uint32_t lastReleaseTime = 0;
 };

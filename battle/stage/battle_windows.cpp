@@ -51,7 +51,7 @@ CImageSprite s_pausePicture;
 CImageSprite s_selectionEdges[4];
 constexpr Size kSelectionEdgeSizes[2] = {{3072, 1}, {1, 2688}};
 constexpr uint32_t kSelectionPriority = 0x4E0; // over the labels, under the windows
-bool s_pauseHeld = false; // hidden while a menu stands over the battle
+bool s_pauseHeld = false;                      // hidden while a menu stands over the battle
 
 } // namespace
 

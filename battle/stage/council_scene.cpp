@@ -381,7 +381,7 @@ int CCouncilPersonView::Create(int32_t id, uint32_t priority, ovgl::IMemoryAlloc
                 Size{kTileTroopText.w, kTileTroopText.h}, this, allocator);
     // Right-aligned: the digits end at the face's right edge.
     const int32_t digitsX = kTileLeadershipAt.x - kTileLeadershipDigits * GetDigitStrip(kLeadershipStrip).cellWidth;
-    const NumberDisplaySetup digits{kLeadershipStrip, 0, kTileLeadershipDigits, priority + 2, this, digitsX,
+    const NumberDisplaySetup digits{kLeadershipStrip,   0, kTileLeadershipDigits, priority + 2, this, digitsX,
                                     kTileLeadershipAt.y};
     m_leadership.Build(digits, 1, allocator);
     ShowParts(false);
@@ -670,8 +670,8 @@ void CCouncilSceneManager::DrawCountdown()
 void CCouncilSceneManager::CreateTexts(uint32_t priority)
 {
     ovgl::IMemoryAllocator* a = m_setup.allocator;
-    MakeOwnPart(m_terrainText, FieldPoint{kTerrainText.x, kTerrainText.y}, priority, Size{kTerrainText.w, kTerrainText.h},
-                m_contentView, a);
+    MakeOwnPart(m_terrainText, FieldPoint{kTerrainText.x, kTerrainText.y}, priority,
+                Size{kTerrainText.w, kTerrainText.h}, m_contentView, a);
     MakeOwnPart(m_planText, FieldPoint{kPlanText.x, kPlanText.y}, priority, Size{kPlanText.w, kPlanText.h},
                 m_contentView, a);
     if (m_online == 0) {
@@ -710,8 +710,8 @@ void CCouncilSceneManager::CreatePlates(uint32_t priority)
         for (int k = 0; k < kOfficerViews; ++k) {
             places[kSeatPlates + side * kOfficerViews + k] = {kSeatImage, {kViewX[side][k % 3], kViewY[k / 3]}, 1};
         }
-        places[kTabPlates + side] = {s->mode == kBattleModeArmy ? kTabGroundImage : -1,
-                                     {TabGroupRect(s, side).x, TabGroupRect(s, side).y}, 0};
+        places[kTabPlates + side] = {
+            s->mode == kBattleModeArmy ? kTabGroundImage : -1, {TabGroupRect(s, side).x, TabGroupRect(s, side).y}, 0};
     }
     places[kMapAreaPlate] = {kMapAreaImage, {kMapArea.x, kMapArea.y}, 0};
     places[kTerrainPlate] = {kNamePlateImage, {kTerrainText.x, kTerrainText.y}, 1};
@@ -815,7 +815,8 @@ void CCouncilSceneManager::CreateButtons()
     } else {
         FreeMinimap(m_minimap);
     }
-    m_controls[kPlanButton] = MakeLookTextButton(a, Id(kPlanButton), p, m_contentView, kPlanButtonRect, kPlanButtonLooks, nullptr);
+    m_controls[kPlanButton] =
+        MakeLookTextButton(a, Id(kPlanButton), p, m_contentView, kPlanButtonRect, kPlanButtonLooks, nullptr);
     if (!online) {
         m_controls[kUnitsMine] =
             MakeTextButton(a, Id(kUnitsMine), p, m_contentView, Rect{130, 94, 120, 36}, "部隊一覧");
@@ -824,7 +825,8 @@ void CCouncilSceneManager::CreateButtons()
     }
     if (IsAdviceMode(s) && !online) {
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
-        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, kCommentaryMark)) {
+        if (CQorvuStrNarButton* b =
+                MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, kCommentaryMark)) {
             b->m_flags |= ViewFlags::kToggle;
             m_controls[kCommentary] = b;
         }
@@ -865,8 +867,8 @@ void CCouncilSceneManager::CreateRows(uint32_t priority)
     const bool online = IsOnlineMode(s);
     for (int row = 0; row < 9; ++row) {
         // The reinforcements only on the strategy map; the commentary's row only where the toggle is.
-        const bool shown = row == 2 || row == 6 ? s->mode == kBattleModeArmy
-                                                : (row != 8 || (IsAdviceMode(s) && !online));
+        const bool shown =
+            row == 2 || row == 6 ? s->mode == kBattleModeArmy : (row != 8 || (IsAdviceMode(s) && !online));
         if (!shown || m_rows[row] != nullptr) {
             continue;
         }
@@ -882,8 +884,8 @@ void CCouncilSceneManager::CreateRows(uint32_t priority)
                                      : kind == 3 ? ParamViewStyle{8, r.w - 16, 0, 0, 0, 0, 0}
                                                  : ParamViewStyle{8, 48, 0, 56, r.w - 64, 1, 0};
         view->Create(r, m_setup.allocator, Id(0x200 + row), priority, style, m_contentView);
-        static const char* const kLabels[9] = {"攻撃側", "主軍", "援軍", "武将", "守備側", "主軍", "援軍", "武将",
-                                               "戦闘解説を表示する"};
+        static const char* const kLabels[9] = {
+            "攻撃側", "主軍", "援軍", "武将", "守備側", "主軍", "援軍", "武将", "戦闘解説を表示する"};
         view->SetLabelText(kLabels[row]);
         view->m_parent = nullptr;
         m_contentView->AddChild(view);
@@ -1068,7 +1070,7 @@ void CCouncilSceneManager::Draw()
         CParamView2* const* rows = &m_rows[viewSide * 4];
         if (rows[0] != nullptr) {
             rows[0]->SetLabelText(s->mode == kBattleModeArmy ? (side == 0 ? "攻撃側" : "守備側")
-                                                            : (viewSide == 0 ? "自軍" : "敵軍"));
+                                                             : (viewSide == 0 ? "自軍" : "敵軍"));
             const char* army = s->setup != nullptr ? s->setup->GetArmyName(side * 10) : "";
             CutArmyName(army != nullptr ? army : "", name, sizeof(name));
             std::snprintf(text, sizeof(text), "%s軍", name);
@@ -1226,11 +1228,11 @@ void CCouncilSceneManager::LookAtField()
         const int left = IsKeyDown(VK_LBUTTON);
         const bool leftHeld = left < 0;
         if ((leftHeld && !leftWasHeld) || (left & 1) != 0) {
-            pressOnOverview = overview != nullptr && overview->IsVisible() &&
-                              overview->ContainsPoint(GetCursorClientPos()) != 0;
+            pressOnOverview =
+                overview != nullptr && overview->IsVisible() && overview->ContainsPoint(GetCursorClientPos()) != 0;
         }
-        const bool clicked = !pressOnOverview && !leftHeld && (leftWasHeld || (left & 1) != 0) &&
-                             GetCameraScroll().dragged == 0;
+        const bool clicked =
+            !pressOnOverview && !leftHeld && (leftWasHeld || (left & 1) != 0) && GetCameraScroll().dragged == 0;
         leftWasHeld = leftHeld;
         ScrollCameraByMouse(s->frameTime, 1, leftHeld && !pressOnOverview ? 1 : 0);
         if (!leftHeld) {
@@ -1333,8 +1335,9 @@ void CCouncilSceneManager::PickOnlinePlan()
     ResetPickState(state);
     ovgl::IMemoryAllocator* a = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
     StepAside(); // the list covers the countdown anyway
-    const int32_t picked = RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
-                                            GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
+    const int32_t picked =
+        RunSelectionFlow(nullptr, state, kPickModeList, kPlanListType, items, uint32_t(n), 1, 1, 0,
+                         GetHisakuPickPages(), kPlanListLayer, kPlanListFrame, a, a, -1, 0, nullptr, 0);
     StepBack();
     if (picked < 0) {
         return; // left without a pick: the plan stays

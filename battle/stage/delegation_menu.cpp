@@ -56,7 +56,8 @@ int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority)
     const FieldPoint at = owner != nullptr ? owner->GetAbsolutePosition() : FieldPoint{0, 0};
     ovgl::IMemoryAllocator* allocator =
         owner != nullptr && owner->m_allocator != nullptr ? owner->m_allocator : GetBattleState()->secondHeap;
-    if (menu->Create(FieldPoint{at.x + kDelegationMenuOffset.x, at.y + kDelegationMenuOffset.y}, allocator, CBtlIninMenu::kFrameImage) == 0) {
+    if (menu->Create(FieldPoint{at.x + kDelegationMenuOffset.x, at.y + kDelegationMenuOffset.y}, allocator,
+                     CBtlIninMenu::kFrameImage) == 0) {
         return 0;
     }
     for (int g = 0; g < CBtlIninMenu::kGroups; ++g) {

@@ -142,7 +142,7 @@ void SetDirectionPictureTint(int slot, uint32_t tint)
 uint32_t GetDirectionPictureTint(int slot)
 {
     return unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used ? s_slots[slot].sprite.m_desc.tint
-                                                                                    : kNeutralTint;
+                                                                                   : kNeutralTint;
 }
 
 void HideDirectionPictures()

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // clang-format off
 constexpr DirectionPhase kOpeningPhases[] = {
     {1, 300, 111}, {2, 550, -1}, {4, 950, -1}, {11, 1950, -1}, {13, 4950, -1}, {6, 5750, 118},

@@ -118,4 +118,3 @@ private:
 
 // Where the unit's leader stands on the battle screen, with his depth there.
 ScreenPlace GetLeaderScreenPlace(const CUnitFormation& unit);
-

@@ -28,7 +28,6 @@ constexpr uint32_t kPriority = 0x0A000;
 constexpr Rect kFirstButton{47, 24, 200, 40};
 constexpr int kButtonPitch = 50;
 
-
 } // namespace
 
 CBtlKinouWin::CBtlKinouWin()
@@ -133,7 +132,8 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         // Spectating pauses while the question is open.
         const int watching = s->automatic;
         s->automatic = 0;
-        const int yes = GetUiPort().AskMessageYesNo(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion) ? 1 : 0;
+        const int yes =
+            GetUiPort().AskMessageYesNo(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion) ? 1 : 0;
         if (yes != 0) {
             SetResult(event.id - kFirstButtonId == 2 ? kResultStartMenu : kResultQuit);
         } else {

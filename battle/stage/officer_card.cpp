@@ -77,8 +77,8 @@ void DrawCardPortrait(CBtlDirectionBase* direction, int faceId)
     if (portrait != nullptr && faceId >= 0 &&
         GetFaceImage(faceId, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk && sheet != nullptr) {
         const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
-        BlitSurface(Rect{0, 0, kCardPortraitWidth, kCardPortraitHeight}, source, portrait->GetOwnSurface(), sheet,
-                    255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+        BlitSurface(Rect{0, 0, kCardPortraitWidth, kCardPortraitHeight}, source, portrait->GetOwnSurface(), sheet, 255,
+                    0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
     }
 }
 
@@ -97,9 +97,8 @@ int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing)
     ReleaseOfficerCard(direction);
     ovgl::IMemoryAllocator* heap = direction->m_heap;
     CImageSprite* portrait = NewViewObject<CImageSprite>(heap);
-    if (portrait == nullptr ||
-        portrait->Create(heap, FieldPoint{0, 0}, kCardPriority, Size{kCardPortraitWidth, kCardPortraitHeight},
-                         nullptr, 1) == 0) {
+    if (portrait == nullptr || portrait->Create(heap, FieldPoint{0, 0}, kCardPriority,
+                                                Size{kCardPortraitWidth, kCardPortraitHeight}, nullptr, 1) == 0) {
         DeleteViewObject(heap, portrait);
         return 0;
     }

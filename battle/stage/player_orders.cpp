@@ -60,8 +60,8 @@ bool IsAliveObject(const IBtlFocusableObj* o)
 // A headquarters, fort or gate under the pointer stands for its own point.
 BattlePoint ObjectPointOr(const IBtlFocusableObj* o, BattlePoint p)
 {
-    if (o != nullptr && (o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjFort ||
-                         o->GetKind() == kBtlObjGate)) {
+    if (o != nullptr &&
+        (o->GetKind() == kBtlObjHeadquarters || o->GetKind() == kBtlObjFort || o->GetKind() == kBtlObjGate)) {
         o->GetPosition(&p);
     }
     return p;
@@ -295,8 +295,7 @@ void DragSelect(FieldPoint point, int active)
             u.interfaceFlags |= kUiPendingSelection;
         }
     }
-    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr,
-                         onScreen);
+    CollectObjectsInRect([](IBtlFocusableObj* object, void*) { MarkWaitingAtHeadquarters(object); }, nullptr, onScreen);
 }
 
 void ReleaseSelect(FieldPoint point)

@@ -87,7 +87,8 @@ void Impact(const ProjectileLook* look, FieldPoint endOnPicture)
     }
     if (look->impactSound >= 0) {
         // Heard where it lands as seen on screen: the picture point taken back to the field.
-        const BattlePoint w = PictureToWorld(PicturePoint{endOnPicture.x, endOnPicture.y}, GetBattleMapView().zoomLevel);
+        const BattlePoint w =
+            PictureToWorld(PicturePoint{endOnPicture.x, endOnPicture.y}, GetBattleMapView().zoomLevel);
         PlayBattleSoundAt(GetBattleSoundManager(), look->impactSound, BattlePoint{w.x * 1024, w.y * 1024}, 0);
     }
 }

@@ -42,8 +42,8 @@ int Mod(int v, int m)
 void SightPicture::ReadRow(int row, int x0, int x1, SightPoint* out) const
 {
     if (entries != nullptr) {
-        std::copy(entries + size_t(row) * size_t(width) + size_t(x0), entries + size_t(row) * size_t(width) + size_t(x1),
-                  out);
+        std::copy(entries + size_t(row) * size_t(width) + size_t(x0),
+                  entries + size_t(row) * size_t(width) + size_t(x1), out);
         return;
     }
     for (int c = x0; c < x1; ++c) {
@@ -67,8 +67,8 @@ int SightCache::Resize(int screenWidth, int screenHeight, ovgl::IMemoryAllocator
     const int w = std::max(kSightCacheWidth, screenWidth);
     const int h = std::max(kSightCacheHeight, screenHeight);
     const size_t bytes = size_t(w) * size_t(h) * sizeof(SightPoint);
-    void* block = allocator != nullptr ? allocator->Alloc(bytes, &ovgl::kProgramRecord)
-                                       : ::operator new(bytes, std::nothrow);
+    void* block =
+        allocator != nullptr ? allocator->Alloc(bytes, &ovgl::kProgramRecord) : ::operator new(bytes, std::nothrow);
     if (block == nullptr) {
         return 0;
     }
@@ -123,8 +123,7 @@ void SightCache::Refresh(const SightPicture& picture, int x0, int y0, int full)
     m_copied = 0;
     const int mapWidth = picture.width;
     const int mapHeight = picture.height;
-    if ((picture.entries == nullptr && picture.width <= 0) || m_entries == nullptr || mapWidth <= 0 ||
-        mapHeight <= 0) {
+    if ((picture.entries == nullptr && picture.width <= 0) || m_entries == nullptr || mapWidth <= 0 || mapHeight <= 0) {
         return;
     }
     const int w = std::min(m_screenWidth, mapWidth);
@@ -186,7 +185,8 @@ int GatherSightLights(SightLight* out, int capacity)
     BattleUnitManager* m = GetBattleUnitManager();
     for (int slot = 0; slot < kBattleUnitSlots && n < capacity; ++slot) {
         const CUnitFormation* u = FindActiveBattleUnit(slot, m);
-        if (u == nullptr || u->ActionCode() == 6 || u->ActionCode() == 14 || ((s->viewMask >> (u->side & 1)) & 1u) == 0) {
+        if (u == nullptr || u->ActionCode() == 6 || u->ActionCode() == 14 ||
+            ((s->viewMask >> (u->side & 1)) & 1u) == 0) {
             continue;
         }
         const BattlePoint p = u->leaderSoldier != nullptr ? u->leaderSoldier->position : u->Position();
@@ -490,7 +490,8 @@ int CQorvuViewSprite::BlockDarkness(int32_t x, int32_t y) const
     if (UsesSse2()) {
         // d² of four lights at once from 16-bit differences; (d² - inner) x reciprocal >> 25 is
         // the portable pass's x 128 / span, a little low where the reciprocal truncated.
-        const __m128i point = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16));
+        const __m128i point =
+            _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16));
         __m128i m = _mm_set1_epi32(128);
         const __m128i zero = _mm_setzero_si128();
         const __m128i low = _mm_set_epi32(0, -1, 0, -1);
@@ -507,9 +508,8 @@ int CQorvuViewSprite::BlockDarkness(int32_t x, int32_t y) const
             const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, r), 25);
             const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(r, 32)), 25);
             __m128i v = _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi64(odd, 32));
-            const __m128i outside =
-                _mm_andnot_si128(_mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(block.outer)), d2),
-                                 _mm_set1_epi32(-1));
+            const __m128i outside = _mm_andnot_si128(
+                _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(block.outer)), d2), _mm_set1_epi32(-1));
             v = _mm_or_si128(_mm_and_si128(outside, _mm_set1_epi32(128)), _mm_andnot_si128(outside, v));
             m = _mm_min_epi16(m, v); // every value is 0-128: the high halves stay 0
         }

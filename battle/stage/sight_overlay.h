@@ -151,10 +151,10 @@ public:
     // Four lights a step for the SSE2 pass: spare lanes repeat the block's first light.
     struct LightBlock {
         alignas(16) int32_t inner[4];
-        int32_t span[4];       // outer - inner, at least 1
+        int32_t span[4];        // outer - inner, at least 1
         uint32_t reciprocal[4]; // 0xFFFFFFFF / span
         int32_t outer[4];
-        uint32_t centre[4];     // x in the low 16 bits, y in the high
+        uint32_t centre[4]; // x in the low 16 bits, y in the high
     };
     static constexpr int kLightBlocks = (kMaxSightLights + 3) / 4;
 

@@ -883,9 +883,12 @@ void CBtlSingleCombatUI::DressCard(int panel, int k, int image, int value, int t
     CQorvuStrButton& b = m_cardButtons[panel][k];
     const bool back = image == kCardBackImage;
     // Normal, pointed at, chosen (and pointed at), and the dim look of a card not to be had.
-    const int looks[CQorvuButton::kStateCount] = {
-        image, back ? image : image + 1, back ? image : image + 2, back ? image : image + 2,
-        back ? image : image + 3, back ? image : image + 3};
+    const int looks[CQorvuButton::kStateCount] = {image,
+                                                  back ? image : image + 1,
+                                                  back ? image : image + 2,
+                                                  back ? image : image + 2,
+                                                  back ? image : image + 3,
+                                                  back ? image : image + 3};
     for (int i = 0; i < CQorvuButton::kStateCount; ++i) {
         CQorvuSurface* base = b.m_baseSurfaces[i];
         if (base == nullptr) {
@@ -1113,8 +1116,9 @@ void CBtlSingleCombatUI::SyncControls()
 
     const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
     const bool counting = IsCountdownShown();
-    const int values[kDuelBars] = {ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[m_duel.me], 0, kDuelShareTotal),
-                                   kDuelShareTotal, ClampRange(m_countdownRest, 0, limit > 0 ? limit : 0)};
+    const int values[kDuelBars] = {
+        ClampRange(m_barShare >= 0 ? m_barShare : m_duel.share[m_duel.me], 0, kDuelShareTotal), kDuelShareTotal,
+        ClampRange(m_countdownRest, 0, limit > 0 ? limit : 0)};
     for (int k = 0; k < kDuelBars; ++k) {
         CBarWithNumber& bar = m_bars[k];
         const bool on = k == kCountdownBarIndex ? counting : handsShown;

@@ -129,7 +129,10 @@ public:
         kFixedCountdownFrame = 18,
         kFixedSprites = 19,
     };
-    const CImageSprite& FixedPart(int k) const { return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)]; }
+    const CImageSprite& FixedPart(int k) const
+    {
+        return m_fixed[k < 0 ? 0 : (k >= kFixedSprites ? kFixedSprites - 1 : k)];
+    }
     // The officer panels (0 me's), the captions that come in after them, the two play cards.
     const CImageSprite& PanelPart(int panel) const { return m_fixed[kFixedPanelMe + (panel & 1)]; }
     const CImageSprite& CaptionPart(int k) const { return m_fixed[kFixedHandCaptionMe + (k & 3)]; }

@@ -93,7 +93,7 @@ private:
     int32_t m_requested = kMotionStand;
     int32_t m_elapsed = 0;
     SoldierFade m_fade{0, 0, 0, 255};
-    bool m_down = false;   // the soldier was killed or dead at the last frame
+    bool m_down = false; // the soldier was killed or dead at the last frame
     bool m_laidOut = false;
     BattlePoint m_drawn{}; // where the figures stood this frame; kept while he lies dead
     uint32_t m_tint = 0x40404040u;

@@ -35,8 +35,7 @@ public:
 
     // 0 when no surface can be had; drawing then only finds no Surface(). With borrow 0 the
     // canvas never takes a shared surface (one a picture shown over it would be decoded into).
-    int Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect,
-               int borrow = 1);
+    int Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect, int borrow = 1);
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     // The top-left m_w x m_h of it is shown.

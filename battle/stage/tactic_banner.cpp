@@ -162,8 +162,8 @@ int CBtlSimpleSenpouDirection::BuildBannerFrame(ovgl::IMemoryAllocator* allocato
         return 0;
     }
     const int frame = m_side == GetViewingSide(GetBattleState()) ? kTacticBannerOwnFrame : kTacticBannerOtherFrame;
-    if (DrawImageFrame(frame, frame + 8, &m_canvas, Rect{0, 0, kTacticBannerWidth, kTacticBannerHeight}, 1,
-                       allocator, BlitOp::Blend) == 0) {
+    if (DrawImageFrame(frame, frame + 8, &m_canvas, Rect{0, 0, kTacticBannerWidth, kTacticBannerHeight}, 1, allocator,
+                       BlitOp::Blend) == 0) {
         return 0;
     }
     m_faceFrameSurface = CreateDirectionSurface(allocator, kFaceFrameSize);
@@ -193,8 +193,8 @@ CImageSprite* CBtlSimpleSenpouDirection::AddSprite(CImageSprite* sprite, const F
 void CBtlSimpleSenpouDirection::BuildBannerContent(ovgl::IMemoryAllocator* allocator)
 {
     const CUnitFormation* u = FindActiveBattleUnit(m_unit, GetBattleUnitManager());
-    CTactics* tactic = u != nullptr && u->GetLeaderTactic() >= 0 ? GetGameData()->GetTactics(u->GetLeaderTactic())
-                                                                  : nullptr;
+    CTactics* tactic =
+        u != nullptr && u->GetLeaderTactic() >= 0 ? GetGameData()->GetTactics(u->GetLeaderTactic()) : nullptr;
     if (tactic == nullptr) {
         return;
     }
@@ -409,8 +409,8 @@ int CreateTacticBannerQueue()
     if (s->secondHeap == nullptr) {
         return 0;
     }
-    void* block = s->secondHeap->AllocAligned(sizeof(TacticBannerQueue), alignof(TacticBannerQueue),
-                                              &ovgl::kProgramRecord);
+    void* block =
+        s->secondHeap->AllocAligned(sizeof(TacticBannerQueue), alignof(TacticBannerQueue), &ovgl::kProgramRecord);
     if (block == nullptr) {
         return 0;
     }

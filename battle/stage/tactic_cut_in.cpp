@@ -262,8 +262,8 @@ int CBtlDirectionSenpou::BuildBand()
         m_nameSurface = CreateDirectionSurface(m_heap, kBandNameSize);
         m_textSurface = CreateDirectionSurface(m_heap, kBandTextSize);
         if (m_nameSurface != nullptr) {
-            PutScaledText(m_nameSurface, Rect{0, 0, kBandNameSize.w, kBandNameSize.h}, kBandNameSize,
-                          tactic->GetName(), 2, m_heap, true);
+            PutScaledText(m_nameSurface, Rect{0, 0, kBandNameSize.w, kBandNameSize.h}, kBandNameSize, tactic->GetName(),
+                          2, m_heap, true);
         }
         if (m_textSurface != nullptr) {
             PutScaledText(m_textSurface, Rect{0, 0, kBandTextSize.w, kBandTextSize.h}, kBandTextSize,

@@ -31,9 +31,9 @@ constexpr FieldPoint kPlateFromLabel{-30, 10};
 // The plate picture has a well for the face, a seat for the type icon and the numbers' field to
 // the right of it; the number plates lie under the digits.
 constexpr FieldPoint kFaceOnPlate{4, 4};
-constexpr Rect kTroopBand{28, 23, 48, 16};   // from the label: the troops' band, stretched under the digits
-constexpr FieldPoint kMoraleSealAt{44, 14}; // from the label: the 32 x 32 seal round the morale
-constexpr Rect kTroopPlateCut{100, 0, 20, 16}; // of the troop plate picture
+constexpr Rect kTroopBand{28, 23, 48, 16};      // from the label: the troops' band, stretched under the digits
+constexpr FieldPoint kMoraleSealAt{44, 14};     // from the label: the 32 x 32 seal round the morale
+constexpr Rect kTroopPlateCut{100, 0, 20, 16};  // of the troop plate picture
 constexpr FieldPoint kFrameFromPlate{-12, -12}; // the 64 x 64 ring centred on the face
 constexpr int kFaceSizeKind = 1;
 // The face's three looks side by side: plain, wavering (reddened, blinking), a leader alone
@@ -104,8 +104,8 @@ int BuildFaceIcon(CImageSprite* icon, int faceId, ovgl::IMemoryAllocator* alloca
         if (v != kFacePlain) {
             surface->FillRect(look, 2, v == kFaceWavering ? kWaveringShade : kAloneShade);
         }
-        BlitSurface(look, Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, kNeutralTint,
-                    BlitFilter::None, BlitOp::Blend);
+        BlitSurface(look, Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, kNeutralTint, BlitFilter::None,
+                    BlitOp::Blend);
     }
     icon->SetSourceRect(Rect{0, 0, kLabelFaceSize, kLabelFaceSize});
     icon->Place(Rect{0, 0, kLabelFaceSize, kLabelFaceSize});
@@ -337,8 +337,8 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_troopPlate.SetVisible(0);
     m_moralePlate.SetVisible(0);
     if (CQorvuSurface* glow = s_highlights[colour];
-        glow != nullptr && m_highlight.SetSurface(glow, kLabelPriority + kLitOnPlate, nullptr,
-                                                  int32_t(BlitOp::AddBlend)) != 0) {
+        glow != nullptr &&
+        m_highlight.SetSurface(glow, kLabelPriority + kLitOnPlate, nullptr, int32_t(BlitOp::AddBlend)) != 0) {
         m_highlight.SetSourceRect(Rect{0, 0, glow->Width(), glow->Height()});
         m_highlight.Place(Rect{0, 0, glow->Width(), glow->Height()});
         AddSpriteToTopScreen(&m_highlight);
@@ -352,7 +352,8 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_icon.SetVisible(0);
     const BlitDesc& plate = m_plate.m_desc;
     for (CQorvuSprite& dot : m_dots) {
-        if (plate.source == nullptr || dot.SetSurface(plate.source, kLabelPriority - 1, nullptr, int32_t(BlitOp::Blend)) == 0) {
+        if (plate.source == nullptr ||
+            dot.SetSurface(plate.source, kLabelPriority - 1, nullptr, int32_t(BlitOp::Blend)) == 0) {
             break;
         }
         dot.SetSourceRect(Rect{plate.srcX + kDotOnPlate.x, plate.srcY + kDotOnPlate.y, kDotSize, kDotSize});
@@ -587,7 +588,8 @@ void CUnitLabel::Show()
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
     if (lit) {
         // The glow is centred on the plate, reaching a little past its edges.
-        m_highlight.Move(FieldPoint{plate.x + (kLabelWidth - m_highlight.m_w) / 2, plate.y + (kLabelHeight - m_highlight.m_h) / 2});
+        m_highlight.Move(
+            FieldPoint{plate.x + (kLabelWidth - m_highlight.m_w) / 2, plate.y + (kLabelHeight - m_highlight.m_h) / 2});
         m_highlight.SetAlpha(uint8_t(std::min(int(u.alpha), PulseAlpha(s_labelPulse, kHighlightBlink))));
     }
     m_icon.Move(Add(m_position, kLabelIconAt));
@@ -599,8 +601,8 @@ void CUnitLabel::Show()
                               : targeted                           ? kFrameTargetedTint
                                                                    : kNeutralTint;
         // Selected or targeted it breathes with the shared pulse, else it flashes with its own.
-        const int strength = selected || targeted ? PulseAlpha(s_labelPulse, 128) + 127
-                                                  : m_pulse * 255 / kLabelPulseMaximum;
+        const int strength =
+            selected || targeted ? PulseAlpha(s_labelPulse, 128) + 127 : m_pulse * 255 / kLabelPulseMaximum;
         m_frame.SetAlpha(uint8_t(std::min(int(u.alpha), strength)));
     }
     // A leader alone shows his face darkened; a wavering unit's blinks reddened with the quick blink.

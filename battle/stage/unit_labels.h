@@ -16,15 +16,15 @@ class CQorvuSurface;
 constexpr int kLabelPlateImage = 2819; // by side colour 0, 1, 2, other: 2819..2822
 constexpr int kLabelSelectionImage = 2823;
 constexpr int kLabelFaceFrameImage = 2762;
-constexpr int kLabelTroopPlateImage = 2764;  // its 20 x 16 mark from 100 pixels in
+constexpr int kLabelTroopPlateImage = 2764; // its 20 x 16 mark from 100 pixels in
 constexpr int kLabelMoralePlateImage = 2754;
 constexpr int kLabelFaceSize = 32;
 constexpr int kLabelWidth = 106;
 constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
-constexpr int kLabelTrail = 16;             // the label's last places; the dotted line starts at their mean
-constexpr int kLabelGlideCap = 92;          // at most this percentage of the way in one frame
-constexpr int kLabelQuickGlideCap = 95;     // with the quick label display
+constexpr int kLabelTrail = 16;            // the label's last places; the dotted line starts at their mean
+constexpr int kLabelGlideCap = 92;         // at most this percentage of the way in one frame
+constexpr int kLabelQuickGlideCap = 95;    // with the quick label display
 constexpr int kLabelPulseMaximum = 100;
 // The two numbers of the plate: a unit's troops, a leader alone's morale in tenths. Both in the
 // digits of strip 0, ten pixels a digit, ending at the same place.

@@ -1982,7 +1982,7 @@ TEST_F(BattleAITest, AMoveOrderGoesOnlyToUnitsThatTakeItAndAUnitWaitingAtHomeIsR
     const BattlePoint elsewhere{field.x + 204'800, field.y};
     struct MoveCase {
         const char* what;
-        bool walking;      // a pending move to the field point on its last leg
+        bool walking; // a pending move to the field point on its last leg
         BattlePoint to;
         bool issued;
     };

@@ -126,9 +126,9 @@ TEST_F(BattleCameraTest, TheMouseScrollsAtTheScreensEdgeAndByADrag)
         int dx, dy;
     };
     constexpr Edge kEdges[] = {
-        {0, 360, 50, -50, 0},   {3, 360, 50, -50, 0},  {4, 360, 50, 0, 0},     {1279, 360, 50, 50, 0},
-        {640, 0, 50, 0, -50},   {0, 719, 50, -50, 50}, {640, 360, 50, 0, 0},   {1280, 360, 50, 0, 0},
-        {-1, -1, 50, 0, 0},     {0, 360, 8, 0, 0}, // 8 pixels stay in the offset, under the 10
+        {0, 360, 50, -50, 0}, {3, 360, 50, -50, 0},  {4, 360, 50, 0, 0},   {1279, 360, 50, 50, 0},
+        {640, 0, 50, 0, -50}, {0, 719, 50, -50, 50}, {640, 360, 50, 0, 0}, {1280, 360, 50, 0, 0},
+        {-1, -1, 50, 0, 0},   {0, 360, 8, 0, 0}, // 8 pixels stay in the offset, under the 10
     };
     for (const Edge& e : kEdges) {
         ResetCameraScroll();
@@ -194,9 +194,9 @@ TEST_F(BattleCameraTest, AFingersPanMovesTheViewAndMarksItsTouchScroll)
         int scrolling, scrolled;
     };
     constexpr Step kSteps[] = {
-        {4, 0, 0, 0, 0, 0, 0},              // 4 pixels stay in the offset
-        {8, -3, 0, -12, 3, 0, 0},           // 12 taken together; small steps start no touch scroll
-        {30, 20, 0, -30, -20, 1, 0},        // a long step starts it
+        {4, 0, 0, 0, 0, 0, 0},                  // 4 pixels stay in the offset
+        {8, -3, 0, -12, 3, 0, 0},               // 12 taken together; small steps start no touch scroll
+        {30, 20, 0, -30, -20, 1, 0},            // a long step starts it
         {-15, 0, kGestureInertia, 15, 0, 0, 1}, // inertia ends it, remembered
         {0, 0, kGestureEnd, 0, 0, 0, 1},
     };

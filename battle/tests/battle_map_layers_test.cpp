@@ -215,7 +215,7 @@ TEST(GridDataTest, EachBlockLandsInItsTableAndBadDataIsRefusedWhole)
     std::vector<uint8_t> bad = data;
     bad[zones + 16'383] = 1;
     EXPECT_EQ(ParseGridData(bad.data(), uint32_t(bad.size() - 1)), 0); // short
-    bad[cellRegions + 2 * 100] = 32; // a region row past the distance table
+    bad[cellRegions + 2 * 100] = 32;                                   // a region row past the distance table
     EXPECT_EQ(ParseGridData(bad.data(), uint32_t(bad.size())), 0);
     bad[cellRegions + 2 * 100] = 0;
     bad[cellRegions + 2 * 100 + 1] = 200; // a region column past it

@@ -16,9 +16,9 @@
 #include "battle/stage/direction_base.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/tests/battle_fixture.h"
-#include "host/bytes.h"
 #include "game/game.h"
 #include "game/game_options.h"
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "world/adjust_param.h"
@@ -543,8 +543,7 @@ TEST_F(BattleOnlineTest, AfterTheMatchTheServicesReplyIsAwaitedAndAnUnrecordedRe
         {"refused, kept as a match against the computer", refused, {}, 0, 0, 1, 1, true, 1, {6126}, {6279}, {}, 3, 1},
         {"refused, the computer not allowed", refused, {}, 0, 0, 0, 1, true, 0, {6126, 6182}, {6279}, {}, 1, 0},
         {"refused, the hand-over failed", refused, {}, 0, 0, 1, 0, true, 0, {6126, 6182}, {6279}, {}, 3, 1},
-        {"no reply in time", none, {}, 0, 1, 1, 1, true, 0, {6134, kClosed, 6125}, {6279}, {kDisconnectNoAnswer},
-         1, 0},
+        {"no reply in time", none, {}, 0, 1, 1, 1, true, 0, {6134, kClosed, 6125}, {6279}, {kDisconnectNoAnswer}, 1, 0},
     };
     for (const Case& c : cases) {
         state->mode = kBattleModeOnline1;

@@ -307,7 +307,8 @@ TEST_F(BattleOrdersTest, AUnitWaitingAtHomeIsSelectedThroughItsCampAndSortiesRef
         CUnitFormation* unit;
         int selectable;
     };
-    const SelectCase kCases[] = {{"waiting at home", &home, 1}, {"out in the field", &routed, 0}, {"in the field", &Unit(0), 1}};
+    const SelectCase kCases[] = {
+        {"waiting at home", &home, 1}, {"out in the field", &routed, 0}, {"in the field", &Unit(0), 1}};
     for (const SelectCase& c : kCases) {
         EXPECT_EQ(CanPlayerSelect(*c.unit), c.selectable) << c.what;
     }
@@ -906,15 +907,15 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         {1, 1, 500, false}, // an odd army's leader always leaves
         {1, 2, 500, false},
         {0, 1, 500, true},
-        {0, 1, 0, true},    // nothing to refill from yet
-        {0, 2, 500, true},  // a computer side's leader waits for his side's orders
+        {0, 1, 0, true},   // nothing to refill from yet
+        {0, 2, 500, true}, // a computer side's leader waits for his side's orders
         {0, 2, 0, true},
         {0, 2, 500, true, kBattleModeOnline1},
         {0, 2, 500, false, kBattleModeArmy, kPlanKeepsLeaders},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.army << " " << int(c.playerSides) << " " << c.reserve << " "
-                                        << c.mode << " " << c.enemyPlan);
+        SCOPED_TRACE(testing::Message() << c.army << " " << int(c.playerSides) << " " << c.reserve << " " << c.mode
+                                        << " " << c.enemyPlan);
         Start(1, c.mode);
         state->automatic = 0;
         state->playerSideMask = c.playerSides;
@@ -977,7 +978,7 @@ TEST_F(BattleOrdersTest, PeerOrdersAreCheckedInFull)
         {kOrderDuelChallenge, 0, 16, 0, 1}, // side 0's unit first, whoever writes it
         {kOrderDuelChallenge, 16, 0, 0, 0},
         {kOrderDuelChallenge, 0, 1, 0, 0}, // two of one side
-        {kOrderDuelResult, 16, 0, 5, 0}, // each peer issues its own
+        {kOrderDuelResult, 16, 0, 5, 0},   // each peer issues its own
         {kOrderWithdraw, 10, 0, 0, 1},
         {kOrderWithdraw, 0, 0, 0, 0},
         {kOrderSurrender, 1, 0, 0, 1},

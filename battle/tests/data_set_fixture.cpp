@@ -1,10 +1,9 @@
 // Kept apart from the rest of the fixture: the benchmarks link the fixture without GoogleTest.
-#include "battle/tests/battle_fixture.h"
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "battle/tests/battle_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"

@@ -167,7 +167,8 @@ protected:
                     cameHomeAlone[slot] = false;
                 }
             }
-            if (const char* trace = std::getenv("QORVU_BATTLE_TRACE"); trace != nullptr && std::strcmp(trace, "ticks") == 0) {
+            if (const char* trace = std::getenv("QORVU_BATTLE_TRACE");
+                trace != nullptr && std::strcmp(trace, "ticks") == 0) {
                 // Every change of a unit's troops, tick by tick.
                 for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
                     const CUnitFormation& u = GetBattleUnitManager()->units[slot];
@@ -368,8 +369,8 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
         for (int id = first; comma != nullptr && id <= std::atoi(comma + 1); ++id) {
             InstallTestBattleWorld();
             ASSERT_EQ(LoadFormationTables(), 1);
-            const FieldRun o = reserve != nullptr ? Fight(id, withTactics, kEvenArmies, std::atoi(reserve))
-                                                  : Fight(id, withTactics);
+            const FieldRun o =
+                reserve != nullptr ? Fight(id, withTactics, kEvenArmies, std::atoi(reserve)) : Fight(id, withTactics);
             std::printf("map %d: ticks %d won %d/%d gates broken %d camp entries %d %s\n", id, o.ticks, o.sideWon[0],
                         o.sideWon[1], o.gatesBroken, o.campEntries, o.firstCampEntry.c_str());
         }
@@ -408,8 +409,8 @@ std::vector<WalledField> WalledFields()
         return {{std::atoi(only), "only"}};
     }
     return {
-        {4, "野辺の城"},   {6, "川辺の城"},   {7, "丘の城"},     {25, "森の城"},  {3, "沼の城"},
-        {8, "石垣の町"},   {14, "双門の城"},  {15, "四方門の城"}, {20, "峠の城"},  {35, "三ツ門の砦"},
+        {4, "野辺の城"},  {6, "川辺の城"},  {7, "丘の城"},      {25, "森の城"}, {3, "沼の城"},
+        {8, "石垣の町"},  {14, "双門の城"}, {15, "四方門の城"}, {20, "峠の城"}, {35, "三ツ門の砦"},
         {36, "北門の城"}, {38, "嶮岨の関"}, {40, "谷の城"},
     };
 }
@@ -420,8 +421,8 @@ TEST_F(DefaultMapBattleTest, AStrongAttackerBreaksAGateOfEveryWalledFieldAndWins
 {
     // Held by a small garrison: the attacker comes at the gates on their outer face, breaks one,
     // goes in and takes the keep.
-    constexpr UnitEntry kStrongAttacker[] = {{0, 0, 0, 9000},   {1, 1, 0, 9000},  {2, 2, 1, 8000},
-                                             {3, 3, 2, 6000},   {60, 10, 0, 1500}, {61, 11, 2, 1500}};
+    constexpr UnitEntry kStrongAttacker[] = {{0, 0, 0, 9000}, {1, 1, 0, 9000},   {2, 2, 1, 8000},
+                                             {3, 3, 2, 6000}, {60, 10, 0, 1500}, {61, 11, 2, 1500}};
     for (const WalledField& f : WalledFields()) {
         SCOPED_TRACE(f.what);
         InstallTestBattleWorld();
@@ -694,8 +695,8 @@ TEST_F(DefaultMapBattleTest, AUnitSentAtTheEnemyCampFromAnySideComesUpToItAndStr
         const char* what;
         int dx, dy; // from the camp's centre, in cells
     };
-    constexpr Side kSides[] = {{"from the south", 0, 9}, {"from the north", 0, -9},
-                               {"from the east", 9, 0},  {"from the west", -9, 0}};
+    constexpr Side kSides[] = {
+        {"from the south", 0, 9}, {"from the north", 0, -9}, {"from the east", 9, 0}, {"from the west", -9, 0}};
     for (const Side& c : kSides) {
         SCOPED_TRACE(c.what);
         BattleSetup setup;
@@ -719,9 +720,9 @@ TEST_F(DefaultMapBattleTest, AUnitSentAtTheEnemyCampFromAnySideComesUpToItAndStr
                 struckAt = t;
             }
         }
-        EXPECT_GE(struckAt, 0) << "stood at " << (u.position.x >> 10) << "," << (u.position.y >> 10)
-                               << " state " << u.ActionCode() << ", the camp's centre "
-                               << (hq->m_centrePosition.x >> 10) << "," << (hq->m_centrePosition.y >> 10);
+        EXPECT_GE(struckAt, 0) << "stood at " << (u.position.x >> 10) << "," << (u.position.y >> 10) << " state "
+                               << u.ActionCode() << ", the camp's centre " << (hq->m_centrePosition.x >> 10) << ","
+                               << (hq->m_centrePosition.y >> 10);
         EXPECT_FALSE(hq->ContainsPosition(u.position));
         ReleaseBattleScene();
     }

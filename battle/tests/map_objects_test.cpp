@@ -126,8 +126,8 @@ TEST_F(MapObjectsTest, RecordsOffTheWorldAreRefused)
                 file[image + i] = uint8_t(c.imageX >> (8 * i));
                 file[image + 4 + i] = uint8_t(c.imageY >> (8 * i));
             }
-            SCOPED_TRACE(::testing::Message() << "cell " << c.cellX << "," << c.cellY << " picture " << int32_t(c.imageX)
-                                              << "," << int32_t(c.imageY) << " kind " << kind);
+            SCOPED_TRACE(::testing::Message() << "cell " << c.cellX << "," << c.cellY << " picture "
+                                              << int32_t(c.imageX) << "," << int32_t(c.imageY) << " kind " << kind);
             ASSERT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), c.accepted);
             EXPECT_EQ(m_manager->m_recordCount, c.accepted ? 2 : 0);
             if (c.accepted) {
@@ -458,10 +458,10 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
         int inReach;
     };
     constexpr CampCase kCamp[] = {
-        {"west", 100 * C - 10, 104 * C, 1},  {"west, beyond", 100 * C - 20, 104 * C, 0},
-        {"north", 104 * C, 100 * C - 10, 1}, {"north, beyond", 104 * C, 100 * C - 20, 0},
-        {"east", 108 * C + 10, 104 * C, 1},  {"east, beyond", 108 * C + 20, 104 * C, 0},
-        {"south", 104 * C, 108 * C + 10, 1}, {"south, beyond", 104 * C, 108 * C + 20, 0},
+        {"west", 100 * C - 10, 104 * C, 1},          {"west, beyond", 100 * C - 20, 104 * C, 0},
+        {"north", 104 * C, 100 * C - 10, 1},         {"north, beyond", 104 * C, 100 * C - 20, 0},
+        {"east", 108 * C + 10, 104 * C, 1},          {"east, beyond", 108 * C + 20, 104 * C, 0},
+        {"south", 104 * C, 108 * C + 10, 1},         {"south, beyond", 104 * C, 108 * C + 20, 0},
         {"far corner", 108 * C + 7, 108 * C + 7, 1},
     };
     for (const CampCase& c : kCamp) {

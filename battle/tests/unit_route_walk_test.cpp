@@ -689,7 +689,7 @@ TEST_F(UnitRouteWalkTest, AfterADirectionTheUnitsSeeTheFieldAfresh)
     PlaceUnit(enemy, MapFixture::Centre(64, 60), {-32768, 0});
     u.targetsInSight.Clear();
     GetBattleUnitManager()->visibilityMasks[0] &= ~(1u << 16);
-    u.power = 0; // stale figures
+    u.power = 0;               // stale figures
     state->activePlan[0] = 11; // side 0 sees the whole field
     StartUnitsAfterDirection();
     EXPECT_NE(u.targetsInSight.Find(&enemy), nullptr);
@@ -706,9 +706,9 @@ TEST_F(UnitRouteWalkTest, TheStepTurnsTheUnitOnlyAlongItsRouteAndNarrowGroundClo
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     struct Case {
         const char* name;
-        int x;           // where the unit stands, facing north
-        bool withRoute;  // a route east is in progress
-        int wantedMode;  // the formation's order after the step
+        int x;          // where the unit stands, facing north
+        bool withRoute; // a route east is in progress
+        int wantedMode; // the formation's order after the step
         bool turnsEast;
     };
     const Case cases[] = {
@@ -888,8 +888,8 @@ TEST_F(UnitRouteWalkTest, AWideRouteEndsOnceTheWayToTheGoalIsOpen)
     CUnitFormation& e = GetBattleUnitManager()->units[16];
     struct Case {
         const char* what;
-        BattlePoint goal;    // the move point (a move order pending), or none
-        bool enemyTarget;    // without a move order: the enemy unit is the goal
+        BattlePoint goal; // the move point (a move order pending), or none
+        bool enemyTarget; // without a move order: the enemy unit is the goal
         bool enemyMoving;
         bool ends;
         bool dropsRoute;

@@ -436,12 +436,19 @@ struct StoredFormationTables {
     }
     void SetCell(int mode, int type, int bracket, int row, int column, int32_t v)
     {
-        const int i = (((mode * kTroopTypes + type) * kTroopBrackets + bracket) * kFormationRows + row) *
-                          kFormationColumns + column;
+        const int i =
+            (((mode * kTroopTypes + type) * kTroopBrackets + bracket) * kFormationRows + row) * kFormationColumns +
+            column;
         host::WriteLE32(cells.data() + 4 * i, uint32_t(v));
     }
-    void SetCount(int type, int bracket, int32_t n) { host::WriteLE32(counts.data() + 4 * (type * 10 + bracket), uint32_t(n)); }
-    int Install() const { return SetFormationTables(cells.data(), int(cells.size()), counts.data(), int(counts.size())); }
+    void SetCount(int type, int bracket, int32_t n)
+    {
+        host::WriteLE32(counts.data() + 4 * (type * 10 + bracket), uint32_t(n));
+    }
+    int Install() const
+    {
+        return SetFormationTables(cells.data(), int(cells.size()), counts.data(), int(counts.size()));
+    }
 };
 
 } // namespace
@@ -461,8 +468,8 @@ TEST_F(UnitFiguresTest, SetUpLaysTheTemplateOutAndKeepsTheRestAsSpares)
         mine.SetCell(0, type, 8, 1, 8, 2);
         mine.SetCell(0, type, 8, 2, 8, 4);
     }
-    mine.SetCell(1, 3, 9, 5, 0, 1); // the rams' column form of a smaller bracket reaches row 5
-    mine.SetCell(0, 0, 9, 7, 0, 1); // the foot's open form of bracket 9 reaches row 7
+    mine.SetCell(1, 3, 9, 5, 0, 1);  // the rams' column form of a smaller bracket reaches row 5
+    mine.SetCell(0, 0, 9, 7, 0, 1);  // the foot's open form of bracket 9 reaches row 7
     mine.SetCell(1, 0, 7, 12, 0, 1); // a larger bracket than the unit's is never used
     mine.SetCount(3, 8, 4);
     mine.SetCount(0, 8, 6);
@@ -522,7 +529,8 @@ TEST_F(UnitFiguresTest, SetUpLaysTheTemplateOutAndKeepsTheRestAsSpares)
             const CUnitSoldier& s = *byOrder[order];
             EXPECT_EQ(s.row, want[order].row) << c.why << " soldier " << order;
             EXPECT_EQ(s.column, want[order].column) << c.why << " soldier " << order;
-            EXPECT_EQ(s.flags & (kSoldierSiege | kSoldierFront | kSoldierLeader | kSoldierSecondLine), want[order].flags)
+            EXPECT_EQ(s.flags & (kSoldierSiege | kSoldierFront | kSoldierLeader | kSoldierSecondLine),
+                      want[order].flags)
                 << c.why << " soldier " << order;
         }
         EXPECT_EQ(u.leaderSoldier->type, kSoldierLeaderType) << c.why;
@@ -848,7 +856,11 @@ TEST(UnitMovementTest, ASoldierSteersTowardHisTargetAndCrawlsTheLastStretch)
     const SteerCase kCases[] = {
         {"far, from rest: a quarter of the way, cut to half a step", {}, {200 * K, 0}, N, {N / 2, 0}, {N / 2, 0}},
         {"moving: the speed grows up to a whole step", {8 * K, 0}, {200 * K, 0}, N, {N, 0}, {N, 0}},
-        {"sideways momentum turns toward the target, at most a step", {0, N}, {200 * K, 0}, N, {4579, 9159},
+        {"sideways momentum turns toward the target, at most a step",
+         {0, N},
+         {200 * K, 0},
+         N,
+         {4579, 9159},
          {4579, 9159}},
         {"within two steps: a quarter step, the velocity kept", {3 * K, 0}, {15 * K, 0}, N, {N / 4, 0}, {3 * K, 0}},
         {"the last bit at once", {}, {2 * K, 1}, N, {2 * K, 1}, {}},
@@ -1107,7 +1119,7 @@ TEST_F(UnitFiguresTest, SelectedUnitsSharingAGoalPointAreMarkedButTheFirst)
     u[4]->interfaceFlags &= ~uint32_t(kUiSelected); // not selected: neither marks nor is marked
     u[0]->flags &= ~uint32_t(kUnitHasOrderGoal);    // no goal: it marks none
     u[0]->orderGoalPoint = {goal.x + 1, goal.y};
-    u[0]->flags |= kUnitSharedGoal;                 // stale from the last frame
+    u[0]->flags |= kUnitSharedGoal; // stale from the last frame
     BattleState* s = GetBattleState();
     s->tickDue = 0;
     s->turnDue = 0;

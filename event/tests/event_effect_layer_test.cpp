@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_portrait_layer.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "ui/tests/display_fixture.h"
 
 namespace {

@@ -193,7 +193,7 @@ TEST_F(EventFileTest, TheGameStartsWithoutAHeaderThatAsksTooMuch)
     WriteFile(0xF00002, {Record(3, 4)}, false, {4});
     std::vector<uint8_t> huge = BuildEventHeader(0xF00001, {Record(3, 3)}, {3}, 3, 0, 0);
     host::WriteLE32(huge.data() + 16, 0xFFFFFFF0u); // 16 GiB of proper-file table
-    WriteEventFile("ECF00001.SEH", huge, true); // local number 1: the documents folder
+    WriteEventFile("ECF00001.SEH", huge, true);     // local number 1: the documents folder
     CEventDataManager data;
     data.LoadForGame(0, 0);
     EXPECT_EQ(data.GetReadInfoCount(), 2u);

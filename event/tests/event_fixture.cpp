@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "event/event_file.h"
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "world/tests/world_fixture.h"
 
 namespace {

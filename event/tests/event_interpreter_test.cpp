@@ -648,7 +648,7 @@ TEST_F(Interpreter, ARandomKingdomIsANamedFreeOne)
                 CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
             }
             CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 127); // no preference
-            GetGameData()->SetElapsedMonths(trial); // another draw each trial
+            GetGameData()->SetElapsedMonths(trial);                        // another draw each trial
             ASSERT_TRUE(Run("randomkingdom 1\n"));
             const int k = GetForce(1)->GetKingdomIndex();
             EXPECT_TRUE(k >= 3 && k < std::min(c.named, 35)) << "named " << c.named << ": kingdom " << k;

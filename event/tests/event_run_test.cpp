@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/event_scene_manager.h"
 #include "event/tests/event_fixture.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_ports.h"

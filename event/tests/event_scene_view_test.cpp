@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "event/ev_map_view.h"
-#include "event/tests/scripted_event_presenter.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
+#include "event/tests/scripted_event_presenter.h"
 #include "platform/callback_list.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"

@@ -80,10 +80,10 @@ int32_t RunPersonPicker(CView* owner, std::vector<PickItem>& items, int32_t maxi
     state.summaryCallbacks[0] = confirmCheck;
     state.mapPickAllowed = startMode == kPickModeMap ? 1 : 0;
     PushDialogId(dialogId);
-    const int32_t result =
-        RunSelectionFlow(owner, state, startMode, typeCode, items.data(), uint32_t(items.size()), 0, maximum, listStyle,
-                         GetEditorListPages(typeCode == kPickTypeOfficers ? EditorList::kRegistration : EditorList::kCities),
-                         0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+    const int32_t result = RunSelectionFlow(
+        owner, state, startMode, typeCode, items.data(), uint32_t(items.size()), 0, maximum, listStyle,
+        GetEditorListPages(typeCode == kPickTypeOfficers ? EditorList::kRegistration : EditorList::kCities), 0x58000, 2,
+        nullptr, nullptr, -1, 0, nullptr, 0);
     RemoveDialogId(dialogId);
     return result;
 }

@@ -18,12 +18,12 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
+#include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/value_text.h"
-#include "world/game_data.h"
 
 namespace {
 
@@ -386,15 +386,15 @@ constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
 enum BasicDensity : int { kBasicFull, kBasicCompact, kBasicTight };
 
 struct BasicRows {
-    int fieldStep;    // the name fields
+    int fieldStep; // the name fields
     int fieldHeight;
-    int blockStep;    // 人物 and 能力: a heading and four rows each
+    int blockStep; // 人物 and 能力: a heading and four rows each
     int rowStep;
-    int buttonsY;     // 自動設定 and 顔変更
+    int buttonsY; // 自動設定 and 顔変更
     int buttonsHeight;
-    int skillsY;      // the 特技 heading
+    int skillsY; // the 特技 heading
     int skillButtonsY;
-    int gridY;        // the skill grid
+    int gridY; // the skill grid
     int gridStep;
     int gridHeight;
 };
@@ -534,8 +534,9 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
         const FieldPoint at = BasicLabelPosition(i, density);
         char* buffer = x != nullptr ? reinterpret_cast<char*>(x->GetRecord() + kFieldSpecs[i].offset) : nullptr;
         const int width = kFieldSpecs[i].maxBytes > 4 ? 220 : 130;
-        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{cx + at.x + 70, cy + at.y, width, rows.fieldHeight},
-                           kFieldSpecs[i].mode, buffer, kFieldSpecs[i].maxBytes, 0, this, kFieldSpecs[i].half);
+        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top,
+                           Rect{cx + at.x + 70, cy + at.y, width, rows.fieldHeight}, kFieldSpecs[i].mode, buffer,
+                           kFieldSpecs[i].maxBytes, 0, this, kFieldSpecs[i].half);
         m_fields[i].m_parent = nullptr;
         AddChild(&m_fields[i]);
     }

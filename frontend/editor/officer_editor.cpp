@@ -520,7 +520,6 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
 
 namespace {
 
-
 int32_t RunEditPick(CView* owner, int32_t dialogId, int32_t typeCode, std::vector<PickItem>& items, int32_t maximum,
                     int32_t listStyle, const char* listText)
 {
@@ -534,10 +533,10 @@ int32_t RunEditPick(CView* owner, int32_t dialogId, int32_t typeCode, std::vecto
         SetPickListText(state, listText);
     }
     PushDialogId(dialogId);
-    const int32_t result =
-        RunSelectionFlow(owner, state, kPickModeList, typeCode, items.data(), uint32_t(items.size()), 0, maximum,
-                         listStyle, typeCode == kPickTypeOfficers ? GetEditorListPages(EditorList::kKinCandidates) : nullptr,
-                         0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+    const int32_t result = RunSelectionFlow(
+        owner, state, kPickModeList, typeCode, items.data(), uint32_t(items.size()), 0, maximum, listStyle,
+        typeCode == kPickTypeOfficers ? GetEditorListPages(EditorList::kKinCandidates) : nullptr, 0x58000, 2, nullptr,
+        nullptr, -1, 0, nullptr, 0);
     RemoveDialogId(dialogId);
     return result;
 }
@@ -917,7 +916,8 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
         } else if (action == 2) {
             std::vector<PickItem> items = ValidNewOfficerItems();
             // A declined question goes back to the pick.
-            while (!items.empty() && PickOfficers(items, int32_t(items.size()), 1, 79, GetNewOfficerPickPages(79)) >= 0) {
+            while (!items.empty() &&
+                   PickOfficers(items, int32_t(items.size()), 1, 79, GetNewOfficerPickPages(79)) >= 0) {
                 if (Ask(5195)) {
                     for (CPerson* x : SelectedPersons(items)) {
                         DeleteNewOfficer(x);
@@ -929,7 +929,8 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             RunBirthYearShift(allocator);
         } else if (action == 4) {
             std::vector<PickItem> items = ValidNewOfficerItems();
-            while (!items.empty() && PickOfficers(items, int32_t(items.size()), 1, 82, GetNewOfficerPickPages(82)) >= 0) {
+            while (!items.empty() &&
+                   PickOfficers(items, int32_t(items.size()), 1, 82, GetNewOfficerPickPages(82)) >= 0) {
                 const std::vector<CPerson*> chosen = SelectedPersons(items);
                 // The files carry no links to other new officers, marriages or sworn groups.
                 if (ExportLosesLinks(chosen.data(), int(chosen.size())) && !Ask(5196)) {
@@ -962,8 +963,8 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             }
             const int room = kNewOfficerCount - CountValidNewOfficers();
             const int32_t dialogId = action == 5 ? 83 : 84;
-            if (!items.empty() &&
-                PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, dialogId, GetNewOfficerPickPages(dialogId)) >= 0) {
+            if (!items.empty() && PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, dialogId,
+                                               GetNewOfficerPickPages(dialogId)) >= 0) {
                 int imported = 0;
                 for (CPerson* slot : SelectedPersons(items)) {
                     imported += ImportOfficer(slot->GetId());

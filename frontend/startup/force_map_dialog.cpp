@@ -122,8 +122,8 @@ void CStartupSovereignView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
     }
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
     m_backdrop = NewFrom<CImageSprite>(m_allocator);
-    if (m_backdrop != nullptr &&
-        m_backdrop->Create(m_allocator, FieldPoint{area.x, area.y}, priority + 288, Size{area.w, area.h}, this, 1) != 0) {
+    if (m_backdrop != nullptr && m_backdrop->Create(m_allocator, FieldPoint{area.x, area.y}, priority + 288,
+                                                    Size{area.w, area.h}, this, 1) != 0) {
         PaintStartupSidePiecesAtSideB(m_backdrop->GetOwnSurface(), m_allocator);
     } else {
         DeleteInto(m_allocator, m_backdrop);

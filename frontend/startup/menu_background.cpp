@@ -64,8 +64,7 @@ void BuildMenuBackground()
     CQorvuSurface* holder = s_sprite->GetOwnSurface();
     const int w = area.w < kPictureSize.w ? area.w : kPictureSize.w;
     const int h = area.h < kPictureSize.h ? area.h : kPictureSize.h;
-    DrawTitleBackdrop(&holder, arena, Rect{(kPictureSize.w - w) / 2, (kPictureSize.h - h) / 2, w, h},
-                      Rect{0, 0, w, h});
+    DrawTitleBackdrop(&holder, arena, Rect{(kPictureSize.w - w) / 2, (kPictureSize.h - h) / 2, w, h}, Rect{0, 0, w, h});
     s_sprite->SetAlpha(255);
     s_sprite->SetVisible(1);
     AddSpriteToTopScreen(s_sprite);

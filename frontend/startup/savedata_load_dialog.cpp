@@ -65,10 +65,16 @@ constexpr int kCommentColumns = 21, kCommentLines = 4;
 // the ruler and the play time in the box over the face's foot, the comment in the comment box (rows
 // are 36 high, their text 8 below the top).
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {556, 49, 435, 36}, {899, 50, 84, 36}, {594, 344, 116, 36}, {564, 376, 180, 36},
+    {556, 49, 435, 36},
+    {899, 50, 84, 36},
+    {594, 344, 116, 36},
+    {564, 376, 180, 36},
 };
 constexpr ParamViewStyle kDetailStyles[CSavedataLoadView::kDetailRows] = {
-    {0, 0, 0, 8, 419, 0, 0}, {0, 0, 0, 0, 84, 2, 0}, {0, 0, 0, 10, 96, 2, 0}, {8, 60, 0, 78, 90, 1, 0},
+    {0, 0, 0, 8, 419, 0, 0},
+    {0, 0, 0, 0, 84, 2, 0},
+    {0, 0, 0, 10, 96, 2, 0},
+    {8, 60, 0, 78, 90, 1, 0},
 };
 // The detail boxes: a single picture (first == last) or a nine-piece frame, from their image set.
 struct DetailBox {
@@ -631,7 +637,8 @@ void CSavedataLoadDlg::MakeSideBands()
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
     const int margin = area.x;
     const int w = std::max(margin, kMinSideBandWidth);
-    const Rect bands[2] = {{margin > 0 ? 0 : -kMinSideBandWidth, area.y, w, area.h}, {area.x + area.w, area.y, w, area.h}};
+    const Rect bands[2] = {{margin > 0 ? 0 : -kMinSideBandWidth, area.y, w, area.h},
+                           {area.x + area.w, area.y, w, area.h}};
     for (int n = 0; n < 2; ++n) {
         if (m_sideBands[n] != nullptr) {
             continue;

@@ -78,7 +78,7 @@ public:
     CFontSprite* m_commentText = nullptr; // the save's comment, wrapped in its box
     const char* GetShownComment() const { return m_shownComment; }
     char m_shownComment[256] = {};
-    int32_t m_shownFace = -1;             // the face drawn there, -1 none
+    int32_t m_shownFace = -1; // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;
     int32_t m_detailsSlot = -1;

@@ -970,7 +970,8 @@ void PaintStartupSidePiecesAtSideB(CQorvuSurface* target, ovgl::IMemoryAllocator
     const int k = GetStartupSizeClass();
     for (int i = 0; i < CStartupAnimeView::kSideCount; ++i) {
         const Rect home = PickStartupLayoutRow(kSidePieces[i].row, 0);
-        PaintStartupPictureAt(target, allocator, kSidePieces[i].picture, Rect{kSideB[k][i].x, kSideB[k][i].y, home.w, home.h},
+        PaintStartupPictureAt(target, allocator, kSidePieces[i].picture,
+                              Rect{kSideB[k][i].x, kSideB[k][i].y, home.w, home.h},
                               GetStartupLayoutPictureSize(kSidePieces[i].row), BlitFilter::Bilinear);
     }
 }

@@ -619,7 +619,7 @@ TEST_F(NewOfficerRoadTest, OfficersMadeInTheEditorOpenedFromTheStartMenuServeInT
     s_editorRuns = 0;
     s_officerEditor = &RunEditorMakingTwoOfficers;
     const uint32_t t0 = host::TimeGetTime();
-    ClickAt(640, 400, t0 + 100); // the title
+    ClickAt(640, 400, t0 + 100);                            // the title
     ClickAt(entryCentre(3).x, entryCentre(3).y, t0 + 4000); // the officer editor
     PlayNewGameRoad(t0, 4000);
     EXPECT_EQ(RunGame(), 1);

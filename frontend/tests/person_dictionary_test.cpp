@@ -1,7 +1,6 @@
 // The officer dictionary: where the name list opens, what an unmet officer shows, the alternate
 // faces, hidden parents, page turns, and the row it reports when run modally.
 #include "frontend/startup/person_dictionary.h"
-#include "ui/tests/scripted_ui_port.h"
 
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/param_view.h"

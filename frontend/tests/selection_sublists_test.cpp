@@ -121,22 +121,16 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {GetForce(0), 43, 35, {0, 1}},
-        {GetForce(0), 43, 28, {0, 1, 2}},
+        {GetForce(0), 43, 35, {0, 1}},       {GetForce(0), 43, 28, {0, 1, 2}},
         {GetForce(0), 43, 78, {1, 3, 2, 0}}, // serving officers by reading; the captive is not one
         {GetForce(0), 43, 61, {2, 7, 4}},    // by kind, then index: the held and the force's own
         {GetForce(0), 43, 81, {4, 3, 2, 0}}, // grantable ones and the ruler's, by the rank sort key
-        {GetDistrict(0), 35, 28, {0, 1}},
-        {GetDistrict(0), 35, 78, {3, 2, 0}},
-        {GetDistrict(1), 35, 78, {1}},
-        {GetCity(0), 28, 78, {0, 31}}, // serving, then free, then captive
-        {GetCity(1), 28, 78, {2, 3}},  // the governor first
-        {GetCity(5), 28, 78, {30}},
-        {GetPerson(2), 78, 61, {4}},
-        {GetPerson(3), 78, 61, {}},
-        {GetCity(0), 28, 61, {}}, // no such sub-list
-        {GetForce(0), 43, 43, {}},
-        {nullptr, 43, 28, {}},
+        {GetDistrict(0), 35, 28, {0, 1}},    {GetDistrict(0), 35, 78, {3, 2, 0}},
+        {GetDistrict(1), 35, 78, {1}},       {GetCity(0), 28, 78, {0, 31}}, // serving, then free, then captive
+        {GetCity(1), 28, 78, {2, 3}},                                       // the governor first
+        {GetCity(5), 28, 78, {30}},          {GetPerson(2), 78, 61, {4}},
+        {GetPerson(3), 78, 61, {}},          {GetCity(0), 28, 61, {}}, // no such sub-list
+        {GetForce(0), 43, 43, {}},           {nullptr, 43, 28, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fill(c.parent, c.parentType, c.childType), c.ids) << c.parentType << " -> " << c.childType;
@@ -193,8 +187,8 @@ TEST_F(SelectionSubListTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
     GetSelectionPresenters().details = &WalkDetails;
     s_walk = Walk();
     PickItem items[2] = {{GetForce(0), 1, 0}, {GetForce(1), 1, 0}};
-    const int32_t index = RunSelectionFlow(nullptr, m_state, kPickModeList, kPickTypeForces, items, 2, 1, 1, 0,
-                                           nullptr, 0, 2, &m_heap, &m_heap, -1, -1, nullptr, -1);
+    const int32_t index = RunSelectionFlow(nullptr, m_state, kPickModeList, kPickTypeForces, items, 2, 1, 1, 0, nullptr,
+                                           0, 2, &m_heap, &m_heap, -1, -1, nullptr, -1);
     EXPECT_EQ(index, -1);
     EXPECT_EQ(s_walk.depths, (std::vector<int>{1, 1, 2, 1, 1})) << "list, details, cities, details, list";
     EXPECT_EQ(s_walk.listCounts, (std::vector<int>{2, 3, 2}));

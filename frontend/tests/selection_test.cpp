@@ -331,8 +331,7 @@ int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t,
 TEST_F(SelectionTest, BackFromTheDetailsShowsTheListAgainAndLeavingEndsTheRun)
 {
     GetSelectionPresenters().list = &ListThenDetails;
-    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t,
-                                          PickItem*) {
+    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t, PickItem*) {
         EXPECT_EQ(cursor, 2);
         return s_outcome;
     };

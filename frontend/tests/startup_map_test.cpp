@@ -69,7 +69,8 @@ protected:
     }
     static std::vector<uint32_t> Pixels(const CQorvuSurface* s)
     {
-        return s == nullptr ? std::vector<uint32_t>{} : std::vector<uint32_t>(s->Pixels(), s->Pixels() + s->Pitch() * s->Height());
+        return s == nullptr ? std::vector<uint32_t>{}
+                            : std::vector<uint32_t>(s->Pixels(), s->Pixels() + s->Pitch() * s->Height());
     }
     void Click(int city)
     {

@@ -9,11 +9,10 @@
 #include "game/game_options.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/str_button.h"
-#include "world/tests/world_fixture.h"
 #include "world/tests/scripted_player_port.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
-
 
 class TieInPagesTest : public StartupGameTest {
 protected:
@@ -28,10 +27,7 @@ protected:
         options.SetInt(kOptTieInBonus, 0);
         m_player.openResult = 2; // the shell refused: the page stays all the same
     }
-    void TearDown() override
-    {
-        StartupGameTest::TearDown();
-    }
+    void TearDown() override { StartupGameTest::TearDown(); }
     static DialogSetup Setup(int height, int32_t idBase = 0x10000)
     {
         DialogSetup setup;

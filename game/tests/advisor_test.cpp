@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_ports.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "game/main_screen.h"
 #include "game/main_screen_control.h"
 #include "game/tests/game_fixture.h"
@@ -157,9 +157,9 @@ TEST_F(AdvisorTest, TheBriefingsRankRemarkFollowsTheRankAndTheDynasty)
         int message; // -1: no remark
     };
     constexpr Case kCases[] = {
-        {0, 0, -1, -1},      {1, 0, -1, 10854},  {56, 0, -1, 10854}, {57, 0, -1, -1},
-        {69, 0, -1, 10855},  {-1, 0, -1, 10856}, {5, 36, 40, 10857}, {69, 36, -1, 10855},
-        {0, 36, 40, -1}, // no rank, no remark, whatever the dynasty
+        {0, 0, -1, -1},     {1, 0, -1, 10854},  {56, 0, -1, 10854},  {57, 0, -1, -1}, {69, 0, -1, 10855},
+        {-1, 0, -1, 10856}, {5, 36, 40, 10857}, {69, 36, -1, 10855}, {0, 36, 40, -1}, // no rank, no remark, whatever
+                                                                                      // the dynasty
     };
     for (const Case& c : kCases) {
         GetPerson(0)->SetRankField(c.rank);

@@ -64,10 +64,7 @@ protected:
         RebuildWorldLinks();
     }
 
-    void TearDown() override
-    {
-        GameTest::TearDown();
-    }
+    void TearDown() override { GameTest::TearDown(); }
 
     static void SetDistrict(int d, int force, int commander)
     {

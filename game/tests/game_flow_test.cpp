@@ -441,8 +441,8 @@ TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
             steps.push_back(call);
         }
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"RunStartDialog", "RunOnlineLoop", "FadeBackFromOnline",
-                                               "RunStartDialog"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"RunStartDialog", "RunOnlineLoop", "FadeBackFromOnline", "RunStartDialog"}));
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
     SetStartMenus(nullptr);
     SetPlayerFlow(nullptr);
@@ -508,13 +508,12 @@ TEST_F(GameFlowTest, AScreenModeAskedForDuringAComputerTurnRebuildsTheWindowBefo
         "SetPanelsShown 0 0 0 0 0", "FadeOut", "Destroy", "LeaveScreens", "EnterScreens", "Create 1" + at,
         "RefreshTerritories 5", "SetPanelsShown 0 0 0 0 1", "SetMarkersActive 0", "FadeIn",
         // The change asked for again on the new window.
-        "Destroy", "LeaveScreens", "EnterScreens", "Create 1" + at, "SetPanelsShown 1 1 0 0 0",
-        "RunFunctionMenu", "SetPanelsShown 1 0 0 0 0", "ExecuteForceCommands 5"};
+        "Destroy", "LeaveScreens", "EnterScreens", "Create 1" + at, "SetPanelsShown 1 1 0 0 0", "RunFunctionMenu",
+        "SetPanelsShown 1 0 0 0 0", "ExecuteForceCommands 5"};
     const auto first = std::find(screen.calls.begin(), screen.calls.end(), "FadeIn");
     ASSERT_NE(first, screen.calls.end());
-    const std::vector<std::string> got(first + 1,
-                                       first + 1 + std::min<ptrdiff_t>(ptrdiff_t(expected.size()),
-                                                                       screen.calls.end() - first - 1));
+    const std::vector<std::string> got(
+        first + 1, first + 1 + std::min<ptrdiff_t>(ptrdiff_t(expected.size()), screen.calls.end() - first - 1));
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(HasMainScreen(&holder));
     EXPECT_EQ(holder.isCityScreen, 1) << "the window keeps its class";

@@ -9,8 +9,8 @@
 #include "tools/lnk/lnk_writer.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/tests/world_fixture.h"
 #include "world/record_bits.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 

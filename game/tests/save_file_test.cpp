@@ -1,6 +1,8 @@
 #include "game/save_file.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <numeric>
 
 #include "game/game.h"
@@ -13,9 +15,6 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/record_bits.h"
-#include <algorithm>
-#include <memory>
-
 #include "world/tests/scripted_player_port.h"
 
 namespace {
@@ -304,8 +303,8 @@ TEST_F(SaveFileTest, OfTwoSavesInOneSecondTheLaterIsTheMostRecent)
     ASSERT_EQ(WriteSaveSlot(16), 1);
     ASSERT_EQ(WriteSaveSlot(2), 1);
     ASSERT_EQ(WriteSaveSlot(9), 1);
-    const auto second = std::chrono::floor<std::chrono::seconds>(
-        std::filesystem::last_write_time(SavePath("SaveDat_09.QVU")));
+    const auto second =
+        std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(SavePath("SaveDat_09.QVU")));
     std::filesystem::last_write_time(SavePath("SaveDat_16.QVU"), second);
     std::filesystem::last_write_time(SavePath("SaveDat_02.QVU"), second + std::chrono::milliseconds(300));
     std::filesystem::last_write_time(SavePath("SaveDat_09.QVU"), second + std::chrono::milliseconds(600));

@@ -1,7 +1,8 @@
-#include <SDL.h>
-#include <time.h>
 #include <iterator>
 #include <vector>
+
+#include <SDL.h>
+#include <time.h>
 
 #include "host/backend.h"
 #include "host/encoding.h"

@@ -47,9 +47,9 @@ struct SjisByteCase {
 };
 
 constexpr SjisByteCase kSjisByteCases[] = {
-    {0x3F, false, false}, {0x40, false, true}, {0x5C, false, true}, // the trail of 表 is '\'
-    {0x7E, false, true},  {0x7F, false, false}, {0x80, false, true}, {0x81, true, true},
-    {0x9F, true, true},   {0xA0, false, true}, {0xDF, false, true}, // half-width kana: one byte
+    {0x3F, false, false}, {0x40, false, true},  {0x5C, false, true}, // the trail of 表 is '\'
+    {0x7E, false, true},  {0x7F, false, false}, {0x80, false, true},  {0x81, true, true},
+    {0x9F, true, true},   {0xA0, false, true},  {0xDF, false, true}, // half-width kana: one byte
     {0xE0, true, true},   {0xFC, true, true},   {0xFD, false, false}, {0xFF, false, false},
 };
 

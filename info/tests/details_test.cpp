@@ -523,7 +523,8 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     const struct {
         int n;
         int w, h;
-    } kPictures[] = {{CDetailsInfoItem::kTitlePlate, 204, 32}, {CDetailsInfoItem::kItemPicture, 246, 246},
+    } kPictures[] = {{CDetailsInfoItem::kTitlePlate, 204, 32},
+                     {CDetailsInfoItem::kItemPicture, 246, 246},
                      {CDetailsInfoItem::kOwnerPortrait, 96, 122}};
     for (const auto& p : kPictures) {
         const CImageSprite* sprite = dialog.GetPicture(p.n);

@@ -453,7 +453,6 @@ TEST_F(HelpBrowserDataTest, ATopicFollowedThroughTwoLinksAndBack)
     dialog.Close();
 }
 
-
 // The three buttons above the index take a player's click where they are drawn, over the dialog's
 // frame above its content.
 TEST_F(HelpBrowserDataTest, TheButtonsAboveTheIndexTakeAClickWhereTheyAreDrawn)
@@ -489,17 +488,49 @@ TEST_F(HelpBrowserDataTest, TheButtonsAboveTheIndexTakeAClickWhereTheyAreDrawn)
 TEST_F(HelpBrowserDataTest, EveryTopicTheGameOpensHasItsTitleAndAnExplanation)
 {
     const std::pair<int, const char*> kOpened[] = {
-        {279, "移動"},         {297, "オプションメニュー"}, {298, "オンライン対戦"}, {301, "外交"},
-        {307, "加増"},         {308, "環境設定"},          {331, "技法所"},          {336, "求人所"},
-        {359, "建設（全般）"}, {371, "交渉"},              {393, "Pelun新武将読込"}, {401, "実績メニュー"},
-        {402, "シナリオ選択"}, {435, "新勢力管理"},        {436, "新設"},            {440, "新武将削除"},
-        {441, "新武将作成"},   {442, "新武将データ出力"},  {443, "新武将データ入力"}, {444, "新武将登録"},
-        {445, "新武将変更"},   {446, "人脈"},              {451, "スタートメニュー"}, {454, "製造所"},
-        {456, "生年一括編集"}, {459, "勢力選択"},          {462, "セーブ"},          {464, "設定確認"},
-        {478, "戦闘画面"},     {506, "対戦結果"},          {507, "対戦選択"},        {508, "対戦履歴"},
-        {562, "配属"},         {580, "Pellagon"},          {591, "武将顔編集"},      {593, "武将メニュー"},
-        {619, "編制（コマンド）"}, {627, "方針"},          {628, "褒美"},            {656, "Pocketlark"},
-        {668, "輸送"},         {680, "呼寄"},              {693, "ロード"},
+        {279, "移動"},
+        {297, "オプションメニュー"},
+        {298, "オンライン対戦"},
+        {301, "外交"},
+        {307, "加増"},
+        {308, "環境設定"},
+        {331, "技法所"},
+        {336, "求人所"},
+        {359, "建設（全般）"},
+        {371, "交渉"},
+        {393, "Pelun新武将読込"},
+        {401, "実績メニュー"},
+        {402, "シナリオ選択"},
+        {435, "新勢力管理"},
+        {436, "新設"},
+        {440, "新武将削除"},
+        {441, "新武将作成"},
+        {442, "新武将データ出力"},
+        {443, "新武将データ入力"},
+        {444, "新武将登録"},
+        {445, "新武将変更"},
+        {446, "人脈"},
+        {451, "スタートメニュー"},
+        {454, "製造所"},
+        {456, "生年一括編集"},
+        {459, "勢力選択"},
+        {462, "セーブ"},
+        {464, "設定確認"},
+        {478, "戦闘画面"},
+        {506, "対戦結果"},
+        {507, "対戦選択"},
+        {508, "対戦履歴"},
+        {562, "配属"},
+        {580, "Pellagon"},
+        {591, "武将顔編集"},
+        {593, "武将メニュー"},
+        {619, "編制（コマンド）"},
+        {627, "方針"},
+        {628, "褒美"},
+        {656, "Pocketlark"},
+        {668, "輸送"},
+        {680, "呼寄"},
+        {693, "ロード"},
     };
     for (const auto& [topic, title] : kOpened) {
         EXPECT_STREQ(kHelpTopics[topic].title, title) << topic;
@@ -511,7 +542,8 @@ TEST_F(HelpBrowserDataTest, EveryTopicTheGameOpensHasItsTitleAndAnExplanation)
     // The fixed links name opened topics too.
     for (int i = 0; i < 10; ++i) {
         const int topic = GetHelpLinkTopic(i);
-        EXPECT_TRUE(std::any_of(std::begin(kOpened), std::end(kOpened), [&](const auto& o) { return o.first == topic; }))
+        EXPECT_TRUE(
+            std::any_of(std::begin(kOpened), std::end(kOpened), [&](const auto& o) { return o.first == topic; }))
             << "fixed link " << i << " to " << topic;
     }
 }

@@ -180,8 +180,8 @@ void HandleEstablished(P2PConnection* c, const uint8_t* data, int length, uint32
         uint32_t end = sequence + uint32_t(payload);
         // Only new bytes move the window: a stale duplicate never takes it back. The payload's own
         // protection is checked first: a forged packet must not move it past what the peer sends.
-        if (int32_t(sequence - c->receiveNext) <= 0 && int32_t(end - c->receiveNext) > 0 &&
-            data[2] == c->security && P2PPayloadAuthentic(data, length)) {
+        if (int32_t(sequence - c->receiveNext) <= 0 && int32_t(end - c->receiveNext) > 0 && data[2] == c->security &&
+            P2PPayloadAuthentic(data, length)) {
             c->receiveNext = end;
             _SocketP2PHandleReceiveData(data, length, address, port);
         }

@@ -28,8 +28,10 @@ constexpr Keyframe kFadeView[] = {{0, 255}, {1, 255}, {15, 0}};
 constexpr Keyframe kCardScale[] = {{0, 100}, {34, 100}, {44, 150}};
 constexpr Keyframe kCardWhite[] = {{0, 0}, {15, 0}, {20, 76}, {34, 255}};
 constexpr Keyframe kLightAlpha[2][4] = {{{0, 0}, {24, 0}, {39, 127}, {56, 0}}, {{0, 0}, {35, 0}, {42, 255}, {51, 0}}};
-constexpr Keyframe kLightW[2][4] = {{{0, 144}, {24, 144}, {39, 256}, {56, 307}}, {{0, 144}, {35, 144}, {42, 256}, {51, 307}}};
-constexpr Keyframe kLightH[2][4] = {{{0, 200}, {24, 200}, {39, 360}, {56, 432}}, {{0, 200}, {35, 200}, {42, 360}, {51, 432}}};
+constexpr Keyframe kLightW[2][4] = {{{0, 144}, {24, 144}, {39, 256}, {56, 307}},
+                                    {{0, 144}, {35, 144}, {42, 256}, {51, 307}}};
+constexpr Keyframe kLightH[2][4] = {{{0, 200}, {24, 200}, {39, 360}, {56, 432}},
+                                    {{0, 200}, {35, 200}, {42, 360}, {51, 432}}};
 
 constexpr Keyframe kMaterialAlpha[] = {{0, 100}, {15, 100}, {23, 50}, {26, 50}, {42, 0}};
 constexpr Keyframe kMaterialLightAlpha[] = {{0, 0}, {10, 100}, {15, 100}, {23, 50}, {26, 50}, {42, 0}};
@@ -154,8 +156,8 @@ void COnlineCardFusionAnime::Start()
     LoadImageSet(kAnimeSet);
     for (int n = 0; n < kSprites; ++n) {
         const Size size = n < 2 ? Size{kCard.w * 3 / 2, kCard.h * 3 / 2} : Size{kLight.w * 6 / 5, kLight.h * 6 / 5};
-        m_sprites[n] = MakeScenePicture(m_allocator, Rect{m_rects[n].x, m_rects[n].y, size.w, size.h},
-                                        m_priority + 1, nullptr, n < 2 ? BlitOp::Blend : BlitOp::AddBlend);
+        m_sprites[n] = MakeScenePicture(m_allocator, Rect{m_rects[n].x, m_rects[n].y, size.w, size.h}, m_priority + 1,
+                                        nullptr, n < 2 ? BlitOp::Blend : BlitOp::AddBlend);
         ShowSceneSprite(m_sprites[n], 1);
     }
     const int32_t ids[2] = {m_request.cardA, m_request.cardB};
@@ -236,7 +238,8 @@ int COnlineCardFusionAnime::Step()
         const int32_t w = At(kLightW[k], t), h = At(kLightH[k], t);
         ClearOwn(light);
         if (light->GetOwnSurface() != nullptr) {
-            BlitImageToRect(Rect{0, 0, w, h}, kFusionLight, light->GetOwnSurface(), BlitOp::Blend, BlitFilter::Bilinear);
+            BlitImageToRect(Rect{0, 0, w, h}, kFusionLight, light->GetOwnSurface(), BlitOp::Blend,
+                            BlitFilter::Bilinear);
         }
         light->Move(FieldPoint{m_meeting.x - w / 2, m_meeting.y - h / 2});
     }
@@ -365,8 +368,8 @@ void COnlineCardReinforceAnime::Start()
         const int32_t first = *std::find_if(std::begin(m_request.materials), std::end(m_request.materials) - 1, IsCard);
         if (CountReinforceMaterials(m_request) > 1 && m_request.materialsPicture != nullptr) {
             const Rect whole{0, 0, s->Width(), s->Height()};
-            BlitRectAlpha(whole, Rect{0, 0, m_request.materialsPicture->Width(), m_request.materialsPicture->Height()}, s,
-                          m_request.materialsPicture, 255, BlitFilter::Bilinear, BlitOp::Blend);
+            BlitRectAlpha(whole, Rect{0, 0, m_request.materialsPicture->Width(), m_request.materialsPicture->Height()},
+                          s, m_request.materialsPicture, 255, BlitFilter::Bilinear, BlitOp::Blend);
         } else if (IsCard(first)) {
             DrawNetCardInPlace(first, s, m_allocator);
         }
@@ -411,8 +414,8 @@ void COnlineCardReinforceAnime::UpdateExpGauge()
         m_shown = after;
         m_requestedPhase = kFinished;
     } else {
-        int64_t value = int64_t(std::max(p, m_request.expBefore)) +
-                        int64_t(n - p) * (m_elapsed - m_gaugeStart) / kGaugeFillMs;
+        int64_t value =
+            int64_t(std::max(p, m_request.expBefore)) + int64_t(n - p) * (m_elapsed - m_gaugeStart) / kGaugeFillMs;
         value = std::min<int64_t>(value, after);
         if (value >= int64_t(n)) {
             m_shown = n;
@@ -429,9 +432,9 @@ void COnlineCardReinforceAnime::UpdateExpGauge()
         }
     }
     if (m_request.gaugeView != nullptr && m_request.drawGauge != nullptr) {
-        m_request.drawGauge(m_request.gaugeView, ExpGaugeValues{m_shown, after, m_levelStart, m_nextLevel,
-                                                                m_request.target, m_request.expBefore,
-                                                                m_request.expCap});
+        m_request.drawGauge(m_request.gaugeView,
+                            ExpGaugeValues{m_shown, after, m_levelStart, m_nextLevel, m_request.target,
+                                           m_request.expBefore, m_request.expCap});
     }
 }
 

@@ -40,16 +40,11 @@ struct PictureRow {
     BlitOp op;
 };
 constexpr PictureRow kPictureRows[COnlineChangeBrave::kPictures] = {
-    {{112, -11, 400, 88}, 65, 699, 707, BlitOp::Blend},
-    {{184, -4, 252, 72}, -1, 0, 0, BlitOp::Blend},
-    {{184, -4, 252, 72}, -1, 0, 0, BlitOp::Blend},
-    {{112, 167, 400, 24}, 114, 1805, 1807, BlitOp::Blend},
-    {{112, 167, 400, 24}, 118, 1817, 1819, BlitOp::Blend},
-    {{28, 160, 80, 36}, 69, 726, 734, BlitOp::Blend},
-    {{516, 160, 80, 36}, 69, 726, 734, BlitOp::Blend},
-    {{68, 131, 96, 96}, -1, 0, 0, BlitOp::Blend},
-    {{96, 105, 432, 179}, -1, 0, 0, BlitOp::Blend},
-    {{96, 105, 432, 179}, -1, 0, 0, BlitOp::AddBlend},
+    {{112, -11, 400, 88}, 65, 699, 707, BlitOp::Blend},    {{184, -4, 252, 72}, -1, 0, 0, BlitOp::Blend},
+    {{184, -4, 252, 72}, -1, 0, 0, BlitOp::Blend},         {{112, 167, 400, 24}, 114, 1805, 1807, BlitOp::Blend},
+    {{112, 167, 400, 24}, 118, 1817, 1819, BlitOp::Blend}, {{28, 160, 80, 36}, 69, 726, 734, BlitOp::Blend},
+    {{516, 160, 80, 36}, 69, 726, 734, BlitOp::Blend},     {{68, 131, 96, 96}, -1, 0, 0, BlitOp::Blend},
+    {{96, 105, 432, 179}, -1, 0, 0, BlitOp::Blend},        {{96, 105, 432, 179}, -1, 0, 0, BlitOp::AddBlend},
 };
 constexpr int kOldTitle = 1, kNewTitle = 2, kGaugeBar = 4, kMarker = 7, kArrow = 8, kGlow = 9;
 constexpr Rect kLabelRects[COnlineChangeBrave::kLabels] = {{174, 108, 276, 36}, {197, 210, 230, 36}};
@@ -160,8 +155,9 @@ void COnlineChangeBrave::Open()
     const int32_t cw = content != nullptr ? content->GetRect().w : ScreenWidth();
     const int32_t ch = content != nullptr ? content->GetRect().h : ScreenHeight();
     const Rect here = GetRect();
-    m_container = MakeSceneContainer(this, Rect{(cw - kContainerSize.w) / 2 - here.x, (ch - kContainerSize.h) / 2 - here.y,
-                                                kContainerSize.w, kContainerSize.h});
+    m_container =
+        MakeSceneContainer(this, Rect{(cw - kContainerSize.w) / 2 - here.x, (ch - kContainerSize.h) / 2 - here.y,
+                                      kContainerSize.w, kContainerSize.h});
     if (m_container == nullptr) {
         return;
     }
@@ -482,7 +478,8 @@ void COnlineChangeBrave::TitleChangeStep(bool began)
         m_pictures[kNewTitle]->SetAlpha(uint8_t(rising ? AlphaAt(kNewTitleRising, t) : AlphaAt(kNewTitleFalling, t)));
     }
     if (CImageSprite* arrow = m_pictures[kArrow]) {
-        const int32_t dy = rising ? InterpolateKeyframes(t, kArrowYRising, 3) : InterpolateKeyframes(t, kArrowYFalling, 3);
+        const int32_t dy =
+            rising ? InterpolateKeyframes(t, kArrowYRising, 3) : InterpolateKeyframes(t, kArrowYFalling, 3);
         arrow->Move(FieldPoint{kPictureRows[kArrow].rect.x, kPictureRows[kArrow].rect.y + dy});
         arrow->SetAlpha(uint8_t(rising ? AlphaAt(kArrowAlphaRising, t) : AlphaAt(kArrowAlphaFalling, t)));
     }

@@ -75,12 +75,12 @@ struct ParamRow {
     const char* label;
 };
 constexpr ParamRow kParamRows[COnlineSceneComposeView::kParamViews] = {
-    {{15, 117, 190, 36}, "統率"}, {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
-    {{15, 207, 219, 36}, "戦法"}, {{15, 303, 120, 36}, "Lv"},    {{786, 117, 140, 36}, "統率"},
+    {{15, 117, 190, 36}, "統率"},  {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
+    {{15, 207, 219, 36}, "戦法"},  {{15, 303, 120, 36}, "Lv"},    {{786, 117, 140, 36}, "統率"},
     {{786, 147, 140, 36}, "武力"}, {{786, 177, 140, 36}, "知力"}, {{786, 207, 219, 36}, "戦法"},
-    {{623, 303, 90, 36}, "Lv"},   {{786, 117, 140, 36}, "C"},    {{786, 147, 140, 36}, "UC"},
-    {{786, 177, 140, 36}, "R"},   {{786, 207, 140, 36}, "SR"},   {{786, 243, 160, 36}, "合計"},
-    {{15, 117, 190, 36}, "統率"}, {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
+    {{623, 303, 90, 36}, "Lv"},    {{786, 117, 140, 36}, "C"},    {{786, 147, 140, 36}, "UC"},
+    {{786, 177, 140, 36}, "R"},    {{786, 207, 140, 36}, "SR"},   {{786, 243, 160, 36}, "合計"},
+    {{15, 117, 190, 36}, "統率"},  {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
     {{15, 303, 120, 36}, "Lv"}};
 // Label and value cells of each row within its own width; the four rows that show a level-up
 // carry the old figure, an arrow and the new one.
@@ -92,10 +92,9 @@ constexpr ParamViewStyle kMaterialLevel{10, 30, 0, 40, 40, 1, 0};
 constexpr ParamViewStyle kFigureRise{10, 50, 0, 60, 120, 1, ParamViewFlags::kArrow};
 constexpr ParamViewStyle kLevelRise{10, 30, 0, 40, 70, 1, ParamViewFlags::kArrow};
 constexpr ParamViewStyle kParamStyles[COnlineSceneComposeView::kParamViews] = {
-    kFigure,         kFigure,         kFigure,         kTactic,         kBaseLevel,
-    kMaterialFigure, kMaterialFigure, kMaterialFigure, kTactic,         kMaterialLevel,
-    kMaterialFigure, kMaterialFigure, kMaterialFigure, kMaterialFigure, kMaterialFigure,
-    kFigureRise,     kFigureRise,     kFigureRise,     kLevelRise};
+    kFigure,         kFigure,     kFigure,        kTactic,         kBaseLevel,      kMaterialFigure, kMaterialFigure,
+    kMaterialFigure, kTactic,     kMaterialLevel, kMaterialFigure, kMaterialFigure, kMaterialFigure, kMaterialFigure,
+    kMaterialFigure, kFigureRise, kFigureRise,    kFigureRise,     kLevelRise};
 // Value colour styles: the plain figures and the raised ones.
 constexpr int kPlainValue = 0, kRaisedValue = 2;
 constexpr FieldPoint kMarkerAt[10] = {{18, 241},  {78, 241},  {138, 241}, {18, 271},  {78, 271},
@@ -328,8 +327,8 @@ void COnlineSceneComposeView::BuildParts()
             DrawHeaderText(surface, kHeaderTexts[s]);
         }
         for (int g = 2; g >= 0; --g) {
-            m_gauges[s][g] = MakeScenePicture(allocator, Shifted(kGaugeRects[s]), p + 1 + (2 - g), m_container,
-                                              BlitOp::Blend);
+            m_gauges[s][g] =
+                MakeScenePicture(allocator, Shifted(kGaugeRects[s]), p + 1 + (2 - g), m_container, BlitOp::Blend);
             if (m_gauges[s][g] != nullptr && m_gauges[s][g]->GetOwnSurface() != nullptr) {
                 CQorvuSurface* surface = m_gauges[s][g]->GetOwnSurface();
                 DrawImageFrame(kGaugeFrames[g][0], kGaugeFrames[g][1], &surface, Rect{0, 0, kGaugeWidth, 24}, 1,

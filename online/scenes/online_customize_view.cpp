@@ -38,7 +38,7 @@ constexpr const char* kTabCaptions[COnlineSceneCustomizeView::kTabs] = {"背景"
 constexpr const char* kFilterLabels[2] = {"色", "種類"};
 constexpr const char* kOwnedLabels[COnlineSceneCustomizeView::kTabs] = {"背景所持", "アバター所持", "プレート所持"};
 constexpr const char* kKindRows[COnlineSceneCustomizeView::kAvatarKinds] = {"武将", "動物", "アイテム", "マスコット",
-                                                                           "その他"};
+                                                                            "その他"};
 constexpr Rect kPreviewRect{11, 38, 224, 312};
 constexpr Rect kResetRect{57, 353, 130, 36};
 constexpr Rect kHeaderRect{343, 12, 310, 36};
@@ -67,8 +67,7 @@ CNetParts* MasterOf(int userPartsIndex)
     if (entry == nullptr || masters == nullptr) {
         return nullptr;
     }
-    return masters->GetNetParts(
-        host::ReadLE16(entry->GetRecord() + COnlineSceneCustomizeView::kUserPartsMasterOffset));
+    return masters->GetNetParts(host::ReadLE16(entry->GetRecord() + COnlineSceneCustomizeView::kUserPartsMasterOffset));
 }
 
 int OwnedCount()
@@ -238,9 +237,9 @@ void COnlineSceneCustomizeView::BuildCustomizeTab(int tab)
     const int position = BuildPartsList(tab, 1);
     void* memory = allocator->Alloc(sizeof(CRecordCardPartsImageListCtrl), &ovgl::kProgramRecord);
     if (memory != nullptr) {
-        block.list = new (memory) CRecordCardPartsImageListCtrl(
-            m_ownerWords[0], m_ownerWords[1], 0, p + 1, kListAt, block.listed, block.items, ImageListColumnSpec{},
-            ImageListColumnSpec{}, m_container, allocator, 32, 12);
+        block.list = new (memory) CRecordCardPartsImageListCtrl(m_ownerWords[0], m_ownerWords[1], 0, p + 1, kListAt,
+                                                                block.listed, block.items, ImageListColumnSpec{},
+                                                                ImageListColumnSpec{}, m_container, allocator, 32, 12);
         block.list->SetPartsBackground(Field(kBackgroundTab));
         AdoptSceneWidget(m_container, block.list);
         block.list->SetScrollValue(position);
@@ -441,9 +440,9 @@ void COnlineSceneCustomizeView::Open()
                 m_tabGroup->Create(allocator, kTabs, m_priority + 2, kHeaderRect, this);
                 AdoptSceneWidget(this, m_tabGroup);
                 for (int tab = 0; tab < kTabs; ++tab) {
-                    CQorvuStrButton* button = MakeTextButton(allocator, TabButtonId(tab), m_priority + 2, m_tabGroup,
-                                                             Rect{5 + 100 * tab, 0, 100, 36}, kTabGroups[tab],
-                                                             kTabCaptions[tab]);
+                    CQorvuStrButton* button =
+                        MakeTextButton(allocator, TabButtonId(tab), m_priority + 2, m_tabGroup,
+                                       Rect{5 + 100 * tab, 0, 100, 36}, kTabGroups[tab], kTabCaptions[tab]);
                     if (button != nullptr) {
                         button->m_parent = nullptr;
                         m_tabGroup->AddButton(button);

@@ -92,7 +92,7 @@ constexpr FieldPoint kPickerListAt{10, 61};
 constexpr int kPickerSetFirst = 144, kPickerSetLast = 147;
 constexpr int kDecorationSet = 70, kDecorationFirst = 735, kDecorationLast = 743;
 constexpr const char* kSortRows[] = {"コスト", "統率", "武力", "知力", "兵力"};
-constexpr const char* kCostRows[] = {"全て",   "コスト10", "コスト9", "コスト8", "コスト7", "コスト6",
+constexpr const char* kCostRows[] = {"全て",    "コスト10", "コスト9", "コスト8", "コスト7", "コスト6",
                                      "コスト5", "コスト4",  "コスト3", "コスト2", "コスト1"};
 constexpr const char* kHeikaRows[] = {"全て", "槍兵", "騎兵", "弓兵"};
 constexpr const char* kRarityRows[] = {"全て", "SR", "R", "UC", "C"};
@@ -178,11 +178,11 @@ void CDeckEditPersonView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, 
     if (m_tacticHover != nullptr) {
         m_tacticHover->m_id = id + kTacticHoverId;
     }
-    m_tacticText = MakeSceneText(allocator, Rect{kTacticRect.x, kTacticRect.y + 8, kTacticRect.w, 20}, priority + 2,
-                                 this);
+    m_tacticText =
+        MakeSceneText(allocator, Rect{kTacticRect.x, kTacticRect.y + 8, kTacticRect.w, 20}, priority + 2, this);
     for (int k = 0; k < 3; ++k) {
-        m_abilities[k] = MakeParamView(allocator, kAbilityRects[k], priority + 1, kAbilityStyle, this,
-                                       kAbilityLabels[k]);
+        m_abilities[k] =
+            MakeParamView(allocator, kAbilityRects[k], priority + 1, kAbilityStyle, this, kAbilityLabels[k]);
     }
 }
 
@@ -451,8 +451,7 @@ void CDeckEditPersonView::ShowSkillBalloon(FieldPoint cursor)
     }
     balloon->ShowCardSkills(card);
     const FieldPoint at = GetAbsolutePosition();
-    ShowBalloonAt(balloon, cursor.x > ScreenWidth() / 2 ? at.x - CBalloonInfo::kSurfaceWidth : at.x + 170,
-                  at.y + 20);
+    ShowBalloonAt(balloon, cursor.x > ScreenWidth() / 2 ? at.x - CBalloonInfo::kSurfaceWidth : at.x + 170, at.y + 20);
 }
 
 void CDeckEditPersonView::ShowTacticBalloon(FieldPoint cursor)
@@ -844,8 +843,8 @@ void COnlineSceneDeckEdit::Open()
         return;
     }
     HoldImageSets6To9(1);
-    m_wholeDeckButton = MakeButton(allocator, kWholeDeckButtonId, m_priority + 1, m_container, kWholeDeckRect,
-                                   kListButtonGroup);
+    m_wholeDeckButton =
+        MakeButton(allocator, kWholeDeckButtonId, m_priority + 1, m_container, kWholeDeckRect, kListButtonGroup);
     HoldImageSets6To9(0);
     for (int i = 0; i < kDeckSlotCount; ++i) {
         CDeckEditPersonView* view = NewViewObject<CDeckEditPersonView>(allocator);

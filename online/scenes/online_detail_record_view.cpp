@@ -246,7 +246,8 @@ void COnlineSceneDetailRecordView::Redraw()
             m_driver->m_helpButton->SetEnabled(1);
         }
     }
-    if (CImageSprite* plate = m_pictures[0]; plate != nullptr && plate->GetOwnSurface() != nullptr && m_block != nullptr) {
+    if (CImageSprite* plate = m_pictures[0];
+        plate != nullptr && plate->GetOwnSurface() != nullptr && m_block != nullptr) {
         NetUserPlateData user;
         ReadNetUserPlate(m_block, &user);
         DrawNetUserPlate(plate->GetOwnSurface(), &user);

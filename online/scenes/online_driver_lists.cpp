@@ -42,9 +42,9 @@ int COnlineMainManager::PickListEntry(PickState& state, int32_t type, PickItem* 
 {
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     PushDialogId(dialogId);
-    const int32_t chosen =
-        RunSelectionFlow(nullptr, state, kPickModeList, type, items, uint32_t(count), minimum, maximum, style, columns,
-                         kListLayer, kListFrame, allocator, allocator, -1, 0, nullptr, keptTab != nullptr ? *keptTab : 0);
+    const int32_t chosen = RunSelectionFlow(nullptr, state, kPickModeList, type, items, uint32_t(count), minimum,
+                                            maximum, style, columns, kListLayer, kListFrame, allocator, allocator, -1,
+                                            0, nullptr, keptTab != nullptr ? *keptTab : 0);
     if (keptTab != nullptr) {
         *keptTab = GetSelectionContext().lastTab; // where the list was left, for its next opening
     }
@@ -71,8 +71,8 @@ void COnlineMainManager::RunMatchHistoryList()
         SetPickInitialSelection(state, uint32_t(count), m_lastHistory, items.data());
     }
     ShowDriverFrame(0);
-    const int chosen = PickListEntry(state, kPickTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory, nullptr,
-                                     &m_historyTopRow);
+    const int chosen = PickListEntry(state, kPickTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory,
+                                     nullptr, &m_historyTopRow);
     if (chosen == -1) {
         PopScene();
         return;

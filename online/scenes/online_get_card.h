@@ -25,7 +25,11 @@ public:
     // 1 while it runs, 0 once it has ended (or was skipped).
     int Step();
     // Restarts the clock (the fusion shows the reveal after its own part).
-    void RestartClock() { m_startTime = Now(); m_elapsed = m_previousElapsed = 0; }
+    void RestartClock()
+    {
+        m_startTime = Now();
+        m_elapsed = m_previousElapsed = 0;
+    }
     void SetVisible(int flag) override;
     int AttachSprites() override;
     int DetachSprites() override;

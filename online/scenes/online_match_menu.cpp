@@ -32,8 +32,9 @@ struct PictureRow {
     int set, first, last;
 };
 constexpr PictureRow kPictureRows[COnlineMatchMenu::kPictures] = {
-    {{202, 12, 620, 252}, 69, 726, 734},  {{295, 322, 160, 36}, 69, 726, 734},  {{569, 322, 160, 36}, 69, 726, 734},
-    {{260, 368, 504, 44}, 70, 735, 743},  {{387, 378, 276, 402}, 114, 1805, 1807}, {{387, 378, 276, 402}, 113, 1802, 1804},
+    {{202, 12, 620, 252}, 69, 726, 734},     {{295, 322, 160, 36}, 69, 726, 734},
+    {{569, 322, 160, 36}, 69, 726, 734},     {{260, 368, 504, 44}, 70, 735, 743},
+    {{387, 378, 276, 402}, 114, 1805, 1807}, {{387, 378, 276, 402}, 113, 1802, 1804},
 };
 constexpr int kGaugePicture = 5;
 constexpr Rect kTextRects[COnlineMatchMenu::kTexts] = {
@@ -191,7 +192,8 @@ void COnlineMatchMenu::Open()
         m_driver->SetDriverHelpButton(1);
         m_driver->ShowDriverHelp(1);
         m_driver->SetDriverButtons(-1, 0);
-        for (CView* button : {static_cast<CView*>(m_driver->m_button[1]), static_cast<CView*>(m_driver->m_helpButton)}) {
+        for (CView* button :
+             {static_cast<CView*>(m_driver->m_button[1]), static_cast<CView*>(m_driver->m_helpButton)}) {
             if (button != nullptr) {
                 button->SetEnabled(1);
             }

@@ -73,7 +73,8 @@ struct TextLook {
     int style, alignment, fontSize;
 };
 constexpr TextLook kTextLooks[COnlineMatchingAnime::kTexts] = {
-    {5, 2, 1}, {0, 1, 1}, {0, 0, 1}, {5, 2, 0}, {0, 1, 0}, {0, 0, 0}, {5, 2, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {0, 2, 0},
+    {5, 2, 1}, {0, 1, 1}, {0, 0, 1}, {5, 2, 0}, {0, 1, 0}, {0, 0, 0},
+    {5, 2, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {0, 2, 0},
 };
 
 constexpr Keyframe kOwnPlateX[] = {{0, -270}, {0, -270}, {10, 5}, {15, 0}};
@@ -208,7 +209,8 @@ void COnlineMatchingAnime::Open()
         m_background->FillRect(Rect{0, 0, sw, sh}, 0, 0xFF000000);
         // The picture centred: the part of it the screen shows.
         const int32_t ox = (sw - kBackgroundSize.w) / 2, oy = (sh - kBackgroundSize.h) / 2;
-        const Rect source{std::max(0, -ox), std::max(0, -oy), std::min(sw, kBackgroundSize.w), std::min(sh, kBackgroundSize.h)};
+        const Rect source{std::max(0, -ox), std::max(0, -oy), std::min(sw, kBackgroundSize.w),
+                          std::min(sh, kBackgroundSize.h)};
         const Rect target{std::max(0, ox), std::max(0, oy), source.w, source.h};
         LoadRawPictureResource(kBackgroundResource, &m_background, m_allocator, kBackgroundSize, source, target);
         CreateSprite(Rect{0, 0, sw, sh});
@@ -484,7 +486,8 @@ int32_t GetOwnWinStreak()
 {
     const uint8_t* user = GetNetUserBytes();
     OnlineUserStore* store = GetQorvuNet().Store();
-    if (user == nullptr || store == nullptr || RpcGetUserDetailData(int32_t(host::ReadLE32(user + kUserIdOffset))) == 0) {
+    if (user == nullptr || store == nullptr ||
+        RpcGetUserDetailData(int32_t(host::ReadLE32(user + kUserIdOffset))) == 0) {
         return 0;
     }
     return int32_t(host::ReadLE32(store->userDetail + kDetailStreak));

@@ -19,8 +19,8 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
-#include "ui/widget/ime_input.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/ime_input.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "world/online_tables.h"
@@ -173,14 +173,14 @@ void COnlineSceneRankingView::DrawUpdateText()
 void COnlineSceneRankingView::MakeList()
 {
     ovgl::IMemoryAllocator* allocator = m_allocator;
-    void* block = allocator != nullptr ? allocator->Alloc(sizeof(CRecordCardImageListCtrl), &ovgl::kProgramRecord)
-                                       : nullptr;
+    void* block =
+        allocator != nullptr ? allocator->Alloc(sizeof(CRecordCardImageListCtrl), &ovgl::kProgramRecord) : nullptr;
     if (block == nullptr) {
         return;
     }
-    m_list = new (block) CRecordCardImageListCtrl(m_priority + 1, FieldPoint{0, 0}, int(m_rowCount), m_items,
-                                                  ImageListColumnSpec{}, ImageListColumnSpec{}, m_container,
-                                                  allocator, 4, 12);
+    m_list = new (block)
+        CRecordCardImageListCtrl(m_priority + 1, FieldPoint{0, 0}, int(m_rowCount), m_items, ImageListColumnSpec{},
+                                 ImageListColumnSpec{}, m_container, allocator, 4, 12);
     AdoptSceneWidget(m_container, m_list);
     m_list->HideOwnSprite();
 }

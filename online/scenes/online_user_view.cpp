@@ -71,9 +71,8 @@ struct FrameRow {
     int set, first, last;
 };
 constexpr FrameRow kFrameRows[COnlineSceneUserView::kFrameCount] = {
-    {{116, 0, 660, 64}, 69, 726, 734},       {{116, 69, 660, 36}, 69, 726, 734},
-    {{123, 75, 276, 24}, 114, 1805, 1807},   {{123, 75, 276, 24}, 113, 1802, 1804},
-    {{116, 69, 660, 36}, 69, 726, 734},
+    {{116, 0, 660, 64}, 69, 726, 734},     {{116, 69, 660, 36}, 69, 726, 734}, {{123, 75, 276, 24}, 114, 1805, 1807},
+    {{123, 75, 276, 24}, 113, 1802, 1804}, {{116, 69, 660, 36}, 69, 726, 734},
 };
 constexpr Rect kPortraitRect{11, 38, 224, 312};
 constexpr Rect kTextRects[COnlineSceneUserView::kTextCount] = {
@@ -308,8 +307,7 @@ void COnlineSceneUserView::CreateHomeLabelRows()
         if (m_labels[n] == nullptr) {
             continue;
         }
-        m_labels[n]->Create(kLabelRows[n].rect, allocator, kLabelIdBase + n, m_priority + 1, kLabelStyle,
-                            m_container);
+        m_labels[n]->Create(kLabelRows[n].rect, allocator, kLabelIdBase + n, m_priority + 1, kLabelStyle, m_container);
         m_labels[n]->SetLabelText(kLabelRows[n].text);
     }
     m_cardCount = NewViewObject<CParamView2>(allocator);
@@ -578,7 +576,8 @@ void COnlineSceneUserView::UpdateHomeMenuButtons()
         }
     }
     if (m_driver != nullptr) {
-        for (CView* button : {static_cast<CView*>(m_driver->m_button[1]), static_cast<CView*>(m_driver->m_helpButton)}) {
+        for (CView* button :
+             {static_cast<CView*>(m_driver->m_button[1]), static_cast<CView*>(m_driver->m_helpButton)}) {
             if (button != nullptr) {
                 button->SetEnabled(1);
             }

@@ -26,7 +26,7 @@ struct PartRow {
     uint32_t above;
 };
 constexpr PartRow kParts[CPatchDialogView::kSprites] = {
-    {{0, 0, 460, 208}, 1},   {{50, 17, 360, 60}, 2},  {{50, 82, 360, 46}, 2},
+    {{0, 0, 460, 208}, 1},    {{50, 17, 360, 60}, 2},  {{50, 82, 360, 46}, 2},
     {{110, 25, 240, 20}, 16}, {{70, 49, 320, 20}, 16}, {{335, 95, 50, 20}, 16},
 };
 constexpr int kHeading = 3, kCount = 4, kPercent = 5;
@@ -112,8 +112,8 @@ void CPatchDialogView::Open()
     }
     for (int n = 0; n < kSprites && m_panel != nullptr; ++n) {
         if (m_sprites[n] == nullptr) {
-            m_sprites[n] = MakeScenePicture(allocator, kParts[n].rect, m_priority + kParts[n].above, m_panel,
-                                            BlitOp::Blend);
+            m_sprites[n] =
+                MakeScenePicture(allocator, kParts[n].rect, m_priority + kParts[n].above, m_panel, BlitOp::Blend);
         }
         if (m_sprites[n] == nullptr) {
             break;

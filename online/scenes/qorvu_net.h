@@ -191,4 +191,3 @@ int BeginSpendItem(int32_t item);
 int BeginComposeUserCard(const uint8_t* block);
 int BeginUploadConnectInfo(const uint8_t* block384);
 int BeginReportDisconnect(const uint8_t* block8);
-

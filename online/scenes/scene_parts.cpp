@@ -60,8 +60,7 @@ void DrawScenePictureFrame(CImageSprite* sprite, int set, int first, int last, o
     CQorvuSurface* surface = sprite->GetOwnSurface();
     ClearSurface(surface);
     LoadImageSet(set);
-    DrawImageFrame(first, last, &surface, Rect{0, 0, surface->Width(), surface->Height()}, 0, allocator,
-                   BlitOp::Blend);
+    DrawImageFrame(first, last, &surface, Rect{0, 0, surface->Width(), surface->Height()}, 0, allocator, BlitOp::Blend);
     ReleaseImageSet(set);
 }
 

@@ -16,8 +16,8 @@
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_connect_anime.h"
 #include "online/scenes/online_main_manager.h"
-#include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_manager.h"
+#include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
@@ -172,7 +172,6 @@ UserMatchBattleHooks& GetUserMatchBattleHooks()
 {
     return s_battleHooks;
 }
-
 
 int ReadUserMatchData(const uint8_t* block, UserMatchData* out)
 {

@@ -80,7 +80,6 @@ struct UserMatchBattleHooks {
 };
 UserMatchBattleHooks& GetUserMatchBattleHooks();
 
-
 // The match server and the local UDP port, from the settings ("Configs": "MatchServer",
 // "MatchServerPort", "P2PPort"); the library's port 3594 by default.
 struct MatchServerSettings {

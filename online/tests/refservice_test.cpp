@@ -720,8 +720,9 @@ TEST_F(RefServiceTest, AMatchEndIsRecordedOnceBothSidesSentTheSameWinner)
         uint8_t message[296] = {};
         host::WriteLE32(message, uint32_t(winner));
         host::WriteLE32(message + 8 + 256, uint32_t(winner));
-        EXPECT_EQ(kind == 60 ? doc.EndUserMatch(message) : kind == 61 ? doc.EndUserMatchConfirm()
-                                                                       : doc.EndCpuMatch(ownId),
+        EXPECT_EQ(kind == 60   ? doc.EndUserMatch(message)
+                  : kind == 61 ? doc.EndUserMatchConfirm()
+                               : doc.EndCpuMatch(ownId),
                   0);
         CNetRecord* r = WaitResult(kind, 1);
         auto* e = dynamic_cast<CQorvuNetEndUserMatchResult*>(r);

@@ -147,7 +147,9 @@ TEST(HostFileTest, WriteTimesKeepTheirMilliseconds)
     const fs::path dir = UniqueDir("qv_host_ms");
     fs::create_directories(dir);
     const fs::path file = dir / "SaveDat_00.qvu";
-    { std::ofstream(file) << "x"; }
+    {
+        std::ofstream(file) << "x";
+    }
     const auto stamp = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
         std::chrono::seconds(1'700'000'000) + std::chrono::milliseconds(250)));
     fs::last_write_time(file, stamp);

@@ -579,14 +579,10 @@ TEST(PackedDecoderTest, MatchesAtTheEdgesOfTheFastCopiesAgreeWithTheModel)
         bool good;
     };
     const Case cases[] = {
-        {"from the first byte", true, 0, 5, true},
-        {"from one byte before the first", true, 1, 5, false},
-        {"from the first byte, long", true, 0, 40, true},
-        {"distance 16, length 16", false, 16, 16, true},
-        {"distance 16, length 17", false, 16, 17, true},
-        {"distance 15, length 15", false, 15, 15, true},
-        {"distance 15, length 16", false, 15, 16, true},
-        {"distance 3, length 16", false, 3, 16, true},
+        {"from the first byte", true, 0, 5, true},        {"from one byte before the first", true, 1, 5, false},
+        {"from the first byte, long", true, 0, 40, true}, {"distance 16, length 16", false, 16, 16, true},
+        {"distance 16, length 17", false, 16, 17, true},  {"distance 15, length 15", false, 15, 15, true},
+        {"distance 15, length 16", false, 15, 16, true},  {"distance 3, length 16", false, 3, 16, true},
         {"distance 40, length 33", false, 40, 33, true},
     };
     for (const Case& c : cases) {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "host/bytes.h"
-#include "platform/resources/a_file.h"
-#include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/resources/a_file.h"
 #include "platform/resources/resource_codec.h"
 #include "platform/text_format.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/resources/a_file.h"
 #include "ovgl/input_stream.h"
+#include "platform/resources/a_file.h"
 
 // One resource decompressed into a block of arena 2, read from memory; held until Close.
 class CArchiveInputStream : public ovgl::CByteArrayInputStream {

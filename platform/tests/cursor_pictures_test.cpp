@@ -26,7 +26,8 @@ CursorPicture Plain(int resource, int w, int h, int hotX, int hotY, uint32_t col
 
 TEST(CursorPicturesTest, TheFileReadsBackAndADamagedOneGivesNothing)
 {
-    const std::vector<CursorPicture> written = {Plain(129, 32, 32, 1, 1, 0xFFFFFFFF), Plain(138, 24, 16, 12, 8, 0x80C02020)};
+    const std::vector<CursorPicture> written = {Plain(129, 32, 32, 1, 1, 0xFFFFFFFF),
+                                                Plain(138, 24, 16, 12, 8, 0x80C02020)};
     const std::vector<uint8_t> bytes = WriteCursorFile(written);
     std::vector<CursorPicture> read;
     ASSERT_TRUE(ParseCursorFile(bytes.data(), bytes.size(), read));

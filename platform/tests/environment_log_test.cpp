@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/err_log_file.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/registry_settings.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/err_log_file.h"
-#include "platform/lw2_mem_file.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/packed_decoder.h"
 #include "ovgl/tests/engine_fixture.h"
+#include "platform/err_log_file.h"
+#include "platform/lw2_mem_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/static_init.h"
 
@@ -153,7 +153,7 @@ TEST_F(FileTest, LogLinesAreTimeStampedAndSilentWhileClosed)
     std::string log = OpenTestLog();
     LogLine("Close\n");
     LogLine(nullptr);
-    LogLine("unended");     // ended for its caller: the next line starts on a line of its own
+    LogLine("unended");    // ended for its caller: the next line starts on a line of its own
     LogLine("\x95\x5C\n"); // texts go out unchanged
     CloseLogFile();
     LogLine("after\n");

@@ -8,9 +8,9 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "platform/callback_list.h"
-#include "platform/resources/file_wait.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/file_wait.h"
 #include "platform/tests/shell_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
 #include "platform/engine_startup.h"
-#include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/file_wait.h"
 #include "platform/startup.h"
 
 std::vector<int> ShellTest::s_endCodes;

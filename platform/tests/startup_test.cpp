@@ -12,6 +12,7 @@
 #include "host/process.h"
 #include "host/settings_store.h"
 #include "host/window.h"
+#include "ovgl/system.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
 #include "platform/engine_startup.h"
@@ -19,7 +20,6 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "ovgl/system.h"
 #include "platform/registry_settings.h"
 #include "platform/tests/shell_fixture.h"
 

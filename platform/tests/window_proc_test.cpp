@@ -5,11 +5,11 @@
 #include "host/window.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
-#include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
+#include "platform/resources/file_wait.h"
 #include "platform/tests/shell_fixture.h"
 
 namespace {

@@ -479,5 +479,4 @@ TEST(MovieTest, StillPicturesFadeOnTheirTimingsAndClicksMoveOrEndThem)
     EXPECT_FALSE(RunHisakuGateWindow(HisakuGateParams())) << "no screen to show it on";
 }
 
-
 } // namespace

@@ -23,9 +23,9 @@
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
-#include "world/rules/items_growth.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 
 namespace {
@@ -505,8 +505,12 @@ void PlotLoyaltyTally::Apply()
         CCommandMessage(10140).Hisaku(0, hisaku).Number(0, ourVictims).ShowBy(ruler);
     }
     if (playerVictims > 0) {
-        CCommandMessage(10141).Force(0, force).Force(1, playerIndex).Hisaku(0, hisaku).Number(0, playerVictims).ShowBy(
-            ruler);
+        CCommandMessage(10141)
+            .Force(0, force)
+            .Force(1, playerIndex)
+            .Hisaku(0, hisaku)
+            .Number(0, playerVictims)
+            .ShowBy(ruler);
     }
 }
 

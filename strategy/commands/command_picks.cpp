@@ -56,14 +56,13 @@ template <class List, class Make> CImageListCtrl* PlaceImageList(CQorvuDialog& d
 
 CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
                                      PickItem* items, int selectionMode, int visibleCount, int balloonKind,
-                                     const ImageListColumnSpec* first, const ImageListColumnSpec* second,
-                                     int markMode)
+                                     const ImageListColumnSpec* first, const ImageListColumnSpec* second, int markMode)
 {
     return PlaceImageList<CPersonImageListCtrl>(
         dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
             return new (block) CPersonImageListCtrl(priority, at, count, capacity, items, selectionMode,
-                                                    first != nullptr ? *first : kNameColumn, visibleCount, markMode, parent,
-                                                    allocator, second);
+                                                    first != nullptr ? *first : kNameColumn, visibleCount, markMode,
+                                                    parent, allocator, second);
         });
 }
 
@@ -154,7 +153,8 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
     for (int i = 0; i < count; ++i) {
         objects[i] = GetPerson(ids[i]);
     }
-    const int chosen = GetCommandPickPort().Pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
+    const int chosen =
+        GetCommandPickPort().Pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
     delete[] objects;
     return chosen >= 0 ? 1 : 0;
 }
@@ -165,7 +165,8 @@ int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objec
     if (count <= 0) {
         return -1;
     }
-    const int32_t chosen = GetCommandPickPort().Pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
+    const int32_t chosen =
+        GetCommandPickPort().Pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
     return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
@@ -185,7 +186,8 @@ int PickCityAnswer(CView* owner, int startMode, const int32_t* cities, const int
         objects[i] = GetCity(cities[i]);
         enabled[i] = enabledFlags != nullptr ? (enabledFlags[i] != 0 ? 1 : 0) : 1;
     }
-    const int32_t chosen = GetCommandPickPort().Pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
+    const int32_t chosen =
+        GetCommandPickPort().Pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
     return chosen < 0 ? -1 : std::min(chosen, count);
 }
 
@@ -284,4 +286,3 @@ void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std:
         SortPersonIds(count, ids, keys.begin(), orders.begin(), int(keys.size()), -1, nullptr);
     }
 }
-

@@ -130,4 +130,3 @@ void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const
                 int top);
 void SetPanel(CParamView2* panel, const char* text);
 const char* NumberText(int value);
-

@@ -512,8 +512,8 @@ int ChooseAiDemand(int source, int target, const NegotiationTermList& refused, N
 }
 
 // The request the record's intent asks for, with its candidate values; 0 when nothing is asked.
-int ChooseAiRequest(int intent, int source, CActionUnit* record, int target,
-                    const NegotiationTermList& refusedRequests, NegotiationTermList* candidates)
+int ChooseAiRequest(int intent, int source, CActionUnit* record, int target, const NegotiationTermList& refusedRequests,
+                    NegotiationTermList* candidates)
 {
     int reason = 0;
     switch (intent) {
@@ -579,9 +579,8 @@ int ChooseAiNegotiationTerms(const NegotiationTermList& refusedOffers, int sourc
         int to = target;
         NegotiationBid bid;
         if (envoy != nullptr && (!listed || count > 0) &&
-            BuildNegotiationProposal(refusedOffers.values, count > 0 ? values.data() : nullptr, source,
-                                     envoy->GetId(), kind, count, &to, refusedOffers.kinds, refusedOffers.count,
-                                     &bid) != 0) {
+            BuildNegotiationProposal(refusedOffers.values, count > 0 ? values.data() : nullptr, source, envoy->GetId(),
+                                     kind, count, &to, refusedOffers.kinds, refusedOffers.count, &bid) != 0) {
             *out = NegotiationProposal{bid.requestKind, bid.requestValue, bid.offerKind, bid.offerValue};
             return 1;
         }

@@ -343,9 +343,9 @@ void CGaikouCmdDialog::CreateButtons()
     if (m_rulerCount > 0) {
         // Each ruler's card carries his force's standing with the envoy's own (coalition, request,
         // alliance, ceasefire) as its mark.
-        m_targetList = MakeOfficerImageList(*this, FieldPoint{24, 70}, m_rulerCount, kEnvoyCap, m_targetItems, 1,
-                                            kVisibleCards, kTargetBalloon, nullptr, nullptr,
-                                            CImageListPersonBtn::kMarkDiplomacy);
+        m_targetList =
+            MakeOfficerImageList(*this, FieldPoint{24, 70}, m_rulerCount, kEnvoyCap, m_targetItems, 1, kVisibleCards,
+                                 kTargetBalloon, nullptr, nullptr, CImageListPersonBtn::kMarkDiplomacy);
         if (m_targetList != nullptr) {
             // Each ruler's force card is seen from the envoy's own force (impressions, relations).
             m_targetList->SetButtonsRefObject(m_sourceForce);
@@ -849,10 +849,10 @@ void CGaikouKousyouCmdDialog::CreateHeader()
     // "相性" under the target's name, "政治" under the envoy's, their values inside the 160 pixels
     // (a value drawn up to x 240 lay under the term buttons from x 302).
     const ParamViewStyle side{8, 60, 0, 76, 76, 1, 0};
-    m_sideViews[0] =
-        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36}, "相性", side);
-    m_sideViews[1] =
-        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36}, "政治", side);
+    m_sideViews[0] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36},
+                                   "相性", side);
+    m_sideViews[1] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36},
+                                   "政治", side);
     const CPerson* sourceRuler = m_sourceForce != nullptr ? GetPerson(m_sourceForce->GetRulerId()) : nullptr;
     const CPerson* targetRuler = m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr;
     if (m_sideViews[0] != nullptr) {
@@ -1275,15 +1275,15 @@ void CGaikouKousyouCmdDialog::CreateProposalViews(ovgl::IMemoryAllocator* alloca
             style = &valueOnly;
             label = "";
         }
-        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
-                                   Rect{kX, y, kW, 36}, label, *style);
+        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, Rect{kX, y, kW, 36},
+                                   label, *style);
     }
     m_longValueView = longView;
 }
 
 // The information button wears the small plates of the details windows' actions (64 x 36).
 CQorvuStrNarButton* CGaikouKousyouCmdDialog::MakeInfoButton(ovgl::IMemoryAllocator* allocator, uint32_t priority,
-                                                           CView* parent)
+                                                            CView* parent)
 {
     constexpr int kInfoLooks = 1076;
     constexpr Rect kInfoRect{740, 281, 64, 36};

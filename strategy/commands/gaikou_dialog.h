@@ -184,7 +184,7 @@ private:
 
 public:
     static constexpr int kPlateCount = 8;
-    static constexpr int kFaceCount = 2; // the target ruler's, the envoy's
+    static constexpr int kFaceCount = 2;     // the target ruler's, the envoy's
     static constexpr int kSideViewCount = 2; // "相性" under the ruler, "政治" under the envoy
     // Plate 6 is lit when the envoy has the skill of speech, plate 7 when the forces are allied.
     bool IsPlateLit(int plate) const;

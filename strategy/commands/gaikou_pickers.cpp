@@ -336,11 +336,11 @@ void CGaikouListPickDialog::CreateButtons()
         m_views[n] = MakeLabelledView(*this, m_setup.idBase + 0x400 + n,
                                       Rect{24 + (n % 4) * 244, 24 + (n / 4) * 40, 240, 36}, labels[n]);
     }
-    m_listButton = MakeTextButton(m_setup.allocator, kListId, m_setup.priority + 4, m_contentView,
-                                  Rect{756, 64, 160, 36}, "一覧");
+    m_listButton =
+        MakeTextButton(m_setup.allocator, kListId, m_setup.priority + 4, m_contentView, Rect{756, 64, 160, 36}, "一覧");
     for (int i = 0; i < m_candidateCount; ++i) {
-        m_items[i].object = items ? static_cast<CObject*>(GetItem(m_candidates[i]))
-                                  : static_cast<CObject*>(GetPerson(m_candidates[i]));
+        m_items[i].object =
+            items ? static_cast<CObject*>(GetItem(m_candidates[i])) : static_cast<CObject*>(GetPerson(m_candidates[i]));
         m_items[i].enabled = m_items[i].object != nullptr ? 1 : 0;
         m_items[i].selected = m_candidates[i] == m_request.selection ? 1 : 0;
     }
@@ -416,7 +416,8 @@ void CGaikouListPickDialog::OnEvent(ViewEvent& event)
         PickFromList();
         return;
     }
-    if (event.code == kEventClick && event.id >= kImageListButtonId && event.id < kImageListButtonId + kImageListMaxButtons) {
+    if (event.code == kEventClick && event.id >= kImageListButtonId &&
+        event.id < kImageListButtonId + kImageListMaxButtons) {
         TakeListSelection(); // the list has turned the clicked card on or off
         return;
     }

@@ -290,9 +290,9 @@ void CHisakuKaihatsuCmdDialog::RefreshSlots()
     set(kViewGoldLeft, hisaku != nullptr && district != nullptr ? Number(district->GetGold() - hisaku->GetCost()) : "");
     // Fewer months than the base read as a gain; an average that shortens or lengthens them too.
     m_monthsColour = hisaku != nullptr ? GetTrendColourState(hisaku->GetDevelopMonths(), m_months) : 0;
-    m_averageColour = m_average < GetAdjustParamValue(kParamSlow)    ? 1
+    m_averageColour = m_average < GetAdjustParamValue(kParamSlow)     ? 1
                       : m_average >= GetAdjustParamValue(kParamQuick) ? 2
-                                                                       : 0;
+                                                                      : 0;
     SetParamViewTrend(m_views[kViewMonths], m_monthsColour);
     SetParamViewTrend(m_views[kViewAverage], m_averageColour);
     set(kViewMonths, hisaku != nullptr ? Number(m_months) : "");
@@ -530,7 +530,8 @@ void CHisakuKaihatsuCmdDialog::OnEvent(ViewEvent& event)
                 SetPersonMark(m_slots[s]);
             }
             SetOfficerPickPage(kOfficerPageHisaku);
-            const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
+            const int32_t chosen =
+                GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
             ClearPersonMarks();
             if (chosen >= 0 && chosen < count) {
                 AssignToSlot(slot, ids[chosen]);
@@ -678,7 +679,8 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
             objects[i] = GetHisakuTable()->GetHisaku(order[i]);
             selected[i] = order[i] == previous ? 1 : 0;
         }
-        const int32_t chosen = GetCommandPickPort().Pick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
+        const int32_t chosen =
+            GetCommandPickPort().Pick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
         if (chosen < 0 || chosen >= count || enabled[chosen] == 0) {
             break;
         }

@@ -350,8 +350,8 @@ bool ShowHisakuCardSprite(CImageSprite* card, int hisaku, int w, int h, int rais
     CQorvuDisplayManager* display = GetDisplayManager();
     const int x = display != nullptr ? (display->GetScreenWidth() - w) / 2 : 0;
     const int y = display != nullptr ? (display->GetScreenHeight() - h) / 2 - raise : 0;
-    if (card->Create(ovgl::GetRootAllocator(), FieldPoint{x, std::max(y, 0)}, kForeignCardPriority, Size{w, h},
-                     nullptr, 1) == 0) {
+    if (card->Create(ovgl::GetRootAllocator(), FieldPoint{x, std::max(y, 0)}, kForeignCardPriority, Size{w, h}, nullptr,
+                     1) == 0) {
         return false;
     }
     DrawHisakuCard(hisaku, card->GetOwnSurface(), w, h);

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "info/pick_state.h"
-#include "ui/widget/command_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/command_dialog.h"

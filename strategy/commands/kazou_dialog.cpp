@@ -382,8 +382,8 @@ void CKazouCmdDialog::RunPick()
         s_pickSelected[i] = m_items[i].selected;
     }
     SetOfficerPickPage(kOfficerPageSalary);
-    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
-                   m_candidateCount) < 0) {
+    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected,
+                                  m_candidateCount, m_candidateCount) < 0) {
         return; // left: the choice stays as it was
     }
     for (int i = 0; i < m_candidateCount; ++i) {

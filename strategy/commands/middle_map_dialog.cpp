@@ -406,8 +406,8 @@ void CMiddleMapDialog::DrawCard()
         const Rect whole{0, 0, kCardRect.w, kCardRect.h};
         surface->FillRect(whole, 0, 0);
         DrawHisakuCard(hisaku, surface, kCardRect.w, kCardRect.h);
-        DrawButtonStateFrame(surface, m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), 0,
-                             1, whole);
+        DrawButtonStateFrame(surface, m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), 0, 1,
+                             whole);
         m_cardHisaku = hisaku;
     }
     m_card.SetVisible(1);

@@ -28,8 +28,8 @@ struct MiddleMapSetup {
     uint32_t priority = 0;
     CView* parent = nullptr;
     int32_t mode = 0;
-    PickItem* items = nullptr;         // modes 0-4: 40 items by force, corps or city id
-    const uint32_t* colours = nullptr; // mode 6: 40 tints of the strategy's area
+    PickItem* items = nullptr;               // modes 0-4: 40 items by force, corps or city id
+    const uint32_t* colours = nullptr;       // mode 6: 40 tints of the strategy's area
     uint32_t* const* colourTables = nullptr; // mode 7: per city, 40 tints of the reach seen from it
     int32_t count = 0;
     int32_t minimum = 0;

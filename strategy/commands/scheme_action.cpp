@@ -153,8 +153,8 @@ bool GatherLoyaltyPoints(const CActionUnit* record, const CForce* force, int rat
         return false;
     }
     int candidates[kPersonCount];
-    const int n = std::clamp(CollectRecruitCandidates(record->GetCityIndex(), candidates, force->GetIndex(), 1, 0),
-                             0, kPersonCount);
+    const int n = std::clamp(CollectRecruitCandidates(record->GetCityIndex(), candidates, force->GetIndex(), 1, 0), 0,
+                             kPersonCount);
     const int extra = force->IsHisakuStrengthened() ? GetAdjustParamValue(65) : 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {

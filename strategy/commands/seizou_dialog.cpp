@@ -478,8 +478,8 @@ void CHaizokuSeizouCmdDialog::RunPick()
     const CHouse* house = GetHouse(m_slot);
     const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
     SetOfficerPickPage(GetOfficerPageForAbility(design != nullptr ? design->GetAbilityKind() : -1));
-    const int32_t chosen =
-        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
+                                                     s_pickSelected, m_candidateCount, 1);
     if (chosen < 0 || chosen >= m_candidateCount) {
         return;
     }

@@ -166,9 +166,9 @@ constexpr Rect kPlateRects[CShinsetsuCmdDialog::kPlateCount] = {
     {kHeadingX, kFiguresY, kHeadingWidth, 34}, {kSuppliesX - 12, 8, 4, 178},
 };
 // clang-format on
-const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役", "前線", "募兵", "金収支",
-                                                                          "兵糧収入", "兵力", "衝車", "投石"};
-const char* const kPermissionTitles[kCorpsPermissionCount] = {"施設建替", "登用",   "衝車製造", "投石製造",
+const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役",     "前線", "募兵", "金収支",
+                                                                         "兵糧収入", "兵力", "衝車", "投石"};
+const char* const kPermissionTitles[kCorpsPermissionCount] = {"施設建替", "登用",     "衝車製造", "投石製造",
                                                               "募兵",     "名声上昇", "金調達",   "兵糧調達"};
 
 const char* CityNameOf(int city)
@@ -665,11 +665,10 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
     if (edited != nullptr) {
         const int attack = edited->GetAttackPolicy();
         const int transport = edited->GetTransportPolicy();
-        value(kCorpsRowAttack,
-              attack == kAttackTarget
-                  ? FormatScratchString(GetScratchRing(), "%sを攻略", CityNameOf(edited->GetAttackTarget()))
-              : attack >= 0 && attack < 3 ? GetAttackPolicyText(attack)
-                                          : "");
+        value(kCorpsRowAttack, attack == kAttackTarget     ? FormatScratchString(GetScratchRing(), "%sを攻略",
+                                                                                 CityNameOf(edited->GetAttackTarget()))
+                               : attack >= 0 && attack < 3 ? GetAttackPolicyText(attack)
+                                                           : "");
         value(kCorpsRowTransport,
               transport == kTransportTarget
                   ? FormatScratchString(GetScratchRing(), "%sへ輸送", CityNameOf(edited->GetTransportTarget()))

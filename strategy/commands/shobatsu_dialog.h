@@ -67,7 +67,7 @@ public:
     int32_t m_subordinateCount = 0;
     int32_t m_targets[kShobatsuCapacity] = {};
     int32_t m_targetCount = 0;
-    int32_t m_okGroup = -1; // the image group OK shows
+    int32_t m_okGroup = -1;          // the image group OK shows
     int32_t m_previewTrends[2] = {}; // after execution, after release: 2 higher, 1 lower, 0 the same
     bool m_selected[kShobatsuCapacity] = {};
 

@@ -1548,8 +1548,9 @@ void CShutsujinCmdDialog::UpdateControls()
     const bool reinforcementKind =
         m_order.kind == kSortieAttackReinforcement || m_order.kind == kSortieDefenceReinforcement;
     if (m_reserveInput != nullptr) {
-        EnableWithNarration(m_reserveInput, !reinforcementKind && free + m_reserve > 0,
-                            MessageNarration(reinforcementKind ? kMessageReinforcementReserve : kMessageNoReserveTroops));
+        EnableWithNarration(
+            m_reserveInput, !reinforcementKind && free + m_reserve > 0,
+            MessageNarration(reinforcementKind ? kMessageReinforcementReserve : kMessageNoReserveTroops));
         m_reserveInput->ShowValue(m_reserve);
     }
     EnableWithNarration(m_textButtons[kMaximumTroopsId - kAutoOrganiseId], assigned > 0, MessageNarration(5005));

@@ -141,8 +141,9 @@ void CTouyouCmdDialog::CreateProfileViews()
             continue;
         }
         const int skill = n - 2;
-        const Rect rect = n < 2 ? Rect{kPanelsX + n * 130, kMarkersY, n == 0 ? 120 : 160, 28}
-                                : Rect{kPanelsX + (skill % 10) * kSkillStep, kMarkersY + 34 + (skill / 10) * 30, 60, 28};
+        const Rect rect = n < 2
+                              ? Rect{kPanelsX + n * 130, kMarkersY, n == 0 ? 120 : 160, 28}
+                              : Rect{kPanelsX + (skill % 10) * kSkillStep, kMarkersY + 34 + (skill / 10) * 30, 60, 28};
         const int style = n == 0 ? kHealthMarkStyle : n == 1 ? kTacticMarkStyle : kSkillMarkStyle;
         marker->Create(rect, m_setup.allocator, m_setup.idBase + 0x300 + n, m_setup.priority + 4, style, m_contentView);
         marker->m_parent = nullptr;

@@ -36,8 +36,7 @@ constexpr int kParamTransportTroops = 378;
 constexpr int kMapPickGroup = 839;
 constexpr int kListPickGroup = 832;
 
-template <class Button>
-void FreeNarrow(CView* parent, Button*& button, ovgl::IMemoryAllocator* allocator)
+template <class Button> void FreeNarrow(CView* parent, Button*& button, ovgl::IMemoryAllocator* allocator)
 {
     FreeChild(parent, button, allocator);
 }
@@ -450,8 +449,8 @@ void CYusouCmdDialog::CreateButtons()
         MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, 300, 120, 36}, "帰還");
     m_optionButtons[1] =
         MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, 300, 120, 36}, "入城");
-    m_narrowButton =
-        MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 64, 36}, kListPickGroup);
+    m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 64, 36},
+                                       kListPickGroup);
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
         CAbacusInput* input = MakeView<CAbacusInput>(allocator);
         m_amountInputs[kind] = input;

@@ -506,8 +506,8 @@ void CHaizokuZinzaiCmdDialog::PickOfficer()
         s_pickSelected[i] = m_candidates[i] == m_order.officer ? 1 : 0;
     }
     SetOfficerPickPage(kOfficerPageSearch); // intelligence and the two searching skills
-    const int32_t chosen =
-        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
+                                                     s_pickSelected, m_candidateCount, 1);
     if (chosen >= 0 && chosen < m_candidateCount) {
         const int previous = m_order.officer;
         ChooseOfficer(m_candidates[chosen]);
@@ -531,8 +531,8 @@ void CHaizokuZinzaiCmdDialog::PickTarget()
     const CHouse* house = GetHouse(m_slot);
     SetRecruitListContext(m_order.officer, house != nullptr ? house->GetDesignIndex() : -1);
     SetOfficerPickPage(kOfficerPageRecruitTarget);
-    const int32_t chosen =
-        GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
+                                                     s_pickSelected, count, 1);
     ClearPersonMarks();
     if (chosen >= 0 && chosen < count) {
         m_order.target = ids[chosen];

@@ -25,8 +25,8 @@ constexpr Water kDesignWater[kCityDesignCount] = {
 };
 constexpr int kStreetCells[] = {74, 94, 114, 134, 154, 174}; // the street's first cell; it is two wide
 constexpr int kStreetCount = int(std::size(kStreetCells));
-constexpr int32_t kMainWidth = 45; // half the two-cell street, in pixels
-constexpr int32_t kLaneWidth = 30; // the outermost streets along the wall
+constexpr int32_t kMainWidth = 45;  // half the two-cell street, in pixels
+constexpr int32_t kLaneWidth = 30;  // the outermost streets along the wall
 constexpr int32_t kBridgeArch = 12; // picture pixels the bridges rise in their middle
 constexpr int kWellDesign = 4;
 constexpr int kWellRoad = 19;

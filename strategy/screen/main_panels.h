@@ -17,4 +17,3 @@ void DrawCityPanel(CTacMainBase* screen, int city);
 void DrawMapSidePanel(CTacMainBase* screen);
 void DrawBottomPanel(CTacMainBase* screen);
 void RefreshMainPanels(CTacMainBase* screen);
-

@@ -127,7 +127,7 @@ private:
     CHouse* m_hoverFacility = nullptr;
     CEffectAnime* m_guideArrow = nullptr; // the advisor's pointer at a talent-search facility
     int m_guideArrowPosition = -1;
-    CQorvuSprite m_topStrip;      // the tinted bands along the top and bottom edges
+    CQorvuSprite m_topStrip; // the tinted bands along the top and bottom edges
     CQorvuSprite m_bottomStrip;
     struct ScrollAnimation {
         bool active = false;

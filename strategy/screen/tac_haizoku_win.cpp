@@ -333,10 +333,11 @@ int CTacHaizokuWin::OpenOfficerList()
         static ListColumnPage s_pages[2];
         const ListColumnPage* page = GetPersonSparePage(OfficerListPage(m_facility->GetKind()));
         s_pages[0] = page != nullptr ? *page : ListColumnPage{};
-        const void* columns = page != nullptr ? static_cast<const void*>(s_pages) : GetPersonPages(PersonPageSet::kMain);
+        const void* columns =
+            page != nullptr ? static_cast<const void*>(s_pages) : GetPersonPages(PersonPageSet::kMain);
         PushDialogId(kOfficerListDialogId);
-        result = RunSelectionFlow(this, *state, kPickModeList, kPickTypeOfficers, m_items, uint32_t(m_itemCount), 0,
-                                  1, 0, columns, m_priority + 4096, 2, m_allocator, m_heap, -1, 0, nullptr, 0);
+        result = RunSelectionFlow(this, *state, kPickModeList, kPickTypeOfficers, m_items, uint32_t(m_itemCount), 0, 1,
+                                  0, columns, m_priority + 4096, 2, m_allocator, m_heap, -1, 0, nullptr, 0);
         RemoveDialogId(kOfficerListDialogId);
     }
     delete state;

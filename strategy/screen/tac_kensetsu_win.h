@@ -41,7 +41,10 @@ public:
     bool IsCardEnabled(int card) const { return card >= 0 && card < kCityWindowCards && m_cardEnabled[card]; }
     CHouse* GetFacility() const { return m_facility; }
     CHouseDesignImageListCtrl* GetDesignList() const { return m_designList; }
-    CQorvuSurface* GetActionStrip(int which) const { return which == 0 || which == 1 ? m_actionStrips[which] : nullptr; }
+    CQorvuSurface* GetActionStrip(int which) const
+    {
+        return which == 0 || which == 1 ? m_actionStrips[which] : nullptr;
+    }
     // The last panel drawn: the design it forecast (-2 none yet).
     int GetPanelDesign() const { return m_panelDesign; }
 

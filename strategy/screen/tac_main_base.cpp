@@ -81,8 +81,7 @@
 namespace {
 
 // A step in which the advisor speaks: the screen takes no input and shows no balloon meanwhile.
-template <class Step>
-void RunQuietly(CTacMainBase* screen, Step&& step)
+template <class Step> void RunQuietly(CTacMainBase* screen, Step&& step)
 {
     const int32_t wasActive = screen->m_inputActive;
     screen->m_inputActive = 0;
@@ -1479,8 +1478,8 @@ void CTacMainBase::RunTakeOver()
             forces[i] = static_cast<CForce*>(rows[i].object)->GetIndex();
         }
         GetUiPort().PushDialogId(kTakeOverDialogId);
-        const int confirmed = PickObjects(this, kCommandPickOnList, kCommandPickForces, objects, nullptr, selected,
-                                          count, 1);
+        const int confirmed =
+            PickObjects(this, kCommandPickOnList, kCommandPickForces, objects, nullptr, selected, count, 1);
         GetUiPort().RemoveDialogId(kTakeOverDialogId);
         CForce* picked = nullptr;
         for (int i = 0; i < count && confirmed >= 0; ++i) {

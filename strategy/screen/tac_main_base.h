@@ -106,7 +106,7 @@ public:
     CQorvuSurface* m_panelSurfaces[kMainPanelCount] = {};
     CQorvuSurface* m_kaihatsuFaces[4] = {}; // button 11: normal, hover, pressed, disabled
     COneLineHint m_hint;
-    CSubCmdWin m_subCmdWin; // kept with the screen; nothing opens it yet
+    CSubCmdWin m_subCmdWin;                 // kept with the screen; nothing opens it yet
     CQorvuButton* m_subMenuPanel = nullptr; // a button used as a panel; all its states show the surface
     CQorvuSurface* m_subMenuSurface = nullptr;
     int m_openSubMenu = -1;

@@ -27,7 +27,6 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/seizou_dialog.h"
@@ -39,6 +38,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -750,7 +750,8 @@ TEST_F(CityScreenTest, TheUpgradeButtonShowsTheNextLevelsCardClearOfThePanel)
     const Rect button = upgrade->GetAbsoluteRect();
     const Rect& panel = win.GetPanelRect();
     const Size size = balloon->GetSize();
-    const bool overPanel = button.y - size.h < panel.y + panel.h && button.x + (button.w - size.w) / 2 < panel.x + panel.w;
+    const bool overPanel =
+        button.y - size.h < panel.y + panel.h && button.x + (button.w - size.w) / 2 < panel.x + panel.w;
     EXPECT_EQ(balloon->m_anchor.x, overPanel ? panel.x + panel.w - (button.w - size.w) / 2 : button.x);
     EXPECT_EQ(balloon->m_anchor.y, button.y);
     Send(&win, kEventMouseLeave, kCityWindowDialogId, CTacKensetsuWin::kUpgrade);
@@ -1381,8 +1382,8 @@ TEST_F(CityPictureTest, TheOfficerWindowsTextButtonsShowTheirPlatesAtOnce)
     screen->OpenOfficerWindow(market);
     CTacHaizokuWin& win = screen->m_officerWindow;
     std::vector<CQorvuButton*> buttons = {win.GetSortPullDown()};
-    for (int c : {CTacHaizokuWin::kClose, CTacHaizokuWin::kAutoAssign, CTacHaizokuWin::kOfficerList,
-                  CTacHaizokuWin::kHelp}) {
+    for (int c :
+         {CTacHaizokuWin::kClose, CTacHaizokuWin::kAutoAssign, CTacHaizokuWin::kOfficerList, CTacHaizokuWin::kHelp}) {
         buttons.push_back(win.GetControl(c));
     }
     for (size_t i = 0; i < buttons.size(); ++i) {

@@ -513,8 +513,7 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
         for (int n = 1; n < 10; ++n) {
             CParamView2* other = interview->m_panels[n];
             ASSERT_NE(other, nullptr);
-            EXPECT_LE(other->m_partX[CParamView2::kValue] + other->m_partWidth[CParamView2::kValue],
-                      other->GetRect().w)
+            EXPECT_LE(other->m_partX[CParamView2::kValue] + other->m_partWidth[CParamView2::kValue], other->GetRect().w)
                 << "panel " << n << " keeps its value inside it";
         }
         twoLinesAboveTheMarks(interview);

@@ -38,10 +38,7 @@ protected:
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // the travel report would wait for a click
         m_table = InitCommandActions();
     }
-    void TearDown() override
-    {
-        ResetGamePorts();
-    }
+    void TearDown() override { ResetGamePorts(); }
 
     // Person 2 (force 0, city 1) moves to city 2 over the given months.
     CActionUnit* Move(int months) { return CreateIdouRecord({2, 0, 1, 2, months}); }
@@ -284,8 +281,11 @@ TEST_F(CommandExecTest, TheWorkPhaseRunsSearchesByCityAndBestWorkerAndConscripti
         int type, person, city, house;
     };
     const Post posts[] = {
-        {7, 5, 1, kHouseSlotsPerCity},     {7, 6, 1, kHouseSlotsPerCity + 1}, {7, 7, 0, 0},
-        {2, 8, 1, kHouseSlotsPerCity + 2}, {2, 9, 0, 1},
+        {7, 5, 1, kHouseSlotsPerCity},
+        {7, 6, 1, kHouseSlotsPerCity + 1},
+        {7, 7, 0, 0},
+        {2, 8, 1, kHouseSlotsPerCity + 2},
+        {2, 9, 0, 1},
     };
     for (const Post& p : posts) {
         GetHouse(p.house)->SetDesign(1);

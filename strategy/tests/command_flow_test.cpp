@@ -66,10 +66,7 @@ protected:
             IssueShutsujin(&order, &s_sentArmy);
         }
     } m_flow;
-    void TearDown() override
-    {
-        ResetGamePorts();
-    }
+    void TearDown() override { ResetGamePorts(); }
 };
 
 TEST_F(CommandFlowTest, AMoveArrivesInALaterTurnAndAnArmySentByTheAiTakesItsTarget)

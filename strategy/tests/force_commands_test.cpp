@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_ports.h"
-#include "game/tests/scripted_game_ports.h"
 #include "game/game_options.h"
 #include "game/game_paths.h"
+#include "game/game_ports.h"
 #include "game/system_data.h"
+#include "game/tests/scripted_game_ports.h"
 #include "ovgl/system.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
@@ -388,8 +388,7 @@ TEST_F(ForceCommandsTest, TheSummonsSpokesmanIsChosenByCommandGovernorshipAndGra
         {{3, 2}, 3},       // whatever the order
         {{3, 1}, 1},       // corps 1's commander before any grade
         {{2, 1600, 3}, 3}, // an id naming nobody is passed over
-        {{1600}, -1},
-        {{}, -1},
+        {{1600}, -1},      {{}, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PickLeadingOfficer(c.officers.data(), int(c.officers.size())), c.spokesman) << c.officers.size();
@@ -899,7 +898,7 @@ protected:
         ShutdownSoundManager();
         ASSERT_NE(InitSoundManager(), nullptr);
         GetForce(kPlayer)->SetPlayer(true); // the player hears the news; nothing here waits for him
-        SetParam(297, 100); // corps that can afford a newcomer
+        SetParam(297, 100);                 // corps that can afford a newcomer
         for (CDistrict* d : {GetDistrict(2), GetDistrict(3)}) {
             d->SetGold(100000);
         }

@@ -12,13 +12,13 @@
 #include "game/game_ports.h"
 #include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -375,7 +375,7 @@ int32_t s_targetAnswer = 0;
 TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelChangesNothing)
 {
     ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
-                                    int32_t count, int32_t) -> int32_t {
+                              int32_t count, int32_t) -> int32_t {
         EXPECT_EQ(selected[0], 1) << "the current target is marked";
         return s_targetAnswer < 0 ? -1 : count; // cancelled, or confirmed with none
     };
@@ -404,7 +404,7 @@ int s_leaveOn = kCommandPickOnMap;
 TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
 {
     ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
-                                    int32_t count, int32_t) -> int32_t {
+                              int32_t count, int32_t) -> int32_t {
         s_startModes.push_back(startMode);
         CommandPickView* view = TakeCommandPickView();
         s_viewGiven.push_back(view != nullptr);
@@ -535,12 +535,18 @@ TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
     // The headings: the permissions, each permission's own row, the supplies with the two corps'
     // columns, the gold and food rows, the edited corps over its commander and figures.
     const std::vector<std::pair<int, std::string>> labels = {
-        {kCorpsRowPermissions, "内政方針"},    {kCorpsRowFirstPermission, "施設建替"},
-        {kCorpsRowFirstPermission + 1, "登用"}, {kCorpsRowFirstPermission + 7, "兵糧調達"},
-        {kCorpsRowSupplies, "軍団物資"},        {kCorpsRowRulerColumn, "君主軍団"},
-        {kCorpsRowOtherColumn, other},          {kCorpsRowGold, "金"},
-        {kCorpsRowFood, "兵糧"},                {kCorpsRowEdited, other},
-        {kCorpsRowFirstFigure, "現役"},         {kCorpsRowFirstFigure + 7, "投石"},
+        {kCorpsRowPermissions, "内政方針"},
+        {kCorpsRowFirstPermission, "施設建替"},
+        {kCorpsRowFirstPermission + 1, "登用"},
+        {kCorpsRowFirstPermission + 7, "兵糧調達"},
+        {kCorpsRowSupplies, "軍団物資"},
+        {kCorpsRowRulerColumn, "君主軍団"},
+        {kCorpsRowOtherColumn, other},
+        {kCorpsRowGold, "金"},
+        {kCorpsRowFood, "兵糧"},
+        {kCorpsRowEdited, other},
+        {kCorpsRowFirstFigure, "現役"},
+        {kCorpsRowFirstFigure + 7, "投石"},
     };
     for (const auto& [row, label] : labels) {
         EXPECT_EQ(std::string(texts.label[row]), label) << row;

@@ -3,14 +3,14 @@
 // version and opens the product's pages.
 #include "strategy/screen/function_menu.h"
 
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "game/tests/game_fixture.h"
 #include "game/main_screen.h"
+#include "game/tests/game_fixture.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/events.h"
@@ -27,8 +27,8 @@
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/text/text_utils.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/text/text_utils.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"

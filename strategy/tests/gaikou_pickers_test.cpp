@@ -10,25 +10,25 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "info/image_list.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
-#include "info/image_list.h"
 #include "ui/widget/param_view.h"
-#include "world/person_tables.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/negotiation.h"
@@ -296,8 +296,8 @@ struct ListPick {
     int32_t choose = -1;
 } s_listPick;
 
-int32_t RecordListPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*,
-                       int32_t* selected, int32_t count, int32_t)
+int32_t RecordListPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
+                       int32_t count, int32_t)
 {
     s_listPick.typeCode = typeCode;
     s_listPick.objects.assign(objects, objects + count);

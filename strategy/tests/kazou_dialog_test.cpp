@@ -8,8 +8,8 @@
 #include "game/game_ports.h"
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/kazou.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/tests/display_fixture.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -128,8 +128,8 @@ TEST_F(KazouDialogTest, AConfirmWritesTheChosenAndTheSwitch)
 TEST_F(KazouDialogTest, ThePickChoosesAnyNumberAndALeftPickKeepsTheChoice)
 {
     static int s_answer = 0;
-    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled,
-                                    int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
+    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled, int32_t* selected,
+                              int32_t count, int32_t maximum) -> int32_t {
         EXPECT_EQ(maximum, count) << "any number of them";
         if (s_answer < 0) {
             return -1;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -265,7 +265,7 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
 TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
 {
     ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t*,
-                                    int32_t count, int32_t) -> int32_t {
+                              int32_t count, int32_t) -> int32_t {
         std::vector<PickItem> list;
         for (int i = 0; i < count; ++i) {
             list.push_back(PickItem{objects[i], enabled[i], 0});
@@ -932,7 +932,8 @@ TEST_F(MiddleMapDialogTest, TheCorpsDialogLaysOutEveryRowClearOfTheOthers)
         controls.emplace_back("row " + std::to_string(r), dialog->m_rows[r]->GetRect());
     }
     for (int i = 0; i < kCorpsPermissionCount; ++i) {
-        CQorvuButton* box = dialog->m_ownButtons[CShinsetsuCmdDialog::kFirstPermissionId - CShinsetsuCmdDialog::kChooseId + i];
+        CQorvuButton* box =
+            dialog->m_ownButtons[CShinsetsuCmdDialog::kFirstPermissionId - CShinsetsuCmdDialog::kChooseId + i];
         ASSERT_NE(box, nullptr) << i;
         const Rect row = dialog->m_rows[kCorpsRowFirstPermission + i]->GetRect();
         const Rect at = box->GetRect();

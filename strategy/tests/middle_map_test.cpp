@@ -1,7 +1,6 @@
 // The region map over the small world and the default data's image set 85: picks by force, city
 // and page, the pick count, relations, timers and the animations.
 #include "strategy/commands/middle_map.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/tests/default_pictures.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -153,9 +153,9 @@ TEST_F(MiddleMapTest, TheCityBalloonShowsWhatTheRunningPickIsAbout)
         int relation, kind;
         bool shown;
     };
-    for (const Case& c : {Case{0, kBalloonCityName, true}, Case{-1, kBalloonCityName, true},
-                          Case{1, kBalloonCityPeriodB, true}, Case{2, kBalloonCityPeriodA, true},
-                          Case{3, kBalloonEmpty, false}}) {
+    for (const Case& c :
+         {Case{0, kBalloonCityName, true}, Case{-1, kBalloonCityName, true}, Case{1, kBalloonCityPeriodB, true},
+          Case{2, kBalloonCityPeriodA, true}, Case{3, kBalloonEmpty, false}}) {
         state.balloonRelation = c.relation;
         hover(1);
         EXPECT_EQ(balloon->IsVisible() != 0, c.shown) << c.relation;

@@ -411,7 +411,8 @@ TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughA
         GetForce(f)->SetRequestAddressee(-1);
     }
     // What the default data gives the worth of terms and the gold a force can spare or take in.
-    constexpr int kDefaults[][2] = {{345, 10}, {355, 100}, {362, 2000}, {363, 100'000}, {365, 30}, {366, 50}, {457, 10}};
+    constexpr int kDefaults[][2] = {{345, 10}, {355, 100}, {362, 2000}, {363, 100'000},
+                                    {365, 30}, {366, 50},  {457, 10}};
     for (const auto& p : kDefaults) {
         SetParam(p[0], p[1]);
     }

@@ -47,10 +47,7 @@ protected:
         GetCity(1)->SetTroops(50'000);
         GetDistrict(0)->SetFood(1'000'000);
     }
-    void TearDown() override
-    {
-        ResetGamePorts();
-    }
+    void TearDown() override { ResetGamePorts(); }
     // Force 1's army of officer 10 with 5000 troops from city 3 on force 2's city 4; its id.
     static int SendArmyOnCity4()
     {
@@ -436,7 +433,7 @@ TEST_F(SortieDialogTest, TheDefenceWeighsTheAttackersReinforcementToo)
         GetDistrict(3)->SetFood(10'000'000);
         SetParam(106, 0);
         SetParam(107, 100);
-        SetParam(427, 100); // the threat is the troops that come
+        SetParam(427, 100);           // the threat is the troops that come
         SetParam(108, 1'000'000'000); // the food share counts for nothing
         const int attacker = SendArmyOnCity4();
         ASSERT_NE(GetGunzei(attacker), nullptr);

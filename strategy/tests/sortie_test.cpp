@@ -48,10 +48,7 @@ protected:
         m_order.slots[0] = {2, 0, 3000, 0};
         m_order.slots[2] = {3, 0, 2000, 0};
     }
-    void TearDown() override
-    {
-        ResetGamePorts();
-    }
+    void TearDown() override { ResetGamePorts(); }
 
     SortieOrder m_order;
 };

@@ -245,8 +245,8 @@ TEST_F(StatecraftRoadTest, TheDiplomacyTargetsForceCardsAreSeenFromTheEnvoysForc
             const auto* card = dynamic_cast<const CImageListPersonBtn*>(button);
             ASSERT_NE(card, nullptr);
             EXPECT_EQ(card->m_markMode, CImageListPersonBtn::kMarkDiplomacy) << i;
-            const auto* ruler = button->GetItem() != nullptr ? static_cast<const CPerson*>(button->GetItem()->object)
-                                                             : nullptr;
+            const auto* ruler =
+                button->GetItem() != nullptr ? static_cast<const CPerson*>(button->GetItem()->object) : nullptr;
             if (ruler == firstRuler) {
                 EXPECT_EQ(card->PersonMarkImage(*ruler), 1477) << "the alliance's mark";
                 ++allied;

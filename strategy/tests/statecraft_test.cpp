@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "game/game_ports.h"
 #include "game/game_options.h"
+#include "game/game_ports.h"
 #include "host/events.h"
 #include "info/image_list.h"
 #include "info/list_context.h"
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
@@ -28,6 +27,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
+#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
@@ -45,8 +45,8 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/negotiation.h"
-#include "world/tests/world_fixture.h"
 #include "world/tests/scripted_player_port.h"
+#include "world/tests/world_fixture.h"
 #include "world/world_links.h"
 
 namespace {
@@ -462,14 +462,10 @@ TEST_F(StatecraftTest, TheEnvoyPutsEachTermInItsOwnWords)
         int id;
     };
     const Case cases[] = {
-        {false, {kNegoTreasure, 0, kNegoNone, 0}, 10616},
-        {false, {kNegoHisaku, 3, kNegoNone, 0}, 10617},
-        {false, {kNegoGold, 500, kNegoNone, 0}, 10619},
-        {false, {kNegoNone, 0, kNegoGold, 500}, -1},
-        {true, {kNegoNone, 0, kNegoTreasure, 0}, 10632},
-        {true, {kNegoGold, 100, kNegoHisaku, 3}, 10635},
-        {true, {kNegoAlliance, 0, kNegoFood, 900}, 10641},
-        {true, {kNegoGold, 100, kNegoNone, 0}, -1},
+        {false, {kNegoTreasure, 0, kNegoNone, 0}, 10616},  {false, {kNegoHisaku, 3, kNegoNone, 0}, 10617},
+        {false, {kNegoGold, 500, kNegoNone, 0}, 10619},    {false, {kNegoNone, 0, kNegoGold, 500}, -1},
+        {true, {kNegoNone, 0, kNegoTreasure, 0}, 10632},   {true, {kNegoGold, 100, kNegoHisaku, 3}, 10635},
+        {true, {kNegoAlliance, 0, kNegoFood, 900}, 10641}, {true, {kNegoGold, 100, kNegoNone, 0}, -1},
         {false, {kNegoHisaku, 25, kNegoNone, 0}, -1},   // no such strategy
         {true, {kNegoNone, 0, kNegoTreasure, 299}, -1}, // an item nobody made
     };
@@ -920,8 +916,8 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     static Pick s_pick;
     static int s_choose = 0;
     s_pick = Pick();
-    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects,
-                                    const int32_t*, int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
+    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects, const int32_t*,
+                              int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
         s_pick.startMode = startMode;
         s_pick.typeCode = typeCode;
         s_pick.count = count;

@@ -31,8 +31,8 @@
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
-#include "world/tests/scripted_player_port.h"
 #include "world/rules/negotiation.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/world_links.h"
 
 namespace {

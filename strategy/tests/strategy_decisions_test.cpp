@@ -273,7 +273,7 @@ TEST_F(StrategyDecisionTest, AnAllyAgreesToAJointAttackAndTheNextSortieTakesItsC
     SetParam(359, 200); // allies hear each other out: the negotiation's chance is 100 percent
     // The default data's worth of a request and of the gold the corps offers for it.
     constexpr int kDefaults[][2] = {{351, 3000}, {355, 100}, {362, 2000}, {363, 100'000},
-                                    {365, 30},   {366, 50}, {457, 10}};
+                                    {365, 30},   {366, 50},  {457, 10}};
     for (const auto& p : kDefaults) {
         SetParam(p[0], p[1]);
     }
@@ -462,9 +462,9 @@ TEST_F(StrategyDecisionTest, AnUndiscoveredPersonGetsTheAblestSearcherAndIdleOff
 TEST_F(StrategyDecisionTest, AnActiveStrategyWithACrowdedCitySuspendsTheTalentOffice)
 {
     struct SuspendCase {
-        int active;       // the force's active strategy (-1 none)
-        int crowd;        // parameter 150
-        bool searches;    // the searcher stays at his work
+        int active;    // the force's active strategy (-1 none)
+        int crowd;     // parameter 150
+        bool searches; // the searcher stays at his work
     };
     for (const SuspendCase& c : {SuspendCase{-1, 2, true}, SuspendCase{3, 3, true}, SuspendCase{3, 2, false}}) {
         TearDown();

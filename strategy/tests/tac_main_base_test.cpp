@@ -524,7 +524,7 @@ TEST(SubCmdWinTest, SubCommandClicksGoToTheOwnerAndOnlyAClickOutsideOrARightClic
         {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 31)), 0, 0, true, false},
         {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 17)), 150, 120, false, false}, // on its face
         {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 32)), 50, 120, false, true},   // outside
-        {kEventClick, 0, 299, 159, false, false},                                             // last pixel inside
+        {kEventClick, 0, 299, 159, false, false},                                                // last pixel inside
         {kEventClick, 0, 300, 130, false, true},
         {kEventRightClick, 0, 150, 120, false, true},
         {kEventMouseMove, 0, 0, 0, false, false},

@@ -67,8 +67,8 @@ CObject* s_subject = nullptr;
 int s_subjectType = -2;
 int s_relation = -2;
 
-int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects,
-                             const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
+int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
+                             int32_t* selected, int32_t count, int32_t maximum)
 {
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;

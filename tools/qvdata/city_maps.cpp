@@ -24,7 +24,7 @@ constexpr int kBuildings = 40;
 constexpr double kRiverDeckFirst = 124.5; // the decks reach a cell and a half over each bank
 constexpr double kRiverDeckLast = 133.5;
 constexpr int kSiteCells = 6; // a building site is 6 x 6 world cells
-constexpr int kRoofRoom = 24;  // picture rows above the site for the roofs
+constexpr int kRoofRoom = 24; // picture rows above the site for the roofs
 constexpr int kSiteWidth = kSiteCells * 15;
 constexpr int kSiteHeight = kSiteCells * 45 / 4 + kRoofRoom;
 constexpr int kFacilityPositions = 12;
@@ -268,8 +268,14 @@ std::vector<uint8_t> Records(const City& city)
         const auto [x, y] = FacilityLot(city, sites, p);
         for (int v = 0; v < kFacilityVariantCount; ++v) {
             // The lot's picture rectangle on the 1920-wide picture; the mask is its picture's.
-            const int32_t words[16] = {v, kSceneryKind, x + 2, y + 2, PictureX(x), PictureY(y) - kRoofRoom, 0, 0, kSiteWidth, 0,
-                                       kSiteHeight, 0, v, 0, 0, 0};
+            const int32_t words[16] = {v,           kSceneryKind,
+                                       x + 2,       y + 2,
+                                       PictureX(x), PictureY(y) - kRoofRoom,
+                                       0,           0,
+                                       kSiteWidth,  0,
+                                       kSiteHeight, 0,
+                                       v,           0,
+                                       0,           0};
             for (int32_t w : words) {
                 Put32(out, uint32_t(w));
             }

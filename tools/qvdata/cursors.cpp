@@ -189,14 +189,18 @@ void DrawMoveCross(Canvas& c)
     constexpr double kMid = 15.5, kReach = 14.0, kHead = 5.0, kStem = 1.2;
     Field cross = Union(Capsule(P{kMid, kMid - kReach + kHead}, P{kMid, kMid + kReach - kHead}, kStem),
                         Capsule(P{kMid - kReach + kHead, kMid}, P{kMid + kReach - kHead, kMid}, kStem));
-    cross = Union(cross, Polygon({{kMid, kMid - kReach}, {kMid + kHead, kMid - kReach + kHead},
-                                  {kMid - kHead, kMid - kReach + kHead}}));
-    cross = Union(cross, Polygon({{kMid, kMid + kReach}, {kMid - kHead, kMid + kReach - kHead},
-                                  {kMid + kHead, kMid + kReach - kHead}}));
-    cross = Union(cross, Polygon({{kMid - kReach, kMid}, {kMid - kReach + kHead, kMid - kHead},
-                                  {kMid - kReach + kHead, kMid + kHead}}));
-    cross = Union(cross, Polygon({{kMid + kReach, kMid}, {kMid + kReach - kHead, kMid + kHead},
-                                  {kMid + kReach - kHead, kMid - kHead}}));
+    cross = Union(
+        cross,
+        Polygon({{kMid, kMid - kReach}, {kMid + kHead, kMid - kReach + kHead}, {kMid - kHead, kMid - kReach + kHead}}));
+    cross = Union(
+        cross,
+        Polygon({{kMid, kMid + kReach}, {kMid - kHead, kMid + kReach - kHead}, {kMid + kHead, kMid + kReach - kHead}}));
+    cross = Union(
+        cross,
+        Polygon({{kMid - kReach, kMid}, {kMid - kReach + kHead, kMid - kHead}, {kMid - kReach + kHead, kMid + kHead}}));
+    cross = Union(
+        cross,
+        Polygon({{kMid + kReach, kMid}, {kMid + kReach - kHead, kMid + kHead}, {kMid + kReach - kHead, kMid - kHead}}));
     c.Draw(cross, kWhite, 1.3);
     c.Draw(Circle(P{kMid, kMid}, 2.4), 0x3050A0, 0.8);
 }

@@ -19,7 +19,6 @@
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/faces.h"
-#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -28,11 +27,12 @@
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/messages.h"
+#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/pictures.h"
-#include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/sjis_text.h"
 #include "tools/qvdata/soldier_sheets.h"
+#include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/townspeople.h"
 #include "tools/qvdata/world_sources.h"
@@ -244,7 +244,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeRawPictureResources(stored);
-    if (!MakeStillPictureResources(compressed, stored, error) || !MakeDirectionBandResources(compressed, stored, error) ||
+    if (!MakeStillPictureResources(compressed, stored, error) ||
+        !MakeDirectionBandResources(compressed, stored, error) ||
         !MakeDuelBannerResources(compressed, stored, options.fontPath, error) ||
         !MakeDuelPlateResources(compressed, stored, options.fontPath, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||

@@ -387,7 +387,8 @@ private:
             if (t.size() != 4 + texts || !Int(t[1], 0, 3, c) || !PersonRef(t[2], a) || !PersonRef(t[3], b)) {
                 return m_error.empty() ? Fail("\"" + op + " MODE SPEAKER LISTENER TEXT...\"") : false;
             }
-            out.push_back((op == "say" ? Cmd(EvSay) : Cmd(EvSayTitled)) | c << 8 | (a & 0x7FF) << 10 | (b & 0x7FF) << 21);
+            out.push_back((op == "say" ? Cmd(EvSay) : Cmd(EvSayTitled)) | c << 8 | (a & 0x7FF) << 10 |
+                          (b & 0x7FF) << 21);
             for (size_t i = 0; i < texts; ++i) {
                 if (!Text(t[4 + i], out)) {
                     return false;
@@ -432,9 +433,15 @@ private:
             const char* name;
             uint32_t code;
         };
-        static constexpr Simple kSimple[] = {{"waitscene", Cmd(EvWaitScene)},        {"close", Cmd(EvCloseMessage)},         {"endevent", Cmd(EvEndEvent)},
-                                             {"listclear", Cmd(EvListClear)},        {"formcoalition", Cmd(EvFormCoalition)}, {"clearcoalition", Cmd(EvClearCoalition)},
-                                             {"reduceceasefires", Cmd(EvReduceCeaseFires)}, {"backgroundoff", Cmd(EvBackgroundOff)}, {"choosekingdom", Cmd(EvChooseKingdom)}};
+        static constexpr Simple kSimple[] = {{"waitscene", Cmd(EvWaitScene)},
+                                             {"close", Cmd(EvCloseMessage)},
+                                             {"endevent", Cmd(EvEndEvent)},
+                                             {"listclear", Cmd(EvListClear)},
+                                             {"formcoalition", Cmd(EvFormCoalition)},
+                                             {"clearcoalition", Cmd(EvClearCoalition)},
+                                             {"reduceceasefires", Cmd(EvReduceCeaseFires)},
+                                             {"backgroundoff", Cmd(EvBackgroundOff)},
+                                             {"choosekingdom", Cmd(EvChooseKingdom)}};
         for (const Simple& s : kSimple) {
             if (op == s.name) {
                 if (!Args(line, 0)) {
@@ -628,8 +635,8 @@ private:
                 !PersonRef(t[4], p[1]) || !PersonRef(t[5], p[2]) || !PersonRef(t[6], p[3])) {
                 return m_error.empty() ? Fail("\"format S ID P1 P2 P3 P4\"") : false;
             }
-            out.insert(out.end(), {Cmd(EvFormatMessage) | a << 8 | (uint32_t(id) & 0xFFFF) << 16, (p[0] & 0x7FF) | (p[1] & 0x7FF) << 11,
-                                   (p[2] & 0x7FF) | (p[3] & 0x7FF) << 11});
+            out.insert(out.end(), {Cmd(EvFormatMessage) | a << 8 | (uint32_t(id) & 0xFFFF) << 16,
+                                   (p[0] & 0x7FF) | (p[1] & 0x7FF) << 11, (p[2] & 0x7FF) | (p[3] & 0x7FF) << 11});
             return true;
         }
         if (op == "recollection") {

@@ -144,62 +144,88 @@ Gt4vImage DrawItemPicture(int kind, int picture, const FaceKind& slot)
         uint32_t c = 0xFF2A2018 + (uint32_t(std::max(0.0, 40.0 * (1.0 - 2.2 * (du * du + dv * dv)))) * 0x010101u);
         const auto near = [](double d, double w) { return std::abs(d) < w; };
         switch (kind) {
-        case 1: case 2: case 3: { // a blade along the diagonal, its hilt at the lower left
+        case 1:
+        case 2:
+        case 3: { // a blade along the diagonal, its hilt at the lower left
             const double a = (u + v) / 2, b = (u - v) / std::sqrt(2.0);
-            if (a > 0.3 && a < 0.88 && near(b, kind == 3 ? 0.05 : 0.03)) c = metal;
-            if (a > 0.26 && a < 0.3 && near(b, 0.09)) c = 0xFFB09040;
-            if (a > 0.14 && a <= 0.26 && near(b, 0.025)) c = wood;
+            if (a > 0.3 && a < 0.88 && near(b, kind == 3 ? 0.05 : 0.03))
+                c = metal;
+            if (a > 0.26 && a < 0.3 && near(b, 0.09))
+                c = 0xFFB09040;
+            if (a > 0.14 && a <= 0.26 && near(b, 0.025))
+                c = wood;
             break;
         }
-        case 4: case 5: { // a spear: a long shaft and its head
+        case 4:
+        case 5: { // a spear: a long shaft and its head
             const double a = (u + v) / 2, b = (u - v) / std::sqrt(2.0);
-            if (a > 0.1 && a < 0.72 && near(b, 0.018)) c = wood;
-            if (a >= 0.72 && a < 0.9 && near(b, 0.06 * (0.9 - a) / 0.18 + 0.005)) c = metal;
+            if (a > 0.1 && a < 0.72 && near(b, 0.018))
+                c = wood;
+            if (a >= 0.72 && a < 0.9 && near(b, 0.06 * (0.9 - a) / 0.18 + 0.005))
+                c = metal;
             break;
         }
         case 10: { // a bow and its string
             const double r = std::hypot(u - 0.2, v - 0.5);
-            if (near(r - 0.36, 0.025) && u > 0.2) c = wood;
-            if (near(u - 0.2, 0.006) && near(dv, 0.36)) c = paper;
+            if (near(r - 0.36, 0.025) && u > 0.2)
+                c = wood;
+            if (near(u - 0.2, 0.006) && near(dv, 0.36))
+                c = paper;
             break;
         }
         case 0: { // a horseshoe
             const double r = std::hypot(du, dv + 0.05);
-            if (near(r - 0.26, 0.06) && !(dv > 0.05 && near(du, 0.12))) c = metal;
+            if (near(r - 0.26, 0.06) && !(dv > 0.05 && near(du, 0.12)))
+                c = metal;
             break;
         }
         case 18: { // a map scroll with its rods
-            if (near(du, 0.34) && near(dv, 0.26)) c = paper;
+            if (near(du, 0.34) && near(dv, 0.26))
+                c = paper;
             if (near(du, 0.34) && near(dv, 0.26) && (near(std::sin(18 * u + 6 * v), 0.08) || near(dv - 0.1 * du, 0.01)))
                 c = 0xFF806040;
-            if ((near(du + 0.36, 0.03) || near(du - 0.36, 0.03)) && near(dv, 0.3)) c = wood;
+            if ((near(du + 0.36, 0.03) || near(du - 0.36, 0.03)) && near(dv, 0.3))
+                c = wood;
             break;
         }
-        case 19: case 22: { // a seal: a block and its knob
-            if (near(du, 0.2) && dv > 0.0 && dv < 0.28) c = kind == 22 ? 0xFFE0C060 : metal;
-            if (std::hypot(du, dv + 0.08) < 0.13) c = kind == 22 ? 0xFFE0C060 : metal;
-            if (near(du, 0.2) && near(dv - 0.28, 0.015)) c = 0xFFA02018;
+        case 19:
+        case 22: { // a seal: a block and its knob
+            if (near(du, 0.2) && dv > 0.0 && dv < 0.28)
+                c = kind == 22 ? 0xFFE0C060 : metal;
+            if (std::hypot(du, dv + 0.08) < 0.13)
+                c = kind == 22 ? 0xFFE0C060 : metal;
+            if (near(du, 0.2) && near(dv - 0.28, 0.015))
+                c = 0xFFA02018;
             break;
         }
         case 20: { // a medicine gourd
-            if (std::hypot(du, dv - 0.12) < 0.22 || std::hypot(du, dv + 0.16) < 0.13) c = 0xFFC89048;
-            if (near(du, 0.03) && near(dv + 0.34, 0.05)) c = wood;
-            if (near(dv + 0.02, 0.012) && near(du, 0.14)) c = 0xFFA02018;
+            if (std::hypot(du, dv - 0.12) < 0.22 || std::hypot(du, dv + 0.16) < 0.13)
+                c = 0xFFC89048;
+            if (near(du, 0.03) && near(dv + 0.34, 0.05))
+                c = wood;
+            if (near(dv + 0.02, 0.012) && near(du, 0.14))
+                c = 0xFFA02018;
             break;
         }
         case 21: { // a chest with its bands
-            if (near(du, 0.3) && near(dv - 0.05, 0.2)) c = wood;
-            if (near(du, 0.3) && (near(dv + 0.02, 0.015) || near(du, 0.02))) c = metal;
+            if (near(du, 0.3) && near(dv - 0.05, 0.2))
+                c = wood;
+            if (near(du, 0.3) && (near(dv + 0.02, 0.015) || near(du, 0.02)))
+                c = metal;
             break;
         }
         default: { // a bound book with its stitched spine
-            if (near(du, 0.26) && near(dv, 0.34)) c = cover;
-            if (near(du - 0.1, 0.08) && near(dv + 0.2, 0.05)) c = paper;
-            if (near(du + 0.2, 0.012) && near(dv, 0.34) && std::fmod(v * 20, 2.0) < 1.0) c = paper;
+            if (near(du, 0.26) && near(dv, 0.34))
+                c = cover;
+            if (near(du - 0.1, 0.08) && near(dv + 0.2, 0.05))
+                c = paper;
+            if (near(du + 0.2, 0.012) && near(dv, 0.34) && std::fmod(v * 20, 2.0) < 1.0)
+                c = paper;
             break;
         }
         }
-        if (c != 0 && (near(du, 0.48) && near(dv, 0.48)) && !(near(du, 0.46) && near(dv, 0.46))) c = dark;
+        if (c != 0 && (near(du, 0.48) && near(dv, 0.48)) && !(near(du, 0.46) && near(dv, 0.46)))
+            c = dark;
         return c;
     };
     return DrawInSlot(slot, shape);

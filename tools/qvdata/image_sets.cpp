@@ -7,7 +7,6 @@
 #include "battle/stage/victory_strokes.h"
 #include "event/ev_map_view.h"
 #include "frontend/startup/startup_titles.h"
-#include "ui/draw/draw_utils.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -19,6 +18,7 @@
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
+#include "ui/draw/draw_utils.h"
 #include "world/table_counts.h"
 
 namespace qvtool {
@@ -345,7 +345,8 @@ Gt4vImage DrawRouteArrowStrip()
                 }
                 // Gold where the arrow is, its dark rim around; lighter toward the head.
                 const double t = double(body) / 16;
-                const int r = int(0x30 + (0xF8 - 0x30) * t), g = int(0x20 + (0xD0 - 0x20) * t), b = int(0x10 + (0x40 - 0x10) * t);
+                const int r = int(0x30 + (0xF8 - 0x30) * t), g = int(0x20 + (0xD0 - 0x20) * t),
+                          b = int(0x10 + (0x40 - 0x10) * t);
                 const int a = std::min(255, rim * 230 / 16 + body);
                 strip.At(k * kCell + x, y) = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
             }
@@ -859,15 +860,14 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         uint32_t colour;
     };
     constexpr Caption kCaptions[] = {
-        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2766, 420, 104, U"一時停止", 72, 0xFFF0C8},
-        {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
-        {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},  {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},
-        {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},  {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},
-        {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},  {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},
-        {2285, 640, 160, U"引き分け", 104, 0xF0F0F0},
-        {1897, 560, 200, U"敗北", 150, 0xC8D8FF},     {1907, 600, 160, U"出陣", 120, 0xFFFFFF},
-        {1908, 200, 200, U"撤", 150, 0xFFFFFF},       {1909, 200, 200, U"退", 150, 0xFFFFFF},
-        {1906, 280, 280, U"捕縛", 110, 0xFF5040},     {1902, 520, 180, U"討死", 140, 0xE0E0E0},
+        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},   {2766, 420, 104, U"一時停止", 72, 0xFFF0C8},
+        {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0}, {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},
+        {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},   {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},
+        {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},   {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},
+        {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},   {2285, 640, 160, U"引き分け", 104, 0xF0F0F0},
+        {1897, 560, 200, U"敗北", 150, 0xC8D8FF},      {1907, 600, 160, U"出陣", 120, 0xFFFFFF},
+        {1908, 200, 200, U"撤", 150, 0xFFFFFF},        {1909, 200, 200, U"退", 150, 0xFFFFFF},
+        {1906, 280, 280, U"捕縛", 110, 0xFF5040},      {1902, 520, 180, U"討死", 140, 0xE0E0E0},
     };
     for (const Caption& c : kCaptions) {
         Gt4vImage plate = DrawPlate(c.w, c.h, 0xC0201408, 0xFFB08A50, 0xFF0C0804);
@@ -878,10 +878,10 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
     // cold; the army's name sits on the tab at the top, the officer's below it.
     for (int other = 0; other < 2; ++other) {
         Gt4vImage frame(430, 80);
-        Gt4vImage tab = DrawPlate(168, 24, other != 0 ? 0xE0182030 : 0xE0301808, other != 0 ? 0xFF7088B0 : 0xFFC09050,
-                                  0xFF080404);
-        Gt4vImage plate = DrawPlate(300, 54, other != 0 ? 0xD0101828 : 0xD0281408, other != 0 ? 0xFF6080A8 : 0xFFB08A50,
-                                    0xFF080404);
+        Gt4vImage tab =
+            DrawPlate(168, 24, other != 0 ? 0xE0182030 : 0xE0301808, other != 0 ? 0xFF7088B0 : 0xFFC09050, 0xFF080404);
+        Gt4vImage plate =
+            DrawPlate(300, 54, other != 0 ? 0xD0101828 : 0xD0281408, other != 0 ? 0xFF6080A8 : 0xFFB08A50, 0xFF080404);
         for (int y = 0; y < tab.height; ++y) {
             for (int x = 0; x < tab.width; ++x) {
                 frame.At(63 + x, y) = tab.At(x, y);
@@ -1318,7 +1318,8 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(2762, std::move(faceFrame));
     Gt4vImage troopPlate = DrawPlate(120, 16, 0xC0181410, 0xFF9C7A48, 0xFF0C0804);
     for (int y = 0; y < 16; ++y) {
-        const uint32_t row = y == 0 || y == 15 ? 0xFF0C0804 : (y == 1 ? 0xFF9C7A48 : (y == 14 ? 0xFF5A4428 : 0xE0060402));
+        const uint32_t row =
+            y == 0 || y == 15 ? 0xFF0C0804 : (y == 1 ? 0xFF9C7A48 : (y == 14 ? 0xFF5A4428 : 0xE0060402));
         fill(troopPlate, 100, y, 20, 1, row);
     }
     drawn.emplace(2764, std::move(troopPlate));
@@ -1342,7 +1343,7 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         const int left = look * 54;
         const uint32_t cloth = look == 0 ? 0xF0E8B840 : 0xF0D03828;
         fill(goalMarker, left + 26, 22, 2, 53, 0xFF2A1A0C); // the pole
-        for (int y = 22; y < 40; ++y) {                   // the pennant, narrowing to its tip
+        for (int y = 22; y < 40; ++y) {                     // the pennant, narrowing to its tip
             const int w = 22 - (y < 31 ? 31 - y : y - 31) * 22 / 9;
             fill(goalMarker, left + 28, y, std::max(w, 1), 1, cloth);
         }
@@ -2263,10 +2264,10 @@ Gt4vImage DrawFacilityKindPicture(int kind, const std::string& fontPath)
         uint32_t wall, roof;
         const char32_t* mark;
     };
-    constexpr KindLook kLooks[8] = {
-        {0xFFB08040, 0xFF803018, U"市"}, {0xFF90A040, 0xFF506820, U"農"}, {0xFF906050, 0xFF502020, U"兵"},
-        {0xFF807060, 0xFF403830, U"工"}, {0xFF605070, 0xFF302038, U"密"}, {0xFF5080A0, 0xFF204060, U"学"},
-        {0xFFA07090, 0xFF603050, U"招"}, {0xFFC0A050, 0xFF806020, U"祭"}};
+    constexpr KindLook kLooks[8] = {{0xFFB08040, 0xFF803018, U"市"}, {0xFF90A040, 0xFF506820, U"農"},
+                                    {0xFF906050, 0xFF502020, U"兵"}, {0xFF807060, 0xFF403830, U"工"},
+                                    {0xFF605070, 0xFF302038, U"密"}, {0xFF5080A0, 0xFF204060, U"学"},
+                                    {0xFFA07090, 0xFF603050, U"招"}, {0xFFC0A050, 0xFF806020, U"祭"}};
     const KindLook& look = kLooks[kind & 7];
     Gt4vImage image(88, 88);
     for (int y = 0; y < 88; ++y) {
@@ -2705,10 +2706,10 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         int w, h, size;
         uint32_t face, light, dark, ink;
     };
-    for (const Mark& m : {Mark{kImageEmperorBadge, U"皇帝", 48, 28, 16, 0xFF6A1810, 0xFFE8C060, 0xFF2A0804, 0xFFFFE8A0},
-                          Mark{kImageArmyStandsMark, U"健在", 64, 40, 24, 0xF0502010, 0xFFFFD070, 0xFF200804, 0xFFFFE080},
-                          Mark{kImageArmyBrokenMark, U"壊滅", 64, 40, 24, 0xF0242830, 0xFF8890A0, 0xFF080A10,
-                               0xFFB8C0D0}}) {
+    for (const Mark& m :
+         {Mark{kImageEmperorBadge, U"皇帝", 48, 28, 16, 0xFF6A1810, 0xFFE8C060, 0xFF2A0804, 0xFFFFE8A0},
+          Mark{kImageArmyStandsMark, U"健在", 64, 40, 24, 0xF0502010, 0xFFFFD070, 0xFF200804, 0xFFFFE080},
+          Mark{kImageArmyBrokenMark, U"壊滅", 64, 40, 24, 0xF0242830, 0xFF8890A0, 0xFF080A10, 0xFFB8C0D0}}) {
         Gt4vImage mark = DrawPlate(m.w, m.h, m.face, m.light, m.dark);
         DrawCentredLettering(mark, fontPath, m.text, m.size, m.ink & 0xFFFFFF);
         drawn.emplace(m.index, std::move(mark));
@@ -2810,7 +2811,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // inside clear margins (the drawn part {x, y, w, h}) so that nothing is cut or covered.
     struct MainButtonGroup {
         int first, last, w, h;
-        int looks = 4; // the talk buttons have no disabled look
+        int looks = 4;          // the talk buttons have no disabled look
         Rect drawn{0, 0, 0, 0}; // empty: the whole picture
     };
     constexpr MainButtonGroup kMainButtons[] = {
@@ -2830,14 +2831,39 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         int cell;
     };
     constexpr MainButtonCaption kMainCaptions[] = {
-        {133, U"武将", 22}, {137, U"情報", 22}, {141, U"機能", 22},    {129, U"状況", 22}, {145, U"委任", 22},
-        {125, U"全図", 22}, {89, U"評定", 32},  {93, U"秘策開発", 32}, {76, U"軍事", 28},  {80, U"移動", 28},
-        {68, U"外交", 28},  {84, U"人事", 28},  {72, U"軍団", 28},     {114, U"終了", 36}, {32, U"移動", 20},
-        {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
-        {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
-        {178, U"会話", 18}, {181, U"会話", 18}, {184, U"陳情", 18},    {187, U"陳情", 18},
+        {133, U"武将", 22},
+        {137, U"情報", 22},
+        {141, U"機能", 22},
+        {129, U"状況", 22},
+        {145, U"委任", 22},
+        {125, U"全図", 22},
+        {89, U"評定", 32},
+        {93, U"秘策開発", 32},
+        {76, U"軍事", 28},
+        {80, U"移動", 28},
+        {68, U"外交", 28},
+        {84, U"人事", 28},
+        {72, U"軍団", 28},
+        {114, U"終了", 36},
+        {32, U"移動", 20},
+        {12, U"呼寄", 20},
+        {8, U"出陣", 20},
+        {16, U"輸送", 20},
+        {0, U"新設", 20},
+        {20, U"編成", 20},
+        {28, U"再編", 20},
+        {52, U"鍛錬", 20},
+        {24, U"褒美", 20},
+        {36, U"官職", 20},
+        {4, U"捕虜", 20},
+        {178, U"会話", 18},
+        {181, U"会話", 18},
+        {184, U"陳情", 18},
+        {187, U"陳情", 18},
         // The city screen's facility sub-menu: use the facility, build on its slot, upgrade it.
-        {56, U"使用", 20},  {60, U"建設", 20},  {64, U"増築", 20},
+        {56, U"使用", 20},
+        {60, U"建設", 20},
+        {64, U"増築", 20},
     };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {

@@ -22,7 +22,8 @@ int LineOfMessage(const std::string& source, int id)
 {
     std::istringstream in(source);
     std::string line;
-    const std::string head = std::string("@").append(std::to_string(id)); // appended: GCC -O3 misreads "@" + string as overlapping
+    const std::string head =
+        std::string("@").append(std::to_string(id)); // appended: GCC -O3 misreads "@" + string as overlapping
     for (int n = 1; std::getline(in, line); ++n) {
         if (line.rfind(head, 0) == 0 &&
             (line.size() == head.size() || line[head.size()] == ' ' || line[head.size()] == '\r')) {

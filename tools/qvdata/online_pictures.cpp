@@ -220,9 +220,8 @@ const std::u32string kTitles[30] = {
 
 // The driver's titles 0-17: the scene each one heads.
 const std::u32string kSceneTitles[18] = {
-    U"本拠",     U"相手の本拠", U"部隊編成", U"所持カード", U"合成",     U"秘策",
-    U"対戦履歴", U"戦績詳細",   U"装飾",     U"対戦相手",   U"カード整理", U"練習",
-    U"ランキング", U"図鑑",     U"対戦",     U"名声",       U"対戦結果", U"カード獲得",
+    U"本拠",     U"相手の本拠", U"部隊編成", U"所持カード", U"合成", U"秘策", U"対戦履歴", U"戦績詳細", U"装飾",
+    U"対戦相手", U"カード整理", U"練習",     U"ランキング", U"図鑑", U"対戦", U"名声",     U"対戦結果", U"カード獲得",
 };
 
 // A wide menu button in its four looks (normal, hover, down, disabled): a lacquered plate with a
@@ -243,7 +242,8 @@ void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h,
     for (int k = 0; k < 4; ++k) {
         const Look& look = looks[k];
         Gt4vImage image(w, h);
-        const uint32_t ground = look.light >= 0 ? Mix(lacquer, 0xFFFFFF, look.light) : Mix(lacquer, 0x202020, -look.light);
+        const uint32_t ground =
+            look.light >= 0 ? Mix(lacquer, 0xFFFFFF, look.light) : Mix(lacquer, 0x202020, -look.light);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 if (y >= plateH) {
@@ -251,7 +251,7 @@ void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h,
                 }
                 const int d = std::min({x, y, w - 1 - x, plateH - 1 - y});
                 const double shade = 0.45 * y / plateH;
-                image.At(x, y) = d < 3 ? Argb(255, k == 3 ? 0x606060 : look.rim)
+                image.At(x, y) = d < 3   ? Argb(255, k == 3 ? 0x606060 : look.rim)
                                  : d < 5 ? Argb(255, Mix(look.rim, 0x000000, 0.5))
                                          : Argb(245, Mix(ground, 0x000000, shade));
             }
@@ -281,7 +281,6 @@ void DrawBarPieces(std::map<int, Gt4vImage>& pictures, int first, int h, uint32_
         pictures[first + k] = piece;
     }
 }
-
 
 // A soft light: white at the centre fading out to the edge of the ellipse.
 Gt4vImage DrawSoftLight(int w, int h, uint32_t colour)
@@ -338,7 +337,6 @@ Gt4vImage DrawFameArrow(int w, int h, bool up, uint32_t colour)
     return image;
 }
 
-
 // A broad arrow pointing left or right (the compose scene's: the material's strength flowing to
 // the base), the head a third of the width.
 Gt4vImage DrawSideArrow(int w, int h, bool left, uint32_t colour)
@@ -368,7 +366,7 @@ Gt4vImage DrawCardBack(int w, int h, const std::string& fontPath)
         for (int x = 0; x < w; ++x) {
             const int d = std::min({x, y, w - 1 - x, h - 1 - y});
             const bool inner = d == 6 || d == 7;
-            image.At(x, y) = d < 3 ? Argb(255, 0xC8A060)
+            image.At(x, y) = d < 3   ? Argb(255, 0xC8A060)
                              : inner ? Argb(255, 0x9A7840)
                                      : Argb(255, Mix(0x5A1A14, 0x200806, double(y) / h));
         }
@@ -391,7 +389,7 @@ void DrawTwoSidedBar(std::map<int, Gt4vImage>& pictures, int first, int h, uint3
                 const bool rim = y < top + 2 || y >= bottom - 2 || (k == 0 && x < 2) || (k == 6 && x >= widths[k] - 2);
                 const bool capEdge = (k == 2 && x >= widths[k] - 2) || (k == 4 && x < 2);
                 const double shade = double(y - top) / (bottom - top);
-                piece.At(x, y) = rim ? Argb(255, 0xC8A060)
+                piece.At(x, y) = rim       ? Argb(255, 0xC8A060)
                                  : capEdge ? Argb(255, Mix(colour, 0xFFFFFF, 0.5))
                                            : Argb(k == 3 ? 200 : 240, Mix(colour, 0x000000, shade * 0.5));
             }

@@ -1,8 +1,8 @@
 #include "tools/qvdata/pictures.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include "event/ev_map_view.h"
 #include "host/bytes.h"
@@ -113,7 +113,7 @@ Gt4vImage DrawBirdStrip()
         for (int y = 0; y < kFrame; ++y) {
             for (int x = 0; x < kFrame; ++x) {
                 const double dx = x - 17.5, dy = y - 17.5;
-                bool on = (dx * dx) / 20.0 + (dy * dy) / 4.0 <= 1.0; // the body
+                bool on = (dx * dx) / 20.0 + (dy * dy) / 4.0 <= 1.0;           // the body
                 on = on || (dx > 3.5 && dx < 7.5 && std::abs(dy + 0.5) < 1.5); // the head, flying right
                 for (int side = -1; side <= 1; side += 2) {
                     // A wing from the body's middle, bent at its tip.
@@ -467,8 +467,9 @@ StillCanvas DirectionBand(uint32_t colour, uint32_t seed, int slant)
         const int fromMiddle = std::abs(2 * y - kH + 1);
         const int light = 255 - fromMiddle * 160 / kH; // the middle row is the brightest
         for (int x = 0; x < kW; ++x) {
-            c.Put(x, y, 0xE8000000u | uint32_t(r * light / 512) << 16 | uint32_t(g * light / 512) << 8 |
-                            uint32_t(b * light / 512));
+            c.Put(x, y,
+                  0xE8000000u | uint32_t(r * light / 512) << 16 | uint32_t(g * light / 512) << 8 |
+                      uint32_t(b * light / 512));
         }
     }
     uint32_t h = seed * 2654435761u + 7u;
@@ -478,8 +479,8 @@ StillCanvas DirectionBand(uint32_t colour, uint32_t seed, int slant)
         const int y0 = int((h >> 11) % uint32_t(kH));
         const int length = 120 + int((h >> 20) % 360);
         const int width = 2 + int((h >> 7) % 6);
-        const uint32_t stroke = 0xF0000000u | uint32_t(std::min(255, r + 60)) << 16 | uint32_t(std::min(255, g + 60)) << 8 |
-                                uint32_t(std::min(255, b + 60));
+        const uint32_t stroke = 0xF0000000u | uint32_t(std::min(255, r + 60)) << 16 |
+                                uint32_t(std::min(255, g + 60)) << 8 | uint32_t(std::min(255, b + 60));
         for (int t = 0; t < length; ++t) {
             for (int k = 0; k < width; ++k) {
                 c.Put(x0 + t, y0 + (t * slant) / 8 + k, stroke);

@@ -62,34 +62,17 @@ TableSchema ScenariosSchema()
 TableSchema CitiesSchema()
 {
     return {"cities",
-            {Int("id", 0, 39),
-             Text("name", 6),
-             Text("reading", 12, false),
-             Int("x", 0, 639),
-             Int("y", 0, 479),
-             Int("region", 0, 5),
-             Opt(Int("province", 0, 31), 0),
-             Opt(Int("capital", 0, 1), 0),
-             Int("type", 0, 4, "city_types"),
-             Int("slots", 0, 12),
-             Int("district", -1, 39, "districts"),
-             Opt(Int("governor", -1, 999, "persons"), -1),
-             Int("troops", 0, kMaxTroops),
-             Opt(Int("wounded", 0, kMaxTroops), 0),
-             Opt(Int("rams", 0, 500), 0),
-             Opt(Int("catapults", 0, 500), 0),
-             Opt(Int("gate1", -1, 800), -1),
-             Opt(Int("gate2", -1, 800), -1),
-             Opt(Int("gate3", -1, 800), -1),
+            {Int("id", 0, 39), Text("name", 6), Text("reading", 12, false), Int("x", 0, 639), Int("y", 0, 479),
+             Int("region", 0, 5), Opt(Int("province", 0, 31), 0), Opt(Int("capital", 0, 1), 0),
+             Int("type", 0, 4, "city_types"), Int("slots", 0, 12), Int("district", -1, 39, "districts"),
+             Opt(Int("governor", -1, 999, "persons"), -1), Int("troops", 0, kMaxTroops),
+             Opt(Int("wounded", 0, kMaxTroops), 0), Opt(Int("rams", 0, 500), 0), Opt(Int("catapults", 0, 500), 0),
+             Opt(Int("gate1", -1, 800), -1), Opt(Int("gate2", -1, 800), -1), Opt(Int("gate3", -1, 800), -1),
              Opt(Int("pass", -1, 1200), -1),
              // The battle maps (field maps 0..44): where the city is defended, and where an army coming
              // from one of the approach sources is met instead.
-             Int("defence_map", 0, 44),
-             Opt(Int("approach_map", -1, 44), -1),
-             List("approach_from", 0, 39, 3, "cities"),
-             Opt(Int("output_a", 0, 1), 0),
-             Opt(Int("output_b", 0, 1), 0),
-             List("links", 0, 39, 6, "cities"),
+             Int("defence_map", 0, 44), Opt(Int("approach_map", -1, 44), -1), List("approach_from", 0, 39, 3, "cities"),
+             Opt(Int("output_a", 0, 1), 0), Opt(Int("output_b", 0, 1), 0), List("links", 0, 39, 6, "cities"),
              List("facilities", 0, 39, 12, "designs")},
             39,
             true};
@@ -305,8 +288,7 @@ TableSchema TacticsSchema()
              Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
              Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0), Opt(Int("command", 0, 511), 10),
              Opt(Int("area_height", 0, 32'766), 0), Opt(Int("area_width", 0, 32'766), 0),
-             Opt(Int("area_distance", -32'766, 32'766), 0),
-             List("troop_types", 0, 2, 3, "troop_types")},
+             Opt(Int("area_distance", -32'766, 32'766), 0), List("troop_types", 0, 2, 3, "troop_types")},
             68,
             false};
 }
@@ -326,11 +308,11 @@ TableSchema BalanceSchema()
 
 std::vector<TableSchema> MakeSchemas()
 {
-    return {ScenariosSchema(),        CitiesSchema(),    CityTypesSchema(), DistrictsSchema(),
-            ForcesSchema(),           KingdomsSchema(),  SkillsSchema(),    TroopTypesSchema(),
-            DesignsSchema(),          PersonsSchema(),   NewOfficersSchema(), ItemsSchema(),     RecollectionKindsSchema(),
-            NamePartsSchema(),        PetitionsSchema(), RanksSchema(),     TechnologiesSchema(),
-            SecretStrategiesSchema(), TacticsSchema(),   DuelCardsSchema(), BalanceSchema()};
+    return {ScenariosSchema(),   CitiesSchema(),       CityTypesSchema(),         DistrictsSchema(), ForcesSchema(),
+            KingdomsSchema(),    SkillsSchema(),       TroopTypesSchema(),        DesignsSchema(),   PersonsSchema(),
+            NewOfficersSchema(), ItemsSchema(),        RecollectionKindsSchema(), NamePartsSchema(), PetitionsSchema(),
+            RanksSchema(),       TechnologiesSchema(), SecretStrategiesSchema(),  TacticsSchema(),   DuelCardsSchema(),
+            BalanceSchema()};
 }
 
 } // namespace

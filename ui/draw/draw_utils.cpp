@@ -939,8 +939,8 @@ int ShowCityCapturePicture()
         const uint32_t elapsed = std::min(host::TimeGetTime() - start, kTitleMilliseconds);
         const uint64_t l = kTitleMilliseconds - elapsed;
         const uint64_t colour = (l * l * 128 + (4000000 - l * l) * 64) / 4000000;
-        titleSprite.m_desc.tint = kCaptureTitleAlphaTint | uint32_t(colour) << 16 | uint32_t(colour) << 8 |
-                                  uint32_t(colour);
+        titleSprite.m_desc.tint =
+            kCaptureTitleAlphaTint | uint32_t(colour) << 16 | uint32_t(colour) << 8 | uint32_t(colour);
         if (FrameStep() != 0 || elapsed >= kTitleMilliseconds) {
             break;
         }

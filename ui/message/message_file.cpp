@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/bytes.h"
-#include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 
 using host::ReadLE16;
@@ -78,8 +78,8 @@ int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access,
     // The size comes from the file: a crafted claim must not make us allocate and clear gigabytes.
     if (size > kMessageFileReadLimit) {
         char line[300];
-        FormatTextBounded(line, sizeof line, "message file: %s claims %u bytes, more than a message file holds, skipped\n",
-                          path, size);
+        FormatTextBounded(line, sizeof line,
+                          "message file: %s claims %u bytes, more than a message file holds, skipped\n", path, size);
         LogLine(line);
         access->Close();
         return 0;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/err_log_file.h"
-#include "platform/lw2_mem_file.h"
 #include "ovgl/file_system.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/lw2_mem_file.h"
 #include "platform/text_format.h"
 
 CQorvuMessageFileAccess::CQorvuMessageFileAccess() = default;

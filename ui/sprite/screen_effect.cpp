@@ -2,8 +2,8 @@
 
 #include "blit/surface.h"
 #include "host/clock.h"
-#include "ui/view/display_manager.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
-#include "ui/view/display_manager.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 CQorvuSprite s_nil{CQorvuSprite::NilTag{}};

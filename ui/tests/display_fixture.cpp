@@ -5,10 +5,10 @@
 #include "blit/blit_dispatch.h"
 #include "host/display.h"
 #include "host/headless/headless.h"
+#include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "ovgl/system.h"
 #include "platform/shell_display.h"
 #include "ui/view/display_manager.h"
 

@@ -12,10 +12,10 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/image_set_fixture.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
 #include "ui/text/text_area.h"
-#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 
 namespace {

@@ -29,8 +29,8 @@ TEST_F(GameDataPredicatesTest, KindTestsReadTheSignedKind)
         int tenTo13, twoTo9, threeFiveSix, posting;
     };
     const Case cases[] = {
-        {2, 0, 1, 0, 1},  {3, 0, 1, 1, 1},  {5, 0, 1, 1, 0}, {6, 0, 1, 1, 1},
-        {9, 0, 1, 0, 1},  {10, 1, 0, 0, 0}, {13, 1, 0, 0, 0}, {14, 0, 0, 0, 0},
+        {2, 0, 1, 0, 1}, {3, 0, 1, 1, 1},  {5, 0, 1, 1, 0},  {6, 0, 1, 1, 1},
+        {9, 0, 1, 0, 1}, {10, 1, 0, 0, 0}, {13, 1, 0, 0, 0}, {14, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const CActionUnit* unit = Unit(c.kind, 0);

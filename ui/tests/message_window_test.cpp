@@ -30,9 +30,9 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/image_set_fixture.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
-#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/guide_overlay.h"
@@ -40,8 +40,8 @@
 #include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/person.h"
-#include "world/tests/world_fixture.h"
 #include "world/tests/scripted_player_port.h"
+#include "world/tests/world_fixture.h"
 
 // Rectangles compare by their four numbers here.
 static bool operator==(const Rect& a, const Rect& b)
@@ -506,8 +506,8 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
     const FieldPoint yes{460 + 145, 578 + 35}; // under the one line of the second page
     struct Case {
         const char* what;
-        int pageKey; // 0: the page is turned by a click
-        bool person; // asked by the person (the popup placed by its own rule)
+        int pageKey;   // 0: the page is turned by a click
+        bool person;   // asked by the person (the popup placed by its own rule)
         int answerKey; // 0: Yes by a click on the popup beside the window
         int answer;
     };

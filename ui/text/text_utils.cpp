@@ -10,8 +10,8 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
-#include "ui/view/view_input.h"
 #include "platform/text_format.h"
+#include "ui/view/view_input.h"
 
 namespace {
 

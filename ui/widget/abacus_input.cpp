@@ -14,9 +14,9 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/slider_view.h"
-#include "ui/view/view_objects.h"
 
 namespace {
 

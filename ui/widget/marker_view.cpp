@@ -9,8 +9,8 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
-#include "ui/widget/balloon_info.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/person_tables.h"
 

@@ -481,4 +481,3 @@ void ReadNetUserPlate(const uint8_t* p, NetUserPlateData* out)
     out->wins = host::ReadLE32(p + kPlateWins);
     out->otherResults = host::ReadLE32(p + kPlateLosses);
 }
-

@@ -7,13 +7,13 @@
 
 #include "platform/err_log_file.h"
 #include "world/adjust_param.h"
-#include "world/rules/city_capture.h"
-#include "world/rules/command_rules.h"
 #include "world/game_data.h"
 #include "world/random.h"
+#include "world/rules/city_capture.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
 #include "world/world_links.h"
 
 namespace {
@@ -613,7 +613,6 @@ int CollectRequestCities(int source, int target, int* out)
     }
     return n;
 }
-
 
 bool CanDemandTroops(int force)
 {

@@ -435,4 +435,3 @@ void MovePersonToCity(int personId, int cityIndex)
     }
     ChangePersonStatus(personId, p->GetStatus(), cityIndex, 0);
 }
-

@@ -19,4 +19,3 @@ void SetPersonFreeInCity(CCity* city, int personId);
 int GetEmperorCityIndex();
 void ReplaceEmperor(int personId);
 void MovePersonToCity(int personId, int cityIndex);
-

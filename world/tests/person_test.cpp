@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "world/game_data.h"
-#include "world/tests/world_fixture.h"
 #include "world/tests/scripted_player_port.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ TEST_F(PersonTest, TextFieldsCutLongNamesBetweenCharacters)
         const char* stored;
     };
     const CutCase cases[] = {
-        {"\x96\xBC\x8E\x9A", "\x96\xBC\x8E\x9A"},           // two characters fit the four bytes
+        {"\x96\xBC\x8E\x9A", "\x96\xBC\x8E\x9A"},         // two characters fit the four bytes
         {"\x96\xBC\x8E\x9A\x82\xA0", "\x96\xBC\x8E\x9A"}, // the third is left out whole
-        {"a\x96\xBC\x8E\x9A", "a\x96\xBC"},                 // not half of the second
+        {"a\x96\xBC\x8E\x9A", "a\x96\xBC"},               // not half of the second
         {"abc\x96\xBC", "abc"},
-        {"ab\x96", "ab"},                                    // a lead byte without its trail
+        {"ab\x96", "ab"}, // a lead byte without its trail
         {"abcdef", "abcd"},
     };
     for (const CutCase& c : cases) {

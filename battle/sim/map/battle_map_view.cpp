@@ -49,7 +49,8 @@ Rect CityTilePart(int row, int column)
 {
     const int x = column * kCityTileSize;
     const int y = row * kCityTileSize;
-    const int w = column == kCityTileColumns - 1 ? s_view.pictureWidth - x : MinInt(kCityTileSize, s_view.pictureWidth - x);
+    const int w =
+        column == kCityTileColumns - 1 ? s_view.pictureWidth - x : MinInt(kCityTileSize, s_view.pictureWidth - x);
     const int h = row == kCityTileRows - 1 ? s_view.pictureHeight - y : MinInt(kCityTileSize, s_view.pictureHeight - y);
     return Rect{x, y, w, h};
 }
@@ -297,8 +298,8 @@ int LoadFieldPicture(int mapIndex)
                       kFieldPictureHeight);
         } else {
             // The reduced picture is filtered from the full one: dropped columns would break thin lines.
-            BlitCopyScaled(Rect{0, 0, widths[z], heights[z]}, Rect{0, 0, kFieldPictureWidth, kFieldPictureHeight},
-                           &p, s_view.pictures[0]);
+            BlitCopyScaled(Rect{0, 0, widths[z], heights[z]}, Rect{0, 0, kFieldPictureWidth, kFieldPictureHeight}, &p,
+                           s_view.pictures[0]);
         }
         ScaleInto(p.DepthPlane(), p.Pitch(), widths[z], heights[z], depth.data(), kFieldDepthImageWidth,
                   kFieldDepthImageHeight);

@@ -153,8 +153,7 @@ namespace {
 uint32_t CentreDistance(const GridCell& from, const GridCell& to)
 {
     static const uint32_t kStraight = uint32_t(VectorLength({kBattleUnitsPerCell * 1024, 0}));
-    static const uint32_t kDiagonal =
-        uint32_t(VectorLength({kBattleUnitsPerCell * 1024, kBattleUnitsPerCell * 1024}));
+    static const uint32_t kDiagonal = uint32_t(VectorLength({kBattleUnitsPerCell * 1024, kBattleUnitsPerCell * 1024}));
     const int32_t dx = to.x - from.x;
     const int32_t dy = to.y - from.y;
     if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {

@@ -404,12 +404,11 @@ TEST_F(DirectionTest, TheCutInsBandSweepsInAsALineOpensClosesAndIsLetGoAtTheClos
         int textAlpha, growing, shrinking, streaks;
     };
     // The band's half height is 5 at a line and 224 open; the streaks wrap every 2560 ms.
-    for (const Value v : {Value{0, 0, 5, 224, 860},
-                          Value{830, 0, 5, 224, (61020 - 18 * 830) % 2560 - 1280},
-                          Value{1030, 0, 224, 224, (61020 - 18 * 1030) % 2560 - 1280},
-                          Value{1150, 127, 224, 224, (61020 - 18 * 1150) % 2560 - 1280},
-                          Value{3270, 255, 224, 224, (61020 - 18 * 3270) % 2560 - 1280},
-                          Value{3390, 255, 224, 5, -1280}}) {
+    for (const Value v :
+         {Value{0, 0, 5, 224, 860}, Value{830, 0, 5, 224, (61020 - 18 * 830) % 2560 - 1280},
+          Value{1030, 0, 224, 224, (61020 - 18 * 1030) % 2560 - 1280},
+          Value{1150, 127, 224, 224, (61020 - 18 * 1150) % 2560 - 1280},
+          Value{3270, 255, 224, 224, (61020 - 18 * 3270) % 2560 - 1280}, Value{3390, 255, 224, 5, -1280}}) {
         EXPECT_EQ(TextFadeAlpha(v.t), v.textAlpha) << v.t;
         EXPECT_EQ(GrowingBandHalf(v.t), v.growing) << v.t;
         EXPECT_EQ(ShrinkingBandHalf(v.t), v.shrinking) << v.t;
@@ -547,9 +546,9 @@ TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlin
         size_t lines;
     };
     const Case cases[] = {
-        {0, 1, 10, GetPerson(1), 3},  // the advisor to the ruler
-        {0, -1, 10, nullptr, 0},      // no advisor: nothing
-        {0, 1, -1, nullptr, 0},       // no ruler: nothing
+        {0, 1, 10, GetPerson(1), 3},    // the advisor to the ruler
+        {0, -1, 10, nullptr, 0},        // no advisor: nothing
+        {0, 1, -1, nullptr, 0},         // no ruler: nothing
         {1, -1, -1, GetPerson(194), 3}, // online: the guide speaks, advisor or not
     };
     for (const Case& c : cases) {
@@ -565,8 +564,6 @@ TEST_F(DirectionTest, TheCouncilOpensWithThreeGuideLinesFromTheAdvisorOrTheOnlin
     }
 }
 
-
-
 TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
 {
     Start();
@@ -578,7 +575,7 @@ TEST_F(DirectionTest, AnAdviceMessageShowsItsGuidePictureBesideTheLine)
         int pictureFlag;
     };
     const Case cases[] = {
-        {5, {5}, 1},  // picture 5 on the overlay sprite
+        {5, {5}, 1}, // picture 5 on the overlay sprite
         {36, {36}, 1},
         {-1, {}, 0}, // none: the plain face layout
     };
@@ -619,9 +616,9 @@ TEST_F(DirectionTest, SmallTablesOfTheDirections)
     struct Line {
         int32_t a, b, c, s, x, value;
     };
-    for (const Line l : {Line{2450, 255, 1850, 0, 1850, 255}, Line{2450, 255, 1850, 0, 2150, 127},
-                         Line{2450, 255, 1850, 0, 2449, 0}, Line{100, 0, 0, 10, 55, 5}, Line{100, 0, 0, -10, 55, -5},
-                         Line{7, 3, 7, 9, 100, 0}}) {
+    for (const Line l :
+         {Line{2450, 255, 1850, 0, 1850, 255}, Line{2450, 255, 1850, 0, 2150, 127}, Line{2450, 255, 1850, 0, 2449, 0},
+          Line{100, 0, 0, 10, 55, 5}, Line{100, 0, 0, -10, 55, -5}, Line{7, 3, 7, 9, 100, 0}}) {
         EXPECT_EQ(InterpolateAt(l.a, l.b, l.c, l.s, l.x), l.value) << l.a << " " << l.c << " " << l.x;
     }
     EXPECT_EQ(GetArrowEffectKind(4), 39) << "the centre cell points as the top-left one";
@@ -701,13 +698,29 @@ TEST_F(DirectionTest, TheSampleBattleOpensWithItsGuidanceOnce)
     };
     const Trigger triggers[] = {
         {"tactic", [](BattleState* s) { RunTacticGuidance(s); }, 6},
-        {"engagement", [](BattleState* s) { RunEngagementGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 14},
+        {"engagement",
+         [](BattleState* s) {
+             RunEngagementGuidance(s, BattlePoint{100 * 1024, 100 * 1024});
+         },
+         14},
         {"plan ready", [](BattleState* s) { RunPlanReadyGuidance(s); }, 16},
-        {"selection", [](BattleState* s) { RunSelectionGuidance(s, BattlePoint{100 * 1024, 100 * 1024}, 2); }, 23},
+        {"selection",
+         [](BattleState* s) {
+             RunSelectionGuidance(s, BattlePoint{100 * 1024, 100 * 1024}, 2);
+         },
+         23},
         {"command window", [](BattleState* s) { RunCommandWindowGuidance(s, 10, 10); }, 21},
-        {"gate", [](BattleState* s) { RunTargetAttackGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 25},
+        {"gate",
+         [](BattleState* s) {
+             RunTargetAttackGuidance(s, BattlePoint{100 * 1024, 100 * 1024});
+         },
+         25},
         {"capture", [](BattleState* s) { RunCaptureGuidance(s); }, 26},
-        {"sighting", [](BattleState* s) { RunSightingGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 3},
+        {"sighting",
+         [](BattleState* s) {
+             RunSightingGuidance(s, BattlePoint{100 * 1024, 100 * 1024});
+         },
+         3},
     };
     for (const Trigger& t : triggers) {
         ResetDirectionQueue();

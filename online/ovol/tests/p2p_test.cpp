@@ -474,8 +474,22 @@ TEST_F(P2PTest, AStreamStartsAtTheSequenceItsSynNames)
         ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
         ASSERT_EQ(SocketListen(listener, 1), 0);
         ++fakePort;
-        std::vector<uint8_t> syn = {kSocketTypeP2PStream, 16, 0, kSyn, uint8_t(fakePort >> 8), uint8_t(fakePort), 0xD0,
-                                    0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> syn = {kSocketTypeP2PStream,
+                                    16,
+                                    0,
+                                    kSyn,
+                                    uint8_t(fakePort >> 8),
+                                    uint8_t(fakePort),
+                                    0xD0,
+                                    0x00,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
         PutBE32(syn, 8, start);
         Inject(syn);
         std::vector<uint8_t> ack = syn;
@@ -527,8 +541,22 @@ TEST_F(P2PTest, AListenerOutlivesAResetStreamAndAcceptsTheNext)
     ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
     ASSERT_EQ(SocketListen(listener, 1), 0);
     auto acceptOne = [&](uint16_t fakePort) {
-        std::vector<uint8_t> syn = {kSocketTypeP2PStream, 16, 0, kSyn, uint8_t(fakePort >> 8), uint8_t(fakePort), 0xD0,
-                                    0x00, 0, 0, 0, 5, 0, 0, 0, 0};
+        std::vector<uint8_t> syn = {kSocketTypeP2PStream,
+                                    16,
+                                    0,
+                                    kSyn,
+                                    uint8_t(fakePort >> 8),
+                                    uint8_t(fakePort),
+                                    0xD0,
+                                    0x00,
+                                    0,
+                                    0,
+                                    0,
+                                    5,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
         Inject(syn);
         std::vector<uint8_t> ack = syn;
         ack[3] = kAck;

@@ -196,9 +196,9 @@ TEST_F(ComposeAnimeTest, AReinforceAcrossTwoLevelsShowsTwoBannersWithTheirSound)
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().shown, 400u);
     EXPECT_EQ(drawn.back().levelStart, 300u);
-    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end(),
-                               [](const ExpGaugeValues& a, const ExpGaugeValues& b) { return a.shown < b.shown; }))
-        << "the gauge never goes back";
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end(), [](const ExpGaugeValues& a, const ExpGaugeValues& b) {
+        return a.shown < b.shown;
+    })) << "the gauge never goes back";
     anime.Stop();
 }
 
@@ -249,11 +249,11 @@ TEST_F(ComposeAnimeTest, TheFusionKeyTablesFlyScaleAndLightTheCards)
     const uint32_t start = fusion.clock;
     // The cards meet at (372, 190); the lights are centred there.
     const KeyRow rows[] = {
-        {10, 0, 100, 80, -1},    {10, 1, 500, 80, -1},    {500, 0, 100, 80, -1},  {667, 0, 100, 80, -1},
-        {667, 1, 500, 80, -1},   {800, 2, 300, 90, 0},    {800, 3, 300, 90, 0},   {900, 0, 200, 80, -1},
-        {900, 1, 400, 80, -1},   {1134, 0, 300, 80, -1},  {1134, 1, 300, 80, -1}, {1300, 0, 282, 53, -1},
-        {1300, 1, 282, 53, -1},  {1300, 2, 244, 10, 127}, {1400, 3, 244, 10, 255}, {1467, 0, 264, 25, -1},
-        {1467, 1, 264, 25, -1},  {1700, 3, 219, -26, 0},  {1867, 2, 219, -26, 0},
+        {10, 0, 100, 80, -1},   {10, 1, 500, 80, -1},    {500, 0, 100, 80, -1},   {667, 0, 100, 80, -1},
+        {667, 1, 500, 80, -1},  {800, 2, 300, 90, 0},    {800, 3, 300, 90, 0},    {900, 0, 200, 80, -1},
+        {900, 1, 400, 80, -1},  {1134, 0, 300, 80, -1},  {1134, 1, 300, 80, -1},  {1300, 0, 282, 53, -1},
+        {1300, 1, 282, 53, -1}, {1300, 2, 244, 10, 127}, {1400, 3, 244, 10, 255}, {1467, 0, 264, 25, -1},
+        {1467, 1, 264, 25, -1}, {1700, 3, 219, -26, 0},  {1867, 2, 219, -26, 0},
     };
     int32_t last = -1;
     for (const KeyRow& row : rows) {
@@ -299,8 +299,8 @@ TEST_F(ComposeAnimeTest, TheFusionCardsTurnWhiteOverTheScaledCardAtTheirKeys)
         int32_t ms;
         int x, y, low, high;
     } rows[] = {
-        {500, 150, 10, 0, 0},   {667, 150, 10, 0, 0},   {667, 10, 10, 60, 90},   {1134, 10, 10, 250, 255},
-        {1134, 150, 10, 0, 0},  {1134, 10, 230, 0, 0},  {1467, 200, 300, 250, 255}, {1467, 214, 328, 250, 255},
+        {500, 150, 10, 0, 0},  {667, 150, 10, 0, 0},  {667, 10, 10, 60, 90},      {1134, 10, 10, 250, 255},
+        {1134, 150, 10, 0, 0}, {1134, 10, 230, 0, 0}, {1467, 200, 300, 250, 255}, {1467, 214, 328, 250, 255},
     };
     for (const auto& row : rows) {
         fusion.clock = start + uint32_t(row.ms);
@@ -331,11 +331,11 @@ TEST_F(ComposeAnimeTest, TheReinforceKeyTablesMoveTheMaterialsAndPulseTheGauge)
     const uint32_t start = anime.clock;
     // Sprite 2 the materials, 4 their light, 3 the target's light pulsing from the gauge's start (901 ms).
     const KeyRow rows[] = {
-        {10, 2, 100, 300, 255},  {10, 4, 80, 280, 0},    {334, 2, 100, 300, 255}, {334, 4, 80, 280, 255},
-        {534, 2, 100, 300, -1},  {534, 4, 80, 280, -1},  {667, 2, 500, 140, -1},  {667, 4, 480, 120, -1},
-        {767, 2, 800, 20, 127},  {767, 4, 780, 0, 127},  {867, 2, 800, 20, 127},  {867, 4, 780, 0, 127},
-        {901, 3, 780, 0, 0},     {1134, 2, 800, 20, 63}, {1134, 4, 780, 0, 63},   {1168, 3, 780, 0, 255},
-        {1400, 2, 800, 20, 0},   {1401, 3, 780, 0, 0},   {1535, 3, 780, 0, 127},  {1668, 3, 780, 0, 255},
+        {10, 2, 100, 300, 255}, {10, 4, 80, 280, 0},    {334, 2, 100, 300, 255}, {334, 4, 80, 280, 255},
+        {534, 2, 100, 300, -1}, {534, 4, 80, 280, -1},  {667, 2, 500, 140, -1},  {667, 4, 480, 120, -1},
+        {767, 2, 800, 20, 127}, {767, 4, 780, 0, 127},  {867, 2, 800, 20, 127},  {867, 4, 780, 0, 127},
+        {901, 3, 780, 0, 0},    {1134, 2, 800, 20, 63}, {1134, 4, 780, 0, 63},   {1168, 3, 780, 0, 255},
+        {1400, 2, 800, 20, 0},  {1401, 3, 780, 0, 0},   {1535, 3, 780, 0, 127},  {1668, 3, 780, 0, 255},
     };
     int32_t last = -1;
     for (const KeyRow& row : rows) {
@@ -345,7 +345,7 @@ TEST_F(ComposeAnimeTest, TheReinforceKeyTablesMoveTheMaterialsAndPulseTheGauge)
             ASSERT_EQ(anime.Step(), 1) << row.ms;
             last = row.ms;
             const std::vector<int> now(anime.sounds.begin() + std::ptrdiff_t(heard), anime.sounds.end());
-            const std::vector<int> want = row.ms == 534 ? std::vector<int>{10}
+            const std::vector<int> want = row.ms == 534   ? std::vector<int>{10}
                                           : row.ms == 901 ? std::vector<int>{127}
                                                           : std::vector<int>{};
             EXPECT_EQ(now, want) << row.ms << " ms";

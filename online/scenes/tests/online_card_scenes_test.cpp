@@ -8,12 +8,12 @@
 
 #include "game/game.h"
 #include "game/game_options.h"
-#include "info/image_list_cards.h"
 #include "host/window.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_compose_view.h"
 #include "online/scenes/online_deck_edit.h"
-#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_guide.h"
+#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -21,10 +21,10 @@
 #include "ovgl/system.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
-#include "ui/text/glyph_font.h"
-#include "ui/text/glyph_render.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
@@ -38,8 +38,9 @@ namespace {
 
 // Costs 3, 3, 5, 2 and 9; masters 0 and 4 are the same officer.
 const std::vector<TestMaster> kMasters = {
-    {"あおい", 3, 70, 60, 50, 0, 2, 1000}, {"かえで", 3, 70, 80, 40, 1, 0, 1100}, {"さくら", 5, 50, 90, 95, 2, 1, 900},
-    {"たちばな", 2, 90, 40, 60, 0, 3, 1300}, {"あおい", 9, 95, 95, 95, 1, 3, 2000},
+    {"あおい", 3, 70, 60, 50, 0, 2, 1000}, {"かえで", 3, 70, 80, 40, 1, 0, 1100},
+    {"さくら", 5, 50, 90, 95, 2, 1, 900},  {"たちばな", 2, 90, 40, 60, 0, 3, 1300},
+    {"あおい", 9, 95, 95, 95, 1, 3, 2000},
 };
 constexpr int kPersons[5] = {401, 402, 403, 404, 401};
 
@@ -64,12 +65,12 @@ TEST_F(DeckRulesTest, TheFirstFailingRuleNamesTheDecideButtonsNarration)
         std::vector<int32_t> slots;
         int message;
     } cases[] = {
-        {0, {}, 6263},                   // from the match menu an empty deck cannot be saved
-        {1, {}, 0},                      // from home it can
-        {1, {0, 4}, 6266},               // two cards of one officer
-        {1, {4, 2, 1, 3, 0}, 6266},      // the officer of card 4 again in the last slot
-        {1, {4, 2, 1, 3}, 0},            // cost 19 of 30
-        {0, {2, 1, 3}, 0},               // cost 10 of 30
+        {0, {}, 6263},              // from the match menu an empty deck cannot be saved
+        {1, {}, 0},                 // from home it can
+        {1, {0, 4}, 6266},          // two cards of one officer
+        {1, {4, 2, 1, 3, 0}, 6266}, // the officer of card 4 again in the last slot
+        {1, {4, 2, 1, 3}, 0},       // cost 19 of 30
+        {0, {2, 1, 3}, 0},          // cost 10 of 30
     };
     for (const Case& c : cases) {
         COnlineSceneDeckEdit deck;
@@ -173,10 +174,10 @@ TEST_F(DeckBalloonTest, ThePictureShowsTheSkillsBesideTheSlotOnTheSideAwayFromTh
         bool shown;
         int32_t x;
     } cases[] = {
-        {2, {kX + 10, kY + 10}, true, kX + 170},          // left of the middle: to the right of the slot
-        {2, {kX - 1, kY + 10}, false, 0},                 // off the picture
-        {0, {kX + 10, kY + 10}, false, 0},                // a card without skills
-        {-1, {kX + 10, kY + 10}, false, 0},               // an empty slot
+        {2, {kX + 10, kY + 10}, true, kX + 170}, // left of the middle: to the right of the slot
+        {2, {kX - 1, kY + 10}, false, 0},        // off the picture
+        {0, {kX + 10, kY + 10}, false, 0},       // a card without skills
+        {-1, {kX + 10, kY + 10}, false, 0},      // an empty slot
     };
     for (const Case& c : cases) {
         m_slot = c.slot;
@@ -271,8 +272,8 @@ TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
     CBalloonInfo* balloon = GetBalloonTooltip();
     CQorvuDisplayManager* display = GetDisplayManager();
     const FieldPoint picture{kX + 10, kY + 10}, label{kX + 14, kY + 325};
-    CView list;     // a list window over the scene
-    CView scene;    // the scene that holds the slot
+    CView list;  // a list window over the scene
+    CView scene; // the scene that holds the slot
     scene.AddChild(&m_view);
     struct Case {
         CView* modal;
@@ -288,7 +289,9 @@ TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
                 m_view.ShowTacticBalloon(label);
             }
             EXPECT_EQ(balloon->IsVisible(), c.shown) << (part == 0 ? "skills" : "tactic") << ", modal "
-                                                     << (c.modal == &list ? "list" : c.modal == nullptr ? "none" : "own");
+                                                     << (c.modal == &list     ? "list"
+                                                         : c.modal == nullptr ? "none"
+                                                                              : "own");
         }
     }
     display->SetInputRoot(nullptr);
@@ -305,7 +308,8 @@ TEST_F(DeckBalloonTest, ThePickersSortPullDownAndItsFilterPullDownsHaveTheirOwnC
         ASSERT_NE(picker.m_pullDowns[n], nullptr);
         const int32_t* want = n == 0 ? sort : filter;
         for (int state = 0; state < 6; ++state) {
-            EXPECT_EQ(picker.m_pullDowns[n]->m_textColorIds[state], want[state]) << "pull-down " << n << " state " << state;
+            EXPECT_EQ(picker.m_pullDowns[n]->m_textColorIds[state], want[state])
+                << "pull-down " << n << " state " << state;
         }
     }
     picker.ReleaseSprite();
@@ -455,11 +459,11 @@ TEST_F(ComposeViewTest, TheScenesPanelsAndPicturesFollowItsFadeAndItsVisibility)
     ASSERT_NE(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture], nullptr);
     ASSERT_NE(m_view.m_centre[COnlineSceneComposeView::kFusionResult], nullptr);
     m_view.SetAlpha(100);
-    for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_view.m_panels[0]),
-                                 static_cast<CQorvuSprite*>(m_view.m_panels[1]),
-                                 static_cast<CQorvuSprite*>(m_view.m_gauges[0][COnlineSceneComposeView::kGaugeBack]),
-                                 static_cast<CQorvuSprite*>(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]),
-                                 static_cast<CQorvuSprite*>(m_view.m_expTexts[0])}) {
+    for (CQorvuSprite* sprite :
+         {static_cast<CQorvuSprite*>(m_view.m_panels[0]), static_cast<CQorvuSprite*>(m_view.m_panels[1]),
+          static_cast<CQorvuSprite*>(m_view.m_gauges[0][COnlineSceneComposeView::kGaugeBack]),
+          static_cast<CQorvuSprite*>(m_view.m_centre[COnlineSceneComposeView::kReinforcePicture]),
+          static_cast<CQorvuSprite*>(m_view.m_expTexts[0])}) {
         EXPECT_EQ(sprite->m_desc.alpha & 0xFFu, 100u);
     }
     m_view.SetAlpha(255);
@@ -529,9 +533,9 @@ TEST(CardPickerTest, PullDownRowsMapToTheFiltersAndAllPutsTheCaptionBack)
         int pullDown, row;
         PickerSettings expected;
     } cases[] = {
-        {0, 3, {3, -1, -1, -1}},  {1, 1, {0, 10, -1, -1}}, {1, 10, {0, 1, -1, -1}}, {2, 1, {0, -1, 0, -1}},
-        {2, 3, {0, -1, 2, -1}},   {3, 1, {0, -1, -1, 3}},  {3, 4, {0, -1, -1, 0}},  {1, -1, {0, -1, -1, -1}},
-        {0, 7, {0, -1, -1, -1}},
+        {0, 3, {3, -1, -1, -1}}, {1, 1, {0, 10, -1, -1}},  {1, 10, {0, 1, -1, -1}},
+        {2, 1, {0, -1, 0, -1}},  {2, 3, {0, -1, 2, -1}},   {3, 1, {0, -1, -1, 3}},
+        {3, 4, {0, -1, -1, 0}},  {1, -1, {0, -1, -1, -1}}, {0, 7, {0, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         CDeckEditSelectCardView picker;
@@ -579,7 +583,7 @@ TEST(RankingPagesTest, PageButtonsAskForTheRankOfTheirPage)
         int button;
         int32_t asked;
     } cases[] = {
-        {100, 500, COnlineSceneRankingView::kPrevious, 0},  {101, 500, COnlineSceneRankingView::kPrevious, 1},
+        {100, 500, COnlineSceneRankingView::kPrevious, 0},   {101, 500, COnlineSceneRankingView::kPrevious, 1},
         {9950, 10000, COnlineSceneRankingView::kNext, 9999}, {250, 10000, COnlineSceneRankingView::kNext, 350},
         {250, 10000, COnlineSceneRankingView::kFirst, 0},    {250, 10000, COnlineSceneRankingView::kLast, 9999},
     };
@@ -728,8 +732,8 @@ TEST_F(RankingFrameTest, APageOpensAndASearchLandsOnTheFocusRow)
 
 TEST(RecordCardTest, TheMedalFollowsTheRankComparedUnsigned)
 {
-    const int cases[][2] = {{0, 1722}, {1, 1722}, {2, 1723}, {3, 1724}, {4, 1725}, {57, 1725}, {99, 1725},
-                            {100, 1726}, {150, 1726}, {-5, 1726}};
+    const int cases[][2] = {{0, 1722},  {1, 1722},  {2, 1723},   {3, 1724},   {4, 1725},
+                            {57, 1725}, {99, 1725}, {100, 1726}, {150, 1726}, {-5, 1726}};
     for (const auto& c : cases) {
         EXPECT_EQ(CImageListRecordCardBtn::MedalOf(c[0]), c[1]) << "rank " << c[0];
     }

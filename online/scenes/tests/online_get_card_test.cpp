@@ -37,10 +37,8 @@ TEST(GetCardViewTest, EachModeOffersItsItemsInItsSlotsWithItsDisabledOnes)
         bool enabled[3];
     };
     const Case cases[] = {
-        {0, {8, 9, -1}, {162, 558, -1}, {true, false, false}},
-        {1, {8, 9, -1}, {162, 558, -1}, {true, true, false}},
-        {2, {11, -1, -1}, {360, -1, -1}, {true, false, false}},
-        {3, {8, 9, 12}, {28, 360, 692}, {true, false, false}},
+        {0, {8, 9, -1}, {162, 558, -1}, {true, false, false}},  {1, {8, 9, -1}, {162, 558, -1}, {true, true, false}},
+        {2, {11, -1, -1}, {360, -1, -1}, {true, false, false}}, {3, {8, 9, 12}, {28, 360, 692}, {true, false, false}},
         {4, {8, 9, 12}, {28, 360, 692}, {true, true, true}},
     };
     for (const Case& c : cases) {

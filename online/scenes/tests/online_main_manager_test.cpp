@@ -66,8 +66,7 @@ public:
 
 // A unit as the match window starts it and as the battle ends it: the battle writes its troops
 // killed over the id and the starting troops.
-void PutUnit(OnlineBattleResult& r, int side, int slot, uint16_t id, uint16_t troops, uint8_t defeated,
-             uint32_t left)
+void PutUnit(OnlineBattleResult& r, int side, int slot, uint16_t id, uint16_t troops, uint8_t defeated, uint32_t left)
 {
     const int at = kBattleSideBytes * side + kBattleUnitBytes * slot;
     host::WriteLE16(r.start + at, id);
@@ -78,8 +77,8 @@ void PutUnit(OnlineBattleResult& r, int side, int slot, uint16_t id, uint16_t tr
     host::WriteLE32(r.bytes + at + 12, left);
 }
 
-void PutSide(OnlineBattleResult& r, int side, uint32_t userId, uint32_t reserve, uint32_t reserveLeft,
-             uint16_t plan, uint8_t defeated)
+void PutSide(OnlineBattleResult& r, int side, uint32_t userId, uint32_t reserve, uint32_t reserveLeft, uint16_t plan,
+             uint8_t defeated)
 {
     for (uint8_t* b : {r.start, r.bytes}) {
         host::WriteLE32(b + kBattleSideBytes * side + 96, userId);
@@ -465,10 +464,10 @@ TEST_F(OnlineDriverTest, TheSecretPlanListShowsTheOwnPlansInTheOrderOfTheirReadi
         bool heldBack;
     };
     const Plan plans[] = {
-        {2, "\x82\xB3\x82\xA9", false}, // sa-ka
-        {5, "\x82\xA0\x82\xA9", false}, // a-ka
-        {7, "\x82\xA0", true},            // a, held back from the list
-        {9, "\x82\xA9", false},           // ka
+        {2, "\x82\xB3\x82\xA9", false},  // sa-ka
+        {5, "\x82\xA0\x82\xA9", false},  // a-ka
+        {7, "\x82\xA0", true},           // a, held back from the list
+        {9, "\x82\xA9", false},          // ka
         {11, "\x82\xA0\x82\xA0", false}, // a-a
     };
     CHisakuElement* table = GetHisakuTable();

@@ -204,9 +204,8 @@ TEST_F(OnlineManagerTest, ProbesReachThePeerAndItsProbesAreAnswered)
     OvolNetAddress from;
     uint16_t fromPortId = 0;
     int n = 0;
-    ASSERT_TRUE(UpdateUntil([&] {
-        return (n = ovolNetRecvFrom(peerProbes, got, sizeof(got), 1, &from, &fromPortId)) != 0;
-    }));
+    ASSERT_TRUE(
+        UpdateUntil([&] { return (n = ovolNetRecvFrom(peerProbes, got, sizeof(got), 1, &from, &fromPortId)) != 0; }));
     EXPECT_EQ(n, kMatchProbeBytes);
     EXPECT_EQ(got[0], 160);
     EXPECT_EQ(got[8], 77);

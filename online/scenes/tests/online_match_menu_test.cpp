@@ -218,8 +218,9 @@ TEST(ConnectAnimeTest, TheFrameFollowsTheClockAHundredMillisecondsAFrame)
     const struct {
         uint32_t clock;
         int frame;
-    } cases[] = {{0, 0}, {99, 0}, {100, 1}, {1199, 11}, {1200, 0}, {2400, 0}, {2500, 1}, {3499, 10},
-                 {0xFFFFFFFFu, int((uint64_t(0xFFFFFFFFu) * 30 / 1000) % 36 / 3)}};
+    } cases[] = {{0, 0},     {99, 0},    {100, 1},
+                 {1199, 11}, {1200, 0},  {2400, 0},
+                 {2500, 1},  {3499, 10}, {0xFFFFFFFFu, int((uint64_t(0xFFFFFFFFu) * 30 / 1000) % 36 / 3)}};
     for (const auto& c : cases) {
         EXPECT_EQ(ConnectAnimeFrameAt(c.clock), c.frame) << c.clock;
     }

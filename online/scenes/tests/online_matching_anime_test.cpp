@@ -194,14 +194,14 @@ TEST_F(MatchingShowTest, TheKeyTablesMovePlatesCardsRowsEmblemAndTitlePlate)
         int alpha;
     };
     const Row rows[] = {
-        {334, 12, 5, 255},       {334, 13, 270, 0},      {334, 0, 0, 0},         {500, 12, 0, 255},
-        {500, 13, kNoX, 127},    {667, 13, -5, 255},     {667, 0, kNoX, 0},      {834, 13, 0, 255},
-        {834, 0, kNoX, 127},     {834, 1, kNoX, 0},      {834, 6, kNoX, 0},      {834, 14, kNoX, 0},
-        {1334, 14, kNoX, 255},   {1334, 16, kNoX, 255},  {1334, 5, kNoX, 0},     {1334, 11, kNoX, 0},
-        {1667, 1, kNoX, 255},    {1834, 11, kNoX, 0},    {2000, 11, kNoX, 127},  {2967, 21, 0, 0},
-        {2967, 23, kNoX, 244},   {3000, 21, 0, 160},     {3000, 22, 0, 160},     {3000, 23, kNoX, 255},
-        {3500, 21, 50, -1},      {3500, 22, -50, -1},    {4000, 21, 100, 0},     {4000, 22, -100, 0},
-        {5500, 19, kNoX, 0},     {5734, 19, kNoX, 255},
+        {334, 12, 5, 255},     {334, 13, 270, 0},     {334, 0, 0, 0},        {500, 12, 0, 255},
+        {500, 13, kNoX, 127},  {667, 13, -5, 255},    {667, 0, kNoX, 0},     {834, 13, 0, 255},
+        {834, 0, kNoX, 127},   {834, 1, kNoX, 0},     {834, 6, kNoX, 0},     {834, 14, kNoX, 0},
+        {1334, 14, kNoX, 255}, {1334, 16, kNoX, 255}, {1334, 5, kNoX, 0},    {1334, 11, kNoX, 0},
+        {1667, 1, kNoX, 255},  {1834, 11, kNoX, 0},   {2000, 11, kNoX, 127}, {2967, 21, 0, 0},
+        {2967, 23, kNoX, 244}, {3000, 21, 0, 160},    {3000, 22, 0, 160},    {3000, 23, kNoX, 255},
+        {3500, 21, 50, -1},    {3500, 22, -50, -1},   {4000, 21, 100, 0},    {4000, 22, -100, 0},
+        {5500, 19, kNoX, 0},   {5734, 19, kNoX, 255},
     };
     for (const Row& row : rows) {
         anime.clock = start + uint32_t(row.ms);
@@ -209,7 +209,8 @@ TEST_F(MatchingShowTest, TheKeyTablesMovePlatesCardsRowsEmblemAndTitlePlate)
         CImageSprite* sprite = anime.m_images[row.sprite];
         ASSERT_NE(sprite, nullptr) << row.sprite;
         if (row.dx != kNoX) {
-            EXPECT_EQ(sprite->GetRect().x, anime.LayoutRect(row.sprite).x + row.dx) << row.ms << " ms, sprite " << row.sprite;
+            EXPECT_EQ(sprite->GetRect().x, anime.LayoutRect(row.sprite).x + row.dx)
+                << row.ms << " ms, sprite " << row.sprite;
         }
         if (row.alpha >= 0) {
             EXPECT_EQ(int(sprite->m_desc.alpha & 0xFFu), row.alpha) << row.ms << " ms, sprite " << row.sprite;

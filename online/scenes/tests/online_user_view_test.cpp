@@ -11,8 +11,8 @@
 
 #include "game/game.h"
 #include "game/game_options.h"
-#include "online/scenes/online_guide.h"
 #include "host/bytes.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_deck_view.h"
@@ -235,8 +235,8 @@ TEST_F(HomeSceneTest, TheDeckDecidesWhetherTheMatchMenuCanBeOpened)
     }
     CloseHome(home);
     // A maximum of 0 is an empty gauge, never a division by 0 nor a bar past its frame.
-    const int32_t gauges[][3] = {{1, 0, 0}, {30, 0, 0}, {1, 1, 276}, {0, 30, 0}, {15, 30, 138}, {40, 30, 276},
-                                 {-3, 30, 0}};
+    const int32_t gauges[][3] = {{1, 0, 0},     {30, 0, 0},    {1, 1, 276}, {0, 30, 0},
+                                 {15, 30, 138}, {40, 30, 276}, {-3, 30, 0}};
     for (const auto& g : gauges) {
         EXPECT_EQ(HomeGaugeWidth(g[0], g[1]), g[2]) << g[0] << "/" << g[1];
     }
@@ -389,8 +389,10 @@ TEST_F(HomeSceneTest, TheDriverTurnsAPendingRewardIntoTheNewCardOrTheFullBox)
         int held, box, first, second, anniversary;
         int32_t scene;
     };
-    const Case cases[] = {{49, 50, 0, 0, 0, kSceneNewCard}, {50, 50, 1, 0, 0, kSceneCardBoxFull},
-                          {3, 50, 1, 1, 0, kSceneNewCard},  {3, 50, 0, 0, 1, kSceneNewCard}};
+    const Case cases[] = {{49, 50, 0, 0, 0, kSceneNewCard},
+                          {50, 50, 1, 0, 0, kSceneCardBoxFull},
+                          {3, 50, 1, 1, 0, kSceneNewCard},
+                          {3, 50, 0, 0, 1, kSceneNewCard}};
     for (const Case& c : cases) {
         std::vector<uint8_t> user = MakeUser(kOwnId, "蒼月会", {0});
         host::WriteLE16(user.data() + kNetUserCardsHeld, uint16_t(c.held));

@@ -152,9 +152,9 @@ TEST_F(UserMatchSetupTest, AFinishedMatchGivesTheAfterBattleViewItsStartingAndRe
     // The battle's writing, over the unit rows the window filled.
     uint8_t* own = result.bytes + kBattleSideBytes;
     uint8_t* other = result.bytes;
-    host::WriteLE32(own, 650);       // troops killed, over the card id and the starting troops
-    own[8] = 1;                      // the opponent's unit it wiped out
-    host::WriteLE32(own + 12, 700);  // troops now
+    host::WriteLE32(own, 650);      // troops killed, over the card id and the starting troops
+    own[8] = 1;                     // the opponent's unit it wiped out
+    host::WriteLE32(own + 12, 700); // troops now
     host::WriteLE32(own + kBattleUnitBytes, 250);
     host::WriteLE32(own + kBattleUnitBytes + 12, 0);
     host::WriteLE32(other, 1800);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "platform/resources/file_wait.h"
-#include "platform/resources/frame_picture.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/resources/file_wait.h"
+#include "platform/resources/frame_picture.h"
 #include "platform/resources/resource_ids.h"
 #include "platform/resources/resource_pack.h"
 #include "tools/pack/pack_set_writer.h"

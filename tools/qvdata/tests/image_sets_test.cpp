@@ -123,7 +123,8 @@ TEST_F(ImageSetsTest, EverySetHasARectangleForEachIndexAndASheet)
 // side by side for a row): the page-edge bars, the column separators, the vertical scroll bars.
 TEST_F(ImageSetsTest, TheVerticalBarsPiecesStandInAColumn)
 {
-    for (const int first : {kImageListPageStrip, kImageDetailsColumnSeparator, kImageScrollTrackV, kImageScrollThumbV}) {
+    for (const int first :
+         {kImageListPageStrip, kImageDetailsColumnSeparator, kImageScrollTrackV, kImageScrollThumbV}) {
         std::array<uint32_t, 5> r[3];
         for (int k = 0; k < 3; ++k) {
             ASSERT_TRUE(RectOfIndex(first + k, &r[k])) << first + k;
@@ -147,7 +148,7 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(v, set, kImageFirstCityArea + 16)[3], 44u);
     EXPECT_EQ(RectOf(v, set, kImageDotSheet)[2], 8u);
     EXPECT_EQ(RectOf(v, set, 208)[2], 0u) << "an index nothing is drawn for stays empty";
-    EXPECT_EQ(RectOf(v, set, 203)[2], 88u); // the construction window's market picture
+    EXPECT_EQ(RectOf(v, set, 203)[2], 88u);                // the construction window's market picture
     EXPECT_EQ(RectOf(v, set, kImageMainEndTurn)[2], 104u); // the end-of-turn button
     EXPECT_EQ(RectOf(v, set, kImageMainSubCommandFirst)[3], 36u);
 
@@ -208,7 +209,8 @@ TEST_F(ImageSetsTest, TheCouncilsPlanButtonAndTroopPlateHaveTheirSizes)
     ExpectSizes({{2575, 180, 40}, {2576, 180, 40}, {2577, 180, 40}, {2578, 180, 40}, {2750, 90, 20}});
     // Its plates: the officer panels, the map area, a seat, the name plate, the countdown's and
     // the tabs' grounds, each the size of the place it covers.
-    ExpectSizes({{2696, 316, 255}, {2697, 312, 316}, {2698, 90, 112}, {2699, 312, 30}, {2700, 84, 30}, {2701, 168, 32}});
+    ExpectSizes(
+        {{2696, 316, 255}, {2697, 312, 316}, {2698, 90, 112}, {2699, 312, 30}, {2700, 84, 30}, {2701, 168, 32}});
 }
 
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
@@ -333,8 +335,8 @@ TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
     const struct {
         int picture;
         TitlePictureSize size;
-    } pictures[] = {{kImageTitlePrompt, kTitlePromptSize}, {kImageTitleFoot, kTitleFootSize},
-                    {kImageTitleLogo, kTitleLogoSize}};
+    } pictures[] = {
+        {kImageTitlePrompt, kTitlePromptSize}, {kImageTitleFoot, kTitleFootSize}, {kImageTitleLogo, kTitleLogoSize}};
     for (const auto& p : pictures) {
         ASSERT_TRUE(p.picture >= set.first && p.picture <= set.last) << p.picture;
         const auto& r = RectOf(v, set, p.picture);

@@ -350,13 +350,11 @@ TEST(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfThei
         int id, w, h;
         bool lettered;
     };
-    const Plate plates[] = {{kDuelPortraitFrameResource, 180, 256, false},
-                            {kDuelPortraitFrameResource + 1, 180, 256, false},
-                            {kDuelHandCaptionResource, 300, 24, true},
-                            {kDuelHandCaptionResource + 1, 300, 24, true},
-                            {kDuelSpecialCaptionResource, 108, 24, true},
-                            {kDuelSpecialCaptionResource + 1, 108, 24, true},
-                            {kDuelCountdownFrameResource, 480, 26, true}};
+    const Plate plates[] = {
+        {kDuelPortraitFrameResource, 180, 256, false}, {kDuelPortraitFrameResource + 1, 180, 256, false},
+        {kDuelHandCaptionResource, 300, 24, true},     {kDuelHandCaptionResource + 1, 300, 24, true},
+        {kDuelSpecialCaptionResource, 108, 24, true},  {kDuelSpecialCaptionResource + 1, 108, 24, true},
+        {kDuelCountdownFrameResource, 480, 26, true}};
     ASSERT_EQ(compressed.size(), std::size(plates));
     for (const Plate& plate : plates) {
         ASSERT_EQ(compressed.count(plate.id), 1u) << plate.id;

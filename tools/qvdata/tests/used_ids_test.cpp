@@ -9,11 +9,11 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
-#include "platform/resources/file_wait.h"
-#include "platform/resources/frame_picture.h"
-#include "platform/lw2_mem_file.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/lw2_mem_file.h"
+#include "platform/resources/file_wait.h"
+#include "platform/resources/frame_picture.h"
 #include "platform/resources/resource_ids.h"
 #include "platform/resources/resource_pack.h"
 #include "tools/qvdata/data_set.h"
@@ -130,13 +130,12 @@ TEST(UsedIdsScanTest, AFieldOfATableOfRowsGivesTheFieldOfEveryRow)
 // A frame's first and last piece name every piece between them; a button's looks each name one.
 TEST(UsedIdsScanTest, PicturesAreTheFramesPiecesAndTheButtonsLooks)
 {
-    const UsedIds used =
-        ScanUsedIds({{"a.cpp", "constexpr int kFrame = 660; void F(CQorvuSurface** s, int look) {"
-                               " DrawImageFrame(kFrame, kFrame + 2, s, r, 0, nullptr, BlitOp::Blend);"
-                               " DrawImageFrame(1099, 1099, s, r, 0, nullptr, BlitOp::Blend);"
-                               " DrawImageFrame(10, 900, s, r, 0, nullptr, BlitOp::Blend);"
-                               " SetButtonStateImages(b, 828, 829, 830, 830, 831, -1);"
-                               " FindImageRect(look, &out); }"}});
+    const UsedIds used = ScanUsedIds({{"a.cpp", "constexpr int kFrame = 660; void F(CQorvuSurface** s, int look) {"
+                                                " DrawImageFrame(kFrame, kFrame + 2, s, r, 0, nullptr, BlitOp::Blend);"
+                                                " DrawImageFrame(1099, 1099, s, r, 0, nullptr, BlitOp::Blend);"
+                                                " DrawImageFrame(10, 900, s, r, 0, nullptr, BlitOp::Blend);"
+                                                " SetButtonStateImages(b, 828, 829, 830, 830, 831, -1);"
+                                                " FindImageRect(look, &out); }"}});
     EXPECT_EQ(Ids(used.pictures), (std::vector<int>{10, 660, 661, 662, 828, 829, 830, 831, 900, 1099}))
         << "a span too wide for a frame keeps its two ends only";
     EXPECT_EQ(used.dynamic.size(), 1u) << "the look asked at run time";

@@ -51,11 +51,10 @@ TEST_F(DistTableTest, HopsOutsideTheCitiesMakeTheWholeTableComputed)
         int loaded; // 1: the table as stored
     };
     const Case cases[] = {
-        {39, 1},          // the longest road there can be
-        {0xFFFFFFFFu, 1}, // -1: no road
-        {40, 0},
-        {0x7FFFFFFFu, 0}, // overflowed the travel-time arithmetic
-        {0xFFFFFFFEu, 0}, // -2
+        {39, 1},                            // the longest road there can be
+        {0xFFFFFFFFu, 1},                   // -1: no road
+        {40, 0},          {0x7FFFFFFFu, 0}, // overflowed the travel-time arithmetic
+        {0xFFFFFFFEu, 0},                   // -2
     };
     for (const Case& c : cases) {
         MakeDist(1 * 40 + 2, c.hops);
