@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libvorbis-dev libogg-dev libopenal-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-    libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic
+    libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic clang-format
     libcurl4-openssl-dev libtinyxml2-dev libssl-dev openssl python3
     iproute2 nftables valgrind)
 
