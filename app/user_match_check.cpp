@@ -55,6 +55,7 @@
 #include "online/tests/service_certificate.h"
 #include "platform/engine_startup.h"
 #include "platform/startup.h"
+#include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +211,16 @@ void WatchFrames(host::WindowHandle)
     BattleState* s = GetBattleState();
     if (!IsWatchedBattle(s)) {
         return;
+    }
+    // A duel's lines wait for a click in a match against the computer, as the watching player
+    // gives one; a click already on its way is not given again.
+    static uint32_t s_clickedAt = 0;
+    CMesWin* messages = GetMessageWindow();
+    if (messages != nullptr && messages->IsMessageOpen() && messages->IsWaiting() &&
+        host::headless::PendingInputCount() == 0 && host::TimeGetTime() - s_clickedAt > 500) {
+        const Rect r = messages->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2);
+        s_clickedAt = host::TimeGetTime();
     }
     if (s->tickCount == 0) {
         if (s->timeLeft > s_timeLimitMs) {
