@@ -11,6 +11,9 @@
 #include "game/game.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
+#include "online/ovol/ovol_core.h"
+#include "online/ovol/ovol_socket.h"
+#include "online/ovol/p2p_internal.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -234,6 +237,41 @@ void Fail(const char* target, const std::string& what)
     std::fprintf(stderr, "fuzz %s: %s\n", target, what.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+namespace {
+
+void* PeerAlloc(uint32_t alignment, uint32_t size)
+{
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+} // namespace
+
+void StartPeerLayer(const char* target)
+{
+    OvolStartupParams params{&PeerAlloc, &std::free, 0, 0, 0};
+    P2PSetLocalUdpPort(0);
+    if (ovolStartup(&params) != 0 || SocketStartup() != 0) {
+        Fail(target, "the network library did not start");
+    }
+    const uint8_t mac[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t cipher[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    ovolNetSetKeys(mac, cipher);
+    P2PSetSendFilter([](const uint8_t*, int) { return false; }); // answers go nowhere
+}
+
+void DropQueuedPeerPackets()
+{
+    P2PSharedSocket& shared = SharedSocket();
+    while (shared.queueHead != nullptr) {
+        P2PReceivedPacket* next = shared.queueHead->next;
+        ovolFree(shared.queueHead, "fuzz");
+        shared.queueHead = next;
+    }
+    shared.queueTail = nullptr;
+    shared.queuedPackets = 0;
+    shared.queuedBytes = 0;
 }
 
 } // namespace qv_fuzz

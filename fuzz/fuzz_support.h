@@ -39,6 +39,13 @@ std::vector<Bytes> DefaultResources(bool (*keep)(int id, const Bytes& bytes), si
 // The stored (compressed) bytes of the first resources of each default pack, none over 8 MB.
 std::vector<Bytes> DefaultStoredResources(size_t perPack);
 
+// The peer-to-peer layer started once for a target, over the aligned heap, with fixed keys and
+// every answer dropped; the target makes its own sockets. Fails the target when it cannot start.
+void StartPeerLayer(const char* target);
+// Packets queued for no socket's port are freed, so one case leaves nothing for the next; the
+// caller holds the layer's lock.
+void DropQueuedPeerPackets();
+
 // Keeps a value the optimiser must not drop (the bytes a reader handed out are read).
 void Keep(uint32_t value);
 

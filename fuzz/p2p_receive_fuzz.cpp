@@ -15,23 +15,10 @@ constexpr uint16_t kPeerPort = 0x8813;  // 5000, network order
 
 int s_datagram = -1, s_listener = -1;
 
-void* FuzzAlloc(uint32_t alignment, uint32_t size)
-{
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
 void Start()
 {
     static const bool s_started = [] {
-        OvolStartupParams params{&FuzzAlloc, &std::free, 0, 0, 0};
-        P2PSetLocalUdpPort(0);
-        if (ovolStartup(&params) != 0 || SocketStartup() != 0) {
-            qv_fuzz::Fail("p2p_receive", "the network library did not start");
-        }
-        const uint8_t mac[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        const uint8_t cipher[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
-        ovolNetSetKeys(mac, cipher);
-        P2PSetSendFilter([](const uint8_t*, int) { return false; }); // answers go nowhere
+        qv_fuzz::StartPeerLayer("p2p_receive");
         s_datagram = SocketCreate(kSocketTypeP2PDatagram);
         s_listener = SocketCreate(kSocketTypeP2PStream);
         if (s_datagram < 0 || s_listener < 0 || SocketBind(s_datagram, nullptr, 0x01C0) != 0 ||
@@ -86,14 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Unread packets of nobody's port stay until the layer stops; keep the runs independent.
     shared.lock.Enter();
-    while (shared.queueHead != nullptr) {
-        P2PReceivedPacket* next = shared.queueHead->next;
-        ovolFree(shared.queueHead, "fuzz");
-        shared.queueHead = next;
-    }
-    shared.queueTail = nullptr;
-    shared.queuedPackets = 0;
-    shared.queuedBytes = 0;
+    qv_fuzz::DropQueuedPeerPackets();
     shared.lock.Leave();
     return 0;
 }

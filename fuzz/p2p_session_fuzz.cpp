@@ -20,23 +20,10 @@ constexpr int kMaxDatagrams = 64;
 
 int s_listener = -1;
 
-void* FuzzAlloc(uint32_t alignment, uint32_t size)
-{
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
 void Start()
 {
     static const bool s_started = [] {
-        OvolStartupParams params{&FuzzAlloc, &std::free, 0, 0, 0};
-        P2PSetLocalUdpPort(0);
-        if (ovolStartup(&params) != 0 || SocketStartup() != 0) {
-            qv_fuzz::Fail("p2p_session", "the network library did not start");
-        }
-        const uint8_t mac[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        const uint8_t cipher[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
-        ovolNetSetKeys(mac, cipher);
-        P2PSetSendFilter([](const uint8_t*, int) { return false; }); // answers go nowhere
+        qv_fuzz::StartPeerLayer("p2p_session");
         s_listener = SocketCreate(kSocketTypeP2PStream);
         if (s_listener < 0 || SocketBind(s_listener, nullptr, 0x00D0) != 0 || SocketListen(s_listener, 1) != 0) {
             qv_fuzz::Fail("p2p_session", "the listener could not be made");
@@ -57,19 +44,6 @@ void TickAll()
     if (shared.queuedPackets > kMaxQueuedPackets || shared.queuedBytes > kMaxQueuedBytes) {
         qv_fuzz::Fail("p2p_session", "the receive queue grew past its bounds");
     }
-}
-
-void DrainQueue()
-{
-    P2PSharedSocket& shared = SharedSocket();
-    while (shared.queueHead != nullptr) {
-        P2PReceivedPacket* next = shared.queueHead->next;
-        ovolFree(shared.queueHead, "fuzz");
-        shared.queueHead = next;
-    }
-    shared.queueTail = nullptr;
-    shared.queuedPackets = 0;
-    shared.queuedBytes = 0;
 }
 
 // A stream datagram to the listener's port: type, header length, flags, the two ports, the
@@ -146,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The connection's close and anything queued for nobody end with the case.
     shared.lock.Enter();
     TickAll();
-    DrainQueue();
+    qv_fuzz::DropQueuedPeerPackets();
     shared.lock.Leave();
     return 0;
 }
