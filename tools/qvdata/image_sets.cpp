@@ -298,6 +298,19 @@ Gt4vImage DrawPlate(int w, int h, uint32_t face, uint32_t light, uint32_t dark)
     return image;
 }
 
+// A piece of a horizontal band: edged above and below only, so that pieces side by side join.
+Gt4vImage DrawBandSegment(int w, int h, uint32_t face, uint32_t light, uint32_t dark)
+{
+    Gt4vImage image(w, h, face);
+    for (int x = 0; x < w; ++x) {
+        image.At(x, 0) = 0xFF1A120C;
+        image.At(x, 1) = light;
+        image.At(x, h - 2) = dark;
+        image.At(x, h - 1) = 0xFF1A120C;
+    }
+    return image;
+}
+
 // The route arrows' strip: eight 24 x 24 cells, an arrow in each pointing east, south-east,
 // south, south-west, west, north-west, north and north-east in turn (screen y grows down): a
 // gold head and shaft with a dark rim, 4 x 4 samples a pixel for smooth edges.
@@ -1215,16 +1228,21 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     // The totals window: its frames (mode 0 with the speed controls, other modes without), the two
     // troop bars, and the speed, pause and step buttons in their looks.
-    Gt4vImage totals = DrawPlate(360, 148, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);
+    // 404 wide: the troop bars run 174 pixels from x 216, to 390.
+    Gt4vImage totals = DrawPlate(404, 148, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);
     fill(totals, 8, 8, 120, 100, 0x60000000);
     DrawLettering(totals, fontPath, U"残り時間", 11, 42, 5, 0xE0D0B0);
-    DrawLettering(totals, fontPath, U"控え", 10, 326, 58, 0xE0D0B0);
+    // Beside each side's reserve figure, clear of the troop bars.
+    DrawLettering(totals, fontPath, U"控え", 10, 368, 41, 0xE0D0B0);
+    DrawLettering(totals, fontPath, U"控え", 10, 368, 83, 0xE0D0B0);
     drawn.emplace(2760, std::move(totals));
-    Gt4vImage totalsOther = DrawPlate(360, 110, 0xD0201818, 0xFF7A6A88, 0xFF0A0810);
+    Gt4vImage totalsOther = DrawPlate(404, 110, 0xD0201818, 0xFF7A6A88, 0xFF0A0810);
     DrawLettering(totalsOther, fontPath, U"残り時間", 11, 42, 5, 0xE0D8F0);
     drawn.emplace(2832, std::move(totalsOther));
-    drawn.emplace(2811, DrawPlate(6, 14, 0xFF3070E0, 0xFF90C0FF, 0xFF102050));
-    drawn.emplace(2813, DrawPlate(6, 14, 0xFFE04030, 0xFFFFA090, 0xFF501008));
+    // The troop bars' segments join into one band: the troop figures stand on it, and ticks
+    // between the segments would cut through their digits.
+    drawn.emplace(2811, DrawBandSegment(6, 14, 0xFF22509C, 0xFF6A98D8, 0xFF0C1838));
+    drawn.emplace(2813, DrawBandSegment(6, 14, 0xFF9C2C20, 0xFFD87868, 0xFF380C06));
     // The gauges over the field: a gate's durability segment in stone grey-gold, the plates behind
     // a camp's reserve and a gate's durability (120 x 22, the bar left, the figures right), the
     // route arrows' strip.

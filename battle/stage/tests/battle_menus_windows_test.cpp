@@ -1043,3 +1043,22 @@ TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
     EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
     EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
 }
+
+// The troop bars run their full length on the totals' panel, and their segments join into one
+// band under the troop figures (no ticks between them to cut through the digits).
+TEST_F(BattleMenusTest, TotalsWindowBarsStayOnItsPanelAsOneBand)
+{
+    CBtlTotalInfoWindow* t = GetBattleTotalWindow();
+    ASSERT_EQ(t->IsBuilt(), 1);
+    for (int viewing : {0, 1}) {
+        const CBarWithNumber& g = t->Gauge(viewing);
+        EXPECT_LE(g.m_x + g.m_setup.barX + g.m_setup.barLength, t->m_w) << "the bar's end on the panel: " << viewing;
+        Rect r{};
+        const CQorvuSurface* sheet = FindImageRect(g.m_setup.segmentImage, &r);
+        ASSERT_NE(sheet, nullptr) << viewing;
+        const auto at = [&](int x, int y) { return sheet->Pixels()[(r.y + y) * sheet->Pitch() + r.x + x]; };
+        const int middle = r.h / 2;
+        EXPECT_EQ(at(0, middle), at(r.w / 2, middle)) << "no edge on the segment's left: " << viewing;
+        EXPECT_EQ(at(r.w - 1, middle), at(r.w / 2, middle)) << "no edge on the segment's right: " << viewing;
+    }
+}
