@@ -1202,15 +1202,17 @@ void CTacMainBase::RunCommand(int command)
             break;
         }
         if (command == kCmdUseHisaku) {
+            // The map takes no clicks while the advisor speaks and the strategy is chosen.
+            const int mapInput = EnableMapInput(0);
             RunQuietly(this, [&] {
                 ShowControls(1, 1, 0, 0, 0);
                 ShowHisakuGuidance(GetPlayerForceIndex());
             });
-        }
-        ShowControls(0, 0, 0, 1, 0);
-        if (command == kCmdUseHisaku) {
+            ShowControls(0, 0, 0, 1, 0);
             RunHisakuCommand(allocator, rulerCity, this);
+            EnableMapInput(mapInput);
         } else {
+            ShowControls(0, 0, 0, 1, 0);
             RunShobatsuCommand(this, allocator, rulerCity);
         }
         ShowControls(1, 1, 1, 1, 1);
