@@ -36,7 +36,6 @@
 #include "world/gunzei.h"
 #include "world/person.h"
 #include "world/player_port.h"
-#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/person_status.h"
 #include "world/rules/succession.h"
@@ -266,9 +265,10 @@ public:
     int StartArmyBattle(const int* setup, const int* strategies, bool) override
     {
         handed.push_back({strategies[0], strategies[1]});
-        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        // Each side's battle result (word 15 bits 0-2): the attacker won.
+        GetGunzei(setup[0])->SetSpareValue(1, 0);
         CGunzei* defence = GetGunzei(setup[kDefenderSlot]);
-        CRecordView(defence->GetRecord()).SetBits(15, 0, 3, 1);
+        defence->SetSpareValue(1, 1);
         if (CButai* unit = GetButai(defence->GetCommanderId())) {
             unit->SetLeaderFate(2); // captured
             unit->SetCapturer(setup[0]);
