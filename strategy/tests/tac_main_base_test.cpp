@@ -397,15 +397,13 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    CScriptedCommandPickPort picks;
-    picks.pick = &RecordPick;
-    SetCommandPickPort(&picks);
+    InstallScriptedCommandPickPort().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    SetCommandPickPort(nullptr);
+    InstallScriptedCommandPickPort();
     ClearWorld();
 }
 
@@ -429,9 +427,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    CScriptedCommandPickPort picks;
-    picks.pick = &RecordPick;
-    SetCommandPickPort(&picks);
+    InstallScriptedCommandPickPort().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -455,7 +451,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    SetCommandPickPort(nullptr);
+    InstallScriptedCommandPickPort();
     SetSpectatorMode(0);
     ClearWorld();
 }
