@@ -103,7 +103,6 @@ protected:
         MakeDisplay();
         // The selection flow's list presentation, as the game installs it.
         GetSelectionPresenters().list = &RunListPick;
-        GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
         m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth);
         s_clicked = nullptr;
         s_dialogsClicked = 0;
