@@ -200,9 +200,7 @@ void FillUiHooks()
     InstallSelectionScreens();
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
-    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
     GetSelectionPresenters().details = &OpenDetailsForPick;
-    GetSelectionPresenters().setRankColumnsForce = &SetRankListForce;
     // strategy/commands/: cities, corps and forces picked on the region map.
     GetSelectionPresenters().map = &RunMapPick;
     // strategy/commands/: the information menu's diplomacy on the region map.

@@ -156,50 +156,9 @@ public:
     void FileWaitStep() override { StepLoadingScreen(); }
 };
 
-// The command dialogs' picks through the one selection engine.
-constexpr uint32_t kCommandListLayerStep = 4096;
-constexpr uint32_t kCommandListLayer = 0x60000;
-
+// The command dialogs' questions in the message window.
 class CGameCommandPickPort final : public ICommandPickPort {
 public:
-    int32_t Pick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects, const int32_t* enabled,
-                 int32_t* selected, int32_t count, int32_t maximum) override
-    {
-        if (count <= 0 || objects == nullptr || selected == nullptr) {
-            return -1;
-        }
-        auto* items = new PickItem[size_t(count)];
-        for (int32_t i = 0; i < count; ++i) {
-            items[i] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, selected[i]};
-        }
-        PickState* state = new PickState;
-        ResetPickState(*state);
-        // The map offers the list beside it; a dialog's own pick offers the map from the list too.
-        CommandPickView* view = TakeCommandPickView();
-        state->mapPickAllowed = startMode == kPickModeMap || view != nullptr ? 1 : 0;
-        state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
-        // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
-        const void* pages = TakeOfficerPickPages();
-        // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
-        const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
-        // A pick of several lists with check marks, which gives the list its decide button: with
-        // only the close button the ticked lines were lost unless one was double-clicked.
-        const int32_t listStyle = maximum > 1 ? 1 : 0;
-        const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum,
-                                                listStyle, typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2,
-                                                nullptr, nullptr, -1, -1, nullptr, -1);
-        if (chosen >= 0) {
-            for (int32_t i = 0; i < count; ++i) {
-                selected[i] = items[i].selected;
-            }
-        }
-        if (view != nullptr) {
-            view->startMode = state->shownMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
-        }
-        delete state;
-        delete[] items;
-        return chosen;
-    }
     int AskQuestion(int, const char* text) override { return AskYesNo(text); }
 };
 

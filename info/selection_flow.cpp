@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "info/pick_list.h"
 #include "info/selection_screens.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -260,8 +261,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             levelCounts[d + 1] = n;
             currentCount = n;
             currentType = state.typeCodes[d + 1];
-            if (s_presenters.defaultColumns != nullptr && s_presenters.defaultColumns(currentType) != nullptr) {
-                currentColumns = s_presenters.defaultColumns(currentType);
+            if (const void* pages = GetDefaultListColumns(currentType)) {
+                currentColumns = pages;
             }
         } else if (lastCode == kPickResultBack) {
             currentType = state.typeCodes[d];
@@ -269,8 +270,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
         } else if (lastCode == kPickResultBackFromDetails) {
             if (d == 1) {
                 currentColumns = columnViews;
-            } else if (s_presenters.defaultColumns != nullptr && s_presenters.defaultColumns(currentType) != nullptr) {
-                currentColumns = s_presenters.defaultColumns(currentType);
+            } else if (const void* pages = GetDefaultListColumns(currentType)) {
+                currentColumns = pages;
             }
         } else if (lastCode != kPickResultShowDetails && levelItems[d] == nullptr && currentCount > 0) {
             levelItems[d] = NewItems(itemAllocator, currentCount);

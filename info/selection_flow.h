@@ -23,9 +23,6 @@ struct SelectionPresenters {
     // allocator; the count (0 and no array when there is none).
     uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,
                             PickItem** out) = nullptr;
-    const void* (*defaultColumns)(int32_t typeCode) = nullptr;
-    // The force whose ranks the rank columns relate to.
-    void (*setRankColumnsForce)(int32_t force) = nullptr;
 };
 SelectionPresenters& GetSelectionPresenters();
 // Every presentation empty but the sub-lists, which are FillSubList's.

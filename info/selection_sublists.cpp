@@ -1,6 +1,7 @@
 #include <array>
 #include <new>
 
+#include "info/list_context.h"
 #include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
@@ -112,9 +113,7 @@ void CollectForceSubList(const CForce& force, int32_t childType, IdList& out)
         break;
     }
     case kPickTypeRanks: {
-        if (GetSelectionPresenters().setRankColumnsForce != nullptr) {
-            GetSelectionPresenters().setRankColumnsForce(force.GetIndex());
-        }
+        SetRankListForce(force.GetIndex());
         bool grantable[kRankCount] = {};
         force.GetGrantableRanks(grantable, true);
         const CPerson* ruler = GetPerson(force.GetRulerId());

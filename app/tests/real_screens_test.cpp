@@ -1,13 +1,20 @@
 // The player's decisions through the running game's own ports and their real dialogs, clicked on
 // the headless host over the default data: the heir picked from the officers' list, the captured
 // ruler kept or executed in the captor's dialog, and the battle plan taken from the council's
-// cards.
+// cards; then the same two dialogs reached from the rules, an army's arrival and its aftermath.
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/game_ports.h"
+#include "app/install_hooks.h"
 #include "app/player_port.h"
+#include "game/army_arrivals.h"
+#include "game/forwarding_ports.h"
+#include "game/game.h"
+#include "game/headless_run.h"
+#include "game/main_screen.h"
+#include "game/main_screen_control.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -20,11 +27,17 @@
 #include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
 #include "world/person.h"
 #include "world/player_port.h"
 #include "world/reference_tables.h"
+#include "world/rules/person_status.h"
 #include "world/rules/succession.h"
 #include "world/world_links.h"
 
@@ -90,7 +103,6 @@ protected:
         MakeDisplay();
         // The selection flow's list presentation, as the game installs it.
         GetSelectionPresenters().list = &RunListPick;
-        GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
         m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth);
         s_clicked = nullptr;
         s_dialogsClicked = 0;
@@ -190,6 +202,208 @@ TEST_F(RealScreensTest, TheBattlePlanIsTheClickedCardOfTheCouncilsDialog)
     s_card = 1;
     EXPECT_EQ(battle.PickBattleHisaku(force), f->GetHisakuSlot(1)) << "the second card's plan";
     EXPECT_EQ(s_dialogsClicked, 1);
+}
+
+// ---- The dialogs reached from the rules.
+
+// The frame driver of the rules' run: every waiting message is clicked on, the secret-plan dialog
+// gets a click on card s_card and then OK, any other dialog one on s_button; each dialog once.
+int s_button = CQorvuDialog::kButtonFirst;
+uint32_t s_messageClickedAt = 0;
+
+void DriveRules(host::WindowHandle window)
+{
+    CMesWin* messages = GetMessageWindow();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* dialog = display != nullptr ? dynamic_cast<CQorvuDialog*>(display->GetInputRoot()) : nullptr;
+    if (dialog == nullptr && messages->IsMessageOpen() && messages->IsWaiting()) {
+        if (host::TimeGetTime() - s_messageClickedAt > 200) {
+            s_messageClickedAt = host::TimeGetTime();
+            ClickCentre(messages->GetAbsoluteRect());
+        }
+        return;
+    }
+    if (dialog != nullptr && dialog != s_clicked && dynamic_cast<CHisakuCmdDialog*>(dialog) == nullptr) {
+        s_target = s_button == CQorvuDialog::kButtonFirst ? Target::FirstButton : Target::SecondButton;
+    } else {
+        s_target = Target::Card;
+    }
+    DriveDialog(window);
+}
+
+// The running game's ports and hooks, as the program installs them, over the default data; the
+// only stand-ins are the battle itself and the computer's defence, both scripted below.
+class RealRulesTest : public RealScreensTest {
+protected:
+    void SetUp() override
+    {
+        RealScreensTest::SetUp();
+        InstallAllHooks();
+        ASSERT_EQ(BuildMessageWindow(ovgl::GetRootAllocator()), 1);
+        for (int f = 0; f < kForceCount; ++f) {
+            if (CForce* force = GetForce(f)) {
+                force->SetPlayer(false);
+            }
+        }
+        s_messageClickedAt = 0;
+        host::headless::SetPresentObserver(&DriveRules);
+    }
+    void TearDown() override
+    {
+        ResetMessageWindow();
+        ResetGamePorts();
+        RealScreensTest::TearDown();
+    }
+};
+
+// The battle stands in for the fight: the attacker wins and the defending ruler's unit is taken by
+// the attacking lead army. The secret plans it was handed are kept.
+class CStandInBattle final : public CForwardingBattleFlow {
+public:
+    CStandInBattle() : CForwardingBattleFlow(GetBattleFlow()) {}
+    int StartArmyBattle(const int* setup, const int* strategies, bool) override
+    {
+        handed.push_back({strategies[0], strategies[1]});
+        // Each side's battle result (word 15 bits 0-2): the attacker won.
+        GetGunzei(setup[0])->SetSpareValue(1, 0);
+        CGunzei* defence = GetGunzei(setup[kDefenderSlot]);
+        defence->SetSpareValue(1, 1);
+        if (CButai* unit = GetButai(defence->GetCommanderId())) {
+            unit->SetLeaderFate(2); // captured
+            unit->SetCapturer(setup[0]);
+        }
+        return 0;
+    }
+    std::vector<std::pair<int, int>> handed;
+};
+
+// The computer's defence: its ruler leads an army out of the city.
+class CRulerDefends final : public CForwardingStrategyFlow {
+public:
+    CRulerDefends() : CForwardingStrategyFlow(GetStrategyFlow()) {}
+    int RunDefenderSortieDialog(int, int target, int) override
+    {
+        const CCity* city = GetCity(target);
+        const CForce* force = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
+        int index = -1;
+        CGunzei* army = force != nullptr ? FindFreeGunzei(&index) : nullptr;
+        if (army == nullptr) {
+            return -1;
+        }
+        const int ruler = force->GetRulerId();
+        army->Reset();
+        army->SetCommander(ruler);
+        army->SetDistrict(GetPerson(ruler)->GetDistrictIndex());
+        army->SetHomeCity(target);
+        army->SetTargetCity(target);
+        army->SetTotalTroops(1000);
+        GetPerson(ruler)->SetupUnit(0, 1000);
+        GetButai(ruler)->SetLeader(ruler);
+        army->AddButai(ruler);
+        RebuildCityPersonLists();
+        defender = ruler;
+        return index;
+    }
+    int defender = -1;
+};
+
+// A player's corps led by an officer, not by the ruler, sends an army at a computer force's city,
+// whose ruler comes out to meet it: the player picks the corps' battle plan on the council's cards,
+// the battle takes the ruler, and the player keeps or executes him in the captor's dialog.
+TEST_F(RealRulesTest, AnArmysArrivalAsksThePlanAndTheCapturedRulersFateByClicksAndTheWorldFollows)
+{
+    struct Case {
+        int card;
+        int button;
+        int status;
+    };
+    const Case cases[] = {
+        {1, CQorvuDialog::kButtonFirst, kStatusServing}, // kept: back in his force
+        {0, CQorvuDialog::kButtonSecond, kStatusDead},   // executed
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+        // The first force that can send an army; its sending city becomes a corps of its own.
+        int player = -1, army = -1;
+        for (int f = 0; f < kForceCount && army == -1; ++f) {
+            CForce* force = GetForce(f);
+            if (force == nullptr || !force->IsValid() || force->GetRulerId() == -1 ||
+                GetCity(GetPerson(force->GetRulerId())->GetCityIndex()) == nullptr) {
+                continue;
+            }
+            for (int f2 = 0; f2 < kForceCount; ++f2) {
+                if (CForce* other = GetForce(f2)) {
+                    other->SetPlayer(f2 == f);
+                }
+            }
+            if (SendScriptedArmy(f) == 1) {
+                player = f;
+                for (int a = 0; a < kGunzeiCount; ++a) {
+                    const CGunzei* g = GetGunzei(a);
+                    if (!g->IsFree() && g->GetForceIndex() == f) {
+                        army = a;
+                    }
+                }
+            }
+        }
+        ASSERT_NE(army, -1) << "a force of scenario 0 sends an army";
+        CGunzei* sent = GetGunzei(army);
+        int corps = -1;
+        for (int d = 0; d < kDistrictCount && corps == -1; ++d) {
+            const CDistrict* district = GetDistrict(d);
+            corps = district != nullptr && district->GetForce() == nullptr ? d : -1;
+        }
+        ASSERT_NE(corps, -1) << "a free corps record";
+        const int leader = sent->GetCommanderId();
+        CDistrict* delegated = GetGameData()->GetDistrict(corps);
+        delegated->SetIndex(corps);
+        delegated->SetForce(player);
+        delegated->SetCommander(leader);
+        GetPerson(leader)->SetDistrictIndex(corps);
+        sent->SetDistrict(corps);
+        GetCity(sent->GetHomeCityIndex())->SetDistrict(corps);
+        RebuildWorldLinks();
+        ASSERT_TRUE(GetDistrict(corps)->IsPlayerDistrict() && !GetDistrict(corps)->IsRulerDistrict());
+        // The player's force holds two plans; the other side holds none.
+        CForce* own = GetForce(player);
+        std::vector<int> plans;
+        for (int h = 0; h < GetHisakuTable()->GetCount() && plans.size() < 2; ++h) {
+            const CHisaku* plan = GetHisakuTable()->GetHisaku(h);
+            if (plan != nullptr && plan->IsValid() && !plan->IsFlagged()) {
+                plans.push_back(h);
+            }
+        }
+        ASSERT_EQ(plans.size(), 2u);
+        for (int s = 0; s < 3; ++s) {
+            own->RemoveHisaku(own->GetHisakuSlot(s));
+        }
+        for (int h : plans) {
+            ASSERT_TRUE(own->AddHisaku(h));
+        }
+        const int chosenPlan = own->GetHisakuSlot(c.card);
+        // Result-only: a delegated corps' battle is not watched under this setting.
+        GetGameOptions().SetOtherBattlesSetting(2);
+        CStandInBattle battle;
+        SetBattleFlow(&battle);
+        CRulerDefends defence;
+        SetStrategyFlow(&defence);
+        s_clicked = nullptr;
+        s_dialogsClicked = 0;
+        s_card = c.card;
+        s_button = c.button;
+        MainScreenHolder holder;
+        ResolveArmyArrivals(&holder, own);
+        DestroyMainScreen(&holder);
+        ASSERT_EQ(battle.handed.size(), 1u) << "one battle";
+        EXPECT_EQ(battle.handed[0].first, chosenPlan) << "the clicked card's plan went into the battle";
+        EXPECT_FALSE(own->HasHisaku(chosenPlan)) << "and was spent in it";
+        ASSERT_NE(defence.defender, -1);
+        EXPECT_EQ(GetPerson(defence.defender)->GetStatus(), c.status) << "button " << c.button;
+        EXPECT_EQ(s_dialogsClicked, 2) << "the plan and the captive, each by a click";
+        SetBattleFlow(nullptr);
+        SetStrategyFlow(nullptr);
+        InstallGamePorts();
+    }
 }
 
 } // namespace

@@ -88,8 +88,6 @@ TEST(NoPortsTest, EachPortAnswersNoneWhenNothingIsInstalled)
     EXPECT_EQ(GetUiPort().UnitLeaderFullName(nullptr), nullptr);
     CQorvuSprite sprite;
     GetUiPort().FadeOutOverlaySprite(&sprite); // an unlinked sprite: nothing to do
-    int32_t selected[1] = {0};
-    EXPECT_EQ(GetCommandPickPort().Pick(nullptr, 0, kCommandPickCities, nullptr, nullptr, selected, 1, 1), -1);
     EXPECT_EQ(GetCommandPickPort().AskQuestion(10215, "?"), 0) << "a question no one can answer is a no";
     EXPECT_EQ(GetEventPresenter().AskYesNo("?"), 0);
     const char* texts[3] = {"?", "a", "b"};

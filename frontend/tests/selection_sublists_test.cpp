@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "info/list_context.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
@@ -110,10 +111,7 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     }
     CRecordView(GetRank(1)->GetRecord()).SetBits(8, 21, 1, 1);
     GetPerson(0)->SetRankField(4);
-    int rankForce = -2;
-    static int* s_rankForce = nullptr;
-    s_rankForce = &rankForce;
-    GetSelectionPresenters().setRankColumnsForce = [](int32_t force) { *s_rankForce = force; };
+    SetRankListForce(-2);
 
     struct Case {
         CObject* parent;
@@ -135,7 +133,7 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     for (const Case& c : cases) {
         EXPECT_EQ(Fill(c.parent, c.parentType, c.childType), c.ids) << c.parentType << " -> " << c.childType;
     }
-    EXPECT_EQ(rankForce, 0) << "the rank columns relate to the force";
+    EXPECT_EQ(GetRankListForce(), 0) << "the rank columns relate to the force";
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
 }
 

@@ -188,7 +188,6 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
 {
     ResetSelectionPresenters();
     GetSelectionPresenters().list = &RunListPick;
-    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
     for (PickItem& item : m_items) {
         item.selected = 0;
     }
@@ -220,7 +219,6 @@ TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
     constexpr int32_t kPetitionListType = 107;
     ResetSelectionPresenters();
     GetSelectionPresenters().list = &RunListPick;
-    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
     std::vector<PickItem> petitions;
     for (int i = 0; i < 3; ++i) {
         CPetition* petition = GetPetitionTable()->GetPetition(i);

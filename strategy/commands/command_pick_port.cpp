@@ -8,14 +8,6 @@ namespace {
 
 class CNoCommandPickPort final : public ICommandPickPort {
 public:
-    int32_t Pick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t,
-                 int32_t) override
-    {
-        LogLine(
-            ("command pick port: a pick of list " + std::to_string(typeCode) + " asked with no port installed; left\n")
-                .c_str());
-        return -1;
-    }
     int AskQuestion(int messageId, const char*) override
     {
         LogLine(("command pick port: question " + std::to_string(messageId) +

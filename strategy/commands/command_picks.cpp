@@ -5,9 +5,9 @@
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
 #include "info/pick_state.h"
+#include "info/selection_flow.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_pick_port.h"
 #include "ui/view/dialog.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
@@ -142,6 +142,52 @@ void SetPanel(CParamView2* panel, const char* text)
     }
 }
 
+namespace {
+
+constexpr uint32_t kCommandListLayerStep = 4096;
+constexpr uint32_t kCommandListLayer = 0x60000;
+
+} // namespace
+
+int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
+                       const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
+{
+    if (count <= 0 || objects == nullptr || selected == nullptr) {
+        return -1;
+    }
+    auto* items = new PickItem[size_t(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        items[i] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, selected[i]};
+    }
+    PickState* state = new PickState;
+    ResetPickState(*state);
+    // The map offers the list beside it; a dialog's own pick offers the map from the list too.
+    CommandPickView* view = TakeCommandPickView();
+    state->mapPickAllowed = startMode == kPickModeMap || view != nullptr ? 1 : 0;
+    state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
+    // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
+    const void* pages = TakeOfficerPickPages();
+    // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
+    const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
+    // A pick of several lists with check marks, which gives the list its decide button: with only
+    // the close button the ticked lines were lost unless one was double-clicked.
+    const int32_t listStyle = maximum > 1 ? 1 : 0;
+    const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum,
+                                            listStyle, typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2,
+                                            nullptr, nullptr, -1, -1, nullptr, -1);
+    if (chosen >= 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            selected[i] = items[i].selected;
+        }
+    }
+    if (view != nullptr) {
+        view->startMode = state->shownMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
+    }
+    delete state;
+    delete[] items;
+    return chosen;
+}
+
 int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
                 int maximum)
 {
@@ -154,7 +200,7 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
         objects[i] = GetPerson(ids[i]);
     }
     const int chosen =
-        GetCommandPickPort().Pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
+        RunCommandPick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
     delete[] objects;
     return chosen >= 0 ? 1 : 0;
 }
@@ -165,8 +211,7 @@ int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objec
     if (count <= 0) {
         return -1;
     }
-    const int32_t chosen =
-        GetCommandPickPort().Pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
+    const int32_t chosen = RunCommandPick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
     return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
@@ -186,8 +231,7 @@ int PickCityAnswer(CView* owner, int startMode, const int32_t* cities, const int
         objects[i] = GetCity(cities[i]);
         enabled[i] = enabledFlags != nullptr ? (enabledFlags[i] != 0 ? 1 : 0) : 1;
     }
-    const int32_t chosen =
-        GetCommandPickPort().Pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
+    const int32_t chosen = RunCommandPick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
     return chosen < 0 ? -1 : std::min(chosen, count);
 }
 

@@ -45,11 +45,21 @@ int GetOfficerPageForAbility(int abilityKind);
 // The next officer pick shows the command pages with this spare page as their first tab; the
 // pick takes it, so the one after is back to the general pages unless set again.
 void SetOfficerPickPage(int sparePage);
-// For the pick hook: the page table of the pick now starting (null for the general pages), and
+// For the pick: the page table of the pick now starting (null for the general pages), and
 // the setting back to none.
 const void* TakeOfficerPickPages();
 
-// The officers of ids through the pick hook; 1 when the player confirmed.
+// The list kinds of the command dialogs' picks.
+constexpr int32_t kCommandPickCities = 28, kCommandPickOfficers = 78;
+constexpr int32_t kCommandPickCorps = 35, kCommandPickItems = 61, kCommandPickRanks = 81;
+constexpr int32_t kCommandPickTechnologies = 98;
+// The selection of up to maximum of count objects through the selection engine (a list of typeCode,
+// first shown in startMode); enabled 0 refuses a line, selected is read and written back. The
+// chosen index, or -1 when the player left.
+int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
+                       const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum);
+
+// The officers of ids through the selection; 1 when the player confirmed.
 int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
                 int maximum);
 // The chosen city among cities (-1 none), single choice; selected is written back.
@@ -68,7 +78,7 @@ struct CommandPickView {
 int PickCityOrNoneIn(CView* owner, CommandPickView& view, const int32_t* cities, int32_t* selected, int count);
 int PickObjectsIn(CView* owner, CommandPickView& view, int typeCode, CObject* const* objects, const int32_t* enabled,
                   int32_t* selected, int count, int maximum);
-// For the pick hook: the view of the pick now starting (null: a pick of the plain kind, the map
+// For the pick: the view of the pick now starting (null: a pick of the plain kind, the map
 // offered only when it starts there), and the setting back to none.
 CommandPickView* TakeCommandPickView();
 // What the region map's balloon shows beside a city while a command picks one from its source city.
@@ -81,7 +91,7 @@ enum CityPickRelation : int {
 // from it); the subject is withdrawn afterwards.
 int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
                  int32_t* selected, int count);
-// For the pick hook: the relation of the city pick now starting, and the setting back to alone.
+// For the pick: the relation of the city pick now starting, and the setting back to alone.
 int TakeCityPickRelation();
 // A city pick's own narration of the map's cities: text gives a city's narration (null keeps its
 // name), context is handed back to it.

@@ -15,7 +15,6 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/gaikou_pickers.h"
 #include "ui/draw/button_images.h"

@@ -8,7 +8,6 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/abacus_input.h"

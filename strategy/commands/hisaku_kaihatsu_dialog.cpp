@@ -10,7 +10,6 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_dialog.h"
@@ -530,8 +529,7 @@ void CHisakuKaihatsuCmdDialog::OnEvent(ViewEvent& event)
                 SetPersonMark(m_slots[s]);
             }
             SetOfficerPickPage(kOfficerPageHisaku);
-            const int32_t chosen =
-                GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
+            const int32_t chosen = RunCommandPick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
             ClearPersonMarks();
             if (chosen >= 0 && chosen < count) {
                 AssignToSlot(slot, ids[chosen]);
@@ -679,8 +677,7 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
             objects[i] = GetHisakuTable()->GetHisaku(order[i]);
             selected[i] = order[i] == previous ? 1 : 0;
         }
-        const int32_t chosen =
-            GetCommandPickPort().Pick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
+        const int32_t chosen = RunCommandPick(owner, 0, kPickTypeHisaku, objects, enabled, selected, count, 1);
         if (chosen < 0 || chosen >= count || enabled[chosen] == 0) {
             break;
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"

@@ -5,7 +5,6 @@
 #include "blit/surface.h"
 #include "info/image_list.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"

@@ -10,7 +10,6 @@
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/ui_port.h"
 #include "ui/widget/dialog_controls.h"
@@ -382,8 +381,8 @@ void CKazouCmdDialog::RunPick()
         s_pickSelected[i] = m_items[i].selected;
     }
     SetOfficerPickPage(kOfficerPageSalary);
-    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected,
-                                  m_candidateCount, m_candidateCount) < 0) {
+    if (RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
+                       m_candidateCount) < 0) {
         return; // left: the choice stays as it was
     }
     for (int i = 0; i < m_candidateCount; ++i) {

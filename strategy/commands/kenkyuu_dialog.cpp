@@ -10,7 +10,6 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/draw/button_images.h"
@@ -758,8 +757,8 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
         }
     }
     SetOfficerPickPage(kOfficerPageIntelligence); // research goes by intelligence
-    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
-                                                     s_pickSelected, count, 1);
+    const int32_t chosen =
+        RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
     if (chosen >= 0 && chosen < count) {
         SetOfficer(widget, ids[chosen]);
     }
@@ -776,8 +775,8 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickBoth()
         s_pickSelected[i] = m_candidates[i] == m_officers[0] || m_candidates[i] == m_officers[1] ? 1 : 0;
     }
     SetOfficerPickPage(kOfficerPageIntelligence);
-    if (GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected,
-                                  m_candidateCount, 2) < 0) {
+    if (RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
+                       2) < 0) {
         return;
     }
     int chosen[2] = {-1, -1};

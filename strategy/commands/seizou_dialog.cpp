@@ -9,7 +9,6 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
@@ -478,8 +477,8 @@ void CHaizokuSeizouCmdDialog::RunPick()
     const CHouse* house = GetHouse(m_slot);
     const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
     SetOfficerPickPage(GetOfficerPageForAbility(design != nullptr ? design->GetAbilityKind() : -1));
-    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
-                                                     s_pickSelected, m_candidateCount, 1);
+    const int32_t chosen = RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected,
+                                          m_candidateCount, 1);
     if (chosen < 0 || chosen >= m_candidateCount) {
         return;
     }

@@ -7,7 +7,6 @@
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/shinsetsu_command.h"

@@ -12,7 +12,6 @@
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
@@ -506,8 +505,8 @@ void CHaizokuZinzaiCmdDialog::PickOfficer()
         s_pickSelected[i] = m_candidates[i] == m_order.officer ? 1 : 0;
     }
     SetOfficerPickPage(kOfficerPageSearch); // intelligence and the two searching skills
-    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
-                                                     s_pickSelected, m_candidateCount, 1);
+    const int32_t chosen = RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected,
+                                          m_candidateCount, 1);
     if (chosen >= 0 && chosen < m_candidateCount) {
         const int previous = m_order.officer;
         ChooseOfficer(m_candidates[chosen]);
@@ -531,8 +530,8 @@ void CHaizokuZinzaiCmdDialog::PickTarget()
     const CHouse* house = GetHouse(m_slot);
     SetRecruitListContext(m_order.officer, house != nullptr ? house->GetDesignIndex() : -1);
     SetOfficerPickPage(kOfficerPageRecruitTarget);
-    const int32_t chosen = GetCommandPickPort().Pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled,
-                                                     s_pickSelected, count, 1);
+    const int32_t chosen =
+        RunCommandPick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
     ClearPersonMarks();
     if (chosen >= 0 && chosen < count) {
         m_order.target = ids[chosen];

@@ -18,7 +18,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/paths.h"
-#include "strategy/commands/command_pick_port.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"

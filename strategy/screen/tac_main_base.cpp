@@ -21,7 +21,6 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/gaikou.h"
@@ -1202,15 +1201,17 @@ void CTacMainBase::RunCommand(int command)
             break;
         }
         if (command == kCmdUseHisaku) {
+            // The map takes no clicks while the advisor speaks and the strategy is chosen.
+            const int mapInput = EnableMapInput(0);
             RunQuietly(this, [&] {
                 ShowControls(1, 1, 0, 0, 0);
                 ShowHisakuGuidance(GetPlayerForceIndex());
             });
-        }
-        ShowControls(0, 0, 0, 1, 0);
-        if (command == kCmdUseHisaku) {
+            ShowControls(0, 0, 0, 1, 0);
             RunHisakuCommand(allocator, rulerCity, this);
+            EnableMapInput(mapInput);
         } else {
+            ShowControls(0, 0, 0, 1, 0);
             RunShobatsuCommand(this, allocator, rulerCity);
         }
         ShowControls(1, 1, 1, 1, 1);

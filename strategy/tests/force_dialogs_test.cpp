@@ -406,12 +406,10 @@ TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
     ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
                               int32_t count, int32_t) -> int32_t {
         s_startModes.push_back(startMode);
-        CommandPickView* view = TakeCommandPickView();
-        s_viewGiven.push_back(view != nullptr);
-        if (view != nullptr) {
-            view->startMode = s_leaveOn;
-        }
-        return count; // confirmed with none chosen
+        s_viewGiven.push_back(ScriptedPicks().mapOffered);
+        const int shown = startMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
+        // The player turns to the view he means to leave it on, then confirms with none chosen.
+        return shown != s_leaveOn ? CScriptedCommandPickPort::kTurnView : count;
     };
     GetDistrict(1)->SetAttackPolicy(2);
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();
@@ -426,9 +424,12 @@ TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
     dialog->PickAttackTarget(); // the list, where he left it; now he leaves it on the map
     dialog->ChooseCorps(kCommandPickOnList);
     dialog->PickAttackTarget();
-    EXPECT_EQ(s_startModes, (std::vector<int>{kCommandPickOnMap, kCommandPickOnMap, kCommandPickOnList,
-                                              kCommandPickOnList, kCommandPickOnMap}));
-    EXPECT_EQ(s_viewGiven, std::vector<bool>(5, true)) << "every pick of the dialog offers the map";
+    // Each pick's views as shown, each pick turned to where the player leaves it: the target first
+    // on the map; the corps on the map (its own view); the target on the list, where it was left;
+    // the corps on the list; the target on the map, where it was left last.
+    EXPECT_EQ(s_startModes, (std::vector<int>{kPickModeMap, kPickModeList, kPickModeMap, kPickModeList, kPickModeList,
+                                              kPickModeMap, kPickModeList, kPickModeMap, kPickModeMap}));
+    EXPECT_EQ(s_viewGiven, std::vector<bool>(9, true)) << "every pick of the dialog offers the map";
 
     // A new dialog starts on the map again; a plain pick elsewhere is handed no view.
     auto next = std::make_unique<CShinsetsuCmdDialog>();

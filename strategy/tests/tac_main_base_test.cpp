@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "game/advisor.h"
+#include "game/game.h"
 #include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
 #include "strategy/tests/scripted_command_pick_port.h"
@@ -29,6 +33,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/recruitment.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -392,15 +397,13 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    CScriptedCommandPickPort picks;
-    picks.pick = &RecordPick;
-    SetCommandPickPort(&picks);
+    InstallScriptedCommandPickPort().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    SetCommandPickPort(nullptr);
+    InstallScriptedCommandPickPort();
     ClearWorld();
 }
 
@@ -424,9 +427,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    CScriptedCommandPickPort picks;
-    picks.pick = &RecordPick;
-    SetCommandPickPort(&picks);
+    InstallScriptedCommandPickPort().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -450,7 +451,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    SetCommandPickPort(nullptr);
+    InstallScriptedCommandPickPort();
     SetSpectatorMode(0);
     ClearWorld();
 }
@@ -484,6 +485,51 @@ TEST_F(MainScreenTest, TheSecretStrategyButtonOffersToEndTheStrategyInEffect)
     EXPECT_EQ(player->GetActiveHisakuMonths(), 0);
     EXPECT_EQ(player->GetActiveHisaku(), -1) << "ended after a yes";
     EXPECT_EQ(screen->m_leaveRequested, 0);
+    ClearWorld();
+}
+
+// Command 9 with a strategy to use: the map takes no clicks while the advisor's secret-strategy
+// guidance shows and the strategy dialog is open, and takes them again after.
+TEST_F(MainScreenTest, TheMapIsDeafWhileTheSecretStrategyGuidanceShowsAndHearsAgainAfter)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    GetHisakuTable()->SetCount(20);
+    GetHisakuTable()->GetHisaku(3)->SetName("離間策");
+    CForce* player = GetForce(fixture::kPlayerForce);
+    ASSERT_TRUE(player->AddHisaku(3));
+    ASSERT_NE(GetForceAdvisorId(fixture::kPlayerForce), kNoAdvisorId) << "the guidance needs an advisor";
+    GetGameOptions().SetAdvisorSetting(0);
+    ASSERT_EQ(IsGuidanceShown(8), 0);
+    auto* map = dynamic_cast<CForceMap*>(MakeScreen(3));
+    ASSERT_NE(map, nullptr);
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    ASSERT_TRUE(map->m_regionPieces[0].TakesInput());
+    // What the map took while the guidance spoke.
+    class CGuidance final : public CScriptedPlayerFlow {
+    public:
+        void ShowGuideNotice(int speaker, int picture, const WorldNotice& notice) override
+        {
+            CScriptedPlayerFlow::ShowGuideNotice(speaker, picture, notice);
+            mapTookInput.push_back(m_map->m_regionPieces[0].TakesInput());
+        }
+        CForceMap* m_map = nullptr;
+        std::vector<bool> mapTookInput;
+    } guidance;
+    guidance.m_map = map;
+    SetPlayerFlow(&guidance);
+    // The strategy dialog is left by a right click.
+    const uint32_t at = host::TimeGetTime() + 50;
+    host::headless::PushMouse(WM_MOUSEMOVE, 600, 20, 0, at);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 600, 20, 0, at + 2);
+    host::headless::PushMouse(WM_RBUTTONUP, 600, 20, 0, at + 4);
+    Send(map, kEventClick, 9);
+    EXPECT_FALSE(guidance.mapTookInput.empty()) << "the guidance was shown";
+    EXPECT_EQ(guidance.mapTookInput, std::vector<bool>(guidance.mapTookInput.size(), false));
+    EXPECT_TRUE(map->m_regionPieces[0].TakesInput()) << "map input back after the command";
+    EXPECT_EQ(IsGuidanceShown(8), 1);
+    SetPlayerFlow(nullptr);
     ClearWorld();
 }
 

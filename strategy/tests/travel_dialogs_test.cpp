@@ -56,7 +56,7 @@ int s_targetCity = -2;
 int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
                           int32_t* selected, int32_t count, int32_t maximum)
 {
-    const auto* pages = static_cast<const ListColumnPage*>(TakeOfficerPickPages());
+    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     s_targetCity = GetCommandTargetCity();
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
@@ -72,7 +72,7 @@ int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* 
 {
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;
-    s_relation = TakeCityPickRelation();
+    s_relation = ScriptedPicks().shownRelation;
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
 }
 

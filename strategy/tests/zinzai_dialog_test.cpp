@@ -45,7 +45,7 @@ SeenPick s_seen;
 
 int32_t RecordingPick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t, int32_t)
 {
-    const auto* pages = static_cast<const ListColumnPage*>(TakeOfficerPickPages());
+    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
     ++s_seen.calls;
     s_seen.firstColumns = typeCode == kCommandPickOfficers && pages != nullptr ? pages[0].columns : nullptr;
     s_seen.recruiter = GetRecruitListRecruiter();
