@@ -133,6 +133,26 @@ TEST_F(EventRunTest, TriggerTypesWithoutAFirstBlockNeverRun)
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(1)), 0);
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(7)), 0);
     EXPECT_TRUE(Rec().shown.empty());
+    EXPECT_EQ(Rec().dimEnds, 2) << "each record's failure ends one level of the dim, as every failed event does";
+}
+
+// A failed event (no first block, a false condition, a script that cannot be loaded) ends one
+// level of the dim, begun or not; a flag already set skips it before that, without a dim at all.
+TEST_F(EventRunTest, EveryFailedEventEndsALevelOfTheDim)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=3\ncondition\n cond world:1 < 0\nend\nsecond\nend\nresult\nend\n"
+              "script\n narrate 0 \"偽\"\nend\n"
+              "event trigger=3 flag=5\ncondition\nend\nsecond\nend\nresult\nend\nscript\n narrate 0 \"真\"\nend\n");
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("偽"), 0);
+    EXPECT_EQ(Shown("真"), 1);
+    EXPECT_EQ(Rec().dimEnds, 2) << "the false condition's and the event's own";
+    EXPECT_EQ(Rec().dims, -1);
+    Rec().dimEnds = 0;
+    Rec().dims = 0;
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
+    EXPECT_EQ(Rec().dimEnds, 1) << "the flagged event is skipped before any dim";
 }
 
 TEST_F(EventRunTest, AnEventThatEndsItselfReplaysItsSecondBlock)
