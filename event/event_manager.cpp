@@ -18,6 +18,7 @@ int s_skipped = 0;
 int s_baseVolumes[4] = {};
 
 constexpr int kFirstEventChannel = 6;
+constexpr uint32_t kTurnShadeMs = 2000;
 
 // The result window's titles by flag index; a single blank where an event has none.
 struct TitleEntry {
@@ -372,6 +373,9 @@ int RunEventTrigger(const EventTrigger& trigger)
     }
     for (int c = 0; c < 4; ++c) {
         h.SetSoundChannelVolume(kFirstEventChannel + c, s_baseVolumes[c]);
+    }
+    if (GetEventSituation().words[0] == 0) {
+        h.EndTurnShade(kTurnShadeMs); // the month's turns give the screen back only once it is clear
     }
     return anyRan;
 }
