@@ -18,6 +18,7 @@ int s_skipped = 0;
 int s_baseVolumes[4] = {};
 
 constexpr int kFirstEventChannel = 6;
+constexpr uint32_t kTurnShadeMs = 2000;
 
 // The result window's titles by flag index; a single blank where an event has none.
 struct TitleEntry {
@@ -259,9 +260,16 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     if (anyRan == 1 && (flags & 2) != 0) {
         return 0;
     }
+    IEventPresenter& h = GetEventPresenter();
+    // Every failure from here ends one level of the dim, begun or not (an end without a begin only
+    // restarts the way back to level 0).
+    const auto fail = [&h] {
+        h.DimScene(0);
+        return 0;
+    };
     const int type = GetEventSituation().words[0];
     if (!HasTriggerFirstBlock(type)) {
-        return 0;
+        return fail();
     }
     ClearScriptFault();
     const uint8_t* blocks = record + kEventRecordHeaderBytes;
@@ -270,7 +278,7 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     condition.mode = kModeAllOf;
     condition.measure = 1;
     if (RunEventBlockWithMode(condition, blocks, end) == 0 || HasScriptFault()) {
-        return 0;
+        return fail();
     }
     const uint32_t l1 = uint32_t(condition.byteCount);
     CEventScriptPlayer second;
@@ -279,13 +287,11 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     RunEventBlockWithMode(second, blocks + l1, end);
     const uint32_t l2 = uint32_t(second.byteCount);
     if (HasScriptFault()) {
-        return 0;
+        return fail();
     }
-    IEventPresenter& h = GetEventPresenter();
     h.DimScene(1);
     if (RunEventScript(scriptIndex, eventFileId) == 0) {
-        h.DimScene(0);
-        return 0;
+        return fail();
     }
     if (flagIndex != kNoEventFlag && (flags & 1) == 0 && flagIndex < kEventFlagCount && flagWords != nullptr) {
         host::WriteLE32(flagWords + 4 * flagIndex, 1);
@@ -347,6 +353,7 @@ int RunEventTrigger(const EventTrigger& trigger)
             if (RunEvent(record, len, table.GetId(j), anyRan) == 1) {
                 anyRan = 1;
             }
+            // An end asked for by one event must not replay the next event's second block.
             SetEventSceneFlags(0);
             record += len;
         }
@@ -366,6 +373,9 @@ int RunEventTrigger(const EventTrigger& trigger)
     }
     for (int c = 0; c < 4; ++c) {
         h.SetSoundChannelVolume(kFirstEventChannel + c, s_baseVolumes[c]);
+    }
+    if (GetEventSituation().words[0] == 0) {
+        h.EndTurnShade(kTurnShadeMs); // the month's turns give the screen back only once it is clear
     }
     return anyRan;
 }

@@ -95,6 +95,7 @@ public:
     void BeginScene() override { NoPresenter("BeginScene"); }
     void EndScene() override { NoPresenter("EndScene"); }
     void DimScene(int) override { NoPresenter("DimScene"); }
+    void EndTurnShade(uint32_t) override { NoPresenter("EndTurnShade"); }
 };
 
 CNoEventPresenter s_none;

@@ -73,6 +73,9 @@ public:
     virtual void EndScene() = 0;
     // The screen behind a playing event darkens (1) and comes back (0), counted.
     virtual void DimScene(int on) = 0;
+    // After the month-end events: one level of the top screen's second effect ends over ms, and
+    // frames are stepped until it is back at level 0.
+    virtual void EndTurnShade(uint32_t ms) = 0;
 };
 
 IEventPresenter& GetEventPresenter();

@@ -25,6 +25,7 @@ constexpr int kSceneEndFrames = 600;
 constexpr uint32_t kSkipQuestionPriority = 0x10002000;
 constexpr uint32_t kSceneDimMs = 500, kSceneDimPriority = 15;
 constexpr int32_t kSceneDimLevel = 255;
+constexpr uint32_t kTurnShadeSlackMs = 1000;
 
 // A speaker the world does not hold (the narrator of a scenario without one) shows no face.
 int Speaker(int id)
@@ -390,6 +391,21 @@ void CEventScenePresenter::DimScene(int on)
         top->GetScreenEffect(2).Begin(kSceneDimMs, kSceneDimPriority, kSceneDimLevel, 0);
     } else {
         top->GetScreenEffect(2).End(kSceneDimMs, 0);
+    }
+}
+
+void CEventScenePresenter::EndTurnShade(uint32_t ms)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    CQorvuScreenEffect& shade = top->GetScreenEffect(1);
+    shade.End(ms, 0);
+    // Bounded: a shade begun more than once stays until its last end.
+    const uint32_t start = GetClockMs();
+    while (shade.m_level != 0 && GetClockMs() - start < ms + kTurnShadeSlackMs) {
+        FrameStep();
     }
 }
 

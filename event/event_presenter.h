@@ -53,6 +53,7 @@ public:
     void BeginScene() override;
     void EndScene() override;
     void DimScene(int on) override;
+    void EndTurnShade(uint32_t ms) override;
 };
 
 // The one instance the running game installs.

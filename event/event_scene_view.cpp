@@ -32,6 +32,7 @@ void LogScene(const char* what, int id)
 }
 
 constexpr int kPictureShift = 150;
+constexpr uint32_t kPictureHurry = 3; // the pictures' speed while the message window fast-forwards
 constexpr uint32_t kDimPriority = 0x51001;
 constexpr int32_t kDimLevel = 80;
 constexpr uint32_t kDimMs = 500;
@@ -245,6 +246,11 @@ void CEventSceneLayers::StepMap(uint32_t ms)
 
 void CEventSceneLayers::Advance(uint32_t ms)
 {
+    Advance(ms, IsMessageFastForwarding());
+}
+
+void CEventSceneLayers::Advance(uint32_t ms, bool fastForward)
+{
     if (m_back.id == kEventMapBackground) {
         StepMap(ms);
     } else {
@@ -255,9 +261,9 @@ void CEventSceneLayers::Advance(uint32_t ms)
     }
     NextBackground();
     for (EventSceneSprite& s : m_pictures) {
-        Step(s, ms);
+        Step(s, fastForward ? ms * kPictureHurry : ms);
     }
-    m_portraitLayer.Update(ms, IsMessageFastForwarding());
+    m_portraitLayer.Update(ms, fastForward);
     m_effectLayer.Update(ms);
 }
 

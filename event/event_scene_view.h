@@ -53,8 +53,10 @@ public:
     void PushBackground(int id);
     void ShowPicture(int slot, int picture, int place);
     void HidePicture(int slot);
-    // ms of animation at once (the frame callback feeds the frame time).
+    // ms of animation at once (the frame callback feeds the frame time); while the message window
+    // fast-forwards the pictures move three times as fast and the portraits hurry too.
     void Advance(uint32_t ms);
+    void Advance(uint32_t ms, bool fastForward);
 
     bool IsBusy() const;
     // Pictures other than officer pictures darken the screen behind them.

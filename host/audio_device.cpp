@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -19,9 +21,154 @@ ALCcontext* s_context = nullptr;
 bool s_loopback = false;
 LPALCRENDERSAMPLESSOFT s_render = nullptr;
 
+// The library's own panning of a mono source cannot give each channel a gain of our choosing. So
+// a mono buffer also exists as two stereo copies, the sound in one channel and silence in the
+// other, and a source placed by channel gains plays them on itself and on a second source (its
+// right ear) with direct channels, each at its channel's gain.
+struct BufferCopies {
+    ALuint left = 0, right = 0; // 0 for a stereo buffer
+};
+std::unordered_map<ALuint, BufferCopies> s_buffers;
+std::unordered_map<ALuint, ALuint> s_leftCopyOf; // left copy -> its buffer, to name played buffers
+
+enum class Placing { kPlain, kChannels, k3D };
+struct SourceState {
+    ALuint ear = 0; // the right channel's source, made when first needed
+    Placing placing = Placing::kPlain;
+    float gain = 1.0f, left = 1.0f, right = 1.0f;
+    bool mono = false;    // of the buffers it was given last
+    bool earUsed = false; // the ear holds buffers
+    ALuint single = 0;    // the one-buffer form's buffer
+    bool loop = false;
+};
+std::unordered_map<ALuint, SourceState> s_sources;
+
 bool ValidSource(uint32_t source)
 {
-    return s_context != nullptr && source != 0 && alIsSource(source) == AL_TRUE;
+    return s_context != nullptr && source != 0 && alIsSource(source) == AL_TRUE && s_sources.count(source) != 0;
+}
+
+bool IsMonoBuffer(ALuint buffer)
+{
+    const auto it = s_buffers.find(buffer);
+    return it != s_buffers.end() && it->second.left != 0;
+}
+
+ALuint LeftCopy(ALuint buffer)
+{
+    const auto it = s_buffers.find(buffer);
+    return it != s_buffers.end() ? it->second.left : 0;
+}
+
+ALuint RightCopy(ALuint buffer)
+{
+    const auto it = s_buffers.find(buffer);
+    return it != s_buffers.end() ? it->second.right : 0;
+}
+
+bool UsesCopies(const SourceState& st)
+{
+    return st.placing == Placing::kChannels && st.mono;
+}
+
+ALuint Ear(ALuint source, SourceState& st)
+{
+    if (st.ear == 0) {
+        alGetError();
+        alGenSources(1, &st.ear);
+        if (alGetError() != AL_NO_ERROR) {
+            st.ear = 0;
+            return 0;
+        }
+        alSourcei(st.ear, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        ALfloat pitch = 1.0f;
+        alGetSourcef(source, AL_PITCH, &pitch);
+        alSourcef(st.ear, AL_PITCH, pitch);
+    }
+    return st.ear;
+}
+
+void ApplyGains(ALuint source, const SourceState& st)
+{
+    if (st.placing != Placing::kChannels) {
+        alSourcef(source, AL_GAIN, st.gain);
+    } else if (st.mono) {
+        alSourcef(source, AL_GAIN, st.gain * st.left);
+        if (st.ear != 0) {
+            alSourcef(st.ear, AL_GAIN, st.gain * st.right);
+        }
+    } else {
+        alSourcef(source, AL_GAIN, st.gain * (st.left > st.right ? st.left : st.right));
+    }
+    alGetError();
+}
+
+void DropEar(SourceState& st)
+{
+    if (st.ear != 0 && st.earUsed) {
+        alSourceStop(st.ear);
+        alSourcei(st.ear, AL_BUFFER, 0);
+        alGetError();
+    }
+    st.earUsed = false;
+}
+
+// The one-buffer form given again in the source's present placing (while it does not play).
+void AttachSingle(ALuint source, SourceState& st)
+{
+    if (st.single == 0) {
+        return;
+    }
+    st.mono = IsMonoBuffer(st.single);
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, st.placing == Placing::kChannels ? AL_TRUE : AL_FALSE);
+    DropEar(st);
+    if (UsesCopies(st)) {
+        alSourcei(source, AL_BUFFER, ALint(LeftCopy(st.single)));
+        const ALuint ear = Ear(source, st);
+        if (ear != 0) {
+            alSourcei(ear, AL_BUFFER, ALint(RightCopy(st.single)));
+            alSourcei(ear, AL_LOOPING, st.loop ? AL_TRUE : AL_FALSE);
+            st.earUsed = true;
+        }
+    } else {
+        alSourcei(source, AL_BUFFER, ALint(st.single));
+    }
+    alSourcei(source, AL_LOOPING, st.loop ? AL_TRUE : AL_FALSE);
+    alGetError();
+    ApplyGains(source, st);
+}
+
+void Replace(ALuint source, SourceState& st, Placing placing)
+{
+    if (st.placing == placing) {
+        return;
+    }
+    st.placing = placing;
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    if (st.single != 0 && state != AL_PLAYING && state != AL_PAUSED) {
+        AttachSingle(source, st);
+    } else if (queued == 0) {
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, placing == Placing::kChannels ? AL_TRUE : AL_FALSE);
+        DropEar(st);
+        alGetError();
+    }
+    // Buffers already queued keep the form they were queued in; the next ones take the new one.
+}
+
+void DeleteCopies(const BufferCopies& copies)
+{
+    const ALuint ids[2] = {copies.left, copies.right};
+    for (const ALuint id : ids) {
+        if (id != 0) {
+            ALuint copy = id;
+            alDeleteBuffers(1, &copy);
+        }
+    }
+    s_leftCopyOf.erase(copies.left);
+    alGetError();
 }
 
 bool OpenLoopback()
@@ -94,6 +241,9 @@ void CloseDevice()
     s_context = nullptr;
     s_device = nullptr;
     s_loopback = false;
+    s_buffers.clear();
+    s_leftCopyOf.clear();
+    s_sources.clear();
 }
 
 bool IsOpen()
@@ -136,6 +286,33 @@ uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t 
         alDeleteBuffers(1, &buffer);
         return 0;
     }
+    BufferCopies copies;
+    if (channels == 1) {
+        std::vector<int16_t> side(frames * 2, 0);
+        ALuint made[2] = {0, 0};
+        alGenBuffers(2, made);
+        for (int ear = 0; ear < 2 && alGetError() == AL_NO_ERROR; ++ear) {
+            for (size_t i = 0; i < frames; ++i) {
+                side[2 * i + size_t(ear)] = pcm[i];
+                side[2 * i + size_t(1 - ear)] = 0;
+            }
+            alBufferData(made[ear], AL_FORMAT_STEREO16, side.data(), ALsizei(frames * 4), ALsizei(rate));
+            if (loopStartFrame > 0 && loopStartFrame < frames) {
+                const ALint points[2] = {ALint(loopStartFrame), ALint(frames)};
+                alBufferiv(made[ear], AL_LOOP_POINTS_SOFT, points);
+            }
+        }
+        if (alGetError() != AL_NO_ERROR || made[0] == 0 || made[1] == 0) {
+            alDeleteBuffers(2, made);
+            alDeleteBuffers(1, &buffer);
+            alGetError();
+            return 0;
+        }
+        copies.left = made[0];
+        copies.right = made[1];
+        s_leftCopyOf[copies.left] = buffer;
+    }
+    s_buffers[buffer] = copies;
     return buffer;
 }
 
@@ -145,6 +322,11 @@ void DeleteBuffer(uint32_t buffer)
         ALuint id = buffer;
         alDeleteBuffers(1, &id);
         alGetError();
+        const auto it = s_buffers.find(id);
+        if (it != s_buffers.end()) {
+            DeleteCopies(it->second);
+            s_buffers.erase(it);
+        }
     }
 }
 
@@ -156,26 +338,41 @@ uint32_t CreateSource()
     ALuint source = 0;
     alGetError();
     alGenSources(1, &source);
-    return alGetError() == AL_NO_ERROR ? source : 0;
+    if (alGetError() != AL_NO_ERROR) {
+        return 0;
+    }
+    s_sources[source] = SourceState();
+    return source;
 }
 
 void DeleteSource(uint32_t source)
 {
     if (ValidSource(source)) {
-        ALuint id = source;
-        alSourceStop(id);
-        alSourcei(id, AL_BUFFER, 0);
-        alDeleteSources(1, &id);
+        ALuint ids[2] = {source, s_sources[source].ear};
+        const ALsizei count = ids[1] != 0 ? 2 : 1;
+        alSourceStopv(count, ids);
+        for (ALsizei i = 0; i < count; ++i) {
+            alSourcei(ids[i], AL_BUFFER, 0);
+        }
+        alDeleteSources(count, ids);
         alGetError();
+        s_sources.erase(source);
     }
 }
 
 void SetSourceBuffer(uint32_t source, uint32_t buffer, bool loop)
 {
     if (ValidSource(source)) {
-        alSourcei(source, AL_BUFFER, ALint(buffer));
-        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        alGetError();
+        SourceState& st = s_sources[source];
+        st.single = buffer;
+        st.loop = loop;
+        if (buffer == 0) {
+            alSourcei(source, AL_BUFFER, 0);
+            DropEar(st);
+            alGetError();
+            return;
+        }
+        AttachSingle(source, st);
     }
 }
 
@@ -184,9 +381,31 @@ bool QueueBuffer(uint32_t source, uint32_t buffer)
     if (!ValidSource(source) || buffer == 0) {
         return false;
     }
-    ALuint id = buffer;
+    SourceState& st = s_sources[source];
+    const bool mono = IsMonoBuffer(buffer);
+    if (mono != st.mono) {
+        st.mono = mono;
+        ApplyGains(source, st);
+    }
+    st.single = 0;
     alGetError();
-    alSourceQueueBuffers(source, 1, &id);
+    if (!UsesCopies(st)) {
+        ALuint id = buffer;
+        alSourceQueueBuffers(source, 1, &id);
+        return alGetError() == AL_NO_ERROR;
+    }
+    ALuint left = LeftCopy(buffer), right = RightCopy(buffer);
+    const ALuint ear = Ear(source, st);
+    if (ear == 0) {
+        return false;
+    }
+    alSourceQueueBuffers(source, 1, &left);
+    if (alGetError() != AL_NO_ERROR) {
+        return false;
+    }
+    alSourceQueueBuffers(ear, 1, &right);
+    st.earUsed = true;
+    ApplyGains(source, st);
     return alGetError() == AL_NO_ERROR;
 }
 
@@ -198,10 +417,24 @@ int UnqueueProcessed(uint32_t source, uint32_t* out, int max)
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     int count = processed < max ? processed : max;
+    const SourceState& st = s_sources[source];
     for (int i = 0; i < count; ++i) {
         ALuint id = 0;
         alSourceUnqueueBuffers(source, 1, &id);
+        const auto copy = s_leftCopyOf.find(id);
+        if (copy != s_leftCopyOf.end()) {
+            id = copy->second;
+        }
         out[i] = id;
+    }
+    if (st.ear != 0 && st.earUsed) {
+        // The ear has played as far: its copies come off with the source's.
+        ALint earProcessed = 0;
+        alGetSourcei(st.ear, AL_BUFFERS_PROCESSED, &earProcessed);
+        for (ALint i = 0; i < earProcessed; ++i) {
+            ALuint id = 0;
+            alSourceUnqueueBuffers(st.ear, 1, &id);
+        }
     }
     alGetError();
     return count;
@@ -220,7 +453,9 @@ int GetQueuedCount(uint32_t source)
 void SetGain(uint32_t source, float gain)
 {
     if (ValidSource(source)) {
-        alSourcef(source, AL_GAIN, gain < 0.0f ? 0.0f : gain);
+        SourceState& st = s_sources[source];
+        st.gain = gain > 0.0f ? gain : 0.0f;
+        ApplyGains(source, st);
     }
 }
 
@@ -228,19 +463,26 @@ void SetPitch(uint32_t source, float ratio)
 {
     if (ValidSource(source) && ratio > 0.0f) {
         alSourcef(source, AL_PITCH, ratio);
+        if (s_sources[source].ear != 0) {
+            alSourcef(s_sources[source].ear, AL_PITCH, ratio);
+        }
+        alGetError();
     }
 }
 
-void SetPan(uint32_t source, float pan)
+void SetChannelGains(uint32_t source, float left, float right)
 {
     if (!ValidSource(source)) {
         return;
     }
-    const float p = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
-    const float angle = p * float(M_PI) / 2.0f;
+    SourceState& st = s_sources[source];
+    st.left = left > 0.0f ? left : 0.0f;
+    st.right = right > 0.0f ? right : 0.0f;
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    alSource3f(source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+    Replace(source, st, Placing::kChannels);
+    ApplyGains(source, st);
 }
 
 void Set3D(uint32_t source, const float position[3], float nearDistance, float farDistance, float rolloff)
@@ -248,6 +490,9 @@ void Set3D(uint32_t source, const float position[3], float nearDistance, float f
     if (!ValidSource(source) || position == nullptr) {
         return;
     }
+    SourceState& st = s_sources[source];
+    Replace(source, st, Placing::k3D);
+    ApplyGains(source, st);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
     alSource3f(source, AL_POSITION, position[0], position[1], position[2]);
     alSourcef(source, AL_REFERENCE_DISTANCE, nearDistance > 0.0f ? nearDistance : 1.0f);
@@ -256,24 +501,44 @@ void Set3D(uint32_t source, const float position[3], float nearDistance, float f
     alGetError();
 }
 
+namespace {
+
+// The source and, while it holds buffers, its ear: started, paused and stopped together, so the two
+// channels stay on the same sample.
+ALsizei Pair(uint32_t source, ALuint ids[2])
+{
+    const SourceState& st = s_sources[source];
+    ids[0] = source;
+    ids[1] = st.earUsed ? st.ear : 0;
+    return ids[1] != 0 ? 2 : 1;
+}
+
+} // namespace
+
 void Play(uint32_t source)
 {
     if (ValidSource(source)) {
-        alSourcePlay(source);
+        ALuint ids[2];
+        alSourcePlayv(Pair(source, ids), ids);
+        alGetError();
     }
 }
 
 void Pause(uint32_t source)
 {
     if (ValidSource(source)) {
-        alSourcePause(source);
+        ALuint ids[2];
+        alSourcePausev(Pair(source, ids), ids);
+        alGetError();
     }
 }
 
 void Stop(uint32_t source)
 {
     if (ValidSource(source)) {
-        alSourceStop(source);
+        ALuint ids[2];
+        alSourceStopv(Pair(source, ids), ids);
+        alGetError();
     }
 }
 

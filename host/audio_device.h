@@ -36,8 +36,9 @@ int GetQueuedCount(uint32_t source);
 
 void SetGain(uint32_t source, float gain);
 void SetPitch(uint32_t source, float ratio); // 1 unchanged, 0.5 an octave down
-// 2-D: pan -1 left .. 1 right, beside the listener at unit distance.
-void SetPan(uint32_t source, float pan);
+// 2-D: a mono sound goes to the left and right channels at these gains (times the source's gain);
+// a stereo sound keeps its channels as they are, at the larger of the two. Negative gains count as 0.
+void SetChannelGains(uint32_t source, float left, float right);
 // 3-D: world position (right-handed, y up), inverse distance clamped between the two distances;
 // Past the far distance the gain stays at the far value (the pool mutes such voices itself).
 void Set3D(uint32_t source, const float position[3], float nearDistance, float farDistance, float rolloff);

@@ -99,7 +99,7 @@ void CMovieCallback::OpenMovie()
         return; // nothing plays: the movie counts as finished
     }
     m_source = host::audio::CreateSource();
-    host::audio::SetPan(m_source, 0.0f);
+    host::audio::SetChannelGains(m_source, 1.0f, 1.0f); // the movie's own two channels, as they are
     // Volume: the music option for the logos and the opening and ending, the effects' otherwise.
     CSoundManager* sound = GetSoundManager();
     const int level = sound == nullptr                ? 0
@@ -146,8 +146,25 @@ void CMovieCallback::PlayFrom(int64_t ms)
         CloseMovie(); // as an error of the player closes the movie
         return;
     }
+    DropQueuedSound();
     m_offsetMs = ms;
     m_startMs = host::TimeGetTime();
+}
+
+// After a jump the sound already queued belongs to the old place: it must not play on.
+void CMovieCallback::DropQueuedSound()
+{
+    if (m_source == 0) {
+        return;
+    }
+    host::audio::Stop(m_source); // a stopped source's whole queue counts as played
+    uint32_t done[16];
+    for (int n = host::audio::UnqueueProcessed(m_source, done, 16); n > 0;
+         n = host::audio::UnqueueProcessed(m_source, done, 16)) {
+        for (int i = 0; i < n; ++i) {
+            host::audio::DeleteBuffer(done[i]);
+        }
+    }
 }
 
 bool CMovieCallback::IsFinished() const

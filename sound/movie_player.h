@@ -66,6 +66,7 @@ private:
     void OpenMovie();
     void CloseMovie();
     void QueueSound();
+    void DropQueuedSound();
 
     MoviePlayParams m_params;
     CMovieDecoder m_decoder;

@@ -96,7 +96,10 @@ void InstallRecorders()
     h.showBackground = [](int id) { s_record->backgrounds.push_back(id); };
     h.beginScene = [] {};
     h.endScene = [] {};
-    h.dimScene = [](int on) { s_record->dims += on != 0 ? 1 : -1; };
+    h.dimScene = [](int on) {
+        s_record->dims += on != 0 ? 1 : -1;
+        s_record->dimEnds += on != 0 ? 0 : 1;
+    };
 }
 
 } // namespace

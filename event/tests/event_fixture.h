@@ -25,6 +25,7 @@ public:
         int waitedFrames = 0;
         std::vector<int> backgrounds; // queued background pictures, -1 for a fade out
         int dims = 0;                 // dims begun and not yet ended
+        int dimEnds = 0;              // ends of a dim, with or without a begin
         bool spectator = false;
         std::vector<int> skipButton;    // 1 shown, 0 hidden, in order
         int eventWindows = 0;           // sole windows open

@@ -122,6 +122,17 @@ TEST_F(Interpreter, OperandsReadAndWriteFlagsCountersVariablesAndFields)
     EXPECT_EQ(GetScriptVariable(300), 0);
 }
 
+// Variable 1: the shared seed becomes seed x 1812433253 + 12345 (32-bit wrap) at every read and
+// the value is its bits 16-31: from seed 0, 12345 (0), 2003875766 (30576) ...
+TEST_F(Interpreter, TheRandomVariableStepsTheSharedSeed)
+{
+    ResetEventScriptState();
+    const int expected[] = {0, 30576, 16323, 63299};
+    for (const int value : expected) {
+        EXPECT_EQ(GetScriptVariable(1), value);
+    }
+}
+
 TEST_F(Interpreter, IfElseChainsSwitchesAndConditionGroups)
 {
     ASSERT_TRUE(Run("cond 1 == 1\n"

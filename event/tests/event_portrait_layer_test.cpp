@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "platform/shell_display.h"
 #include "ui/image/face_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -63,6 +64,29 @@ TEST_F(EventPortraitLayerTest, PosesFollowTheLayoutTable)
     const uint32_t first = layer.Pose(0, true).priority;
     EXPECT_GT(layer.Pose(1, true).priority, first); // the latest speaker is drawn on top
     EXPECT_EQ(layer.Pose(1, false).priority, kPortraitBasePriority);
+}
+
+// The base height b = H / 2 - min((H - 544) / 2, 32) on taller screens: the lift is capped at 32.
+TEST_F(EventPortraitLayerTest, TheBaseHeightFollowsTheScreen)
+{
+    struct HeightCase {
+        int w, h, speakingY, listeningY;
+    };
+    constexpr HeightCase kCases[] = {
+        {1024, 576, 256, 286},  // b = 288 - 16 = 272
+        {1280, 720, 312, 342},  // b = 360 - 32 = 328
+        {1920, 1200, 552, 582}, // b = 600 - 32 = 568
+    };
+    for (const HeightCase& c : kCases) {
+        ResetDisplayManager();
+        SetShellDisplay(CreateDisplayManager(nullptr, c.w, c.h));
+        ASSERT_EQ(ScreenHeight(), c.h);
+        EventPortraitLayer layer;
+        layer.SetLayout(3);
+        EXPECT_EQ(layer.Pose(1, true).y, c.speakingY) << c.h;
+        EXPECT_EQ(layer.Pose(1, true).x, c.w / 2 - 300) << c.w;
+        EXPECT_EQ(layer.Pose(1, false).y, c.listeningY) << c.h;
+    }
 }
 
 TEST_F(EventPortraitLayerTest, PlacingMotionsNeedNoAnimationAndAPersonInNoSlotIsIgnored)

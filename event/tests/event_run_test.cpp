@@ -21,7 +21,11 @@
 #include "game/scramble.h"
 #include "game/tests/scripted_game_ports.h"
 #include "host/bytes.h"
+#include "host/headless/headless.h"
 #include "host/process.h"
+#include "platform/shell_display.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/view/display_manager.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -133,6 +137,61 @@ TEST_F(EventRunTest, TriggerTypesWithoutAFirstBlockNeverRun)
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(1)), 0);
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(7)), 0);
     EXPECT_TRUE(Rec().shown.empty());
+    EXPECT_EQ(Rec().dimEnds, 2) << "each record's failure ends one level of the dim, as every failed event does";
+}
+
+// A failed event (no first block, a false condition, a script that cannot be loaded) ends one
+// level of the dim, begun or not; a flag already set skips it before that, without a dim at all.
+TEST_F(EventRunTest, EveryFailedEventEndsALevelOfTheDim)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=3\ncondition\n cond world:1 < 0\nend\nsecond\nend\nresult\nend\n"
+              "script\n narrate 0 \"偽\"\nend\n"
+              "event trigger=3 flag=5\ncondition\nend\nsecond\nend\nresult\nend\nscript\n narrate 0 \"真\"\nend\n");
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("偽"), 0);
+    EXPECT_EQ(Shown("真"), 1);
+    EXPECT_EQ(Rec().dimEnds, 2) << "the false condition's and the event's own";
+    EXPECT_EQ(Rec().dims, -1);
+    Rec().dimEnds = 0;
+    Rec().dims = 0;
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
+    EXPECT_EQ(Rec().dimEnds, 1) << "the flagged event is skipped before any dim";
+}
+
+// After the month-end events (type 0) the caller gets the screen back only once the top screen's
+// second effect has come back to level 0; other triggers leave it as it is.
+TEST_F(EventRunTest, TheMonthEndTriggerWaitsForTheShadeToClear)
+{
+    StartWith(kEvents);
+    ResetDisplayManager();
+    SetShellDisplay(CreateDisplayManager(nullptr, 640, 480));
+    ASSERT_NE(GetTopScreen(), nullptr);
+    CQorvuScreenEffect& shade = GetTopScreen()->GetScreenEffect(1);
+    ScriptedEvents().frameStep = [] {
+        Rec().clock += 16;
+        host::headless::AdvanceClock(16);
+        GetTopScreen()->GetScreenEffect(1).Draw();
+    };
+    for (const int type : {3, 0}) {
+        shade.Begin(0, 20, 255, 0);
+        shade.Draw();
+        ASSERT_EQ(shade.m_level, 255);
+        const uint32_t before = Rec().clock;
+        RunEventTrigger(MakeEventTrigger(type));
+        if (type == 0) {
+            EXPECT_EQ(shade.m_level, 0) << "back at level 0 before the trigger returns";
+            EXPECT_EQ(shade.m_nesting, 0);
+            EXPECT_GE(Rec().clock - before, 2000u) << "over two seconds of frames";
+        } else {
+            EXPECT_EQ(shade.m_level, 255);
+            EXPECT_EQ(shade.m_nesting, 1);
+            shade.End(0, 1);
+            shade.Draw();
+        }
+    }
+    ResetDisplayManager();
+    SetShellDisplay(nullptr);
 }
 
 TEST_F(EventRunTest, AnEventThatEndsItselfReplaysItsSecondBlock)

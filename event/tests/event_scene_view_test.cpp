@@ -98,6 +98,20 @@ TEST_F(EventSceneViewTest, PictureSlotsPlacesAndDim)
     EXPECT_EQ(layers.GetPicture(2).id, -1);
 }
 
+// While the message window fast-forwards a picture moves three times as fast: its 800 ms fade-in
+// is over after 267 ms; at its own pace it still runs.
+TEST_F(EventSceneViewTest, PicturesHurryThreefoldWhileTheMessagesFastForward)
+{
+    for (const bool fast : {false, true}) {
+        CEventSceneLayers layers;
+        layers.ShowPicture(0, 3, 0);
+        ASSERT_TRUE(layers.GetPicture(0).moving);
+        layers.Advance(267, fast);
+        EXPECT_EQ(layers.GetPicture(0).moving, !fast) << fast;
+        EXPECT_EQ((layers.GetPicture(0).sprite.m_desc.alpha & 0xFFu) == 255u, fast) << fast;
+    }
+}
+
 TEST_F(EventSceneViewTest, FrameCallbackHoldsTheDimWhilePicturesShow)
 {
     static uint32_t clock = 0;

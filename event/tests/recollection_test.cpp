@@ -69,6 +69,18 @@ TEST_F(RecollectionTest, TheEightBestAreShownOldestFirst)
     EXPECT_EQ(chosen, (std::vector<int>{10, 6, 5, 4, 3, 2, 1, 0}));
 }
 
+// The year of a record: (time + the start month) / 12 + the start year.
+TEST_F(RecollectionTest, ARecordsYearCountsFromTheGamesStartMonth)
+{
+    GetGameData()->SetStartYear(190);
+    GetGameData()->SetStartMonthIndex(2);
+    const int cases[][2] = {{0, 190}, {9, 190}, {10, 191}, {34, 193}, {130, 201}};
+    for (const auto& [time, year] : cases) {
+        Record(0, 20, time);
+        EXPECT_EQ(GetRecollectionYear(0), year) << time;
+    }
+}
+
 TEST_F(RecollectionTest, TheUnificationOfAMonthFollowsTheOtherRecordsOfIt)
 {
     Kind(30, 12, 10);

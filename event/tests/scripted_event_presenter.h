@@ -208,6 +208,7 @@ public:
     void BeginScene() override { beginScene ? beginScene() : CEventScenePresenter::BeginScene(); }
     void EndScene() override { endScene ? endScene() : CEventScenePresenter::EndScene(); }
     void DimScene(int on) override { dimScene ? dimScene(on) : CEventScenePresenter::DimScene(on); }
+    void EndTurnShade(uint32_t ms) override { CEventScenePresenter::EndTurnShade(ms); }
 };
 
 // The one double of a test program, installed by every use.

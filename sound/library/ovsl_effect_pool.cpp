@@ -606,8 +606,9 @@ bool OvslEffectPool::SetUpVoice(Voice& v, const BankSound& sound, const BankLaye
         v.maxDistance = farD;
         host::audio::Set3D(v.source, v.position, nearD, farD, listener.rolloffFactor);
     } else {
-        const float pan = r.request.pan + v.panOffset;
-        host::audio::SetPan(v.source, pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan));
+        float left = 1.0f, right = 1.0f;
+        OvslPanGains(r.request.pan + v.panOffset, &left, &right); // clamped to [-1, 1] there
+        host::audio::SetChannelGains(v.source, left, right);
     }
     if (v.fadeIn != 0) {
         v.fade.Begin(0.0f, 1.0f, v.fadeIn);

@@ -585,7 +585,7 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
         m_state = kStreamFailed;
         return;
     }
-    host::audio::SetPan(m_source, 0.0f);
+    ApplyPan(0.0f);
     m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.params.loopCount;
     m_endReached = false;
     m_volume.Set(c.params.flags & kStreamUseVolume ? c.params.volume : m_volume.to);
@@ -705,6 +705,13 @@ void OvslStreamPlayer::ApplyGain()
     host::audio::SetGain(m_source, OvslVolumeToGain(OvslGainToVolume(gain)));
 }
 
+void OvslStreamPlayer::ApplyPan(float pan)
+{
+    float left = 1.0f, right = 1.0f;
+    OvslPanGains(pan, &left, &right);
+    host::audio::SetChannelGains(m_source, left, right);
+}
+
 bool OvslStreamPlayer::SetRing(uint8_t* memory, uint32_t capacity)
 {
     Hold hold(m_lock);
@@ -799,7 +806,7 @@ void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
             m_pitch.Begin(m_pitch.current, c.pitchTarget, c.pitchTarget == m_pitch.current ? 0 : c.pitchMs);
         }
         if (c.pan && m_source != 0) {
-            host::audio::SetPan(m_source, c.panValue);
+            ApplyPan(c.panValue);
         }
         if (c.pause && (m_state & (kStreamStarted | kStreamPaused | kStreamStopping)) == kStreamStarted) {
             if (c.pauseMs != 0) {

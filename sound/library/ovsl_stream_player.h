@@ -152,6 +152,7 @@ private:
     void StopNow();
     bool FillQueue();
     void ApplyGain();
+    void ApplyPan(float pan);
     void ApplyPitch();
     bool EnsureRing();
     void StartBufferThread();

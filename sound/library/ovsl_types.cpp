@@ -76,6 +76,27 @@ float OvslVolumeToGain(int32_t volume)
     return float(std::pow(10.0, double(volume > 0 ? 0 : volume) / 2000.0));
 }
 
+void OvslPanGains(float pan, float* left, float* right)
+{
+    // The pan as two values: an attenuation of both channels and a further attenuation of the far
+    // one (negative pans lower the right channel, positive the left), each in hundredths of a decibel.
+    const double p = pan != pan ? 0.0 : (pan < -1.0f ? -1.0 : (pan > 1.0f ? 1.0 : double(pan)));
+    int32_t attenuation = -301, far = 0;
+    if (p <= -1.0 || p >= 1.0) {
+        attenuation = 0;
+        far = kOvslSilentVolume;
+    } else if (p != 0.0) {
+        const double a = (std::fabs(p) + 1.0) * M_PI / 4.0;
+        attenuation = OvslGainToVolume(float(std::sin(a)));
+        far = OvslGainToVolume(float(std::cos(a) / std::sin(a)));
+    }
+    const float nearGain = OvslVolumeToGain(attenuation);
+    const int32_t farVolume = attenuation + far;
+    const float farGain = OvslVolumeToGain(farVolume < kOvslSilentVolume ? kOvslSilentVolume : farVolume);
+    *left = p > 0.0 ? farGain : nearGain;
+    *right = p < 0.0 ? farGain : nearGain;
+}
+
 uint32_t OvslPitchFactor(float octaves)
 {
     const double x = octaves < -2.0f ? -2.0 : (octaves > 1.0f ? 1.0 : double(octaves));

@@ -47,6 +47,8 @@ struct OvslRandom {
 int32_t OvslGainToVolume(float gain);
 // Hundredths of a decibel back to a linear gain (the host mixes linear gains).
 float OvslVolumeToGain(int32_t volume);
+// A 2-D pan in [-1, 1] to the gains of the left and right channels (-3 dB each in the middle).
+void OvslPanGains(float pan, float* left, float* right);
 // An octave offset (clamped to [-2, 1]) to the 12-bit frequency factor, 4096 unchanged.
 uint32_t OvslPitchFactor(float octaves);
 // The pan of a bank layer: signed hundredths of a decibel to [-1, 1].

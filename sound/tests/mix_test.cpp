@@ -82,14 +82,19 @@ TEST_F(MixTest, AnEffectSoundsAtItsVolumePanAndPitch)
     ASSERT_GT(ra, 0.05);
     EXPECT_NEAR(rb / ra, 0.5, 0.03); // the volume is a linear gain
 
-    OvslEffectRequest left = full;
-    left.pan = -1.0f;
-    const soundtest::Mix l = PlayAndRender(left, 200);
-    EXPECT_GT(Rms(l, 0, 50, 200), 10.0 * Rms(l, 1, 50, 200));
-    OvslEffectRequest right = full;
-    right.pan = 1.0f;
-    const soundtest::Mix r = PlayAndRender(right, 200);
-    EXPECT_GT(Rms(r, 1, 50, 200), 10.0 * Rms(r, 0, 50, 200));
+    // Each channel at its gain of the pan: -3 dB each in the middle, and so on.
+    const double channel = Rms(a, 0, 50, 200);
+    EXPECT_NEAR(channel, 0.5 / std::sqrt(2.0) * 0.707131, 0.003);
+    EXPECT_NEAR(Rms(a, 1, 50, 200), channel, 0.001);
+    for (const float pan : {-1.0f, -0.5f, 0.25f, 1.0f}) {
+        OvslEffectRequest panned = full;
+        panned.pan = pan;
+        const soundtest::Mix m = PlayAndRender(panned, 200);
+        float left = 0.0f, right = 0.0f;
+        OvslPanGains(pan, &left, &right);
+        EXPECT_NEAR(Rms(m, 0, 50, 200), 0.5 / std::sqrt(2.0) * left, 0.003) << pan;
+        EXPECT_NEAR(Rms(m, 1, 50, 200), 0.5 / std::sqrt(2.0) * right, 0.003) << pan;
+    }
 
     OvslEffectRequest up = full;
     up.pitch = 1.0f; // an octave up: 2 kHz
@@ -232,6 +237,32 @@ TEST(SoundConversionTest, GainPitchAndPanRules)
     EXPECT_FLOAT_EQ(OvslBankPan(9600), 1.0f);
     EXPECT_NEAR(OvslBankPan(-2000), std::pow(10.0, -1.0) - 1.0, 1e-6);
     EXPECT_NEAR(OvslCurveValue(2, 0.5f), std::sin(M_PI / 4), 1e-6);
+}
+
+// The pan as two attenuations in whole hundredths of a decibel: of both channels, sin((|p| + 1) pi / 4)
+// (-301 in the middle), and of the far channel, cos / sin of the same angle, -10000 at the ends.
+TEST(SoundConversionTest, APanGivesEachChannelItsGain)
+{
+    struct Case {
+        float pan;
+        double left, right; // 10^(volume / 2000)
+    };
+    const Case cases[] = {
+        {0.0f, 0.707131, 0.707131},          // -301 each
+        {std::nanf(""), 0.707131, 0.707131}, // as the middle
+        {-0.5f, 0.924698, 0.383266},         // -68; -68 - 765
+        {0.5f, 0.383266, 0.924698},          // a right pan lowers the left channel
+        {0.25f, 0.555904, 0.831764},         // -160 - 350; -160
+        {-0.9f, 0.997700, 0.0785236},        // -2; -2 - 2208
+        {-1.0f, 1.0, 0.0},                   // 0; -10000
+        {1.5f, 0.0, 1.0},                    // beyond the end: as the end
+    };
+    for (const Case& c : cases) {
+        float left = -1.0f, right = -1.0f;
+        OvslPanGains(c.pan, &left, &right);
+        EXPECT_NEAR(left, c.left, 1e-5) << c.pan;
+        EXPECT_NEAR(right, c.right, 1e-5) << c.pan;
+    }
 }
 
 // Worked values of the linear fade: the first step takes the start time, the last lands on the target.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "sound/movie_decoder.h"
 #include "sound/movie_player.h"
 #include "sound/movie_window.h"
+#include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "sound/tests/sound_fixtures.h"
 #include "tools/sound/movie_writer.h"
@@ -183,6 +185,57 @@ TEST(MovieTest, AJumpIntoAMovieWithoutADurationLandsWhereAsked)
     player.GetCallback()->PlayFrom(99999);
     EXPECT_NEAR(double(player.GetPosition()), double(player.GetCallback()->GetLengthMs() - 1), 20.0);
     SetSoundDataFolder(nullptr);
+}
+
+// Sound queued before a jump (a segment, a chapter) is of the old place: after the jump the mix
+// carries only the new place's sound, here silence.
+TEST(MovieTest, SoundQueuedBeforeAJumpDoesNotPlayAfterIt)
+{
+    const soundtest::EngineSystem system;
+    SetSoundDataFolder(QV_DATA_DIR);
+    ShutdownSoundManager();
+    ASSERT_NE(InitSoundManager(), nullptr);
+    ASSERT_TRUE(host::audio::IsLoopback());
+    const std::string folder = ::testing::TempDir() + "jump_sound_data";
+    const std::string path = ::testing::TempDir() + "jump_sound_data/movie/Common/LOGO_company_High.wmv";
+    std::string error;
+    ASSERT_TRUE(qvsound::WriteWmvMovie(
+        path, 160, 96, 10, 40, [](int, uint32_t* argb) { std::fill(argb, argb + 160 * 96, 0xFF808080u); },
+        [](int64_t i) { return i < 44100 * 3 / 2 ? 0.5f * float(std::sin(double(i) * 0.1)) : 0.0f; }, error))
+        << error;
+    SetSoundDataFolder(folder.c_str());
+    MoviePlayParams params;
+    params.index = 0;
+    params.count = 1;
+    params.width = 160;
+    params.height = 96;
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    const auto steps = [&](int count) {
+        soundtest::Mix mix;
+        const int frames = int(host::audio::kMixRate / 100);
+        for (int i = 0; i < count; ++i) {
+            host::headless::AdvanceClock(10);
+            player.GetCallback()->OnFrame();
+            const size_t at = mix.frames.size();
+            mix.frames.resize(at + size_t(frames) * 2);
+            host::audio::RenderMix(mix.frames.data() + at, frames);
+        }
+        return mix;
+    };
+    const soundtest::Mix before = steps(30);
+    ASSERT_GT(soundtest::Rms(before, 2, 100, 300), 0.05) << "the tone of the first second and a half";
+    for (int i = 0; i < 5; ++i) { // more of the tone decoded and queued, not yet mixed
+        host::headless::AdvanceClock(100);
+        player.GetCallback()->OnFrame();
+    }
+    player.GetCallback()->PlayFrom(2500);
+    const soundtest::Mix after = steps(40);
+    // (The mixer fades a stopped voice out over its next 64 frames.)
+    EXPECT_LT(soundtest::Rms(after, 2, 5, 400), 0.002) << "the old place's tone went on after the jump";
+    SetSoundDataFolder(nullptr);
+    ShutdownSoundManager();
 }
 
 // The samples the file's sound decodes to at its own rate, read with FFmpeg's libraries here.

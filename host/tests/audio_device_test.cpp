@@ -1,0 +1,144 @@
+#include "host/audio_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace host::audio;
+
+constexpr int kFrames = 4800; // 100 ms
+
+std::vector<int16_t> Sine(size_t frames, double amplitude)
+{
+    std::vector<int16_t> out(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        out[i] = int16_t(std::lround(32767.0 * amplitude * std::sin(2.0 * M_PI * 500.0 * double(i) / kMixRate)));
+    }
+    return out;
+}
+
+// The loopback device mixes only when asked, so a test reads the exact frames a source gave.
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(IsLoopback());
+    }
+    void TearDown() override { CloseDevice(); }
+
+    std::vector<int16_t> Render(int frames)
+    {
+        std::vector<int16_t> mix(size_t(frames) * 2);
+        RenderMix(mix.data(), frames);
+        return mix;
+    }
+    // The largest difference of the two channels from the sound at their gains, past the start's
+    // gain ramp, at the mixer's own delay (found here: 48 frames with this library).
+    static int Deviation(const std::vector<int16_t>& mix, const std::vector<int16_t>& pcm, float left, float right)
+    {
+        int best = 1 << 30;
+        for (size_t delay = 0; delay < 256; ++delay) {
+            int worst = 0;
+            for (size_t i = 480; i < pcm.size() && 2 * (i + delay) + 1 < mix.size() && worst < best; ++i) {
+                const size_t at = 2 * (i + delay);
+                worst = std::max(worst, std::abs(int(mix[at]) - int(std::lround(pcm[i] * double(left)))));
+                worst = std::max(worst, std::abs(int(mix[at + 1]) - int(std::lround(pcm[i] * double(right)))));
+            }
+            best = std::min(best, worst);
+        }
+        return best;
+    }
+};
+
+// A mono sound placed by channel gains reaches each channel at exactly its gain (times the source's
+// gain), in the one-buffer and the queued form; the library's own panning would spread it.
+TEST_F(AudioDeviceTest, AMonoSoundTakesEachChannelsGain)
+{
+    const std::vector<int16_t> pcm = Sine(kFrames, 0.5);
+    struct Case {
+        float left, right, gain;
+    };
+    const Case cases[] = {
+        {0.70713f, 0.70713f, 1.0f}, // the middle: -3 dB each
+        {0.92470f, 0.38327f, 1.0f}, // half left
+        {1.0f, 0.0f, 1.0f},         // hard left: the right channel silent
+        {0.0f, 1.0f, 0.5f},         // hard right at half volume
+        {0.25f, 0.5f, 0.8f},
+    };
+    for (const bool queued : {false, true}) {
+        for (const Case& c : cases) {
+            const uint32_t buffer = CreateBuffer(pcm.data(), pcm.size(), 1, kMixRate);
+            const uint32_t source = CreateSource();
+            ASSERT_NE(buffer, 0u);
+            ASSERT_NE(source, 0u);
+            SetChannelGains(source, c.left, c.right);
+            SetGain(source, c.gain);
+            if (queued) {
+                ASSERT_TRUE(QueueBuffer(source, buffer));
+            } else {
+                SetSourceBuffer(source, buffer, false);
+            }
+            Play(source);
+            const std::vector<int16_t> mix = Render(kFrames);
+            EXPECT_LE(Deviation(mix, pcm, c.left * c.gain, c.right * c.gain), 2)
+                << c.left << " " << c.right << " queued " << queued;
+            Render(480);
+            if (queued) {
+                uint32_t done[4] = {};
+                ASSERT_EQ(UnqueueProcessed(source, done, 4), 1);
+                EXPECT_EQ(done[0], buffer) << "a played buffer comes back by its own id";
+                EXPECT_EQ(GetQueuedCount(source), 0);
+            }
+            DeleteSource(source);
+            DeleteBuffer(buffer);
+        }
+    }
+}
+
+// A stereo sound keeps its two channels (nothing of the left leaks right) at the larger gain; a
+// mono source placed in 3-D afterwards is the library's again and sounds in both channels.
+TEST_F(AudioDeviceTest, StereoKeepsItsChannelsAndA3DPlacingTakesTheSourceBack)
+{
+    const std::vector<int16_t> mono = Sine(kFrames, 0.5);
+    std::vector<int16_t> stereo(mono.size() * 2, 0);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        stereo[2 * i] = mono[i];
+    }
+    const uint32_t buffer = CreateBuffer(stereo.data(), mono.size(), 2, kMixRate);
+    const uint32_t source = CreateSource();
+    SetChannelGains(source, 0.70713f, 0.70713f);
+    SetSourceBuffer(source, buffer, false);
+    Play(source);
+    const std::vector<int16_t> mix = Render(kFrames);
+    EXPECT_LE(Deviation(mix, mono, 0.70713f, 0.0f), 2);
+    DeleteSource(source);
+    DeleteBuffer(buffer);
+
+    const uint32_t monoBuffer = CreateBuffer(mono.data(), mono.size(), 1, kMixRate);
+    const uint32_t placed = CreateSource();
+    SetSourceBuffer(placed, monoBuffer, false);
+    SetChannelGains(placed, 1.0f, 0.0f);
+    const float ahead[3] = {0.0f, 0.0f, -1.0f};
+    Set3D(placed, ahead, 1.0f, 100.0f, 1.0f);
+    Play(placed);
+    const std::vector<int16_t> placedMix = Render(kFrames);
+    double left = 0.0, right = 0.0;
+    for (size_t i = 480; i < size_t(kFrames); ++i) {
+        left += std::abs(placedMix[2 * i]);
+        right += std::abs(placedMix[2 * i + 1]);
+    }
+    EXPECT_GT(right, 0.5 * left) << "straight ahead sounds in both channels";
+    EXPECT_GT(left, 0.5 * right);
+    Stop(placed);
+    EXPECT_FALSE(IsPlaying(placed));
+    DeleteSource(placed);
+    DeleteBuffer(monoBuffer);
+}
+
+} // namespace
