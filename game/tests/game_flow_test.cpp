@@ -820,6 +820,65 @@ TEST_F(GameFlowTest, AnUndefendedCityWithoutRefugeFallsAndItsDefendersAreCapture
     EXPECT_EQ(GetCity(4)->GetTroops(), 500 + 1000) << "the army's troops entered the city";
 }
 
+// An army at one of the player's cities: person 1351 cries it out in his voice when his record is
+// filled; without him the same message is shown plainly.
+TEST_F(GameFlowTest, AnArmyAtThePlayersCityIsAnnouncedByTheWatchman)
+{
+    for (const bool watchman : {true, false}) {
+        if (!watchman) {
+            TearDown(); // a fresh world for the second case
+            SetUp();
+        }
+        MakeForce(1, 101);
+        MakeForce(2, 102);
+        GetForce(2)->SetPlayer(true);
+        if (watchman) {
+            MakePerson(1351, "W", kStatusServing);
+        }
+        CGameData* world = GetGameData();
+        for (int d : {1, 2}) {
+            world->GetDistrict(d)->SetIndex(d);
+            world->GetDistrict(d)->SetForce(d);
+            world->GetDistrict(d)->SetCommander(100 + d);
+            GetPerson(100 + d)->SetDistrictIndex(d);
+        }
+        MakePerson(111, "E", kStatusServing);
+        GetPerson(111)->SetDistrictIndex(1);
+        GetPerson(101)->SetLocation(3);
+        GetPerson(111)->SetLocation(3);
+        GetPerson(102)->SetLocation(4);
+        GetCity(3)->SetDistrict(1);
+        GetCity(4)->SetDistrict(2);
+        GetCity(3)->SetAdjacentId(0, 4);
+        GetCity(4)->SetAdjacentId(0, 3);
+        GetCity(3)->SetTroops(2000);
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            GetGunzei(a)->Reset();
+        }
+        RebuildWorldLinks();
+        ASSERT_EQ(SendScriptedArmy(1), 1);
+        CScriptedPlayerPort port;
+        CScriptedPlayerFlow player;
+        CScriptedEventsAndSound sound;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, nullptr, nullptr, &sound);
+        MainScreenHolder holder;
+        ResolveArmyArrivals(&holder, GetForce(1));
+        const auto spoken = std::find_if(player.notices.begin(), player.notices.end(),
+                                         [](const ScriptedNotice& n) { return n.notice.messageId == 10570; });
+        const bool plain = std::find(port.notices.begin(), port.notices.end(), 10570) != port.notices.end();
+        if (watchman) {
+            ASSERT_NE(spoken, player.notices.end()) << "spoken";
+            EXPECT_EQ(spoken->speaker, 1351);
+            EXPECT_FALSE(plain);
+            EXPECT_EQ(sound.Count("PlayPersonVoice 1351 16"), 1);
+        } else {
+            EXPECT_EQ(spoken, player.notices.end()) << "nobody to speak it";
+            EXPECT_TRUE(plain);
+            EXPECT_EQ(sound.Count("PlayPersonVoice"), 0);
+        }
+    }
+}
+
 TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
 {
     FillSaveBlocks(5);
