@@ -955,6 +955,47 @@ TEST_F(BattleTest, ACapturedPlayerRulerAtTheHardestLevelHeldByAForceThatDislikes
     EXPECT_EQ(GetPerson(101)->GetStatus(), kStatusDead) << "a chance of 160 against draws of 0-99";
 }
 
+// A computer captor's verdict: the execution sound is heard before the captor's report of it; a
+// spared ruler hears none. The player's ruler at difficulty 2 held by a force that dislikes him
+// has chance 160; a computer ruler of grade 3 has base 0.
+TEST_F(BattleTest, AComputerCaptorsExecutionSoundsBeforeItsReport)
+{
+    class CSequencePort : public CScriptedPlayerPort {
+    public:
+        std::vector<std::string> seen;
+        void ShowNotice(const WorldNotice& n) override { seen.push_back("notice " + std::to_string(n.messageId)); }
+        void PlaySe(int se) override { seen.push_back("se " + std::to_string(se)); }
+    };
+    struct Case {
+        bool playersRuler;
+        std::vector<std::string> seen;
+        int status;
+    };
+    // The spared first: the executed ruler's death changes his force.
+    const Case cases[] = {
+        {false, {"notice 5305"}, kStatusServing},
+        {true, {"notice 5302", "se 116", "notice 5304"}, kStatusDead},
+    };
+    GetGameData()->Game().SetBits(0, 16, 3, 2);
+    for (const Case& c : cases) {
+        CSequencePort port;
+        GetForce(1)->SetPlayer(c.playersRuler);
+        GetPerson(101)->SetStatusField(kStatusServing);
+        GetPerson(101)->SetGrade(3);
+        GetPerson(102)->SetDislikedId(0, c.playersRuler ? 101 : -1);
+        CapturedRulers lists;
+        lists.Clear();
+        lists.rulers[10] = 101;
+        lists.captors[10] = 102;
+        DecideCapturedRulers(lists);
+        // What follows (a ruler's death opens his succession) is not the verdict's.
+        ASSERT_GE(port.seen.size(), c.seen.size());
+        EXPECT_EQ(std::vector<std::string>(port.seen.begin(), port.seen.begin() + long(c.seen.size())), c.seen)
+            << "player's ruler " << c.playersRuler;
+        EXPECT_EQ(GetPerson(101)->GetStatus(), c.status) << "player's ruler " << c.playersRuler;
+    }
+}
+
 // The player holds a captured ruler: he hears him out and keeps him (released) or executes him.
 TEST_F(BattleTest, ACapturedRulerBeforeThePlayerIsKeptOrExecutedAsHeAnswers)
 {
