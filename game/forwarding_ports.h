@@ -71,6 +71,7 @@ public:
     void CloseForceMap() override { m_inner->CloseForceMap(); }
     void BlinkCities(uint64_t cityMarks) override { m_inner->BlinkCities(cityMarks); }
     void RecordFacilityWorkFlags() override { m_inner->RecordFacilityWorkFlags(); }
+    void ClearFacilityWorkFlags() override { m_inner->ClearFacilityWorkFlags(); }
     void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) override
     {
         m_inner->ShowHisakuActivation(holder, hisaku, force);

@@ -211,6 +211,8 @@ void RunStrategyLoop(int isNewGame)
 {
     CGame* game = GetGame();
     int mode = isNewGame == 1 ? 0 : 1;
+    // The city screen's completion marks belong to one game: none carry over from the last.
+    GetMainScreen().ClearFacilityWorkFlags();
     for (;;) {
         if (game->GetLeaveRequest() == kLeaveNone) {
             EnterMainScreen();
@@ -241,6 +243,7 @@ void RunStrategyLoop(int isNewGame)
         case kLeaveStartLoadedGame:
             // Re-binds the tables to the records just loaded and rebuilds the derived state.
             GetGameData()->Reset();
+            GetMainScreen().ClearFacilityWorkFlags();
             game->SetLeaveRequest(kLeaveNone);
             mode = 1;
             break;

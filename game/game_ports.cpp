@@ -57,6 +57,7 @@ public:
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override {}
     void RecordFacilityWorkFlags() override {}
+    void ClearFacilityWorkFlags() override {}
     void ShowHisakuActivation(MainScreenHolder*, int, int) override
     {
         LogSkippedStep("the secret strategy's activation picture");

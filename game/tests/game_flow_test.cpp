@@ -683,6 +683,27 @@ TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
     EXPECT_EQ(player.Count("PlayEndingMovie"), 1) << "the player's victory asks for the ending movie";
 }
 
+// The city screen's record of facilities under work is one game's: the loop forgets it when it
+// starts and again when a loaded game replaces the world, before any month runs.
+TEST_F(GameFlowTest, TheStrategyLoopForgetsTheFacilityRecordAtItsStartAndAfterALoad)
+{
+    CScriptedMainScreen screen;
+    SetMainScreen(&screen);
+    RequestReturnToTitle();
+    RunStrategyLoop(1);
+    EXPECT_EQ(screen.Count("ClearFacilityWorkFlags"), 1) << "a new game";
+    screen.calls.clear();
+    RequestLoadedGameStart(0);
+    SetMonthStartLimit(1, 0);
+    RunStrategyLoop(0);
+    SetMonthStartLimit(-1);
+    ASSERT_EQ(screen.Count("ClearFacilityWorkFlags"), 2) << "the loop's start and the load";
+    const auto first = std::find(screen.calls.begin(), screen.calls.end(), "ClearFacilityWorkFlags");
+    const auto second = std::find(first + 1, screen.calls.end(), "ClearFacilityWorkFlags");
+    EXPECT_EQ(std::find(screen.calls.begin(), second, "EnterScreens"), second)
+        << "the loaded game's first pass runs after both";
+}
+
 TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
 {
     ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";

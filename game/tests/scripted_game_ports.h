@@ -145,6 +145,7 @@ public:
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override { Record("BlinkCities"); }
     void RecordFacilityWorkFlags() override { Record("RecordFacilityWorkFlags"); }
+    void ClearFacilityWorkFlags() override { Record("ClearFacilityWorkFlags"); }
     void ShowHisakuActivation(MainScreenHolder*, int hisaku, int force) override
     {
         Record("ShowHisakuActivation", hisaku, force);

@@ -1350,7 +1350,6 @@ void CTacMainBase::RunFunctionMenu()
     }
     switch (result) {
     case kKinouLoaded:
-        ClearFacilityWorkFlags(); // the loaded game's slots were never recorded
         RequestLoadedGameStart(0);
         m_leaveRequested = 1;
         SetSpectatorMode(0);
