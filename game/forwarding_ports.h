@@ -87,7 +87,9 @@ protected:
 class CForwardingStartMenus : public IStartMenus {
 public:
     explicit CForwardingStartMenus(IStartMenus& inner) : m_inner(&inner) {}
-    void PlayOpening() override { m_inner->PlayOpening(); }
+    void PlayOpeningMovie(int movie, bool skippable) override { m_inner->PlayOpeningMovie(movie, skippable); }
+    void PlayLogoSequence() override { m_inner->PlayLogoSequence(); }
+    int RunTitle() override { return m_inner->RunTitle(); }
     int RunStartDialog(int* scenario, int* force) override { return m_inner->RunStartDialog(scenario, force); }
     void RunOfficerEditor() override { m_inner->RunOfficerEditor(); }
     void RunOptionMenu() override { m_inner->RunOptionMenu(); }

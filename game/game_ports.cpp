@@ -73,7 +73,13 @@ private:
 
 class CNoStartMenus final : public IStartMenus {
 public:
-    void PlayOpening() override { LogSkippedStep("the opening and the title"); }
+    void PlayOpeningMovie(int, bool) override { LogSkippedStep("the opening movie"); }
+    void PlayLogoSequence() override { LogSkippedStep("the logo sequence"); }
+    int RunTitle() override
+    {
+        LogSkippedStep("the title");
+        return 1;
+    }
     int RunStartDialog(int*, int*) override
     {
         // The window stays up until it is closed, and the game then quits.

@@ -421,7 +421,7 @@ TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
     EXPECT_EQ(GetHeadlessMonthCount(), 3);
     EXPECT_EQ(GetGameData()->GetScenarioNumber(), 0) << "the world holds the base scenario again";
     EXPECT_NE(LogText().find("begin openning\n"), std::string::npos);
-    EXPECT_NE(LogText().find("the opening and the title is not available"), std::string::npos);
+    EXPECT_NE(LogText().find("the title is not available"), std::string::npos);
 }
 
 TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
@@ -446,6 +446,50 @@ TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
     SetStartMenus(nullptr);
     SetPlayerFlow(nullptr);
+}
+
+// The opening: the first movie is never skipped, the second only once the opening was seen on an
+// earlier run; the title's own movie comes before every showing of the title; without movies, the
+// logo sequence and the title alone.
+TEST_F(GameFlowTest, TheOpeningPlaysItsMoviesAsSeenBeforeAndTheTitleMovieBeforeEachTitle)
+{
+    struct Case {
+        const char* what;
+        bool movies;
+        int seenBefore;
+        std::deque<int> titles;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"first run",
+         true,
+         0,
+         {1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 0", "PlayOpeningMovie 2 1", "RunTitle"}},
+        {"seen before",
+         true,
+         1,
+         {1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 1", "PlayOpeningMovie 2 1", "RunTitle"}},
+        {"title timed out",
+         true,
+         1,
+         {0, 1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 1", "PlayOpeningMovie 2 1", "RunTitle", "PlayOpeningMovie 2 1",
+          "RunTitle"}},
+        {"no movies", false, 0, {0, 1}, {"PlayLogoSequence", "RunTitle", "RunTitle"}},
+    };
+    for (const Case& c : cases) {
+        SetMovieEnabled(c.movies ? 1 : 0);
+        GetGameOptions().SetInt(kOptOpeningMovieSeen, c.seenBefore);
+        CScriptedStartMenus menus;
+        menus.titles = c.titles;
+        SetStartMenus(&menus);
+        PlayOpening();
+        SetStartMenus(nullptr);
+        EXPECT_EQ(menus.calls, c.steps) << c.what;
+        EXPECT_EQ(GetGameOptions().GetInt(kOptOpeningMovieSeen), c.movies ? 1 : c.seenBefore) << c.what;
+    }
 }
 
 TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
