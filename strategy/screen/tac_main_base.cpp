@@ -1202,17 +1202,11 @@ void CTacMainBase::RunCommand(int command)
             break;
         }
         if (command == kCmdUseHisaku) {
-            RunQuietly(this, [&] {
-                ShowControls(1, 1, 0, 0, 0);
-                ShowHisakuGuidance(GetPlayerForceIndex());
-            });
+            UseHisaku(allocator, rulerCity);
+            break;
         }
         ShowControls(0, 0, 0, 1, 0);
-        if (command == kCmdUseHisaku) {
-            RunHisakuCommand(allocator, rulerCity, this);
-        } else {
-            RunShobatsuCommand(this, allocator, rulerCity);
-        }
+        RunShobatsuCommand(this, allocator, rulerCity);
         ShowControls(1, 1, 1, 1, 1);
         UpdateCommandButtons();
         break;
@@ -1501,6 +1495,31 @@ void CTacMainBase::RunTakeOver()
             return;
         }
     }
+}
+
+// A started strategy leaves the screen: the game flow shows its activation on the map.
+void CTacMainBase::UseHisaku(ovgl::IMemoryAllocator* allocator, int rulerCity)
+{
+    const int mapInput = EnableMapInput(0);
+    int started = 0;
+    RunQuietly(this, [&] {
+        ShowControls(1, 1, 0, 0, 0);
+        ShowHisakuGuidance(GetPlayerForceIndex());
+        ShowControls(0, 0, 0, 1, 0);
+        started = RunHisakuCommand(allocator, rulerCity, this);
+    });
+    const CForce* player = GetPlayerForce();
+    if (started != 0 && player != nullptr) {
+        RefreshMainPanels(this);
+        UpdateCommandButtons();
+        m_resultValue = player->GetActiveHisaku();
+        m_resultCity = m_cityIndex;
+        m_leaveRequested = 1;
+        return;
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    EnableMapInput(mapInput);
+    UpdateCommandButtons();
 }
 
 void CTacMainBase::OfferToEndActiveHisaku()
