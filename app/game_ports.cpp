@@ -153,6 +153,12 @@ void CGameStartMenus::RunOnlineLoop()
     RunOnlineModeEntry();
 }
 
+// The start menu fades under the cover the online mode's first scene raises.
+void CGameStartMenus::FadeToOnline()
+{
+    BeginScreenEffectAndWait(kOnlineCoverEffect, 500);
+}
+
 // The online mode leaves its cover raised when the player leaves home.
 void CGameStartMenus::FadeBackFromOnline()
 {

@@ -19,6 +19,7 @@ public:
     bool ChooseSaveFile(char* name, int size, bool fromMainScreen) override;
     int RunSaveDialog() override;
     void RunOnlineLoop() override;
+    void FadeToOnline() override;
     void FadeBackFromOnline() override;
 };
 

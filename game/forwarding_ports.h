@@ -101,6 +101,7 @@ public:
     }
     int RunSaveDialog() override { return m_inner->RunSaveDialog(); }
     void RunOnlineLoop() override { m_inner->RunOnlineLoop(); }
+    void FadeToOnline() override { m_inner->FadeToOnline(); }
     void FadeBackFromOnline() override { m_inner->FadeBackFromOnline(); }
     void SetInner(IStartMenus& inner) { m_inner = &inner; }
 

@@ -137,6 +137,7 @@ int RunStartMenu()
             GetStartMenus().RunOptionMenu();
             break;
         case kStartOnline:
+            GetStartMenus().FadeToOnline();
             return kStartOnline;
         case kStartQuit:
             return kStartQuit;

@@ -104,6 +104,7 @@ public:
         return 0;
     }
     void RunOnlineLoop() override { LogSkippedStep("the online mode"); }
+    void FadeToOnline() override { LogSkippedStep("the fade into the online mode"); }
     void FadeBackFromOnline() override { LogSkippedStep("the fade back from the online mode"); }
 };
 

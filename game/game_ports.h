@@ -34,7 +34,9 @@ public:
     // The save dialog of the main screen: 1 when it saved.
     virtual int RunSaveDialog() = 0;
     virtual void RunOnlineLoop() = 0;
-    // Lifts the cover the online mode leaves over the screen, over 500 ms.
+    // Lowers the online mode's cover over the start menu, over 500 ms, before the mode begins; and
+    // lifts the cover the online mode leaves over the screen, over 500 ms.
+    virtual void FadeToOnline() = 0;
     virtual void FadeBackFromOnline() = 0;
 };
 

@@ -424,7 +424,7 @@ TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
     EXPECT_NE(LogText().find("the title is not available"), std::string::npos);
 }
 
-TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
+TEST_F(GameFlowTest, TheMenuFadesIntoTheOnlineModeAndBackFromItsCover)
 {
     UseDefaultData();
     CScriptedStartMenus menus;
@@ -437,12 +437,13 @@ TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
     EXPECT_EQ(RunGame(), 1);
     std::vector<std::string> steps;
     for (const std::string& call : menus.calls) {
-        if (call == "RunStartDialog" || call == "RunOnlineLoop" || call == "FadeBackFromOnline") {
+        if (call == "RunStartDialog" || call == "FadeToOnline" || call == "RunOnlineLoop" ||
+            call == "FadeBackFromOnline") {
             steps.push_back(call);
         }
     }
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"RunStartDialog", "RunOnlineLoop", "FadeBackFromOnline", "RunStartDialog"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"RunStartDialog", "FadeToOnline", "RunOnlineLoop", "FadeBackFromOnline",
+                                               "RunStartDialog"}));
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
     SetStartMenus(nullptr);
     SetPlayerFlow(nullptr);

@@ -216,6 +216,7 @@ public:
         return Pick() == 1 ? 1 : 0;
     }
     void RunOnlineLoop() override { Record("RunOnlineLoop"); }
+    void FadeToOnline() override { Record("FadeToOnline"); }
     void FadeBackFromOnline() override { Record("FadeBackFromOnline"); }
 };
 
