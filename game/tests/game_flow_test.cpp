@@ -1224,6 +1224,58 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
     EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
 }
 
+// The armies' food shares after a battle, worked by hand: upkeep U x d x 5 / max(1, length / 100)
+// / 10 with d = min(max(first counter, 0), length) / 100 and length the second counter; the loser's
+// share goes to the winner's lead army and so to its corps.
+TEST_F(BattleTest, TheFoodSharesFollowTheBattlesCountersAndGoToTheWinner)
+{
+    // Upkeep: 3,000 attackers at rate 2 x 100 = 6,000; 2,000 defenders at 2 x 150 = 6,000.
+    GetAdjustParamTable()->GetAdjustParam(286)->SetValue(2);
+    GetAdjustParamTable()->GetAdjustParam(427)->SetValue(150);
+    struct Case {
+        int first, second;
+        bool attackerLost;
+        int shares; // both armies' shares together
+    };
+    const Case cases[] = {
+        {3000, 6000, false, 3000}, // d 30, span 60: 6000 x 30 x 5 / 60 / 10 = 1,500 each
+        {3000, 6000, true, 3000},  //
+        {-5, 6000, false, 0},      // d 0
+        {9000, 6000, false, 6000}, // d 60 (the first counter held to the length)
+        {3000, 50, false, 0},      // d 50 / 100 = 0
+        {250, 150, true, 6000},    // d 1, span 1: 6000 x 5 / 10 = 3,000 each
+    };
+    for (const Case& c : cases) {
+        const int armies[2][3] = {{0, 111, 1}, {5, 110, 2}}; // slot, leader, corps
+        for (const auto& a : armies) {
+            CGunzei* army = GetGunzei(a[0]);
+            army->Reset();
+            army->SetCommander(a[1]);
+            army->SetDistrict(a[2]);
+            army->SetHomeCity(a[2] == 1 ? 3 : 4);
+            army->SetTargetCity(4);
+            GetPerson(a[1])->SetupUnit(0, 1000);
+            GetButai(a[1])->SetLeader(a[1]);
+            army->AddButai(a[1]);
+            army->SetTotalTroops(a[2] == 1 ? 3000 : 2000);
+            GetDistrict(a[2])->SetFood(0);
+        }
+        ASSERT_EQ(CalcFoodUpkeep(false, 3000, 1, 0), 6000);
+        ASSERT_EQ(CalcFoodUpkeep(false, 2000, 2, 1), 6000);
+        int setup[kBattleSlots];
+        std::fill(std::begin(setup), std::end(setup), -1);
+        setup[0] = 0;
+        setup[kDefenderSlot] = 5;
+        SetBattleCounters(c.first, c.second);
+        CapturedRulers lists;
+        lists.Clear();
+        SettleBattleArmies(&lists, setup, 4, c.attackerLost ? 1 : 0, nullptr, 0, 0);
+        const int winner = c.attackerLost ? 2 : 1;
+        EXPECT_EQ(GetDistrict(winner)->GetFood(), c.shares) << c.first << "/" << c.second;
+        EXPECT_EQ(GetDistrict(3 - winner)->GetFood(), 0) << c.first << "/" << c.second;
+    }
+}
+
 // A coalition member's win earns parameter 401 once per army beside the lead army: won by the
 // lead army alone it earns nothing; with a second member's army beside it, both members once.
 TEST_F(BattleTest, CoalitionFameComesWithEachArmyBesideTheLead)
