@@ -35,6 +35,7 @@
 #include "world/new_officer_file.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
@@ -1059,6 +1060,44 @@ TEST_F(BattleTest, AComputerCaptorsExecutionSoundsBeforeItsReport)
         EXPECT_EQ(std::vector<std::string>(port.seen.begin(), port.seen.begin() + long(c.seen.size())), c.seen)
             << "player's ruler " << c.playersRuler;
         EXPECT_EQ(GetPerson(101)->GetStatus(), c.status) << "player's ruler " << c.playersRuler;
+    }
+}
+
+// A computer captor's chance of executing a captured ruler, worked by hand: by difficulty for the
+// player's ruler (10, 40, 80), else by his grade (30, 20, 10, 0); twice when the captor's ruler
+// dislikes him, half when he likes him. He dies exactly when the seeded draw is below it.
+TEST_F(BattleTest, TheExecutionChanceFollowsDifficultyOrGradeAndTheCaptorsFeelings)
+{
+    struct Case {
+        bool playersRuler;
+        int difficulty, grade;
+        bool dislikes, likes;
+        int chance;
+    };
+    const Case cases[] = {
+        {true, 0, 3, false, false, 10}, {true, 1, 3, false, false, 40}, {true, 2, 3, false, true, 40},
+        {true, 1, 0, true, false, 80},  {false, 2, 0, true, false, 60}, {false, 0, 1, false, false, 20},
+        {false, 0, 2, false, true, 5},  {false, 2, 3, true, false, 0},
+    };
+    int seed = 0;
+    for (const Case& c : cases) {
+        TearDown(); // each verdict on a fresh world
+        SetUp();
+        GetGameData()->SetGameSeed(seed += 977); // draws spread over the cases
+        GetForce(1)->SetPlayer(c.playersRuler);
+        GetGameData()->Game().SetBits(0, 16, 3, uint32_t(c.difficulty));
+        GetPerson(101)->SetGrade(c.grade);
+        GetPerson(102)->SetDislikedId(0, c.dislikes ? 101 : -1);
+        GetPerson(102)->SetLikedId(0, c.likes ? 101 : -1);
+        const int draw = SeededRandom(99, GetGameData()->GetGameSeed(), GetGameData()->GetElapsedMonths(), 101,
+                                      GetForce(2)->CountActiveOfficers());
+        CapturedRulers lists;
+        lists.Clear();
+        lists.rulers[10] = 101;
+        lists.captors[10] = 102;
+        DecideCapturedRulers(lists);
+        EXPECT_EQ(GetPerson(101)->GetStatus() == kStatusDead, draw < c.chance)
+            << "chance " << c.chance << " against the draw " << draw;
     }
 }
 
