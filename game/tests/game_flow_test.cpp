@@ -1063,6 +1063,52 @@ TEST_F(BattleTest, AComputerCaptorsExecutionSoundsBeforeItsReport)
     }
 }
 
+// The partner's answer to the player's own army is told by the army's commander; to anyone else's
+// it is a plain notice.
+TEST_F(BattleTest, ThePartnersAnswerToThePlayersArmyIsToldByItsCommander)
+{
+    for (const bool players : {true, false}) {
+        TearDown();
+        SetUp();
+        GetForce(1)->SetPlayer(players);
+        // Corps 3 of force 1 holds city 9, the army's partner city.
+        MakePerson(113, "G", kStatusServing);
+        CDistrict* corps = GetDistrict(3);
+        corps->SetIndex(3);
+        corps->SetForce(1);
+        corps->SetCommander(113);
+        GetPerson(113)->SetDistrictIndex(3);
+        GetPerson(113)->SetLocation(9);
+        GetCity(9)->SetDistrict(3);
+        RebuildWorldLinks();
+        CGunzei* army = GetGunzei(0);
+        army->Reset();
+        army->SetCommander(111);
+        army->SetDistrict(1);
+        army->SetHomeCity(3);
+        army->SetTargetCity(4);
+        army->SetCityField(9);
+        CScriptedStrategyFlow strategy;
+        strategy.canSortie = true;
+        CScriptedPlayerFlow player;
+        CScriptedPlayerPort port;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, &strategy, nullptr, nullptr);
+        int extra = -1, joined = 0;
+        RunPartnerSortie(&extra, &joined, GetForce(1), 0, 4, nullptr);
+        EXPECT_EQ(strategy.Count("RunPartnerSortieDialog"), 1) << players;
+        EXPECT_EQ(extra, -1) << "nobody came";
+        if (players) {
+            ASSERT_EQ(player.notices.size(), 1u);
+            EXPECT_EQ(player.notices[0].notice.messageId, 10579);
+            EXPECT_EQ(player.notices[0].speaker, 111);
+            EXPECT_EQ(port.notices, (std::vector<int>{10574}));
+        } else {
+            EXPECT_TRUE(player.notices.empty());
+            EXPECT_EQ(port.notices, (std::vector<int>{10574, 10581}));
+        }
+    }
+}
+
 // A computer captor's chance of executing a captured ruler, worked by hand: by difficulty for the
 // player's ruler (10, 40, 80), else by his grade (30, 20, 10, 0); twice when the captor's ruler
 // dislikes him, half when he likes him. He dies exactly when the seeded draw is below it.
