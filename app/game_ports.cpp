@@ -97,13 +97,20 @@ CStrategyMainScreen s_mainScreen;
 
 // ---- The title and the start menus.
 
-// The two logo movies, then the title over its music.
-void CGameStartMenus::PlayOpening()
+void CGameStartMenus::PlayOpeningMovie(int movie, bool skippable)
 {
-    PlayFullScreenMovie(0, true);
-    PlayFullScreenMovie(1, true);
+    PlayFullScreenMovie(movie, skippable);
+}
+
+// The logos of the sequence shown without movies (pictures 495 and 496) are not in our data: the
+// opening goes straight on to the title.
+void CGameStartMenus::PlayLogoSequence() {}
+
+// The title over its music.
+int CGameStartMenus::RunTitle()
+{
     ::PlayBgm(0);
-    PlayOpeningTitle();
+    return RunTitleOnce();
 }
 
 int CGameStartMenus::RunStartDialog(int* scenario, int* force)
@@ -144,6 +151,12 @@ int CGameStartMenus::RunSaveDialog()
 void CGameStartMenus::RunOnlineLoop()
 {
     RunOnlineModeEntry();
+}
+
+// The start menu fades under the cover the online mode's first scene raises.
+void CGameStartMenus::FadeToOnline()
+{
+    BeginScreenEffectAndWait(kOnlineCoverEffect, 500);
 }
 
 // The online mode leaves its cover raised when the player leaves home.

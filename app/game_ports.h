@@ -8,7 +8,9 @@
 
 class CGameStartMenus : public IStartMenus {
 public:
-    void PlayOpening() override;
+    void PlayOpeningMovie(int movie, bool skippable) override;
+    void PlayLogoSequence() override;
+    int RunTitle() override;
     int RunStartDialog(int* scenario, int* force) override;
     void RunOfficerEditor() override;
     void RunOptionMenu() override;
@@ -17,6 +19,7 @@ public:
     bool ChooseSaveFile(char* name, int size, bool fromMainScreen) override;
     int RunSaveDialog() override;
     void RunOnlineLoop() override;
+    void FadeToOnline() override;
     void FadeBackFromOnline() override;
 };
 

@@ -1163,7 +1163,14 @@ public:
 class PlayThroughMenus final : public CForwardingStartMenus {
 public:
     using CForwardingStartMenus::CForwardingStartMenus;
-    void PlayOpening() override { PlayTitle(); }
+    // Straight to the title: the movies' frames would move the clock the new game is seeded from.
+    void PlayOpeningMovie(int, bool) override {}
+    void PlayLogoSequence() override {}
+    int RunTitle() override
+    {
+        PlayTitle();
+        return 1;
+    }
     int RunStartDialog(int* scenario, int* force) override { return StartDialog(scenario, force); }
     bool ChooseSaveFile(char* name, int size, bool) override { return ChooseSavedSlot(name, size); }
 };

@@ -53,16 +53,6 @@ void OnPresent(host::WindowHandle)
     }
 }
 
-// The game's own opening, marked where the title begins.
-void OpeningToTitle()
-{
-    PlayFullScreenMovie(0, true);
-    PlayFullScreenMovie(1, true);
-    PlayBgm(0);
-    s_titleBuilding = true;
-    PlayOpeningTitle();
-}
-
 class CTitleStartup final : public CDelegatingStartup {
 public:
     using CDelegatingStartup::CDelegatingStartup;
@@ -70,7 +60,12 @@ public:
     {
         static struct : CForwardingStartMenus {
             using CForwardingStartMenus::CForwardingStartMenus;
-            void PlayOpening() override { OpeningToTitle(); }
+            // The game's own opening, marked where the title begins.
+            int RunTitle() override
+            {
+                s_titleBuilding = true;
+                return m_inner->RunTitle();
+            }
         } s_menus{GetStartMenus()};
         SetStartMenus(&s_menus);
         // The virtual clock moves a 60 Hz frame per idle poll: the movies take their frames, as on

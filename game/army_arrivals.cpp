@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "game/main_screen_control.h"
+#include "game/spoken_notice.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kDefenceAdvisorPerson = 1351;
+constexpr int kVoiceCityAttacked = 16;
 
 int LeaveRequest()
 {
@@ -32,6 +34,13 @@ CGunzei* Army(int index)
 {
     CGunzei* army = GetGunzei(index);
     return army != nullptr && !army->IsFree() ? army : nullptr;
+}
+
+// A special person who speaks only when his record is filled; else the message is plain.
+CPerson* Speaker(int id)
+{
+    CPerson* person = GetPerson(id);
+    return person != nullptr && person->IsValid() ? person : nullptr;
 }
 
 CForce* ForceOf(int index)
@@ -74,9 +83,9 @@ void ReportPartnerOutcome(const CGunzei* army, int extra, int partnerCity, const
     CPerson* ruler = GetPerson(force->GetRulerId());
     if (playerSide && !partnerIsPlayerRuler) {
         if (joined != nullptr) {
-            ShowRuleNotice(10578, {commander, ruler, joinedHome});
+            ShowSpokenNotice(commander, 10578, {commander, ruler, joinedHome});
         } else {
-            ShowRuleNotice(10579, {commander, ruler, GetCity(partnerCity)});
+            ShowSpokenNotice(commander, 10579, {commander, ruler, GetCity(partnerCity)});
         }
     } else if (joined != nullptr) {
         ShowRuleNotice(10580, {joinedHome, const_cast<CGunzei*>(army)});
@@ -143,8 +152,10 @@ void RunPartnerSortie(int* extraArmy, int* joined, CForce* force, int armyIndex,
     }
     const bool partnerIsPlayerRuler = IsPlayerRulerDistrict(partnerDistrict->GetIndex());
     if ((!own && partnerForce->IsPlayer()) || partnerIsPlayerRuler) {
-        ShowRuleNotice(10573, {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()), GetCity(targetCity),
-                               GetCity(partnerCity), army});
+        // The advisor keeps person slot 0 whether or not his record is filled.
+        ShowSpokenNotice(Speaker(kNoAdvisorId), 10573,
+                         {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()), GetCity(targetCity),
+                          GetCity(partnerCity), army});
     } else {
         ShowRuleNotice(10574, {GetCity(targetCity), GetCity(partnerCity), army});
     }
@@ -202,8 +213,9 @@ void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex
     }
     const bool partnerIsPlayerRuler = IsPlayerRulerDistrict(partnerDistrict->GetIndex());
     if ((partnerForce != defenderForce && partnerForce->IsPlayer()) || partnerIsPlayerRuler) {
-        ShowRuleNotice(10588, {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()),
-                               GetCity(home->GetIndex()), GetCity(partnerCity), defender});
+        ShowSpokenNotice(Speaker(kNoAdvisorId), 10588,
+                         {GetPerson(kNoAdvisorId), GetPerson(partnerForce->GetRulerId()), GetCity(home->GetIndex()),
+                          GetCity(partnerCity), defender});
     } else {
         ShowRuleNotice(10589, {GetCity(home->GetIndex()), GetCity(partnerCity), defender});
     }
@@ -348,7 +360,11 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
         ShowMarch(holder, army->GetHomeCityIndex(), target);
         CCity* targetCity = GetCity(target);
         if (targetCity->IsPlayerCity()) {
-            ShowRuleNotice(10570, {GetPerson(kDefenceAdvisorPerson), targetCity, army}); // spoken by the advisor
+            CPerson* advisor = Speaker(kDefenceAdvisorPerson);
+            if (advisor != nullptr) {
+                GetEventsAndSound().PlayPersonVoice(kDefenceAdvisorPerson, kVoiceCityAttacked);
+            }
+            ShowSpokenNotice(advisor, 10570, {GetPerson(kDefenceAdvisorPerson), targetCity, army});
         } else {
             ShowRuleNotice(10571, {targetCity, army});
         }

@@ -126,9 +126,11 @@ constexpr int kVoiceExecuted = 8;
 constexpr int kVoiceReleased = 9;
 constexpr int kExecutionPauseMs = 1000;
 
-void Execute(CPerson* captive, int captorForce)
+// The sound comes before the captor's report of the execution.
+void Execute(CPerson* captive, int captorForce, CPerson* captorRuler)
 {
     PlayRuleSe(116);
+    ShowRuleNotice(5304, {captive, captorRuler});
     GiveItemsTo(captive->GetId(), captorForce);
     KillPerson(captive->GetId(), -1, 0, 0);
 }
@@ -825,8 +827,7 @@ void DecideCapturedRulers(const CapturedRulers& lists)
             if (IsPlayerForceIndex(captiveForce)) {
                 SpeakAsCaptive(captive, kVoiceExecuted, 5302);
             }
-            ShowRuleNotice(5304, {captive, holderRuler});
-            Execute(captive, captorForce);
+            Execute(captive, captorForce, holderRuler);
         } else {
             if (IsPlayerForceIndex(captiveForce)) {
                 SpeakAsCaptive(captive, kVoiceReleased, 5303);

@@ -4,6 +4,7 @@
 
 #include "game/game_ports.h"
 #include "game/main_screen_control.h"
+#include "game/spoken_notice.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -257,23 +258,23 @@ void RunFacilityFinds(CForce* force)
         const int item = items[SeededRandom(uint32_t(k - 1), finder->GetId(), 0, 0, 0)];
         TransferItem(item, force->GetIndex(), -1, 0);
         PlayRuleSe(15);
-        ShowRuleNotice(10066, {finder, ruler, GetItem(item)});
+        ShowSpokenNotice(finder, 10066, {finder, ruler, GetItem(item)});
     } else if (r < Param(461)) {
         if (FindStock(city->GetTroops(), 500'000, 462, finder->GetId(), &amount)) {
             city->AddTroops(amount);
             PlayRuleSe(15);
-            ShowRuleNotice(10067, {finder, ruler}, {amount});
+            ShowSpokenNotice(finder, 10067, {finder, ruler}, {amount});
         }
     } else if (r < Param(463)) {
         if (FindStock(district->GetFood(), 5'000'000, 464, finder->GetId(), &amount)) {
             district->AddFood(amount);
             PlayRuleSe(15);
-            ShowRuleNotice(10068, {finder, ruler}, {amount});
+            ShowSpokenNotice(finder, 10068, {finder, ruler}, {amount});
         }
     } else if (FindStock(district->GetGold(), 5'000'000, 465, finder->GetId(), &amount)) {
         district->AddGold(amount);
         PlayRuleSe(15);
-        ShowRuleNotice(10069, {finder, ruler}, {amount});
+        ShowSpokenNotice(finder, 10069, {finder, ruler}, {amount});
     }
 }
 
@@ -295,7 +296,7 @@ void RunFameGainEvent(CForce* force)
     force->SetFameBase(force->GetFameBase() + Param(466));
     if (CPerson* ruler = GetPerson(force->GetRulerId())) {
         PlayRuleSe(15);
-        ShowRuleNotice(10060, {gainer, ruler}); // spoken by the gainer
+        ShowSpokenNotice(gainer, 10060, {gainer, ruler});
         ShowRuleNotice(10065, {gainer}, {Param(466)});
     }
 }

@@ -71,6 +71,7 @@ public:
     void CloseForceMap() override { m_inner->CloseForceMap(); }
     void BlinkCities(uint64_t cityMarks) override { m_inner->BlinkCities(cityMarks); }
     void RecordFacilityWorkFlags() override { m_inner->RecordFacilityWorkFlags(); }
+    void ClearFacilityWorkFlags() override { m_inner->ClearFacilityWorkFlags(); }
     void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) override
     {
         m_inner->ShowHisakuActivation(holder, hisaku, force);
@@ -86,7 +87,9 @@ protected:
 class CForwardingStartMenus : public IStartMenus {
 public:
     explicit CForwardingStartMenus(IStartMenus& inner) : m_inner(&inner) {}
-    void PlayOpening() override { m_inner->PlayOpening(); }
+    void PlayOpeningMovie(int movie, bool skippable) override { m_inner->PlayOpeningMovie(movie, skippable); }
+    void PlayLogoSequence() override { m_inner->PlayLogoSequence(); }
+    int RunTitle() override { return m_inner->RunTitle(); }
     int RunStartDialog(int* scenario, int* force) override { return m_inner->RunStartDialog(scenario, force); }
     void RunOfficerEditor() override { m_inner->RunOfficerEditor(); }
     void RunOptionMenu() override { m_inner->RunOptionMenu(); }
@@ -98,6 +101,7 @@ public:
     }
     int RunSaveDialog() override { return m_inner->RunSaveDialog(); }
     void RunOnlineLoop() override { m_inner->RunOnlineLoop(); }
+    void FadeToOnline() override { m_inner->FadeToOnline(); }
     void FadeBackFromOnline() override { m_inner->FadeBackFromOnline(); }
     void SetInner(IStartMenus& inner) { m_inner = &inner; }
 

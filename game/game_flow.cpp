@@ -11,6 +11,7 @@
 #include "host/display.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/rules/items_growth.h"
@@ -18,6 +19,8 @@
 #include "world/world_notice.h"
 
 namespace {
+
+constexpr int kTitleMovie = 2;
 
 bool s_onlinePass = false;
 int s_monthLimit = -1;
@@ -58,7 +61,25 @@ void PlayOpening()
 {
     ShowTouchNotice();
     GetEventsAndSound().FadeOutBgm(1000);
-    GetStartMenus().PlayOpening();
+    IStartMenus& menus = GetStartMenus();
+    const auto moviesShown = [] { return IsMovieEnabled() != 0 && IsMainWindowMinimized() == 0; };
+    if (moviesShown()) {
+        // The second movie can be skipped once the opening has been seen to its end on an earlier run.
+        GameOptionsRecord& options = GetGameOptions();
+        menus.PlayOpeningMovie(0, false);
+        menus.PlayOpeningMovie(1, options.GetInt(kOptOpeningMovieSeen) == 1);
+        options.SetInt(kOptOpeningMovieSeen, 1);
+    } else {
+        menus.PlayLogoSequence();
+    }
+    for (;;) {
+        if (moviesShown()) {
+            menus.PlayOpeningMovie(kTitleMovie, true);
+        }
+        if (menus.RunTitle() != 0 || IsWindowClosing()) {
+            return;
+        }
+    }
 }
 
 void ShowProgressNotices()
@@ -116,6 +137,7 @@ int RunStartMenu()
             GetStartMenus().RunOptionMenu();
             break;
         case kStartOnline:
+            GetStartMenus().FadeToOnline();
             return kStartOnline;
         case kStartQuit:
             return kStartQuit;
@@ -211,6 +233,8 @@ void RunStrategyLoop(int isNewGame)
 {
     CGame* game = GetGame();
     int mode = isNewGame == 1 ? 0 : 1;
+    // The city screen's completion marks belong to one game: none carry over from the last.
+    GetMainScreen().ClearFacilityWorkFlags();
     for (;;) {
         if (game->GetLeaveRequest() == kLeaveNone) {
             EnterMainScreen();
@@ -241,6 +265,7 @@ void RunStrategyLoop(int isNewGame)
         case kLeaveStartLoadedGame:
             // Re-binds the tables to the records just loaded and rebuilds the derived state.
             GetGameData()->Reset();
+            GetMainScreen().ClearFacilityWorkFlags();
             game->SetLeaveRequest(kLeaveNone);
             mode = 1;
             break;

@@ -57,6 +57,7 @@ public:
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override {}
     void RecordFacilityWorkFlags() override {}
+    void ClearFacilityWorkFlags() override {}
     void ShowHisakuActivation(MainScreenHolder*, int, int) override
     {
         LogSkippedStep("the secret strategy's activation picture");
@@ -72,7 +73,13 @@ private:
 
 class CNoStartMenus final : public IStartMenus {
 public:
-    void PlayOpening() override { LogSkippedStep("the opening and the title"); }
+    void PlayOpeningMovie(int, bool) override { LogSkippedStep("the opening movie"); }
+    void PlayLogoSequence() override { LogSkippedStep("the logo sequence"); }
+    int RunTitle() override
+    {
+        LogSkippedStep("the title");
+        return 1;
+    }
     int RunStartDialog(int*, int*) override
     {
         // The window stays up until it is closed, and the game then quits.
@@ -97,6 +104,7 @@ public:
         return 0;
     }
     void RunOnlineLoop() override { LogSkippedStep("the online mode"); }
+    void FadeToOnline() override { LogSkippedStep("the fade into the online mode"); }
     void FadeBackFromOnline() override { LogSkippedStep("the fade back from the online mode"); }
 };
 

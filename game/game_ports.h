@@ -17,8 +17,12 @@ struct WorldNotice;
 class IStartMenus {
 public:
     virtual ~IStartMenus() = default;
-    // Logos or movies, then the title.
-    virtual void PlayOpening() = 0;
+    // The opening's pieces, put in order by the game flow: a full-screen movie (0 and 1 the
+    // opening, 2 the title's), the logo sequence shown when movies are off, and one showing of the
+    // title: 0 when it timed out without input (the flow shows it again), else 1.
+    virtual void PlayOpeningMovie(int movie, bool skippable) = 0;
+    virtual void PlayLogoSequence() = 0;
+    virtual int RunTitle() = 0;
     // The start dialog: its result code, and the scenario and force for a new game.
     virtual int RunStartDialog(int* scenario, int* force) = 0;
     virtual void RunOfficerEditor() = 0;
@@ -30,7 +34,9 @@ public:
     // The save dialog of the main screen: 1 when it saved.
     virtual int RunSaveDialog() = 0;
     virtual void RunOnlineLoop() = 0;
-    // Lifts the cover the online mode leaves over the screen, over 500 ms.
+    // Lowers the online mode's cover over the start menu, over 500 ms, before the mode begins; and
+    // lifts the cover the online mode leaves over the screen, over 500 ms.
+    virtual void FadeToOnline() = 0;
     virtual void FadeBackFromOnline() = 0;
 };
 

@@ -99,6 +99,8 @@ public:
     // After each force's turn: which facility slots are being built or upgraded now, so the city
     // screen can mark those that finish.
     virtual void RecordFacilityWorkFlags() = 0;
+    // Forgets them all: a new or loaded game starts with none recorded.
+    virtual void ClearFacilityWorkFlags() = 0;
     // A secret strategy's activation presented on the window (its picture, sound and message).
     virtual void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) = 0;
 };

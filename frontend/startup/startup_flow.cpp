@@ -24,6 +24,13 @@ bool QuitRequested()
 
 } // namespace
 
+int RunTitleOnce()
+{
+    const int result = RunTitleScreen(PageAllocator());
+    // A quit ends the opening as a click through would.
+    return result == 0 && QuitRequested() ? 1 : result;
+}
+
 void PlayOpeningTitle()
 {
     while (RunTitleScreen(PageAllocator()) == 0) {

@@ -64,7 +64,11 @@ void (*s_officerEditor)() = nullptr;
 // The title and the start menu as the game runs them; the officer editor a test's own.
 class CRealStartMenus final : public CScriptedStartMenus {
 public:
-    void PlayOpening() override { PlayOpeningTitle(); }
+    int RunTitle() override
+    {
+        PlayOpeningTitle();
+        return 1;
+    }
     int RunStartDialog(int* scenario, int* force) override { return RunStartMenuForFlow(scenario, force); }
     void RunOfficerEditor() override
     {

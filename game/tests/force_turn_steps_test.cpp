@@ -7,6 +7,7 @@
 #include "game/game_ports.h"
 #include "game/month_turns.h"
 #include "game/tests/game_fixture.h"
+#include "game/tests/scripted_game_ports.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -110,6 +111,66 @@ TEST_F(ForceTurnStepsTest, FameDrivenIncomeCountsFameAboveFiveThousandAtATenth)
     EXPECT_EQ(s_notices, (std::vector<int>{10077}));
 }
 
+// Secret strategy 9, worked by hand from the rule with parameters 55-61 = 10, 20, 30, 7, 3, 2, 4
+// and technology 21 at level 3 (b = 2 x 3 x 3 = 18); each amount adds its own draw of 0-50.
+TEST_F(ForceTurnStepsTest, FameDrivenIncomeMatchesTheWorkedTable)
+{
+    struct Case {
+        int fame;
+        bool strengthened;
+        int gold, food, troops; // before the draws
+    };
+    // 3000: e 3000, base 750 + 18 + 3 = 771, half 1500, fifth 600: 600 + 1510 x 771 / 100 ...
+    // 5005: e 5001 (a tenth of 5 is 0, at least 1), base 1250 + 18 + 7 = 1275.
+    // 9999: e 5499, base 1374 + 18 + 3 = 1395.
+    const Case cases[] = {
+        {3000, false, 12242, 12319, 12396},
+        {5000, false, 32902, 33029, 33156},
+        {5005, true, 33002, 33130, 33257},
+        {9999, false, 39587, 39726, 39866},
+    };
+    const int params[][2] = {{55, 10}, {56, 20}, {57, 30}, {58, 7}, {59, 3}, {60, 2}, {61, 4}};
+    for (const auto& p : params) {
+        SetParam(p[0], p[1]);
+    }
+    GetForce(1)->SetTechnologyLevel(21, 3);
+    const int drawGold = SeededRandom(50, 1, 0, 0, 0);   // the ruler's district
+    const int drawFood = SeededRandom(50, 101, 0, 0, 0); // the ruler
+    const int drawTroops = SeededRandom(50, 3, 0, 0, 0); // the ruler's city
+    for (const Case& c : cases) {
+        GetForce(1)->SetFameBase(c.fame);
+        ASSERT_EQ(GetForce(1)->GetFame(), c.fame);
+        GetForce(1)->SetActiveHisaku(9, 3, c.strengthened);
+        GetDistrict(1)->SetGold(0);
+        GetDistrict(1)->SetFood(0);
+        GetCity(3)->SetTroops(0);
+        ApplyActiveHisakuIncome(GetForce(1));
+        EXPECT_EQ(GetDistrict(1)->GetGold(), c.gold + drawGold) << c.fame;
+        EXPECT_EQ(GetDistrict(1)->GetFood(), c.food + drawFood) << c.fame;
+        EXPECT_EQ(GetCity(3)->GetTroops(), c.troops + drawTroops) << c.fame;
+    }
+}
+
+// Secret strategy 5: parameter 54 times each paid officer's salary, into his own district. The
+// ruler draws no salary, so his pay of 200 brings nothing.
+TEST_F(ForceTurnStepsTest, RiceFromSalariesGoesToEachOfficersDistrict)
+{
+    SetParam(54, 3);
+    MakePerson(121, "Q", kStatusServing);
+    Place(121, 1, 4);
+    RebuildWorldLinks();
+    GetPerson(101)->SetSalary(200);
+    GetPerson(121)->SetSalary(70);
+    GetPerson(120)->SetSalary(50);
+    GetDistrict(1)->SetFood(1000);
+    GetDistrict(2)->SetFood(0);
+    GetForce(1)->SetActiveHisaku(5, 3, false);
+    ApplyActiveHisakuIncome(GetForce(1));
+    EXPECT_EQ(GetDistrict(1)->GetFood(), 1000 + 210);
+    EXPECT_EQ(GetDistrict(2)->GetFood(), 150);
+    EXPECT_EQ(s_notices, (std::vector<int>{10076}));
+}
+
 // Tribute: every gold, food and recruit facility of a hostile city beside the force pays the
 // strategy's share of its own yield, scaled by parameter 62, to the ruler's district and city.
 TEST_F(ForceTurnStepsTest, TributeTakesItsShareOfEachNeighbouringFacilitysYield)
@@ -164,6 +225,107 @@ TEST_F(ForceTurnStepsTest, TributeTakesItsShareOfEachNeighbouringFacilitysYield)
     EXPECT_EQ(GetDistrict(1)->GetFood(), share[1]);
     EXPECT_EQ(GetCity(3)->GetTroops(), share[2]);
     EXPECT_EQ(s_notices, (std::vector<int>{10075}));
+}
+
+// A facility find of troops, food or gold: the amount is the parameter plus a draw of up to half of
+// it keyed on the stock and the finder, nothing when the stock is already high; the finder reports
+// it in his own voice. Worked values: chance min(1 x 458, 459) = 100 beats every draw of 0-99.
+TEST_F(ForceTurnStepsTest, AFacilityFindPaysTheParameterAndADrawAndTheFinderReportsIt)
+{
+    struct Case {
+        const char* what;
+        int month;                 // elapsed months; the month index is month % 12
+        int p461, p463;            // the draw r against these picks troops, food or gold
+        int troops, food, gold;    // the stocks before
+        int message;               // -1: no find
+        int dTroops, dFood, dGold; // the gains, worked from the stock and the finder's id 130
+    };
+    // The draws depend on the date: worked in month 13, where every find below happens.
+    GetGameData()->SetElapsedMonths(13);
+    const int t = 1000 + SeededRandom(500, 4000, 130, 0, 0);
+    const int f = 2000 + SeededRandom(1000, 50'000, 130, 0, 0);
+    const int g = 3000 + SeededRandom(1500, 70'000, 130, 0, 0);
+    const Case cases[] = {
+        {"troops", 13, 100, 100, 4000, 50'000, 70'000, 10067, t, 0, 0},
+        {"food", 13, 0, 100, 4000, 50'000, 70'000, 10068, 0, f, 0},
+        {"gold", 13, 0, 0, 4000, 50'000, 70'000, 10069, 0, 0, g},
+        // 998,001 > 2 x (500,000 - 1,000): the stock is already high.
+        {"troops high", 13, 100, 100, 998'001, 50'000, 70'000, -1, 0, 0, 0},
+        {"gold high", 13, 0, 0, 4000, 50'000, 9'994'001, -1, 0, 0, 0},
+        {"month index 2", 14, 100, 100, 4000, 50'000, 70'000, -1, 0, 0, 0},
+        {"before month 6", 1, 100, 100, 4000, 50'000, 70'000, -1, 0, 0, 0},
+    };
+    CHouseDesign* design = GetHouseDesign(0);
+    design->SetKind(0);
+    MakePerson(130, "F", kStatusServing);
+    Place(130, 1, 3);
+    GetPerson(130)->SetBasePolitics(100);
+    CHouse* house = GetHouse(3 * kHouseSlotsPerCity);
+    house->SetIndex(3 * kHouseSlotsPerCity);
+    house->SetDesign(0);
+    house->MarkBuilt();
+    GetPerson(130)->SetWorkHouseIndex(3 * kHouseSlotsPerCity);
+    GetCity(3)->SetHouseSlotCount(1);
+    RebuildWorldLinks();
+    ASSERT_EQ(GetPerson(130)->GetPolitics(), 100);
+    SetParam(458, 100);
+    SetParam(459, 100);
+    SetParam(460, 0); // no item finds
+    SetParam(462, 1000);
+    SetParam(464, 2000);
+    SetParam(465, 3000);
+    for (const Case& c : cases) {
+        CScriptedPlayerFlow player;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, nullptr, nullptr, nullptr);
+        s_notices.clear();
+        SetParam(461, c.p461);
+        SetParam(463, c.p463);
+        GetGameData()->SetElapsedMonths(c.month);
+        GetCity(3)->SetTroops(c.troops);
+        GetDistrict(1)->SetFood(c.food);
+        GetDistrict(1)->SetGold(c.gold);
+        RunFacilityFinds(GetForce(1));
+        EXPECT_EQ(GetCity(3)->GetTroops(), c.troops + c.dTroops) << c.what;
+        EXPECT_EQ(GetDistrict(1)->GetFood(), c.food + c.dFood) << c.what;
+        EXPECT_EQ(GetDistrict(1)->GetGold(), c.gold + c.dGold) << c.what;
+        EXPECT_TRUE(s_notices.empty()) << c.what << ": a find is no plain message";
+        if (c.message == -1) {
+            EXPECT_TRUE(player.notices.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(player.notices.size(), 1u) << c.what;
+        EXPECT_EQ(player.notices[0].notice.messageId, c.message) << c.what;
+        EXPECT_EQ(player.notices[0].speaker, 130) << c.what << ": spoken by the finder";
+        EXPECT_EQ(player.notices[0].notice.numbers[0], c.dTroops + c.dFood + c.dGold) << c.what;
+    }
+}
+
+// The fame gain: the fame base grows by parameter 466 and the officer who earned it says so.
+TEST_F(ForceTurnStepsTest, TheFameGainIsToldByTheOfficerWhoEarnedIt)
+{
+    CHouseDesign* design = GetHouseDesign(0);
+    design->SetKind(1);
+    GetPerson(120)->SetBasePolitics(90);
+    CHouse* house = GetHouse(5 * kHouseSlotsPerCity);
+    house->SetIndex(5 * kHouseSlotsPerCity);
+    house->SetDesign(0);
+    house->MarkBuilt();
+    GetPerson(120)->SetWorkHouseIndex(5 * kHouseSlotsPerCity);
+    GetCity(5)->SetHouseSlotCount(1);
+    RebuildWorldLinks();
+    SetParam(466, 100);
+    SetParam(467, 100);
+    SetParam(468, 100);
+    GetGameData()->SetElapsedMonths(14);
+    GetForce(1)->SetFameBase(1200);
+    CScriptedPlayerFlow player;
+    ScriptedGamePorts::Install(nullptr, nullptr, &player, nullptr, nullptr, nullptr);
+    RunFameGainEvent(GetForce(1));
+    EXPECT_EQ(GetForce(1)->GetFameBase(), 1300);
+    ASSERT_EQ(player.notices.size(), 1u);
+    EXPECT_EQ(player.notices[0].notice.messageId, 10060);
+    EXPECT_EQ(player.notices[0].speaker, 120);
+    EXPECT_EQ(s_notices, (std::vector<int>{10065})) << "the gain itself is a plain message";
 }
 
 TEST_F(ForceTurnStepsTest, ADelegatedTransportToALostCityFallsBackToNoTarget)

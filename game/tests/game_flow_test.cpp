@@ -35,6 +35,7 @@
 #include "world/new_officer_file.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
@@ -421,10 +422,10 @@ TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
     EXPECT_EQ(GetHeadlessMonthCount(), 3);
     EXPECT_EQ(GetGameData()->GetScenarioNumber(), 0) << "the world holds the base scenario again";
     EXPECT_NE(LogText().find("begin openning\n"), std::string::npos);
-    EXPECT_NE(LogText().find("the opening and the title is not available"), std::string::npos);
+    EXPECT_NE(LogText().find("the title is not available"), std::string::npos);
 }
 
-TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
+TEST_F(GameFlowTest, TheMenuFadesIntoTheOnlineModeAndBackFromItsCover)
 {
     UseDefaultData();
     CScriptedStartMenus menus;
@@ -437,15 +438,60 @@ TEST_F(GameFlowTest, TheMenuAfterTheOnlineModeFadesBackFromItsCover)
     EXPECT_EQ(RunGame(), 1);
     std::vector<std::string> steps;
     for (const std::string& call : menus.calls) {
-        if (call == "RunStartDialog" || call == "RunOnlineLoop" || call == "FadeBackFromOnline") {
+        if (call == "RunStartDialog" || call == "FadeToOnline" || call == "RunOnlineLoop" ||
+            call == "FadeBackFromOnline") {
             steps.push_back(call);
         }
     }
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"RunStartDialog", "RunOnlineLoop", "FadeBackFromOnline", "RunStartDialog"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"RunStartDialog", "FadeToOnline", "RunOnlineLoop", "FadeBackFromOnline",
+                                               "RunStartDialog"}));
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
     SetStartMenus(nullptr);
     SetPlayerFlow(nullptr);
+}
+
+// The opening: the first movie is never skipped, the second only once the opening was seen on an
+// earlier run; the title's own movie comes before every showing of the title; without movies, the
+// logo sequence and the title alone.
+TEST_F(GameFlowTest, TheOpeningPlaysItsMoviesAsSeenBeforeAndTheTitleMovieBeforeEachTitle)
+{
+    struct Case {
+        const char* what;
+        bool movies;
+        int seenBefore;
+        std::deque<int> titles;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"first run",
+         true,
+         0,
+         {1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 0", "PlayOpeningMovie 2 1", "RunTitle"}},
+        {"seen before",
+         true,
+         1,
+         {1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 1", "PlayOpeningMovie 2 1", "RunTitle"}},
+        {"title timed out",
+         true,
+         1,
+         {0, 1},
+         {"PlayOpeningMovie 0 0", "PlayOpeningMovie 1 1", "PlayOpeningMovie 2 1", "RunTitle", "PlayOpeningMovie 2 1",
+          "RunTitle"}},
+        {"no movies", false, 0, {0, 1}, {"PlayLogoSequence", "RunTitle", "RunTitle"}},
+    };
+    for (const Case& c : cases) {
+        SetMovieEnabled(c.movies ? 1 : 0);
+        GetGameOptions().SetInt(kOptOpeningMovieSeen, c.seenBefore);
+        CScriptedStartMenus menus;
+        menus.titles = c.titles;
+        SetStartMenus(&menus);
+        PlayOpening();
+        SetStartMenus(nullptr);
+        EXPECT_EQ(menus.calls, c.steps) << c.what;
+        EXPECT_EQ(GetGameOptions().GetInt(kOptOpeningMovieSeen), c.movies ? 1 : c.seenBefore) << c.what;
+    }
 }
 
 TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
@@ -683,6 +729,27 @@ TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
     EXPECT_EQ(player.Count("PlayEndingMovie"), 1) << "the player's victory asks for the ending movie";
 }
 
+// The city screen's record of facilities under work is one game's: the loop forgets it when it
+// starts and again when a loaded game replaces the world, before any month runs.
+TEST_F(GameFlowTest, TheStrategyLoopForgetsTheFacilityRecordAtItsStartAndAfterALoad)
+{
+    CScriptedMainScreen screen;
+    SetMainScreen(&screen);
+    RequestReturnToTitle();
+    RunStrategyLoop(1);
+    EXPECT_EQ(screen.Count("ClearFacilityWorkFlags"), 1) << "a new game";
+    screen.calls.clear();
+    RequestLoadedGameStart(0);
+    SetMonthStartLimit(1, 0);
+    RunStrategyLoop(0);
+    SetMonthStartLimit(-1);
+    ASSERT_EQ(screen.Count("ClearFacilityWorkFlags"), 2) << "the loop's start and the load";
+    const auto first = std::find(screen.calls.begin(), screen.calls.end(), "ClearFacilityWorkFlags");
+    const auto second = std::find(first + 1, screen.calls.end(), "ClearFacilityWorkFlags");
+    EXPECT_EQ(std::find(screen.calls.begin(), second, "EnterScreens"), second)
+        << "the loaded game's first pass runs after both";
+}
+
 TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
 {
     ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
@@ -820,6 +887,65 @@ TEST_F(GameFlowTest, AnUndefendedCityWithoutRefugeFallsAndItsDefendersAreCapture
     EXPECT_EQ(GetCity(4)->GetTroops(), 500 + 1000) << "the army's troops entered the city";
 }
 
+// An army at one of the player's cities: person 1351 cries it out in his voice when his record is
+// filled; without him the same message is shown plainly.
+TEST_F(GameFlowTest, AnArmyAtThePlayersCityIsAnnouncedByTheWatchman)
+{
+    for (const bool watchman : {true, false}) {
+        if (!watchman) {
+            TearDown(); // a fresh world for the second case
+            SetUp();
+        }
+        MakeForce(1, 101);
+        MakeForce(2, 102);
+        GetForce(2)->SetPlayer(true);
+        if (watchman) {
+            MakePerson(1351, "W", kStatusServing);
+        }
+        CGameData* world = GetGameData();
+        for (int d : {1, 2}) {
+            world->GetDistrict(d)->SetIndex(d);
+            world->GetDistrict(d)->SetForce(d);
+            world->GetDistrict(d)->SetCommander(100 + d);
+            GetPerson(100 + d)->SetDistrictIndex(d);
+        }
+        MakePerson(111, "E", kStatusServing);
+        GetPerson(111)->SetDistrictIndex(1);
+        GetPerson(101)->SetLocation(3);
+        GetPerson(111)->SetLocation(3);
+        GetPerson(102)->SetLocation(4);
+        GetCity(3)->SetDistrict(1);
+        GetCity(4)->SetDistrict(2);
+        GetCity(3)->SetAdjacentId(0, 4);
+        GetCity(4)->SetAdjacentId(0, 3);
+        GetCity(3)->SetTroops(2000);
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            GetGunzei(a)->Reset();
+        }
+        RebuildWorldLinks();
+        ASSERT_EQ(SendScriptedArmy(1), 1);
+        CScriptedPlayerPort port;
+        CScriptedPlayerFlow player;
+        CScriptedEventsAndSound sound;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, nullptr, nullptr, &sound);
+        MainScreenHolder holder;
+        ResolveArmyArrivals(&holder, GetForce(1));
+        const auto spoken = std::find_if(player.notices.begin(), player.notices.end(),
+                                         [](const ScriptedNotice& n) { return n.notice.messageId == 10570; });
+        const bool plain = std::find(port.notices.begin(), port.notices.end(), 10570) != port.notices.end();
+        if (watchman) {
+            ASSERT_NE(spoken, player.notices.end()) << "spoken";
+            EXPECT_EQ(spoken->speaker, 1351);
+            EXPECT_FALSE(plain);
+            EXPECT_EQ(sound.Count("PlayPersonVoice 1351 16"), 1);
+        } else {
+            EXPECT_EQ(spoken, player.notices.end()) << "nobody to speak it";
+            EXPECT_TRUE(plain);
+            EXPECT_EQ(sound.Count("PlayPersonVoice"), 0);
+        }
+    }
+}
+
 TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
 {
     FillSaveBlocks(5);
@@ -894,6 +1020,131 @@ TEST_F(BattleTest, ACapturedPlayerRulerAtTheHardestLevelHeldByAForceThatDislikes
     lists.captors[10] = 102;
     DecideCapturedRulers(lists);
     EXPECT_EQ(GetPerson(101)->GetStatus(), kStatusDead) << "a chance of 160 against draws of 0-99";
+}
+
+// A computer captor's verdict: the execution sound is heard before the captor's report of it; a
+// spared ruler hears none. The player's ruler at difficulty 2 held by a force that dislikes him
+// has chance 160; a computer ruler of grade 3 has base 0.
+TEST_F(BattleTest, AComputerCaptorsExecutionSoundsBeforeItsReport)
+{
+    class CSequencePort : public CScriptedPlayerPort {
+    public:
+        std::vector<std::string> seen;
+        void ShowNotice(const WorldNotice& n) override { seen.push_back("notice " + std::to_string(n.messageId)); }
+        void PlaySe(int se) override { seen.push_back("se " + std::to_string(se)); }
+    };
+    struct Case {
+        bool playersRuler;
+        std::vector<std::string> seen;
+        int status;
+    };
+    // The spared first: the executed ruler's death changes his force.
+    const Case cases[] = {
+        {false, {"notice 5305"}, kStatusServing},
+        {true, {"notice 5302", "se 116", "notice 5304"}, kStatusDead},
+    };
+    GetGameData()->Game().SetBits(0, 16, 3, 2);
+    for (const Case& c : cases) {
+        CSequencePort port;
+        GetForce(1)->SetPlayer(c.playersRuler);
+        GetPerson(101)->SetStatusField(kStatusServing);
+        GetPerson(101)->SetGrade(3);
+        GetPerson(102)->SetDislikedId(0, c.playersRuler ? 101 : -1);
+        CapturedRulers lists;
+        lists.Clear();
+        lists.rulers[10] = 101;
+        lists.captors[10] = 102;
+        DecideCapturedRulers(lists);
+        // What follows (a ruler's death opens his succession) is not the verdict's.
+        ASSERT_GE(port.seen.size(), c.seen.size());
+        EXPECT_EQ(std::vector<std::string>(port.seen.begin(), port.seen.begin() + long(c.seen.size())), c.seen)
+            << "player's ruler " << c.playersRuler;
+        EXPECT_EQ(GetPerson(101)->GetStatus(), c.status) << "player's ruler " << c.playersRuler;
+    }
+}
+
+// The partner's answer to the player's own army is told by the army's commander; to anyone else's
+// it is a plain notice.
+TEST_F(BattleTest, ThePartnersAnswerToThePlayersArmyIsToldByItsCommander)
+{
+    for (const bool players : {true, false}) {
+        TearDown();
+        SetUp();
+        GetForce(1)->SetPlayer(players);
+        // Corps 3 of force 1 holds city 9, the army's partner city.
+        MakePerson(113, "G", kStatusServing);
+        CDistrict* corps = GetDistrict(3);
+        corps->SetIndex(3);
+        corps->SetForce(1);
+        corps->SetCommander(113);
+        GetPerson(113)->SetDistrictIndex(3);
+        GetPerson(113)->SetLocation(9);
+        GetCity(9)->SetDistrict(3);
+        RebuildWorldLinks();
+        CGunzei* army = GetGunzei(0);
+        army->Reset();
+        army->SetCommander(111);
+        army->SetDistrict(1);
+        army->SetHomeCity(3);
+        army->SetTargetCity(4);
+        army->SetCityField(9);
+        CScriptedStrategyFlow strategy;
+        strategy.canSortie = true;
+        CScriptedPlayerFlow player;
+        CScriptedPlayerPort port;
+        ScriptedGamePorts::Install(nullptr, nullptr, &player, &strategy, nullptr, nullptr);
+        int extra = -1, joined = 0;
+        RunPartnerSortie(&extra, &joined, GetForce(1), 0, 4, nullptr);
+        EXPECT_EQ(strategy.Count("RunPartnerSortieDialog"), 1) << players;
+        EXPECT_EQ(extra, -1) << "nobody came";
+        if (players) {
+            ASSERT_EQ(player.notices.size(), 1u);
+            EXPECT_EQ(player.notices[0].notice.messageId, 10579);
+            EXPECT_EQ(player.notices[0].speaker, 111);
+            EXPECT_EQ(port.notices, (std::vector<int>{10574}));
+        } else {
+            EXPECT_TRUE(player.notices.empty());
+            EXPECT_EQ(port.notices, (std::vector<int>{10574, 10581}));
+        }
+    }
+}
+
+// A computer captor's chance of executing a captured ruler, worked by hand: by difficulty for the
+// player's ruler (10, 40, 80), else by his grade (30, 20, 10, 0); twice when the captor's ruler
+// dislikes him, half when he likes him. He dies exactly when the seeded draw is below it.
+TEST_F(BattleTest, TheExecutionChanceFollowsDifficultyOrGradeAndTheCaptorsFeelings)
+{
+    struct Case {
+        bool playersRuler;
+        int difficulty, grade;
+        bool dislikes, likes;
+        int chance;
+    };
+    const Case cases[] = {
+        {true, 0, 3, false, false, 10}, {true, 1, 3, false, false, 40}, {true, 2, 3, false, true, 40},
+        {true, 1, 0, true, false, 80},  {false, 2, 0, true, false, 60}, {false, 0, 1, false, false, 20},
+        {false, 0, 2, false, true, 5},  {false, 2, 3, true, false, 0},
+    };
+    int seed = 0;
+    for (const Case& c : cases) {
+        TearDown(); // each verdict on a fresh world
+        SetUp();
+        GetGameData()->SetGameSeed(seed += 977); // draws spread over the cases
+        GetForce(1)->SetPlayer(c.playersRuler);
+        GetGameData()->Game().SetBits(0, 16, 3, uint32_t(c.difficulty));
+        GetPerson(101)->SetGrade(c.grade);
+        GetPerson(102)->SetDislikedId(0, c.dislikes ? 101 : -1);
+        GetPerson(102)->SetLikedId(0, c.likes ? 101 : -1);
+        const int draw = SeededRandom(99, GetGameData()->GetGameSeed(), GetGameData()->GetElapsedMonths(), 101,
+                                      GetForce(2)->CountActiveOfficers());
+        CapturedRulers lists;
+        lists.Clear();
+        lists.rulers[10] = 101;
+        lists.captors[10] = 102;
+        DecideCapturedRulers(lists);
+        EXPECT_EQ(GetPerson(101)->GetStatus() == kStatusDead, draw < c.chance)
+            << "chance " << c.chance << " against the draw " << draw;
+    }
 }
 
 // The player holds a captured ruler: he hears him out and keeps him (released) or executes him.
@@ -1056,6 +1307,58 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
     }
     EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
+}
+
+// The armies' food shares after a battle, worked by hand: upkeep U x d x 5 / max(1, length / 100)
+// / 10 with d = min(max(first counter, 0), length) / 100 and length the second counter; the loser's
+// share goes to the winner's lead army and so to its corps.
+TEST_F(BattleTest, TheFoodSharesFollowTheBattlesCountersAndGoToTheWinner)
+{
+    // Upkeep: 3,000 attackers at rate 2 x 100 = 6,000; 2,000 defenders at 2 x 150 = 6,000.
+    GetAdjustParamTable()->GetAdjustParam(286)->SetValue(2);
+    GetAdjustParamTable()->GetAdjustParam(427)->SetValue(150);
+    struct Case {
+        int first, second;
+        bool attackerLost;
+        int shares; // both armies' shares together
+    };
+    const Case cases[] = {
+        {3000, 6000, false, 3000}, // d 30, span 60: 6000 x 30 x 5 / 60 / 10 = 1,500 each
+        {3000, 6000, true, 3000},  //
+        {-5, 6000, false, 0},      // d 0
+        {9000, 6000, false, 6000}, // d 60 (the first counter held to the length)
+        {3000, 50, false, 0},      // d 50 / 100 = 0
+        {250, 150, true, 6000},    // d 1, span 1: 6000 x 5 / 10 = 3,000 each
+    };
+    for (const Case& c : cases) {
+        const int armies[2][3] = {{0, 111, 1}, {5, 110, 2}}; // slot, leader, corps
+        for (const auto& a : armies) {
+            CGunzei* army = GetGunzei(a[0]);
+            army->Reset();
+            army->SetCommander(a[1]);
+            army->SetDistrict(a[2]);
+            army->SetHomeCity(a[2] == 1 ? 3 : 4);
+            army->SetTargetCity(4);
+            GetPerson(a[1])->SetupUnit(0, 1000);
+            GetButai(a[1])->SetLeader(a[1]);
+            army->AddButai(a[1]);
+            army->SetTotalTroops(a[2] == 1 ? 3000 : 2000);
+            GetDistrict(a[2])->SetFood(0);
+        }
+        ASSERT_EQ(CalcFoodUpkeep(false, 3000, 1, 0), 6000);
+        ASSERT_EQ(CalcFoodUpkeep(false, 2000, 2, 1), 6000);
+        int setup[kBattleSlots];
+        std::fill(std::begin(setup), std::end(setup), -1);
+        setup[0] = 0;
+        setup[kDefenderSlot] = 5;
+        SetBattleCounters(c.first, c.second);
+        CapturedRulers lists;
+        lists.Clear();
+        SettleBattleArmies(&lists, setup, 4, c.attackerLost ? 1 : 0, nullptr, 0, 0);
+        const int winner = c.attackerLost ? 2 : 1;
+        EXPECT_EQ(GetDistrict(winner)->GetFood(), c.shares) << c.first << "/" << c.second;
+        EXPECT_EQ(GetDistrict(3 - winner)->GetFood(), 0) << c.first << "/" << c.second;
+    }
 }
 
 // A coalition member's win earns parameter 401 once per army beside the lead army: won by the

@@ -145,6 +145,7 @@ public:
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override { Record("BlinkCities"); }
     void RecordFacilityWorkFlags() override { Record("RecordFacilityWorkFlags"); }
+    void ClearFacilityWorkFlags() override { Record("ClearFacilityWorkFlags"); }
     void ShowHisakuActivation(MainScreenHolder*, int hisaku, int force) override
     {
         Record("ShowHisakuActivation", hisaku, force);
@@ -166,7 +167,21 @@ public:
     // The save list's chosen file names, then none.
     std::deque<std::string> saveFiles;
 
-    void PlayOpening() override { Record("PlayOpening"); }
+    // The title's results (0: it timed out), then 1.
+    std::deque<int> titles;
+
+    void PlayOpeningMovie(int movie, bool skippable) override { Record("PlayOpeningMovie", movie, skippable ? 1 : 0); }
+    void PlayLogoSequence() override { Record("PlayLogoSequence"); }
+    int RunTitle() override
+    {
+        Record("RunTitle");
+        if (titles.empty()) {
+            return 1;
+        }
+        const int r = titles.front();
+        titles.pop_front();
+        return r;
+    }
     int RunStartDialog(int* scenario, int* force) override
     {
         Record("RunStartDialog");
@@ -201,6 +216,7 @@ public:
         return Pick() == 1 ? 1 : 0;
     }
     void RunOnlineLoop() override { Record("RunOnlineLoop"); }
+    void FadeToOnline() override { Record("FadeToOnline"); }
     void FadeBackFromOnline() override { Record("FadeBackFromOnline"); }
 };
 

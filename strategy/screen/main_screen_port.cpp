@@ -191,6 +191,11 @@ void CStrategyMainScreen::RecordFacilityWorkFlags()
     ::RecordFacilityWorkFlags();
 }
 
+void CStrategyMainScreen::ClearFacilityWorkFlags()
+{
+    ::ClearFacilityWorkFlags();
+}
+
 void CStrategyMainScreen::ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force)
 {
     AnnounceForeignHisaku(holder, hisaku, force);

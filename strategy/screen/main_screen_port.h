@@ -33,6 +33,7 @@ public:
     void CloseForceMap() override;
     void BlinkCities(uint64_t cityMarks) override;
     void RecordFacilityWorkFlags() override;
+    void ClearFacilityWorkFlags() override;
     void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) override;
 };
 

@@ -1201,19 +1201,11 @@ void CTacMainBase::RunCommand(int command)
             break;
         }
         if (command == kCmdUseHisaku) {
-            // The map takes no clicks while the advisor speaks and the strategy is chosen.
-            const int mapInput = EnableMapInput(0);
-            RunQuietly(this, [&] {
-                ShowControls(1, 1, 0, 0, 0);
-                ShowHisakuGuidance(GetPlayerForceIndex());
-            });
-            ShowControls(0, 0, 0, 1, 0);
-            RunHisakuCommand(allocator, rulerCity, this);
-            EnableMapInput(mapInput);
-        } else {
-            ShowControls(0, 0, 0, 1, 0);
-            RunShobatsuCommand(this, allocator, rulerCity);
+            UseHisaku(allocator, rulerCity);
+            break;
         }
+        ShowControls(0, 0, 0, 1, 0);
+        RunShobatsuCommand(this, allocator, rulerCity);
         ShowControls(1, 1, 1, 1, 1);
         UpdateCommandButtons();
         break;
@@ -1351,7 +1343,6 @@ void CTacMainBase::RunFunctionMenu()
     }
     switch (result) {
     case kKinouLoaded:
-        ClearFacilityWorkFlags(); // the loaded game's slots were never recorded
         RequestLoadedGameStart(0);
         m_leaveRequested = 1;
         SetSpectatorMode(0);
@@ -1503,6 +1494,31 @@ void CTacMainBase::RunTakeOver()
             return;
         }
     }
+}
+
+// A started strategy leaves the screen: the game flow shows its activation on the map.
+void CTacMainBase::UseHisaku(ovgl::IMemoryAllocator* allocator, int rulerCity)
+{
+    const int mapInput = EnableMapInput(0);
+    int started = 0;
+    RunQuietly(this, [&] {
+        ShowControls(1, 1, 0, 0, 0);
+        ShowHisakuGuidance(GetPlayerForceIndex());
+        ShowControls(0, 0, 0, 1, 0);
+        started = RunHisakuCommand(allocator, rulerCity, this);
+    });
+    const CForce* player = GetPlayerForce();
+    if (started != 0 && player != nullptr) {
+        RefreshMainPanels(this);
+        UpdateCommandButtons();
+        m_resultValue = player->GetActiveHisaku();
+        m_resultCity = m_cityIndex;
+        m_leaveRequested = 1;
+        return;
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    EnableMapInput(mapInput);
+    UpdateCommandButtons();
 }
 
 void CTacMainBase::OfferToEndActiveHisaku()

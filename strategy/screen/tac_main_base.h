@@ -90,6 +90,7 @@ public:
     // Command 4 in spectator mode: the player takes a force over.
     void RunTakeOver();
     // Command 9 refused while a strategy is in effect: the player may end it.
+    void UseHisaku(ovgl::IMemoryAllocator* allocator, int rulerCity);
     void OfferToEndActiveHisaku();
     void RequestEndTurn();
     // Yes without asking while no question is wired; see the source.

@@ -341,6 +341,14 @@ TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAl
     EXPECT_EQ(GetForce(0)->GetActiveHisaku(), 3);
     EXPECT_EQ(s_movies, 1);
     EXPECT_EQ(GetForce(0)->GetHisakuSlot(0), -1) << "used up";
+    // The screen hands the started strategy to the game flow, which shows it on the map.
+    EXPECT_EQ(screen->m_resultValue, 3);
+    EXPECT_EQ(screen->m_resultCity, screen->m_cityIndex);
+    EXPECT_EQ(screen->m_leaveRequested, 1);
+    screen->m_resultValue = screen->m_resultCity = -1; // the flow would make the screen anew
+    screen->m_leaveRequested = 0;
+    screen->ShowControls(1, 1, 1, 1, 1);
+    screen->EnableMapInput(1);
     DropLeftOverInput();
 
     // Diplomacy: the first target ruler, the first envoy, OK; then the envoy's proposal.
