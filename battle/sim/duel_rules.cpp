@@ -525,13 +525,16 @@ int IsDuelPlayValid(const DuelState& duel, int side, const DuelPlay& play)
         }
     }
     const int n = play.ValueCount();
-    if (n == 0 || play.type >= kDuelCardTypes) {
-        return 0;
-    }
     for (int i = n; i < kDuelHandSlots; ++i) {
         if (play.values[i] != kDuelEmpty) {
             return 0; // a gap: the bytes after it would never be read
         }
+    }
+    if (n == 0) {
+        return 1; // nothing played: the bout is lost, no card of the hand is named
+    }
+    if (play.type >= kDuelCardTypes) {
+        return 0;
     }
     bool used[kDuelHandSlots] = {};
     for (int i = 0; i < n; ++i) {

@@ -111,8 +111,8 @@ int GetDuelPower(const DuelPlay& play);
 void ResolveDuelPlays(const DuelPlay& play0, const DuelPlay& play1, int* change0, int* change1);
 // The computer's play for a side against its opponent.
 DuelPlay ChooseDuelPlay(const DuelState& duel, int side);
-// A play from the peer: a known special still held, a card type, at least one value, and every
-// value a card of the side's hand.
+// A play from the peer: a known special still held and no gap among the values; every value, with
+// the play's type, a card of the side's hand. A play of no values passes (it loses the bout).
 int IsDuelPlayValid(const DuelState& duel, int side, const DuelPlay& play);
 // Stores, resolves and applies the bout's two plays (me's first), then replaces the cards played.
 void ApplyDuelBout(DuelState* duel, const DuelPlay& mePlay, const DuelPlay& otherPlay, int changes[2]);
