@@ -439,8 +439,9 @@ void HandleDuelChallengeOrder(const BattleOrder& o)
         return;
     }
     int32_t result[4] = {-1, -1, INT32_MAX, 0};
-    const int code = LaunchSingleCombat(pair, result);
-    if (code == -1) {
+    LaunchSingleCombat(pair, result);
+    // A duel broken off and played on against the computer is decided by the bouts fought.
+    if ((s->flags & kBattleEnded) == 0) {
         IssueBattleOrder(kOrderDuelResult, result, 3, 0, 1);
     }
 }
