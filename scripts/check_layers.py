@@ -63,8 +63,6 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 # below still do and are being moved behind the face; the list only shrinks.
 SIM_PRESENTATION = ("battle/stage/", "ui/")
 SIM_PRESENTATION_LEFT = {
-    "battle/sim/battle_online.cpp",
-    "battle/sim/battle_order.cpp",
     "battle/sim/map/battle_map_view.cpp",
     "battle/sim/map/map_objects.cpp",
     "battle/sim/map/obj_manager.cpp",

@@ -9,7 +9,9 @@ class BattleSetup;
 class CObject;
 class CPerson;
 class CUnitFormation;
+class IDuelView;
 struct BattlePoint;
+struct DuelState;
 struct FieldPoint;
 struct TacticFacts;
 
@@ -119,6 +121,11 @@ public:
     virtual int AskYesNo(int messageId) = 0;
     // The message with its two arguments (either may be none) as text; none without one.
     virtual const char* FormatMessageText(int messageId, CObject* first, CObject* second) = 0;
+    // The message alone in the message window for ms (0 until closed); the window closed.
+    virtual void ShowMessageLine(int messageId, int32_t ms) = 0;
+    virtual void CloseMessageLine() = 0;
+    // The question with its two choices (the next two messages): 0 the first, 1 the second.
+    virtual int AskBetweenTwo(int questionId) = 0;
     // The text in the message window with the speaker's face.
     virtual void ShowPersonMessage(const CPerson* speaker, const char* text) = 0;
     // The scene queue as it holds the battle: 1 while a scene is queued or runs; the kind running
@@ -179,6 +186,13 @@ public:
     virtual void QueueOpening(int side) = 0;
     // The selected unit's route changed: its arrows are laid anew at once.
     virtual void ResetRouteArrows() = 0;
+    // A duel over the battle on its state, set up: the field hushed and its window built unless it
+    // runs in the background; none when nothing stands for it (the rules run without a view).
+    virtual IDuelView* OpenDuel(DuelState* duel, ovgl::IMemoryAllocator* heap, CUnitFormation* me,
+                                CUnitFormation* other) = 0;
+    // The duel's window gone; a watched duel fought to its end (fought) sounds its end, a drawn
+    // one says so (waiting for the click when asked); the field's music as it was.
+    virtual void CloseDuel(int fought, int drawn, int waitForClick) = 0;
     // 1 when the side's command window is up and covers the screen point.
     virtual int IsOnCommandWindow(int side, const FieldPoint& point) = 0;
 };

@@ -1,5 +1,6 @@
 #include "battle/sim/battle_online.h"
 
+#include "battle/sim/battle_face.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -13,9 +14,6 @@
 #include "platform/frame_step.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/sound_front.h"
-#include "ui/message/world_messages.h"
-#include "ui/widget/loading_view.h"
-#include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
 
 namespace {
@@ -40,31 +38,40 @@ constexpr int kSeenFirstMatch = 2;
 constexpr uint32_t kResultWaitMs = 60000, kResultPollMs = 3000;
 constexpr int kBrokenLineMs = 3000;
 
-const char* MessageText(int id)
-{
-    const char* text = GetWorldMessageText(id);
-    return text != nullptr ? text : "";
-}
-
+// Without a stage nothing is shown and no player is there to play on.
 void ShowBrokenMatchLine(int messageId)
 {
-    GetMessageWindow()->ShowText(0, MessageText(messageId), nullptr, kBrokenLineMs, 0);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowMessageLine(messageId, kBrokenLineMs);
+    }
 }
 
 // The question's two choices are the next two messages.
 int AskPlayOnOnMessageWindow(int questionId)
 {
-    return AskTwoChoices(MessageText(questionId), MessageText(questionId + 1), MessageText(questionId + 2));
+    IBattleFace* face = GetBattleFace();
+    return face != nullptr ? face->AskBetweenTwo(questionId) : 1;
 }
 
 void ShowWaitingLine(int messageId)
 {
-    GetMessageWindow()->ShowText(0, MessageText(messageId), nullptr, 0, 0);
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowMessageLine(messageId, 0);
+    }
 }
 
 void CloseWaitingLine()
 {
-    GetMessageWindow()->Close();
+    if (IBattleFace* face = GetBattleFace()) {
+        face->CloseMessageLine();
+    }
+}
+
+void ShowLoading(int shown)
+{
+    if (IBattleFace* face = GetBattleFace()) {
+        face->ShowLoadingScreen(shown);
+    }
 }
 
 const BrokenMatchUi kMessageWindowUi = {&ShowBrokenMatchLine, &AskPlayOnOnMessageWindow, &ShowWaitingLine,
@@ -692,7 +699,7 @@ int WaitForPeerStart(BattleState* s)
     host::WriteLE32(token, kPeerStartToken);
     int started = 0;
     if (s_online->NetSend(token, 4) >= 0) {
-        ShowLoadingScreen();
+        ShowLoading(1);
         const uint32_t begin = host::TimeGetTime();
         const uint32_t limit = Seconds(kParamStartWaitSeconds);
         for (;;) {
@@ -707,7 +714,7 @@ int WaitForPeerStart(BattleState* s)
             }
             FrameStep();
         }
-        HideLoadingScreen();
+        ShowLoading(0);
     }
     if (started != 0) {
         return 1;

@@ -17,7 +17,6 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
-#include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
@@ -440,8 +439,9 @@ void HandleDuelChallengeOrder(const BattleOrder& o)
         return;
     }
     int32_t result[4] = {-1, -1, INT32_MAX, 0};
-    const int code = LaunchSingleCombat(pair, result);
-    if (code == -1) {
+    LaunchSingleCombat(pair, result);
+    // A duel broken off and played on against the computer is decided by the bouts fought.
+    if ((s->flags & kBattleEnded) == 0) {
         IssueBattleOrder(kOrderDuelResult, result, 3, 0, 1);
     }
 }

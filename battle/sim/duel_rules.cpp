@@ -2,8 +2,14 @@
 
 #include <cstdlib>
 
+#include "battle/sim/battle_face.h"
+#include "battle/sim/battle_online.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "host/clock.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -18,6 +24,9 @@ constexpr uint32_t kDuelBusyFlag = kUnitShooting;
 constexpr int kDuelMinimumTroops = 1000;
 constexpr int kDuelValueFirst = 3;
 constexpr int kDuelValueLast = 9;
+constexpr int kPeerSilentMessage = 6126;
+constexpr int kPeerGoneMessage = 6129;
+constexpr int kFailSound = 17;
 
 int P(int n)
 {
@@ -516,13 +525,16 @@ int IsDuelPlayValid(const DuelState& duel, int side, const DuelPlay& play)
         }
     }
     const int n = play.ValueCount();
-    if (n == 0 || play.type >= kDuelCardTypes) {
-        return 0;
-    }
     for (int i = n; i < kDuelHandSlots; ++i) {
         if (play.values[i] != kDuelEmpty) {
             return 0; // a gap: the bytes after it would never be read
         }
+    }
+    if (n == 0) {
+        return 1; // nothing played: the bout is lost, no card of the hand is named
+    }
+    if (play.type >= kDuelCardTypes) {
+        return 0;
     }
     bool used[kDuelHandSlots] = {};
     for (int i = 0; i < n; ++i) {
@@ -593,4 +605,208 @@ void GetDuelResult(const DuelState& duel, int32_t out[3])
     out[0] = duel.fighter[winner].unitId;
     out[1] = duel.fighter[1 - winner].unitId;
     out[2] = std::abs(duel.share[0] - duel.share[1]);
+}
+
+void SetUpDuel(DuelState* duel, int me, int online, int autoMe, int background, const CUnitFormation* unitMe,
+               const CUnitFormation* unitOther)
+{
+    duel->me = me & 1;
+    duel->other = 1 - duel->me;
+    duel->online = online;
+    duel->autoMe = autoMe;
+    duel->background = background;
+    if (unitMe != nullptr) {
+        duel->fighter[duel->me] = MakeDuelFighter(*unitMe);
+    }
+    if (unitOther != nullptr) {
+        duel->fighter[duel->other] = MakeDuelFighter(*unitOther);
+    }
+    DealDuelHands(duel);
+    duel->bout = 0;
+}
+
+namespace {
+
+// A wait's pass without a window: the frame alone moves on.
+int WaitStep(IDuelView* view)
+{
+    if (view != nullptr) {
+        return view->WaitStep();
+    }
+    if (FrameStep() != 0) {
+        return 1;
+    }
+    PacedWait();
+    return 0;
+}
+
+void ShowLine(IDuelView* view, int messageId)
+{
+    if (view != nullptr) {
+        view->ShowDuelLine(messageId);
+    }
+}
+
+} // namespace
+
+int RunDuelBouts(DuelState* duel, IDuelView* view)
+{
+    if (duel->background == 0 && view != nullptr) {
+        duel->autoMe = view->ShowOpening();
+    }
+    while (IsDuelGoingOn(*duel)) {
+        const int code = PlayDuelBout(duel, view);
+        if (code >= 0) {
+            return code;
+        }
+    }
+    if (duel->background == 0 && view != nullptr) {
+        view->ShowEnd(duel->share[duel->me], duel->share[duel->other]);
+    }
+    return -1;
+}
+
+int PlayDuelBout(DuelState* duel, IDuelView* view)
+{
+    const bool shown = duel->background == 0 && view != nullptr && view->IsShown() != 0;
+    if (shown) {
+        view->ShowHands();
+    }
+    const DuelPlay mine = duel->autoMe != 0 || !shown ? ChooseDuelPlay(*duel, duel->me) : view->TakePlayersPlay();
+    if (shown) {
+        view->HideInput();
+    }
+    DuelPlay theirs;
+    if (duel->online == 0) {
+        theirs = ChooseDuelPlay(*duel, duel->other);
+    } else {
+        uint8_t bytes[kDuelPlayBytes] = {};
+        WriteDuelPlay(mine, bytes);
+        if (GetBattleOnline()->NetSend(bytes, kDuelPlayBytes) < 0) {
+            LogLine("single combat: the play could not be sent");
+            return 1;
+        }
+        const int got = ReceivePeerDuelPlay(duel, view, &theirs);
+        if (got != -1) {
+            return got;
+        }
+        if (IsDuelPlayValid(*duel, duel->other, theirs) == 0) {
+            LogLine("single combat: the opponent's play names cards it does not hold");
+            PlayBattleSoundById(kFailSound);
+            ShowLine(view, kPeerSilentMessage);
+            GetBattleOnline()->ReportDisconnect(kDisconnectInvalidData);
+            return 1;
+        }
+    }
+    int changes[2] = {};
+    ApplyDuelBout(duel, mine, theirs, changes);
+    if (shown) {
+        view->ShowExchange(mine, theirs, duel->share[duel->me], changes);
+    }
+    return -1;
+}
+
+int ReceivePeerDuelPlay(DuelState* duel, IDuelView* view, DuelPlay* out)
+{
+    const uint32_t t0 = host::TimeGetTime();
+    const uint32_t waitMs = uint32_t(P(kParamDuelPeerWait) > 0 ? P(kParamDuelPeerWait) : 0) * 1000u;
+    const uint32_t probeMs = uint32_t(P(kParamDuelProbeAfter) > 0 ? P(kParamDuelProbeAfter) : 0) * 1000u;
+    uint32_t nextProbe = 0; // the whole second of probing the next probe is due in
+    duel->peerAlive = 0;
+    for (;;) {
+        uint8_t bytes[kDuelPlayBytes] = {};
+        const int n = GetBattleOnline()->NetReceive(bytes, kDuelPlayBytes);
+        if (n == kDuelPlayBytes) {
+            *out = ReadDuelPlay(bytes);
+            return -1;
+        }
+        if (n < 0) {
+            LogLine("single combat: the match connection failed");
+            return 1;
+        }
+        const uint32_t now = host::TimeGetTime() - t0;
+        if (now >= waitMs) {
+            break;
+        }
+        if (now > probeMs && duel->peerAlive == 0) {
+            uint8_t reply[kPeerProbeBytes] = {};
+            uint32_t stamp = 0;
+            if (GetBattleOnline()->ReceiveProbe(reply, kPeerProbeBytes) == kPeerProbeBytes &&
+                ReadPeerProbeStamp(reply, kPeerProbeBytes, &stamp) != 0 && stamp == t0) {
+                duel->peerAlive = 1;
+            }
+            // One probe a second while no answer has come.
+            const uint32_t second = (now - probeMs) / 1000u;
+            if (duel->peerAlive == 0 && second >= nextProbe) {
+                uint8_t probe[kPeerProbeBytes] = {};
+                WritePeerProbe(probe, t0);
+                GetBattleOnline()->SendProbe(probe, kPeerProbeBytes);
+                nextProbe = second + 1;
+            }
+        }
+        if (WaitStep(view) != 0) {
+            break;
+        }
+    }
+    if (duel->peerAlive != 0) {
+        // The peer's machine answers but its play never came: reported against the opponent.
+        GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
+    }
+    PlayBattleSoundById(kFailSound);
+    ShowLine(view, duel->peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage);
+    return 0;
+}
+
+int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
+{
+    BattleState* s = GetBattleState();
+    const int online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2 ? 1 : 0;
+    const int automatic = s->onlineStopFlag != 0 || s->automatic != 0 || s->unattendedNow != 0 ? 1 : 0;
+    const int view = GetViewingSide(s) & 1;
+    CUnitFormation* mine = pair[view];
+    CUnitFormation* theirs = pair[1 - view];
+    if (mine == nullptr || theirs == nullptr) {
+        return -1;
+    }
+    auto isPlayers = [s](const CUnitFormation* u) {
+        return s->playerArmy != -1 && (u->armyNumber == s->playerArmy || u->armyNumber == s->secondPlayerArmy);
+    };
+    int noChoices = automatic;
+    if (!isPlayers(pair[0]) && !isPlayers(pair[1])) {
+        noChoices = 1;
+    }
+    if (unsigned(mine->armyNumber) < unsigned(kBattleArmySlots) && s->delegation[size_t(mine->armyNumber)][3] == 0) {
+        noChoices = 1;
+    }
+    s->singleCombatRunning = 1;
+    ovgl::IMemoryAllocator* heap = s->thirdHeap != nullptr ? s->thirdHeap : GetBattleHeap();
+    IBattleFace* face = GetBattleFace();
+    DuelState duel;
+    ResetDuel(&duel);
+    SetUpDuel(&duel, view, online, noChoices, automatic, mine, theirs);
+    IDuelView* window = face != nullptr ? face->OpenDuel(&duel, heap, mine, theirs) : nullptr;
+    const int code = RunDuelBouts(&duel, window);
+    GetDuelResult(duel, result);
+    // No answer, not even to the probes: the peer's machine is gone.
+    const int peerGone = code == 0 && duel.peerAlive == 0 ? 1 : 0;
+    SetSingleCombatMarker(1);
+    s->duelGateFlag = 1; // a battle holds one duel
+    if (face != nullptr) {
+        face->CloseDuel(code == -1 ? 1 : 0, result[2] == 0 ? 1 : 0, online == 0 && s->playerArmy != -1 ? 1 : 0);
+    }
+    s->singleCombatRunning = 0;
+    if (code == -1) {
+        ResetBattleClocks(s);
+        return -1;
+    }
+    // A broken online duel ends the battle with the duel's code, unless the player plays on
+    // against the computer.
+    if (OfferPlayOnAfterBreak(s, peerGone) != 0) {
+        ResetBattleClocks(s);
+        return code;
+    }
+    s->flags |= kBattleEnded;
+    s->resultCode = code;
+    ResetBattleClocks(s);
+    return code;
 }

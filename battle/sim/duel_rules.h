@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace ovgl {
+class IMemoryAllocator;
+}
 class CUnitFormation;
 
 // Single combat: a card game of at most five bouts between two enemy leaders. Every roll comes
@@ -108,8 +111,8 @@ int GetDuelPower(const DuelPlay& play);
 void ResolveDuelPlays(const DuelPlay& play0, const DuelPlay& play1, int* change0, int* change1);
 // The computer's play for a side against its opponent.
 DuelPlay ChooseDuelPlay(const DuelState& duel, int side);
-// A play from the peer: a known special still held, a card type, at least one value, and every
-// value a card of the side's hand.
+// A play from the peer: a known special still held and no gap among the values; every value, with
+// the play's type, a card of the side's hand. A play of no values passes (it loses the bout).
 int IsDuelPlayValid(const DuelState& duel, int side, const DuelPlay& play);
 // Stores, resolves and applies the bout's two plays (me's first), then replaces the cards played.
 void ApplyDuelBout(DuelState* duel, const DuelPlay& mePlay, const DuelPlay& otherPlay, int changes[2]);
@@ -117,3 +120,41 @@ void ApplyDuelBout(DuelState* duel, const DuelPlay& mePlay, const DuelPlay& othe
 int IsDuelGoingOn(const DuelState& duel);
 // {winner unit, loser unit, margin}; {-1, -1, 0} on equal shares.
 void GetDuelResult(const DuelState& duel, int32_t out[3]);
+
+// Me's side (me), the fighters from the two units, the hands dealt; the duel ready for its first
+// bout. A none unit keeps its side's fighter as it was.
+void SetUpDuel(DuelState* duel, int me, int online, int autoMe, int background, const CUnitFormation* unitMe,
+               const CUnitFormation* unitOther);
+
+// The duel's window as its rules drive it. Without one the duel runs in the background and a wait
+// for the peer steps the frame itself.
+class IDuelView {
+public:
+    virtual ~IDuelView() = default;
+    // The opening; 1 when the player leaves his plays to the computer.
+    virtual int ShowOpening() = 0;
+    // 1 while the window is up and shows the bouts.
+    virtual int IsShown() = 0;
+    virtual void ShowHands() = 0;
+    // The play the player makes, waited for; the computer's when the program closes.
+    virtual DuelPlay TakePlayersPlay() = 0;
+    virtual void HideInput() = 0;
+    virtual void ShowExchange(const DuelPlay& mePlay, const DuelPlay& otherPlay, int shareMe, const int changes[2]) = 0;
+    virtual void ShowEnd(int shareMe, int shareOther) = 0;
+    // One pass of a wait (the effects and the frame move on); 1 when the program closes.
+    virtual int WaitStep() = 0;
+    // A line of the duel in the message window, for a while.
+    virtual void ShowDuelLine(int messageId) = 0;
+};
+
+// The bouts until the duel is decided: -1 fought to its end; online 0 when the opponent's play
+// did not come, 1 when sending failed or the play was not one the opponent could make.
+int RunDuelBouts(DuelState* duel, IDuelView* view);
+// One bout (-1 when it was fought).
+int PlayDuelBout(DuelState* duel, IDuelView* view);
+// -1 with the peer's play, 0 when it did not come in time, 1 when the connection failed.
+int ReceivePeerDuelPlay(DuelState* duel, IDuelView* view, DuelPlay* out);
+
+// Runs a duel between the two units (indexed by side) and fills the result record
+// {winner, loser, margin, unused}; the return value is RunDuelBouts'.
+int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4]);

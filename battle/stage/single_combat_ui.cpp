@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "battle/sim/battle_guidance.h"
-#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
@@ -50,11 +49,8 @@ constexpr int kDuelVoiceAnswer = 6;
 constexpr int kAnswerMessage = 5840;
 constexpr int kTakeChargeQuestion = 5838;
 constexpr int kDrawnDuelMessage = 5271;
-constexpr int kPeerSilentMessage = 6126;
-constexpr int kPeerGoneMessage = 6129;
 constexpr int kDuelStartSound = 125;
 constexpr int kDuelEndSound = 126;
-constexpr int kFailSound = 17;
 constexpr int kBgmDuelBranch = 8;
 constexpr int kDuelHushMs = 500;       // the field falls silent for the duel
 constexpr int kNoMusicVolume = -10000; // no music player
@@ -330,11 +326,14 @@ int GetDuelDisplayFactor(int special)
     return special == kDuelStrike ? 2 : (special == kDuelCounter ? 0 : 1);
 }
 
-CBtlSingleCombatUI::CBtlSingleCombatUI()
-    : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator())
+CBtlSingleCombatUI::CBtlSingleCombatUI(DuelState* duel)
+    : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator()),
+      m_duel(duel != nullptr ? *duel : m_ownDuel)
 {
     m_flags |= ViewFlags::kCatchesInput;
-    ::ResetDuel(&m_duel);
+    if (duel == nullptr) {
+        ::ResetDuel(&m_duel);
+    }
 }
 
 CBtlSingleCombatUI::~CBtlSingleCombatUI()
@@ -356,157 +355,57 @@ void CBtlSingleCombatUI::SetupDuel(int me, ovgl::IMemoryAllocator* allocator, in
                                    CUnitFormation* unitMe, CUnitFormation* unitOther, BattleUnitEntry entryMe,
                                    BattleUnitEntry entryOther)
 {
-    m_duel.me = me & 1;
-    m_duel.other = 1 - m_duel.me;
     m_duelAllocator = allocator;
-    m_duel.online = online;
-    m_duel.autoMe = autoMe;
-    m_duel.background = background;
-    if (unitMe != nullptr) {
-        m_duel.fighter[m_duel.me] = MakeDuelFighter(*unitMe);
-    }
-    if (unitOther != nullptr) {
-        m_duel.fighter[m_duel.other] = MakeDuelFighter(*unitOther);
-    }
-    DealDuelHands(&m_duel);
+    SetUpDuel(&m_duel, me, online, autoMe, background, unitMe, unitOther);
     if (background == 0) {
         BuildDuelWindow(allocator, m_duel.me, autoMe, entryMe, entryOther);
     }
-    m_duel.bout = 0;
 }
 
 int CBtlSingleCombatUI::RunDuel()
 {
-    if (m_duel.background == 0) {
-        m_duel.autoMe = ShowDuelOpening();
-    }
-    while (IsDuelGoingOn(m_duel)) {
-        const int code = PlayDuelBout();
-        if (code >= 0) {
-            return code;
-        }
-    }
-    if (m_duel.background == 0) {
-        ShowDuelEnd(m_duel.share[m_duel.me], m_duel.share[m_duel.other]);
-    }
-    return -1;
+    return RunDuelBouts(&m_duel, this);
 }
 
 int CBtlSingleCombatUI::PlayDuelBout()
 {
-    const bool shown = m_duel.background == 0 && m_built != 0;
-    if (shown) {
-        ShowDuelHands();
-    }
-    DuelPlay mine;
-    if (m_duel.autoMe != 0 || m_duel.background != 0 || !shown) {
-        mine = ChooseDuelPlay(m_duel, m_duel.me);
-    } else {
-        const uint32_t start = host::TimeGetTime();
-        while (PollDuelInput() == 0) {
-            if (s_inputScript != nullptr) {
-                s_inputScript(*this);
-                if (PollDuelInput() != 0) {
-                    break;
-                }
-            }
-            if (DuelFrameStep() != 0) {
-                // The program is closing: the computer ends the duel for the player.
-                m_builtPlay = ChooseDuelPlay(m_duel, m_duel.me);
-                m_confirmed = 1;
-                break;
-            }
-            PacedWait();
-            UpdateDuelCountdown(host::TimeGetTime() - start);
-        }
-        mine = m_builtPlay;
-    }
-    if (shown) {
-        HideDuelInput();
-    }
-    DuelPlay theirs;
-    if (m_duel.online == 0) {
-        theirs = ChooseDuelPlay(m_duel, m_duel.other);
-    } else {
-        uint8_t bytes[kDuelPlayBytes] = {};
-        WriteDuelPlay(mine, bytes);
-        if (GetBattleOnline()->NetSend(bytes, kDuelPlayBytes) < 0) {
-            LogLine("single combat: the play could not be sent");
-            return 1;
-        }
-        const int got = PeerPlay(&theirs);
-        if (got != -1) {
-            return got;
-        }
-        if (IsDuelPlayValid(m_duel, m_duel.other, theirs) == 0) {
-            LogLine("single combat: the opponent's play names cards it does not hold");
-            PlayBattleSoundById(kFailSound);
-            ShowLine(kPeerSilentMessage, 0);
-            GetBattleOnline()->ReportDisconnect(kDisconnectInvalidData);
-            return 1;
-        }
-    }
-    int changes[2] = {};
-    ApplyDuelBout(&m_duel, mine, theirs, changes);
-    if (shown) {
-        ShowDuelExchange(mine, theirs, m_duel.share[m_duel.me], changes);
-    }
-    return -1;
+    return ::PlayDuelBout(&m_duel, this);
 }
 
-// -1 with the play, 0 when it did not come in time.
-int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
+DuelPlay CBtlSingleCombatUI::TakePlayersPlay()
 {
-    const uint32_t t0 = host::TimeGetTime();
-    const uint32_t waitMs =
-        uint32_t(GetAdjustParamValue(kParamDuelPeerWait) > 0 ? GetAdjustParamValue(kParamDuelPeerWait) : 0) * 1000u;
-    const uint32_t probeMs =
-        uint32_t(GetAdjustParamValue(kParamDuelProbeAfter) > 0 ? GetAdjustParamValue(kParamDuelProbeAfter) : 0) * 1000u;
-    uint32_t nextProbe = 0; // the whole second of probing the next probe is due in
-    m_duel.peerAlive = 0;
-    for (;;) {
-        uint8_t bytes[kDuelPlayBytes] = {};
-        const int n = GetBattleOnline()->NetReceive(bytes, kDuelPlayBytes);
-        if (n == kDuelPlayBytes) {
-            *out = ReadDuelPlay(bytes);
-            return -1;
-        }
-        if (n < 0) {
-            LogLine("single combat: the match connection failed");
-            return 1;
-        }
-        const uint32_t now = host::TimeGetTime() - t0;
-        if (now >= waitMs) {
-            break;
-        }
-        if (now > probeMs && m_duel.peerAlive == 0) {
-            uint8_t reply[kPeerProbeBytes] = {};
-            uint32_t stamp = 0;
-            if (GetBattleOnline()->ReceiveProbe(reply, kPeerProbeBytes) == kPeerProbeBytes &&
-                ReadPeerProbeStamp(reply, kPeerProbeBytes, &stamp) != 0 && stamp == t0) {
-                m_duel.peerAlive = 1;
-            }
-            // One probe a second while no answer has come.
-            const uint32_t second = (now - probeMs) / 1000u;
-            if (m_duel.peerAlive == 0 && second >= nextProbe) {
-                uint8_t probe[kPeerProbeBytes] = {};
-                WritePeerProbe(probe, t0);
-                GetBattleOnline()->SendProbe(probe, kPeerProbeBytes);
-                nextProbe = second + 1;
+    const uint32_t start = host::TimeGetTime();
+    while (PollDuelInput() == 0) {
+        if (s_inputScript != nullptr) {
+            s_inputScript(*this);
+            if (PollDuelInput() != 0) {
+                break;
             }
         }
         if (DuelFrameStep() != 0) {
+            // The program is closing: the computer ends the duel for the player.
+            m_builtPlay = ChooseDuelPlay(m_duel, m_duel.me);
+            m_confirmed = 1;
             break;
         }
         PacedWait();
+        UpdateDuelCountdown(host::TimeGetTime() - start);
     }
-    if (m_duel.peerAlive != 0) {
-        // The peer's machine answers but its play never came: reported against the opponent.
-        GetBattleOnline()->ReportDisconnect(kDisconnectNoAnswer);
+    return m_builtPlay;
+}
+
+int CBtlSingleCombatUI::WaitStep()
+{
+    if (DuelFrameStep() != 0) {
+        return 1;
     }
-    PlayBattleSoundById(kFailSound);
-    ShowLine(m_duel.peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage, 0);
+    PacedWait();
     return 0;
+}
+
+void CBtlSingleCombatUI::ShowDuelLine(int messageId)
+{
+    ShowLine(messageId, 0);
 }
 
 int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int me, int autoMe, BattleUnitEntry entryMe,
@@ -1688,84 +1587,59 @@ void SetSingleCombatInputScript(void (*script)(CBtlSingleCombatUI& window))
     s_inputScript = script;
 }
 
-int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
+namespace {
+
+std::unique_ptr<CBtlSingleCombatUI> s_window;
+// The battle's music comes back as it was once the duel is over.
+int s_musicVolume = kNoMusicVolume;
+int s_musicBranch = 0;
+int s_watched = 0;
+
+} // namespace
+
+IDuelView* OpenStageDuel(DuelState* duel, ovgl::IMemoryAllocator* heap, CUnitFormation* me, CUnitFormation* other)
 {
     BattleState* s = GetBattleState();
-    const int online = IsOnline(s) ? 1 : 0;
-    const int automatic = s->onlineStopFlag != 0 || s->automatic != 0 || s->unattendedNow != 0 ? 1 : 0;
-    const int view = GetViewingSide(s) & 1;
-    CUnitFormation* mine = pair[view];
-    CUnitFormation* theirs = pair[1 - view];
-    if (mine == nullptr || theirs == nullptr) {
-        return -1;
-    }
-    auto isPlayers = [s](const CUnitFormation* u) {
-        return s->playerArmy != -1 && (u->armyNumber == s->playerArmy || u->armyNumber == s->secondPlayerArmy);
-    };
-    int noChoices = automatic;
-    if (!isPlayers(pair[0]) && !isPlayers(pair[1])) {
-        noChoices = 1;
-    }
-    if (unsigned(mine->armyNumber) < unsigned(kBattleArmySlots) && s->delegation[size_t(mine->armyNumber)][3] == 0) {
-        noChoices = 1;
-    }
+    s_watched = duel->background == 0 ? 1 : 0;
     SetBattleCursorShape(kCursorNormal);
-    s->singleCombatRunning = 1;
     // A surrender question still open has nothing to ask about while the duel decides.
     if (CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow(); minimap != nullptr) {
         minimap->EndQuestion();
     }
-    // The battle's music comes back as it was once the duel is over.
-    const int musicVolume = GetCurrentBgmVolume();
-    const int musicBranch = s->musicBranchKey;
-    if (automatic == 0) {
+    s_musicVolume = GetCurrentBgmVolume();
+    s_musicBranch = s->musicBranchKey;
+    if (s_watched != 0) {
         StopBattleSounds(GetBattleSoundManager()); // no officer talks on into the duel
         StopAllSoundChannels(kDuelHushMs);
         SetBgmBranch(s, kBgmDuelBranch);
         PlayBattleSoundById(kDuelStartSound);
     }
-    ovgl::IMemoryAllocator* heap = s->thirdHeap != nullptr ? s->thirdHeap : GetBattleHeap();
-    int code = -1;
-    int peerGone = 0;
-    {
-        CBtlSingleCombatUI duel;
-        s_running = &duel;
-        duel.ResetDuel();
-        duel.SetupDuel(view, heap, online, noChoices, automatic, mine, theirs, mine->entry, theirs->entry);
-        code = duel.RunDuel();
-        duel.ReleaseSprite();
-        duel.GetDuelResult(result);
-        // No answer, not even to the probes: the peer's machine is gone.
-        peerGone = code == 0 && duel.Duel().peerAlive == 0 ? 1 : 0;
-        s_running = nullptr;
+    s_window = std::make_unique<CBtlSingleCombatUI>(duel);
+    s_running = s_window.get();
+    if (duel->background == 0 && me != nullptr && other != nullptr) {
+        s_window->BuildDuelWindow(heap, duel->me, duel->autoMe, me->entry, other->entry);
     }
-    SetSingleCombatMarker(1);
-    s->duelGateFlag = 1; // a battle holds one duel
-    if (automatic == 0 && code == -1) {
-        if (result[2] == 0) {
-            ShowLine(kDrawnDuelMessage, online == 0 && s->playerArmy != -1 ? 1 : 0);
+    return s_window.get();
+}
+
+void CloseStageDuel(int fought, int drawn, int waitForClick)
+{
+    if (s_window != nullptr) {
+        s_window->ReleaseSprite();
+        s_window.reset();
+    }
+    s_running = nullptr;
+    BattleState* s = GetBattleState();
+    if (s_watched != 0 && fought != 0) {
+        if (drawn != 0) {
+            ShowLine(kDrawnDuelMessage, waitForClick);
         }
         PlayBattleSoundById(kDuelEndSound);
     }
-    if (automatic == 0) {
-        if (musicVolume > kNoMusicVolume) {
-            FadeBgmVolumeTo(musicVolume);
+    if (s_watched != 0) {
+        if (s_musicVolume > kNoMusicVolume) {
+            FadeBgmVolumeTo(s_musicVolume);
         }
-        SetBgmBranch(s, musicBranch);
+        SetBgmBranch(s, s_musicBranch);
     }
-    s->singleCombatRunning = 0;
-    if (code == -1) {
-        ResetBattleClocks(s);
-        return -1;
-    }
-    // A broken online duel ends the battle with the duel's code, unless the player plays on
-    // against the computer.
-    if (OfferPlayOnAfterBreak(s, peerGone) != 0) {
-        ResetBattleClocks(s);
-        return code;
-    }
-    s->flags |= kBattleEnded;
-    s->resultCode = code;
-    ResetBattleClocks(s);
-    return code;
 }

@@ -43,7 +43,7 @@ int GetDuelDisplayFactor(int special);
 
 // One single combat: the duel's state and, unless it runs in the background, its window over
 // the battle screen, which shows both hands and takes the player's play.
-class CBtlSingleCombatUI : public CWindow {
+class CBtlSingleCombatUI : public CWindow, public IDuelView {
 public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 576;
@@ -54,7 +54,8 @@ public:
     static constexpr int32_t kCounterId = 0x20111206;
     static constexpr uint32_t kPriority = 0x0E000000;
 
-    CBtlSingleCombatUI();
+    // On a duel's state held elsewhere (the rules'), or on its own.
+    explicit CBtlSingleCombatUI(DuelState* duel = nullptr);
     ~CBtlSingleCombatUI() override;
 
     void ResetDuel();
@@ -65,6 +66,20 @@ public:
     // or the play was not one the opponent could make.
     int RunDuel();
     int PlayDuelBout();
+
+    // The duel's rules drive the window through these.
+    int ShowOpening() override { return ShowDuelOpening(); }
+    int IsShown() override { return m_built; }
+    void ShowHands() override { ShowDuelHands(); }
+    DuelPlay TakePlayersPlay() override;
+    void HideInput() override { HideDuelInput(); }
+    void ShowExchange(const DuelPlay& mePlay, const DuelPlay& otherPlay, int shareMe, const int changes[2]) override
+    {
+        ShowDuelExchange(mePlay, otherPlay, shareMe, changes);
+    }
+    void ShowEnd(int shareMe, int shareOther) override { ShowDuelEnd(shareMe, shareOther); }
+    int WaitStep() override;
+    void ShowDuelLine(int messageId) override;
     void GetDuelResult(int32_t out[3]) const { ::GetDuelResult(m_duel, out); }
     DuelState& Duel() { return m_duel; }
     const DuelState& Duel() const { return m_duel; }
@@ -197,7 +212,6 @@ private:
     void StartEffectOver(int kind, const Rect& r);
     // Redraws with step(permille of ms) each pass until ms have gone, ending on 1000.
     void Animate(uint32_t ms, void (*step)(CBtlSingleCombatUI& window, int permille));
-    int PeerPlay(DuelPlay* out);
     void StartDuelMovie();
     void DropDuelMovie();
     CSingleCombatMovieCallback* DuelMovie() const;
@@ -206,7 +220,8 @@ private:
     // movie that does not get there is dropped.
     void WaitDuelChapter(int chapter, int until = -1);
 
-    DuelState m_duel;
+    DuelState m_ownDuel;
+    DuelState& m_duel;
     ovgl::IMemoryAllocator* m_duelAllocator = nullptr;
     uint8_t m_entryBytes[2][BattleUnitEntry::kBytes] = {};
     CImageSprite m_canvas;
@@ -285,9 +300,9 @@ private:
     int32_t m_markShown[kDuelHandSlots] = {};
 };
 
-// Runs a duel between the two units (indexed by side) and fills the result record
-// {winner, loser, margin, unused}; the return value is RunDuel's.
-int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4]);
+// The duel's window over the battle on the rules' state (the stage's face opens and closes it).
+IDuelView* OpenStageDuel(DuelState* duel, ovgl::IMemoryAllocator* heap, CUnitFormation* me, CUnitFormation* other);
+void CloseStageDuel(int fought, int drawn, int waitForClick);
 // The duel window of the duel being fought, none between duels.
 CBtlSingleCombatUI* GetRunningSingleCombat();
 // Tests: called once per pass of the player's input loop, with the window.

@@ -17,6 +17,7 @@
 #include "battle/stage/map_war_effects.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/sight_overlay.h"
+#include "battle/stage/single_combat_ui.h"
 #include "battle/stage/soldier_figures.h"
 #include "battle/stage/tactic_banner.h"
 #include "battle/stage/total_info_window.h"
@@ -31,6 +32,12 @@
 #include "ui/widget/message_window.h"
 
 namespace {
+
+const char* TextOf(int messageId)
+{
+    const char* text = GetWorldMessageText(messageId);
+    return text != nullptr ? text : "";
+}
 
 class CStageBattleFace final : public IBattleFace {
 public:
@@ -336,6 +343,26 @@ public:
     }
 
     void ShowPersonMessage(const CPerson* speaker, const char* text) override { ::ShowPersonMessage(speaker, text); }
+
+    IDuelView* OpenDuel(DuelState* duel, ovgl::IMemoryAllocator* heap, CUnitFormation* me,
+                        CUnitFormation* other) override
+    {
+        return OpenStageDuel(duel, heap, me, other);
+    }
+
+    void CloseDuel(int fought, int drawn, int waitForClick) override { CloseStageDuel(fought, drawn, waitForClick); }
+
+    void ShowMessageLine(int messageId, int32_t ms) override
+    {
+        GetMessageWindow()->ShowText(0, TextOf(messageId), nullptr, ms, 0);
+    }
+
+    void CloseMessageLine() override { GetMessageWindow()->Close(); }
+
+    int AskBetweenTwo(int questionId) override
+    {
+        return AskTwoChoices(TextOf(questionId), TextOf(questionId + 1), TextOf(questionId + 2));
+    }
 
     void FinishQueuedScenes() override
     {

@@ -130,7 +130,7 @@ int PutCanvasFace(CQorvuSurface* canvas, const Rect& rect, int faceId, uint32_t 
         return 0;
     }
     const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    BlitSurface(rect, src, canvas, sheet, alpha, 0xFFFFFFFF, BlitFilter::Bilinear,
+    BlitSurface(rect, src, canvas, sheet, alpha, kNeutralTint, BlitFilter::Bilinear,
                 alpha >= 255 ? BlitOp::Copy : BlitOp::Blend);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/direction_base.h"
 #include "battle/stage/direction_manager.h"
@@ -330,6 +331,46 @@ TEST_F(BattleOnlineTest, ADuelChallengeFirstReadsThePeersTurnAndASilentPeerEndsT
     EXPECT_EQ(state->resultCode, 0);
     EXPECT_EQ(std::count(s_shown.begin(), s_shown.end(), 6128), 1);
     EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], 0);
+}
+
+// A duel broken off by a silent peer after a bout was fought, and played on against the computer:
+// the bouts fought still decide the duel, whose result order is issued as after a whole one.
+TEST_F(BattleOnlineTest, ADuelBrokenOffAndPlayedOnStillReportsTheBoutsFought)
+{
+    StartMatch();
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation* a = FindActiveBattleUnit(0, m);
+    CUnitFormation* b = FindActiveBattleUnit(16, m);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->entry.SetBravery(3);
+    b->entry.SetBravery(3);
+    a->target = b;
+    b->target = a;
+    state->turnCount = 5;
+    state->lastPeerTurn = 4; // the peer's turn is in: no wait before the duel
+    SetParam(409, 0);        // the peer's next play is not waited for
+    online.playOnAllowed = 1;
+    s_choice = 0; // play on
+    // The peer's first play names no card and loses the bout; then it falls silent.
+    uint8_t empty[kDuelPlayBytes] = {};
+    WriteDuelPlay(DuelPlay(), empty);
+    online.incoming.emplace_back(empty, empty + kDuelPlayBytes);
+    DispatchOrder(Order(kOrderDuelChallenge, 5, 0, 16));
+    EXPECT_EQ(state->mode, kBattleModeOnlineVsCpu);
+    EXPECT_EQ(state->flags & kBattleEnded, 0u);
+    const BattleOrderQueue* q = m->immediateQueue;
+    int results = 0;
+    for (int i = 0; i < q->writeIndex[0]; ++i) {
+        const BattleOrder& o = q->rings[0][i];
+        if (o.kind == kOrderDuelResult) {
+            ++results;
+            EXPECT_EQ(o.arguments[0], a->slot) << "the side that won the bout";
+            EXPECT_EQ(o.arguments[1], b->slot);
+            EXPECT_GT(o.arguments[2], 0);
+        }
+    }
+    EXPECT_EQ(results, 1);
 }
 
 TEST_F(BattleOnlineTest, TheStartTokenMustComeBack)

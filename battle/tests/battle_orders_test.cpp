@@ -14,6 +14,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/battle_withdrawal.h"
+#include "battle/sim/duel_rules.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
@@ -503,6 +504,36 @@ TEST_F(BattleOrdersTest, TwoLeadersSentAgainstEachOtherFightADuel)
         }
         ReleaseBattleScene();
     }
+}
+
+// The duel's rules need no window: with a face that shows none, or with no face at all, the same
+// duel is fought to the same result and the battle learns it; the face is asked once and told once.
+TEST_F(BattleOrdersTest, ADuelIsFoughtByItsRulesWithOrWithoutAWindow)
+{
+    int32_t results[2][4] = {};
+    for (int withFace = 0; withFace < 2; ++withFace) {
+        SCOPED_TRACE(withFace != 0 ? "a face without a window" : "no face");
+        Start(1);
+        CScriptedBattleFace face;
+        ScopedBattleFace scoped(withFace != 0 ? &face : nullptr);
+        CUnitFormation* pair[2] = {};
+        pair[Unit(1).side & 1] = &Unit(1);
+        pair[Unit(16).side & 1] = &Unit(16);
+        ASSERT_NE(pair[0], nullptr);
+        ASSERT_NE(pair[1], nullptr);
+        EXPECT_EQ(LaunchSingleCombat(pair, results[withFace]), -1) << "fought to its end";
+        EXPECT_EQ(state->singleCombatRunning, 0);
+        EXPECT_EQ(state->duelGateFlag, 1);
+        EXPECT_EQ(GetSingleCombatMarker(), 1);
+        EXPECT_EQ(face.duels, withFace);
+        const int32_t winner = results[withFace][0];
+        if (results[withFace][2] != 0) {
+            EXPECT_TRUE(winner == Unit(1).slot || winner == Unit(16).slot) << winner;
+            EXPECT_NE(results[withFace][1], winner);
+        }
+        ReleaseBattleScene();
+    }
+    EXPECT_EQ(std::memcmp(results[0], results[1], sizeof(results[0])), 0);
 }
 
 // A challenge that comes to nothing when it is carried out (a challenger has fallen, or the two no

@@ -67,6 +67,19 @@ public:
     }
     const char* FormatMessageText(int, CObject*, CObject*) override { return nullptr; }
     void ShowPersonMessage(const CPerson*, const char*) override { ++personMessages; }
+    IDuelView* OpenDuel(DuelState*, ovgl::IMemoryAllocator*, CUnitFormation*, CUnitFormation*) override
+    {
+        ++duels;
+        return nullptr;
+    }
+    void CloseDuel(int, int, int) override {}
+    void ShowMessageLine(int messageId, int32_t) override { messageLines.push_back(messageId); }
+    void CloseMessageLine() override { ++lineCloses; }
+    int AskBetweenTwo(int questionId) override
+    {
+        questions.push_back(questionId);
+        return answer == 0 ? 1 : 0;
+    }
     int AreScenesPending() override { return 0; }
     int RunningSceneKind() override { return -1; }
     void RunScenes(uint32_t) override {}
@@ -114,6 +127,9 @@ public:
     int answer = 0;
     std::vector<int> questions;
     int personMessages = 0;
+    std::vector<int> messageLines;
+    int lineCloses = 0;
+    int duels = 0;
     std::vector<DirectionRequest> scenes;
     std::vector<Effect> effects;
     std::vector<Number> numbers;

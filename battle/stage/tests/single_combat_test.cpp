@@ -10,7 +10,11 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/single_combat_ui.h"
+#include "battle/stage/stage_parts.h"
 #include "battle/tests/battle_fixture.h"
+#include "blit/surface.h"
+#include "ui/image/face_cache.h"
+#include "ui/tests/image_set_fixture.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -213,8 +217,9 @@ TEST_F(SingleCombatTest, ThePeersPlayMustBeCardsItHolds)
         {Play(2, {7}, kDuelStrike), 1, "a held strike"},
         {Play(0, {5}, kDuelCounter), 0, "a counter it does not hold"},
         {Play(0, {5}, 2), 0, "a special byte of no special"},
-        {Play(0, {}), 0, "no values"},
-        {DuelPlay(), 0, "nothing at all"},
+        {Play(0, {}), 1, "no values: nothing of the hand is named"},
+        {DuelPlay(), 1, "nothing at all"},
+        {Play(0, {}, kDuelCounter), 0, "no values with a counter it does not hold"},
         {Play(0, {5, 5}), 0, "one five only"},
         {Play(2, {5}), 0, "the five is of type 0"},
         {Play(3, {5}), 0, "a type never dealt"},
@@ -635,4 +640,45 @@ TEST(SingleCombatMovieTest, TheDuellistsSwapWhenTheOpenBattleIsWatchedFromSideOn
     EXPECT_TRUE(AreBattleSidesSwapped());
     scene->Close();
     DestroyBattleSceneManager();
+}
+
+// The duel panels' portraits keep the face's own colours: whole at alpha 255, half over black at 128.
+TEST(DuelFaceTest, APortraitIsDrawnInItsOwnColours)
+{
+    constexpr int kSize = 4;
+    constexpr int kFace = 12;
+    CQorvuSurface sheet;
+    ASSERT_TRUE(sheet.AllocDibPlanes(kSize, kSize, false, nullptr));
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            sheet.Pixels()[y * sheet.Pitch() + x] = 0xFF000000u | uint32_t(0x20 + 0x30 * x) << 16 |
+                                                    uint32_t(0x10 + 0x28 * y) << 8 | uint32_t(0x40 + 0x10 * (x + y));
+        }
+    }
+    InstalledFaceCache faces;
+    faces.faces[kFace] = InstalledFaceCache::Face{&sheet, FaceRect{0, 0, kSize, kSize}};
+    UseFaceCache(&faces);
+    struct AlphaCase {
+        uint32_t alpha;
+        int halved;
+    };
+    for (const AlphaCase c : {AlphaCase{255, 0}, AlphaCase{128, 1}}) {
+        CQorvuSurface canvas;
+        ASSERT_TRUE(canvas.AllocDibPlanes(kSize, kSize, false, nullptr));
+        canvas.FillRect(Rect{0, 0, kSize, kSize}, 0, 0xFF000000u);
+        ASSERT_EQ(PutCanvasFace(&canvas, Rect{0, 0, kSize, kSize}, kFace, c.alpha), 1);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const uint32_t want = sheet.Pixels()[y * sheet.Pitch() + x];
+                const uint32_t got = canvas.Pixels()[y * canvas.Pitch() + x];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int w = int(want >> shift & 0xFF) >> c.halved;
+                    const int g = int(got >> shift & 0xFF);
+                    EXPECT_LE(std::abs(g - w), 1)
+                        << "alpha " << c.alpha << " at " << x << "," << y << " channel " << shift;
+                }
+            }
+        }
+    }
+    ResetFaceCache();
 }
