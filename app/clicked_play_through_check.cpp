@@ -7,7 +7,8 @@
 // running where the road is back at a menu fails the run. CTest runs it from the build folder; it
 // prints each step and exits 1 at the first failure.
 //
-// QORVU_PLAY_SHOTS names a folder for a BMP picture of the screen at every step.
+// QORVU_PLAY_SHOTS names a folder for a BMP picture of the screen at every step. QV_ROAD_SIZE=WxH
+// sets the window's size (1280x720 unless given); the monitor must hold it (QORVU_HEADLESS_SCREEN).
 
 #include <cctype>
 #include <cstdint>
@@ -614,9 +615,17 @@ int main()
         std::error_code error;
         std::filesystem::remove_all(std::filesystem::path(documents) / "VarnikOstrel" / "Qorvu" / "SAVEDATA", error);
     }
+    int width = 1280, height = 720;
+    if (const char* size = std::getenv("QV_ROAD_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+            std::printf("FAILED: QV_ROAD_SIZE \"%s\" is not WxH\n", size);
+            return 1;
+        }
+    }
+    std::printf("the road at %d x %d\n", width, height);
     SetRegistryDword("ScreenMode", 1);
-    SetRegistryDword("WindowSizeX", 1280);
-    SetRegistryDword("WindowSizeY", 720);
+    SetRegistryDword("WindowSizeX", uint32_t(width));
+    SetRegistryDword("WindowSizeY", uint32_t(height));
     static int s_instance;
     WireEngine();
     static CClickedRoadStartup s_check(GetEngineStartup());
