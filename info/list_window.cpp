@@ -69,6 +69,7 @@ constexpr int kImagePageStrip = 669;
 constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
 constexpr int32_t kBannerRim = 4;
+constexpr int32_t kBandAboveBanner = 76; // the band's panels start 112 above the rows, the banner 42
 constexpr uint32_t kGroundColour = 0xFF1C1610u;
 // How far above the rows the page tabs stand.
 constexpr int32_t kTabsAbove = 76;
@@ -1737,7 +1738,13 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         // is see-through, so an opaque ground goes under it (a dialog's texts showed between the
         // rows): inside the banner's rim only, so the list keeps one frame.
         const int32_t bannerW = std::min(kBannerWidth, window.w);
-        const Rect banner{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50};
+        Rect banner{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50};
+        // A list with an information band takes it into the banner: above the banner the band's
+        // texts stood on the map.
+        if (m_bandLowering != 0) {
+            banner.y -= kBandAboveBanner;
+            banner.h += kBandAboveBanner;
+        }
         m_frame->FillRect(
             Rect{banner.x + kBannerRim, banner.y + kBannerRim, banner.w - 2 * kBannerRim, banner.h - 2 * kBannerRim}, 0,
             kGroundColour);
