@@ -7,7 +7,8 @@
 // running where the road is back at a menu fails the run. CTest runs it from the build folder; it
 // prints each step and exits 1 at the first failure.
 //
-// QORVU_PLAY_SHOTS names a folder for a BMP picture of the screen at every step.
+// QORVU_PLAY_SHOTS names a folder for a BMP picture of the screen at every step. QV_ROAD_SIZE=WxH
+// sets the window's size (1280x720 unless given); the monitor must hold it (QORVU_HEADLESS_SCREEN).
 
 #include <cctype>
 #include <cstdint>
@@ -39,6 +40,8 @@
 #include "host/process.h"
 #include "info/help_dialog.h"
 #include "info/list_window.h"
+#include "info/result_columns.h"
+#include "info/special_list_bases.h"
 #include "platform/callback_list.h"
 #include "platform/registry_settings.h"
 #include "platform/startup.h"
@@ -57,6 +60,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/rules/items_growth.h"
 
 namespace {
 
@@ -455,6 +459,7 @@ constexpr uint32_t kStepLimitMs = 120'000;
 // A question is answered yes, a notice acknowledged and a waiting message clicked on, as a player
 // who reads on; true when one was.
 uint32_t s_answeredAt = 0;
+bool s_reportRead = false;
 int s_frontFrames = 0; // frames the window in front has stood
 
 void ClickAnswer(const CView* control)
@@ -488,6 +493,22 @@ bool AnswerInterruption()
     if (auto* result = Front<CEvResultWin>()) {
         ClickAnswer(result->GetConfirmButton());
         return true;
+    }
+    // The month's report: one summary row per city of the ruler's corps, its totals their sums.
+    if (auto* report = Front<CResultListBase>(); report != nullptr && !s_reportRead) {
+        s_reportRead = true;
+        const CForce* player = GetPlayerForce();
+        const int corps = player != nullptr ? player->GetRulerDistrictIndex() : -1;
+        bool rowsAreCities = report->m_source != nullptr && report->m_source->count > 0;
+        int32_t gold = 0;
+        for (uint32_t r = 0; rowsAreCities && r < report->m_source->count; ++r) {
+            const auto* row = reinterpret_cast<const CorpsCityResult*>(report->m_source->rows[r].object);
+            const CCity* city = row != nullptr ? GetCity(row->cityIndex) : nullptr;
+            rowsAreCities = city != nullptr && city->GetDistrictIndex() == corps && row->gold >= 0 && row->food >= 0;
+            gold += rowsAreCities ? row->gold : 0;
+        }
+        Check(rowsAreCities, "the month's report lists the cities of the ruler's corps");
+        Check(gold == report->m_totals[0], "the report's gold total is the sum of its rows");
     }
     // A list shown on the way (the month's reports) is read and closed.
     if (auto* list = Front<CListBox>(); list != nullptr && !s_listPick) {
@@ -586,6 +607,7 @@ void RunRoad(IEngineStartup* game)
     UnregisterCallback(&s_driver, GetCallbackList());
     host::headless::SetPresentObserver(nullptr);
     Check(s_step + 1 == kStepCount && s_quitAsked, "the road ended with the start menu's quit");
+    Check(s_reportRead, "the month's report was shown");
     Check(GetModalLoopState().depth == 0, "no modal loop is left running after the quit");
     std::printf("%d step(s) failed\n", s_failures);
     std::fflush(stdout);
@@ -614,9 +636,17 @@ int main()
         std::error_code error;
         std::filesystem::remove_all(std::filesystem::path(documents) / "VarnikOstrel" / "Qorvu" / "SAVEDATA", error);
     }
+    int width = 1280, height = 720;
+    if (const char* size = std::getenv("QV_ROAD_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+            std::printf("FAILED: QV_ROAD_SIZE \"%s\" is not WxH\n", size);
+            return 1;
+        }
+    }
+    std::printf("the road at %d x %d\n", width, height);
     SetRegistryDword("ScreenMode", 1);
-    SetRegistryDword("WindowSizeX", 1280);
-    SetRegistryDword("WindowSizeY", 720);
+    SetRegistryDword("WindowSizeX", uint32_t(width));
+    SetRegistryDword("WindowSizeY", uint32_t(height));
     static int s_instance;
     WireEngine();
     static CClickedRoadStartup s_check(GetEngineStartup());

@@ -17,6 +17,7 @@
 #include "frontend/startup/startup_flow.h"
 #include "game/after_battle_result.h"
 #include "info/pick_state.h"
+#include "info/result_columns.h"
 #include "info/selection_flow.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_session_start.h"
@@ -274,16 +275,25 @@ void CGamePlayerFlow::ShowCapturePicture()
     ShowCityCapturePicture();
 }
 
-// The month's facility results of the ruler's corps, read-only in the results list.
+// The month's facility results of the ruler's corps: one summary row per city of the corps, as
+// the results list's columns read them (the result records themselves, handed over as rows, were
+// read as summaries: figures from their memory, no city, and a click opened no city's results).
 void CGamePlayerFlow::ShowTurnReports(std::span<const int> results)
 {
-    std::vector<CObject*> objects;
-    for (const int index : results) {
-        if (CObject* result = GetResultTable()->GetResult(index)) {
-            objects.push_back(result);
-        }
+    const CResult* first = results.empty() ? nullptr : GetResultTable()->GetResult(results.front());
+    const int corps = first != nullptr ? first->GetDistrictIndex() : -1;
+    std::vector<PickItem> items;
+    for (int i = 0, n = BuildCorpsResults(corps); i < n; ++i) {
+        items.push_back(MakeCorpsResultItem(i));
     }
-    RunPickList(kPickTypeResults, objects, nullptr);
+    if (items.empty()) {
+        return;
+    }
+    auto state = std::make_unique<PickState>();
+    ResetPickState(*state);
+    state->subjectCorps = corps; // the list names its corps above the rows
+    RunSelectionFlow(nullptr, *state, kPickModeList, kPickTypeResults, items.data(), uint32_t(items.size()), 0, 1, 0,
+                     nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
 }
 
 // ---- The battles.

@@ -56,9 +56,9 @@
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
 // "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku|kensaku|
-// kaihatsu" starts a new game for the first force and opens that command's dialog for the player's first city (a
-// workshop, talent office or two research facilities put there when it has none); OK or a right
-// click ends it and prints the result.
+// kaihatsu|kaihatsulist" starts a new game for the first force and opens that command's dialog for the player's first
+// city (a workshop, talent office or two research facilities put there when it has none); OK or a right click ends it
+// and prints the result.
 //
 // "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
 // seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
@@ -655,6 +655,10 @@ void RunCommandCheck()
         dialog.SetOrder(order);
         result = dialog.DoModalOver(nullptr);
         dialog.DestroyButtons();
+    } else if (name == "kaihatsulist") {
+        // The whole command from the main screen's button: the strategy list, then its dialog.
+        GetDistrict(GetCity(city)->GetDistrictIndex())->AddGold(20000);
+        result = RunHisakuKaihatsuCommand(nullptr, allocator, city);
     } else if (name == "shobatsu") {
         result = RunShobatsuCommand(nullptr, allocator, city);
     } else if (name == "idou") {

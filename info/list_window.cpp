@@ -68,6 +68,9 @@ constexpr int kImageMarkedFirst = 464;
 constexpr int kImagePageStrip = 669;
 constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
+constexpr int32_t kBannerRim = 4;
+constexpr int32_t kBandAboveBanner = 76; // the band's panels start 112 above the rows, the banner 42
+constexpr uint32_t kGroundColour = 0xFF1C1610u;
 // How far above the rows the page tabs stand.
 constexpr int32_t kTabsAbove = 76;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
@@ -80,8 +83,6 @@ constexpr int32_t kTabStep = 94;
 constexpr int32_t kPanDeadZone = 10;
 constexpr Size kTabSize{104, 48};
 constexpr int kTabSound = 2;
-constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
-constexpr uint32_t kFrameColour = 0xFFB08C50u;
 constexpr uint32_t kSelectedColour = 0x4060A0E0u;
 constexpr uint32_t kLineColour = 0x80A08050u;
 // Text colours of the header titles.
@@ -108,14 +109,6 @@ void ShowSurface(CView* view, CQorvuSurface* surface, const Rect& rect)
         view->m_sprite->m_desc.source = surface;
         view->SetSpriteSourceRect(Rect{0, 0, rect.w, rect.h});
     }
-}
-
-void Outline(CQorvuSurface* s, const Rect& r, uint32_t colour)
-{
-    s->FillRect(Rect{r.x, r.y, r.w, 2}, 0, colour);
-    s->FillRect(Rect{r.x, r.y + r.h - 2, r.w, 2}, 0, colour);
-    s->FillRect(Rect{r.x, r.y, 2, r.h}, 0, colour);
-    s->FillRect(Rect{r.x + r.w - 2, r.y, 2, r.h}, 0, colour);
 }
 
 template <class Button = CQorvuStrButton>
@@ -1741,15 +1734,22 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     }
     m_heldFrameSets = 1;
     if (m_frame != nullptr) {
-        const Rect plate{list.x - 70, list.y - 90, list.w + 90, list.h + 160};
-        m_frame->FillRect(plate, 0, kPanelColour);
-        Outline(m_frame, plate, kFrameColour);
-        // The banner behind header and rows, centred; a narrow window shows its middle.
+        // The banner behind header and rows, centred; a narrow window shows its middle. Its ground
+        // is see-through, so an opaque ground goes under it (a dialog's texts showed between the
+        // rows): inside the banner's rim only, so the list keeps one frame.
         const int32_t bannerW = std::min(kBannerWidth, window.w);
+        Rect banner{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50};
+        // A list with an information band takes it into the banner: above the banner the band's
+        // texts stood on the map.
+        if (m_bandLowering != 0) {
+            banner.y -= kBandAboveBanner;
+            banner.h += kBandAboveBanner;
+        }
+        m_frame->FillRect(
+            Rect{banner.x + kBannerRim, banner.y + kBannerRim, banner.w - 2 * kBannerRim, banner.h - 2 * kBannerRim}, 0,
+            kGroundColour);
         CQorvuSurface* holder = m_frame;
-        DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder,
-                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr,
-                       BlitOp::BlendMaxAlpha);
+        DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder, banner, 0, nullptr, BlitOp::BlendMaxAlpha);
     }
     ShowSurface(this, m_frame, window);
 

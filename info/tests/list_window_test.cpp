@@ -27,7 +27,9 @@
 #include "info/person_columns.h"
 #include "info/pick_list.h"
 #include "info/pick_state.h"
+#include "info/result_columns.h"
 #include "info/selection_flow.h"
+#include "info/special_list_bases.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"
@@ -1680,3 +1682,74 @@ TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
 }
 
 } // namespace
+
+// One frame and one bar: the window's background is the banner alone (no second plate with its own
+// edge inside it or above it), and the page strips beside the rows are beads with gaps, not a bar
+// that reads as a second scroll bar.
+TEST_F(ListPictureTest, TheListShowsOneFrameAndOneScrollBar)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* frame = list.m_frame;
+    ASSERT_NE(frame, nullptr);
+    const Rect l = list.m_listRect;
+    const auto at = [&](int x, int y) { return frame->Pixels()[y * frame->Pitch() + x]; };
+    const int middle = l.y + l.h / 2;
+    // Inside the banner, left of the rows: one ground from the banner's inner edge to the rows.
+    const uint32_t ground = at(l.x - 100, middle);
+    EXPECT_NE(ground >> 24, 0u) << "the banner is drawn";
+    for (int x = l.x - 100; x < l.x - 60; ++x) {
+        EXPECT_TRUE(NearColour(at(x, middle), ground)) << "an edge inside the banner at x " << x;
+    }
+    EXPECT_EQ(at(l.x - 60, l.y - 80) >> 24, 0u) << "nothing behind the tabs above the banner";
+    EXPECT_EQ(at(l.x - 60, l.y + l.h + 60) >> 24, 0u) << "nor under it";
+
+    ASSERT_EQ(list.CountShownPageStrips(1), 2) << "the test pages have more pages to the right";
+    for (const CQorvuSurface* strip : list.m_pageStripSurfaces) {
+        ASSERT_NE(strip, nullptr);
+        int bare = 0, lit = 0;
+        for (int y = 0; y < strip->Height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < strip->Width(); ++x) {
+                any = any || (strip->Pixels()[y * strip->Pitch() + x] >> 24) != 0;
+            }
+            (any ? lit : bare) += 1;
+        }
+        EXPECT_GT(lit, strip->Height() / 4) << "the beads show";
+        EXPECT_GT(bare, strip->Height() / 3) << "with gaps between them";
+    }
+    list.ReleaseSprite();
+}
+
+// The month's results: the band over the rows (the corps and the totals) stands on the list's
+// ground, not on the map, and its totals are the sums of the per-city rows.
+TEST_F(ListPictureTest, TheResultsBandStandsOnTheBannerAndSumsItsRows)
+{
+    CorpsCityResult rows[2];
+    rows[0] = CorpsCityResult{0, 461, 466, 371, 0, 0, 0};
+    rows[1] = CorpsCityResult{1, 342, 548, 0, 2, 1, 5};
+    PickItem items[2] = {{reinterpret_cast<CObject*>(&rows[0]), 1, 0}, {reinterpret_cast<CObject*>(&rows[1]), 1, 0}};
+    ListSource source;
+    InitListSource(&source, items, 2, 0, 1, 0, 0, GetResultColumn, GetResultPages());
+    BindListSource(&source, nullptr);
+    CResultListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1), 1);
+    const int32_t expected[6] = {803, 1014, 371, 1, 2, 5}; // gold, food, troops, rams, catapults, fame
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(list.m_totals[k], expected[k]) << k;
+    }
+    const CQorvuSurface* frame = list.m_frame;
+    ASSERT_NE(frame, nullptr);
+    const Rect l = list.m_listRect;
+    for (CParamView2* panel : list.m_panels) {
+        ASSERT_NE(panel, nullptr);
+        const Rect r = panel->GetRect(); // in the list window, as the frame
+        for (const int y : {r.y + 4, r.y + r.h / 2, r.y + r.h - 4}) {
+            EXPECT_EQ(frame->Pixels()[y * frame->Pitch() + r.x + r.w / 2] >> 24, 0xFFu)
+                << "the band at y " << y - l.y << " from the rows has no ground";
+        }
+    }
+    list.ReleaseSprite();
+}
