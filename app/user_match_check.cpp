@@ -38,7 +38,6 @@
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/duel_rules.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/council_scene.h"
 #include "game/game.h"
@@ -352,11 +351,6 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     if (s_breakCase) {
         SetParam(515, 1);
         SetParam(407, 5);
-    }
-    if (s_duelCase) {
-        // The cards' officers are timid: with the constant malus of the acceptance chance their
-        // challenges seldom come about before a headquarters falls. Both programs set it alike.
-        SetParam(kParamDuelMalus, 0);
     }
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
