@@ -12,7 +12,8 @@
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
 // download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
 // deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
-// user plate's parts), guide (customize with its one-time guide).
+// user plate's parts), guide (customize with its one-time guide), login (the log-in form), notice
+// (the notice of a service that cannot be reached, code 12029).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/bytes.h"
+#include "online/scenes/net_certify_dialog.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
@@ -360,6 +362,15 @@ public:
             }
             anime.Close();
             DestroyOnlineFrameBuffer();
+            return;
+        }
+        if (s_scene == "login") {
+            char id[17] = {}, password[21] = {};
+            std::printf("log-in form %d\n", RunNetCertifyDialog(id, password));
+            return;
+        }
+        if (s_scene == "notice") {
+            GetQorvuNet().ShowTransportError(12029); // the service cannot be reached
             return;
         }
         if (s_scene == "download") {

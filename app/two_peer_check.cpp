@@ -264,22 +264,6 @@ bool IsLockstepBattle(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
-// The records of one kind in a ring, as text.
-std::string RingRecords(const BattleOrderQueue* q, int ring, int kind)
-{
-    std::string text;
-    for (int i = 0; q != nullptr && q->rings[ring] != nullptr && i < q->writeIndex[ring]; ++i) {
-        const BattleOrder& o = q->rings[ring][i];
-        if (o.kind == kind) {
-            char line[96];
-            std::snprintf(line, sizeof(line), "%d %d %d %d %d\n", o.kind, o.turn, o.arguments[0], o.arguments[1],
-                          o.arguments[2]);
-            text += line;
-        }
-    }
-    return text;
-}
-
 int CountRecords(const BattleOrderQueue* q, int ring, int kind)
 {
     const std::string text = RingRecords(q, ring, kind);
@@ -322,9 +306,7 @@ void WatchFrames(host::WindowHandle)
     }
     BattleUnitManager* m = GetBattleUnitManager();
     s_duelResults = SendChampionAtRival(s_side, s_champion);
-    s_duelText = RingRecords(m->delayedQueue, 0, kOrderDuelChallenge) +
-                 RingRecords(m->delayedQueue, 1, kOrderDuelChallenge) +
-                 RingRecords(m->immediateQueue, 0, kOrderDuelResult);
+    s_duelText = DuelRecordsText();
     if (s->tickCount % 100 == 0) {
         const CUnitFormation* c0 = FindActiveBattleUnit(s_champion[0], m);
         const CUnitFormation* c1 = FindActiveBattleUnit(s_champion[1], m);

@@ -11,6 +11,10 @@
 // With QV_MATCH_CASE=break the guest stops sending its turns early in the battle while it still
 // answers the host's probes: the host reports the break, goes on against the computer and hands
 // the end over to the service.
+// With QV_MATCH_CASE=duel the two programs each keep sending one officer at the other's, the two
+// chosen where the armies meet (the first pair of which one is sent at the other and whose leaders
+// would accept a challenge), until they fight a single combat; both must run the same challenges
+// and duel results, and both histories show the match.
 // With QV_MATCH_CASE=cpu it plays instead, alone, a match against the computer from the match menu
 // and checks that the service opened it and was handed its end.
 // CTest runs it from the build folder; it prints each step and exits 1 at the first that fails.
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "app/delegating_startup.h"
+#include "app/duel_champions.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
 #include "battle/sim/battle_online.h"
@@ -74,6 +79,9 @@ constexpr int32_t kShortTimeLimitMs = 60'000;
 // meet only after a minute and a half; once they have, twenty seconds of fighting are enough.
 constexpr int32_t kCpuMatchTimeLimitMs = 150'000;
 constexpr int32_t kCpuMatchAfterContactMs = 20'000;
+// The duel case: the armies meet in about a minute, and the champions then need time to reach
+// each other; the duel itself stops the battle's clock.
+constexpr int32_t kDuelTimeLimitMs = 150'000;
 int32_t s_timeLimitMs = kShortTimeLimitMs;
 constexpr int kRecordBytes = 288;
 constexpr int kSideBytes = 128, kUnitBytes = 16, kUnitSlots = 6;
@@ -85,6 +93,11 @@ bool s_ran = false;
 // answering the host's probes, until the host is done.
 bool s_breakCase = false;
 constexpr int kBreakTick = 50;
+bool s_duelCase = false;
+int s_champions[2] = {-1, -1};
+int s_duelResults = 0;
+// The challenges of both rings and the duel results, kept while the battle's queues stand.
+std::string s_duelText;
 std::vector<int> s_shownMessages;
 std::string s_role = "host";
 std::string s_folder;
@@ -238,9 +251,15 @@ void WatchFrames(host::WindowHandle)
         s_delegated = HandPlayerArmiesToComputer() != 0;
         s_troopsAtStart = s->totalTroops[0] + s->totalTroops[1];
     }
-    if (s_timeLimitMs == kCpuMatchTimeLimitMs && s_troopsAtStart > 0 &&
+    if (!IsUserMatchBattle(s) && s_timeLimitMs == kCpuMatchTimeLimitMs && s_troopsAtStart > 0 &&
         s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart) {
         s->timeLeft = std::min(s->timeLeft, kCpuMatchAfterContactMs); // no peer's checksum to keep
+    }
+    static int s_lastTick = -1;
+    if (s_duelCase && IsUserMatchBattle(s) && s_delegated && s->tickCount != s_lastTick) {
+        s_lastTick = s->tickCount;
+        s_duelResults = SendChampionsWhereTheyMeet(GetViewingSide(s), s_champions);
+        s_duelText = DuelRecordsText();
     }
     TraceTurn(s);
     if (s->tickCount % 100 == 0 && s->tickDue != 0) {
@@ -354,8 +373,12 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     // Either the time limit ends it or a side is beaten first (an army spent): then the record
     // names the winner. Which of the two comes depends on when the delegated armies set out.
     const bool decided = host::ReadLE32(result.bytes + kWinnerAt) != 0;
-    Check(s->tickCount >= kShortTimeLimitMs / 100 || decided, "the battle ran to its time limit or was decided");
+    Check(s->tickCount >= s_timeLimitMs / 100 || decided, "the battle ran to its time limit or was decided");
     Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
+    if (s_duelCase) {
+        Check(s_duelResults > 0, "the champions met and fought a duel");
+        std::ofstream(s_folder + "/" + s_role + ".duels") << s_duelText;
+    }
     std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
     // The service's history of this player: the match against the other one is its newest entry.
@@ -492,7 +515,7 @@ void RunHost()
         const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
         fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
         const char* guestArgv[] = {self.c_str(), nullptr};
-        const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : "");
+        const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : s_duelCase ? "duel" : "");
         const char* guestEnv[] = {role.c_str(),   documents.c_str(), runtime.c_str(),
                                   config.c_str(), which.c_str(),     nullptr};
         int guestExit = -2;
@@ -520,6 +543,12 @@ void RunHost()
             const uint32_t first = host::ReadLE32(b + kUserIdAt), second = host::ReadLE32(b + kSideBytes + kUserIdAt);
             Check(first != 0 && second != 0 && first != second, "the record names both users");
             Check(own == theirs, "both programs fought the same battle to the same result");
+        }
+        if (s_duelCase) {
+            const std::string duels = ReadFile(s_folder + "/host.duels");
+            std::printf("challenges and duel results:\n%s", duels.c_str());
+            Check(!duels.empty() && duels == ReadFile(s_folder + "/guest.duels"),
+                  "both programs ran the same challenges and duel results");
         }
         int side[2] = {-1, -1}, plan0[2] = {}, plan1[2] = {}, preset[2] = {};
         for (int k = 0; k < 2; ++k) {
@@ -559,6 +588,10 @@ void RunCheck()
     s_ran = true;
     const char* which = std::getenv(kCaseName);
     s_breakCase = which != nullptr && std::strcmp(which, "break") == 0;
+    s_duelCase = which != nullptr && std::strcmp(which, "duel") == 0;
+    if (s_duelCase) {
+        s_timeLimitMs = kDuelTimeLimitMs;
+    }
     const char* role = std::getenv(kRoleName);
     if (role != nullptr) {
         RunGuest(role);

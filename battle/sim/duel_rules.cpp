@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kDuelBarredFlags = kUnitLeaderOnly | kUnitLeaderKilled | kUnitConfused;
 constexpr uint32_t kDuelBusyFlag = kUnitShooting;
-constexpr int kDuelMinimumTroops = 1000;
 constexpr int kDuelValueFirst = 3;
 constexpr int kDuelValueLast = 9;
 constexpr int kPeerSilentMessage = 6126;
@@ -269,6 +268,37 @@ DuelFighter MakeDuelFighter(const CUnitFormation& unit)
     return f;
 }
 
+int GetDuelAcceptChance(const CUnitFormation& a, const CUnitFormation& b)
+{
+    const BattleState* s = GetBattleState();
+    const CUnitFormation& strong = a.GetWar() > b.GetWar() ? a : b;
+    const CUnitFormation& weak = &strong == &a ? b : a;
+    const int W = strong.GetWar(), w = weak.GetWar();
+    const int T = strong.troops, t = weak.troops;
+    const int pa = Min(P(kParamDuelWarDifference), P(kParamDuelWarDifference) - (W - w));
+    const int pb = Min(P(kParamDuelTroops), P(kParamDuelTroops) - (t - T) / 100);
+    const int pc = Min(P(kParamDuelStrongTroops), P(kParamDuelStrongTroops) - T / 100);
+    const int pd = W / 100 + W / 90 + W / 80;
+    CPerson* strongLeader = LeaderOf(strong);
+    CPerson* weakLeader = LeaderOf(weak);
+    int dislike = 0;
+    int ruler = 0;
+    if (s->mode == kBattleModeArmy) {
+        if (strongLeader != nullptr && weak.entry.IsBound() && strongLeader->DislikesPerson(weak.entry.GetLeaderId())) {
+            dislike += P(kParamDuelDislike);
+        }
+        if (weakLeader != nullptr && strong.entry.IsBound() && weakLeader->DislikesPerson(strong.entry.GetLeaderId())) {
+            dislike += P(kParamDuelDislike);
+        }
+        if (weakLeader != nullptr && weakLeader->IsRuler()) {
+            ruler = P(kParamDuelRuler);
+        }
+    }
+    const int64_t sum = int64_t(Bravery(weak) + Bravery(strong)) * (pc + 5 * pd + pb + pa) / 6;
+    const int64_t chance = sum - P(kParamDuelMalus) - ruler + dislike;
+    return chance <= 0 ? 0 : chance >= INT32_MAX ? INT32_MAX : int(chance);
+}
+
 int CheckDuelChallenge(CUnitFormation* const pair[2], int roll)
 {
     const BattleState* s = GetBattleState();
@@ -306,31 +336,8 @@ int CheckDuelChallenge(CUnitFormation* const pair[2], int roll)
     if (roll == 0) {
         return 1;
     }
-    const CUnitFormation& strong = a->GetWar() > b->GetWar() ? *a : *b;
-    const CUnitFormation& weak = &strong == a ? *b : *a;
-    const int W = strong.GetWar(), w = weak.GetWar();
-    const int T = strong.troops, t = weak.troops;
-    const int pa = Min(P(kParamDuelWarDifference), P(kParamDuelWarDifference) - (W - w));
-    const int pb = Min(P(kParamDuelTroops), P(kParamDuelTroops) - (t - T) / 100);
-    const int pc = Min(P(kParamDuelStrongTroops), P(kParamDuelStrongTroops) - T / 100);
-    const int pd = W / 100 + W / 90 + W / 80;
-    CPerson* strongLeader = LeaderOf(strong);
-    CPerson* weakLeader = LeaderOf(weak);
-    int dislike = 0;
-    int ruler = 0;
-    if (s->mode == kBattleModeArmy) {
-        if (strongLeader != nullptr && weak.entry.IsBound() && strongLeader->DislikesPerson(weak.entry.GetLeaderId())) {
-            dislike += P(kParamDuelDislike);
-        }
-        if (weakLeader != nullptr && strong.entry.IsBound() && weakLeader->DislikesPerson(strong.entry.GetLeaderId())) {
-            dislike += P(kParamDuelDislike);
-        }
-        if (weakLeader != nullptr && weakLeader->IsRuler()) {
-            ruler = P(kParamDuelRuler);
-        }
-    }
-    const int64_t sum = int64_t(Bravery(weak) + Bravery(strong)) * (pc + 5 * pd + pb + pa) / 6;
-    const int64_t chance = sum - P(kParamDuelMalus) - ruler + dislike;
+    const int chance = GetDuelAcceptChance(*a, *b);
+    const int T = (a->GetWar() > b->GetWar() ? *a : *b).troops;
     const int r = SeededRandom(uint32_t(P(kParamDuelAcceptRange)), s->tickCount, T, 0, 0);
     return chance > 0 && r < chance ? 1 : 0;
 }

@@ -39,6 +39,8 @@ enum DuelParam : int {
 };
 
 constexpr int kDuelSpecialSkill = 11;
+// Each duelist's unit needs at least this many men.
+constexpr int kDuelMinimumTroops = 1000;
 
 struct DuelCard {
     int32_t type = -1;
@@ -94,6 +96,9 @@ struct DuelState {
 
 // 1 when the two units (indexed by side) may duel (roll 0), or when a challenge comes about (roll 1).
 int CheckDuelChallenge(CUnitFormation* const pair[2], int roll);
+// The acceptance chance of a challenge between the two units' leaders, out of the roll's range
+// (balance parameter 256): 0 when it can never come about.
+int GetDuelAcceptChance(const CUnitFormation& a, const CUnitFormation& b);
 
 void ResetDuel(DuelState* duel);
 // 5 cards, 4 when far behind the opponent's war, 3 when further still.

@@ -171,7 +171,12 @@ void CNetCertifyDialog::CreateTexts()
         area.m_pen = TextPoint{4, 4};
         MessageRequest request;
         MakeMessageRequest(kPanelMessages[k], &request);
-        area.DrawString(GetMessageText(&request));
+        const char* rest = area.DrawString(GetMessageText(&request));
+        m_panelTextWhole[k] = rest != nullptr && *rest == '\0';
+        if (!m_panelTextWhole[k]) {
+            LogLine(k == 0 ? "log-in form: the upper panel's text is cut\n"
+                           : "log-in form: the lower panel's text is cut\n");
+        }
         m_panelTexts[k] = text;
     }
 }

@@ -52,6 +52,8 @@ public:
     CQorvuSurface* m_surface = nullptr;
     CImageSprite* m_panels[2] = {};
     CFontSprite* m_panelTexts[2] = {};
+    // Whether each panel's text was drawn to its end; a cut one is logged.
+    bool m_panelTextWhole[2] = {};
     CParamView2* m_labels[3] = {};
     CQorvuNarButton* m_buttons[3] = {};
     CQorvuStrNarButton* m_registerButton = nullptr;

@@ -644,11 +644,12 @@ int COnlineMainManager::RunOnlineScenes()
         DestroyOnlineFrameBuffer();
     };
     if (m_mode == kEnterFirst && StartOnlineSession(this) == 0) {
+        // The frame goes first: the message then stands alone over the cover.
+        m_loopResult = kLeaveOnline;
+        finish();
         if (m_abort != 0) {
             ShowDriverMessage(kMsgAborted);
         }
-        m_loopResult = kLeaveOnline;
-        finish();
         return 0;
     }
     ShowDriverFrame(0);

@@ -42,9 +42,11 @@ constexpr Rect kButtonRects[COnlineSceneRankingView::kButtons] = {
 constexpr int kButtonGroups[COnlineSceneRankingView::kButtons] = {1614, 1626, 1630, 1618, 1622};
 constexpr Rect kPageRect{812, 424, 140, 36};
 constexpr ParamViewStyle kPageStyle{0, 0, 2, 0, 140, 2, 8};
-constexpr Rect kUpdateRect{818, 472, 200, 20};
-// Dark letters: the time stands on the backdrop below the scene, not on its panel.
-constexpr int kUpdateTextStyle = 10;
+// A mend of the layout: at (818, 472) the time stood below the 464-high scene, off its panel, on
+// whatever lay behind. It stands in the panel's bottom bar instead, right-aligned in the free
+// stretch between the search button and the page buttons, in the panel's light letters.
+constexpr Rect kUpdateRect{535, 432, 200, 20};
+constexpr int kUpdateTextAlignment = 1;
 
 int32_t s_focusRank = -1;
 int32_t s_listPosition = -1;
@@ -166,7 +168,7 @@ void COnlineSceneRankingView::DrawUpdateText()
     CNetRankingElement* table = Ranking();
     char text[64];
     FormatTextBounded(text, int(sizeof(text)), "最終更新 %s", table != nullptr ? table->GetUpdateTimeText() : "");
-    DrawSceneText(m_updateText, 0, text, kUpdateTextStyle);
+    DrawSceneText(m_updateText, kUpdateTextAlignment, text);
     ShowSceneSprite(m_updateText, IsVisible() ? 1 : 0);
 }
 

@@ -9,6 +9,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/scenes/user_match_window.h"
+#include "online/service/qorvu_rpc_document.h"
 #include "platform/err_log_file.h"
 #include "platform/system_probe.h"
 
@@ -57,6 +58,7 @@ int EnsureOnlineUserData()
 
 int StartOnlineSession(COnlineMainManager* driver)
 {
+    GetQorvuNet().Document().RecoverFromTimeout();
     if (ConnectOnlineService(kSessionMode) == 0) {
         DisconnectOnlineService();
         return 0;

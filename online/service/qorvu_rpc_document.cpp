@@ -163,6 +163,13 @@ void CQorvuRPCDocument::CloseSession()
     CRPCDocumentBase::CloseSession();
 }
 
+void CQorvuRPCDocument::RecoverFromTimeout()
+{
+    if (GetLastTransportError() == host::kRpcErrorTimeout) {
+        ResetAfterTimeout();
+    }
+}
+
 void CQorvuRPCDocument::EnsureProductInfo()
 {
     if (CheckProductInfo() == 0) {

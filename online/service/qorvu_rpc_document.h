@@ -41,6 +41,8 @@ public:
     void SelectProduct(int selector);
     void CloseSession() override;
     void EnsureProductInfo();
+    // A time-out left by the last session is cleared before a new one starts; other errors stay.
+    void RecoverFromTimeout();
     CRPCProxySettings& GetSettings() { return m_proxySettings; }
     void Pump() override;
 

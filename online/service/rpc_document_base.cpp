@@ -152,6 +152,19 @@ int CRPCDocumentBase::GetInstalledLevel(int subCode)
     return GetSettingsProfile().GetInt(kPatchLevelSection, name, 0);
 }
 
+void CRPCDocumentBase::ForgetPendingCall()
+{
+    m_pendingPhase = 0;
+    m_pendingContext = 0;
+    m_pendingMethodName.clear();
+    m_pendingParameters.clear();
+}
+
+void CRPCDocumentBase::ResetAfterTimeout()
+{
+    m_lastTransportError = host::kRpcErrorNone;
+}
+
 void CRPCDocumentBase::ClearCall()
 {
     m_phase = kIdle;
@@ -330,16 +343,24 @@ void CRPCDocumentBase::Pump()
     if (m_phase != kIdle) {
         return;
     }
+    if (m_lastTransportError != host::kRpcErrorNone) {
+        // Nothing more goes out until the error is cleared (a new registration, or the reset after
+        // a time-out). A call queued before it came would wait for an answer that never comes: it
+        // ends with the same error instead.
+        if (HasPendingCall()) {
+            LogLine("rpc pending call dropped after a transport error\n");
+            ForgetPendingCall();
+            OnTransportError(m_lastTransportError);
+        }
+        return;
+    }
     if (HasPendingCall() && !m_connection.IsBusy()) {
         m_methodName = m_pendingMethodName;
         m_phase = m_pendingPhase;
         m_callContext = m_pendingContext;
         m_parameters = m_pendingParameters;
         if (SendRequest() != 0) {
-            m_pendingPhase = 0;
-            m_pendingContext = 0;
-            m_pendingMethodName.clear();
-            m_pendingParameters.clear();
+            ForgetPendingCall();
         } else {
             ClearCall(); // stays pending for a later pump
         }
@@ -536,10 +557,7 @@ int CRPCDocumentBase::OnPresenceNotice(const std::string&)
 
 void CRPCDocumentBase::CloseSession()
 {
-    m_pendingPhase = 0;
-    m_pendingContext = 0;
-    m_pendingMethodName.clear();
-    m_pendingParameters.clear();
+    ForgetPendingCall();
     auto waitWhile = [this](auto busy) {
         for (uint32_t waited = 0; busy() && waited < kCloseWaitMs; waited += kCloseStepMs) {
             Pump();

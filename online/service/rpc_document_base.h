@@ -56,6 +56,8 @@ public:
     uint32_t GetKeepAliveTick() const { return m_keepAliveTick; }
     const std::string& GetUserId() const { return m_userId; }
     int GetLastTransportError() const { return m_lastTransportError; }
+    // Forgets the last transport error, so that queued calls and keep-alives go out again.
+    void ResetAfterTimeout();
     // 1 when every patch level of the product is set.
     int CheckProductInfo();
     // The installed patch level of the product; 0 when absent.
@@ -103,6 +105,7 @@ protected:
     // Answers 1 when the library took the call.
     virtual int SendRequest();
     void ClearCall();
+    void ForgetPendingCall();
 
     std::string m_redirectHost;
     uint16_t m_redirectPort = 0;

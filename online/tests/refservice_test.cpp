@@ -568,6 +568,42 @@ TEST_F(RefServiceTest, AKeepAlivePutOffWhileTheConnectionIsBusyWaitsItsRetryTime
     EXPECT_GE(m_doc.GetKeepAliveTick(), now) << "the put-off is recorded";
 }
 
+// After a transport error the pump sends nothing more, neither a keep-alive nor a queued call, until
+// the error is cleared: a time-out by the reset before a new session, anything else by a new
+// registration. A call queued when the error came ends with it rather than waiting for ever.
+TEST_F(RefServiceTest, AfterATimeOutThePumpSendsNothingUntilTheTimeOutIsCleared)
+{
+    StartService({"--stall", "qorvu.getUserParts", "--stall", "rl-keepalive"});
+    m_profile.SetInt("Configs", kServiceTimeoutName, 500);
+    LogIn();
+    ASSERT_EQ(m_doc.GetUserParts(), 0);
+    ASSERT_EQ(Wait().wParam, uintptr_t(host::kRpcErrorTimeout));
+    host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs);
+    m_doc.Pump();
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "no keep-alive while the time-out stands";
+    m_doc.RecoverFromTimeout();
+    EXPECT_EQ(m_doc.GetLastTransportError(), 0);
+    m_doc.Pump();
+    ASSERT_EQ(m_doc.GetPhase(), CRPCDocumentBase::kKeepAlive) << "due, and sent once the time-out is cleared";
+    // The keep-alive times out too, with a call queued behind it.
+    ASSERT_EQ(m_doc.GetUserCard(1), 1);
+    Posted p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineTransportError) << "the queued call ends with the keep-alive's error";
+    EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorTimeout));
+    EXPECT_FALSE(m_doc.HasPendingCall());
+    EXPECT_EQ(m_doc.GetPhase(), 0);
+}
+
+TEST_F(RefServiceTest, OnlyATimeOutIsClearedByTheRecovery)
+{
+    StartService({"--drop", "qorvu.getUserCardGet"});
+    LogIn();
+    ASSERT_EQ(m_doc.GetUserCardGet(), 0);
+    ASSERT_EQ(Wait().wParam, uintptr_t(host::kRpcErrorConnectionAborted));
+    m_doc.RecoverFromTimeout();
+    EXPECT_EQ(m_doc.GetLastTransportError(), host::kRpcErrorConnectionAborted);
+}
+
 namespace {
 
 struct MatchView {

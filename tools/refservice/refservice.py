@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reference online service: every game method and the presence protocol over HTTPS XML-RPC.
 
-Users, decks, cards, matches, rankings and notices live in an SQLite file. Standard library only.
+Users, decks, cards, matches and notices live in an SQLite file. Standard library only.
 
   refservice.py --cert cert.pem --key key.pem --db service.db [--port 0] [--port-file F]
                 [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
@@ -77,7 +77,6 @@ CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY, user_id INTEGER, card_
 CREATE TABLE IF NOT EXISTS decks (user_id INTEGER, deck_no INTEGER, body BLOB, PRIMARY KEY (user_id, deck_no));
 CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY, user_id INTEGER, rival_id INTEGER, result INTEGER,
     started INTEGER, ended INTEGER, report BLOB);
-CREATE TABLE IF NOT EXISTS rankings (user_id INTEGER PRIMARY KEY, score INTEGER);
 CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, body TEXT);
 CREATE TABLE IF NOT EXISTS items (user_id INTEGER, item_no INTEGER, count INTEGER, PRIMARY KEY (user_id, item_no));
 """
@@ -243,7 +242,6 @@ class Store:
             # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
                                 [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
-            self.db.execute("INSERT OR REPLACE INTO rankings (user_id, score) VALUES (?, 1000)", (uid,))
             self.db.commit()
         return uid
 
@@ -656,7 +654,6 @@ class Service:
         if cur.rowcount != 1:
             raise Fault(4, "練習対戦は始まっていません")
         self.store.execute("UPDATE users SET wins = wins + 1 WHERE id = ?", (uid,))
-        self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
         # The same block as a user match's end: it goes over the head of the user's own record.
         profile = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
         fame = struct.unpack_from("<i", profile, 140)[0]
@@ -680,11 +677,14 @@ class Service:
         return bytes(r)
 
     def m_getUserRanking(self, uid, arg):
-        # Ranks from 1 by score; a page is 100 ranks. The request asks for the page around the user,
-        # of a rank, or of the hit-th user whose name holds the text.
+        # Ranks from 1 by fame, the same fame the user's own record holds (so the title the ranking
+        # shows is the one the home shows); a page is 100 ranks. The request asks for the page around
+        # the user, of a rank, or of the hit-th user whose name holds the text.
         block = arg["dt"].data
-        rows = self.store.query("SELECT r.user_id, r.score, u.name FROM rankings r JOIN users u ON u.id = r.user_id "
-                                "ORDER BY r.score DESC, r.user_id")
+        users = self.store.query("SELECT id, profile, name FROM users ORDER BY id")
+        rows = [(u[0], struct.unpack_from("<i", u[1], 140)[0] if u[1] and len(u[1]) >= 144 else 0, u[2])
+                for u in users]
+        rows.sort(key=lambda r: (-r[1], r[0]))
         total = len(rows)
         hits = 0
         text = block[:129].split(b"\0")[0]

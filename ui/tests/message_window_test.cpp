@@ -634,6 +634,40 @@ TEST_F(MessageWindowTest, ANoticeShowsItsTextBesideItsOkWindow)
     EXPECT_EQ(m_display->GetInputRoot(), nullptr);
 }
 
+// A notice's OK popup stands under the notice's last line, whatever its length (an error notice
+// with its code on the third line was covered by it), and keeps a remembered place only when that
+// is clear of the text.
+TEST_F(MessageWindowTest, TheNoticesOkPopupNeverCoversItsText)
+{
+    constexpr int32_t kFirstLineBottom = 488 + 64 + 2 + 24;
+    struct Case {
+        int glyphs;
+        PopupPosition remembered;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {3, {-1, -1}, kFirstLineBottom},
+        {60, {-1, -1}, kFirstLineBottom + 2 * (24 + 8)},
+        {3, {460, 634}, 634},
+        {60, {460, 634}, kFirstLineBottom + 2 * (24 + 8)},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.glyphs; ++i) {
+            text += "あ";
+        }
+        ResetModalLoops();
+        SetYesNoWindowPosition(c.remembered);
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushKey(13, true, t + 100);
+        host::headless::PushKey(13, false, t + 104);
+        ShowNotice(text.c_str(), nullptr);
+        EXPECT_EQ(GetYesNoWindowPosition().x, 460) << c.glyphs;
+        EXPECT_EQ(GetYesNoWindowPosition().y, c.y) << c.glyphs << " " << c.remembered.y;
+    }
+    ResetYesNoWindowPosition();
+}
+
 // Formatted notices reach the window through the notice interface once a sink shows them.
 TEST_F(MessageWindowTest, AFormattedNoticeWaitsForAClickInTheWindow)
 {

@@ -183,6 +183,30 @@ PopupPosition PlaceBeside(const CView* owner)
     return position;
 }
 
+// A mend of the placement: beside a message window the plate could cover the text's last line (a
+// third line, or a place remembered from another window); it then goes below the text. Where no
+// place is remembered it stands right under the text: at the message window's own offset it hung
+// below the frame under a one-line text.
+PopupPosition PlaceClearOfText(const CView* owner)
+{
+    const bool remembered = s_remembered.x != -1 || s_remembered.y != -1;
+    PopupPosition position = PlaceBeside(owner);
+    if (const auto* mes = dynamic_cast<const CMesWin*>(owner); mes != nullptr && mes->IsVisible()) {
+        const int32_t bottom = mes->GetShownTextBottom();
+        const FieldPoint at = mes->GetAbsolutePosition();
+        const int32_t textTop = at.y + mes->m_textRect.y;
+        const int32_t textBottom = at.y + bottom;
+        const bool overlapsX =
+            position.x < at.x + mes->m_textRect.x + mes->m_textRect.w && position.x + kWidth > at.x + mes->m_textRect.x;
+        if (bottom > 0 && !remembered) {
+            position.y = textBottom;
+        } else if (bottom > 0 && overlapsX && position.y < textBottom && position.y + kHeight > textTop) {
+            position.y = textBottom;
+        }
+    }
+    return position;
+}
+
 void Remember(const CView* window)
 {
     const FieldPoint at = window->GetAbsolutePosition();
@@ -374,26 +398,7 @@ int ShowYesNoWindow(CView* messageWindow)
     CMesWin* global = GetMessageWindow();
     CView* owner = messageWindow != nullptr ? messageWindow : global->IsMessageOpen() ? global : nullptr;
     CYNWindow window(ovgl::GetRootAllocator());
-    const bool remembered = s_remembered.x != -1 || s_remembered.y != -1;
-    PopupPosition position = PlaceBeside(owner);
-    // A mend of the placement: beside a message window the plate could cover the question's last
-    // line (a third line, or a place remembered from another window); it then goes below the text.
-    // Where no place is remembered it stands right under the text: at the message window's own
-    // offset it hung below the frame under a one-line question.
-    if (const auto* mes = dynamic_cast<const CMesWin*>(owner); mes != nullptr && mes->IsVisible()) {
-        const int32_t bottom = mes->GetShownTextBottom();
-        const FieldPoint at = mes->GetAbsolutePosition();
-        const int32_t textTop = at.y + mes->m_textRect.y;
-        const int32_t textBottom = at.y + bottom;
-        const bool overlapsX =
-            position.x < at.x + mes->m_textRect.x + mes->m_textRect.w && position.x + kWidth > at.x + mes->m_textRect.x;
-        if (bottom > 0 && !remembered) {
-            position.y = textBottom;
-        } else if (bottom > 0 && overlapsX && position.y < textBottom && position.y + kHeight > textTop) {
-            position.y = textBottom;
-        }
-    }
-    window.Create(position, owner);
+    window.Create(PlaceClearOfText(owner), owner);
     const int32_t result = RunModalLoop(1);
     window.Close();
     Remember(&window);
@@ -421,7 +426,7 @@ void ShowNotice(const char* text, ovgl::IMemoryAllocator* allocator)
         }
         messages.ShowText(0, text, nullptr, 0, 1);
     }
-    window.Create(PlaceBeside(&messages), &s_popupPriority);
+    window.Create(PlaceClearOfText(&messages), &s_popupPriority);
     RunModalLoop(1);
     window.Close();
     if (text != nullptr) {

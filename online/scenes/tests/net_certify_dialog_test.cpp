@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,13 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "host/process.h"
 #include "host/window.h"
+#include "online/scenes/scene_parts.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/message/message_file.h"
+#include "ui/message/message_file_access.h"
+#include "ui/message/message_interpreter.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -104,6 +110,36 @@ TEST_F(NetCertifyDialogTest, WithoutASavedIdTheFormStartsEmptyAndConfirmWritesZe
     form.Close();
     EXPECT_TRUE(SystemFileExists());
     EXPECT_EQ(SavedOnDisk(), "") << "the box was not ticked";
+}
+
+// Both explanations of the default data are read to their last word in their panels.
+TEST_F(NetCertifyDialogTest, EachPanelShowsItsWholeText)
+{
+    // The message files where the data build left them.
+    CQorvuMessageFileAccess access;
+    auto manager = std::make_unique<CQorvuMessageManager>();
+    const fs::path folder = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data" / "Msg";
+    ASSERT_EQ(access.Init(), 1);
+    for (int n = 1; n <= 5; ++n) {
+        const std::string file = (folder / ("QVUMSG0" + std::to_string(n) + ".QVU")).string();
+        CMessageFile* slot = manager->GetFileSlot(n - 1);
+        ASSERT_EQ(slot->Load(n, file.c_str(), &access), 1) << file << ": the default data is built before the tests";
+        manager->AppendMessageFile(slot);
+    }
+    access.Shutdown();
+    ASSERT_EQ(InitializeMessageManager(manager.get()), 1);
+    SetMessageManagerForTest(manager.get());
+    ASSERT_GT(std::strlen(SceneMessageText(6286)), 0u);
+    ASSERT_GT(std::strlen(SceneMessageText(6287)), 0u);
+    CNetCertifyDialog form;
+    form.Open();
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NE(form.m_panelTexts[k], nullptr) << k;
+        EXPECT_TRUE(form.m_panelTextWhole[k]) << "panel " << k << " cuts its text";
+    }
+    form.Close();
+    SetMessageManagerForTest(nullptr);
+    manager.reset();
 }
 
 TEST_F(NetCertifyDialogTest, ASavedIdFillsTheFieldTicksTheBoxAndUntickingErasesIt)

@@ -31,6 +31,7 @@
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/ime_input.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/pull_down.h"
 
@@ -674,9 +675,24 @@ TEST_F(RankingFrameTest, WhileAPageIsOnItsWayNoButtonOfTheFrameActs)
     EXPECT_TRUE(m_view.m_buttons[COnlineSceneRankingView::kNext]->HasFlags(ViewFlags::kEnabled));
 }
 
-TEST_F(RankingFrameTest, TheLastUpdateIsWrittenInTheDarkLettersOfTheBarBelowTheScene)
+// The time of the last update stands on the scene's own panel, clear of every control of its bar.
+TEST_F(RankingFrameTest, TheLastUpdateIsWrittenOnThePanelClearOfTheBarsControls)
 {
     ASSERT_NE(m_view.m_updateText, nullptr);
+    const Rect at = m_view.m_updateText->GetRect();
+    EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.w <= 1024 && at.y + at.h <= 464)
+        << at.x << "," << at.y << " outside the 1024 x 464 panel";
+    ASSERT_NE(m_view.m_nameField, nullptr);
+    ASSERT_NE(m_view.m_pageView, nullptr);
+    std::vector<Rect> controls = {m_view.m_nameField->GetRect(), m_view.m_pageView->GetRect()};
+    for (const CQorvuNarButton* b : m_view.m_buttons) {
+        ASSERT_NE(b, nullptr);
+        controls.push_back(b->GetRect());
+    }
+    for (const Rect& r : controls) {
+        EXPECT_TRUE(at.x + at.w <= r.x || r.x + r.w <= at.x || at.y + at.h <= r.y || r.y + r.h <= at.y)
+            << "covers the control at " << r.x << "," << r.y;
+    }
     const CQorvuSurface* text = m_view.m_updateText->GetOwnSurface();
     ASSERT_NE(text, nullptr);
     int dark = 0, light = 0;
@@ -689,8 +705,8 @@ TEST_F(RankingFrameTest, TheLastUpdateIsWrittenInTheDarkLettersOfTheBarBelowTheS
             }
         }
     }
-    EXPECT_GT(dark, 0) << "12/20 15:13 in text style 10";
-    EXPECT_EQ(light, 0);
+    EXPECT_GT(light, 0) << "12/20 15:13 in the panel's light letters";
+    EXPECT_EQ(dark, 0);
     EXPECT_TRUE(m_view.m_updateText->IsVisible());
 }
 

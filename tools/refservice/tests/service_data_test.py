@@ -48,6 +48,20 @@ class ServiceDataTest(unittest.TestCase):
         self.assertEqual(self.home_deck(), [2, -1, 0, -1, -1, -1])
         self.assertEqual(self.match_deck(), self.home_deck(), "after the edit")
 
+    def test_the_ranking_holds_the_fame_of_the_users_own_record(self):
+        # One fame, so one title: the plate at home and the ranking's card draw it from byte 140.
+        fame = struct.unpack_from("<i", self.call("getUserData")["dt"], 140)[0]
+        request = bytearray(152)
+        answer = self.call("getUserRanking", {"dt": xmlrpc.client.Binary(bytes(request))})
+        count = struct.unpack_from("<i", answer["dt"], 0)[0]
+        records = [answer["ls"][176 * k:176 * k + 176] for k in range(count)]
+        uid = struct.unpack_from("<I", self.call("getUserData")["dt"], 160)[0]
+        own = [r for r in records if struct.unpack_from("<i", r, 164)[0] == uid]
+        self.assertEqual(len(own), 1)
+        self.assertEqual(struct.unpack_from("<i", own[0], 140)[0], fame)
+        scores = [struct.unpack_from("<i", r, 140)[0] for r in records]
+        self.assertEqual(scores, sorted(scores, reverse=True), "ranked by fame")
+
     def test_users_have_names_of_their_own(self):
         names = [r for r in self.service.user_names()]
         self.assertEqual(len(names), 2)
