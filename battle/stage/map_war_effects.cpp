@@ -282,7 +282,7 @@ void CMapWarEffects::DrawSide(int side, int offset)
                 }
             }
             BlitSurface(Rect{0, 0, s->Width(), s->Height()}, Rect{0, 0, s->Width(), s->Height()}, s, frame, 255,
-                        0xFFFFFFFF, BlitFilter::None, BlitOp::Blend);
+                        kNeutralTint, BlitFilter::None, BlitOp::Blend);
         }
         DeleteSurface(frame);
     }
@@ -293,7 +293,7 @@ void CMapWarEffects::DrawSide(int side, int offset)
     if (text != nullptr && text->Create(nr.w, nr.h, m_allocator)) {
         text->SetFlags(uint16_t(text->Flags() | kSurfaceHasAlpha));
         PutRimmedText(text, k == 0 ? 0 : nr.w, k == 0 ? 0 : 1, 0, line, kMainInk, kMainRim);
-        BlitSurface(nr, Rect{0, 0, nr.w, nr.h}, s, text, 255, 0xFFFFFFFF, BlitFilter::None, BlitOp::Blend);
+        BlitSurface(nr, Rect{0, 0, nr.w, nr.h}, s, text, 255, kNeutralTint, BlitFilter::None, BlitOp::Blend);
     }
     DeleteSurface(text);
 }

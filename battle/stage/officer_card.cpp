@@ -62,7 +62,7 @@ void PutScaledText(CQorvuSurface* canvas, const Rect& rect, const Size& scratchS
         area.m_defaultColorId = kCardTextStyle;
         area.SetFontSize(fontSize);
         area.DrawFormatAnchored(scratchSize.w / 2, 2, (scratchSize.h - area.GetCellSize().h) / 2, "%s", text);
-        BlitSurface(rect, Rect{0, 0, scratchSize.w, scratchSize.h}, canvas, scratch, 255, 0xFFFFFFFF,
+        BlitSurface(rect, Rect{0, 0, scratchSize.w, scratchSize.h}, canvas, scratch, 255, kNeutralTint,
                     BlitFilter::Bilinear, BlitOp::Blend);
     }
     DeleteSurface(scratch);
@@ -78,7 +78,7 @@ void DrawCardPortrait(CBtlDirectionBase* direction, int faceId)
         GetFaceImage(faceId, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk && sheet != nullptr) {
         const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
         BlitSurface(Rect{0, 0, kCardPortraitWidth, kCardPortraitHeight}, source, portrait->GetOwnSurface(), sheet, 255,
-                    0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+                    kNeutralTint, BlitFilter::Bilinear, BlitOp::Copy);
     }
 }
 
@@ -114,7 +114,7 @@ int BuildOfficerCard(CBtlDirectionBase* direction, int faceId, int viewing)
                                                         Size{frameSource.w, frameSource.h}, nullptr, 1) != 0;
     if (made) {
         BlitSurface(Rect{0, 0, frameSource.w, frameSource.h}, frameSource, frame->GetOwnSurface(), frameSheet, 255,
-                    0xFFFFFFFF, BlitFilter::None, BlitOp::Copy);
+                    kNeutralTint, BlitFilter::None, BlitOp::Copy);
     }
     ReleaseImageSet(kCardImageSet);
     if (!made) {

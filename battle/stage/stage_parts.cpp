@@ -114,7 +114,7 @@ void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, in
     }
     if (scratch->Create(rect.w, rect.h, a)) {
         DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
-        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, alpha, 0xFFFFFFFF, BlitFilter::None,
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, alpha, kNeutralTint, BlitFilter::None,
                     BlitOp::Blend);
     }
     DeleteSurface(scratch);

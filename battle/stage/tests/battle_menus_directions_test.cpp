@@ -1,5 +1,8 @@
 // The battle's directions: the cut-ins, the opening and the results, the leaders' fates and the tactic banners.
+#include "battle/stage/officer_card.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
+#include "ui/image/face_cache.h"
+#include "ui/tests/image_set_fixture.h"
 
 TEST_F(BattleMenusTest, TheOfficerCardShowsUnderTheBandsOfTheOpeningAndTheLeadersFates)
 {
@@ -71,6 +74,66 @@ TEST_F(BattleMenusTest, TheOfficerCardShowsUnderTheBandsOfTheOpeningAndTheLeader
         EXPECT_EQ(d->m_cardFrame, nullptr) << c.kind;
         manager->current = nullptr;
     }
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+// The officer card keeps the face's and the frame's own colours: the frame is copied pixel for
+// pixel, and the portrait, the face scaled to the card, keeps the face's mean colour.
+TEST_F(BattleMenusTest, TheOfficerCardKeepsItsPicturesOwnColours)
+{
+    DirectionManager* manager = CreateDirections();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CBtlDirectionBase* d = manager->directions[kDirectionOpening];
+    // A face of three colours in bands: its mean is what the scaled portrait must keep.
+    constexpr int kFace = 7;
+    CQorvuSurface faceSheet;
+    ASSERT_TRUE(faceSheet.AllocDibPlanes(6, 6, false, nullptr));
+    const uint32_t bands[3] = {0xFF304050u, 0xFF605040u, 0xFF203868u};
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            faceSheet.Pixels()[y * faceSheet.Pitch() + x] = bands[x / 2];
+        }
+    }
+    InstalledFaceCache faces;
+    faces.faces[kFace] = InstalledFaceCache::Face{&faceSheet, FaceRect{0, 0, 6, 6}};
+    UseFaceCache(&faces);
+    ASSERT_EQ(BuildOfficerCard(d, kFace, 1), 1);
+    const CQorvuSurface* portrait = d->m_cardPortrait->GetOwnSurface();
+    ASSERT_NE(portrait, nullptr);
+    for (int shift = 0; shift < 24; shift += 8) {
+        int64_t want = 0;
+        for (uint32_t b : bands) {
+            want += b >> shift & 0xFFu;
+        }
+        int64_t got = 0;
+        for (int y = 0; y < kCardPortraitHeight; ++y) {
+            for (int x = 0; x < kCardPortraitWidth; ++x) {
+                got += portrait->Pixels()[size_t(y) * size_t(portrait->Pitch()) + size_t(x)] >> shift & 0xFFu;
+            }
+        }
+        EXPECT_NEAR(double(got) / (kCardPortraitWidth * kCardPortraitHeight), double(want) / 3, 3.0)
+            << "channel " << shift;
+    }
+    ResetFaceCache();
+    LoadImageSet(kCardImageSet);
+    Rect frameRect;
+    const CQorvuSurface* frameSheet = FindImageRect(kCardFrameOwnSide, &frameRect);
+    ASSERT_NE(frameSheet, nullptr);
+    const CQorvuSurface* frame = d->m_cardFrame->GetOwnSurface();
+    ASSERT_NE(frame, nullptr);
+    int differing = 0;
+    for (int y = 0; y < frameRect.h; ++y) {
+        for (int x = 0; x < frameRect.w; ++x) {
+            differing +=
+                frame->Pixels()[size_t(y) * size_t(frame->Pitch()) + size_t(x)] !=
+                frameSheet->Pixels()[size_t(frameRect.y + y) * size_t(frameSheet->Pitch()) + size_t(frameRect.x + x)];
+        }
+    }
+    ReleaseImageSet(kCardImageSet);
+    EXPECT_EQ(differing, 0);
+    ReleaseOfficerCard(d);
     ReleaseDirections();
     DestroyDirections();
 }
