@@ -105,6 +105,20 @@ TEST_F(DamagedInputTest, DamagedSystemDataIsKeptAsideBeforeTheDefaultsAreWritten
     EXPECT_FALSE(fs::exists(SavePath("sdata.qvu.damaged")));
 }
 
+TEST_F(DamagedInputTest, EveryDamagedSystemDataFileIsKeptBesideTheEarlierOnes)
+{
+    const std::vector<std::vector<uint8_t>> damaged = {std::vector<uint8_t>(200, 0x5A), std::vector<uint8_t>(90, 1),
+                                                       std::vector<uint8_t>(10, 2)};
+    for (const std::vector<uint8_t>& bytes : damaged) {
+        WriteBytes(SavePath("sdata.qvu"), bytes);
+        EXPECT_EQ(LoadSystemData(), 0);
+        ASSERT_TRUE(SaveSystemData());
+    }
+    EXPECT_EQ(ReadBytes(SavePath("sdata.qvu.damaged")), damaged[0]);
+    EXPECT_EQ(ReadBytes(SavePath("sdata.qvu.damaged.1")), damaged[1]);
+    EXPECT_EQ(ReadBytes(SavePath("sdata.qvu.damaged.2")), damaged[2]);
+}
+
 TEST_F(DamagedInputTest, TemporaryFilesOfAKilledWriteGoAtTheNextStart)
 {
     WriteBytes(SavePath("SaveDat_03.QVU.tmp"), {1, 2, 3});
