@@ -279,11 +279,75 @@ bool s_missedTurns = false;
 std::string s_duelText;
 int s_duelResults = 0;
 
+// With QV_TWO_PEER_CASE=forged the guest, from its own UDP socket (the peer's address as the host
+// sees it), sends the host packets no stream of its made: data at the very sequence the host waits
+// for under a wrong MAC, an RST and a FIN outside the window, and a replay of a data packet it sent
+// earlier. The match must go on as if none had come.
+constexpr char kCaseName[] = "QV_TWO_PEER_CASE";
+bool s_forging = false;
+int s_forgedSent = 0;
+std::vector<uint8_t> s_lastSent; // the guest's last data packet, as it went out
+
+bool KeepLastDataPacket(const uint8_t* data, int length)
+{
+    if (length > kP2PHeaderStream && data[0] == kSocketTypeP2PStream && (data[3] & kPsh) != 0) {
+        s_lastSent.assign(data, data + length);
+    }
+    return true;
+}
+
+void SendForgedPackets()
+{
+    P2PSharedSocket& shared = SharedSocket();
+    shared.lock.Enter();
+    const P2PConnection* c = shared.connections;
+    while (c != nullptr && (c->state != kEstablished || c->buffer == nullptr)) {
+        c = c->next;
+    }
+    if (c == nullptr) {
+        shared.lock.Leave();
+        return;
+    }
+    const uint32_t next = c->sendBase + c->unacknowledged; // what the host takes next
+    const auto header = [&](uint8_t control, uint32_t sequence) {
+        std::vector<uint8_t> h(kP2PHeaderStream);
+        h[0] = kSocketTypeP2PStream;
+        h[1] = kP2PHeaderStream;
+        h[2] = c->security;
+        h[3] = control;
+        std::memcpy(h.data() + 4, &c->localPortId, 2);
+        std::memcpy(h.data() + 6, &c->peerPortId, 2);
+        host::WriteBE32(h.data() + 8, sequence);
+        host::WriteBE32(h.data() + 12, c->receiveNext);
+        return h;
+    };
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<uint8_t> data = header(kPsh | kAck, next);
+    data.resize(data.size() + kSaltBytes + kMacBytes + 12, 0xA5); // salt, a wrong MAC, a payload
+    packets.push_back(data);
+    packets.push_back(header(kRst, next + 0x40000000u));
+    packets.push_back(header(kFin, next + 0x40000000u));
+    if (!s_lastSent.empty()) {
+        packets.push_back(s_lastSent);
+    }
+    const uint32_t address = c->peer.publicAddress;
+    const uint16_t port = c->peer.publicPort;
+    for (const std::vector<uint8_t>& p : packets) {
+        if (host::SendToSocket(shared.udp, p.data(), p.size(), address, port) == int(p.size())) {
+            ++s_forgedSent;
+        }
+    }
+    shared.lock.Leave();
+}
+
 void WatchFrames(host::WindowHandle)
 {
     BattleState* s = GetBattleState();
     if (!IsLockstepBattle(s)) {
         return;
+    }
+    if (s_forging && s->tickCount > 0 && s->tickCount % 50 == 0 && s->tickCount != s_lastTick) {
+        SendForgedPackets();
     }
     if (s->tickCount == 0) {
         s->timeLeft = std::min(s->timeLeft, kTimeLimitMs);
@@ -361,7 +425,16 @@ void PlayOneSide(int hostPort)
     host::headless::SetIdleClockStep(16);
     host::headless::SetPresentObserver(&WatchFrames);
     uint8_t record[kOnlineResultBytes] = {};
+    s_forging = s_side == 1 && std::getenv(kCaseName) != nullptr && std::string(std::getenv(kCaseName)) == "forged";
+    if (s_forging) {
+        P2PSetSendFilter(&KeepLastDataPacket);
+    }
     const int fought = RunOnlineMatchBattle(&setup, s_side, record);
+    P2PSetSendFilter(nullptr);
+    if (s_forging) {
+        std::printf("%s: %d forged packets sent\n", s_role.c_str(), s_forgedSent);
+        Check(s_forgedSent >= 8, "forged packets went to the host throughout the battle");
+    }
     host::headless::SetPresentObserver(nullptr);
     InstallBattleOnline(nullptr);
     SetWarCouncilScript(nullptr);

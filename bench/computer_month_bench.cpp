@@ -18,6 +18,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/force_end.h"
 #include "world/world_links.h"
 
@@ -176,5 +177,56 @@ void BM_Year40Forces(benchmark::State& state)
     RunMonths(state, 2, true);
 }
 BENCHMARK(BM_Year40Forces)->Unit(benchmark::kMillisecond);
+
+// The item bonus of every person's four abilities, as the month's rules read it: through the
+// holders' index, and by the scan of all 300 items it replaced (kept here as the measure).
+int ScannedItemBonus(const CPerson& person, int kind)
+{
+    const int id = person.GetId();
+    int best = 0;
+    bool found = false;
+    for (int i = 0; i < kItemCount; ++i) {
+        const CItem* item = GetItem(i);
+        if (item->GetHolderId() != id || id == -1 || item->GetAbilityKind() != kind) {
+            continue;
+        }
+        if (!found || item->GetBonusValue() > best) {
+            best = item->GetBonusValue();
+            found = true;
+        }
+    }
+    return best;
+}
+
+void ItemBonusReads(benchmark::State& state, bool indexed)
+{
+    if (!StartComputerGame(1)) {
+        state.SkipWithError("the default data set is not built");
+        return;
+    }
+    for (auto _ : state) {
+        int sum = 0;
+        for (int id = 0; id < kPersonCount; ++id) {
+            const CPerson* person = GetPerson(id);
+            for (int kind = 0; kind < 4; ++kind) {
+                sum += indexed ? person->GetBestItemBonus(kind) : ScannedItemBonus(*person, kind);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["reads"] = double(kPersonCount) * 4;
+}
+
+void BM_ItemBonusIndexed(benchmark::State& state)
+{
+    ItemBonusReads(state, true);
+}
+BENCHMARK(BM_ItemBonusIndexed)->Unit(benchmark::kMicrosecond);
+
+void BM_ItemBonusScanned(benchmark::State& state)
+{
+    ItemBonusReads(state, false);
+}
+BENCHMARK(BM_ItemBonusScanned)->Unit(benchmark::kMicrosecond);
 
 } // namespace

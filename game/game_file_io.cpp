@@ -5,6 +5,7 @@
 #include "host/file.h"
 #include "host/file_rename.h"
 #include "host/kernel.h"
+#include "ovgl/file_system.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 
@@ -18,6 +19,15 @@ int LastErrorOr(int fallback)
 {
     const int error = host::GetLastError();
     return error != 0 ? error : fallback;
+}
+
+// The file system folds most host errors into one code; the player is told which it was.
+int HostCause(int fileSystemCode)
+{
+    if (fileSystemCode == ovgl::kFsSystemError && ovgl::GetLastSystemErrorCause() != 0) {
+        return ovgl::GetLastSystemErrorCause();
+    }
+    return fileSystemCode;
 }
 
 } // namespace
@@ -75,7 +85,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     const std::string temp = path + ".tmp";
     CFile file;
     if (file.OpenWrite(temp.c_str(), 0, kFolderNameAsIs) == 0) {
-        *error = file.GetLastErrorCode() != 0 ? file.GetLastErrorCode() : LastErrorOr(-1);
+        *error = file.GetLastErrorCode() != 0 ? HostCause(file.GetLastErrorCode()) : LastErrorOr(-1);
         return false;
     }
     bool ok = true;
@@ -97,7 +107,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
         ok = false;
     }
     if (*error == 0) {
-        *error = file.GetLastErrorCode();
+        *error = HostCause(file.GetLastErrorCode());
     }
     if (ok && !host::RenameFile(temp.c_str(), path.c_str())) {
         ok = false;

@@ -285,8 +285,14 @@ int LoadGameFromSlot(MainScreenHolder* owner)
     if (!GetStartMenus().ChooseSaveFile(name, int(sizeof(name)), owner != nullptr)) {
         return 0;
     }
-    // A refused file leaves the running game as it was.
-    return LoadGameFromFile(name);
+    // A refused file leaves the running game as it was, and the player is told why.
+    SaveRefusal why = SaveRefusal::kNone;
+    int error = 0;
+    if (LoadGameFromFile(name, &why, &error) == 1) {
+        return 1;
+    }
+    ShowSaveRefusal(why, error);
+    return 0;
 }
 
 int RunSaveDialog()

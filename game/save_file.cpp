@@ -8,8 +8,10 @@
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
+#include "host/bytes.h"
 #include "host/kernel.h"
 #include "ovgl/file_find.h"
+#include "ovgl/file_system.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "world/city.h"
@@ -186,35 +188,42 @@ bool CSaveDataFile::OpenForLoad(const char* name)
     m_byteSum = 0;
     m_readPosition = 0;
     m_data.clear();
+    m_lastError = 0;
+    m_refusal = SaveRefusal::kNone;
     m_path = MakeGameSavePath(name);
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(m_path, bytes)) { // the open logs its error
-        m_lastError = host::GetLastError();
+        const int cause = ovgl::GetLastSystemErrorCause();
+        m_lastError = cause != 0 ? cause : host::GetLastError();
+        m_refusal = SaveRefusal::kUnreadable;
         return false;
     }
-    const auto refuse = [&](const std::string& why) {
-        Log("save " + m_path + ": " + why + ", refused\n");
+    const auto refuse = [&](SaveRefusal why, const std::string& text) {
+        Log("save " + m_path + ": " + text + ", refused\n");
+        m_refusal = why;
         return false;
     };
     if (bytes.size() < size_t(kSaveHeaderBytes)) {
-        return refuse("only " + std::to_string(bytes.size()) + " bytes, shorter than its header");
+        return refuse(SaveRefusal::kNotASave,
+                      "only " + std::to_string(bytes.size()) + " bytes, shorter than its header");
     }
     std::copy(bytes.begin(), bytes.begin() + kSaveHeaderBytes, m_header.Bytes().begin());
     if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16)) {
-        return refuse("not a save file");
+        return refuse(SaveRefusal::kNotASave, "not a save file");
     }
     if (m_header.GetVersion() != kSaveVersion) {
-        return refuse("version " + std::to_string(m_header.GetVersion()));
+        return refuse(SaveRefusal::kOtherVersion, "version " + std::to_string(m_header.GetVersion()));
     }
     if (m_header.GetFileSize() != bytes.size()) {
-        return refuse("header gives " + std::to_string(m_header.GetFileSize()) + " bytes, the file holds " +
-                      std::to_string(bytes.size()) + " (truncated or damaged)");
+        return refuse(SaveRefusal::kDamaged, "header gives " + std::to_string(m_header.GetFileSize()) +
+                                                 " bytes, the file holds " + std::to_string(bytes.size()) +
+                                                 " (truncated or damaged)");
     }
     const std::span<const uint8_t> data = std::span<const uint8_t>(bytes).subspan(kSaveHeaderBytes);
     const uint32_t sum = SumBytes(data);
     if (sum != m_header.GetByteSum()) {
-        return refuse("byte sum " + std::to_string(sum) + " does not match " + std::to_string(m_header.GetByteSum()) +
-                      " (damaged)");
+        return refuse(SaveRefusal::kDamaged, "byte sum " + std::to_string(sum) + " does not match " +
+                                                 std::to_string(m_header.GetByteSum()) + " (damaged)");
     }
     m_data.assign(data.begin(), data.end());
     m_state = kReading;
@@ -361,9 +370,13 @@ int WriteSaveSlot(int slot)
     }
     if (!ok) {
         const int error = file.GetLastError() != 0 ? file.GetLastError() : host::GetLastError();
-        // Sound 16 and message 5018 with the system's error number.
+        // Sound 16 and message 5018 with the system's error number, or the cause by name.
         PlayRuleSe(16);
-        ShowRuleNotice(5018, {}, {error});
+        if (const int message = SaveFailureMessage(error); message == 5018) {
+            ShowRuleNotice(5018, {}, {error});
+        } else {
+            ShowRuleNotice(message, {});
+        }
         return 0;
     }
     SaveSystemData();
@@ -383,6 +396,45 @@ int GetLastSavedSlot()
     return s_lastSavedSlot;
 }
 
+bool CheckSaveValues(const SaveFileHeader& header, std::span<const uint8_t> blocks)
+{
+    if (blocks.size() < size_t(kScenarioHeaderBytes + kGameBlockBytes)) {
+        Log("save: " + std::to_string(blocks.size()) + " bytes of blocks, too few for a game, refused\n");
+        return false;
+    }
+    const uint8_t* scenario = blocks.data();
+    const uint8_t* game = blocks.data() + kScenarioHeaderBytes;
+    const uint32_t scenarioWord = ReadLE32(scenario);
+    const int elapsed = int16_t(uint16_t(host::ReadLE16(game)));
+    const int startYear = int(GetBits(scenarioWord, 12, 10));
+    const int startMonth = int(GetBits(scenarioWord, 22, 5));
+    const auto refuse = [](const std::string& what) {
+        Log("save: " + what + ", refused as damaged\n");
+        return false;
+    };
+    // Ranges the game itself never leaves.
+    if (elapsed < 0) {
+        return refuse("elapsed months " + std::to_string(elapsed));
+    }
+    if (startMonth > 11) {
+        return refuse("start month " + std::to_string(startMonth));
+    }
+    if (ReadLE32(game + 4 * 24) > 0x7FFFFFFFu) {
+        return refuse("play time " + std::to_string(ReadLE32(game + 4 * 24)));
+    }
+    // The summary is written from the same world as the blocks.
+    const int total = elapsed + startMonth;
+    const uint32_t dateWord = (ReadLE32(game + 4) & 0xFFu) | (uint32_t(total / 12 + startYear) & 0xFFFu) << 10 |
+                              (uint32_t(total % 12) & 0x1Fu) << 22;
+    const uint32_t startDate = (uint32_t(startYear) & 0x3FFu) | (uint32_t(startMonth) & 0x1Fu) << 10;
+    if (header.GetGameWord() != (ReadLE32(game) & 0x7FFFFFFFu) || header.GetDateWord() != dateWord ||
+        header.GetStartDate() != startDate || header.GetScenarioNumber() != int8_t(scenario[0]) ||
+        header.GetPlayTime() != ReadLE32(game + 4 * 24)) {
+        return refuse("the header's summary is not of the game in its blocks");
+    }
+    return true;
+}
+
 int ReadSaveIntoWorld(CSaveDataFile& file)
 {
     if (file.GetState() != CSaveDataFile::kReading) {
@@ -395,8 +447,10 @@ int ReadSaveIntoWorld(CSaveDataFile& file)
     if ((flags & kSaveLayoutRecorded) != 0 ? (flags & ~1u) != (LayoutWord() & ~1u) : stored != expected) {
         Log("save: written under other table counts (flags " + std::to_string(flags) + ", " + std::to_string(stored) +
             " bytes of blocks, " + std::to_string(expected) + " expected), refused\n");
+        file.SetRefusal(SaveRefusal::kOtherVersion);
         return 0;
     }
+    file.SetRefusal(SaveRefusal::kDamaged);
     if (stored < expected) {
         Log("save: " + std::to_string(stored) + " bytes of blocks, " + std::to_string(expected) + " needed, refused\n");
         return 0;
@@ -411,22 +465,81 @@ int ReadSaveIntoWorld(CSaveDataFile& file)
         }
         offset += block.size();
     }
-    if (!world->ReadSaveBuffer(scratch)) {
+    if (!CheckSaveValues(file.Header(), scratch) || !world->ReadSaveBuffer(scratch)) {
         return 0;
     }
+    file.SetRefusal(SaveRefusal::kNone);
     GetGame()->SetScenarioNumber(world->GetScenarioNumber());
     return 1;
 }
 
-int LoadGameFromFile(const char* name)
+SaveRefusal CheckSaveFile(const char* name)
 {
     CSaveDataFile file;
     if (!file.OpenForLoad(name)) {
-        return 0;
+        return file.GetRefusal();
     }
-    const int result = ReadSaveIntoWorld(file);
+    CGameData* world = GetGameData();
+    const uint32_t flags = file.Header().GetWord(kSaveHdrFlags);
+    const uint32_t stored = file.Header().GetFileSize() - kSaveHeaderBytes;
+    if ((flags & kSaveLayoutRecorded) != 0 ? (flags & ~1u) != (LayoutWord() & ~1u) : stored != world->GetSaveSize()) {
+        return SaveRefusal::kOtherVersion;
+    }
+    // The summary is checked against the first two blocks only.
+    const uint32_t first = uint32_t(kScenarioHeaderBytes + kGameBlockBytes);
+    std::vector<uint8_t> head(first);
+    // Each block is scrambled on its own.
+    if (stored < first || !ReadSaveBlock(head.data(), file, uint32_t(kScenarioHeaderBytes)) ||
+        !ReadSaveBlock(head.data() + kScenarioHeaderBytes, file, uint32_t(kGameBlockBytes)) ||
+        !CheckSaveValues(file.Header(), head)) {
+        return SaveRefusal::kDamaged;
+    }
+    return SaveRefusal::kNone;
+}
+
+int LoadGameFromFile(const char* name, SaveRefusal* why, int* errorNumber)
+{
+    CSaveDataFile file;
+    int result = file.OpenForLoad(name) ? ReadSaveIntoWorld(file) : 0;
     file.CloseFile();
+    if (why != nullptr) {
+        *why = result == 1 ? SaveRefusal::kNone : file.GetRefusal();
+    }
+    if (errorNumber != nullptr) {
+        *errorNumber = file.GetLastError();
+    }
     return result;
+}
+
+void ShowSaveRefusal(SaveRefusal why, int errorNumber)
+{
+    switch (why) {
+    case SaveRefusal::kNone:
+        return;
+    case SaveRefusal::kUnreadable:
+        ShowRuleNotice(5012, {}, {errorNumber});
+        return;
+    case SaveRefusal::kOtherVersion:
+        ShowRuleNotice(5020, {});
+        return;
+    case SaveRefusal::kNotASave:
+    case SaveRefusal::kDamaged:
+        ShowRuleNotice(5019, {});
+        return;
+    }
+}
+
+int SaveFailureMessage(int errorNumber)
+{
+    switch (errorNumber) {
+    case host::kErrorDiskFull:
+        return 5022;
+    case host::kErrorAccessDenied:
+    case host::kErrorWriteProtect:
+        return 5023;
+    default:
+        return 5018;
+    }
 }
 
 int LoadSaveSlotIntoWorld(int slot)
@@ -478,6 +591,7 @@ int EnumerateSaveSlots()
         entry.header.TerminateTexts();
         entry.fileName = name;
         entry.written = find.GetRecord()->written;
+        entry.damage = CheckSaveFile(name);
     } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);
     find.CloseSearch(0);
     return s_slotCount;

@@ -75,6 +75,22 @@ private:
     std::array<uint8_t, kSaveHeaderBytes> m_bytes{};
 };
 
+// Why a save file cannot be loaded.
+enum class SaveRefusal : int {
+    kNone = 0,
+    kUnreadable,   // the file could not be opened or read
+    kNotASave,     // too short for its header, or no save magic
+    kOtherVersion, // another version, or blocks written under other table counts
+    kDamaged,      // its size or byte sum do not match, or its values cannot be a game's
+};
+
+// The player is told why: message 5019 for a damaged file, 5020 for another version, 5012 with
+// the error number for a file that cannot be read.
+void ShowSaveRefusal(SaveRefusal why, int errorNumber);
+// The notice of a failed save: a full disc (5022) and a folder closed to writing (5023) are named;
+// any other error is message 5018 with its number.
+int SaveFailureMessage(int errorNumber);
+
 // One save slot file. Blocks are scrambled and collected, and the whole file (header first)
 // is written once the last block is in, to a temporary file renamed over the old slot. A file
 // opened for loading is read whole and checked (magic, version, size, byte sum) before a
@@ -96,6 +112,9 @@ public:
     const SaveFileHeader& Header() const { return m_header; }
     // The system's error number of the last failure (0 when none).
     int GetLastError() const { return m_lastError; }
+    // Why the last OpenForLoad failed.
+    SaveRefusal GetRefusal() const { return m_refusal; }
+    void SetRefusal(SaveRefusal why) { m_refusal = why; }
 
     friend bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
     friend bool ReadSaveBlock(uint8_t* buffer, CSaveDataFile& file, uint32_t length);
@@ -109,6 +128,7 @@ private:
     std::vector<uint8_t> m_data; // blocks as stored (scrambled)
     size_t m_readPosition = 0;
     int m_lastError = 0;
+    SaveRefusal m_refusal = SaveRefusal::kNone;
 };
 
 bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
@@ -130,16 +150,23 @@ int GetLastSavedSlot();
 // Reads the world from an opened file. Checks that the blocks were written under the table
 // counts in memory; on any refusal the world is left exactly as it was. 1 on success.
 int ReadSaveIntoWorld(CSaveDataFile& file);
+// The header's summary and the values the blocks begin with must be those of one game: a file of
+// other bytes under a recomputed sum is refused here. The blocks are unscrambled.
+bool CheckSaveValues(const SaveFileHeader& header, std::span<const uint8_t> blocks);
+// Every check a load makes short of reading the world: what the load dialog marks a slot with.
+SaveRefusal CheckSaveFile(const char* name);
 // Opens, checks and reads the slot file of that name into the world; 1 on success. The load
-// dialog calls it with the file the player chose.
-int LoadGameFromFile(const char* name);
+// dialog calls it with the file the player chose; a refusal says why in *why (when given) and
+// in the log.
+int LoadGameFromFile(const char* name, SaveRefusal* why = nullptr, int* errorNumber = nullptr);
 int LoadSaveSlotIntoWorld(int slot);
 
 // The slot table.
 struct SaveSlotEntry {
     SaveFileHeader header;
-    std::string fileName;   // empty: no save in the slot
-    ovgl::FileDate written; // last write, local time
+    std::string fileName;                    // empty: no save in the slot
+    ovgl::FileDate written;                  // last write, local time
+    SaveRefusal damage = SaveRefusal::kNone; // what a load of it would refuse
 };
 int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);

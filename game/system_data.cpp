@@ -8,6 +8,7 @@
 #include "game/game_file_io.h"
 #include "game/game_paths.h"
 #include "game/game_ports.h"
+#include "host/file.h"
 #include "host/file_rename.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
@@ -70,7 +71,11 @@ bool WriteSystemData()
         return false; // no save folder: nothing to write to
     }
     if (s_damagedOnDisk) {
-        const std::string aside = path + ".damaged";
+        // Each refused file is kept: a later one goes beside the earlier, never over it.
+        std::string aside = path + ".damaged";
+        for (int n = 1; host::GetPathKind(aside.c_str()) != 0 && n < 1000; ++n) {
+            aside = path + ".damaged." + std::to_string(n);
+        }
         if (host::RenameFile(path.c_str(), aside.c_str())) {
             Log(path + ": the refused file is kept as " + aside + "\n");
         }

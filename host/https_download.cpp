@@ -1,6 +1,7 @@
 #include "host/https_download.h"
 
 #include <cstdio>
+#include <vector>
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -128,6 +129,36 @@ bool Sha256File(const std::string& path, std::string* hex)
         *hex += kDigits[b & 15];
     }
     return true;
+}
+
+bool VerifyFileSignature(const std::string& path, const uint8_t (&publicKey)[kEd25519KeyBytes],
+                         const uint8_t (&signature)[kEd25519SignatureBytes], uint64_t maxBytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    // Ed25519 signs the message whole: the file is read into memory, within the cap.
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n = 0;
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        ok = bytes.size() + n <= maxBytes;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ok = ok && std::ferror(file) == 0;
+    std::fclose(file);
+    if (!ok) {
+        return false;
+    }
+    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey, kEd25519KeyBytes);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ok = key != nullptr && ctx != nullptr && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+         EVP_DigestVerify(ctx, signature, kEd25519SignatureBytes, bytes.data(), bytes.size()) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok;
 }
 
 } // namespace host

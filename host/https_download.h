@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,5 +30,11 @@ DownloadResult DownloadFile(const DownloadRequest& request);
 
 // SHA-256 of a file as 64 lower-case hex digits; false when it cannot be read.
 bool Sha256File(const std::string& path, std::string* hex);
+
+// Whether signature is the Ed25519 signature of the file's whole contents under the public key (32
+// raw bytes). False as well when the file cannot be read or is longer than maxBytes.
+constexpr size_t kEd25519KeyBytes = 32, kEd25519SignatureBytes = 64;
+bool VerifyFileSignature(const std::string& path, const uint8_t (&publicKey)[kEd25519KeyBytes],
+                         const uint8_t (&signature)[kEd25519SignatureBytes], uint64_t maxBytes);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "ovgl/file_system.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -254,7 +255,15 @@ int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, i
     return r->state.load() == kRequestFailed ? r->error.load() : kFsInvalidRequest;
 }
 
+// The host error behind the last -28, whichever thread met it.
+std::atomic<int> s_lastSystemCause{0};
+
 } // namespace
+
+int GetLastSystemErrorCause()
+{
+    return s_lastSystemCause.load();
+}
 
 int MapSystemError(int error)
 {
@@ -268,6 +277,7 @@ int MapSystemError(int error)
     case host::kErrorAlreadyExists:
         return kFsFileExists;
     default:
+        s_lastSystemCause.store(error);
         return kFsSystemError;
     }
 }

@@ -301,5 +301,9 @@ void SetSliceObserver(SliceObserver observer);
 
 // Maps a host error to a file-system code: 0, 18 -> -24, 160 -> -1, 183 -> -34, others -28.
 int MapSystemError(int error);
+// The host error (host/kernel.h) that the last -28 was made of: the file system's own code hides
+// whether a disc was full or a folder closed to writing. The operations that wait for their
+// request may read it after a -28; 0 before any.
+int GetLastSystemErrorCause();
 
 } // namespace ovgl

@@ -9,6 +9,7 @@
 #include "world/chunk_source.h"
 #include "world/city_notices.h"
 #include "world/game_files_port.h"
+#include "world/item_holders.h"
 #include "world/player_port.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
@@ -60,6 +61,7 @@ void RestoreWorld(CGameData& world, const WorldSnapshot& snapshot)
     world.CHisakuElement::SetCount(snapshot.hisakuCount);
     world.CHeikaElement::SetCount(snapshot.heikaCount);
     world.CTacticsElement::SetCount(snapshot.tacticsCount);
+    MarkItemHoldersStale();
 }
 
 int ReadScenarioChunks(int number, IScenarioChunkSource& file);
@@ -460,6 +462,7 @@ void CGameData::ClearAllRecords()
     CNetPartsElement::Load(nullptr, 0);
     CNetComposeElement::Load(nullptr, 0);
     m_netEvent.Clear();
+    MarkItemHoldersStale();
 }
 
 std::vector<std::span<uint8_t>> CGameData::GetSaveBlocks()

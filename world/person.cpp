@@ -5,6 +5,7 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/game_data.h"
+#include "world/item_holders.h"
 #include "world/progress_port.h"
 #include "world/save_block.h"
 
@@ -76,10 +77,8 @@ bool CPerson::HasSkill(int n) const
     if (R().Word(19 + skill) != 0) {
         return true;
     }
-    const int id = GetId();
-    for (int i = 0; i < kItemCount; ++i) {
-        const CItem* item = GetItem(i);
-        if (item->GetHolderId() == id && id != -1 && item->GetSkill() == skill) {
+    for (const uint16_t i : GetItemsHeldBy(GetId())) {
+        if (GetItem(i)->GetSkill() == skill) {
             return true;
         }
     }
@@ -94,14 +93,9 @@ uint32_t CPerson::GetSkillMask() const
             mask |= 1u << skill;
         }
     }
-    const int id = GetId();
-    if (id == -1) {
-        return mask;
-    }
-    for (int i = 0; i < kItemCount; ++i) {
-        const CItem* item = GetItem(i);
-        const int skill = item->GetSkill();
-        if (item->GetHolderId() == id && skill >= 0 && skill < 20) {
+    for (const uint16_t i : GetItemsHeldBy(GetId())) {
+        const int skill = GetItem(i)->GetSkill();
+        if (skill >= 0 && skill < 20) {
             mask |= 1u << skill;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/item_holders.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/rules/command_rules.h"
@@ -28,12 +29,11 @@ int GetKinshipDegreeOrZero(int a, int b)
 
 int CPerson::GetBestItemBonus(int kind) const
 {
-    const int id = GetId();
     int best = 0;
     bool found = false;
-    for (int i = 0; i < 300; ++i) {
+    for (const uint16_t i : GetItemsHeldBy(GetId())) {
         const CItem* item = GetItem(i);
-        if (item->GetHolderId() != id || id == -1 || item->GetAbilityKind() != kind) {
+        if (item->GetAbilityKind() != kind) {
             continue;
         }
         if (!found || item->GetBonusValue() > best) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/item_holders.h"
 #include "world/table_counts.h"
 
 class CPerson;
@@ -161,7 +162,11 @@ public:
     // 511: grants no skill.
     void SetSkill(int skill) { R().SetBits(8, 21, 9, uint32_t(skill < 0 ? 511 : ClampRange(skill, 0, 19))); }
     void SetValue(int v) { R().SetBits(9, 0, 8, uint32_t(ClampRange(v, -128, 127))); }
-    void SetHolder(int person) { R().SetId(10, 0, 12, person, 1499); }
+    void SetHolder(int person)
+    {
+        R().SetId(10, 0, 12, person, 1499);
+        MarkItemHoldersStale();
+    }
     void SetOwnerForce(int force) { R().SetId(9, 17, 7, force, kForceCount - 1); }
     void SetCityIndex(int city) { R().SetId(10, 12, 7, city, kCityCount - 1); }
     void SetState(int s) { R().SetBits(10, 19, 3, uint32_t(ClampRange(s, 0, 2))); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/game_data.h"
+#include "world/item_holders.h"
 #include "world/person.h"
 #include "world/player_port.h"
 #include "world/rules/city_distance.h"
@@ -145,6 +146,7 @@ void RebuildReservedSums()
 
 void RebuildWorldLinks()
 {
+    MarkItemHoldersStale(); // the item block may have been loaded whole
     RebuildCityPersonLists();
     RebuildDistrictCityLists();
     RebuildDistrictCaptiveLists();

@@ -115,6 +115,7 @@ int CSavedataLoadView::ListSaveSlots()
 {
     for (int s = 0; s < kSlotCount; ++s) {
         m_present[s] = -1;
+        m_damage[s] = SaveRefusal::kNone;
         m_fileNames[s][0] = '\0';
     }
     // Every valid slot file 0-29 is listed, however many stray files share the pattern.
@@ -125,6 +126,7 @@ int CSavedataLoadView::ListSaveSlots()
             continue;
         }
         m_present[s] = s;
+        m_damage[s] = entry.damage;
         CopyTextN(m_fileNames[s], int(sizeof(m_fileNames[s])) - 1, entry.fileName.c_str());
     }
     m_newestSlot = m_listedCount > 0 ? GetMostRecentSaveSlot() : -1;
@@ -289,6 +291,11 @@ const char* CSavedataLoadView::GetSlotFileName(int slot) const
     return unsigned(slot) < unsigned(kSlotCount) ? m_fileNames[slot] : "";
 }
 
+SaveRefusal CSavedataLoadView::GetSlotDamage(int slot) const
+{
+    return unsigned(slot) < unsigned(kSlotCount) && m_present[slot] >= 0 ? m_damage[slot] : SaveRefusal::kNone;
+}
+
 const char* CSavedataLoadView::GetSlotButtonText(int slot) const
 {
     static char s_text[128];
@@ -298,8 +305,10 @@ const char* CSavedataLoadView::GetSlotButtonText(int slot) const
     }
     SaveSlotButtonTexts texts;
     FormatSaveSlotButton(&texts, slot);
+    // A damaged slot is marked as such, even the newest.
+    const char* mark = m_damage[slot] != SaveRefusal::kNone ? "破損" : slot == m_newestSlot ? "最新" : "";
     FormatTextBounded(s_text, int(sizeof(s_text)), "%2d  %-20s%s  \x1b[36x%s\x1b[0x", slot + 1, texts.ruler,
-                      texts.written, slot == m_newestSlot ? "最新" : "");
+                      texts.written, mark);
     return s_text;
 }
 
@@ -512,6 +521,10 @@ void CSavedataLoadView::OnEvent(ViewEvent& event)
         const int slot = relative - kFirstSlotId;
         if (m_chosenSlot < 0 && slot >= 0 && slot < kSlotCount && m_present[slot] >= 0 &&
             m_slotButtons[slot] != nullptr && (m_slotButtons[slot]->m_flags & ViewFlags::kEnabled) != 0) {
+            if (m_damage[slot] != SaveRefusal::kNone) {
+                ShowSaveRefusal(m_damage[slot], 0); // the list stays open, the slot marked
+                return;
+            }
             m_chosenSlot = slot;
         }
         return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/startup/startup_base_dialog.h"
+#include "game/save_file.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -57,11 +58,14 @@ public:
     int IsSlidePending() const { return m_slidePending; }
     const char* GetSlotFileName(int slot) const;
     const char* GetSlotButtonText(int slot) const;
+    SaveRefusal GetSlotDamage(int slot) const;
 
     ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
     CImageSprite* m_panel = nullptr;
     int32_t m_listedCount = 0;
     int32_t m_present[kSlotCount] = {};
+    // What a load of each listed slot would refuse: a damaged slot is marked and says why when chosen.
+    SaveRefusal m_damage[kSlotCount] = {};
     int32_t m_newestSlot = -1;
     int32_t m_chosenSlot = -1;
     char m_fileNames[kSlotCount][260] = {};

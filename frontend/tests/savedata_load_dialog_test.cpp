@@ -27,6 +27,7 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/game_data.h"
+#include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -309,6 +310,40 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByACl
     EXPECT_EQ(GetCity(3)->GetTroops(), 23'456) << "the world of slot 4";
     EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
     SetStartMenus(nullptr);
+}
+
+// A slot whose file would be refused is marked in the list, and a click on it says why and leaves
+// the list open; the good slot beside it is listed as before.
+TEST_F(SavedataLoadDialogTest, ADamagedSlotIsMarkedAndAClickOnItSaysWhy)
+{
+    WriteSlot(4, 0);
+    WriteSlot(7, 10);
+    const fs::path path = FindSaved(MakeSaveSlotName(7));
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    bytes[bytes.size() - 7] ^= 0x10; // one data byte: the sum no longer matches
+    WriteBytes(path, bytes);
+    SetWritten(MakeSaveSlotName(7), 10);
+    CScriptedPlayerPort player;
+    const Rect slot = SlotButtonRect(7);
+    ASSERT_GT(slot.w, 0);
+    ClickCentre(slot, host::TimeGetTime() + 200);
+    RightClick(host::TimeGetTime() + 2000);
+    char name[260] = "untouched";
+    EXPECT_FALSE(RunSavedataLoadDialog(name, int(sizeof(name)), 0)) << "the damaged slot is not taken";
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(player.notices, std::vector<int>{5019});
+
+    CSavedataLoadDlg dialog;
+    dialog.Setup(LoadSetup());
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    ASSERT_NE(dialog.m_view, nullptr);
+    EXPECT_EQ(dialog.m_view->GetSlotDamage(7), SaveRefusal::kDamaged);
+    EXPECT_EQ(dialog.m_view->GetSlotDamage(4), SaveRefusal::kNone);
+    EXPECT_NE(std::string(dialog.m_view->GetSlotButtonText(7)).find("破損"), std::string::npos)
+        << "marked, though the newest";
+    EXPECT_EQ(std::string(dialog.m_view->GetSlotButtonText(4)).find("破損"), std::string::npos);
+    dialog.Close();
 }
 
 TEST_F(SavedataLoadDialogTest, ARightClickLoadsNothing)

@@ -14,6 +14,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -122,6 +123,11 @@ void GameTest::FillSaveBlocks(uint32_t seed)
             b = uint8_t(state >> 24);
         }
     }
+    // What no game holds and a load refuses: elapsed months below 0, a start month past 11.
+    CGameData* world = GetGameData();
+    world->GameBlock()[1] &= 0x7F;
+    const CRecordView header(world->HeaderBlock().data());
+    header.SetBits(0, 22, 5, header.Bits(0, 22, 5) % 12);
     MarkWorldOwnIds();
 }
 

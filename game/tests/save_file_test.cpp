@@ -43,8 +43,12 @@ protected:
         m_player.reset();
         GameTest::TearDown();
     }
-    // The save failure notices shown so far.
-    int SaveFailures() const { return int(std::count(m_player->notices.begin(), m_player->notices.end(), 5018)); }
+    // The save failure notices shown so far (5018, or the full disc's and the closed folder's).
+    int SaveFailures() const
+    {
+        return int(std::count_if(m_player->notices.begin(), m_player->notices.end(),
+                                 [](int id) { return id == 5018 || id == 5022 || id == 5023; }));
+    }
 
     std::unique_ptr<CScriptedPlayerPort> m_player;
 };

@@ -1,9 +1,11 @@
 #include "online/service/patch_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "host/https_download.h"
 #include "host/process.h"
@@ -15,6 +17,47 @@ namespace {
 constexpr uint32_t kProgressStep = 4096;
 // Download failures of the runner's error codes.
 constexpr int32_t kDownloadUnreadable = 1, kDownloadWrongSize = 2, kDownloadWrongCrc = 3;
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+bool ParseHex(const std::string& hex, std::vector<uint8_t>* out)
+{
+    out->clear();
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        out->push_back(uint8_t(hi << 4 | lo));
+    }
+    return true;
+}
+
+// The host of a location "/host[:port]/path", lower case; empty when it has none.
+std::string LocationHost(const std::string& location)
+{
+    const size_t end = location.find('/', 1);
+    if (location.size() < 2 || location[0] != '/' || end == std::string::npos) {
+        return {};
+    }
+    std::string host = location.substr(1, end - 1);
+    if (const size_t colon = host.rfind(':'); colon != std::string::npos && host.find(']') == std::string::npos) {
+        host.resize(colon);
+    }
+    for (char& c : host) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return host;
+}
 
 void SkipLine(const std::string& text, size_t* position)
 {
@@ -111,6 +154,20 @@ int HttpGet(const std::string& text, size_t* position, PatchRunContext& context)
         Log("patch: download %s refused: not a plain file name\n", name);
         return kPatchMalformed;
     }
+    std::string service = context.serviceHost;
+    for (char& c : service) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (service.empty() || LocationHost(location) != service) {
+        Log("patch: download %s refused: not from the service's host\n", location);
+        return kPatchMalformed;
+    }
+    if (size > kPatchDownloadCap) {
+        Log("patch: download %s refused: larger than an update may be\n", name);
+        context.errorCode = kDownloadWrongSize;
+        context.errorDetail = 0;
+        return kPatchVerifyFailed;
+    }
     context.abort = 0;
     host::DownloadRequest request;
     request.url = url;
@@ -122,8 +179,14 @@ int HttpGet(const std::string& text, size_t* position, PatchRunContext& context)
     request.proxyPassword = context.proxyPassword;
     uint64_t lastReported = 0;
     bool began = false;
+    bool oversize = false;
     request.progress = [&](uint64_t received, uint64_t announced) {
         if (context.abort != 0) {
+            return false;
+        }
+        // No more than the script named is taken, whatever the server announces or sends.
+        if (received > size || announced > size) {
+            oversize = true;
             return false;
         }
         if (!began) {
@@ -141,6 +204,13 @@ int HttpGet(const std::string& text, size_t* position, PatchRunContext& context)
         return true;
     };
     host::DownloadResult result = host::DownloadFile(request);
+    if (oversize) {
+        std::remove(request.localPath.c_str());
+        Log("patch: download %s stopped: more bytes than the script named\n", name);
+        context.errorCode = kDownloadWrongSize;
+        context.errorDetail = 0;
+        return kPatchVerifyFailed;
+    }
     if (result.aborted || context.abort != 0) {
         return kPatchAborted;
     }
@@ -182,10 +252,15 @@ int StartProgram(const std::string& text, size_t* position, PatchRunContext& con
         return kPatchStartFailed;
     }
     std::string path = context.tmpFolder + "/" + name;
-    auto trusted = context.digests.find(name);
-    std::string digest;
-    if (trusted == context.digests.end() || !host::Sha256File(path, &digest) || digest != trusted->second) {
-        Log("patch: %s refused: its digest does not match the service's\n", name);
+    auto signature = context.signatures.find(name);
+    uint8_t bytes[host::kEd25519SignatureBytes];
+    const bool signedHere =
+        signature != context.signatures.end() && signature->second.size() == sizeof(bytes) && context.hasReleaseKey;
+    if (signedHere) {
+        std::copy(signature->second.begin(), signature->second.end(), bytes);
+    }
+    if (!signedHere || !host::VerifyFileSignature(path, context.releaseKey, bytes, kPatchDownloadCap)) {
+        Log("patch: %s refused: not signed by the release key\n", name);
         return kPatchStartFailed;
     }
     const char* argv[] = {path.c_str(), nullptr};
@@ -212,22 +287,18 @@ int StartProgram(const std::string& text, size_t* position, PatchRunContext& con
     return kPatchDone;
 }
 
-int Digest(const std::string& text, size_t* position, PatchRunContext& context)
+int Signature(const std::string& text, size_t* position, PatchRunContext& context)
 {
     std::string name, hex;
     if (!Argument(text, position, &name) || !Argument(text, position, &hex)) {
         return kPatchMalformed;
     }
     EndCommand(text, position);
-    bool valid = hex.size() == 64 && IsPlainPatchFileName(name);
-    for (char& c : hex) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-        valid = valid && std::isxdigit(static_cast<unsigned char>(c));
-    }
-    if (!valid) {
+    std::vector<uint8_t> bytes;
+    if (!IsPlainPatchFileName(name) || !ParseHex(hex, &bytes) || bytes.size() != host::kEd25519SignatureBytes) {
         return kPatchMalformed;
     }
-    context.digests[name] = hex;
+    context.signatures[name] = bytes;
     return kPatchDone;
 }
 
@@ -244,8 +315,8 @@ int RunCommand(const std::string& text, size_t* position, PatchRunContext& conte
     if (token == "EXEC" || token == "CALL") {
         return StartProgram(text, position, context, token == "CALL");
     }
-    if (token == "DIGEST") {
-        return Digest(text, position, context);
+    if (token == "SIGNATURE") {
+        return Signature(text, position, context);
     }
     if (token == "VERSION") {
         std::string number;
@@ -288,6 +359,16 @@ int NextToken(const std::string& text, size_t* position, std::string* token)
         *token += text[p++];
     }
     return kPatchTokenPlain;
+}
+
+bool ParseReleaseKey(const std::string& hex, uint8_t (&key)[32])
+{
+    std::vector<uint8_t> bytes;
+    if (hex.size() != 64 || !ParseHex(hex, &bytes)) {
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), key);
+    return true;
 }
 
 bool IsPlainPatchFileName(const std::string& name)

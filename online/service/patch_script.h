@@ -11,10 +11,11 @@
 
 #include "host/events.h"
 
-// The update patch script: "HTTPGET location size crc" (HTTPS only, into the temporary folder),
-// "DIGEST file sha256", "EXEC file", "CALL file", "VERSION number". A program is started only
-// when it lies in the temporary folder under a plain name and its SHA-256 matches a DIGEST line
-// of the script, which itself came over the authenticated service connection.
+// The update patch script: "HTTPGET location size crc" (HTTPS only, from the service's own host, at
+// most kPatchDownloadCap bytes, into the temporary folder), "SIGNATURE file signature", "EXEC file",
+// "CALL file", "VERSION number". A program is started only when it lies in the temporary folder
+// under a plain name and a SIGNATURE line gives its Ed25519 signature under the release key: whoever
+// answers for the service can name files, but only the holder of the release key can sign them.
 
 // Tokens of NextToken.
 constexpr int kPatchTokenEnd = 0;
@@ -36,6 +37,14 @@ enum PatchResult {
     kPatchVerifyFailed = 5,
 };
 
+// The largest download a script may ask for.
+constexpr uint32_t kPatchDownloadCap = 128u << 20;
+// The reference service's release key (Ed25519, 32 bytes as 64 hex digits): what the settings'
+// "ReleaseKey" holds unless set otherwise.
+constexpr char kDefaultReleaseKey[] = "be52d775523530447d849827516921c7ab58e46677a841d392d173081d0a84db";
+// The 32 bytes of a key in hex; false unless exactly 64 hex digits.
+bool ParseReleaseKey(const std::string& hex, uint8_t (&key)[32]);
+
 // A file name the script may write or start: no separators, no "..", no leading dot.
 bool IsPlainPatchFileName(const std::string& name);
 
@@ -55,16 +64,19 @@ private:
 } // namespace rpc
 
 struct PatchRunContext {
-    std::string tmpFolder; // "$tmp", local form, no trailing separator
-    std::string appFolder; // "$app"
-    std::string caFile;    // the service's certificate, for the downloads
+    std::string tmpFolder;   // "$tmp", local form, no trailing separator
+    std::string appFolder;   // "$app"
+    std::string caFile;      // the service's certificate, for the downloads
+    std::string serviceHost; // the one host downloads may come from
+    uint8_t releaseKey[32] = {};
+    bool hasReleaseKey = false;
     int proxyMode = 0;
     std::string proxyServer, proxyUser, proxyPassword;
     std::atomic<int> abort{0};
     int32_t version = 0;
     int32_t errorCode = 0;
     int32_t errorDetail = 0;
-    std::map<std::string, std::string> digests; // file name -> SHA-256 from DIGEST lines
+    std::map<std::string, std::vector<uint8_t>> signatures; // file name -> its SIGNATURE line's bytes
     // (wParam, lParam) of a progress or result message; called on the runner's thread.
     std::function<void(uintptr_t, intptr_t)> report;
 };

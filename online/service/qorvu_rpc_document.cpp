@@ -107,6 +107,13 @@ int CQorvuRPCDocument::StartUpdateScript(const char* script)
     SettingsProfile profile = OpenProfile(m_proxySettings);
     context.appFolder = profile.GetString("InstallInfo", "InstallInfo", fs::current_path(error).string().c_str());
     context.caFile = profile.GetString(kConfigSection, kServiceCertificateName, nullptr);
+    // Downloads only from the service's own host; programs only under the release key.
+    context.serviceHost = GetEndpoint().host;
+    const std::string releaseKey = profile.GetString(kConfigSection, kReleaseKeyName, kDefaultReleaseKey);
+    context.hasReleaseKey = ParseReleaseKey(releaseKey, context.releaseKey);
+    if (!context.hasReleaseKey) {
+        LogLine("patch: the release key in the settings is not 64 hex digits: no update program will start\n");
+    }
     m_proxySettings.Load();
     context.proxyMode = m_proxySettings.GetMode();
     context.proxyServer = m_proxySettings.GetServer();

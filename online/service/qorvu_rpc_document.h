@@ -28,6 +28,8 @@ constexpr char kServiceHostName[] = "ServiceHost";
 constexpr char kServiceHost2Name[] = "ServiceHost2";
 constexpr char kServicePortName[] = "HTTPServer";
 constexpr char kServiceCertificateName[] = "ServiceCertificate";
+// The public key update programs must be signed with (patch_script.h).
+constexpr char kReleaseKeyName[] = "ReleaseKey";
 constexpr char kServiceTimeoutName[] = "ServiceTimeoutMs"; // the receive time-out, default 30000
 constexpr char kDefaultServiceHost[] = "localhost";
 

@@ -1,15 +1,18 @@
 // The update patch script: its tokens, commands and refusals (downloads: refservice_test.cpp).
 #include "online/service/patch_script.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/https_download.h"
+#include "host/process.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +34,46 @@ protected:
         m_context.tmpFolder = m_dir;
         m_context.appFolder = "/opt/qorvu";
         m_context.report = [this](uintptr_t w, intptr_t l) { m_messages.push_back({w, l}); };
+        m_context.serviceHost = "updates.example";
+        ASSERT_TRUE(MakeKey("release"));
+        ASSERT_TRUE(MakeKey("stranger"));
+        ASSERT_TRUE(ReadKey("release", m_context.releaseKey));
+        m_context.hasReleaseKey = true;
+    }
+    // An Ed25519 key pair made by the openssl tool, as the service's release key is.
+    bool MakeKey(const std::string& name)
+    {
+        const std::string key = m_dir + "/" + name + ".pem", pub = m_dir + "/" + name + ".der";
+        const char* make[] = {"openssl", "genpkey", "-algorithm", "ed25519", "-out", key.c_str(), nullptr};
+        const char* pubOut[] = {"openssl",  "pkey", "-in",  key.c_str(), "-pubout",
+                                "-outform", "DER",  "-out", pub.c_str(), nullptr};
+        return host::RunProcess(make, nullptr, nullptr) == 0 && host::RunProcess(pubOut, nullptr, nullptr) == 0;
+    }
+    bool ReadKey(const std::string& name, uint8_t (&key)[32])
+    {
+        std::ifstream in(m_dir + "/" + name + ".der", std::ios::binary);
+        std::vector<char> der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (der.size() < 32) {
+            return false;
+        }
+        std::copy(der.end() - 32, der.end(), key); // the raw key ends the public key's encoding
+        return true;
+    }
+    // The file's signature under the named key, in hex.
+    std::string Sign(const std::string& path, const std::string& keyName)
+    {
+        const std::string key = m_dir + "/" + keyName + ".pem", sig = m_dir + "/sig.bin";
+        const char* sign[] = {"openssl", "pkeyutl",    "-sign", "-rawin",    "-inkey", key.c_str(),
+                              "-in",     path.c_str(), "-out",  sig.c_str(), nullptr};
+        EXPECT_EQ(host::RunProcess(sign, nullptr, nullptr), 0);
+        std::ifstream in(sig, std::ios::binary);
+        std::string hex;
+        static const char kDigits[] = "0123456789abcdef";
+        for (int c = in.get(); c != EOF; c = in.get()) {
+            hex += kDigits[(c >> 4) & 15];
+            hex += kDigits[c & 15];
+        }
+        return hex;
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -48,9 +91,7 @@ protected:
         std::string path = m_dir + "/" + name;
         std::ofstream(path) << "#!/bin/sh\necho ran > \"" << m_dir << "/ran.txt\"\n";
         fs::permissions(path, fs::perms::owner_all);
-        std::string hex;
-        EXPECT_TRUE(host::Sha256File(path, &hex));
-        return hex;
+        return Sign(path, "release");
     }
 
     std::string m_dir;
@@ -83,7 +124,7 @@ TEST(PatchTokens, SpacesQuotesLineFeedsAndLength)
 TEST_F(PatchScriptTest, CommandsAndTheirMessages)
 {
     struct Case {
-        const char* script;
+        std::string script;
         Message message;
     };
     const Case cases[] = {
@@ -94,36 +135,60 @@ TEST_F(PatchScriptTest, CommandsAndTheirMessages)
         {"EXEC\n", {2, 0}},
         {"HTTPGET /host/.. 1 0\n", {2, 0}}, // names stay inside the update folder
         {"HTTPGET /host/ 1 0\n", {2, 0}},
-        {"DIGEST a.sh 1234\n", {2, 0}}, // not a SHA-256
+        {"SIGNATURE a.sh 1234\n", {2, 0}}, // not an Ed25519 signature
+        {"SIGNATURE a.sh " + std::string(128, 'g') + "\n", {2, 0}},
+        // Downloads come from the service's own host, and no larger than an update may be.
+        {"HTTPGET /elsewhere.example/patch.sh 100 0\n", {2, 0}},
+        {"HTTPGET /updates.example.evil/patch.sh 100 0\n", {2, 0}},
+        {"HTTPGET /updates.example/patch.sh 200000000 0\n", {8, 2}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.script), c.message) << c.script;
     }
 }
 
-TEST_F(PatchScriptTest, ProgramsRunOnlyInTheUpdateFolderWithAMatchingDigest)
+TEST_F(PatchScriptTest, ProgramsRunOnlyInTheUpdateFolderSignedByTheReleaseKey)
 {
-    std::string hex = WriteProgram("setup one.sh");
+    const std::string signature = WriteProgram("setup one.sh");
+    const std::string path = m_dir + "/setup one.sh";
+    const std::string byStranger = Sign(path, "stranger");
+    std::ofstream(m_dir + "/other.sh") << "#!/bin/sh\n"; // another file's signature
+    const std::string ofOther = Sign(m_dir + "/other.sh", "release");
     struct Case {
         std::string script;
         Message message;
         bool runs;
     };
     const Case cases[] = {
-        {"CALL \"setup one.sh\"\n", {4, 0}, false}, // no digest from the service
-        {"DIGEST \"setup one.sh\" " + std::string(64, '0') + "\nCALL \"setup one.sh\"\n", {4, 0}, false},
-        {"DIGEST x " + hex + "\nCALL ../x\n", {4, 0}, false},
+        {"CALL \"setup one.sh\"\n", {4, 0}, false}, // not signed
+        {"SIGNATURE \"setup one.sh\" " + std::string(128, '0') + "\nCALL \"setup one.sh\"\n", {4, 0}, false},
+        {"SIGNATURE \"setup one.sh\" " + byStranger + "\nCALL \"setup one.sh\"\n", {4, 0}, false},
+        {"SIGNATURE \"setup one.sh\" " + ofOther + "\nCALL \"setup one.sh\"\n", {4, 0}, false},
+        {"SIGNATURE x " + signature + "\nCALL ../x\n", {4, 0}, false},
         {"CALL $app/setup\n", {4, 0}, false},
-        {"DIGEST \"setup one.sh\" " + hex + "\nCALL \"setup one.sh\"\nVERSION 4\n", {0, 4}, true},
+        {"SIGNATURE \"setup one.sh\" " + signature + "\nCALL \"setup one.sh\"\nVERSION 4\n", {0, 4}, true},
     };
     for (const Case& c : cases) {
-        m_context.digests.clear();
+        m_context.signatures.clear();
         m_messages.clear();
         fs::remove(m_dir + "/ran.txt");
         EXPECT_EQ(Run(c.script), c.message) << c.script;
         EXPECT_EQ(fs::exists(m_dir + "/ran.txt"), c.runs) << c.script;
     }
     EXPECT_EQ(m_messages, (std::vector<Message>{{11, 0}, {11, 1}}));
+
+    // A byte changed after signing, or no release key at all: not started.
+    fs::remove(m_dir + "/ran.txt");
+    const std::string script = "SIGNATURE \"setup one.sh\" " + signature + "\nCALL \"setup one.sh\"\n";
+    std::ofstream(path, std::ios::app) << "# more\n";
+    EXPECT_EQ(Run(script), (Message{4, 0}));
+    WriteProgram("setup one.sh");
+    m_context.hasReleaseKey = false;
+    EXPECT_EQ(Run(script), (Message{4, 0}));
+    EXPECT_FALSE(fs::exists(m_dir + "/ran.txt"));
+    uint8_t key[32];
+    EXPECT_TRUE(ParseReleaseKey(kDefaultReleaseKey, key));
+    EXPECT_FALSE(ParseReleaseKey("12ab", key));
 }
 
 TEST_F(PatchScriptTest, EmptyScriptPostsNothingAndPlainNamesAreChecked)

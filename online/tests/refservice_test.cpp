@@ -455,6 +455,7 @@ TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
     PatchRunContext context;
     context.tmpFolder = tmp;
     context.caFile = s_dir + "/cert.pem";
+    context.serviceHost = "127.0.0.1";
     context.proxyMode = 1;
     std::vector<uintptr_t> kinds;
     context.report = [&](uintptr_t w, intptr_t) { kinds.push_back(w); };
@@ -463,6 +464,18 @@ TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.front(), 9u) << "a download began";
     EXPECT_TRUE(fs::exists(tmp + "/update.sh"));
+
+    // A server sending more than the script named is cut off, the part removed: (8, 2).
+    const std::string shorter = "HTTPGET " + location + " 10 " + crcText + "\n";
+    fs::remove(tmp + "/update.sh");
+    {
+        uintptr_t w = 0;
+        intptr_t l = 0;
+        PatchResultMessage(RunPatchScript(shorter, context), context, &w, &l);
+        EXPECT_EQ(w, 8u);
+        EXPECT_EQ(l, 2);
+        EXPECT_FALSE(fs::exists(tmp + "/update.sh"));
+    }
 
     // One wrong byte of the right size: (8, 3).
     {

@@ -1,11 +1,18 @@
+#include "world/person.h"
+
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "world/game_data.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -345,6 +352,95 @@ TEST_F(PersonTest, NotablePersons)
     P(12)->SetBaseLeadership(30);
     P(12)->SetId(12);
     EXPECT_TRUE(P(12)->IsNotable()); // listed id
+}
+
+} // namespace
+
+namespace {
+
+// The items a person holds come from an index: after every kind of change to the item records
+// its answers are those of a scan of all 300 items.
+TEST(ItemHolderIndexTest, AnswersAsAScanOfEveryItemAfterEveryKindOfChange)
+{
+    BuildSmallWorld();
+    uint32_t state = 12345;
+    const auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    const auto scanBonus = [](int id, int kind) {
+        bool found = false;
+        int best = 0;
+        for (int i = 0; i < kItemCount; ++i) {
+            const CItem* item = GetItem(i);
+            if (item->GetHolderId() == id && item->GetAbilityKind() == kind &&
+                (!found || item->GetBonusValue() > best)) {
+                best = item->GetBonusValue();
+                found = true;
+            }
+        }
+        return best;
+    };
+    const auto scanSkill = [](int id, int skill) {
+        for (int i = 0; i < kItemCount; ++i) {
+            if (GetItem(i)->GetHolderId() == id && GetItem(i)->GetSkill() == skill) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deal = [&](int holders) {
+        for (int i = 0; i < kItemCount; ++i) {
+            CItem* item = GetItem(i);
+            item->SetAbilityKind(next(5));
+            item->SetBonusValue(next(40) - 10);
+            item->SetSkill(next(3) == 0 ? -1 : next(20));
+            item->SetHolder(next(4) == 0 ? -1 : next(holders));
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"holders set one by one", [&] { deal(60); }},
+        {"items moved to other persons",
+         [&] {
+             for (int n = 0; n < 100; ++n) {
+                 GetItem(next(kItemCount))->SetHolder(next(60));
+             }
+         }},
+        {"the item block loaded whole",
+         [&] {
+             std::span<uint8_t> block = GetGameData()->CItemElement::Block();
+             for (int i = 0; i < kItemCount; ++i) {
+                 CRecordView(block.data() + size_t(i) * CItemElement::kRecordBytes)
+                     .SetBits(10, 0, 12, uint32_t(next(60)));
+             }
+             RebuildWorldLinks();
+         }},
+        {"a world read from a save",
+         [&] {
+             const std::vector<uint8_t> saved = GetGameData()->WriteSaveBuffer();
+             deal(60);
+             ASSERT_TRUE(GetGameData()->ReadSaveBuffer(saved));
+         }},
+        {"the world cleared", [] { GetGameData()->ClearAllRecords(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        for (int id = 0; id < 64; ++id) {
+            const CPerson* p = GetPerson(id);
+            uint32_t mask = 0;
+            for (int skill = 0; skill < 20; ++skill) {
+                const bool has = CRecordView(p->GetRecord()).Word(19 + skill) != 0 || scanSkill(p->GetId(), skill);
+                ASSERT_EQ(p->HasSkill(skill), has) << "person " << id << " skill " << skill;
+                mask |= has ? 1u << skill : 0u;
+            }
+            ASSERT_EQ(p->GetSkillMask(), mask) << "person " << id;
+            for (int kind = 0; kind < 4; ++kind) {
+                ASSERT_EQ(p->GetBestItemBonus(kind), scanBonus(p->GetId(), kind))
+                    << "person " << id << " kind " << kind;
+            }
+        }
+    }
 }
 
 } // namespace
