@@ -19,6 +19,7 @@ int s_baseVolumes[4] = {};
 
 constexpr int kFirstEventChannel = 6;
 constexpr uint32_t kTurnShadeMs = 2000;
+constexpr uint32_t kPresentationEndMs = 10000;
 
 // The result window's titles by flag index; a single blank where an event has none.
 struct TitleEntry {
@@ -82,7 +83,13 @@ void FinishEventPresentation(int mode)
         }
     }
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
-    GetEventPresenter().StopEffects();
+    IEventPresenter& h = GetEventPresenter();
+    h.StopEffects();
+    // What was just stopped or hidden fades out before the next window or event: ten seconds at most.
+    const uint32_t start = h.GetClockMs();
+    while (h.IsSceneBusy() && h.GetClockMs() - start < kPresentationEndMs) {
+        h.FrameStep();
+    }
 }
 
 } // namespace

@@ -94,6 +94,7 @@ public:
     void ShowBackground(int) override { NoPresenter("ShowBackground"); }
     void BeginScene() override { NoPresenter("BeginScene"); }
     void EndScene() override { NoPresenter("EndScene"); }
+    bool IsSceneBusy() override { return false; }
     void DimScene(int) override { NoPresenter("DimScene"); }
     void EndTurnShade(uint32_t) override { NoPresenter("EndTurnShade"); }
 };

@@ -71,6 +71,8 @@ public:
     // The drawn scene of a trigger run: made at its start, and at its end gone once its fades ended.
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;
+    // A portrait, picture, effect or background of the scene still moving or waiting to.
+    virtual bool IsSceneBusy() = 0;
     // The screen behind a playing event darkens (1) and comes back (0), counted.
     virtual void DimScene(int on) = 0;
     // After the month-end events: one level of the top screen's second effect ends over ms, and

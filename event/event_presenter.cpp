@@ -372,13 +372,18 @@ void CEventScenePresenter::EndScene()
 {
     // The last fades play out, for ten seconds at most.
     for (int frame = 0; frame < kSceneEndFrames; ++frame) {
-        CEventSceneLayers* layers = GetEventSceneLayers();
-        if (layers == nullptr || !layers->IsBusy()) {
+        if (!IsSceneBusy()) {
             break;
         }
         FrameStep(); // this presenter's, or a double's
     }
     CloseEventSceneLayers();
+}
+
+bool CEventScenePresenter::IsSceneBusy()
+{
+    CEventSceneLayers* layers = GetEventSceneLayers();
+    return layers != nullptr && layers->IsBusy();
 }
 
 void CEventScenePresenter::DimScene(int on)

@@ -52,6 +52,7 @@ public:
     void ShowBackground(int id) override;
     void BeginScene() override;
     void EndScene() override;
+    bool IsSceneBusy() override;
     void DimScene(int on) override;
     void EndTurnShade(uint32_t ms) override;
 };

@@ -95,6 +95,7 @@ void InstallRecorders()
     h.setBgmBranchKey = [](int key) { s_record->bgm.push_back(1000 + key); };
     h.showBackground = [](int id) { s_record->backgrounds.push_back(id); };
     h.beginScene = [] {};
+    h.isSceneBusy = [] { return s_record->busyUntil > s_record->clock; };
     h.endScene = [] {};
     h.dimScene = [](int on) {
         s_record->dims += on != 0 ? 1 : -1;

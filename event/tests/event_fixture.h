@@ -26,6 +26,7 @@ public:
         std::vector<int> backgrounds; // queued background pictures, -1 for a fade out
         int dims = 0;                 // dims begun and not yet ended
         int dimEnds = 0;              // ends of a dim, with or without a begin
+        uint32_t busyUntil = 0;       // the scene's layers move until this clock
         bool spectator = false;
         std::vector<int> skipButton;    // 1 shown, 0 hidden, in order
         int eventWindows = 0;           // sole windows open

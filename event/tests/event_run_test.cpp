@@ -194,6 +194,25 @@ TEST_F(EventRunTest, TheMonthEndTriggerWaitsForTheShadeToClear)
     SetShellDisplay(nullptr);
 }
 
+// The end of an event's presentation waits for its layers to come to rest: the result window, and
+// the next event, come only after the portraits and effects it stopped have faded out.
+TEST_F(EventRunTest, TheResultWindowWaitsForTheSceneToComeToRest)
+{
+    StartWith(kEvents);
+    ScriptedEvents().showText = [](const char*, int) { Rec().busyUntil = Rec().clock + 1000; };
+    ScriptedEvents().showSpeech = [](int, const char*, const char*, int) { Rec().busyUntil = Rec().clock + 1000; };
+    static uint32_t shownAt = 0;
+    ScriptedEvents().showResults = [](const char*, const char* const*, int) { shownAt = Rec().clock; };
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_GE(shownAt, 1000u) << "shown while the scene still moved";
+    EXPECT_GE(Rec().clock, Rec().busyUntil);
+    // A scene that never comes to rest holds the run ten seconds at most.
+    ScriptedEvents().isSceneBusy = [] { return true; };
+    const uint32_t before = Rec().clock;
+    RunEventTrigger(MakeEventTrigger(3));
+    EXPECT_LE(Rec().clock - before, 3u * 10'016u + 1000u) << "three ends of a presentation at most";
+}
+
 TEST_F(EventRunTest, AnEventThatEndsItselfReplaysItsSecondBlock)
 {
     StartWith("file ECF00000\n"

@@ -54,6 +54,7 @@ public:
     std::function<void(int)> showBackground;
     std::function<void()> beginScene;
     std::function<void()> endScene;
+    std::function<bool()> isSceneBusy;
     std::function<void(int)> dimScene;
 
     bool IsLeaveRequested() override
@@ -207,6 +208,7 @@ public:
     }
     void BeginScene() override { beginScene ? beginScene() : CEventScenePresenter::BeginScene(); }
     void EndScene() override { endScene ? endScene() : CEventScenePresenter::EndScene(); }
+    bool IsSceneBusy() override { return isSceneBusy ? isSceneBusy() : CEventScenePresenter::IsSceneBusy(); }
     void DimScene(int on) override { dimScene ? dimScene(on) : CEventScenePresenter::DimScene(on); }
     void EndTurnShade(uint32_t ms) override { CEventScenePresenter::EndTurnShade(ms); }
 };
