@@ -75,7 +75,6 @@ SIM_PRESENTATION_LEFT = {
 ORDER_LEFT = {
     "battle/stage/council_scene.cpp": {"strategy/commands/hisaku_dialog.h"},
     "info/battle_unit_columns.cpp": {"battle/sim/unit_formation.h"},
-    "info/person_columns.cpp": {"frontend/editor/person_edit_manager.h"},
     "info/tests/battle_unit_columns_test.cpp": {"battle/sim/pooled_list.h", "battle/sim/unit_formation.h"},
 }
 
