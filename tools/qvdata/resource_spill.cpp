@@ -100,21 +100,10 @@ bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<
     return true;
 }
 
-std::map<int, std::vector<uint8_t>> CResourceSpill::EmptyStored() const
+std::map<int, std::vector<uint8_t>> CResourceSpill::EmptyOf(const std::map<int, Entry>& entries)
 {
     std::map<int, std::vector<uint8_t>> empty;
-    for (const auto& [id, entry] : m_stored) {
-        if (entry.empty) {
-            empty[id];
-        }
-    }
-    return empty;
-}
-
-std::map<int, std::vector<uint8_t>> CResourceSpill::EmptyCompressed() const
-{
-    std::map<int, std::vector<uint8_t>> empty;
-    for (const auto& [id, entry] : m_compressed) {
+    for (const auto& [id, entry] : entries) {
         if (entry.empty) {
             empty[id];
         }

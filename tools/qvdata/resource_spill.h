@@ -29,8 +29,8 @@ public:
               std::string& error);
 
     // The ids whose resource came with no bytes, in each map.
-    std::map<int, std::vector<uint8_t>> EmptyStored() const;
-    std::map<int, std::vector<uint8_t>> EmptyCompressed() const;
+    std::map<int, std::vector<uint8_t>> EmptyStored() const { return EmptyOf(m_stored); }
+    std::map<int, std::vector<uint8_t>> EmptyCompressed() const { return EmptyOf(m_compressed); }
 
     // The seven resource packs into dir, every id in place (an id never made is an empty entry),
     // each entry copied from the file a piece at a time.
@@ -49,6 +49,7 @@ private:
     bool Append(std::map<int, Entry>& entries, int id, const std::vector<uint8_t>& bytes, bool empty,
                 std::string& error);
     const Entry* Find(int id) const;
+    static std::map<int, std::vector<uint8_t>> EmptyOf(const std::map<int, Entry>& entries);
 
     std::string m_path;
     std::fstream m_file;
