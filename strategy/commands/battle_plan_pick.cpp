@@ -2,9 +2,7 @@
 
 #include "battle/stage/battle_plan_dialog.h"
 #include "battle/stage/council_scene.h"
-#include "ovgl/system.h"
 #include "strategy/commands/hisaku_dialog.h"
-#include "ui/widget/dialog_controls.h"
 #include "world/force.h"
 #include "world/game_data.h"
 
@@ -21,13 +19,7 @@ int PickForceBattleHisaku(int force, int current, int variant)
         return -1;
     }
     CHisakuCmdDialog dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 390;
-    setup.dialogId = 46;
-    dialog.Setup(setup);
+    SetUpHisakuDialog(dialog, 390, 46);
     // The pick is confirmed by OK (without it no choice could be taken); the launch's pick offers
     // OK alone, the council's may also be left with its plan kept.
     dialog.m_dialogOptions = CQorvuDialog::kFirstButton | (variant != 0 ? 0u : CQorvuDialog::kSecondButton);
