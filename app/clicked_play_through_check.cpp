@@ -156,35 +156,10 @@ void WriteShot(const std::string& name)
         return;
     }
     static int s_number = 0;
-    const int w = Display()->GetScreenWidth(), h = Display()->GetScreenHeight();
-    const int rowBytes = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> file(size_t(54 + rowBytes * h));
-    auto put32 = [&file](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + size_t(i)] = uint8_t(v >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    put32(26, 1 | (24 << 16));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = &file[size_t(54 + (h - 1 - y) * rowBytes)];
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = host::headless::FramePixel(s_window, x, y);
-            row[x * 3] = uint8_t(c);
-            row[x * 3 + 1] = uint8_t(c >> 8);
-            row[x * 3 + 2] = uint8_t(c >> 16);
-        }
-    }
     char prefix[8];
     std::snprintf(prefix, sizeof(prefix), "%02d_", s_number++);
-    std::ofstream out(std::filesystem::path(s_shotFolder) / (prefix + name + ".bmp"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WriteFrameBmp(s_window, Display()->GetScreenWidth(), Display()->GetScreenHeight(),
+                  (std::filesystem::path(s_shotFolder) / (prefix + name + ".bmp")).string());
 }
 
 // Fades and loading pass through black; a screen that stays black this long is lost.

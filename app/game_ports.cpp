@@ -29,6 +29,7 @@
 #include "strategy/ai/hisaku_targets.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/ai/strategy_base_algo.h"
+#include "strategy/commands/battle_plan_pick.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/kazou_dialog.h"

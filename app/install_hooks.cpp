@@ -68,6 +68,7 @@
 #include "sound/sound_manager.h"
 #include "strategy/ai/hisaku_targets.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/battle_plan_pick.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
@@ -198,6 +199,8 @@ void FillUiHooks()
     InitSelectionContext();
     // frontend/: the selection's force map and officer dictionary.
     InstallSelectionScreens();
+    // strategy/commands/: the secret-plan dialog of the battle's council.
+    InstallBattlePlanDialog();
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().details = &OpenDetailsForPick;

@@ -949,36 +949,10 @@ void DelegateBattle()
 void WriteShot(host::WindowHandle window, const std::string& name)
 {
     static int s_shotNumber = 0;
-    const int w = GetDisplayManager()->GetScreenWidth();
-    const int h = GetDisplayManager()->GetScreenHeight();
-    const int rowBytes = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> file(size_t(54 + rowBytes * h));
-    auto put32 = [&file](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + size_t(i)] = uint8_t(v >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    put32(26, 1 | (24 << 16));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = &file[size_t(54 + (h - 1 - y) * rowBytes)];
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = host::headless::FramePixel(window, x, y);
-            row[x * 3] = uint8_t(c);
-            row[x * 3 + 1] = uint8_t(c >> 8);
-            row[x * 3 + 2] = uint8_t(c >> 16);
-        }
-    }
     char prefix[8];
     std::snprintf(prefix, sizeof(prefix), "%03d_", s_shotNumber++);
-    std::ofstream out(std::filesystem::path(s_options.shotFolder) / (prefix + name + ".bmp"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WriteFrameBmp(window, GetDisplayManager()->GetScreenWidth(), GetDisplayManager()->GetScreenHeight(),
+                  (std::filesystem::path(s_options.shotFolder) / (prefix + name + ".bmp")).string());
 }
 
 void TakeShotOfNewWindow(host::WindowHandle window)
@@ -1329,6 +1303,36 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     FixGameClock(-1);
     GetDiplomacyPlayerSide() = realSide;
     return ran == 1 && s_nextScenario == s_scenarios.size() ? 1 : 0;
+}
+
+void WriteFrameBmp(host::WindowHandle window, int width, int height, const std::string& path)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> file(size_t(54 + rowBytes * height));
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    put32(26, 1 | (24 << 16));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &file[size_t(54 + (height - 1 - y) * rowBytes)];
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = host::headless::FramePixel(window, x, y);
+            row[x * 3] = uint8_t(c);
+            row[x * 3 + 1] = uint8_t(c >> 8);
+            row[x * 3 + 2] = uint8_t(c >> 16);
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
 std::vector<std::string> FindMissingDataLines(const std::string& logText)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/events.h"
+
 // The whole game driven from the title on the real engine and the default data, on the headless
 // host: a new game of each default scenario, the player's turns answered by a script that issues
 // the commands, to the end of the game or to a bounded number of months. Run from inside the
@@ -78,5 +80,7 @@ uint32_t HashWorld();
 std::vector<int> ListDefaultScenarios();
 // Runs the game from the title to the start menu's quit; 1 when it got there.
 int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record);
+// The headless window's frame (width x height from the top left) as a 24-bit BMP file at path.
+void WriteFrameBmp(host::WindowHandle window, int width, int height, const std::string& path);
 // The lines of the log that name a missing file, resource or message.
 std::vector<std::string> FindMissingDataLines(const std::string& logText);

@@ -26,6 +26,7 @@
 #include "app/duel_champions.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
+#include "app/second_program.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_results.h"
@@ -502,24 +503,10 @@ void RunHost()
         return;
     }
     s_folder = tmpl;
-    const std::string self = host::ExecutablePath();
-    const std::string guest = s_folder + "/guest";
-    fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
     // The guest learns the port once the host has opened its socket.
-    const std::string role = std::string(kGuestName) + "=" + s_folder;
-    const std::string documents = "QORVU_DOCUMENTS=" + guest, runtime = "XDG_RUNTIME_DIR=" + guest;
-    const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
-    const char* guestArgv[] = {self.c_str(), nullptr};
-    const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), nullptr};
-    int guestExit = -2;
-    std::string guestErr;
-    std::thread other([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
+    CSecondProgram guest(s_folder + "/guest", {std::string(kGuestName) + "=" + s_folder});
     PlayOneSide(0);
-    other.join();
-    Check(guestExit == 0, "the other program ended well");
-    if (guestExit != 0) {
-        std::printf("%s\n", guestErr.c_str());
-    }
+    Check(guest.Wait(), "the other program ended well");
     if (s_failures == 0) {
         CompareSides();
     }

@@ -35,6 +35,7 @@
 #include "app/duel_champions.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
+#include "app/second_program.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -507,29 +508,17 @@ void RunHost()
     const int servicePort = up.servicePort, matchPort = up.matchPort;
     if (s_failures == 0) {
         // The other player: this program again, with folders of its own.
-        const std::string self = host::ExecutablePath();
-        const std::string guest = s_folder + "/guest";
-        const std::string role = std::string(kRoleName) + "=" + s_folder + ":" + std::to_string(servicePort) + ":" +
-                                 std::to_string(matchPort);
-        const std::string documents = "QORVU_DOCUMENTS=" + guest, runtime = "XDG_RUNTIME_DIR=" + guest;
-        const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
-        fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
-        const char* guestArgv[] = {self.c_str(), nullptr};
-        const std::string which = std::string(kCaseName) + "=" + (s_breakCase ? "break" : s_duelCase ? "duel" : "");
-        const char* guestEnv[] = {role.c_str(),   documents.c_str(), runtime.c_str(),
-                                  config.c_str(), which.c_str(),     nullptr};
-        int guestExit = -2;
-        std::string guestErr;
-        std::thread other([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
+        CSecondProgram guest(s_folder + "/guest", {std::string(kRoleName) + "=" + s_folder + ":" +
+                                                       std::to_string(servicePort) + ":" + std::to_string(matchPort),
+                                                   std::string(kCaseName) + "=" +
+                                                       (s_breakCase  ? "break"
+                                                        : s_duelCase ? "duel"
+                                                                     : "")});
         PlayOneMatch(kHostId, kHostPassword, servicePort, matchPort);
         if (s_breakCase) {
             std::ofstream(s_folder + "/host.done") << "done\n"; // also when the host failed early
         }
-        other.join();
-        Check(guestExit == 0, "the other player's program ended well");
-        if (guestExit != 0) {
-            std::printf("%s\n", guestErr.c_str());
-        }
+        Check(guest.Wait(), "the other player's program ended well");
         if (s_breakCase) {
             StopServices(up);
             return;

@@ -48,7 +48,7 @@ namespace {
 constexpr int kRowBarSet = 72, kRowBarFirst = 747, kRowBarLast = 749;
 constexpr int kFrameSet = 45, kFrameFirst = 605, kFrameLast = 613;
 constexpr uint32_t kKeyLeft = 37, kKeyRight = 39;
-constexpr int kTabSound = 2, kRightClickSound = 3;
+constexpr int kTabSound = 2;
 constexpr Rect kFrameGrowth{-34, -36, 50, 40};
 constexpr int kActionX = 44, kActionY = 377, kActionStep = 70;
 constexpr Size kActionSize{64, 36};
@@ -860,7 +860,7 @@ void CDetailsInfoBase::OnEvent(ViewEvent& event)
         }
         break;
     case kEventRightClick: {
-        GetUiPort().PlaySoundById(kRightClickSound);
+        GetUiPort().PlaySoundById(kCancelSound);
         CQorvuNarButton* ok = m_buttons[kButtonFirst];
         if (m_viewOnly == 0 && ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0) {
             EndOk();

@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr int kSoundCancel = 3;
 constexpr int kButtonGroup = 362;
 constexpr int32_t kButtonW = 110;
 constexpr int32_t kButtonH = 36;
@@ -614,7 +613,7 @@ void CInfoWin::OnEvent(ViewEvent& event)
         RunCategory(index);
         RefreshButtons();
     } else if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_result = 0;
         EndModalLoop();
     }

@@ -42,8 +42,6 @@ constexpr int kImagePanelForces = 4;
 constexpr int kImagePanelNetCards = 5;
 constexpr int kImagePanelNetUserCards = 6;
 constexpr int kNetCardCapacity = 1500;
-constexpr int kSoundDecide = 1;
-constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
 constexpr int kTabButtonGroup = 879;
 constexpr int kTabImageSet = 83;
@@ -1298,7 +1296,7 @@ void CListCtrlWin::SortByColumn(int column)
             return;
         }
     }
-    GetUiPort().PlaySoundById(kSoundDecide);
+    GetUiPort().PlaySoundById(kConfirmSound);
     if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
         return;
     }
@@ -1335,10 +1333,10 @@ int CListCtrlWin::HandleRowClick(const ViewEvent& event)
     if (m_selectionEnabled != 0) {
         bool changed = true;
         if (m_drawer->IsRowSelected(int(row)) != 0 && m_drawer->IsExactlyOne() == 0) {
-            GetUiPort().PlaySoundById(kSoundDecide);
+            GetUiPort().PlaySoundById(kConfirmSound);
             m_drawer->SetRowSelected(int(row), 0);
         } else if (m_drawer->IsRowEnabled(int(row)) != 0) {
-            GetUiPort().PlaySoundById(kSoundDecide);
+            GetUiPort().PlaySoundById(kConfirmSound);
             m_drawer->SetRowSelected(int(row), 1);
         } else {
             GetUiPort().PlaySoundById(kSoundRefused);
@@ -1373,18 +1371,18 @@ void CListCtrlWin::OnEvent(ViewEvent& event)
     }
     switch (event.id) {
     case kListDecideId:
-        EndWith(m_cursor, kPickResultConfirm, kSoundDecide);
+        EndWith(m_cursor, kPickResultConfirm, kConfirmSound);
         break;
     case kListExtraId:
-        EndWith(m_cursor, kPickResultExtraConfirm, kSoundDecide);
+        EndWith(m_cursor, kPickResultExtraConfirm, kConfirmSound);
         break;
     case kListNestedDecideId:
-        EndWith(m_cursor, kPickResultBack, kSoundCancel);
+        EndWith(m_cursor, kPickResultBack, kCancelSound);
         break;
     case kListCloseId:
     case kListNestedCloseId:
         m_cursor = -1;
-        EndWith(-1, kPickResultCancel, kSoundCancel);
+        EndWith(-1, kPickResultCancel, kCancelSound);
         break;
     case kListMapId:
         m_cursor = -1;
@@ -1660,9 +1658,9 @@ void CListBox::OnEvent(ViewEvent& event)
     }
     if (event.code == kEventRightClick) {
         if (GetPickDepth() >= 2) {
-            EndWith(-1, kPickResultBack, kSoundCancel);
+            EndWith(-1, kPickResultBack, kCancelSound);
         } else if (m_close != nullptr && m_close->HasFlags(ViewFlags::kEnabled)) {
-            GetUiPort().PlaySoundById(kSoundCancel);
+            GetUiPort().PlaySoundById(kCancelSound);
             Cancel();
         }
         return;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/editor/person_edit_manager.h"
 #include "info/column_rules.h"
 #include "info/force_columns.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
 #include "info/pick_state.h"
+#include "info/selection_screens.h"
 #include "platform/ring_string_buffer.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -1259,8 +1259,7 @@ int EditedValue(const void* o)
     if (p == nullptr) {
         return -1;
     }
-    const CEditPerson* edit = p->GetId() < 900 ? GetEditPerson(p->GetId()) : nullptr;
-    return edit != nullptr && edit->IsValid() ? 1 : 0;
+    return GetSelectionScreens().IsPersonEdited(p->GetId()) ? 1 : 0;
 }
 
 // Skills: while the mask is on only his own flag, and only for officers the player has met.

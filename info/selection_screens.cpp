@@ -23,6 +23,7 @@ public:
         LogNone("RunPersonDictionary");
         return -1;
     }
+    bool IsPersonEdited(int) override { return false; }
 };
 
 CNoSelectionScreens s_noScreens;

@@ -10,8 +10,9 @@ class CView;
 struct PickItem;
 
 // The selection's presentations that belong to the title's folder: the start-up force map and the
-// officer dictionary. frontend/ implements it and app/ sets it; tests set what they need. Without
-// one, both give their "none" answer and log it.
+// officer dictionary, and the officer editor's word on a person for the lists. frontend/
+// implements it and app/ sets it; tests set what they need. Without one, the screens give their
+// "none" answer and log it.
 class ISelectionScreens {
 public:
     virtual ~ISelectionScreens() = default;
@@ -22,6 +23,9 @@ public:
     // never shown. None: -1.
     virtual int32_t RunPersonDictionary(ovgl::IMemoryAllocator* allocator, PickItem* items, int count, int personId,
                                         CView* owner, int baseDataMode) = 0;
+    // Whether the officer editor holds an edit of the person (the lists' "編集" column). None: false,
+    // silently (without the editor nothing is edited).
+    virtual bool IsPersonEdited(int personId) = 0;
 };
 
 ISelectionScreens& GetSelectionScreens();

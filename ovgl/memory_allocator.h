@@ -168,6 +168,9 @@ void SetAllocatorLock(host::CriticalSection* lock);
 
 // The 17 arenas carved from the root allocator at engine start.
 constexpr int kMemoryArenaCount = 17;
+// Arena 7: the general arena of the game flow, the strategy commands, battles, events, the
+// start-up menus and the officer editor.
+constexpr int kGeneralArena = 7;
 size_t GetMemoryArenaSize(int index);
 // The arena object (usable empty before CreateMemoryArenas), null for a bad index.
 CSafeMemoryAllocator* GetMemoryArena(int index);

@@ -12,6 +12,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "check_format.py")
 STYLE = os.path.join(HERE, "..", ".clang-format")
 
+sys.path.insert(0, HERE)
+from check_fixture import write_tree  # noqa: E402
+
 
 def run(root, tool):
     r = subprocess.run([sys.executable, CHECK, root, tool], capture_output=True, text=True)
@@ -23,16 +26,12 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as root:
         shutil.copy(STYLE, os.path.join(root, ".clang-format"))
-        os.makedirs(os.path.join(root, "world"))
-        good = os.path.join(root, "world", "good.cpp")
-        with open(good, "w") as f:
-            f.write("int Twice(int v)\n{\n    return 2 * v;\n}\n")
+        write_tree(root, {"world/good.cpp": "int Twice(int v)\n{\n    return 2 * v;\n}\n"})
         code, out = run(root, tool)
         if code != 0:
             print("a laid-out file failed:", out)
             failures += 1
-        with open(os.path.join(root, "world", "bad.cpp"), "w") as f:
-            f.write("int  Thrice( int v ) { return 3*v; }\n")
+        write_tree(root, {"world/bad.cpp": "int  Thrice( int v ) { return 3*v; }\n"})
         code, out = run(root, tool)
         if code != 1 or "world/bad.cpp" not in out or "good.cpp" in out:
             print("a file laid out otherwise was not named alone:", code, out)

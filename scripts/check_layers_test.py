@@ -1,30 +1,19 @@
 #!/usr/bin/env python3
 """Self-test of check_layers.py: tiny trees with one wrong include each must fail, naming file:line."""
 
-import contextlib
-import io
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
+from check_fixture import run_on_tree  # noqa: E402
 
 
 class LayerCheckTest(unittest.TestCase):
     def run_check(self, files):
-        """Writes files {path: text} into a fresh tree, runs the check; returns (status, lines)."""
-        with tempfile.TemporaryDirectory() as root:
-            for path, text in files.items():
-                full = os.path.join(root, path)
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "w", encoding="utf-8") as f:
-                    f.write(text)
-            out = io.StringIO()
-            with contextlib.redirect_stdout(out):
-                status = check_layers.main(["check_layers.py", root])
-            return status, out.getvalue().splitlines()
+        """Runs the check over files {path: text}; returns (status, lines)."""
+        return run_on_tree(check_layers.main, "check_layers.py", files)
 
     # A sound tree: each folder includes itself and lower folders only.
     GOOD = {

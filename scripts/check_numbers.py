@@ -43,6 +43,9 @@ VALUE_OWNERS = [
     ("kCityCount", 40, "world/table_counts.h", r"Cit(y|ies)|Corps"),
     ("kForceCount", 40, "world/table_counts.h", r"Force"),
     ("kDistrictCount", 40, "world/table_counts.h", r"District"),
+    ("kConfirmSound", 1, "ui/ui_port.h", r"^Sound(Confirm|Decide|Enter|Accept|Selected|Ok)$|^(Confirm|Decide|Ok)Sound$"),
+    ("kCancelSound", 3, "ui/ui_port.h", r"^Sound(Cancel|Close|Back|Deselected)$|^(Cancel|Close|Back|RightClick)Sound$"),
+    ("kGeneralArena", 7, "ovgl/memory_allocator.h", r"Arena$"),
 ]
 
 COMMAND_WORDS = (r"GetMoney|GetFood|Bohei|Seizou|Manufacture|Keiryaku|Scheme|HisakuDevelopment|Development|"

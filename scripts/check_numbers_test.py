@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """Self-test of check_numbers.py: a tiny tree with the owners passes; each local copy fails, naming file:line."""
 
-import contextlib
-import io
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_numbers  # noqa: E402
+from check_fixture import run_on_tree  # noqa: E402
 
 
 def owners_text():
@@ -26,16 +24,7 @@ class NumberCheckTest(unittest.TestCase):
         files = owners_text()
         for path, text in extra.items():
             files[path] = files.get(path, "") + text
-        with tempfile.TemporaryDirectory() as root:
-            for path, text in files.items():
-                full = os.path.join(root, path)
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "w", encoding="utf-8") as f:
-                    f.write(text)
-            out = io.StringIO()
-            with contextlib.redirect_stdout(out):
-                status = check_numbers.main(["check_numbers.py", root])
-            return status, out.getvalue().splitlines()
+        return run_on_tree(check_numbers.main, "check_numbers.py", files)
 
     GOOD = {
         "world/action_unit.h": "enum : int {\n    kActionTansaku = 7,\n    kActionRecruit = 8,\n};\n",
@@ -96,13 +85,10 @@ class NumberCheckTest(unittest.TestCase):
     def test_a_missing_owner_fails(self):
         status, lines = self.run_check({"world/person.h": "\n"})
         self.assertEqual(status, 0, lines)
-        with tempfile.TemporaryDirectory() as root:
-            out = io.StringIO()
-            with contextlib.redirect_stdout(out):
-                status = check_numbers.main(["check_numbers.py", root])
+        status, lines = run_on_tree(check_numbers.main, "check_numbers.py", {})
         self.assertEqual(status, 1)
         self.assertIn("world/person.h: owner kPersonCount not found (the table in check_numbers.py is out of date)",
-                      out.getvalue().splitlines())
+                      lines)
 
 
 if __name__ == "__main__":

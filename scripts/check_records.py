@@ -38,7 +38,7 @@ PENDING = {
     "battle/sim/battle_run.cpp": 1,
     "battle/sim/battle_setup.cpp": 2,
     "battle/sim/battle_state.cpp": 1,
-    "battle/sim/tactic_effects.cpp": 3,
+    "battle/sim/tactic_effects.cpp": 1,
     "battle/sim/unit_figures.cpp": 1,
     "battle/stage/player_orders.cpp": 1,
     "battle/stage/tactic_cut_in.cpp": 1,

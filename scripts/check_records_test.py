@@ -1,31 +1,21 @@
 #!/usr/bin/env python3
 """Self-test of check_records.py: GetRecord() in world/ passes, elsewhere fails unless pending, and the list only shrinks."""
 
-import contextlib
-import io
 import os
 import sys
-import tempfile
 import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_records  # noqa: E402
+from check_fixture import run_on_tree  # noqa: E402
 
 
 class RecordCheckTest(unittest.TestCase):
     def run_check(self, files, pending=None):
-        """Writes files {path: text} into a fresh tree, runs the check with the pending table; returns (status, lines)."""
-        with tempfile.TemporaryDirectory() as root:
-            for path, text in files.items():
-                full = os.path.join(root, path)
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "w", encoding="utf-8") as f:
-                    f.write(text)
-            out = io.StringIO()
-            with mock.patch.dict(check_records.PENDING, pending or {}, clear=True), contextlib.redirect_stdout(out):
-                status = check_records.main(["check_records.py", root])
-            return status, out.getvalue().splitlines()
+        """Runs the check over files {path: text} with the pending table; returns (status, lines)."""
+        with mock.patch.dict(check_records.PENDING, pending or {}, clear=True):
+            return run_on_tree(check_records.main, "check_records.py", files)
 
     GOOD = {
         "world/gunzei.h": "int GetTotalTroops() const { return int(CRecordView(GetRecord()).Bits(14, 0, 21)); }\n",

@@ -18,6 +18,11 @@ class IMemoryAllocator;
 // The default overlay fade-out: unlinks a linked sprite and resets it at once.
 void UnlinkOverlaySprite(CQorvuSprite* sprite);
 
+// The two sounds of every window: 1 confirms (OK, yes, a pick), 3 cancels or closes (back, no, a
+// right click).
+constexpr int kConfirmSound = 1;
+constexpr int kCancelSound = 3;
+
 // What the framework asks of the battle scene, the sound, the start-up menus, the information
 // lists and the online session above it. app/ implements it for the running game; tests set
 // their scripted double. Without one, each call answers its "none" value and logs a line.

@@ -215,8 +215,7 @@ ovgl::IMemoryAllocator* BattleHeapSource()
     if (system != nullptr && system->GetLargestFree() >= kAll) {
         return system;
     }
-    constexpr int kGeneralArena = 7;
-    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(kGeneralArena);
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
     if (general != nullptr && general->GetTotalSize() != 0) {
         if (general->GetLargestFree() < kAll) {
             char line[160];

@@ -696,11 +696,11 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     const CRecordView settings = GetGameData()->Game();
     const int difficulty = settings.Signed(0, 16, 3);
     const bool ownIsPlayer = own->IsPlayer();
-    const int wounded = person != nullptr ? CRecordView(person->GetRecord()).Signed(59, 18, 3) : 0;
+    const int wounded = person != nullptr ? person->GetHealth() : 0;
     if (forced == 0 && !charmed && person != nullptr && !person->IsRuler()) {
         // Deaths in battle: 0 none, higher settings let a fallen leader die more often.
         const int deaths = settings.Signed(0, 22, 3);
-        const int grade = CRecordView(person->GetRecord()).Signed(59, 21, 3);
+        const int grade = person->GetGrade();
         const int z = ownIsPlayer || enemy->IsPlayer() ? 1 : 0;
         int64_t chance = int64_t(2 - (1 - z) * difficulty) *
                          ((deaths - grade + 2) * GetAdjustParamValue(kParamFateChanceStep) + (wounded != 0 ? 100 : 0)) *

@@ -21,6 +21,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "sound/sound_front.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 
@@ -29,7 +30,6 @@ namespace {
 CBtlSceneManager* s_scene = nullptr;
 BattlePointer s_pointer;
 constexpr int32_t kPressDeadZoneSquared = 64; // 8 pixels
-constexpr int kSoundClose = 3;
 
 // Points relative to the map view (the battle screen's own place).
 FieldPoint ToMapView(FieldPoint p)
@@ -151,7 +151,7 @@ void RightReleased(BattleState* s, FieldPoint at)
         if (CBtlUnitFocusWindow* focus = GetBattleFocusWindow(); focus != nullptr && focus->IsVisible()) {
             focus->SetVisible(0);
         }
-        PlaySoundById(kSoundClose);
+        PlaySoundById(kCancelSound);
         return;
     }
     if (!OnMinimapWindow(at)) {

@@ -14,6 +14,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_plan_dialog.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
@@ -35,7 +36,6 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
-#include "strategy/commands/hisaku_dialog.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/face_cache.h"
@@ -261,41 +261,6 @@ int ChooseComputerHisaku(int force, int strength, int side)
         }
     }
     return -1;
-}
-
-constexpr int32_t kPlanCancelLook = 1;
-
-int PickForceBattleHisaku(int force, int current, int variant)
-{
-    int32_t usable[3];
-    if (CollectBattleHisaku(force, usable) == 0) {
-        return -1;
-    }
-    CHisakuCmdDialog dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 390;
-    setup.dialogId = 46;
-    dialog.Setup(setup);
-    // The pick is confirmed by OK (without it no choice could be taken); the launch's pick offers
-    // OK alone, the council's may also be left with its plan kept.
-    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | (variant != 0 ? 0u : CQorvuDialog::kSecondButton);
-    dialog.m_button2Kind = kPlanCancelLook;
-    dialog.SetForce(GetForce(force));
-    dialog.SetHisakuList(usable);
-    dialog.SetPreset(current);
-    dialog.SetMode(1);
-    int pick = current;
-    if (dialog.DoModalOver(nullptr) == 1) {
-        HisakuUseSelection selection;
-        if (dialog.GetSelection(&selection) != 0 && selection.hisaku >= 0) {
-            pick = selection.hisaku;
-        }
-    }
-    dialog.DestroyButtons();
-    return pick;
 }
 
 int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMode, int keepHandedIn)
@@ -1138,7 +1103,8 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
         if (m_online != 0) {
             PickOnlinePlan();
         } else {
-            m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
+            m_plan =
+                GetBattlePlanDialog().PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
         }
         NoteNestedWindowClosed();
         Draw();

@@ -23,9 +23,6 @@ class CView;
 int CollectBattleHisaku(int force, int32_t out[3]);
 // The computer's plan for a side: the first of the side's preference list the force holds, or -1.
 int ChooseComputerHisaku(int force, int strength, int side);
-// The player's pick in the secret-plan dialog: the pick, current when none is picked, -1 when the
-// force has no usable plan.
-int PickForceBattleHisaku(int force, int current, int variant);
 // The plan the council opens with offline: plan 17 in advice battles, the handed-in plan when the
 // player's side is not his to command, else the smallest of it and the offered plans in 0-19.
 int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMode, int keepHandedIn);

@@ -207,14 +207,6 @@ CQorvuSurface* CreateDirectionSurface(ovgl::IMemoryAllocator* heap, const Size& 
     return surface;
 }
 
-void FreeDirectionSurface(CQorvuSurface*& surface)
-{
-    if (surface != nullptr) {
-        DeleteSurface(surface);
-        surface = nullptr;
-    }
-}
-
 int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, uint32_t alpha, BlitOp op, uint32_t tint)
 {
     Rect source;

@@ -55,7 +55,7 @@ CImageSprite* CreateDirectionCanvas(ovgl::IMemoryAllocator* heap, const Size& si
 void FreeDirectionCanvas(ovgl::IMemoryAllocator* heap, CImageSprite*& canvas);
 // A plain work surface of the heap, cleared; null when it cannot be made.
 CQorvuSurface* CreateDirectionSurface(ovgl::IMemoryAllocator* heap, const Size& size);
-void FreeDirectionSurface(CQorvuSurface*& surface);
+// Freed with ReleaseWindowSurface (ui/view/window.h).
 // A loaded image drawn into the surface over dst (scaled to it); 0 when no loaded set holds it.
 int DrawDirectionImage(CQorvuSurface* target, int32_t image, const Rect& dst, uint32_t alpha, BlitOp op,
                        uint32_t tint = 0x40404040u);

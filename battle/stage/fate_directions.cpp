@@ -27,6 +27,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/view/window.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -417,7 +418,7 @@ void CBtlDirectionDeath::ReleasePictures()
         ReleaseOfficerCard(this);
         FreeDirectionCanvas(m_heap, m_band);
         FreeDirectionCanvas(m_heap, m_caption);
-        FreeDirectionSurface(m_work);
+        ReleaseWindowSurface(m_work);
         ReleaseImageSet(kDeathSet);
         m_holdsResources = 0;
     }

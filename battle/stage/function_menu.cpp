@@ -23,7 +23,6 @@ constexpr const char* kCaptions[CBtlKinouWin::kButtons] = {"ヘルプ", "環境�
 constexpr int kButtonImageGroup = 362;
 constexpr int kStartMenuQuestion = 5021;
 constexpr int kQuitQuestion = 5025;
-constexpr int kCloseSound = 3;
 constexpr uint32_t kPriority = 0x0A000;
 constexpr Rect kFirstButton{47, 24, 200, 40};
 constexpr int kButtonPitch = 50;
@@ -104,7 +103,7 @@ int32_t CBtlKinouWin::RunModal()
 
 void CBtlKinouWin::OnRButtonUp(const InputMessage&)
 {
-    GetUiPort().PlaySoundById(kCloseSound);
+    GetUiPort().PlaySoundById(kCancelSound);
     SetResult(kResultBack);
 }
 

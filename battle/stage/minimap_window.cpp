@@ -21,6 +21,7 @@
 #include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
@@ -32,9 +33,6 @@ namespace {
 CBtlMiniMapWindow s_window;
 
 constexpr int kVkControl = 0x11;
-constexpr int kCloseSound = 3;
-constexpr int kCancelSound = 3;
-constexpr int kConfirmSound = 1;
 // The surrender popup beside the message window: the message area's offsets.
 constexpr int32_t kQuestionBesideX = 306;
 constexpr int32_t kQuestionBesideY = 146;
@@ -434,7 +432,7 @@ void CBtlMiniMapWindow::OnRButtonUp(const InputMessage& message)
 {
     if (m_councilMap != 0) {
         CloseCouncilMap();
-        PlaySoundById(kCloseSound);
+        PlaySoundById(kCancelSound);
     }
     const BattleState* s = GetBattleState();
     if (IsPointOnMap(FieldPoint{message.x, message.y}) == 0 || s->touchOperation != 0) {

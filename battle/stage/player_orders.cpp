@@ -20,6 +20,7 @@
 #include "battle/stage/soldier_figures.h"
 #include "host/events.h"
 #include "sound/person_voice.h"
+#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 #include "world/person.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr int kPlanNoSortie = 16;
-constexpr int kSoundSelected = 1;
-constexpr int kSoundDeselected = 3;
 constexpr int kOrderMarkEffect = 40;
 
 bool IsControlledSide(int side)
@@ -359,7 +358,7 @@ void ReleaseSelect(FieldPoint point)
     if (SelectedMaskOfAll() != beforeMask) {
         DropUnusedWaypoints(m);
         const int after = CountSelected();
-        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kSoundSelected : kSoundDeselected);
+        PlayBattleSoundById(after > 0 && (before == 0 || after > before) ? kConfirmSound : kCancelSound);
     }
 }
 
@@ -388,7 +387,7 @@ void SelectAllOnScreen(FieldPoint point)
             u.interfaceFlags |= kUiSelected;
         }
     }
-    PlayBattleSoundById(kSoundSelected);
+    PlayBattleSoundById(kConfirmSound);
 }
 
 void RightClick(FieldPoint point)
@@ -412,7 +411,7 @@ void RightClick(FieldPoint point)
         }
     }
     if (any) {
-        PlayBattleSoundById(kSoundDeselected);
+        PlayBattleSoundById(kCancelSound);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/text/display_text_style.h"
 #include "ui/text/text_area.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
 
@@ -60,7 +61,7 @@ void CBtlSimpleDirectionBase::ReleaseSprite()
         DetachSprite(m_sprite);
         m_sprite->m_desc.source = nullptr;
     }
-    FreeDirectionSurface(m_canvas);
+    ReleaseWindowSurface(m_canvas);
     CView::ReleaseSprite();
 }
 
@@ -103,7 +104,7 @@ void CBtlSimpleSenpouDirection::ReleaseSprite()
             DeleteViewObject(m_allocator, *s);
         }
     }
-    FreeDirectionSurface(m_faceFrameSurface); // after the sprite that shows it
+    ReleaseWindowSurface(m_faceFrameSurface); // after the sprite that shows it
     if (m_holdsImageSet != 0) {
         ReleaseImageSet(kTacticPictureSet);
         m_holdsImageSet = 0;

@@ -23,6 +23,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -279,7 +280,7 @@ void CBtlDirectionSenpou::ReleaseBand()
 {
     FreeDirectionCanvas(m_heap, m_band);
     for (CQorvuSurface** s : {&m_classPicture, &m_scratch, &m_nameSurface, &m_textSurface}) {
-        FreeDirectionSurface(*s);
+        ReleaseWindowSurface(*s);
     }
     m_bandHalf = 0;
 }

@@ -51,6 +51,7 @@
 #include "battle/stage/unit_labels.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/data_display_fixture.h"
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "host/events.h"
@@ -81,8 +82,6 @@
 
 namespace fs = std::filesystem;
 
-constexpr int kArenas[] = {0, 1, 2, 3, 6};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x168000};
 constexpr int kPlainField = 9;
 constexpr uint32_t kStale = 0xFFFF00FFu; // what an earlier screen left in the back buffer
 
@@ -151,27 +150,14 @@ inline int DigitsRightEdge(const NumberDisplay& n)
     return n.container.m_x + last.m_x + last.m_w;
 }
 
-class BattleLooksTest : public DisplayTest {
+class BattleLooksTest : public BattleDataDisplayTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        BattleDataDisplayTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        ResetFileWait();
-        InstallScriptedUiPort();
-        ResetModalLoops();
-        ResetBtlWindowTable();
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
-        m_display = MakeDisplay();
-        ASSERT_NE(m_display, nullptr);
         // The default data's font: the banners carry a character of their leaders' names.
         std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
         m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -236,15 +222,8 @@ protected:
         ResetFaceCache();
         DeleteSurface(m_faceSheet);
         ReleaseImageSet(m_windowSet);
-        ResetImageSetCache();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        ResetModalLoops();
         ResetGlyphFontState();
-        DisplayTest::TearDown();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
-        }
+        BattleDataDisplayTest::TearDown();
     }
     // Frames of 50 ms of the battle, then one drawing of the top layer into a stale back buffer.
     void RunFrames(int frames)
@@ -314,10 +293,7 @@ protected:
         return back->Pixels()[size_t(y) * back->Pitch() + size_t(x)];
     }
 
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::vector<uint8_t> m_font;
-    std::string m_folder;
-    ImageSetCache m_cache;
     struct PlainFaces : qorvuframebuffer {
         int32_t GetFace(int32_t, CQorvuSurface** surface, int32_t* sheetNumber, FaceRect* rect) override
         {
@@ -331,7 +307,6 @@ protected:
     static constexpr uint32_t kFaceColour = 0xFF3080D0;
     PlainFaces m_faces;
     CQorvuSurface* m_faceSheet = nullptr;
-    CQorvuDisplayManager* m_display = nullptr;
     int m_windowSet = -1;
     std::unique_ptr<BattleGrid> m_grid;
     CBtlObjManager m_objects;

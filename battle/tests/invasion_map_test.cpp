@@ -101,10 +101,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
         // The battle takes its three heaps from the general arena, as in the game (its pages are
         // touched only where the battle writes).
-        m_generalSize = ovgl::GetMemoryArenaSize(kGeneralArena);
+        m_generalSize = ovgl::GetMemoryArenaSize(ovgl::kGeneralArena);
         m_general = std::malloc(m_generalSize);
         ASSERT_NE(m_general, nullptr);
-        ovgl::GetMemoryArena(kGeneralArena)->Initialize(m_general, m_generalSize, 4, 4, 16);
+        ovgl::GetMemoryArena(ovgl::kGeneralArena)->Initialize(m_general, m_generalSize, 4, 4, 16);
         m_saves = fs::temp_directory_path() / ("qv_invasion_map_" + std::to_string(::getpid()));
         fs::create_directories(m_saves);
         SetSaveFolderOverride(m_saves.c_str());
@@ -156,7 +156,7 @@ protected:
         ReleaseBattleScene();
         InstallBtlObjManager(nullptr);
         CloseDataSetForBattle();
-        ovgl::GetMemoryArena(kGeneralArena)->DetachBlock();
+        ovgl::GetMemoryArena(ovgl::kGeneralArena)->DetachBlock();
         std::free(m_general);
         std::error_code ignored;
         fs::remove_all(m_saves, ignored);
@@ -185,7 +185,6 @@ protected:
     std::vector<uint8_t> m_arenas[3];
     std::string m_folder;
     fs::path m_saves;
-    static constexpr int kGeneralArena = 7;
     void* m_general = nullptr;
     size_t m_generalSize = 0;
 };

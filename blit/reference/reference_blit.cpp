@@ -80,14 +80,14 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
     const uint32_t sa = s >> 24;
     const uint32_t da = *d >> 24;
     *drawn = false;
-    switch (o.op) {
-    case 0: // Copy: a hidden pixel is skipped whole
+    switch (BlitOp(o.op)) {
+    case BlitOp::Copy: // A hidden pixel is skipped whole
         if (passed) {
             *d = s;
             *drawn = true;
         }
         return true;
-    case 1: { // CopyMaxAlpha: the gate decides, the colour is copied whole
+    case BlitOp::CopyMaxAlpha: { // The gate decides, the colour is copied whole
         const uint32_t e = o.test ? sa * (k + 1) / 256 : sa;
         if (e != 0) {
             *d = (s & 0xFFFFFF) | std::max(sa, da) << 24;
@@ -95,8 +95,8 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
         }
         return true;
     }
-    case 2:
-    case 3: {
+    case BlitOp::Blend:
+    case BlitOp::BlendMaxAlpha: {
         const uint32_t e = (sa * (k + 1) * (o.g + 1)) >> 16;
         if (e == 0) {
             return true;
@@ -109,15 +109,15 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
         *drawn = true;
         return true;
     }
-    case 4: // Add: a hidden pixel is skipped whole
-    case 8: // Sub: likewise
+    case BlitOp::Add: // A hidden pixel is skipped whole
+    case BlitOp::Sub: // Likewise
         if (passed) {
             *d = o.op == 4 ? SumPixel(*d, s) : DifferencePixel(*d, s);
             *drawn = true;
         }
         return true;
-    case 5: // AddMaxAlpha and SubMaxAlpha: the gate decides; the result's colours replace d's whole
-    case 9: {
+    case BlitOp::AddMaxAlpha: // The gate decides; the result's colours replace d's whole
+    case BlitOp::SubMaxAlpha: {
         const uint32_t r = o.op == 5 ? SumPixel(*d, s) : DifferencePixel(*d, s);
         const uint32_t ra = r >> 24;
         const uint32_t e = o.test ? ra * (k + 1) / 256 : ra;
@@ -127,10 +127,10 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
         }
         return true;
     }
-    case 6: // AddBlend, AddBlendMaxAlpha, SubBlend, SubBlendMaxAlpha: lerp toward the sum or the difference
-    case 7:
-    case 10:
-    case 11: {
+    case BlitOp::AddBlend: // Lerp toward the sum or the difference
+    case BlitOp::AddBlendMaxAlpha:
+    case BlitOp::SubBlend:
+    case BlitOp::SubBlendMaxAlpha: {
         const uint32_t r = o.op <= 7 ? SumPixel(*d, s) : DifferencePixel(*d, s);
         const uint32_t ra = r >> 24;
         const uint32_t e = (ra * (k + 1) * (o.g + 1)) >> 16;

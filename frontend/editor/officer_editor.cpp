@@ -370,7 +370,7 @@ int CNewBushouEditDlg::DetachSprites()
 
 void CNewBushouEditDlg::EndCancel()
 {
-    GetUiPort().PlaySoundById(3);
+    GetUiPort().PlaySoundById(kCancelSound);
     m_main.KillTextFocus();
     if (m_page == 1) {
         SetPage(0);
@@ -441,12 +441,12 @@ bool CNewBushouEditDlg::RunFrameButtonAt(const FieldPoint& point)
             continue;
         }
         if (n == 0) {
-            GetUiPort().PlaySoundById(1);
+            GetUiPort().PlaySoundById(kConfirmSound);
             EndOk();
         } else if (n == 1) {
             EndCancel(); // plays its own sound
         } else {
-            GetUiPort().PlaySoundById(1);
+            GetUiPort().PlaySoundById(kConfirmSound);
             OpenHelp();
         }
         return true;
@@ -508,7 +508,7 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && m_page != kMainPage) {
-        GetUiPort().PlaySoundById(3);
+        GetUiPort().PlaySoundById(kCancelSound);
         ReturnToMain();
         return;
     }

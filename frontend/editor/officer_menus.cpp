@@ -221,7 +221,7 @@ void CPersonMenuDialog::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(3);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
@@ -613,7 +613,7 @@ void CNewBushouMenuDialog::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(3);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     if (event.code == kEventClick && IsFading()) {
         return;

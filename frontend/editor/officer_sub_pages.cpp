@@ -24,7 +24,6 @@ constexpr int kFrameFirst = 735, kFrameLast = 743;
 constexpr uint32_t kPanelColour = 0xFF181410;
 constexpr int kYearLow = 130, kYearHigh = 353;
 constexpr int kRowTop = 70, kRowStep = 56;
-constexpr int kCancelSound = 3;
 
 CPerson* CurrentPerson()
 {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr Size kPictureSize = kTitleBackdropSize;
 constexpr int kPlateImageSet = 83, kFrameImageSet = 88;
-constexpr int kGeneralArena = 7;
 
 CImageSprite* s_sprite = nullptr;
 bool s_shown = false;
@@ -27,8 +26,8 @@ bool s_shown = false;
 // The general arena; before the arenas are carved (checks, tests) the root allocator.
 ovgl::IMemoryAllocator* Arena()
 {
-    if (ovgl::GetMemoryArenaBlock(kGeneralArena) != nullptr) {
-        return ovgl::GetMemoryArena(kGeneralArena);
+    if (ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr) {
+        return ovgl::GetMemoryArena(ovgl::kGeneralArena);
     }
     return ovgl::GetRootAllocator();
 }

@@ -32,7 +32,6 @@ namespace {
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr int kNewForceHeading = 1270;
 constexpr int kSocketImage = 1278;
-constexpr int kSoundCancel = 3;
 constexpr uint32_t kPanelColour = 0xE0201810u;
 
 // {small, medium, large} picked by the design area and moved by its origin.
@@ -392,7 +391,7 @@ void CNewBushouManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }
@@ -736,14 +735,14 @@ void CNewForceManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }
 
 void CNewForceManageDlg::EndCancel()
 {
-    GetUiPort().PlaySoundById(kSoundCancel);
+    GetUiPort().PlaySoundById(kCancelSound);
     if (m_unchanged == 0) {
         const RegistrationHooks& hooks = GetRegistrationHooks();
         if (hooks.askYesNo != nullptr && hooks.askYesNo(5011, -1) == 0) {
@@ -924,7 +923,7 @@ void CNewForceColorDlg::OnEvent(ViewEvent& event)
             }
         }
     } else if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         EndCancel();
     }
     CStartupBaseDialog::OnEvent(event);

@@ -47,7 +47,6 @@ constexpr int kTabImageGroup = 879;
 constexpr int kFaceSwitchGroup = 362;
 constexpr int kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
-constexpr int kSoundBack = 3;
 constexpr int kPersonTypeId = 2;
 constexpr int kStatusShownAlways = 6;
 constexpr int kFirstHiddenParent = 1400, kLastHiddenParent = 1499;
@@ -914,7 +913,7 @@ void CPersonDictionaryDialog::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

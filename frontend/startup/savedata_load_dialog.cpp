@@ -44,7 +44,6 @@ constexpr int kTabImageSet = 83;
 constexpr int kFirstSlotImageSet = 91, kLastSlotImageSet = 94;
 constexpr int kCaptionLeft = 0, kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
-constexpr int kSoundBack = 3;
 constexpr Rect kTabRect{0, 0, 104, 48};
 constexpr int kTabPitch = 94;
 constexpr Rect kSlotRect{16, 57, 500, 64};
@@ -708,7 +707,7 @@ void CSavedataLoadDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

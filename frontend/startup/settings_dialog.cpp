@@ -43,7 +43,6 @@ constexpr float kSlideSeconds = 0.4f;
 constexpr int kSlideWidth = 1024, kSlideHeight = 412, kPageTop = 34;
 constexpr int kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
-constexpr int kSoundBack = 3;
 constexpr int kLastEffectSound = 167; // preview sounds below 168 are effects, others voices
 constexpr int kScreenModeDialogId = 26;
 
@@ -877,7 +876,7 @@ void CStartupConfigurationDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

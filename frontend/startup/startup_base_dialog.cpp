@@ -32,7 +32,6 @@ constexpr int kHelpButtonGroup = 825;
 constexpr int kNarrationPlain = 861, kNarrationThreeButtons = 969;
 constexpr int kSocketImages[3] = {856, 857, 857};
 constexpr int kBackdropPicture = kTitleBackdropPicture;
-constexpr int kCancelSound = 3;
 constexpr Size kBackdropSize{1920, 1200};
 constexpr int kWideBackdropPicture = 300;
 constexpr Size kWideBackdropSize{1920, 968};

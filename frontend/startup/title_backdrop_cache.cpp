@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kGeneralArena = 7;
-
 CQorvuSurface* s_picture = nullptr;
 int s_holds = 0;
 int s_decodes = 0;
@@ -17,8 +15,8 @@ int s_decodes = 0;
 // The general arena; before the arenas are carved (checks, tests) the root allocator.
 ovgl::IMemoryAllocator* Arena()
 {
-    if (ovgl::GetMemoryArenaBlock(kGeneralArena) != nullptr) {
-        return ovgl::GetMemoryArena(kGeneralArena);
+    if (ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr) {
+        return ovgl::GetMemoryArena(ovgl::kGeneralArena);
     }
     return ovgl::GetRootAllocator();
 }

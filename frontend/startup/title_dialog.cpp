@@ -25,7 +25,6 @@ constexpr Size kTitleBackdropSize{1920, 1924};
 constexpr Size kRisingBackdropSize{1920, 1200};
 constexpr Size kLogoSize{820, 320}, kFootSize{664, 40}, kPromptSize{436, 36};
 constexpr int kClickSound = 0;
-constexpr int kCancelSound = 3;
 constexpr int kTitleHelpTopic = 464;
 
 constexpr int kLogoPicture = 1281, kFootPicture = 1280, kPromptPicture = 1279;

@@ -1,5 +1,6 @@
 #include "frontend/startup/title_selection_screens.h"
 
+#include "frontend/editor/person_edit_manager.h"
 #include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/person_dictionary.h"
 #include "info/selection_screens.h"
@@ -16,6 +17,12 @@ public:
                                 CView* owner, int baseDataMode) override
     {
         return ::RunPersonDictionary(allocator, items, count, personId, owner, baseDataMode);
+    }
+    bool IsPersonEdited(int personId) override
+    {
+        // The editor keeps edits of the scenario's own officers only.
+        const CEditPerson* edit = personId >= 0 && personId < 900 ? GetEditPerson(personId) : nullptr;
+        return edit != nullptr && edit->IsValid();
     }
 };
 

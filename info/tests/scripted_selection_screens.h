@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ public:
     std::vector<std::string> calls;
     std::deque<int32_t> forcePicks;
     int32_t dictionaryRow = -1;
+    std::set<int> editedPersons;
 
     int32_t PickForceOnMap(ovgl::IMemoryAllocator*, PickItem* items, uint32_t count) override
     {
@@ -36,4 +38,5 @@ public:
         calls.push_back("RunPersonDictionary " + std::to_string(count) + " " + std::to_string(personId));
         return dictionaryRow;
     }
+    bool IsPersonEdited(int personId) override { return editedPersons.count(personId) != 0; }
 };

@@ -43,8 +43,6 @@ constexpr int kOkGroup = 828;
 constexpr int kCancelGroup = 921;
 constexpr int kTextButtonGroup = 362;
 constexpr int kRegistrationPage = 0;
-constexpr int kSoundConfirm = 1;
-constexpr int kSoundCancel = 3;
 constexpr int32_t kKeyEnter = 13;
 
 constexpr Rect kPanelRects[2] = {{26, 109, 460, 60}, {25, 418, 460, 134}};
@@ -426,18 +424,18 @@ void CNetCertifyDialog::OnEvent(ViewEvent& event)
             CQorvuNarButton* b = m_buttons[k];
             if (b != nullptr && b->TakesInput() && (b->m_flags & ViewFlags::kEnabled) != 0 &&
                 b->ContainsPoint(at) != 0) {
-                GetUiPort().PlaySoundById(k == 2 ? kSoundCancel : kSoundConfirm);
+                GetUiPort().PlaySoundById(k == 2 ? kCancelSound : kConfirmSound);
                 OnCertifyAction(k);
                 return;
             }
         }
         if (m_labels[2] != nullptr && m_labels[2]->ContainsPoint(at) != 0) {
-            GetUiPort().PlaySoundById(kSoundConfirm);
+            GetUiPort().PlaySoundById(kConfirmSound);
             OnCertifyAction(0);
             return;
         }
         if (m_registerButton != nullptr && m_registerButton->TakesInput() && m_registerButton->ContainsPoint(at) != 0) {
-            GetUiPort().PlaySoundById(kSoundConfirm);
+            GetUiPort().PlaySoundById(kConfirmSound);
             OpenWebPage(kRegistrationPage);
             return;
         }

@@ -51,7 +51,6 @@ constexpr Rect kWholeDeckRect{1033, 15, 64, 36};
 constexpr int kListButtonGroup = 832;
 constexpr int kReserveParam = 483;
 constexpr int kMsgEmptyDeck = 6263, kMsgSameOfficer = 6266, kMsgOverCost = 6262, kMsgSaveBelowLimit = 6199;
-constexpr int kCancelSound = 3;
 constexpr int kDeckListDialog = 99;
 constexpr int kCardListKind = 76;
 constexpr uint32_t kOnlineListFlags = 0x400000;

@@ -46,7 +46,6 @@ constexpr int kTitlePlateImage = 1003;
 constexpr int kTitlePictureBase = 97;
 constexpr int kTitleCount = 18;
 constexpr int kNarrationPlain = 861, kNarrationExtra = 969;
-constexpr int kCancelSound = 3;
 constexpr int kNoticeSound = 14;
 constexpr int kHelpTopic = 298;
 constexpr int kMsgAborted = 6135;

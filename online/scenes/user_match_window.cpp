@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kWindowArena = 7;
 constexpr int kBackdropPicture = 498;
 constexpr Size kBackdropSize{1920, 1200};
 // Where a notice goes beside the message window.
@@ -924,8 +923,8 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
 {
     COnlineBtlMatchingUI window;
     // The window arena, or the root heap where the arenas are not made.
-    ovgl::IMemoryAllocator* allocator = ovgl::GetMemoryArenaBlock(kWindowArena) != nullptr
-                                            ? ovgl::GetMemoryArena(kWindowArena)
+    ovgl::IMemoryAllocator* allocator = ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr
+                                            ? ovgl::GetMemoryArena(ovgl::kGeneralArena)
                                             : ovgl::GetRootAllocator();
     window.Setup(allocator, COnlineBtlMatchingUI::kViewId, COnlineBtlMatchingUI::kPriority);
     window.Run();

@@ -92,8 +92,7 @@ NegotiationProposal ProposalOf(const DiplomacyPickRequest& r)
 
 ovgl::IMemoryAllocator* GetNegotiationAllocator()
 {
-    constexpr int kGeneralArena = 7;
-    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(kGeneralArena);
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
     return general != nullptr && general->GetTotalSize() > 0 ? general : ovgl::GetRootAllocator();
 }
 

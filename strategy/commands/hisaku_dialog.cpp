@@ -368,6 +368,17 @@ int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height)
     return chosen;
 }
 
+void SetUpHisakuDialog(CHisakuCmdDialog& dialog, int height, int dialogId)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = height;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+}
+
 int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* chosen)
 {
     *chosen = -1;
@@ -376,13 +387,7 @@ int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* c
         return -1;
     }
     CHisakuCmdDialog dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = height;
-    setup.dialogId = dialogId;
-    dialog.Setup(setup);
+    SetUpHisakuDialog(dialog, height, dialogId);
     dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     dialog.SetForce(f);
     dialog.SetMode(3);

@@ -91,6 +91,8 @@ int ChooseHisakuToDiscardIn(int force, int incoming, int dialogId, int height);
 // One asking of the choice: 1 with *chosen given up, 0 when the player left it without a choice,
 // -1 when no choice can be asked (no force, or the program is leaving).
 int AskHisakuToDiscard(int force, int incoming, int dialogId, int height, int* chosen);
+// Sets a secret-strategy dialog up as it opens over the game: from the root allocator, 1024 wide.
+void SetUpHisakuDialog(CHisakuCmdDialog& dialog, int height, int dialogId);
 // A developed strategy for a force holding three, swapped for the one the player gives up: a
 // choice left without one is asked again. Always 1.
 int SwapInDevelopedHisaku(int newHisaku, int force);

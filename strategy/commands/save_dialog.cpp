@@ -35,9 +35,7 @@ constexpr int kSaveDialogId = 37;
 constexpr int kMessageOverwrite = 5015;
 constexpr int kMessageNewSave = 5016;
 constexpr int kMessageSaved = 5017;
-constexpr int kSoundConfirm = 1;
 constexpr int kSoundPage = 2;
-constexpr int kSoundBack = 3;
 constexpr int kSoundSaved = 14;
 
 // The comment window's plate: the popup window frame the number windows use too.
@@ -205,7 +203,7 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
 {
     // A right click is "戻る", as in every dialog: the window is never a dead end.
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_result = 0;
         SetModalResult(0);
         return;
@@ -214,11 +212,11 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.id == kConfirmId) {
-        GetUiPort().PlaySoundById(kSoundConfirm);
+        GetUiPort().PlaySoundById(kConfirmSound);
         m_result = 1;
         SetModalResult(1);
     } else if (event.id == kBackId) {
-        GetUiPort().PlaySoundById(kSoundBack);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_result = 0;
         SetModalResult(0);
     }

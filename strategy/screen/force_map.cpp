@@ -49,7 +49,6 @@ constexpr uint32_t kIconPriority = 35;
 constexpr uint32_t kBlinkPhaseMs = 200;
 constexpr uint32_t kCursorFrameMs = 200;
 constexpr FieldPoint kCursorOffset{34, 32};
-constexpr int kSoundEnter = 1;
 constexpr int kSoundSelect = 2;
 constexpr int kEffectReached = 42;
 constexpr int kEffectOther = 43;
@@ -677,7 +676,7 @@ void CForceMap::OnEvent(ViewEvent& event)
         break;
     case kEventClick:
         if (city == m_cityIndex) {
-            GetUiPort().PlaySoundById(kSoundEnter);
+            GetUiPort().PlaySoundById(kConfirmSound);
             m_resultCity = m_cityIndex;
             m_leaveRequested = 1;
         } else {

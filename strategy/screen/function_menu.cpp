@@ -49,7 +49,6 @@ constexpr int kSeparatorFirst = 636;
 constexpr int kSeparatorLast = 638;
 constexpr int kButtonImageGroup = 362;
 constexpr int kCaptionStyle = 2;
-constexpr int kSoundCancel = 3;
 constexpr int kMessageAskStartMenu = 5021;
 constexpr int kMessageAskDemoPlay = 5024;
 constexpr int kMessageAskQuit = 5025;
@@ -192,7 +191,7 @@ void CTacKinouFrameWin::CreateButtons()
         ApplyStrButtonImageSet(kButtonImageGroup, button);
         button->SetText(m_items[i].caption, nullptr, kCaptionStyle);
         if (i == m_backItem) {
-            button->m_pressSound = kSoundCancel;
+            button->m_pressSound = kCancelSound;
         }
         m_buttons[i] = button;
     }
@@ -293,7 +292,7 @@ int32_t CTacKinouFrameWin::Run()
 void CTacKinouFrameWin::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         if (m_rightClickResult >= 0) {
             m_result = m_rightClickResult;
         }

@@ -15,17 +15,11 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 
-namespace {
-
 // The strategy screens work in the general arena; its 30 MiB heap blocks would not fit the root's
 // remainder once every arena is carved.
-constexpr int kStrategyScreenArena = 7;
-
-} // namespace
-
 ovgl::IMemoryAllocator* GetStrategyScreenArena()
 {
-    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(kStrategyScreenArena);
+    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(ovgl::kGeneralArena);
     if (arena != nullptr && arena->GetTotalSize() >= CTacMainBase::kHeapBytes) {
         return arena;
     }

@@ -47,8 +47,6 @@
 
 namespace {
 
-constexpr int kSoundAccept = 1;
-constexpr int kSoundCancel = 3;
 constexpr int kSoundRefuse = 5;
 constexpr int kSoundCompletion = 27;
 constexpr int kEffectCompletion = 41;
@@ -833,9 +831,9 @@ void CTacDomainCity::OnLButtonDown(const InputMessage& message)
             usable = usable && CheckHaizokuSlot(facility->GetIndex()) != 0;
             break;
         }
-        GetUiPort().PlaySoundById(usable ? kSoundAccept : kSoundRefuse);
+        GetUiPort().PlaySoundById(usable ? kConfirmSound : kSoundRefuse);
     } else if (m_windowMode == 2) {
-        GetUiPort().PlaySoundById(facility->IsValid() ? kSoundAccept : kSoundRefuse);
+        GetUiPort().PlaySoundById(facility->IsValid() ? kConfirmSound : kSoundRefuse);
     }
     // The release then reaches this screen wherever the pointer has gone.
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -881,11 +879,11 @@ void CTacDomainCity::OnRButtonUp(const InputMessage& message)
         return;
     }
     if (m_windowMode == 1) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_officerWindow.m_running = 0;
         m_officerWindow.m_apply = 0;
     } else if (m_windowMode == 2) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_constructionWindow.m_running = 0;
         m_constructionWindow.m_apply = 0;
         m_constructionWindow.m_upgradeRequest = 0;

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kSoundClose = 3;
 constexpr int kStyleLabel = 20;
 constexpr int kStyleValue = 21;
 constexpr int kStyleWorse = 22;
@@ -384,7 +383,7 @@ void CTacHaizokuWin::OnEvent(ViewEvent& event)
         switch (GetControlIndex(kCityWindowDialogId, uint32_t(event.id))) {
         case kClose:
             m_chosenOfficer = -1;
-            GetUiPort().PlaySoundById(kSoundClose);
+            GetUiPort().PlaySoundById(kCancelSound);
             m_running = 0;
             m_apply = 0;
             break;
@@ -421,7 +420,7 @@ void CTacHaizokuWin::RefreshControls()
 void CTacHaizokuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenOfficer = -1;
-    GetUiPort().PlaySoundById(kSoundClose);
+    GetUiPort().PlaySoundById(kCancelSound);
     m_running = 0;
 }
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kSoundClose = 3;
 constexpr int kStyleLabel = 20;
 constexpr int kStyleValue = 21;
 constexpr int kTopLevel = 5;
@@ -368,7 +367,7 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     switch (control) {
     case kClose:
         m_chosenDesign = -1;
-        GetUiPort().PlaySoundById(kSoundClose);
+        GetUiPort().PlaySoundById(kCancelSound);
         m_running = 0;
         m_apply = 0;
         break;
@@ -425,7 +424,7 @@ void CTacKensetsuWin::ShowUpgradeBalloon()
 void CTacKensetsuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenDesign = -1;
-    GetUiPort().PlaySoundById(kSoundClose);
+    GetUiPort().PlaySoundById(kCancelSound);
     m_running = 0;
 }
 

@@ -109,8 +109,6 @@ constexpr int kMessageEndActiveHisaku = 10176;
 constexpr uint32_t kMainButtonPriority = 2052;
 constexpr uint32_t kSubButtonPriority = 268'435'686;
 constexpr uint32_t kTalkButtonPriority = 2148;
-constexpr int kSoundAccept = 1;
-constexpr int kSoundCancel = 3;
 constexpr uint32_t kMaxTickGapMs = 300; // a longer pause does not jump the effects
 constexpr uint32_t kPanelPriority = 2047;
 constexpr uint32_t kHintPriority = 327'690;
@@ -1000,7 +998,7 @@ void CTacMainBase::OnMouseMove(const InputMessage& message)
 void CTacMainBase::OnLButtonDown(const InputMessage& message)
 {
     if (IsSubMenuOpen() != 0) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         CloseSubMenu();
     }
     CWindow::OnLButtonDown(message);
@@ -1012,11 +1010,11 @@ void CTacMainBase::OnRButtonUp(const InputMessage&)
         return;
     }
     if (IsSubMenuOpen() != 0) {
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         CloseSubMenu();
         return;
     }
-    GetUiPort().PlaySoundById(kSoundAccept);
+    GetUiPort().PlaySoundById(kConfirmSound);
     RequestEndTurn();
 }
 
@@ -1077,10 +1075,10 @@ void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
     }
     if (event.code == kEventRightClick && m_windowMode == 0) {
         if (IsSubMenuOpen() != 0) {
-            GetUiPort().PlaySoundById(kSoundCancel);
+            GetUiPort().PlaySoundById(kCancelSound);
             CloseSubMenu();
         } else {
-            GetUiPort().PlaySoundById(kSoundAccept);
+            GetUiPort().PlaySoundById(kConfirmSound);
             RequestEndTurn();
         }
     }

@@ -49,7 +49,6 @@ constexpr Rect kLinkRects[CTacVersionInfo::kLinkCount] = {{425, 120, 300, 20}, {
 constexpr int kLinkPages[CTacVersionInfo::kLinkCount] = {1, 2};
 constexpr int kButtonImageGroup = 362;
 constexpr int kCaptionStyle = 2;
-constexpr int kSoundCancel = 3;
 constexpr int32_t kDimLevel = 178;
 constexpr uint32_t kDimMs = 1000;
 
@@ -156,7 +155,7 @@ void CTacVersionInfo::CreateButtons()
         m_back->Create(m_setup.allocator, m_setup.id + 1, m_setup.priority + 1, this, kBackRect);
         ApplyStrButtonImageSet(kButtonImageGroup, m_back);
         m_back->SetText("戻る", nullptr, kCaptionStyle);
-        m_back->m_pressSound = kSoundCancel;
+        m_back->m_pressSound = kCancelSound;
     }
     for (int i = 0; i < kLinkCount; ++i) {
         void* block =
@@ -290,7 +289,7 @@ void CTacVersionInfo::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick) {
         m_result = 0;
         EndModalLoop();
-        GetUiPort().PlaySoundById(kSoundCancel);
+        GetUiPort().PlaySoundById(kCancelSound);
         return;
     }
     if (event.code != kEventClick) {

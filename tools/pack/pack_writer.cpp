@@ -33,25 +33,16 @@ int CPackWriter::AddStored(std::span<const uint8_t> bytes)
 
 std::vector<uint8_t> CPackWriter::Build() const
 {
-    const size_t n = m_entries.size();
-    uint64_t offset = AlignUp(16 + 8 * uint64_t(n), m_blockSize);
-    uint64_t total = offset;
+    std::vector<uint64_t> sizes;
+    sizes.reserve(m_entries.size());
     for (const std::vector<uint8_t>& entry : m_entries) {
-        total = AlignUp(total + entry.size(), m_blockSize);
+        sizes.push_back(entry.size());
     }
-    std::vector<uint8_t> out(size_t(total), 0);
-    out[0] = 'L';
-    out[1] = 'I';
-    out[2] = 'N';
-    out[3] = 'K';
-    host::WriteLE32(out.data() + 4, uint32_t(n));
-    host::WriteLE32(out.data() + 8, m_blockSize);
-    for (size_t k = 0; k < n; ++k) {
-        const std::vector<uint8_t>& entry = m_entries[k];
-        host::WriteLE32(out.data() + 16 + 8 * k, uint32_t(offset / m_blockSize));
-        host::WriteLE32(out.data() + 20 + 8 * k, uint32_t(entry.size()));
-        std::copy(entry.begin(), entry.end(), out.begin() + std::ptrdiff_t(offset));
-        offset = AlignUp(offset + entry.size(), m_blockSize);
+    PackLayout layout = LayOutPack(sizes, m_blockSize);
+    std::vector<uint8_t> out = std::move(layout.head);
+    out.resize(size_t(layout.total), 0);
+    for (size_t k = 0; k < m_entries.size(); ++k) {
+        std::copy(m_entries[k].begin(), m_entries[k].end(), out.begin() + std::ptrdiff_t(layout.offsets[k]));
     }
     return out;
 }
@@ -59,6 +50,31 @@ std::vector<uint8_t> CPackWriter::Build() const
 bool CPackWriter::WriteFile(const std::string& path) const
 {
     return WriteBytes(path, Build());
+}
+
+PackLayout LayOutPack(std::span<const uint64_t> sizes, uint32_t blockSize)
+{
+    blockSize = std::max<uint32_t>(blockSize, 1);
+    const size_t n = sizes.size();
+    PackLayout layout;
+    uint64_t offset = AlignUp(16 + 8 * uint64_t(n), blockSize);
+    layout.head.assign(size_t(offset), 0);
+    uint8_t* head = layout.head.data();
+    head[0] = 'L';
+    head[1] = 'I';
+    head[2] = 'N';
+    head[3] = 'K';
+    host::WriteLE32(head + 4, uint32_t(n));
+    host::WriteLE32(head + 8, blockSize);
+    layout.offsets.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        host::WriteLE32(head + 16 + 8 * k, uint32_t(offset / blockSize));
+        host::WriteLE32(head + 20 + 8 * k, uint32_t(sizes[k]));
+        layout.offsets.push_back(offset);
+        offset = AlignUp(offset + sizes[k], blockSize);
+    }
+    layout.total = offset;
+    return layout;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

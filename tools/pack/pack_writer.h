@@ -31,6 +31,16 @@ private:
     std::vector<std::vector<uint8_t>> m_entries;
 };
 
+// Where a pack's entries of these sizes start, its whole size, and its head: the header, the
+// entry table and the padding before the first entry. A writer that streams the entries puts
+// each at its offset with zero bytes between; CPackWriter::Build lays its packs out the same way.
+struct PackLayout {
+    std::vector<uint8_t> head;
+    std::vector<uint64_t> offsets;
+    uint64_t total = 0;
+};
+PackLayout LayOutPack(std::span<const uint64_t> sizes, uint32_t blockSize);
+
 // Writes bytes to path, replacing the file; false when it cannot be written.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

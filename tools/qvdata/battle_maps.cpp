@@ -1178,16 +1178,15 @@ bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFi
 }
 
 bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
-                            std::map<int, std::vector<uint8_t>>& compressed, std::string& error, bool withPictures)
+                            std::map<int, std::vector<uint8_t>>& compressed, std::string& error, bool withPictures,
+                            const std::function<bool()>& afterEachField)
 {
     std::map<int, BattleFieldSource> fields;
     if (!ReadBattleFieldSources(sourceDir, fields, error)) {
         return false;
     }
-    std::map<int, std::unique_ptr<BattleMapLayout>> layouts;    // 1..27 fields, 28..30 special fields
-    std::string key = withPictures ? "pictures\n" : "layers\n"; // every source, for the cache below
+    std::map<int, std::unique_ptr<BattleMapLayout>> layouts; // 1..27 fields, 28..30 special fields
     for (const auto& [slot, field] : fields) {
-        key += field.number + "\n" + field.text + "\n";
         auto layout = std::make_unique<BattleMapLayout>();
         layout->reversed = field.reversed;
         PaintBattleMap(field.source, *layout);
@@ -1205,78 +1204,83 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
 
     // Each field's resources once, made on a few threads; maps sharing a field share its pictures.
     // Pictures and image banks are compressed here, so a picture several maps use is compressed once.
+    // A field's resources go to the maps that use it as soon as they are made, and are dropped: the
+    // fields together are most of a gigabyte. Every resource id belongs to one field (or one map's
+    // picture number), so the order the fields finish in does not change what is stored.
     struct Built {
         std::vector<uint8_t> terrain, projection[3], depth, lookup, grid, records, bank, picture, depthImage, overlay,
             minimap;
     };
-    // Made once per process for the same sources: the data-set tests build the set many times.
-    static std::mutex s_cacheLock;
-    static std::map<std::string, std::shared_ptr<std::vector<Built>>> s_cache;
-    std::shared_ptr<std::vector<Built>> cached;
-    {
-        std::lock_guard<std::mutex> lock(s_cacheLock);
-        if (auto it = s_cache.find(key); it != s_cache.end()) {
-            cached = it->second;
-        }
-    }
-    if (cached == nullptr) {
-        cached = std::make_shared<std::vector<Built>>(size_t(kFieldCount + kSpecialFieldCount + 1));
-        std::vector<Built>& built = *cached;
-        std::atomic<int> next{1};
-        auto work = [&] {
-            for (int slot = next++; slot <= kFieldCount + kSpecialFieldCount; slot = next++) {
-                const BattleMapLayout& layout = *layouts[slot];
-                Built& b = built[size_t(slot)];
-                b.terrain = MakeTerrainLayer(layout);
-                for (int level = 0; level < 3; ++level) {
-                    b.projection[level] = MakeProjectionLevel(layout, level);
-                }
-                b.depth = MakeDepthLayerResource(layout);
-                b.lookup = MakeScreenToWorld(layout);
-                b.grid = MakeGridDataResource(layout);
-                b.records = MakeObjectRecordResource(layout);
-                b.bank = qvpack::CompressResource(MakeObjectImageBank(layout));
-                if (withPictures) {
-                    const std::vector<uint8_t> picture = MakeFieldPicture(layout);
-                    b.minimap = MakeMinimapPicture(picture);
-                    b.picture = qvpack::CompressResource(picture);
-                    b.depthImage = qvpack::CompressResource(MakeFieldDepthImage(layout));
-                    b.overlay = qvpack::CompressResource(MakeFieldOverlayImage(layout));
-                }
-            }
-        };
-        const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back(work);
-        }
-        for (std::thread& t : pool) {
-            t.join();
-        }
-        std::lock_guard<std::mutex> lock(s_cacheLock);
-        s_cache[key] = cached;
-    }
-    const std::vector<Built>& built = *cached;
-    (void)compressed; // every battle map resource is stored in its final form
+    std::vector<std::vector<int>> mapsOfSlot(size_t(kFieldCount + kSpecialFieldCount + 1));
     for (int m = 0; m < kFirstCityMap; ++m) {
         const bool special = GetMapClass(m) == MapClass::Special;
-        const Built& b = built[size_t(special ? kFieldCount + GetSpecialNumber(m) : GetFieldNumber(m))];
-        const MapResourceIds ids = GetMapResourceIds(m);
-        stored[ids.terrain] = b.terrain;
-        for (int level = 0; level < 3; ++level) {
-            stored[ids.projection[level]] = b.projection[level];
+        mapsOfSlot[size_t(special ? kFieldCount + GetSpecialNumber(m) : GetFieldNumber(m))].push_back(m);
+    }
+    (void)compressed; // every battle map resource is stored in its final form
+    std::mutex storeLock;
+    bool stopped = false;
+    std::atomic<int> next{1};
+    auto work = [&] {
+        for (int slot = next++; slot <= kFieldCount + kSpecialFieldCount; slot = next++) {
+            if (mapsOfSlot[size_t(slot)].empty()) {
+                continue;
+            }
+            const BattleMapLayout& layout = *layouts[slot];
+            Built b;
+            b.terrain = MakeTerrainLayer(layout);
+            for (int level = 0; level < 3; ++level) {
+                b.projection[level] = MakeProjectionLevel(layout, level);
+            }
+            b.depth = MakeDepthLayerResource(layout);
+            b.lookup = MakeScreenToWorld(layout);
+            b.grid = MakeGridDataResource(layout);
+            b.records = MakeObjectRecordResource(layout);
+            b.bank = qvpack::CompressResource(MakeObjectImageBank(layout));
+            if (withPictures) {
+                const std::vector<uint8_t> picture = MakeFieldPicture(layout);
+                b.minimap = MakeMinimapPicture(picture);
+                b.picture = qvpack::CompressResource(picture);
+                b.depthImage = qvpack::CompressResource(MakeFieldDepthImage(layout));
+                b.overlay = qvpack::CompressResource(MakeFieldOverlayImage(layout));
+            }
+            std::lock_guard<std::mutex> lock(storeLock);
+            if (stopped) {
+                return;
+            }
+            for (const int m : mapsOfSlot[size_t(slot)]) {
+                const MapResourceIds ids = GetMapResourceIds(m);
+                stored[ids.terrain] = b.terrain;
+                for (int level = 0; level < 3; ++level) {
+                    stored[ids.projection[level]] = b.projection[level];
+                }
+                stored[ids.depthLayer] = b.depth;
+                stored[ids.screenToWorld] = b.lookup;
+                stored[ids.gridData] = b.grid;
+                stored[ids.objectRecords] = b.records;
+                stored[ids.objectImages] = b.bank;
+                if (withPictures) {
+                    stored[ids.picture] = b.picture;
+                    stored[ids.depthImage] = b.depthImage;
+                    stored[ids.overlayImage] = b.overlay;
+                    stored[ids.minimap] = b.minimap;
+                }
+            }
+            if (afterEachField && !afterEachField()) {
+                stopped = true;
+                return;
+            }
         }
-        stored[ids.depthLayer] = b.depth;
-        stored[ids.screenToWorld] = b.lookup;
-        stored[ids.gridData] = b.grid;
-        stored[ids.objectRecords] = b.records;
-        stored[ids.objectImages] = b.bank;
-        if (withPictures) {
-            stored[ids.picture] = b.picture;
-            stored[ids.depthImage] = b.depthImage;
-            stored[ids.overlayImage] = b.overlay;
-            stored[ids.minimap] = b.minimap;
-        }
+    };
+    const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (stopped) {
+        return false;
     }
     return MakeCityMapResources(sourceDir, stored, error);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,8 +82,10 @@ std::vector<uint8_t> MakeHeadquartersFacings(const std::vector<BattleMapLayout*>
 
 // Reads data/battle/ and adds every battlefield's resources to stored: layers, grid data and object
 // records as they are, pictures and image banks already compressed (the readers decompress them).
+// afterEachField, when given, is called (on one thread at a time) once the resources of the maps of
+// one field are in stored, so that the builder can move them out; false from it stops the build.
 bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
                             std::map<int, std::vector<uint8_t>>& compressed, std::string& error,
-                            bool withPictures = true);
+                            bool withPictures = true, const std::function<bool()>& afterEachField = {});
 
 } // namespace qvtool

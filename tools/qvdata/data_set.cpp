@@ -11,7 +11,6 @@
 #include "platform/resources/resource_ids.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
-#include "tools/pack/pack_writer.h"
 #include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/battle_programs.h"
@@ -29,6 +28,7 @@
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/pictures.h"
+#include "tools/qvdata/resource_spill.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/sjis_text.h"
 #include "tools/qvdata/soldier_sheets.h"
@@ -153,31 +153,6 @@ std::vector<LinkChunk> OrderScenarioChunks(std::map<uint32_t, std::vector<uint8_
     return ordered;
 }
 
-// The seven resource packs with every id in place. Resources the sources do not give yet are
-// empty entries, so every id maps to the entry the readers expect. Stored resources are read in
-// place; compressed ones are those the readers decompress whole into memory.
-bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& stored,
-                const std::map<int, std::vector<uint8_t>>& compressed, std::string& error)
-{
-    for (int pack = 0; pack < kResourcePackCount; ++pack) {
-        qvpack::CPackWriter writer;
-        for (int id = kResourcePackBounds[pack]; id < kResourcePackBounds[pack + 1]; ++id) {
-            if (auto it = compressed.find(id); it != compressed.end()) {
-                writer.AddCompressed(it->second);
-                continue;
-            }
-            auto it = stored.find(id);
-            writer.AddStored(it != stored.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>());
-        }
-        const fs::path path = dir / kResourcePackNames[pack];
-        if (!writer.WriteFile(path.string())) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
-}
-
 bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOptions& options, std::string& error)
 {
     TakeGt4vRefusals(); // what an earlier build in this process left is not this one's
@@ -204,8 +179,17 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "font" / "F_FONTJ.qvu").string(), font, error)) {
         return false;
     }
-    // The hop table is read in place by the readers, so it is stored, not compressed.
+    // What is made goes to a file beside the set as it is made, and the packs are written from it
+    // at the end: only the ids stay in memory (an empty stand-in each), which the makers
+    // need to refuse a clash.
+    CResourceSpill spill;
+    if (!spill.Open((dir / ".resources").string(), error)) {
+        return false;
+    }
     std::map<int, std::vector<uint8_t>> stored;
+    std::map<int, std::vector<uint8_t>> compressed;
+    const auto spillMade = [&] { return spill.Take(stored, compressed, error); };
+    // The hop table is read in place by the readers, so it is stored, not compressed.
     stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
     if (!MakeFormationResources(sourceDir, stored, error)) {
         return false;
@@ -222,20 +206,26 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     for (auto& [id, bank] : MakeOnlineImageBanks(options.fontPath)) {
         stored[id] = std::move(bank);
     }
-    FaceSet faces = MakeFaces(world);
-    for (auto& [id, bank] : faces.banks) {
+    if (!spillMade()) {
+        return false;
+    }
+    bool facesSpilled = true;
+    const std::vector<uint8_t> facePresence = MakeFaces(world, [&](int id, std::vector<uint8_t> bank) {
         stored[id] = std::move(bank);
+        facesSpilled = facesSpilled && spillMade();
+    });
+    if (!facesSpilled) {
+        return false;
     }
     // The cursors the program shows, read from the data folder at start.
     if (!WriteFileBytes((dir / "DATA" / kCursorFileName).string(), MakeCursorFile(), error)) {
         return false;
     }
     // The face cache reads the presence file from the data folder.
-    if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), faces.presence, error)) {
+    if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), facePresence, error)) {
         return false;
     }
-    std::map<int, std::vector<uint8_t>> compressed;
-    if (!MakeImageSets(world, compressed, error, options.fontPath)) {
+    if (!MakeImageSets(world, compressed, error, options.fontPath) || !spillMade()) {
         return false;
     }
     MakeEffectResources(stored, compressed);
@@ -250,7 +240,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         !MakeDuelPlateResources(compressed, stored, options.fontPath, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
         !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error) ||
-        !MakeCaptureTitleResource(compressed, stored, options.fontPath, error)) {
+        !MakeCaptureTitleResource(compressed, stored, options.fontPath, error) || !spillMade()) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);
@@ -259,16 +249,18 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     stored[kStartupMapPictureResource] = MakeStartupMapPicture(world);
-    if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
+    if (!MakeBattleMapResources(sourceDir, stored, compressed, error, true, spillMade) || !spillMade()) {
         return false;
     }
     // Last, so that a clash with any resource above is refused.
-    if (!MakeGuidePictureResources(compressed, stored, options.fontPath, error)) {
+    if (!MakeGuidePictureResources(compressed, stored, options.fontPath, error) || !spillMade()) {
         return false;
     }
-    if (!CheckMadeResources(stored, compressed, error) || !WritePacks(dir, stored, compressed, error)) {
+    if (!CheckMadeResources(spill.EmptyStored(), spill.EmptyCompressed(), error) ||
+        !spill.WritePacks(dir.string(), error)) {
         return false;
     }
+    spill.Close();
     for (const auto& [number, scenarioWorld] : scenarioWorlds) {
         std::map<uint32_t, std::vector<uint8_t>> chunks;
         if (!MakeScenarioChunks(scenarioWorld, number, chunks, sourceError)) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -232,8 +234,11 @@ Gt4vImage DrawItemPicture(int kind, int picture, const FaceKind& slot)
 }
 
 // A bank archive: 32-byte header, table 1 (container offsets), table 2 (rectangles), then the
-// one-image containers. Entries without a picture have offset 0 and an empty rectangle.
-std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entries, const FaceKind& kind)
+// one-image containers. Entries without a picture have offset 0 and an empty rectangle. The
+// pictures (by entry, ascending) are drawn one at a time: a bank of the large kind holds hundreds
+// of megabyte-sized pictures.
+std::vector<uint8_t> MakeBank(const std::vector<int>& numbers, const std::function<Gt4vImage(int)>& draw, int entries,
+                              const FaceKind& kind)
 {
     const size_t table1 = 32;
     const size_t table2 = table1 + 8 * size_t(entries);
@@ -249,7 +254,7 @@ std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entr
     for (int k = 0; k < entries; ++k) {
         host::WriteLE32(out.data() + table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
     }
-    for (const auto& [k, image] : pictures) {
+    for (const int k : numbers) {
         host::WriteLE32(out.data() + table1 + 8 * size_t(k), uint32_t(out.size()));
         const size_t r = table2 + 12 * size_t(k);
         host::WriteLE16(out.data() + r, 0);
@@ -257,7 +262,10 @@ std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entr
         host::WriteLE16(out.data() + r + 4, uint32_t(kind.faceWidth));
         host::WriteLE16(out.data() + r + 6, uint32_t(kind.faceHeight));
         host::WriteLE32(out.data() + r + 8, 0);
-        const std::vector<uint8_t> gt4v = MakeGt4v({image});
+        const std::vector<uint8_t> gt4v = MakeGt4v({draw(k)});
+        if (out.capacity() == out.size()) {
+            out.reserve(out.size() + gt4v.size() * numbers.size()); // every picture of a kind has one size
+        }
         out.insert(out.end(), gt4v.begin(), gt4v.end());
     }
     return out;
@@ -295,7 +303,7 @@ Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind)
     return Gt4vImage();
 }
 
-FaceSet MakeFaces(const WorldSources& world)
+std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<void(int, std::vector<uint8_t>)>& take)
 {
     const CSourceTable& persons = world.persons;
     const int startYear = int(world.scenarios.Int(*world.scenarios.Find(0), "start_year"));
@@ -315,34 +323,42 @@ FaceSet MakeFaces(const WorldSources& world)
     }
 
     // Every face in every kind: whoever speaks in the message window shows his large portrait.
-    FaceSet set;
+    std::vector<int> faces;
+    for (const auto& [face, look] : looks) {
+        faces.push_back(face);
+    }
     for (int k = 0; k < 5; ++k) {
         const FaceKind& kind = kFaceKinds[k];
-        std::map<int, Gt4vImage> pictures;
-        int entries = 0;
         if (k == 4) {
             // Size kind 4 holds the items' pictures, by each item's picture number.
+            std::map<int, int> itemKinds; // picture -> the kind of the first item showing it
             for (const SourceRow& row : world.items.rows) {
                 const int picture = ItemPictureNumber(world, row);
-                if (picture >= 0 && picture < kKind4Faces && pictures.count(picture) == 0) {
-                    pictures[picture] = DrawItemPicture(int(world.items.Int(row, "kind")), picture, kind);
-                    entries = std::max(entries, picture + 1);
+                if (picture >= 0 && picture < kKind4Faces && itemKinds.count(picture) == 0) {
+                    itemKinds[picture] = int(world.items.Int(row, "kind"));
                 }
             }
-        } else {
-            for (const auto& [face, look] : looks) {
-                pictures[face] = DrawFace(look, kind);
-                entries = std::max(entries, face + 1);
+            std::vector<int> pictures;
+            for (const auto& [picture, itemKind] : itemKinds) {
+                pictures.push_back(picture);
             }
+            const int entries = pictures.empty() ? 1 : pictures.back() + 1;
+            take(kind.resourceId,
+                 MakeBank(
+                     pictures, [&](int picture) { return DrawItemPicture(itemKinds.at(picture), picture, kind); },
+                     entries, kind));
+        } else {
+            const int entries = faces.empty() ? 1 : faces.back() + 1;
+            take(kind.resourceId, MakeBank(
+                                      faces, [&](int face) { return DrawFace(looks.at(face), kind); }, entries, kind));
         }
-        set.banks[kind.resourceId] = MakeBank(pictures, std::max(entries, 1), kind);
     }
+    const std::vector<int> special = {0, 1, 2, 3};
     for (int k = 0; k < 4; ++k) {
-        std::map<int, Gt4vImage> pictures;
-        for (int i = 0; i < 4; ++i) {
-            pictures[i] = DrawFace(LookOf(800 + i, i % 2, 40), kFaceKinds[k]);
-        }
-        set.banks[kSpecialFaceBanks[k]] = MakeBank(pictures, 4, kFaceKinds[k]);
+        take(
+            kSpecialFaceBanks[k],
+            MakeBank(
+                special, [&](int i) { return DrawFace(LookOf(800 + i, i % 2, 40), kFaceKinds[k]); }, 4, kFaceKinds[k]));
     }
 
     // Presence: faces 800-803 and every face drawn in the small kinds.
@@ -354,11 +370,18 @@ FaceSet MakeFaces(const WorldSources& world)
     for (int i = 800; i < 804; ++i) {
         mark(i);
     }
-    set.presence = {'Q', 'V', 'U', '.'};
-    set.presence.resize(12, 0);
-    host::WriteLE32(set.presence.data() + 4, uint32_t(bits.size()));
-    host::WriteLE32(set.presence.data() + 8, kFaceCount);
-    set.presence.insert(set.presence.end(), bits.begin(), bits.end());
+    std::vector<uint8_t> presence = {'Q', 'V', 'U', '.'};
+    presence.resize(12, 0);
+    host::WriteLE32(presence.data() + 4, uint32_t(bits.size()));
+    host::WriteLE32(presence.data() + 8, kFaceCount);
+    presence.insert(presence.end(), bits.begin(), bits.end());
+    return presence;
+}
+
+FaceSet MakeFaces(const WorldSources& world)
+{
+    FaceSet set;
+    set.presence = MakeFaces(world, [&set](int id, std::vector<uint8_t> bank) { set.banks[id] = std::move(bank); });
     return set;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct FaceSet {
 // Every person's face in size kinds 0-3, and the items' pictures (0-178) in size kind 4; a picture
 // of kind 0 takes a megabyte. The four special faces 800-803 get a picture in kinds 0-3.
 FaceSet MakeFaces(const WorldSources& world);
+// The same, handing each bank to take as soon as it is made (the set whole is half a gigabyte);
+// returns the presence file.
+std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<void(int, std::vector<uint8_t>)>& take);
 
 // The picture number (size kind 4) of a row of the items table: its own column, else its id.
 int ItemPictureNumber(const WorldSources& world, const SourceRow& item);

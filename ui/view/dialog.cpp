@@ -33,8 +33,6 @@ constexpr int kFrameFirstImage = 596, kFrameLastImage = 604;
 constexpr int kFrameWidth = 1184;
 constexpr int kScratchArena = 2;
 constexpr int kHelpButtonGroup = 825;
-constexpr int kCancelSound = 3;
-constexpr int kConfirmSound = 1;
 constexpr uint32_t kDimDurationMs = 1000, kUndimDurationMs = 500;
 constexpr int32_t kDimLevel = 178;
 constexpr Size kNarrationImageSize{484, 40};

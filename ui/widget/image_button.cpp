@@ -12,7 +12,7 @@
 
 CQorvuButton::CQorvuButton()
 {
-    m_pressSound = 1;
+    m_pressSound = kConfirmSound;
     m_refusedSound = 5;
 }
 

@@ -412,7 +412,7 @@ void CScrollView::SetPressed(int pressed)
     const bool changed = (pressed != 0) != (m_mousePressed != 0);
     m_mousePressed = pressed;
     if (changed && pressed != 0 && (m_options & kSilentPress) == 0) {
-        GetUiPort().PlaySoundById(1);
+        GetUiPort().PlaySoundById(kConfirmSound);
     }
     const int32_t oldPressed = m_pressedRow;
     const int32_t oldSelected = m_selectedRow;

@@ -295,7 +295,7 @@ void CQorvuMarkerNarButton::SetDisabledNarration(const char* text)
 
 CQorvuLinkButton::CQorvuLinkButton()
 {
-    m_pressSound = 1;
+    m_pressSound = kConfirmSound;
     m_refusedSound = 5;
 }
 

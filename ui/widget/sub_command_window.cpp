@@ -27,7 +27,6 @@ constexpr int kTextButtonGroup = 362;
 constexpr int kFrameImageSet = 79;
 constexpr int kFirstFrameImage = 774;
 constexpr int kLastFrameImage = 782;
-constexpr int kCancelSound = 3;
 constexpr int kChoiceSound = 6;
 constexpr int kCaptionCentred = 2;
 constexpr int32_t kBarWidth = 16;

@@ -34,8 +34,6 @@ constexpr int32_t kBesideOwnerY = 146;
 constexpr Rect kYesRect{107, 7, 76, 56};
 constexpr Rect kNoRect{177, 7, 76, 56};
 constexpr Rect kOkRect{142, 7, 76, 56};
-constexpr int kConfirmSound = 1;
-constexpr int kCancelSound = 3;
 constexpr uint32_t kKeyEnter = 13;
 constexpr int32_t kFirstPopupPriority = 0x10001000;
 

@@ -54,6 +54,7 @@
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/data_display_fixture.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -103,8 +104,6 @@
 
 namespace fs = std::filesystem;
 
-constexpr int kArenas[] = {0, 1, 2, 3, 6};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x168000};
 constexpr int kBattleWindowSet = 155;
 constexpr int kTextButtonGroup = 362;
 
@@ -118,27 +117,14 @@ inline int RecordQuestion(int messageId)
 }
 
 // The headless display, the default data's image sets and an attended battle on the open scene.
-class BattleMenusTest : public DisplayTest {
+class BattleMenusTest : public BattleDataDisplayTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        BattleDataDisplayTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        ResetFileWait();
-        InstallScriptedUiPort();
-        ResetModalLoops();
-        ResetBtlWindowTable();
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
-        m_display = MakeDisplay();
-        ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         ASSERT_EQ(LoadImageSet(kBattleWindowSet), 1);
         int images[6] = {};
@@ -179,14 +165,7 @@ protected:
         FreeDigitStrips();
         ReleaseImageSet(m_buttonSet);
         ReleaseImageSet(kBattleWindowSet);
-        ResetImageSetCache();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        ResetModalLoops();
-        DisplayTest::TearDown();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
-        }
+        BattleDataDisplayTest::TearDown();
     }
     // A press and release at the centre of the view, through the host's queue; frames until taken.
     void Click(const CView* view)
@@ -205,10 +184,6 @@ protected:
 
     int m_playerUnits = 1;
 
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    std::string m_folder;
-    ImageSetCache m_cache;
-    CQorvuDisplayManager* m_display = nullptr;
     int m_buttonSet = -1;
     CBtlSceneManager* m_scene = nullptr;
     IBattleFace* m_previousFace = nullptr;
