@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kTitleMovie = 2;
+// The system data was damaged: the settings and records start again from the defaults.
+constexpr int kSystemDataResetMessage = 5013;
 
 bool s_onlinePass = false;
 int s_monthLimit = -1;
@@ -93,6 +95,9 @@ void ShowProgressNotices()
         }
         return false;
     };
+    if (TakeSystemDataResetNotice()) {
+        ShowRuleNotice(kSystemDataResetMessage, {});
+    }
     bool save = false;
     if (options.IsSeenOnce(3) == 0 && anyCleared()) {
         PlayRuleSe(15);

@@ -21,6 +21,10 @@ std::array<uint8_t, kSystemDataBytes> s_image{};
 // The file on disk was refused: the next write keeps it aside first, so the player's progress in it
 // is not lost under the defaults.
 bool s_damagedOnDisk = false;
+// The player is told once a run that a refused file left the defaults: later reads of a file that
+// could not be replaced change nothing more.
+enum class ResetNotice { kNone, kDue, kTold };
+ResetNotice s_resetNotice = ResetNotice::kNone;
 
 void Log(const std::string& line)
 {
@@ -113,10 +117,27 @@ int ReadSystemData()
     if (!read || got != uint32_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
         Log(path + ": not a system data file (" + std::to_string(got) + " bytes read), defaults kept\n");
         s_damagedOnDisk = true;
+        if (s_resetNotice == ResetNotice::kNone) {
+            s_resetNotice = ResetNotice::kDue;
+        }
         return 0;
     }
     s_image = bytes;
     return 1;
+}
+
+bool TakeSystemDataResetNotice()
+{
+    if (s_resetNotice != ResetNotice::kDue) {
+        return false;
+    }
+    s_resetNotice = ResetNotice::kTold;
+    return true;
+}
+
+void ResetSystemDataNoticeForTests()
+{
+    s_resetNotice = ResetNotice::kNone;
 }
 
 bool SaveSystemData()

@@ -21,6 +21,9 @@ void CopyImageToOptions(GameOptionsRecord& record);
 bool WriteSystemData();
 // 1 when a valid file was read into the image; a missing file is created with the defaults.
 int ReadSystemData();
+// True once, the first time it is asked after a read refused a damaged file and kept the defaults.
+bool TakeSystemDataResetNotice();
+void ResetSystemDataNoticeForTests();
 // Live record to the file; false when it could not be written (the record is unchanged).
 bool SaveSystemData();
 // File to the live record and the volumes to the sound manager; 0 leaves the record alone.

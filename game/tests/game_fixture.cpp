@@ -49,6 +49,7 @@ void GameTest::SetUp()
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();
     ResetSystemDataImage();
+    ResetSystemDataNoticeForTests();
     ResetSaveSlots();
 
     CGameData* world = GetGameData();

@@ -22,6 +22,7 @@
 #include "game/month_turns.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
+#include "game/system_data.h"
 #include "game/tests/game_fixture.h"
 #include "game/tests/scripted_game_ports.h"
 #include "host/headless/headless.h"
@@ -448,6 +449,67 @@ TEST_F(GameFlowTest, TheMenuFadesIntoTheOnlineModeAndBackFromItsCover)
     EXPECT_EQ(LogText().find("the fade back from the online mode"), std::string::npos) << "not logged as skipped";
     SetStartMenus(nullptr);
     SetPlayerFlow(nullptr);
+}
+
+// The system data as the game finds it at start-up: a damaged file is told once, at the first
+// start menu, and leaves the defaults; a good file and a first run without one tell nothing.
+TEST_F(GameFlowTest, ADamagedSystemDataFileIsToldOnceAtTheStartMenuAndTheDefaultsKept)
+{
+    UseDefaultData();
+    GameOptionsRecord defaults;
+    SetDefaultOptions(defaults);
+    std::vector<uint8_t> good(kSystemDataBytes);
+    std::copy(kFileMagic16, kFileMagic16 + 16, good.begin());
+    GameOptionsRecord stored = defaults;
+    stored.SetBgmVolumeSetting(defaults.GetBgmVolumeSetting() == 40 ? 41 : 40);
+    std::copy(stored.Bytes().begin(), stored.Bytes().end(), good.begin() + 16);
+    std::vector<uint8_t> badMagic = good;
+    badMagic[5] ^= 1;
+    const std::vector<uint8_t> shortFile(good.begin(), good.begin() + 100);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* file; // none: a first run
+        int notices;
+        int bgm;
+    };
+    const Case cases[] = {
+        {"a good file", &good, 0, stored.GetBgmVolumeSetting()},
+        {"no file", nullptr, 0, defaults.GetBgmVolumeSetting()},
+        {"a changed magic", &badMagic, 1, defaults.GetBgmVolumeSetting()},
+        {"a short file", &shortFile, 1, defaults.GetBgmVolumeSetting()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"sdata.qvu", "sdata.qvu.damaged"}) {
+            fs::remove(SavePath(name));
+        }
+        if (c.file != nullptr) {
+            WriteBytes(SavePath("sdata.qvu"), *c.file);
+        }
+        ResetFlowState();
+        ResetSystemDataNoticeForTests();
+        CScriptedStartMenus menus;
+        // Two visits of the start menu: the notice comes before the first only.
+        menus.starts.push_back({int(kStartOnline), -1, -1});
+        menus.starts.push_back({int(kStartQuit), -1, -1});
+        SetStartMenus(&menus);
+        CScriptedPlayerFlow flow;
+        flow.answerWhenEmpty = true;
+        SetPlayerFlow(&flow);
+        CScriptedPlayerPort player;
+        EXPECT_EQ(RunGame(), 1);
+        EXPECT_EQ(std::count(player.notices.begin(), player.notices.end(), 5013), c.notices);
+        if (c.notices > 0) {
+            EXPECT_EQ(ReadBytes(SavePath("sdata.qvu.damaged")), *c.file) << "the damaged file is kept";
+        }
+        EXPECT_EQ(GetGameOptions().GetBgmVolumeSetting(), c.bgm);
+        EXPECT_EQ(GetGameOptions().GetDifficultySetting(), defaults.GetDifficultySetting());
+        const std::vector<uint8_t> now = ReadBytes(SavePath("sdata.qvu"));
+        ASSERT_EQ(now.size(), size_t(kSystemDataBytes));
+        EXPECT_TRUE(CompareMagic16(now.data(), kFileMagic16)) << "a good file is on disk again";
+        SetStartMenus(nullptr);
+        SetPlayerFlow(nullptr);
+    }
 }
 
 // The opening: the first movie is never skipped, the second only once the opening was seen on an

@@ -83,6 +83,23 @@ TEST_F(SystemDataTest, ShortFileOrWrongMagicIsIgnoredAndKept)
     }
 }
 
+// A file that stays damaged (it could not be replaced) is told once a run, not at every read.
+TEST_F(SystemDataTest, TheResetNoticeIsDueOnceARunAfterARefusedFile)
+{
+    EXPECT_EQ(LoadSystemData(), 0);
+    EXPECT_FALSE(TakeSystemDataResetNotice()) << "a missing file is a first run";
+    WriteBytes(SavePath("sdata.qvu"), ValidFile(40));
+    EXPECT_EQ(LoadSystemData(), 1);
+    EXPECT_FALSE(TakeSystemDataResetNotice());
+    WriteBytes(SavePath("sdata.qvu"), std::vector<uint8_t>(200, 0x5A));
+    EXPECT_EQ(LoadSystemData(), 0);
+    EXPECT_EQ(LoadSystemData(), 0);
+    EXPECT_TRUE(TakeSystemDataResetNotice());
+    EXPECT_FALSE(TakeSystemDataResetNotice());
+    EXPECT_EQ(LoadSystemData(), 0);
+    EXPECT_FALSE(TakeSystemDataResetNotice()) << "already told";
+}
+
 TEST_F(SystemDataTest, SaveWritesExactlyTheLiveRecord)
 {
     GetGameOptions().SetAdvisorSetting(1);
