@@ -21,12 +21,12 @@ ALCcontext* s_context = nullptr;
 bool s_loopback = false;
 LPALCRENDERSAMPLESSOFT s_render = nullptr;
 
-// The library's own panning of a mono source cannot give each channel a gain of our choosing. So
-// a mono buffer also exists as two stereo copies, the sound in one channel and silence in the
-// other, and a source placed by channel gains plays them on itself and on a second source (its
-// right ear) with direct channels, each at its channel's gain.
+// The library's own panning cannot give each channel a gain of our choosing. So every buffer also
+// exists as two stereo copies, one channel's sound (a mono sound, or that channel of a stereo one)
+// with silence in the other, and a source placed by channel gains plays them on itself and on a
+// second source (its right ear) with direct channels, each at its channel's gain.
 struct BufferCopies {
-    ALuint left = 0, right = 0; // 0 for a stereo buffer
+    ALuint left = 0, right = 0;
 };
 std::unordered_map<ALuint, BufferCopies> s_buffers;
 std::unordered_map<ALuint, ALuint> s_leftCopyOf; // left copy -> its buffer, to name played buffers
@@ -36,7 +36,7 @@ struct SourceState {
     ALuint ear = 0; // the right channel's source, made when first needed
     Placing placing = Placing::kPlain;
     float gain = 1.0f, left = 1.0f, right = 1.0f;
-    bool mono = false;    // of the buffers it was given last
+    bool split = false;   // the buffers it was given last have copies
     bool earUsed = false; // the ear holds buffers
     ALuint single = 0;    // the one-buffer form's buffer
     bool loop = false;
@@ -48,7 +48,7 @@ bool ValidSource(uint32_t source)
     return s_context != nullptr && source != 0 && alIsSource(source) == AL_TRUE && s_sources.count(source) != 0;
 }
 
-bool IsMonoBuffer(ALuint buffer)
+bool HasCopies(ALuint buffer)
 {
     const auto it = s_buffers.find(buffer);
     return it != s_buffers.end() && it->second.left != 0;
@@ -68,7 +68,7 @@ ALuint RightCopy(ALuint buffer)
 
 bool UsesCopies(const SourceState& st)
 {
-    return st.placing == Placing::kChannels && st.mono;
+    return st.placing == Placing::kChannels && st.split;
 }
 
 ALuint Ear(ALuint source, SourceState& st)
@@ -92,12 +92,13 @@ void ApplyGains(ALuint source, const SourceState& st)
 {
     if (st.placing != Placing::kChannels) {
         alSourcef(source, AL_GAIN, st.gain);
-    } else if (st.mono) {
+    } else if (st.split) {
         alSourcef(source, AL_GAIN, st.gain * st.left);
         if (st.ear != 0) {
             alSourcef(st.ear, AL_GAIN, st.gain * st.right);
         }
     } else {
+        // No copies (not a buffer made here): both channels at the larger gain.
         alSourcef(source, AL_GAIN, st.gain * (st.left > st.right ? st.left : st.right));
     }
     alGetError();
@@ -119,7 +120,7 @@ void AttachSingle(ALuint source, SourceState& st)
     if (st.single == 0) {
         return;
     }
-    st.mono = IsMonoBuffer(st.single);
+    st.split = HasCopies(st.single);
     alSourcei(source, AL_BUFFER, 0);
     alSourcei(source, AL_DIRECT_CHANNELS_SOFT, st.placing == Placing::kChannels ? AL_TRUE : AL_FALSE);
     DropEar(st);
@@ -287,13 +288,13 @@ uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t 
         return 0;
     }
     BufferCopies copies;
-    if (channels == 1) {
+    {
         std::vector<int16_t> side(frames * 2, 0);
         ALuint made[2] = {0, 0};
         alGenBuffers(2, made);
         for (int ear = 0; ear < 2 && alGetError() == AL_NO_ERROR; ++ear) {
             for (size_t i = 0; i < frames; ++i) {
-                side[2 * i + size_t(ear)] = pcm[i];
+                side[2 * i + size_t(ear)] = channels == 1 ? pcm[i] : pcm[2 * i + size_t(ear)];
                 side[2 * i + size_t(1 - ear)] = 0;
             }
             alBufferData(made[ear], AL_FORMAT_STEREO16, side.data(), ALsizei(frames * 4), ALsizei(rate));
@@ -382,9 +383,9 @@ bool QueueBuffer(uint32_t source, uint32_t buffer)
         return false;
     }
     SourceState& st = s_sources[source];
-    const bool mono = IsMonoBuffer(buffer);
-    if (mono != st.mono) {
-        st.mono = mono;
+    const bool split = HasCopies(buffer);
+    if (split != st.split) {
+        st.split = split;
         ApplyGains(source, st);
     }
     st.single = 0;

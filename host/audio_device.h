@@ -37,7 +37,8 @@ int GetQueuedCount(uint32_t source);
 void SetGain(uint32_t source, float gain);
 void SetPitch(uint32_t source, float ratio); // 1 unchanged, 0.5 an octave down
 // 2-D: a mono sound goes to the left and right channels at these gains (times the source's gain);
-// a stereo sound keeps its channels as they are, at the larger of the two. Negative gains count as 0.
+// a stereo sound keeps its channels apart, its left at the left gain and its right at the right
+// gain. Negative gains count as 0.
 void SetChannelGains(uint32_t source, float left, float right);
 // 3-D: world position (right-handed, y up), inverse distance clamped between the two distances;
 // Past the far distance the gain stays at the far value (the pool mutes such voices itself).

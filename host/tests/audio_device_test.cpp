@@ -101,24 +101,46 @@ TEST_F(AudioDeviceTest, AMonoSoundTakesEachChannelsGain)
     }
 }
 
-// A stereo sound keeps its two channels (nothing of the left leaks right) at the larger gain; a
-// mono source placed in 3-D afterwards is the library's again and sounds in both channels.
-TEST_F(AudioDeviceTest, StereoKeepsItsChannelsAndA3DPlacingTakesTheSourceBack)
+// A stereo sound keeps its two channels apart, each at its own channel's gain, in the one-buffer
+// and the queued form; a mono source placed in 3-D afterwards is the library's again and sounds in
+// both channels.
+TEST_F(AudioDeviceTest, StereoTakesEachChannelsGainAndA3DPlacingTakesTheSourceBack)
 {
     const std::vector<int16_t> mono = Sine(kFrames, 0.5);
     std::vector<int16_t> stereo(mono.size() * 2, 0);
     for (size_t i = 0; i < mono.size(); ++i) {
         stereo[2 * i] = mono[i];
+        stereo[2 * i + 1] = int16_t(mono[i] / 2); // the right channel at half the left's level
     }
-    const uint32_t buffer = CreateBuffer(stereo.data(), mono.size(), 2, kMixRate);
-    const uint32_t source = CreateSource();
-    SetChannelGains(source, 0.70713f, 0.70713f);
-    SetSourceBuffer(source, buffer, false);
-    Play(source);
-    const std::vector<int16_t> mix = Render(kFrames);
-    EXPECT_LE(Deviation(mix, mono, 0.70713f, 0.0f), 2);
-    DeleteSource(source);
-    DeleteBuffer(buffer);
+    struct Case {
+        float left, right;
+    };
+    const Case cases[] = {{0.70713f, 0.70713f}, {0.9f, 0.3f}, {0.2f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+    for (const bool queued : {false, true}) {
+        for (const Case& c : cases) {
+            const uint32_t buffer = CreateBuffer(stereo.data(), mono.size(), 2, kMixRate);
+            const uint32_t source = CreateSource();
+            ASSERT_NE(buffer, 0u);
+            SetChannelGains(source, c.left, c.right);
+            if (queued) {
+                ASSERT_TRUE(QueueBuffer(source, buffer));
+            } else {
+                SetSourceBuffer(source, buffer, false);
+            }
+            Play(source);
+            const std::vector<int16_t> mix = Render(kFrames);
+            EXPECT_LE(Deviation(mix, mono, c.left, c.right * 0.5f), 2)
+                << c.left << " " << c.right << " queued " << queued;
+            Render(480);
+            if (queued) {
+                uint32_t done[4] = {};
+                ASSERT_EQ(UnqueueProcessed(source, done, 4), 1);
+                EXPECT_EQ(done[0], buffer);
+            }
+            DeleteSource(source);
+            DeleteBuffer(buffer);
+        }
+    }
 
     const uint32_t monoBuffer = CreateBuffer(mono.data(), mono.size(), 1, kMixRate);
     const uint32_t placed = CreateSource();

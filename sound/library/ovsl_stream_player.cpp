@@ -585,6 +585,9 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
         m_state = kStreamFailed;
         return;
     }
+    // Without a pan control (asked for, or any stream of more than one channel) a pan only
+    // attenuates both channels alike.
+    m_panControl = (c.params.flags & kStreamNoPanControl) == 0 && m_loader.GetInfo().channels == 1;
     ApplyPan(0.0f);
     m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.params.loopCount;
     m_endReached = false;
@@ -709,6 +712,9 @@ void OvslStreamPlayer::ApplyPan(float pan)
 {
     float left = 1.0f, right = 1.0f;
     OvslPanGains(pan, &left, &right);
+    if (!m_panControl) {
+        left = right = left > right ? left : right; // the attenuation alone, the far side's pan dropped
+    }
     host::audio::SetChannelGains(m_source, left, right);
 }
 

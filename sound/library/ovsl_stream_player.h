@@ -26,6 +26,7 @@ struct OvslStreamPlayParams {
 };
 
 constexpr uint32_t kStreamStartPaused = 0x10;
+constexpr uint32_t kStreamNoPanControl = 0x40;
 constexpr uint32_t kStreamUseVolume = 0x100;
 constexpr uint32_t kStreamUsePitch = 0x200;
 constexpr uint32_t kStreamStartKindMs = 0x4000;
@@ -199,6 +200,7 @@ private:
     std::vector<uint32_t> m_queuedFrames; // frames of each buffer in the queue, oldest first
     // For the level meter: each queued buffer's mean absolute sample per block, oldest first.
     std::vector<std::vector<uint16_t>> m_queuedLevels;
+    bool m_panControl = true; // a mono stream may be panned; otherwise the pan only attenuates
     bool m_ducking = false, m_duckable = false;
     OvslFade m_volume, m_outer;
     OvslFade m_pitch;     // octaves

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,34 @@ TEST_F(MixTest, AnEffectSoundsAtItsVolumePanAndPitch)
     EXPECT_GT(ToneLevel(a, 1000.0, 50, 200), 5.0 * ToneLevel(a, 2000.0, 50, 200));
 }
 
+// A stereo layer is balanced like a mono one: each of its channels at that channel's gain of the
+// pan, -3 dB each in the middle, and nothing of one channel reaches the other.
+TEST_F(MixTest, AStereoEffectTakesEachChannelsGainOfThePan)
+{
+    const std::vector<int16_t> loud = soundtest::Sine(48000, 1000.0, 1000, 0.5),
+                               soft = soundtest::Sine(48000, 1000.0, 1000, 0.25);
+    std::vector<qvsound::BankSoundSpec> sounds(1);
+    sounds[0].present = true;
+    qvsound::BankLayerSpec l;
+    l.channels = 2;
+    for (size_t i = 0; i < loud.size(); ++i) { // the left channel twice as loud as the right
+        l.pcm.push_back(loud[i]);
+        l.pcm.push_back(soft[i]);
+    }
+    sounds[0].layers.push_back(l);
+    qvsound::BuildBank(sounds, 0, m_header, m_data);
+    ASSERT_EQ(m_pool->SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+    for (const float pan : {0.0f, -1.0f, -0.5f, 0.25f, 1.0f}) {
+        OvslEffectRequest request;
+        request.pan = pan;
+        const soundtest::Mix m = PlayAndRender(request, 200);
+        float left = 0.0f, right = 0.0f;
+        OvslPanGains(pan, &left, &right);
+        EXPECT_NEAR(Rms(m, 0, 50, 200), 0.5 / std::sqrt(2.0) * left, 0.003) << pan;
+        EXPECT_NEAR(Rms(m, 1, 50, 200), 0.25 / std::sqrt(2.0) * right, 0.003) << pan;
+    }
+}
+
 TEST_F(MixTest, A3DVoiceFallsOffWithDistanceBetweenNearAndFar)
 {
     SetSineBank();
@@ -203,6 +232,55 @@ TEST_F(MixTest, ACrossfadeLowersOneStreamWhileTheOtherRises)
     EXPECT_EQ(a.GetStatus(), 0u);
     a.Destroy();
     b.Destroy();
+}
+
+// A stream has a pan control only when it is mono and its play does not give it up: a stereo
+// stream, or a mono one played with 0x40, keeps its channels' balance and the pan only attenuates
+// both alike (-3 dB in the middle, nothing at the sides).
+TEST_F(MixTest, AStreamWithoutPanControlIsOnlyAttenuatedByThePan)
+{
+    const std::vector<int16_t> loud = soundtest::Sine(48000, 440.0, 2000, 0.4),
+                               soft = soundtest::Sine(48000, 440.0, 2000, 0.2);
+    std::vector<int16_t> both;
+    for (size_t i = 0; i < loud.size(); ++i) {
+        both.push_back(loud[i]);
+        both.push_back(soft[i]);
+    }
+    const std::vector<uint8_t> stereo = qvsound::BuildZvs(qvsound::EncodeVorbis(both, 2, 48000, {}, 0.8f), 0, true);
+    const std::vector<uint8_t> mono = qvsound::BuildZvs(qvsound::EncodeVorbis(loud, 1, 48000, {}, 0.8f), 0, true);
+    struct Case {
+        const std::vector<uint8_t>* file;
+        uint32_t flags;
+        float pan;
+        double left, right; // the channels' levels before the pan
+        bool balanced;      // the pan gives each channel its own gain
+    };
+    const double amp = 1.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {&stereo, 0, 0.0f, 0.4 * amp, 0.2 * amp, false},
+        {&stereo, 0, -0.5f, 0.4 * amp, 0.2 * amp, false},
+        {&stereo, 0, 1.0f, 0.4 * amp, 0.2 * amp, false},
+        {&mono, kStreamNoPanControl, -0.5f, 0.4 * amp, 0.4 * amp, false},
+        {&mono, 0, -0.5f, 0.4 * amp, 0.4 * amp, true},
+    };
+    for (const Case& c : cases) {
+        OvslStreamPlayer player;
+        ASSERT_EQ(player.Create(&m_device), kOvslOk);
+        OvslStreamPlayParams params;
+        params.flags = c.flags;
+        ASSERT_EQ(player.Play(*c.file, 0, params), kOvslOk);
+        ASSERT_EQ(player.SetPan(c.pan), kOvslOk);
+        const soundtest::Mix mix = Render(m_device, m_now, 600);
+        float left = 0.0f, right = 0.0f;
+        OvslPanGains(c.pan, &left, &right);
+        if (!c.balanced) {
+            left = right = std::max(left, right);
+        }
+        EXPECT_NEAR(Rms(mix, 0, 300, 600), c.left * left, 0.006) << c.pan << " flags " << c.flags;
+        EXPECT_NEAR(Rms(mix, 1, 300, 600), c.right * right, 0.006) << c.pan << " flags " << c.flags;
+        player.Destroy();
+        Render(m_device, m_now, 50);
+    }
 }
 
 TEST_F(MixTest, DuckingLowersADuckableStreamOnceAndRestoresIt)
