@@ -19,6 +19,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_looks.h"
+#include "battle/stage/battle_unit_columns.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/projectiles.h"
@@ -199,6 +200,8 @@ void FillUiHooks()
     InitSelectionContext();
     // frontend/: the selection's force map and officer dictionary.
     InstallSelectionScreens();
+    // battle/: the battle units' list table over the running battle.
+    InstallBattleUnitTable();
     // strategy/commands/: the secret-plan dialog of the battle's council.
     InstallBattlePlanDialog();
     // info/: the selection flow's list presentation and the default columns of its types.

@@ -70,10 +70,7 @@ SIM_PRESENTATION_LEFT = {
 
 # Upward includes the order still finds, each to be replaced by a port or a move; the list only
 # shrinks. A file listed here may include the headers listed with it and no other upward one.
-ORDER_LEFT = {
-    "info/battle_unit_columns.cpp": {"battle/sim/unit_formation.h"},
-    "info/tests/battle_unit_columns_test.cpp": {"battle/sim/pooled_list.h", "battle/sim/unit_formation.h"},
-}
+ORDER_LEFT = {}
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 SKIP_DIRS = {".git", "build", "data", "scripts", "cmake"}

@@ -169,6 +169,19 @@ TEST_F(ListSourceTest, ColumnRulesAndTexts)
 
 } // namespace
 
+// The battle units' table belongs to the battle: until one is set it is empty and no unit record
+// leads a battle unit.
+TEST(ColumnTableTest, TheBattleUnitsTableIsEmptyUntilTheBattleSetsIt)
+{
+    SetBattleUnitTable(nullptr);
+    EXPECT_EQ(GetBattleUnitColumn(0)->width, -1);
+    EXPECT_EQ(GetBattleUnitColumn(0)->getText, nullptr);
+    EXPECT_EQ(CountListPages(GetBattleUnitPages()), 0);
+    EXPECT_EQ(FindBattleUnitOfRecord(nullptr), nullptr);
+    const int row = 0;
+    EXPECT_EQ(GetBattleUnitFaceId(&row), -1);
+}
+
 // Every column table holds its kind's columns, each with a title and a width, and ends with the
 // terminator right after them (width -1, empty title, no functions), which no page lists.
 TEST(ColumnTableTest, EveryTableHoldsItsColumnsThenItsTerminator)
@@ -179,7 +192,6 @@ TEST(ColumnTableTest, EveryTableHoldsItsColumnsThenItsTerminator)
         int columns;
     };
     const TableCase kTables[] = {
-        {"battle units", GetBattleUnitColumn, 46},
         {"cities", GetCityColumn, 51},
         {"selection", GetSelectionColumn, 2},
         {"corps", GetCorpsColumn, 40},

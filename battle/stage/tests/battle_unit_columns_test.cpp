@@ -1,5 +1,5 @@
 // The battle units' table over units made here, led by officers of the default data.
-#include "info/battle_unit_columns.h"
+#include "battle/stage/battle_unit_columns.h"
 
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "info/battle_unit_columns.h"
 #include "info/message_rows.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         InfoDataTest::SetUp();
+        InstallBattleUnitTable();
         for (int i = 0; i < 3; ++i) {
             m_units[i].slot = i;
             m_units[i].troops = 1000 * (i + 1);
@@ -40,6 +42,12 @@ protected:
         for (int i = 0; i < 2; ++i) {
             Bind(i, m_leaders[i]->GetId());
         }
+    }
+
+    void TearDown() override
+    {
+        SetBattleUnitTable(nullptr);
+        InfoDataTest::TearDown();
     }
 
     void Bind(int unit, int leader)
@@ -80,9 +88,16 @@ protected:
 
 TEST_F(BattleUnitColumnsTest, TableHasItsColumnsAndPages)
 {
-    EXPECT_EQ(GetBattleUnitColumn(kBattleUnitColumnCount)->width, -1);
     for (int c = 0; c < kBattleUnitColumnCount; ++c) {
         EXPECT_GT(GetBattleUnitColumn(c)->width, 0) << c;
+        EXPECT_LE(GetBattleUnitColumn(c)->align, 2) << c;
+    }
+    // The terminator follows the last column, and stands for any column outside the table.
+    for (int c : {kBattleUnitColumnCount, kBattleUnitColumnCount + 1, -1}) {
+        const ListColumnDef* end = GetBattleUnitColumn(c);
+        EXPECT_EQ(end->width, -1) << c;
+        EXPECT_STREQ(end->title, "") << c;
+        EXPECT_EQ(end->getText, nullptr) << c;
     }
     const ListColumnPage* pages = GetBattleUnitPages();
     ASSERT_EQ(CountListPages(pages), 2);
