@@ -593,6 +593,29 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold + refund - cost);
 }
 
+// Calling off an upgrade names what comes back: no keeps it running, yes stops it and refunds.
+TEST_F(CityScreenTest, CallingOffAnUpgradeAsksWithItsRefund)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity);
+    market->SetDesign(0);
+    market->SetState(1);
+    market->SetMonthsRemaining(3);
+    const int refund = market->GetUpgradeCost();
+    ASSERT_GT(refund, 0);
+    const std::string question = CCommandMessage(10387).Number(0, refund).GetText();
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, true};
+    EXPECT_EQ(CancelHouseUpgrade(market), 0);
+    EXPECT_EQ(market->GetMonthsRemaining(), 3);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000);
+    EXPECT_EQ(CancelHouseUpgrade(market), 1);
+    EXPECT_EQ(market->GetMonthsRemaining(), 0);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000 + refund);
+    EXPECT_EQ(player.questions, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(CancelHouseUpgrade(market), 0) << "nothing left to call off, nothing asked";
+    EXPECT_EQ(player.questions.size(), 2u);
+}
+
 TEST_F(CityScreenTest, WorkshopAndTalentOfficeOpenTheirOwnCommandsAndStayOpenWhilePostingWhenTheyCanStart)
 {
     // Slot 0 a market to post officers at, 1 a workshop (kind 3), 2 a talent office (kind 6).
