@@ -22,7 +22,7 @@
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
@@ -403,13 +403,13 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    InstallScriptedCommandPickPort().pick = &RecordPick;
+    InstallScriptedPicks().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
     ClearWorld();
 }
 
@@ -433,7 +433,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    InstallScriptedCommandPickPort().pick = &RecordPick;
+    InstallScriptedPicks().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -457,7 +457,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
     SetSpectatorMode(0);
     ClearWorld();
 }
