@@ -154,10 +154,7 @@ ovgl::IMemoryAllocator* EditorAllocator(ovgl::IMemoryAllocator* allocator)
     if (allocator != nullptr) {
         return allocator;
     }
-    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
-        return ovgl::GetMemoryArena(7);
-    }
-    return ovgl::GetRootAllocator();
+    return ovgl::GetGeneralArenaOrRoot();
 }
 
 } // namespace
