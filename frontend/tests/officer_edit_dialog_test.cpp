@@ -247,6 +247,18 @@ int CountDrawnSprites(const CField* owner)
     return n;
 }
 
+// The sprite is in the top screen's list, visible, with a surface to draw.
+bool IsDrawnOnTopScreen(const CQorvuSprite& sprite)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    for (CQorvuBaseLink* l = top->GetHead()->GetNext(); l != top->GetHead(); l = l->GetNext()) {
+        if (static_cast<const CQorvuSprite*>(l) == &sprite) {
+            return sprite.IsVisible() && sprite.m_desc.source != nullptr;
+        }
+    }
+    return false;
+}
+
 TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
 {
     CMakePerson* newOfficer = PrepareNewOfficer();
@@ -455,6 +467,7 @@ TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
     Click(m_dialog->m_main.GetBirthDeathButton());
     ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kBirthDeathPage);
     CBirthDeathEditView& page = m_dialog->m_birthDeath;
+    EXPECT_TRUE(IsDrawnOnTopScreen(page.GetNote())) << "the lifespan's guidance line is on the screen";
     EXPECT_EQ(page.m_birth, 170);
     EXPECT_EQ(page.m_lifespan, 60);
     EXPECT_EQ(page.m_lifeSlider.m_minimum, 30u);
