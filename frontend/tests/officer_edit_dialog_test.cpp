@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -287,6 +288,32 @@ TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
     EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40);
     EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
     dialog.Close();
+}
+
+// The sub-pages stand under the dialog's title plate, not over it, and on the screen.
+TEST_F(EditDialogTest, TheSubPagesKeepClearOfTheTitlePlate)
+{
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    ASSERT_NE(newOfficer, nullptr);
+    GetPersonEditManager().m_currentPerson = newOfficer->GetPerson()->GetId();
+    for (Size screen : {Size{1920, 1200}, Size{1280, 800}, Size{1600, 1000}}) {
+        CNewBushouEditDlg dialog;
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = screen.w;
+        setup.height = screen.h;
+        setup.idBase = 4096;
+        dialog.Setup(setup);
+        dialog.Open();
+        const Rect title = GetStartupFrameRect(0, &dialog.m_contentRect);
+        for (const CView* page : std::initializer_list<const CView*>{&dialog.m_personality, &dialog.m_ability,
+                                                                     &dialog.m_birthDeath, &dialog.m_face}) {
+            const Rect r = page->GetAbsoluteRect();
+            EXPECT_GE(r.y, title.y + title.h) << screen.w << "x" << screen.h << ": page at " << r.x << "," << r.y;
+            EXPECT_LE(r.y + r.h, screen.h) << screen.w << "x" << screen.h;
+        }
+        dialog.Close();
+    }
 }
 
 TEST_F(EditDialogTest, TheAgeLinesCountAnOfficerFromHisBirthYearToTheYearBeforeHisDeath)
