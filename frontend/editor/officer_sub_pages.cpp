@@ -270,16 +270,17 @@ int StoredPersonality(const CPerson* x, int n)
     return v[n];
 }
 
-// Voice choices 0-9 in rows of four, four and two; 10-13 in a fourth row.
+// Voice choices 0-9 in rows of four, four and two; 10-13 in a fourth row. Every choice stands inside
+// its radio's frame, and bravery's and duty's clear of the frame's corner pieces (24 wide at x 20).
 FieldPoint ChoicePosition(int radio, int choice)
 {
     if (radio != 1) {
-        return FieldPoint{choice * 110, 0};
+        return FieldPoint{(radio >= 2 ? 56 : 12) + choice * 110, 10};
     }
     if (choice >= 10) {
-        return FieldPoint{(choice - 10) * 150, 150};
+        return FieldPoint{12 + (choice - 10) * 125, 150};
     }
-    return FieldPoint{(choice % 4) * 150, (choice / 4) * 50};
+    return FieldPoint{12 + (choice % 4) * 125, 12 + (choice / 4) * 46};
 }
 
 } // namespace

@@ -451,6 +451,38 @@ TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
     EXPECT_EQ(m_officer->GetBaseWarPower(), 60);
 }
 
+// Every choice of the personality radios lies inside its radio's frame and off its corner pieces.
+TEST_F(SubPagesTest, ThePersonalityChoicesStandInsideTheirFramesAndOffTheCorners)
+{
+    Click(m_dialog->m_main.GetPersonalityButton());
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kPersonalityPage);
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (int n = 0; n < CPersonalityEditView::kRadioCount; ++n) {
+        const CRadioButtonView& radio = m_dialog->m_personality.m_radios[n];
+        const Rect frame{0, 0, radio.m_w, radio.m_h};
+        for (int c = 0; c < CRadioButtonView::kOptionCount; ++c) {
+            if (radio.m_optionPresent[c] == 0) {
+                continue;
+            }
+            for (const CQorvuSprite* part : {static_cast<const CQorvuSprite*>(radio.m_optionMark[c]),
+                                             static_cast<const CQorvuSprite*>(radio.m_optionLabel[c])}) {
+                const Rect r{part->m_x, part->m_y, part->m_w, part->m_h};
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= frame.w && r.y + r.h <= frame.h)
+                    << "radio " << n << " choice " << c << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                    << " outside " << frame.w << "x" << frame.h;
+                for (const CImageSprite* corner : radio.m_cornerSprite) {
+                    if (corner != nullptr && corner->IsVisible()) {
+                        EXPECT_FALSE(overlaps(r, Rect{corner->m_x, corner->m_y, corner->m_w, corner->m_h}))
+                            << "radio " << n << " choice " << c << " under a corner piece";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SubPagesTest, ThePersonalityPageStoresItsChoicesAndAsksBeforeASexChange)
 {
     Click(m_dialog->m_main.GetPersonalityButton());
