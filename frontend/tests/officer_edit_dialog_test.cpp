@@ -718,6 +718,16 @@ TEST_F(LowScreenPageTest, OnA720HighScreenThePageAndEveryPartStandBetweenThePlat
     }
 }
 
+// The name fields' text stands on the low screen too: each field's text area holds a line of glyphs
+// (20 high; a lower area draws no line at all).
+TEST_F(LowScreenPageTest, TheNameFieldsHoldALineOfText)
+{
+    CPersonEditView& page = Page();
+    for (int n = 0; n < CPersonEditView::kFieldCount; ++n) {
+        EXPECT_GE(page.GetField(n)->m_textAreaSize.h, 20) << "field " << n;
+    }
+}
+
 // The face page's grid and the main page's portrait on both screen heights: the grid lies under
 // the title plate, not behind it, and the portrait has the face's own shape.
 void ExpectFacesClearOfThePlates(CNewBushouEditDlg& dialog)
