@@ -279,6 +279,22 @@ TEST_F(Interpreter, WorkingListsListFilterCutSortAndRead)
     EXPECT_EQ(GetConditionFlag(), 0);
 }
 
+// Saving list A into list B keeps A's entries but settles its index as every list command does;
+// taking list B back brings its entries, count and index.
+TEST_F(Interpreter, SavingAListSettlesItsIndexAndRestoringBringsTheSavedOne)
+{
+    ASSERT_TRUE(Run("listall 28 any 0 city:0.0\nset 35 = 5\nlistsave 0\n"));
+    EXPECT_EQ(GetEventListA().count, 40);
+    EXPECT_EQ(GetEventListA().current, 0) << "the index settles after the save";
+    EXPECT_EQ(GetEventListB().current, 5) << "the copy keeps the index it was taken at";
+    ASSERT_TRUE(Run("listcut 1 3\nset 35 = 2\nlistsave 1\n"));
+    EXPECT_EQ(GetEventListA().count, 40);
+    EXPECT_EQ(GetEventListA().current, 5) << "entries, count and index come back";
+    ASSERT_TRUE(Run("listclear\nlistsave 0\n"));
+    EXPECT_EQ(GetEventListA().current, -1);
+    EXPECT_EQ(GetEventListB().count, 0);
+}
+
 TEST_F(Interpreter, TextExpansionEscapes)
 {
     SetScriptVariable(63, 2);
