@@ -49,7 +49,7 @@ void PlayVoiceOfLastMessage()
 {
     const int id = GetLastEventMessageId();
     if (id >= kFirstVoiceMessage && id <= kLastVoiceMessage) {
-        GetEventPresenter().PlaySoundOnChannel(id - kVoiceSoundOffset, 10);
+        GetEventPresenter().PlaySound(id - kVoiceSoundOffset);
     }
 }
 

@@ -213,7 +213,7 @@ void CEventScenePresenter::StopVoiceChannels(int fadeMs)
     ::StopVoiceChannels(fadeMs);
 }
 
-void CEventScenePresenter::PlayEffectSound(int sound)
+void CEventScenePresenter::PlaySound(int sound)
 {
     PlaySoundById(sound);
 }

@@ -382,6 +382,17 @@ TEST_F(Interpreter, MessagesShowAskAndChoose)
     EXPECT_EQ(std::string(GetEventResultLine(1)), "結果二");
 }
 
+// A line that names a voiced message plays its voice as the sound manager plays a voice, on the
+// channels of its voice group, never on a channel of its own: message 25001 is sound 168.
+TEST_F(Interpreter, AVoicedLinePlaysItsVoiceOnTheVoiceChannels)
+{
+    ASSERT_TRUE(Run("say 1 1 none \"\\%001\"\n"
+                    "narrate 1 \"\\%208\"\n" // 0x208 = 520
+                    "text 1 \"\\%000 声なし\"\n"));
+    EXPECT_EQ(Rec().managedSounds, (std::vector<int>{168, 687})) << "25001 and 25520; 25000 has no voice";
+    EXPECT_TRUE(Rec().sounds.empty()) << "no channel is chosen for a voice";
+}
+
 TEST_F(Interpreter, ResultLinesHoldTenLinesOf255Bytes)
 {
     ClearEventResultLines();
