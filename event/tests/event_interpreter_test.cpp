@@ -393,6 +393,27 @@ TEST_F(Interpreter, AVoicedLinePlaysItsVoiceOnTheVoiceChannels)
     EXPECT_TRUE(Rec().sounds.empty()) << "no channel is chosen for a voice";
 }
 
+// The scene wait steps frames until no layer moves any more (a portrait sliding in, a picture
+// fading), and gives up after ten seconds of a layer that never rests.
+TEST_F(Interpreter, TheSceneWaitStepsFramesUntilTheLayersRest)
+{
+    for (const uint32_t busy : {0u, 480u, 60'000u}) {
+        Rec().busyUntil = Rec().clock + busy;
+        const uint32_t before = Rec().clock;
+        ASSERT_TRUE(Run("waitscene\n"));
+        const uint32_t waited = Rec().clock - before;
+        if (busy == 0) {
+            EXPECT_EQ(waited, 0u) << "a scene at rest is not waited for";
+        } else if (busy < 10'000) {
+            EXPECT_GE(waited, busy);
+            EXPECT_LT(waited, busy + 16);
+        } else {
+            EXPECT_GE(waited, 10'000u);
+            EXPECT_LT(waited, 10'016u);
+        }
+    }
+}
+
 TEST_F(Interpreter, ResultLinesHoldTenLinesOf255Bytes)
 {
     ClearEventResultLines();
