@@ -321,6 +321,42 @@ TEST_F(MixTest, FourFiveAndSixChannelStreamsPlayInTheirLayout)
     }
 }
 
+// A play whose volume, pitch or fade-in lies outside what the stream takes is refused and queues
+// nothing; the same values without their flags are not read.
+TEST_F(MixTest, AStreamPlayOutsideItsRangesIsRefused)
+{
+    const std::vector<uint8_t> file =
+        qvsound::BuildZvs(qvsound::EncodeVorbis(soundtest::Sine(48000, 440.0, 300, 0.4), 1, 48000, {}, 0.8f), 0, true);
+    struct Case {
+        uint32_t flags;
+        float volume, pitch;
+        uint32_t fadeInMs;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {kStreamUseVolume, 1.5f, 0.0f, 0, kOvslBadArgument},
+        {kStreamUseVolume, -0.1f, 0.0f, 0, kOvslBadArgument},
+        {kStreamUseVolume, std::nanf(""), 0.0f, 0, kOvslBadArgument},
+        {kStreamUsePitch, 1.0f, 1.5f, 0, kOvslBadArgument},
+        {kStreamUsePitch, 1.0f, -2.5f, 0, kOvslBadArgument},
+        {0, 1.0f, 0.0f, 30001, kOvslBadArgument},
+        {0, 1.5f, 3.0f, 30000, kOvslOk}, // volume and pitch unread without their flags
+        {kStreamUseVolume | kStreamUsePitch, 0.0f, -2.0f, 0, kOvslOk},
+    };
+    for (const Case& c : cases) {
+        OvslStreamPlayer player;
+        ASSERT_EQ(player.Create(&m_device), kOvslOk);
+        OvslStreamPlayParams params;
+        params.flags = c.flags;
+        params.volume = c.volume;
+        params.pitch = c.pitch;
+        params.fadeInMs = c.fadeInMs;
+        EXPECT_EQ(player.Play(file, 0, params), c.result) << c.flags << " " << c.volume << " " << c.pitch;
+        EXPECT_EQ(player.GetStatus() & 3u, c.result == kOvslOk ? 3u : 0u) << "a refused play queues nothing";
+        player.Destroy();
+    }
+}
+
 TEST_F(MixTest, DuckingLowersADuckableStreamOnceAndRestoresIt)
 {
     ASSERT_EQ(m_device.SetDucking(0.5f, 100, 500), kOvslOk);
