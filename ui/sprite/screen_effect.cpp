@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kEffectWaitSlackMs = 1000;
-constexpr uint32_t kEffectWaitSleepMs = 10;
 
 uint32_t EffectClock()
 {
@@ -119,13 +118,7 @@ void CQorvuScreenEffect::Draw()
 
 ScreenEffectWaitSteps GameScreenEffectWaitSteps()
 {
-    // A short sleep per pass: the fade is timed by the clock, and the wait need not spin the processor.
-    return {[] {
-                const int quit = FrameStep();
-                host::TimeSleep(kEffectWaitSleepMs);
-                return quit;
-            },
-            [] { return host::TimeGetTime(); }};
+    return {[] { return FrameStep(); }, [] { return host::TimeGetTime(); }};
 }
 
 bool WaitForScreenEffect(int index, bool rising, uint32_t ms, const ScreenEffectWaitSteps& steps)
@@ -136,8 +129,7 @@ bool WaitForScreenEffect(int index, bool rising, uint32_t ms, const ScreenEffect
     }
     const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
     const uint32_t start = steps.clockMs();
-    while ((rising ? effect.m_level < effect.m_targetLevel : effect.m_level > 0) &&
-           steps.clockMs() - start < ms + kEffectWaitSlackMs) {
+    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && steps.clockMs() - start < ms + kEffectWaitSlackMs) {
         if (steps.frameStep() != 0) {
             return false;
         }
