@@ -215,14 +215,15 @@ protected:
     {
         std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/refservice.py";
         std::string portFile = m_dir + "/service.port";
-        std::vector<std::string> args = {"python3",     script,
-                                         "--cert",      s_dir + "/cert.pem",
-                                         "--key",       s_dir + "/key.pem",
-                                         "--db",        m_dir + "/service.db",
-                                         "--port-file", portFile,
-                                         "--add-user",  kCitizenId,
-                                         kPassword,     "--add-user",
-                                         kGuestId,      kGuestPassword};
+        std::vector<std::string> args = {"python3",       script,
+                                         "--cert",        s_dir + "/cert.pem",
+                                         "--key",         s_dir + "/key.pem",
+                                         "--db",          m_dir + "/service.db",
+                                         "--port-file",   portFile,
+                                         "--add-user",    kCitizenId,
+                                         kPassword,       "--add-user",
+                                         kGuestId,        kGuestPassword,
+                                         "--init-tables", QV_SERVICE_TABLES};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv;
         for (const std::string& a : args) {
@@ -377,7 +378,16 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    OnlineStrategyTablesSnapshot own;
+    own.Take();
+    GetHeikaTable()->SetCount(0);
     EXPECT_EQ(RpcGetInitData(), 1);
+    // The strategy tables as the data builder made them from the default data.
+    EXPECT_EQ(GetAdjustParamTable()->GetOnlineCount(), kAdjustParamCount);
+    EXPECT_EQ(GetHeikaTable()->GetCount(), 5);
+    EXPECT_EQ(GetHisakuTable()->GetCount(), 20);
+    EXPECT_EQ(GetTacticsTable()->GetCount(), 12);
+    own.Restore();
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 185) << "the directory's counts";
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kItemMaster), 2);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kComposeMaster), 2);
