@@ -1246,6 +1246,10 @@ TEST_F(OnlineHandlerTest, EachErrorShowsItsMessageWithItsCodeText)
         {&CQorvuNet::ShowTransportError, 5, {6179}, "00005"},
         {&CQorvuNet::ShowHostLookupError, 11001, {6175}, "11001"},
         {&CQorvuNet::ShowErrorCode, 7, {6164}, "00007"},
+        {&CQorvuNet::ShowErrorCode, -1, {6164}, "-0001"},      // the sign counts in the five
+        {&CQorvuNet::ShowErrorCode, -12345, {6164}, "-12345"},
+        {&CQorvuNet::ShowServiceFault, INT32_MIN, {6165}, "2147513648"}, // a fault code of any value
+        {&CQorvuNet::ShowStatusError, INT32_MAX, {6174}, "2147503647"},
         {&CQorvuNet::ShowSessionBusyError, 21, {6163}, "02100"}, // 21 x 100 + the idle session
         {&CQorvuNet::ShowConnectionError, 407, {6168}, "20407"},
         {&CQorvuNet::ShowConnectionError, 600, {6164}, "00600"},
