@@ -215,15 +215,17 @@ protected:
     {
         std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/refservice.py";
         std::string portFile = m_dir + "/service.port";
-        std::vector<std::string> args = {"python3",       script,
-                                         "--cert",        s_dir + "/cert.pem",
-                                         "--key",         s_dir + "/key.pem",
-                                         "--db",          m_dir + "/service.db",
-                                         "--port-file",   portFile,
-                                         "--add-user",    kCitizenId,
-                                         kPassword,       "--add-user",
-                                         kGuestId,        kGuestPassword,
-                                         "--init-tables", QV_SERVICE_TABLES};
+        std::vector<std::string> args = {"python3",     script,
+                                         "--cert",      s_dir + "/cert.pem",
+                                         "--key",       s_dir + "/key.pem",
+                                         "--db",        m_dir + "/service.db",
+                                         "--port-file", portFile,
+                                         "--add-user",  kCitizenId,
+                                         kPassword,     "--add-user",
+                                         kGuestId,      kGuestPassword};
+        if (m_serviceTables) {
+            args.insert(args.end(), {"--init-tables", QV_SERVICE_TABLES});
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv;
         for (const std::string& a : args) {
@@ -255,6 +257,8 @@ protected:
     std::string m_dir;
     SettingsProfile m_profile;
     int m_pid = 0;
+    // The service's balance and battle tables in its initial data; off where a test sets its own.
+    bool m_serviceTables = true;
 };
 
 std::string OnlineServiceSessionTest::s_dir;
@@ -731,7 +735,9 @@ protected:
                                        : "the guest runs its own test");
         }
         OnlineDriverServiceTest::SetUp();
-        // The match's limits (ms), its resend interval, two attempts and the reserve troops.
+        // The match's limits (ms), its resend interval, two attempts and the reserve troops: the
+        // test's own, which the service's balance parameters would replace.
+        m_serviceTables = false;
         const int params[][2] = {{412, 20000}, {413, 200},   {414, 5000}, {415, 40000}, {416, 10000}, {417, 10000},
                                  {418, 10000}, {419, 15000}, {420, 100},  {421, 2},     {483, 100}};
         for (const auto& p : params) {
