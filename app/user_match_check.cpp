@@ -433,10 +433,10 @@ Services StartServices()
     // QV_MATCH_STAGE puts the match on one special field (0 to 2), else the service draws one.
     const char* stage = std::getenv("QV_MATCH_STAGE");
     std::vector<const char*> serviceArgv = {
-        "python3",     service.c_str(), "--cert",      cert.c_str(),  "--key",
-        key.c_str(),   "--db",          db.c_str(),    "--port-file", servicePortFile.c_str(),
-        "--add-user",  kHostId,         kHostPassword, "--add-user",  kGuestId,
-        kGuestPassword};
+        "python3",      service.c_str(), "--cert",         cert.c_str(),  "--key",
+        key.c_str(),    "--db",          db.c_str(),       "--port-file", servicePortFile.c_str(),
+        "--add-user",   kHostId,         kHostPassword,    "--add-user",  kGuestId,
+        kGuestPassword, "--init-tables", QV_SERVICE_TABLES};
     if (stage != nullptr) {
         serviceArgv.insert(serviceArgv.end(), {"--stage", stage});
     }

@@ -1,5 +1,6 @@
 // The completions of game calls: success or failure, and where each answer is taken over.
 #include <cstring>
+#include <string>
 
 #include "host/bytes.h"
 #include "online/ovol/ovol_socket.h"
@@ -84,6 +85,22 @@ constexpr InitPart kInitParts[] = {
     {7, OnlineWorldTable::kComposeMaster, 16},
 };
 
+// The strategy game's tables of the init data; the balance parameters' count is a byte size. An
+// empty or refused part keeps the table the game loaded: none of them may go empty.
+struct InitStrategyPart {
+    int part;
+    OnlineStrategyTable table;
+    size_t entryBytes;
+    const char* name;
+};
+
+constexpr InitStrategyPart kInitStrategyParts[] = {
+    {0, OnlineStrategyTable::kBalance, 1, "balance parameters"},
+    {3, OnlineStrategyTable::kSecretPlans, 16, "secret plans"},
+    {4, OnlineStrategyTable::kTactics, 60, "tactics"},
+    {5, OnlineStrategyTable::kTroopTypes, 32, "troop types"},
+};
+
 void TakeInitData(const CQorvuNetInitData& init)
 {
     const std::vector<uint8_t>& block = init.m_block;
@@ -104,6 +121,21 @@ void TakeInitData(const CQorvuNetInitData& init)
             continue;
         }
         LoadOnlineWorldTable(p.table, block.data() + offset, count);
+    }
+    for (const InitStrategyPart& p : kInitStrategyParts) {
+        const uint8_t* pair = block.data() + kInitDataDirectoryOffset + 8 * p.part;
+        const int32_t count = int32_t(host::ReadLE32(pair));
+        const uint32_t offset = host::ReadLE32(pair + 4);
+        if (count <= 0 || offset > block.size() || (block.size() - offset) / p.entryBytes < size_t(count)) {
+            LogLine(("online: the init data's " + std::string(p.name) + " are " + (count == 0 ? "empty" : "malformed") +
+                     "; the game's own are kept\n")
+                        .c_str());
+            continue;
+        }
+        if (!LoadOnlineStrategyTable(p.table, block.data() + offset, count)) {
+            LogLine(("online: the init data's " + std::string(p.name) + " were refused; the game's own are kept\n")
+                        .c_str());
+        }
     }
 }
 

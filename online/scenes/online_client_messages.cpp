@@ -46,14 +46,15 @@ constexpr StatusMessage kStatusMessages[] = {
     {400, 6171}, {401, 6166}, {403, 6167}, {404, 6172}, {407, 6168}, {412, 6173}, {501, 6169}, {503, 6170},
 };
 
-// "%05d": five digits with leading zeros, a minus sign before them for a negative number.
+// "%05d": at least five characters, the minus sign of a negative number among them, zeros after
+// it. Wide enough for the code texts made from a service's fault code of any 32-bit value.
 struct CodeText {
-    char text[16];
-    explicit CodeText(int value)
+    char text[24];
+    explicit CodeText(int64_t value)
     {
-        char digits[12];
+        char digits[20];
         int n = 0;
-        uint32_t v = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+        uint64_t v = value < 0 ? 0u - uint64_t(value) : uint64_t(value);
         do {
             digits[n++] = char('0' + v % 10);
             v /= 10;
@@ -62,7 +63,7 @@ struct CodeText {
         if (value < 0) {
             text[out++] = '-';
         }
-        for (int pad = n; pad < 5; ++pad) {
+        for (int pad = n + out; pad < 5; ++pad) {
             text[out++] = '0';
         }
         while (n > 0) {
@@ -79,7 +80,7 @@ void Show(int messageId, const char* codeText = nullptr)
     }
 }
 
-void ShowWithCode(int messageId, int number)
+void ShowWithCode(int messageId, int64_t number)
 {
     CodeText code(number);
     Show(messageId, code.text);
@@ -137,7 +138,7 @@ int IsTextSmaller(const char* a, const char* b)
 
 void CQorvuNet::ShowSessionBusyError(int number)
 {
-    ShowWithCode(kMsgSessionBusy, number * 100 + m_document.GetPhase());
+    ShowWithCode(kMsgSessionBusy, int64_t(number) * 100 + m_document.GetPhase());
 }
 
 void CQorvuNet::ShowErrorCode(int code)
@@ -151,15 +152,15 @@ void CQorvuNet::ShowServiceFault(int code)
         Show(kMsgFaultClosedFirst);
         Show(kMsgFaultClosedSecond);
     } else if (code >= -1055 && code <= -1051) {
-        ShowWithCode(kMsgFaultMaintenance, 30000 - code);
+        ShowWithCode(kMsgFaultMaintenance, 30000 - int64_t(code));
     } else if (code == -1050) {
-        ShowWithCode(kMsgFaultSuspended, 30000 - code);
+        ShowWithCode(kMsgFaultSuspended, 30000 - int64_t(code));
     } else if (code == -1022) {
         Show(kMsgFaultOtherPlace);
     } else if (code == -1015) {
         Show(kMsgFaultVersion);
     } else {
-        ShowWithCode(kMsgServiceFault, 30000 - code);
+        ShowWithCode(kMsgServiceFault, 30000 - int64_t(code));
     }
 }
 
@@ -171,7 +172,7 @@ void CQorvuNet::ShowStatusError(int code)
             messageId = s.messageId;
         }
     }
-    ShowWithCode(messageId, code + 20000);
+    ShowWithCode(messageId, int64_t(code) + 20000);
 }
 
 void CQorvuNet::ShowHostLookupError(int code)

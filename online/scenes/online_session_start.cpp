@@ -7,6 +7,7 @@
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/scenes/user_match_window.h"
 #include "online/service/qorvu_rpc_document.h"
@@ -74,6 +75,9 @@ int StartOnlineSession(COnlineMainManager* driver)
 
 void RunOnlineModeEntry()
 {
+    // The service's initial data replaces balance and battle tables for the online mode only.
+    OnlineStrategyTablesSnapshot strategyTables;
+    strategyTables.Take();
     int32_t mode = kEnterFirst;
     OnlineBattleResult result;
     for (;;) {
@@ -88,6 +92,7 @@ void RunOnlineModeEntry()
         }
     }
     DisconnectOnlineService();
+    strategyTables.Restore();
 }
 
 int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result)

@@ -4,7 +4,10 @@
 
 #include "host/bytes.h"
 #include "info/pick_state.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -93,6 +96,70 @@ bool LoadOnlineWorldTable(OnlineWorldTable table, const uint8_t* entries, int co
         return static_cast<CNetComposeElement&>(*data).Load(entries, count);
     }
     return false;
+}
+
+bool LoadOnlineStrategyTable(OnlineStrategyTable table, const uint8_t* entries, int count)
+{
+    switch (table) {
+    case OnlineStrategyTable::kBalance:
+        return LoadAdjustParams(count, GetAdjustParamTable(), entries);
+    case OnlineStrategyTable::kSecretPlans:
+        return OverwriteHisakuTable(entries, GetHisakuTable(), count);
+    case OnlineStrategyTable::kTactics:
+        return GetTacticsTable() != nullptr && GetTacticsTable()->LoadFromOnline(entries, count);
+    case OnlineStrategyTable::kTroopTypes:
+        return OverwriteHeikaTable(GetHeikaTable(), entries, count);
+    }
+    return false;
+}
+
+namespace {
+
+template <class Table> void TakeTable(const Table* table, std::vector<uint8_t>& bytes)
+{
+    bytes.assign(Table::kBlockBytes, 0);
+    table->CopyRecordsTo(bytes.data());
+}
+
+} // namespace
+
+void OnlineStrategyTablesSnapshot::Take()
+{
+    CAdjustParamElement* balance = GetAdjustParamTable();
+    CHisakuElement* plans = GetHisakuTable();
+    CTacticsElement* tactics = GetTacticsTable();
+    CHeikaElement* troops = GetHeikaTable();
+    m_taken = balance != nullptr && plans != nullptr && tactics != nullptr && troops != nullptr;
+    if (!m_taken) {
+        return;
+    }
+    TakeTable(balance, m_balance);
+    m_balanceCount = balance->GetOnlineCount();
+    TakeTable(plans, m_plans);
+    m_planCount = plans->GetCount();
+    TakeTable(tactics, m_tactics);
+    m_tacticCount = tactics->GetCount();
+    TakeTable(troops, m_troops);
+    m_troopCount = troops->GetCount();
+}
+
+void OnlineStrategyTablesSnapshot::Restore() const
+{
+    CAdjustParamElement* balance = GetAdjustParamTable();
+    CHisakuElement* plans = GetHisakuTable();
+    CTacticsElement* tactics = GetTacticsTable();
+    CHeikaElement* troops = GetHeikaTable();
+    if (!m_taken || balance == nullptr || plans == nullptr || tactics == nullptr || troops == nullptr) {
+        return;
+    }
+    balance->CopyRecordsFrom(m_balance.data());
+    balance->SetOnlineCount(m_balanceCount);
+    plans->CopyRecordsFrom(m_plans.data());
+    plans->SetCount(m_planCount);
+    tactics->CopyRecordsFrom(m_tactics.data());
+    tactics->SetCount(m_tacticCount);
+    troops->CopyRecordsFrom(m_troops.data());
+    troops->SetCount(m_troopCount);
 }
 
 bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value)

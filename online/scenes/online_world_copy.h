@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CObject;
 struct PickItem;
@@ -30,6 +31,23 @@ void ClearNetUserId();
 void ClearNetUser2Id();
 // False (the table unchanged) when the count is above the table's capacity or negative.
 bool LoadOnlineWorldTable(OnlineWorldTable table, const uint8_t* entries, int count);
+// The strategy game's tables the service's initial data replaces while the online mode runs.
+enum class OnlineStrategyTable { kBalance, kSecretPlans, kTactics, kTroopTypes };
+// count: the entries (for the balance parameters the part's byte size). False, the table
+// unchanged, when the table refuses the part.
+bool LoadOnlineStrategyTable(OnlineStrategyTable table, const uint8_t* entries, int count);
+// What the online mode may replace of the strategy game's tables, taken on entry and put back on
+// leaving so the strategy game plays by its own data.
+class OnlineStrategyTablesSnapshot {
+public:
+    void Take();
+    void Restore() const;
+
+private:
+    bool m_taken = false;
+    std::vector<uint8_t> m_balance, m_plans, m_tactics, m_troops;
+    int m_balanceCount = 0, m_planCount = 0, m_tacticCount = 0, m_troopCount = 0;
+};
 bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value);
 // The user's preset secret plan, kept with his plan list (20 and above: none).
 uint32_t GetUserPresetPlan();

@@ -11,26 +11,27 @@
 
 namespace {
 
+// The statuses the script runner posts.
 enum PatchStatus : int {
     kPatchDone = 0,
     kPatchEndProgram = 1,
-    kPatchAborted = 2,
-    kPatchScriptError = 3,
-    kPatchDownloadFailed = 4,
-    kPatchFileFailed = 5,
+    kPatchMalformed = 2,
+    kPatchAborted = 3,
+    kPatchStartFailed = 4,
+    kPatchDownloadError6 = 5,
     kPatchTransport = 6,
-    kPatchWriteFailed = 7,
-    kPatchVerifyFailed = 8,
+    kPatchDownloadFailed = 7,
+    kPatchCheckFailed = 8,
     kPatchTotal = 9,
     kPatchProgress = 10,
     kPatchProgramStarted = 11,
 };
 
-constexpr int kMsgPatchDownloadFailed = 6138;
+constexpr int kMsgPatchStartFailed = 6138;
 constexpr int kMsgPatchFileFailed = 6139;
 constexpr int kMsgPatchVerifyFailed = 6140;
 constexpr int kMsgPatchLevelMismatch = 6141;
-constexpr int kMsgPatchScriptError = 6142;
+constexpr int kMsgPatchAborted = 6142;
 constexpr int kMsgPatchFailed = 6143;
 
 void Show(int messageId, const char* codeText = nullptr)
@@ -103,21 +104,22 @@ void CQorvuNet::OnUpdateProgress(int status, int value)
         return;
     }
     if (status == kPatchProgramStarted) {
-        EndPatchDownloadDialog();
+        // A program the script called has ended (1): the script goes on, its dialog with it.
         if (value == 0) {
+            EndPatchDownloadDialog();
             EndProgram();
         }
         return;
     }
     char code[16] = {};
     int textId = -1;
-    if (status >= kPatchDownloadFailed && status <= kPatchVerifyFailed) {
+    if (status >= kPatchStartFailed && status <= kPatchCheckFailed) {
         FormatCode(code, status * 10000 + value);
-        if (status == kPatchDownloadFailed) {
-            textId = kMsgPatchDownloadFailed;
-        } else if (status == kPatchFileFailed || status == kPatchWriteFailed) {
+        if (status == kPatchStartFailed) {
+            textId = kMsgPatchStartFailed;
+        } else if (status == kPatchDownloadError6 || status == kPatchDownloadFailed) {
             textId = kMsgPatchFileFailed;
-        } else if (status == kPatchVerifyFailed) {
+        } else if (status == kPatchCheckFailed) {
             textId = kMsgPatchVerifyFailed;
         } else {
             ShowTransportError(value);
@@ -147,14 +149,14 @@ void CQorvuNet::OnUpdateProgress(int status, int value)
             MarkSucceeded();
         }
         break;
+    case kPatchMalformed:
+        MarkFailed();
+        break;
     case kPatchAborted:
+        Show(kMsgPatchAborted);
         MarkFailed();
         break;
-    case kPatchScriptError:
-        Show(kMsgPatchScriptError);
-        MarkFailed();
-        break;
-    case kPatchDownloadFailed:
+    case kPatchStartFailed:
         Show(kMsgPatchLevelMismatch);
         MarkFailed();
         break;

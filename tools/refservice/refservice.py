@@ -5,10 +5,12 @@ Users, decks, cards, matches and notices live in an SQLite file. Standard librar
 
   refservice.py --cert cert.pem --key key.pem --db service.db [--port 0] [--port-file F]
                 [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
-                [--socket-timeout S] [--session-ttl S]
+                [--socket-timeout S] [--session-ttl S] [--init-tables FILE]
 
 --port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
-after 60 s or --stall-ms (time-out tests); --drop closes the connection without an answer for METHOD.
+after 60 s or --stall-ms (time-out tests); --drop closes the connection without an answer for METHOD. --init-tables is the file
+`qvdata --online-init-tables` makes from the game's data (the balance parameters, secret plans,
+tactics and troop types of getInitData); without it those parts go empty and the game keeps its own.
 """
 
 import argparse
@@ -275,6 +277,7 @@ class Service:
         self.stall_seconds = 60
         self.drop = set(drop)
         self.files = None
+        self.init_tables = {}  # directory part -> (count, bytes), from --init-tables
         self.stage = None  # a fixed special field for every match, else one drawn per match
         self.pairing = threading.Lock()
         self.waiting = None  # the user id asking for a user match with nobody to meet yet
@@ -397,6 +400,8 @@ class Service:
         parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_parts(),
                  init_entries(2, 16, 17)]
         counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, len(INIT_PARTS), 2]
+        for part, (count, body) in self.init_tables.items():
+            counts[part], parts[part] = count, body
         head = bytearray(fill(528, 7)) + init_config()
         offset = 712 + 64
         directory = bytearray()
@@ -918,6 +923,23 @@ class TlsServer(http.server.ThreadingHTTPServer):
         print("refservice: a connection failed: %s" % sys.exc_info()[0].__name__, file=sys.stderr, flush=True)
 
 
+def read_init_tables(path):
+    """The strategy tables of getInitData: per part three words (part, count, byte size), then its bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    tables, at = {}, 0
+    while at < len(data):
+        if len(data) - at < 12:
+            raise ValueError("%s: a part's head is cut short" % path)
+        part, count, size = struct.unpack_from("<III", data, at)
+        body = data[at + 12:at + 12 + size]
+        if part not in (0, 3, 4, 5) or len(body) != size:
+            raise ValueError("%s: part %d is not one of the strategy tables or is cut short" % (path, part))
+        tables[part] = (count, body)
+        at += 12 + size
+    return tables
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert", required=True)
@@ -934,6 +956,7 @@ def main():
     ap.add_argument("--stage", type=int, choices=range(3), help="every match on this special field")
     ap.add_argument("--socket-timeout", type=float, default=SOCKET_TIMEOUT,
                     help="seconds a connection may stay silent before it is closed")
+    ap.add_argument("--init-tables", help="the strategy tables of getInitData (qvdata --online-init-tables)")
     ap.add_argument("--session-ttl", type=float, default=SESSION_TTL, help="seconds an unused session lives")
     args = ap.parse_args()
 
@@ -942,6 +965,8 @@ def main():
         store.add_user(citizen_id, password)
     Handler.service = Service(store, args.stall, args.drop)
     Handler.service.files = args.files
+    if args.init_tables:
+        Handler.service.init_tables = read_init_tables(args.init_tables)
     Handler.service.stall_seconds = args.stall_ms / 1000
     Handler.service.stage = args.stage
     Handler.service.session_ttl = args.session_ttl

@@ -17,10 +17,13 @@ if [ ! -f "$dir/cert.pem" ]; then
         -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" 2>/dev/null
     chmod 600 "$dir/key.pem"
 fi
+# The strategy tables the online mode plays by, made from the game's data by the data builder.
+tables="$dir/init_tables.bin"
+[ -f "$tables" ] || cmake --build "${root}/build" --target refservice_tables
 python3 "$root/tools/refservice/match_server.py" --host 127.0.0.1 --port "$match_port" &
 match_pid=$!
 trap 'kill "$match_pid" 2>/dev/null || true' EXIT
 echo "Reference service on https://127.0.0.1:${port}/ (certificate: $dir/cert.pem)"
 echo "Match server on udp://127.0.0.1:${match_port}/"
 python3 "$root/tools/refservice/refservice.py" --cert "$dir/cert.pem" --key "$dir/key.pem" \
-    --db "$dir/service.db" --port "$port" --add-user QV-0001 qorvu-local --add-user QV-0002 qorvu-local
+    --db "$dir/service.db" --port "$port" --init-tables "$tables" --add-user QV-0001 qorvu-local --add-user QV-0002 qorvu-local

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "online/scenes/qorvu_net.h"
+#include "online/service/qorvu_rpc_document.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
@@ -83,6 +85,24 @@ TEST_F(PatchDialogTest, OneDialogLivesFromTheAnnouncedSizeToTheEnd)
     EndPatchDownloadDialog();
     EXPECT_EQ(GetPatchDownloadDialog(), nullptr);
     EndPatchDownloadDialog();
+}
+
+// A program the script calls ending (status 11, value 1) leaves the download and its dialog going;
+// a final status closes the dialog.
+TEST_F(PatchDialogTest, TheDialogOutlivesACalledProgramsEndAndClosesOnTheFinalStatus)
+{
+    CQorvuRPCDocument document;
+    CQorvuNet net{document};
+    net.OnMessage(kMsgOnlinePatchStatus, 9, 4000);
+    ASSERT_NE(GetPatchDownloadDialog(), nullptr);
+    net.OnMessage(kMsgOnlinePatchStatus, 11, 1);
+    EXPECT_NE(GetPatchDownloadDialog(), nullptr);
+    net.OnMessage(kMsgOnlinePatchStatus, 10, 1000);
+    ASSERT_NE(GetPatchDownloadDialog(), nullptr);
+    EXPECT_EQ(GetPatchDownloadDialog()->m_done, 1000u);
+    net.OnMessage(kMsgOnlinePatchStatus, 2, 0); // a malformed script: no message
+    EXPECT_EQ(GetPatchDownloadDialog(), nullptr);
+    EXPECT_EQ(net.GetCallState(), kCallDone);
 }
 
 } // namespace

@@ -55,6 +55,8 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/adjust_param.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +223,9 @@ protected:
                                          "--add-user",  kCitizenId,
                                          kPassword,     "--add-user",
                                          kGuestId,      kGuestPassword};
+        if (m_serviceTables) {
+            args.insert(args.end(), {"--init-tables", QV_SERVICE_TABLES});
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv;
         for (const std::string& a : args) {
@@ -252,6 +257,8 @@ protected:
     std::string m_dir;
     SettingsProfile m_profile;
     int m_pid = 0;
+    // The service's balance and battle tables in its initial data; off where a test sets its own.
+    bool m_serviceTables = true;
 };
 
 std::string OnlineServiceSessionTest::s_dir;
@@ -375,7 +382,16 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    OnlineStrategyTablesSnapshot own;
+    own.Take();
+    GetHeikaTable()->SetCount(0);
     EXPECT_EQ(RpcGetInitData(), 1);
+    // The strategy tables as the data builder made them from the default data.
+    EXPECT_EQ(GetAdjustParamTable()->GetOnlineCount(), kAdjustParamCount);
+    EXPECT_EQ(GetHeikaTable()->GetCount(), 5);
+    EXPECT_EQ(GetHisakuTable()->GetCount(), 20);
+    EXPECT_EQ(GetTacticsTable()->GetCount(), 12);
+    own.Restore();
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 185) << "the directory's counts";
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kItemMaster), 2);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kComposeMaster), 2);
@@ -719,7 +735,9 @@ protected:
                                        : "the guest runs its own test");
         }
         OnlineDriverServiceTest::SetUp();
-        // The match's limits (ms), its resend interval, two attempts and the reserve troops.
+        // The match's limits (ms), its resend interval, two attempts and the reserve troops: the
+        // test's own, which the service's balance parameters would replace.
+        m_serviceTables = false;
         const int params[][2] = {{412, 20000}, {413, 200},   {414, 5000}, {415, 40000}, {416, 10000}, {417, 10000},
                                  {418, 10000}, {419, 15000}, {420, 100},  {421, 2},     {483, 100}};
         for (const auto& p : params) {
@@ -1234,6 +1252,10 @@ TEST_F(OnlineHandlerTest, EachErrorShowsItsMessageWithItsCodeText)
         {&CQorvuNet::ShowTransportError, 5, {6179}, "00005"},
         {&CQorvuNet::ShowHostLookupError, 11001, {6175}, "11001"},
         {&CQorvuNet::ShowErrorCode, 7, {6164}, "00007"},
+        {&CQorvuNet::ShowErrorCode, -1, {6164}, "-0001"},      // the sign counts in the five
+        {&CQorvuNet::ShowErrorCode, -12345, {6164}, "-12345"},
+        {&CQorvuNet::ShowServiceFault, INT32_MIN, {6165}, "2147513648"}, // a fault code of any value
+        {&CQorvuNet::ShowStatusError, INT32_MAX, {6174}, "2147503647"},
         {&CQorvuNet::ShowSessionBusyError, 21, {6163}, "02100"}, // 21 x 100 + the idle session
         {&CQorvuNet::ShowConnectionError, 407, {6168}, "20407"},
         {&CQorvuNet::ShowConnectionError, 600, {6164}, "00600"},
@@ -1370,6 +1392,143 @@ TEST_F(OnlineHandlerTest, ARankingAnswerAboveTheTablesCapacityLeavesItUnchanged)
     m_net.OnMessage(kMsgOnlineCallResult, 1u << 16 | 75u, reinterpret_cast<intptr_t>(ranking));
     EXPECT_EQ(m_net.GetCallState(), kCallDone | kCallSuccess);
     EXPECT_EQ(GetOnlineRankingCount(), before);
+}
+
+// The strategy game's tables of the init data: parts 0 (balance, a byte size), 3 (secret plans),
+// 4 (tactics) and 5 (troop types); the other parts empty.
+struct StrategyParts {
+    int balanceValue7 = 0; // 0: no balance part
+    int plans = 0, tactics = 0, troops = 0;
+    uint32_t badOffset = 0; // nonzero: every part's offset
+};
+
+CNetRecord* MakeInitData(const StrategyParts& p)
+{
+    auto* init = new CQorvuNetInitData;
+    std::vector<uint8_t>& b = init->m_block;
+    b.assign(kInitDataDirectoryOffset + 8 * kInitDataDirectoryPairs, 0);
+    auto put = [&b, &p](int part, int count, size_t bytes, auto fill) {
+        const size_t at = b.size();
+        b.resize(at + bytes);
+        fill(b.data() + at);
+        host::WriteLE32(b.data() + kInitDataDirectoryOffset + 8 * part, uint32_t(count));
+        host::WriteLE32(b.data() + kInitDataDirectoryOffset + 8 * part + 4,
+                        p.badOffset != 0 ? p.badOffset : uint32_t(at));
+    };
+    if (p.balanceValue7 != 0) {
+        const int size = 24 + kAdjustParamCount * 8;
+        put(0, size, size_t(size),
+            [&p](uint8_t* e) { host::WriteLE32(e + 24 + 7 * 8 + 4, uint32_t(p.balanceValue7)); });
+    }
+    put(3, p.plans, size_t(p.plans) * 16, [&p](uint8_t* e) {
+        for (int i = 0; i < p.plans; ++i) {
+            e[16 * i + 9] = 0xF6; // a cost of -10
+        }
+    });
+    put(4, p.tactics, size_t(p.tactics) * 60, [&p](uint8_t* e) {
+        for (int i = 0; i < p.tactics; ++i) {
+            e[60 * i + 24] = 55;
+        }
+    });
+    put(5, p.troops, size_t(p.troops) * 32, [&p](uint8_t* e) {
+        for (int i = 0; i < p.troops; ++i) {
+            host::WriteLE16(e + 32 * i + 12, 321);
+        }
+    });
+    return init;
+}
+
+struct StrategyLook {
+    int balance7, planCount, plan0Cost, tacticCount, tactic0Cost, troopCount, troop0Attack;
+    bool operator==(const StrategyLook&) const = default;
+};
+
+StrategyLook LookAtStrategyTables()
+{
+    CHisaku* plan = GetHisakuTable()->GetHisaku(0);
+    CTactics* tactic = GetTacticsTable()->GetTactics(0);
+    CHeika* troop = GetHeikaTable()->GetHeika(0);
+    return {GetAdjustParamValue(7),
+            GetHisakuTable()->GetCount(),
+            plan != nullptr ? plan->GetCost() : -999,
+            GetTacticsTable()->GetCount(),
+            tactic != nullptr ? tactic->GetCommandCost() : -999,
+            GetHeikaTable()->GetCount(),
+            troop != nullptr ? troop->GetAttack() : -999};
+}
+
+class InitDataTablesTest : public OnlineHandlerTest {
+protected:
+    void SetUp() override
+    {
+        OnlineHandlerTest::SetUp();
+        m_saved.Take();
+        // The strategy game's own: 5 plans, 4 tactics and 5 troop types.
+        GetAdjustParamTable()->GetAdjustParam(7)->SetValue(70);
+        GetHisakuTable()->SetCount(5);
+        GetHisakuTable()->GetHisaku(0)->SetCost(1000);
+        GetTacticsTable()->SetCount(4);
+        GetTacticsTable()->GetTactics(0)->SetCommandCost(30);
+        GetHeikaTable()->SetCount(5);
+        GetHeikaTable()->GetHeika(0)->SetAttack(100);
+        m_local = LookAtStrategyTables();
+    }
+    void TearDown() override
+    {
+        m_saved.Restore();
+        OnlineHandlerTest::TearDown();
+    }
+
+    void Deliver(const StrategyParts& p)
+    {
+        m_net.ClearCallState();
+        m_net.OnMessage(kMsgOnlineCallResult, 1u << 16 | 6u, reinterpret_cast<intptr_t>(MakeInitData(p)));
+        EXPECT_EQ(m_net.GetCallState(), kCallDone | kCallSuccess);
+    }
+
+    OnlineStrategyTablesSnapshot m_saved;
+    StrategyLook m_local{};
+};
+
+TEST_F(InitDataTablesTest, DeliveredPartsReplaceTheTablesAndEmptyOrMalformedOnesKeepTheGamesOwn)
+{
+    const StrategyLook online{700, 2, -10, 3, 55, 3, 321};
+    struct Case {
+        const char* what;
+        StrategyParts parts;
+        StrategyLook expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"every part delivered", {700, 2, 3, 3, 0}, online},
+        {"every part empty", {0, 0, 0, 0, 0}, m_local},
+        {"offsets past the block", {700, 2, 3, 3, 1u << 30}, m_local},
+        {"counts past the tables", {0, 257, 257, 257, 0}, m_local},
+        {"only the troop types", {0, 0, 0, 3, 0}, {70, 5, 1000, 4, 30, 3, 321}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        OnlineStrategyTablesSnapshot before;
+        before.Take();
+        Deliver(c.parts);
+        EXPECT_EQ(LookAtStrategyTables(), c.expected) << c.what;
+        before.Restore();
+    }
+}
+
+TEST_F(InitDataTablesTest, LeavingTheOnlineModePutsTheGamesOwnTablesBack)
+{
+    OnlineStrategyTablesSnapshot entry;
+    entry.Take();
+    std::vector<uint8_t> plans(CHisakuElement::kBlockBytes);
+    GetHisakuTable()->CopyRecordsTo(plans.data());
+    Deliver({700, 2, 3, 3, 0});
+    ASSERT_NE(LookAtStrategyTables(), m_local);
+    entry.Restore();
+    EXPECT_EQ(LookAtStrategyTables(), m_local);
+    std::vector<uint8_t> after(CHisakuElement::kBlockBytes);
+    GetHisakuTable()->CopyRecordsTo(after.data());
+    EXPECT_EQ(after, plans) << "every record, not only the fields looked at";
 }
 
 // ---- the user-data store ----
