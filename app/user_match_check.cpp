@@ -11,10 +11,9 @@
 // With QV_MATCH_CASE=break the guest stops sending its turns early in the battle while it still
 // answers the host's probes: the host reports the break, goes on against the computer and hands
 // the end over to the service.
-// With QV_MATCH_CASE=duel the two programs each keep sending one officer at the other's, the two
-// chosen where the armies meet (the first pair of which one is sent at the other and whose leaders
-// would accept a challenge), until they fight a single combat; both must run the same challenges
-// and duel results, and both histories show the match.
+// With QV_MATCH_CASE=duel each player keeps sending his boldest officer at the other's, as a player
+// sends a unit, until the two fight a single combat; both must run the same challenges and duel
+// results, and both histories show the match.
 // With QV_MATCH_CASE=cpu it plays instead, alone, a match against the computer from the match menu
 // and checks that the service opened it and was handed its end.
 // CTest runs it from the build folder; it prints each step and exits 1 at the first that fails.
@@ -259,7 +258,7 @@ void WatchFrames(host::WindowHandle)
     static int s_lastTick = -1;
     if (s_duelCase && IsUserMatchBattle(s) && s_delegated && s->tickCount != s_lastTick) {
         s_lastTick = s->tickCount;
-        s_duelResults = SendChampionsWhereTheyMeet(GetViewingSide(s), s_champions);
+        s_duelResults = SendChampionAtRival(GetViewingSide(s), s_champions);
         s_duelText = DuelRecordsText();
     }
     TraceTurn(s);

@@ -404,6 +404,36 @@ TEST_F(BattleAITest, UnitsWaitingAtHomeAreCollectedAndGroupedAndRoutedOnesAreNot
     EXPECT_EQ(GetUnitAI(1).groupMask, 0x3u);
 }
 
+// Which of the player's units the computer takes over: none of an army kept manual; of one handed
+// to it, all but those the player has just sent somewhere, and those only while it plans movement.
+TEST_F(BattleAITest, TheComputerLeavesAManualArmyAndAUnitThePlayerJustSentAlone)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    struct CollectCase {
+        int manual;
+        uint32_t interfaceFlags;
+        int phase;
+        int collected;
+        const char* why;
+    };
+    const CollectCase kCases[] = {
+        {1, kUiPlayerControlled, 0, 0, "a manual army is the player's"},
+        {1, kUiPlayerControlled | kUiPlayerOrdered, 1, 0, "in every phase"},
+        {1, 0, 0, 1, "a unit the player cannot command is the computer's"},
+        {1, kUiPlayerOrdered, 0, 1, "even one ordered from the other end of a match"},
+        {0, kUiPlayerControlled, 0, 1, "a delegated army is the computer's"},
+        {0, kUiPlayerControlled | kUiPlayerOrdered, 0, 0, "but not a unit the player just sent"},
+        {0, kUiPlayerControlled | kUiPlayerOrdered, 1, 1, "whose tactics the computer still uses"},
+    };
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    for (const CollectCase& c : kCases) {
+        GetBattleState()->delegation[0][std::size_t(c.phase)] = c.manual;
+        Unit(0).interfaceFlags = c.interfaceFlags;
+        s.Collect(0, c.phase);
+        EXPECT_EQ(s.aiUnits.count, c.collected) << c.why;
+    }
+}
+
 TEST_F(BattleAITest, ExclusiveTargetsGoToOneUnitEach)
 {
     StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}},

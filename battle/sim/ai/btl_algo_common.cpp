@@ -20,7 +20,6 @@ constexpr int32_t kGroupDistance = 204'800;
 constexpr int32_t kWaitMarchTimeLeft = 300'000;
 constexpr int32_t kWaitMarchStraggle = 409'600;
 constexpr int32_t kGateApproach = 409'600;
-constexpr uint32_t kUiManualControl = 0x20;
 constexpr int kPlacementOfMap8 = 4;
 constexpr int kMapNumberWithSecondPlacement = 8;
 constexpr int kGateDurabilityForPoints = 100;
@@ -207,12 +206,14 @@ void CBtlAlgoCommon::Collect(int side, int phase)
             continue;
         }
         const int army = u.armyNumber;
-        const bool delegated =
-            army >= 0 && army < kBattleArmySlots && state->delegation[std::size_t(army)][std::size_t(phase)] != 0;
-        if (delegated && (u.interfaceFlags & kUiPlayerControlled) != 0) {
+        const bool known = army >= 0 && army < kBattleArmySlots;
+        const bool manual = known && state->delegation[std::size_t(army)][std::size_t(phase)] != 0;
+        if (manual && (u.interfaceFlags & kUiPlayerControlled) != 0) {
             continue;
         }
-        if ((u.interfaceFlags & kUiPlayerControlled) == 0 && phase == 0 && (u.interfaceFlags & kUiManualControl) != 0) {
+        // Handed to the computer, a unit the player has just sent somewhere still goes there: its
+        // movement is left alone until it is idle again.
+        if (known && !manual && phase == 0 && (u.interfaceFlags & kUiPlayerOrdered) != 0) {
             continue;
         }
         aiUnits.Add(&u, u.GetLeadership());

@@ -548,6 +548,38 @@ TEST_F(DuelChallengeTest, TheDefaultTermsLetBoldLeadersOfOrdinaryArmiesDuel)
     }
 }
 
+// The acceptance chance worked by hand for the leaders of the reference service's cards in a user
+// match (no dislikes or rulers online): bravery 2 and 2 of war 81 and 3,200 troops each:
+// a = b = 30, c = 100 - 32 = 68, d = 1, (2 + 2) x 133 / 6 - 50 = 38.
+TEST_F(DuelChallengeTest, TheAcceptanceChanceOfCardLeadersIsWorkedOutByItsTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(SetDefaultDuelTerms());
+    GetBattleState()->mode = kBattleModeOnline1;
+    struct Case {
+        int bravery[2];
+        int war[2];
+        int troops[2];
+        int chance;
+    };
+    const Case kCases[] = {
+        {{2, 2}, {81, 81}, {3200, 3200}, 38}, // 4 x (30 + 30 + 68 + 5) / 6 - 50
+        {{2, 2}, {81, 81}, {3180, 3180}, 39}, // a few men fewer: c = 69
+        {{2, 2}, {90, 90}, {4100, 4100}, 36}, // d = 2: 4 x (30 + 30 + 59 + 10) / 6 - 50
+        {{2, 2}, {81, 90}, {3200, 4100}, 30}, // a = 21, b = min(30, 39): 4 x 120 / 6 - 50
+        {{2, 1}, {81, 48}, {3200, 2800}, 0},  // a = -3: 3 x 100 / 6 - 50 = 0
+        {{1, 1}, {48, 48}, {2800, 2800}, 0},  // 2 x 132 / 6 - 50 < 0
+    };
+    for (const Case& c : kCases) {
+        for (int i = 0; i < 2; ++i) {
+            units[i].entry.SetBravery(c.bravery[i]);
+            units[i].entry.SetWar(c.war[i]);
+            units[i].troops = c.troops[i];
+        }
+        EXPECT_EQ(GetDuelAcceptChance(units[0], units[1]), c.chance)
+            << c.bravery[0] << "+" << c.bravery[1] << " war " << c.war[0] << "/" << c.war[1];
+    }
+}
+
 } // namespace
 
 TEST(DuelMovieTest, TheBoutsOutcomeChoosesTheMoviesTwoChapters)
