@@ -41,7 +41,6 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
-#include "info/details_base.h"
 #include "info/force_columns.h"
 #include "info/help_dialog.h"
 #include "info/info_window.h"
@@ -206,7 +205,6 @@ void FillUiHooks()
     InstallBattlePlanDialog();
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
-    GetSelectionPresenters().details = &OpenDetailsForPick;
     // strategy/commands/: cities, corps and forces picked on the region map.
     GetSelectionPresenters().map = &RunMapPick;
     // strategy/commands/: the information menu's diplomacy on the region map.

@@ -101,6 +101,8 @@ public:
 
     void SetPickItems(PickItem* items) { m_pickItems = items; }
     void SetPickCount(int count) { m_pickCount = count; }
+    const PickItem* GetPickItems() const { return m_pickItems; }
+    int GetPickCount() const { return m_pickCount; }
     void BuildObjectList(const Rect& listRect, const Size& row, CObject* current);
     void DestroyObjectList();
     void FillRows();

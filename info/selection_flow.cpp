@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "info/details_base.h"
 #include "info/pick_list.h"
 #include "info/selection_screens.h"
 #include "ovgl/memory_allocator.h"
@@ -74,8 +75,8 @@ int32_t RunDetailsPick(PickState& state, int32_t cursor, int32_t typeCode, CView
     DetailsOutcome outcome;
     if (dictionary != 0) {
         outcome = ShowOfficerDictionary(state, cursor, owner, count, items);
-    } else if (s_presenters.details != nullptr) {
-        outcome = s_presenters.details(state, cursor, typeCode, owner, detailsOption, count, items);
+    } else {
+        outcome = OpenDetailsForPick(state, cursor, typeCode, owner, detailsOption, count, items);
     }
     int32_t next = -1;
     const int32_t result = GetDetailsStepResult(typeCode, detailsOption, outcome, dictionary, &next);

@@ -7,18 +7,15 @@
 class CView;
 
 // The presentations a selection shows that belong to other subsystems (list windows, the middle-map
-// pickers, the details windows and their sub-lists); app/ fills them. Each returns an index into the
-// items it is handed and reports through SetPickResult; a missing one returns -1.
+// pickers and the details' sub-lists); app/ fills them (the details windows are the engine's own).
+// Each returns an index into the items it is handed and reports through SetPickResult; a missing
+// one returns -1.
 struct SelectionPresenters {
     int32_t (*list)(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
                     int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
                     const void* columnViews, CView* owner) = nullptr;
     int32_t (*map)(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                    int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) = nullptr;
-    // The details window of the kind on row cursor; what it reports when it closes (the flow takes
-    // the next step from it: GetDetailsStepResult).
-    DetailsOutcome (*details)(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
-                              uint32_t count, PickItem* items) = nullptr;
     // The sub-list of parent (of parentType) as childType items allocated from the state's item
     // allocator; the count (0 and no array when there is none).
     uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,

@@ -279,14 +279,12 @@ TEST_F(PersonDictionaryTest, ModalRunReportsTheRowLastChosen)
     EXPECT_EQ(RunPersonDictionary(nullptr, items.data(), 0, 105, nullptr, 1), -1) << "no rows";
 }
 
+// With the mask on, an officer's details are his dictionary page (info's details tests click the
+// unmasked details window).
 TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDictionary)
 {
-    static int s_details, s_returns;
+    static int s_returns;
     ResetSelectionPresenters();
-    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t, PickItem*) {
-        ++s_details;
-        return DetailsOutcome{1, cursor, kDetailsNoAction, 0};
-    };
     // Started in the details, the run goes back to the map presentation, as it was never a list.
     GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
                                       ovgl::IMemoryAllocator*) {
@@ -295,21 +293,17 @@ TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDi
         return -1;
     };
     std::vector<PickItem> items = Candidates(100, 6);
-    for (int mask = 0; mask < 2; ++mask) {
-        s_details = s_returns = 0;
-        PickState state;
-        ResetPickState(state);
-        state.mask = mask;
-        if (mask != 0) {
-            RightClick(host::TimeGetTime() + 200); // leaves the dictionary
-        }
-        EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeOfficers, items.data(),
-                                   uint32_t(items.size()), 0, 1, 0, nullptr, 0, 2, ovgl::GetRootAllocator(),
-                                   ovgl::GetRootAllocator(), 3, -1, nullptr, -1),
-                  -1);
-        EXPECT_EQ(s_details, mask != 0 ? 0 : 1) << "mask " << mask;
-        EXPECT_EQ(s_returns, 1) << "back from the details, mask " << mask;
-    }
+    s_returns = 0;
+    PickState state;
+    ResetPickState(state);
+    state.mask = 1;
+    RightClick(host::TimeGetTime() + 200); // leaves the dictionary
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeOfficers, items.data(),
+                               uint32_t(items.size()), 0, 1, 0, nullptr, 0, 2, ovgl::GetRootAllocator(),
+                               ovgl::GetRootAllocator(), 3, -1, nullptr, -1),
+              -1);
+    EXPECT_EQ(host::headless::PendingInputCount(), 0) << "the dictionary took the right click";
+    EXPECT_EQ(s_returns, 1) << "back from the dictionary";
     ResetSelectionPresenters();
 }
 

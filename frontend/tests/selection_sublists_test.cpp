@@ -1,5 +1,5 @@
-// The sub-lists a details window opens inside a selection, over the small world, and a run that walks
-// from a force's details into its cities and back.
+// The sub-lists a details window opens inside a selection, over the small world (info's details
+// tests walk from a force's details into its cities and back).
 #include <string>
 #include <vector>
 
@@ -135,64 +135,6 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     }
     EXPECT_EQ(GetRankListForce(), 0) << "the rank columns relate to the force";
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
-}
-
-// A list that opens the first line's details, then goes back from the sub-list, then cancels; a
-// details window that opens the force's cities, then goes back to its list.
-struct Walk {
-    std::vector<int> depths;
-    std::vector<int> listCounts;
-    std::vector<CObject*> subObjects;
-    int listCalls = 0;
-    int detailsCalls = 0;
-};
-Walk s_walk;
-
-int32_t WalkList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, uint32_t, const void*, CView*)
-{
-    s_walk.depths.push_back(GetPickDepth());
-    s_walk.listCounts.push_back(int(count));
-    switch (s_walk.listCalls++) {
-    case 0:
-        items[0].selected = 1;
-        SetPickResult(kPickResultShowDetails);
-        return 0;
-    case 1:
-        EXPECT_EQ(typeCode, kPickTypeCities);
-        for (uint32_t i = 0; i < count; ++i) {
-            s_walk.subObjects.push_back(items[i].object);
-        }
-        SetPickResult(kPickResultBack);
-        return 0;
-    default:
-        SetPickResult(kPickResultCancel);
-        return -1;
-    }
-}
-
-DetailsOutcome WalkDetails(PickState&, int32_t cursor, int32_t typeCode, CView*, int32_t, uint32_t, PickItem*)
-{
-    s_walk.depths.push_back(GetPickDepth());
-    EXPECT_EQ(typeCode, kPickTypeForces);
-    constexpr int32_t kCitiesAction = 1;
-    return DetailsOutcome{1, cursor, s_walk.detailsCalls++ == 0 ? kCitiesAction : kDetailsNoAction, 0};
-}
-
-TEST_F(SelectionSubListTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
-{
-    GetSelectionPresenters().list = &WalkList;
-    GetSelectionPresenters().details = &WalkDetails;
-    s_walk = Walk();
-    PickItem items[2] = {{GetForce(0), 1, 0}, {GetForce(1), 1, 0}};
-    const int32_t index = RunSelectionFlow(nullptr, m_state, kPickModeList, kPickTypeForces, items, 2, 1, 1, 0, nullptr,
-                                           0, 2, &m_heap, &m_heap, -1, -1, nullptr, -1);
-    EXPECT_EQ(index, -1);
-    EXPECT_EQ(s_walk.depths, (std::vector<int>{1, 1, 2, 1, 1})) << "list, details, cities, details, list";
-    EXPECT_EQ(s_walk.listCounts, (std::vector<int>{2, 3, 2}));
-    EXPECT_EQ(s_walk.subObjects, (std::vector<CObject*>{GetCity(0), GetCity(1), GetCity(2)}));
-    EXPECT_EQ(items[0].selected, 0) << "a cancelled run leaves the caller's array alone";
-    EXPECT_EQ(m_heap.GetUsedSize(), 0u) << "every level's array is given back";
 }
 
 // With the mask on, an officer's details are his dictionary page; a cursor past the list ends the

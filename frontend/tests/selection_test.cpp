@@ -352,15 +352,13 @@ TEST(DetailsStepTest, AWindowsOutcomeLeadsToItsNextStep)
     }
 }
 
-// Details opened from a list: going back shows the list again with the shown line's mark taken
-// off; leaving ends the run at once; a results row hands back no index.
+// A kind without a details window ends the run at the details (info's details tests click the
+// windows of the others).
 int s_detailsLists = 0;
-DetailsOutcome s_outcome;
 int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                         uint32_t, const void*, CView*)
 {
     if (s_detailsLists++ > 0) {
-        EXPECT_EQ(items[2].selected, 0) << "back from the details takes the line's mark off";
         SetPickResult(kPickResultCancel);
         return -1;
     }
@@ -369,28 +367,18 @@ int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t,
     return 2;
 }
 
-TEST_F(SelectionTest, BackFromTheDetailsShowsTheListAgainAndLeavingEndsTheRun)
+TEST_F(SelectionTest, AKindWithoutDetailsEndsTheRunAtThem)
 {
     GetSelectionPresenters().list = &ListThenDetails;
-    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t, PickItem*) {
-        EXPECT_EQ(cursor, 2);
-        return s_outcome;
-    };
-    struct Case {
-        int32_t type, leave, lists;
-    };
-    for (const Case c : {Case{28, 0, 2}, Case{28, 1, 1}, Case{82, 0, 2}, Case{92, 0, 1}}) {
-        PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
-        PickState state;
-        ResetPickState(state);
-        s_detailsLists = 0;
-        s_outcome = DetailsOutcome{1, 2, kDetailsNoAction, c.leave};
-        EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, c.type, items, 3, 1, 1, 3, nullptr, 0, 2, s_heap,
-                                   s_heap, -1, -1, nullptr, -1),
-                  -1);
-        EXPECT_EQ(s_detailsLists, c.lists) << c.type << " leave " << c.leave;
-        EXPECT_EQ(items[2].selected, 0) << c.type;
-    }
+    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    PickState state;
+    ResetPickState(state);
+    s_detailsLists = 0;
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 92, items, 3, 1, 1, 3, nullptr, 0, 2, s_heap, s_heap, -1,
+                               -1, nullptr, -1),
+              -1);
+    EXPECT_EQ(s_detailsLists, 1);
+    EXPECT_EQ(items[2].selected, 0);
 }
 
 TEST(StartupAnimeTest, ATweenEndsWithTheEndValueTwiceAndAZeroTweenNeverRuns)

@@ -10,19 +10,24 @@
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "host/clock.h"
+#include "host/headless/headless.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/details_base.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
+#include "info/details_force.h"
 #include "info/details_item.h"
 #include "info/details_minimap_view.h"
 #include "info/details_net_card.h"
 #include "info/details_person.h"
+#include "info/details_result.h"
 #include "info/item_columns.h"
 #include "info/person_columns.h"
+#include "info/result_columns.h"
 #include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
@@ -359,7 +364,6 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     }
     ResetModalLoops();
     ResetSelectionPresenters();
-    GetSelectionPresenters().details = &OpenDetailsForPick;
     static std::string s_shown;
     static CObject* s_listParent = nullptr;
     GetSelectionPresenters().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t,
@@ -399,6 +403,216 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     EXPECT_EQ(run(), -1) << button.x << "," << button.y;
     EXPECT_EQ(s_shown, "list 78;");
     EXPECT_EQ(s_listParent, m_cities[3].object);
+    ResetSelectionPresenters();
+}
+
+// The player at a details window the flow opens, seen from the frame step: each window takes the
+// next step of the script (a right click goes back, button 2 leaves, a slot number clicks that
+// action) and is recorded by its dialog id; with no step left it is left back. A window is taken
+// as new whenever it shows with no input pending (a window opened again lies at the same place),
+// so a step that failed to close its window is recorded twice.
+struct DetailsPlayer {
+    static constexpr int kBack = -1;
+    static constexpr int kLeave = -2;
+    std::vector<int> steps;
+    std::vector<int> shown;
+};
+DetailsPlayer s_detailsPlayer;
+
+void PlayDetails(host::WindowHandle)
+{
+    DetailsPlayer& player = s_detailsPlayer;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    auto* dialog = dynamic_cast<CStrategyBaseCmdDialog2*>(root);
+    if (dialog == nullptr ||
+        (dynamic_cast<CDetailsInfoBase*>(root) == nullptr && dynamic_cast<CDetailsInfoResult*>(root) == nullptr)) {
+        return;
+    }
+    // A wait just begun drops what this frame's pump delivers.
+    if ((display->InputFlags() & InputFlagBits::kInputHeld) != 0 || host::headless::PendingInputCount() > 0) {
+        return;
+    }
+    player.shown.push_back(dialog->m_setup.dialogId);
+    int step = DetailsPlayer::kBack;
+    if (!player.steps.empty()) {
+        step = player.steps.front();
+        player.steps.erase(player.steps.begin());
+    }
+    const CView* target = root;
+    auto* details = dynamic_cast<CDetailsInfoBase*>(root);
+    if (step == DetailsPlayer::kLeave) {
+        target = dialog->m_buttons[CQorvuDialog::kButtonSecond];
+    } else if (step >= 0 && details != nullptr) {
+        target = details->GetActionButton(step);
+    }
+    if (target == nullptr) {
+        ADD_FAILURE() << "no control for step " << step;
+        target = root;
+    }
+    const Rect r = target->GetAbsoluteRect();
+    host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), step == DetailsPlayer::kBack ? 1 : 0);
+}
+
+// Details opened from a list: going back shows the list again with the shown line's mark taken
+// off; leaving ends the run at once; a results row goes back too and hands back no index.
+int s_detailsLists = 0;
+int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                        uint32_t, const void*, CView*)
+{
+    if (s_detailsLists++ > 0) {
+        EXPECT_EQ(items[2].selected, 0) << "back from the details takes the line's mark off";
+        SetPickResult(kPickResultCancel);
+        return -1;
+    }
+    items[2].selected = 1;
+    SetPickResult(kPickResultShowDetails);
+    return 2;
+}
+
+TEST_F(DetailsTest, FromAListTheDetailsGoBackToItOrLeaveTheRun)
+{
+    ResetSelectionPresenters();
+    GetSelectionPresenters().list = &ListThenDetails;
+    host::headless::SetPresentObserver(&PlayDetails);
+    int district = -1;
+    for (int d = 0; d < kDistrictCount && district < 0; ++d) {
+        if (GetDistrict(d) != nullptr && GetDistrict(d)->GetCityCount() >= 3) {
+            district = d;
+        }
+    }
+    ASSERT_GE(district, 0);
+    ASSERT_GE(BuildCorpsResults(district), 3);
+    std::vector<PickItem> results;
+    for (int i = 0; i < 3; ++i) {
+        results.push_back(MakeCorpsResultItem(i));
+    }
+    struct Case {
+        int32_t type, step, lists, window;
+    };
+    const Case cases[] = {
+        {kPickTypeCities, DetailsPlayer::kBack, 2, CDetailsInfoCity::kDialogId},
+        {kPickTypeCities, DetailsPlayer::kLeave, 1, CDetailsInfoCity::kDialogId},
+        {kPickTypeResults, DetailsPlayer::kBack, 2, CDetailsInfoResult::kDialogId},
+    };
+    for (const Case& c : cases) {
+        std::vector<PickItem> items = c.type == kPickTypeResults ? results : m_cities;
+        items.resize(3);
+        PickState state;
+        ResetPickState(state);
+        s_detailsLists = 0;
+        s_detailsPlayer = DetailsPlayer();
+        s_detailsPlayer.steps = {c.step};
+        EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, c.type, items.data(), 3, 1, 1, 3, nullptr, 0, 2,
+                                   ovgl::GetRootAllocator(), nullptr, -1, -1, nullptr, -1),
+                  -1);
+        EXPECT_EQ(s_detailsLists, c.lists) << c.type << " step " << c.step;
+        EXPECT_EQ(s_detailsPlayer.shown, std::vector<int>{c.window}) << c.type;
+        EXPECT_EQ(items[2].selected, 0) << c.type;
+    }
+    host::headless::SetPresentObserver(nullptr);
+    ResetSelectionPresenters();
+}
+
+// From a force's details its 都市 action opens the force's cities one level down; back from them
+// is the details again, and back from those the list. Every level's array is given back.
+struct Walk {
+    int listCalls = 0;
+    std::vector<int> depths;
+    std::vector<CObject*> subObjects;
+};
+Walk s_walk;
+
+int32_t WalkList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
+                 int32_t, uint32_t, const void*, CView*)
+{
+    s_walk.depths.push_back(GetPickDepth());
+    switch (s_walk.listCalls++) {
+    case 0:
+        items[0].selected = 1;
+        SetPickResult(kPickResultShowDetails);
+        return 0;
+    case 1:
+        EXPECT_EQ(typeCode, kPickTypeCities);
+        for (uint32_t i = 0; i < count; ++i) {
+            s_walk.subObjects.push_back(items[i].object);
+        }
+        SetPickResult(kPickResultBack);
+        return 0;
+    default:
+        SetPickResult(kPickResultCancel);
+        return -1;
+    }
+}
+
+TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
+{
+    ResetSelectionPresenters();
+    GetSelectionPresenters().list = &WalkList;
+    host::headless::SetPresentObserver(&PlayDetails);
+    const auto citiesOf = [](int force) {
+        size_t n = 0;
+        for (int c = 0; c < kCityCount; ++c) {
+            n += GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == force ? 1 : 0;
+        }
+        return n;
+    };
+    std::vector<PickItem> forces;
+    for (int f = 0; f < kForceCount; ++f) {
+        if (GetForce(f)->IsValid() && citiesOf(f) > 0) {
+            forces.push_back(PickItem{GetForce(f), 1, 0});
+        }
+    }
+    ASSERT_GE(forces.size(), 2u);
+    forces.resize(2);
+    const CForce* force = static_cast<CForce*>(forces[0].object);
+    std::vector<uint8_t> block(32u << 20);
+    ovgl::CMemoryAllocator heap;
+    heap.Initialize(block.data(), block.size(), 4, 4, 16);
+    s_walk = Walk();
+    s_detailsPlayer = DetailsPlayer();
+    s_detailsPlayer.steps = {CDetailsInfoForce::kCitiesAction, DetailsPlayer::kBack};
+    PickState state;
+    ResetPickState(state);
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeForces, forces.data(), 2, 1, 1, 0, nullptr, 0, 2,
+                               &heap, &heap, -1, -1, nullptr, -1),
+              -1);
+    EXPECT_EQ(s_walk.depths, (std::vector<int>{1, 2, 1})) << "list, cities, list";
+    EXPECT_EQ(s_detailsPlayer.shown, (std::vector<int>{CDetailsInfoForce::kDialogId, CDetailsInfoForce::kDialogId}));
+    ASSERT_EQ(s_walk.subObjects.size(), citiesOf(force->GetIndex()));
+    for (CObject* city : s_walk.subObjects) {
+        EXPECT_EQ(static_cast<CCity*>(city)->GetForceIndex(), force->GetIndex());
+    }
+    EXPECT_EQ(forces[0].selected, 0) << "a cancelled run leaves the caller's array alone";
+    EXPECT_EQ(heap.GetUsedSize(), 0u) << "every level's array is given back";
+    host::headless::SetPresentObserver(nullptr);
+    ResetSelectionPresenters();
+}
+
+// Unmasked, an officer's details are his details window; back from them, a run started there goes
+// to the map, as the level was never a list.
+TEST_F(DetailsTest, AnUnmaskedOfficersDetailsAreHisDetailsWindow)
+{
+    ResetSelectionPresenters();
+    static int s_maps;
+    s_maps = 0;
+    GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                                      ovgl::IMemoryAllocator*) {
+        ++s_maps;
+        SetPickResult(kPickResultCancel);
+        return -1;
+    };
+    host::headless::SetPresentObserver(&PlayDetails);
+    s_detailsPlayer = DetailsPlayer();
+    PickState state;
+    ResetPickState(state);
+    ASSERT_GE(m_items.size(), 6u);
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeOfficers, m_items.data(), 6, 0, 1, 0, nullptr,
+                               0, 2, ovgl::GetRootAllocator(), nullptr, 3, -1, nullptr, -1),
+              -1);
+    EXPECT_EQ(s_detailsPlayer.shown, std::vector<int>{CDetailsInfoPerson::kDialogId});
+    EXPECT_EQ(s_maps, 1) << "back from the details";
+    host::headless::SetPresentObserver(nullptr);
     ResetSelectionPresenters();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
+#include "host/headless/headless.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/details_base.h"
@@ -20,6 +21,7 @@
 #include "info/selection_flow.h"
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -59,11 +61,18 @@ int32_t MapToList(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32
     return -1;
 }
 
-DetailsOutcome RecordDetails(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t option,
-                             uint32_t count, PickItem* items)
+// The details windows are the flow's own: seen from the frame step, once for each window opened.
+void RecordDetails(host::WindowHandle)
 {
-    s_shown.push_back({typeCode, GetTopDialogId(), 'd'});
-    return OpenDetailsForPick(state, cursor, typeCode, owner, option, count, items);
+    static const CView* s_seen = nullptr;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    if (dynamic_cast<const CDetailsInfoBase*>(root) == nullptr) {
+        s_seen = nullptr;
+    } else if (root != s_seen) {
+        s_seen = root;
+        s_shown.push_back({GetPickTypeCode(), GetTopDialogId(), 'd'});
+    }
 }
 
 class InfoWindowTest : public InfoDataTest {
@@ -75,9 +84,9 @@ protected:
         ResetSelectionPresenters();
         GetSelectionPresenters().list = &RecordList;
         GetSelectionPresenters().map = &MapToList;
-        GetSelectionPresenters().details = &RecordDetails;
         s_shown.clear();
         MakeDisplay();
+        host::headless::SetPresentObserver(&RecordDetails);
         for (int f = 0; f < kForceCount; ++f) {
             if (GetForce(f)->IsValid()) {
                 GetForce(f)->SetPlayer(true);
@@ -93,6 +102,7 @@ protected:
 
     void TearDown() override
     {
+        host::headless::SetPresentObserver(nullptr);
         ResetSelectionPresenters();
         ResetInfoWindowStates();
         InfoDataTest::TearDown();

@@ -10,6 +10,9 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "host/clock.h"
+#include "host/headless/headless.h"
+#include "info/details_force.h"
 #include "info/image_list.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -509,20 +512,32 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
     EXPECT_STREQ(dialog.GetPlateText(0), GetForce(kTarget)->GetRulerFullName());
     EXPECT_STREQ(dialog.GetPlateText(1), GetPerson(kEnvoy)->GetFullName());
 
-    // The information button lists both forces, the more famous first, the player's chosen.
+    // The information button opens both forces' details, the more famous first and shown; a right
+    // click closes them.
+    s_script = [](CStrategyBaseCmdDialog2* picker) {
+        auto* details = dynamic_cast<CDetailsInfoForce*>(picker);
+        ASSERT_NE(details, nullptr);
+        s_listPick.typeCode = kPickTypeForces;
+        s_listPick.objects.clear();
+        for (int i = 0; i < details->GetPickCount(); ++i) {
+            s_listPick.objects.push_back(details->GetPickItems()[i].object);
+        }
+        EXPECT_EQ(details->GetCurrentObject(), s_listPick.objects.front());
+        const Rect r = picker->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), 1);
+    };
     GetForce(0)->SetFameBase(GetForce(kTarget)->GetFameBase() + 500);
     dialog.ShowForcesInfo();
     EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
     ASSERT_EQ(s_listPick.objects.size(), 2u);
     EXPECT_EQ(s_listPick.objects[0], GetForce(0));
     EXPECT_EQ(s_listPick.objects[1], GetForce(kTarget));
-    EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{1, 0}));
     GetForce(kTarget)->SetFameBase(GetForce(0)->GetFameBase() + 500);
+    s_driven = nullptr;
     dialog.ShowForcesInfo();
     ASSERT_EQ(s_listPick.objects.size(), 2u);
     EXPECT_EQ(s_listPick.objects[0], GetForce(kTarget));
     EXPECT_EQ(s_listPick.objects[1], GetForce(0));
-    EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{0, 1})) << "the player's force chosen where it stands";
 }
 
 TEST_F(NegotiationTermsTest, TheBackgroundShowsTheRulersHallAndGoesWithTheNegotiation)

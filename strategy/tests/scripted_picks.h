@@ -17,7 +17,6 @@
 // else from the queue of chosen indexes, else -1 (the player left). A script answers an index, -1
 // to leave, the count to confirm with none chosen, or kTurnView to turn to the other view (list or
 // map), which the engine then presents; the selected flags it writes go back.
-// The details windows a pick opens on are the double's too.
 class CScriptedPicks {
 public:
     using PickScript =
@@ -91,17 +90,6 @@ inline CScriptedPicks& ScriptedPicks()
     presenters.map = [](int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t maximum, int32_t, uint32_t,
                         ovgl::IMemoryAllocator*) {
         return s_port.Present(nullptr, kPickModeMap, typeCode, items, count, maximum, nullptr);
-    };
-    // A pick that opens on the details (start mode 4) shows the window of its first row: the script
-    // sees it as a presentation of that mode, and the window's closing leaves the selection.
-    presenters.details = [](PickState&, int32_t cursor, int32_t typeCode, CView* owner, int32_t, uint32_t count,
-                            PickItem* items) {
-        s_port.Present(owner, kPickModeDetails, typeCode, items, count, 1, nullptr);
-        DetailsOutcome outcome;
-        outcome.opened = 1;
-        outcome.row = cursor;
-        outcome.leave = 1;
-        return outcome;
     };
     return s_port;
 }
