@@ -20,6 +20,7 @@
 #include "battle/stage/soldier_figures.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
@@ -51,7 +52,8 @@ protected:
         }
     }
 
-    MapFixture m_map; // the grid and the battle heap
+    ScopedMapLooks m_looks; // first: the manager's sprites go back through it
+    MapFixture m_map;       // the grid and the battle heap
     CBtlObjManager m_manager;
     std::vector<uint8_t> m_arenas[3];
     std::string m_folder;

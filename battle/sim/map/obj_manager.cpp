@@ -985,7 +985,8 @@ void PlaceTownBuildingImage(int building, int record)
     }
     // A record with a picture and depth of its own takes a copy of the building, its depth moved to
     // the lot's place on the map.
-    CQorvuSurface* own = m->m_recordSprites[record] != nullptr ? GetMapLooks().GetPicture(m->m_recordSprites[record]) : nullptr;
+    CQorvuSurface* own =
+        m->m_recordSprites[record] != nullptr ? GetMapLooks().GetPicture(m->m_recordSprites[record]) : nullptr;
     if (own != nullptr && own != picture && own->Pixels() != nullptr && own->DepthPlane() != nullptr) {
         const Rect whole{0, 0, own->Width(), own->Height()};
         BlitSurface(whole, Rect{0, 0, picture->Width(), picture->Height()}, own, picture, 255, 0x40404040u,
@@ -1074,7 +1075,8 @@ void UpdateMapObjects(BattlePoint point, int hover)
         if (sprite == nullptr) {
             continue;
         }
-        if (m->m_recordShown[k] != 0 && !GetMapLooks().IsLinked(sprite) && GetMapLooks().GetPicture(sprite) != nullptr) {
+        if (m->m_recordShown[k] != 0 && !GetMapLooks().IsLinked(sprite) &&
+            GetMapLooks().GetPicture(sprite) != nullptr) {
             GetMapLooks().Link(sprite);
         }
         const BattlePoint p = GetRecordSpritePos(k);
