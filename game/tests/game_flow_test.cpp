@@ -487,7 +487,7 @@ TEST_F(GameFlowTest, ADamagedSystemDataFileIsToldOnceAtTheStartMenuAndTheDefault
             WriteBytes(SavePath("sdata.qvu"), *c.file);
         }
         ResetFlowState();
-        ResetSystemDataNoticeForTests();
+        ResetGameForTests(); // each case a run of its own: nothing told yet
         CScriptedStartMenus menus;
         // Two visits of the start menu: the notice comes before the first only.
         menus.starts.push_back({int(kStartOnline), -1, -1});
