@@ -133,9 +133,11 @@ void ReleasePictures()
 {
     // No sprite may show a picture that is gone.
     DetachPictureSprites();
-    for (CQorvuSprite* sprite : s_view.sprites) {
+    // The next map takes its tiles from the looks then installed.
+    for (CQorvuSprite*& sprite : s_view.sprites) {
         if (sprite != nullptr) {
             GetMapLooks().Reset(sprite);
+            sprite = nullptr;
         }
     }
     for (int z = 0; z < kZoomLevels; ++z) {
