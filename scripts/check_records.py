@@ -72,7 +72,6 @@ PENDING = {
     "frontend/tests/officer_editor_files_test.cpp": 3,
     "frontend/tests/officer_editor_records_test.cpp": 3,
     "frontend/tests/selection_sublists_test.cpp": 4,
-    "game/battle_aftermath.cpp": 1,
     "game/tests/advisor_test.cpp": 2,
     "game/tests/force_turn_steps_test.cpp": 2,
     "game/tests/game_fixture.cpp": 4,

@@ -1423,6 +1423,69 @@ TEST_F(BattleTest, TheFoodSharesFollowTheBattlesCountersAndGoToTheWinner)
     }
 }
 
+// A ruler's last city falls: the items the attacker takes are told by the worthiest of them, the
+// worth a signed byte (a worth of -1 is no treasure above 100), and a haul of only negative worths
+// still names one.
+class SpoilsTest : public BattleTest {
+protected:
+    // Items of force 2 with the given worths, all drawn to be taken; the item the notice names.
+    CObject* NamedItemOfTheHaul(const std::vector<int>& worths)
+    {
+        GetForce(1)->SetPlayer(true);
+        CGunzei* army = GetGunzei(0);
+        army->SetCommander(111);
+        army->SetDistrict(1);
+        army->SetHomeCity(3);
+        army->SetTargetCity(4);
+        m_items.clear();
+        for (int i = 0; i < kItemCount && m_items.size() < worths.size(); ++i) {
+            if (SeededRandom(1, GetGameData()->GetGameSeed(), GetGameData()->GetElapsedMonths(), i, 0) != 1) {
+                continue;
+            }
+            CItem* item = GetItem(i);
+            item->SetName("宝");
+            item->SetOwnerForce(2);
+            item->SetState(1);
+            item->SetWorth(worths[m_items.size()]);
+            m_items.push_back(i);
+        }
+        EXPECT_EQ(m_items.size(), worths.size());
+        RebuildWorldLinks();
+        int setup[kBattleSlots];
+        std::fill(std::begin(setup), std::end(setup), -1);
+        setup[0] = 0;
+        CScriptedPlayerPort player;
+        DisbandBattleArmies(setup, -1, 0, -1, 4, 0, -1, nullptr);
+        for (int i : m_items) {
+            EXPECT_TRUE(GetItem(i)->IsOwnedByForce(1)) << i;
+        }
+        const int expected = worths.size() > 1 ? 5300 : 5299;
+        for (const WorldNotice& n : player.noticeDetails) {
+            if (n.messageId == expected) {
+                return n.objects[1];
+            }
+        }
+        ADD_FAILURE() << "no notice " << expected;
+        return nullptr;
+    }
+
+    std::vector<int> m_items;
+};
+
+TEST_F(SpoilsTest, TheWorthiestItemTakenIsNamedByItsSignedWorth)
+{
+    CObject* named = NamedItemOfTheHaul({-1, 100, -20});
+    ASSERT_EQ(m_items.size(), 3u);
+    EXPECT_EQ(named, GetItem(m_items[1]));
+}
+
+TEST_F(SpoilsTest, AHaulOfOnlyNegativeWorthsStillNamesItsWorthiest)
+{
+    CObject* named = NamedItemOfTheHaul({-30, -7, -90});
+    ASSERT_EQ(m_items.size(), 3u);
+    EXPECT_EQ(named, GetItem(m_items[1]));
+}
+
 // A coalition member's win earns parameter 401 once per army beside the lead army: won by the
 // lead army alone it earns nothing; with a second member's army beside it, both members once.
 TEST_F(BattleTest, CoalitionFameComesWithEachArmyBesideTheLead)
