@@ -34,14 +34,12 @@ OTHER_USES = [
 # Uses still to move behind accessors, by file.
 PENDING = {
     "app/window_check_main.cpp": 1,
-    "battle/sim/ai/btl_target_behaviours.cpp": 1,
     "battle/sim/battle_run.cpp": 1,
     "battle/sim/battle_setup.cpp": 2,
     "battle/sim/battle_state.cpp": 1,
     "battle/sim/tactic_effects.cpp": 1,
     "battle/sim/unit_figures.cpp": 1,
     "battle/stage/player_orders.cpp": 1,
-    "battle/stage/tactic_cut_in.cpp": 1,
     "battle/stage/tests/battle_menus_directions_test.cpp": 1,
     "battle/stage/tests/battle_menus_map_war_test.cpp": 2,
     "battle/stage/tests/battle_menus_test.cpp": 2,
