@@ -11,6 +11,7 @@
 #include "event/event_manager.h"
 #include "event/recollection.h"
 #include "frontend/editor/officer_editor.h"
+#include "frontend/startup/logo_sequence.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/savedata_load_dialog.h"
@@ -104,9 +105,10 @@ void CGameStartMenus::PlayOpeningMovie(int movie, bool skippable)
     PlayFullScreenMovie(movie, skippable);
 }
 
-// The logos of the sequence shown without movies (pictures 495 and 496) are not in our data: the
-// opening goes straight on to the title.
-void CGameStartMenus::PlayLogoSequence() {}
+void CGameStartMenus::PlayLogoSequence()
+{
+    ::PlayLogoSequence();
+}
 
 // The title over its music.
 int CGameStartMenus::RunTitle()

@@ -29,7 +29,6 @@
 #include "platform/shell_port.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/message/world_messages.h"
 #include "ui/ui_port.h"
@@ -156,21 +155,13 @@ public:
     void FileWaitStep() override { StepLoadingScreen(); }
 };
 
-// The command dialogs' questions in the message window.
-class CGameCommandPickPort final : public ICommandPickPort {
-public:
-    int AskQuestion(int, const char* text) override { return AskYesNo(text); }
-};
-
 } // namespace
 
 void InstallUiPorts()
 {
     static CGameUiPort s_ui;
     static CGameShellPort s_shell;
-    static CGameCommandPickPort s_picks;
     SetUiPort(&s_ui);
     SetShellPort(&s_shell);
-    SetCommandPickPort(&s_picks);
     SetEventPresenter(&GetEventScenePresenter());
 }

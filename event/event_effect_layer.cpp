@@ -290,7 +290,7 @@ void EventEffectLayer::Update(uint32_t ms)
             if (e.elapsed >= kBobMs) {
                 e.elapsed = 0;
                 if (++e.bobs == kBobLegs) {
-                    GetEventPresenter().PlayEffectSound(kBobSound);
+                    GetEventPresenter().PlaySound(kBobSound);
                 }
             }
             Place(e);

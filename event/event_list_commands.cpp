@@ -192,6 +192,7 @@ int ExecuteListCommand(CEventScriptPlayer& player, EventCommand opcode, const ui
     case EvListSave:
         if (((w0 >> 8) & 3) == 0) {
             GetEventListB() = list;
+            SettleIndex(list);
         } else {
             list = GetEventListB();
         }

@@ -19,7 +19,7 @@ int s_baseVolumes[4] = {};
 
 constexpr int kFirstEventChannel = 6;
 constexpr uint32_t kTurnShadeMs = 2000;
-constexpr uint32_t kPresentationEndMs = 10000;
+constexpr uint32_t kSceneRestMs = 10000; // a layer that never comes to rest holds nobody longer
 
 // The result window's titles by flag index; a single blank where an event has none.
 struct TitleEntry {
@@ -85,14 +85,20 @@ void FinishEventPresentation(int mode)
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
     IEventPresenter& h = GetEventPresenter();
     h.StopEffects();
-    // What was just stopped or hidden fades out before the next window or event: ten seconds at most.
-    const uint32_t start = h.GetClockMs();
-    while (h.IsSceneBusy() && h.GetClockMs() - start < kPresentationEndMs) {
-        h.FrameStep();
-    }
+    // What was just stopped or hidden fades out before the next window or event.
+    WaitForEventSceneRest();
 }
 
 } // namespace
+
+void WaitForEventSceneRest()
+{
+    IEventPresenter& h = GetEventPresenter();
+    const uint32_t start = h.GetClockMs();
+    while (h.IsSceneBusy() && h.GetClockMs() - start < kSceneRestMs) {
+        h.FrameStep();
+    }
+}
 
 void CEventManager::Initialize()
 {

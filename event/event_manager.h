@@ -67,6 +67,8 @@ int RunEventTrigger(const EventTrigger& trigger);
 int RunEventTriggerOfType(int type, int force, int rank, int mode);
 int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, int anyRan);
 int RunEventScript(uint32_t scriptIndex, uint32_t eventFileId);
+// Frame steps while a scene layer still moves or fades, ten seconds at most.
+void WaitForEventSceneRest();
 
 void AddEventResultLine(const char* text);
 void ClearEventResultLines();

@@ -49,7 +49,7 @@ void PlayVoiceOfLastMessage()
 {
     const int id = GetLastEventMessageId();
     if (id >= kFirstVoiceMessage && id <= kLastVoiceMessage) {
-        GetEventPresenter().PlaySoundOnChannel(id - kVoiceSoundOffset, 10);
+        GetEventPresenter().PlaySound(id - kVoiceSoundOffset);
     }
 }
 
@@ -229,7 +229,10 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, EventCommand opcode, const
         return 4;
     }
     case EvWaitScene:
-        return 4; // the scene layers finish at once: nothing animates without them
+        if (player.quiet == 0) {
+            WaitForEventSceneRest();
+        }
+        return 4;
     case EvCloseMessage:
         if (player.quiet == 0) {
             h.CloseMessage();

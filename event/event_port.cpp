@@ -70,7 +70,7 @@ public:
     }
     void SetSoundChannelVolume(int, int) override { NoPresenter("SetSoundChannelVolume"); }
     void StopVoiceChannels(int) override { NoPresenter("StopVoiceChannels"); }
-    void PlayEffectSound(int) override { NoPresenter("PlayEffectSound"); }
+    void PlaySound(int) override { NoPresenter("PlaySound"); }
     int GetCurrentBgm() override { return -1; }
     void PlayBgm(int) override { NoPresenter("PlayBgm"); }
     void FadeOutBgm(int) override { NoPresenter("FadeOutBgm"); }

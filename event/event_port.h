@@ -39,8 +39,9 @@ public:
     virtual int GetSoundChannelVolume(int channel) = 0;
     virtual void SetSoundChannelVolume(int channel, int volume) = 0;
     virtual void StopVoiceChannels(int fadeMs) = 0;
-    // A sound of the scene's effects, on any free channel.
-    virtual void PlayEffectSound(int sound) = 0;
+    // A sound by its id on the channels the sound manager takes in turn: an effect's sound, or a
+    // line's voice on its voice group's channels (a new line cuts the last one short).
+    virtual void PlaySound(int sound) = 0;
     virtual int GetCurrentBgm() = 0;
     virtual void PlayBgm(int track) = 0;
     virtual void FadeOutBgm(int ms) = 0;

@@ -25,7 +25,7 @@ constexpr int kSceneEndFrames = 600;
 constexpr uint32_t kSkipQuestionPriority = 0x10002000;
 constexpr uint32_t kSceneDimMs = 500, kSceneDimPriority = 15;
 constexpr int32_t kSceneDimLevel = 255;
-constexpr uint32_t kTurnShadeSlackMs = 1000;
+constexpr int kTurnShadeEffect = 1;
 
 // A speaker the world does not hold (the narrator of a scenario without one) shows no face.
 int Speaker(int id)
@@ -213,7 +213,7 @@ void CEventScenePresenter::StopVoiceChannels(int fadeMs)
     ::StopVoiceChannels(fadeMs);
 }
 
-void CEventScenePresenter::PlayEffectSound(int sound)
+void CEventScenePresenter::PlaySound(int sound)
 {
     PlaySoundById(sound);
 }
@@ -405,13 +405,13 @@ void CEventScenePresenter::EndTurnShade(uint32_t ms)
     if (top == nullptr) {
         return;
     }
-    CQorvuScreenEffect& shade = top->GetScreenEffect(1);
-    shade.End(ms, 0);
-    // Bounded: a shade begun more than once stays until its last end.
-    const uint32_t start = GetClockMs();
-    while (shade.m_level != 0 && GetClockMs() - start < ms + kTurnShadeSlackMs) {
-        FrameStep();
-    }
+    top->GetScreenEffect(kTurnShadeEffect).End(ms, 0);
+    const ScreenEffectWaitSteps steps{[this] {
+                                          FrameStep();
+                                          return 0;
+                                      },
+                                      [this] { return GetClockMs(); }};
+    WaitForScreenEffect(kTurnShadeEffect, false, ms, steps);
 }
 
 CEventScenePresenter& GetEventScenePresenter()

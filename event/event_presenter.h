@@ -28,7 +28,7 @@ public:
     int GetSoundChannelVolume(int channel) override;
     void SetSoundChannelVolume(int channel, int volume) override;
     void StopVoiceChannels(int fadeMs) override;
-    void PlayEffectSound(int sound) override;
+    void PlaySound(int sound) override;
     int GetCurrentBgm() override;
     void PlayBgm(int track) override;
     void FadeOutBgm(int ms) override;

@@ -538,7 +538,6 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const u
             GetStrategyFlow().RunForceRedistribution(Force(w0, 8)); // nothing without the strategy AI
         }
         return len;
-        return len;
     case EvNewForce:
         NewForce(words);
         return len;

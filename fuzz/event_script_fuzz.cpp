@@ -42,7 +42,7 @@ void SilentHooks()
     h.getSoundChannelVolume = [](int) { return 100; };
     h.setSoundChannelVolume = [](int, int) {};
     h.stopVoiceChannels = [](int) {};
-    h.playEffectSound = [](int) {};
+    h.playSound = [](int) {};
     h.getCurrentBgm = [] { return -1; };
     h.playBgm = [](int) {};
     h.fadeOutBgm = [](int) {};

@@ -27,6 +27,7 @@ LPALCRENDERSAMPLESSOFT s_render = nullptr;
 // second source (its right ear) with direct channels, each at its channel's gain.
 struct BufferCopies {
     ALuint left = 0, right = 0;
+    bool multichannel = false; // more than two channels: played by the library's own layout
 };
 std::unordered_map<ALuint, BufferCopies> s_buffers;
 std::unordered_map<ALuint, ALuint> s_leftCopyOf; // left copy -> its buffer, to name played buffers
@@ -64,6 +65,20 @@ ALuint RightCopy(ALuint buffer)
 {
     const auto it = s_buffers.find(buffer);
     return it != s_buffers.end() ? it->second.right : 0;
+}
+
+bool IsMultichannel(ALuint buffer)
+{
+    const auto it = s_buffers.find(buffer);
+    return it != s_buffers.end() && it->second.multichannel;
+}
+
+// Direct channels keep a mono or stereo sound on the channels it names; a wider layout needs the
+// library's placing of its channels, else those the output lacks are dropped.
+void SetDirectChannels(ALuint source, const SourceState& st, ALuint buffer)
+{
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT,
+              st.placing == Placing::kChannels && !IsMultichannel(buffer) ? AL_TRUE : AL_FALSE);
 }
 
 bool UsesCopies(const SourceState& st)
@@ -122,7 +137,7 @@ void AttachSingle(ALuint source, SourceState& st)
     }
     st.split = HasCopies(st.single);
     alSourcei(source, AL_BUFFER, 0);
-    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, st.placing == Placing::kChannels ? AL_TRUE : AL_FALSE);
+    SetDirectChannels(source, st, st.single);
     DropEar(st);
     if (UsesCopies(st)) {
         alSourcei(source, AL_BUFFER, ALint(LeftCopy(st.single)));
@@ -268,8 +283,46 @@ bool RenderMix(int16_t* out, int frames)
 
 uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t rate, uint32_t loopStartFrame)
 {
-    if (s_context == nullptr || pcm == nullptr || frames == 0 || (channels != 1 && channels != 2) || rate == 0) {
+    if (s_context == nullptr || pcm == nullptr || frames == 0 || rate == 0) {
         return 0;
+    }
+    ALenum format = AL_NONE;
+    std::vector<int16_t> widened;
+    switch (channels) {
+    case 1:
+        format = AL_FORMAT_MONO16;
+        break;
+    case 2:
+        format = AL_FORMAT_STEREO16;
+        break;
+    case 4:
+        format = alGetEnumValue("AL_FORMAT_QUAD16");
+        break;
+    case 5:
+    case 6:
+        format = alGetEnumValue("AL_FORMAT_51CHN16");
+        break;
+    default:
+        return 0;
+    }
+    if (format == AL_NONE || format == -1) {
+        return 0;
+    }
+    if (channels == 5) {
+        // The library has no five-channel layout: the same channels with a silent bass one.
+        widened.resize(frames * 6);
+        for (size_t i = 0; i < frames; ++i) {
+            const int16_t* in = pcm + i * 5;
+            int16_t* out = widened.data() + i * 6;
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 0;
+            out[4] = in[3];
+            out[5] = in[4];
+        }
+        pcm = widened.data();
+        channels = 6;
     }
     ALuint buffer = 0;
     alGetError();
@@ -277,8 +330,7 @@ uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t 
     if (alGetError() != AL_NO_ERROR) {
         return 0;
     }
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm,
-                 ALsizei(frames * size_t(channels) * 2), ALsizei(rate));
+    alBufferData(buffer, format, pcm, ALsizei(frames * size_t(channels) * 2), ALsizei(rate));
     if (loopStartFrame > 0 && loopStartFrame < frames) {
         const ALint points[2] = {ALint(loopStartFrame), ALint(frames)};
         alBufferiv(buffer, AL_LOOP_POINTS_SOFT, points);
@@ -288,6 +340,12 @@ uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t 
         return 0;
     }
     BufferCopies copies;
+    if (channels > 2) {
+        // No copies: the library places each channel of the layout around the listener itself.
+        copies.multichannel = true;
+        s_buffers[buffer] = copies;
+        return buffer;
+    }
     {
         std::vector<int16_t> side(frames * 2, 0);
         ALuint made[2] = {0, 0};
@@ -390,6 +448,11 @@ bool QueueBuffer(uint32_t source, uint32_t buffer)
     }
     st.single = 0;
     alGetError();
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    if (queued == 0 || IsMultichannel(buffer)) {
+        SetDirectChannels(source, st, buffer);
+    }
     if (!UsesCopies(st)) {
         ALuint id = buffer;
         alSourceQueueBuffers(source, 1, &id);

@@ -20,7 +20,10 @@ bool IsLoopback();
 // Loopback only: mixes `frames` stereo 16-bit frames into out. false on the desktop device.
 bool RenderMix(int16_t* out, int frames);
 
-// 16-bit PCM, 1 or 2 channels. loopStartFrame > 0 makes a looping source go back there.
+// 16-bit PCM, 1, 2, 4, 5 or 6 channels, interleaved in the wave layouts: front left and right;
+// then back left and right (4); front centre and back left and right (5); front centre, bass, back
+// left and right (6). Wider layouts are placed around the listener and mixed to the output by the
+// library. loopStartFrame > 0 makes a looping source go back there.
 uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t rate, uint32_t loopStartFrame = 0);
 void DeleteBuffer(uint32_t buffer);
 

@@ -8,6 +8,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
+#include "world/rules/city_distance.h"
 #include "world/table_counts.h"
 
 namespace {
@@ -122,17 +123,6 @@ const ListColumnPage kResultPages[] = {{kResultPageColumns, "成果", nullptr}, 
 
 } // namespace
 
-int GetResultYield(int result, int kind)
-{
-    const CResult* r = result >= 0 && result < kHouseCount ? GetResultTable()->GetResult(result) : nullptr;
-    const CHouseDesign* design =
-        r != nullptr && r->GetDesignIndex() >= 0 ? GetHouseDesign(r->GetDesignIndex()) : nullptr;
-    if (design == nullptr || design->GetOutputType() != kind) {
-        return 0;
-    }
-    return r->GetValue() > 0 ? r->GetValue() : 0;
-}
-
 int BuildCorpsResults(int district)
 {
     s_resultCount = 0;
@@ -154,10 +144,12 @@ int BuildCorpsResults(int district)
             if (r == nullptr || r->GetDesignIndex() < 0 || r->GetDistrictIndex() != district) {
                 continue;
             }
-            sum.gold += GetResultYield(j, 0);
-            sum.food += GetResultYield(j, 1);
-            sum.troops += GetResultYield(j, 2);
-            sum.fame += GetResultYield(j, 3);
+            sum.gold += GetResultGold(j);
+            sum.food += GetResultFood(j);
+            sum.troops += GetResultRecruits(j);
+            sum.catapults += IsResultBuildDone(j);
+            sum.rams += IsResultBuildPending(j);
+            sum.fame += GetResultSpecial(j);
         }
     }
     return s_resultCount;

@@ -23,10 +23,6 @@ CorpsCityResult* GetCorpsResult(int index);
 // pointer back to its columns, which read it as a per-city record.
 PickItem MakeCorpsResultItem(int index);
 
-// The month's yield of result record 0-479 of one output kind (0 gold, 1 food, 2 troops, 3 fame):
-// its value when its facility design yields that kind, else 0.
-int GetResultYield(int result, int kind);
-
 // The result table's 13 columns: 0-3, 11 and 12 read CResult handles, 4-10 the per-city records.
 constexpr int kResultColumnCount = 13;
 const ListColumnDef* GetResultColumn(int column);

@@ -7,6 +7,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "ui/view/dialog.h"
 #include "world/game_data.h"
 #include "world/person.h"
 
@@ -241,6 +242,10 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
         state.tabIndexes[1] = tabIndex;
     }
     state.detailsArgument = 0;
+    // The windows of a run stack on the shared dialog view; it is handed back as the run found it.
+    CQorvuDialogView& sharedView = GetGlobalDialogView();
+    const uint32_t savedPriority = sharedView.m_priority;
+    const uint32_t savedFlags = sharedView.m_flags;
     uint32_t currentCount = count;
     int32_t currentType = typeCode;
     const void* currentColumns = columnViews;
@@ -403,6 +408,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             itemAllocator->Free(levelItems[d]);
         }
     }
+    sharedView.m_priority = savedPriority;
+    sharedView.m_flags = savedFlags;
     state.resultCode = kPickResultNone;
     context.active = previous;
     return result;

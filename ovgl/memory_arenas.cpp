@@ -52,6 +52,14 @@ void* GetMemoryArenaBlock(int index)
     return index >= 0 && index < kMemoryArenaCount ? s_arenaBlocks[index] : nullptr;
 }
 
+IMemoryAllocator* GetGeneralArenaOrRoot()
+{
+    if (s_arenaBlocks[kGeneralArena] != nullptr) {
+        return &s_arenas[kGeneralArena];
+    }
+    return GetRootAllocator();
+}
+
 void CreateMemoryArenas()
 {
     IMemoryAllocator* root = GetRootAllocator();

@@ -72,6 +72,12 @@ std::string MovieLocalPath(const char* relative)
 
 } // namespace
 
+float GetMovieVolume(int index, int bgmVolume, int seVolume)
+{
+    const int thousandths = index >= 0 && index < kMusicMovies ? bgmVolume * 1000 / 100 : seVolume * 800 / 100;
+    return float(thousandths < 0 ? 0 : (thousandths > 1000 ? 1000 : thousandths)) / 1000.0f;
+}
+
 bool IsLowMovieQuality(int processors, int screenWidth, int screenHeight)
 {
     return processors <= 1 || screenWidth < 1366 || screenHeight < 768;
@@ -102,11 +108,9 @@ void CMovieCallback::OpenMovie()
     host::audio::SetChannelGains(m_source, 1.0f, 1.0f); // the movie's own two channels, as they are
     // Volume: the music option for the logos and the opening and ending, the effects' otherwise.
     CSoundManager* sound = GetSoundManager();
-    const int level = sound == nullptr                ? 0
-                      : m_params.index < kMusicMovies ? sound->GetBgmVolume()
-                                                      : sound->GetChannelVolume(0) * 8 / 10;
     m_muted = sound == nullptr || !sound->IsOutputEnabled();
-    m_volume = float(level) / 100.0f;
+    m_volume =
+        sound == nullptr ? 0.0f : GetMovieVolume(m_params.index, sound->GetBgmVolume(), sound->GetChannelVolume(0));
     host::audio::SetGain(m_source, m_muted ? 0.0f : m_volume);
     m_startMs = host::TimeGetTime();
 }

@@ -13,6 +13,9 @@ constexpr int kMovieCount = 13;
 bool IsLowMovieQuality(int processors, int screenWidth, int screenHeight);
 // The relative path of movie index (0..12) in the quality, or null.
 const char* GetMoviePath(int index, bool low);
+// The gain of movie index's sound from the volume options (0..100): the music's for the logos,
+// the opening and the ending, eight tenths of the effects' for the others, in thousandths.
+float GetMovieVolume(int index, int bgmVolume, int seVolume);
 
 struct MoviePlayParams {
     int x = 0, y = 0, width = 1280, height = 720;

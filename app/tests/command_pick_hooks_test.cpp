@@ -11,7 +11,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         ResetSelectionPresenters();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
     }
 };
 

@@ -24,6 +24,7 @@
 #include "info/tests/info_fixture.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/image_button.h"
@@ -209,20 +210,14 @@ TEST_F(RealScreensTest, TheBattlePlanIsTheClickedCardOfTheCouncilsDialog)
 // The frame driver of the rules' run: every waiting message is clicked on, the secret-plan dialog
 // gets a click on card s_card and then OK, any other dialog one on s_button; each dialog once.
 int s_button = CQorvuDialog::kButtonFirst;
-uint32_t s_messageClickedAt = 0;
 
 void DriveRules(host::WindowHandle window)
 {
-    CMesWin* messages = GetMessageWindow();
-    CQorvuDisplayManager* display = GetDisplayManager();
-    auto* dialog = display != nullptr ? dynamic_cast<CQorvuDialog*>(display->GetInputRoot()) : nullptr;
-    if (dialog == nullptr && messages->IsMessageOpen() && messages->IsWaiting()) {
-        if (host::TimeGetTime() - s_messageClickedAt > 200) {
-            s_messageClickedAt = host::TimeGetTime();
-            ClickCentre(messages->GetAbsoluteRect());
-        }
+    if (ClickForPlayer()) {
         return;
     }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* dialog = display != nullptr ? dynamic_cast<CQorvuDialog*>(display->GetInputRoot()) : nullptr;
     if (dialog != nullptr && dialog != s_clicked && dynamic_cast<CHisakuCmdDialog*>(dialog) == nullptr) {
         s_target = s_button == CQorvuDialog::kButtonFirst ? Target::FirstButton : Target::SecondButton;
     } else {
@@ -245,7 +240,7 @@ protected:
                 force->SetPlayer(false);
             }
         }
-        s_messageClickedAt = 0;
+        GetClickingPlayer() = ClickingPlayer();
         host::headless::SetPresentObserver(&DriveRules);
     }
     void TearDown() override

@@ -1,4 +1,4 @@
-// The framework's, the shell's, the event scenes' and the command dialogs' ports as the game
+// The framework's, the shell's and the event scenes' ports as the game
 // installs them, and what each gives when nothing is installed.
 #include "app/ui_ports.h"
 
@@ -11,7 +11,6 @@
 #include "frontend/startup/startup_base_dialog.h"
 #include "host/events.h"
 #include "platform/shell_port.h"
-#include "strategy/commands/command_pick_port.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_port.h"
@@ -30,7 +29,6 @@ protected:
     {
         SetUiPort(nullptr);
         SetShellPort(nullptr);
-        SetCommandPickPort(nullptr);
         SetEventPresenter(nullptr);
         DisplayTest::TearDown();
     }
@@ -80,7 +78,6 @@ TEST_F(UiPortsTest, TheShellEndsTheProcessForReal)
 TEST(NoPortsTest, EachPortAnswersNoneWhenNothingIsInstalled)
 {
     SetUiPort(nullptr);
-    SetCommandPickPort(nullptr);
     SetEventPresenter(nullptr);
     EXPECT_EQ(GetUiPort().GetBattleMapWidth(0), 0);
     EXPECT_EQ(GetUiPort().RunInGameSettings(), 0);
@@ -88,7 +85,6 @@ TEST(NoPortsTest, EachPortAnswersNoneWhenNothingIsInstalled)
     EXPECT_EQ(GetUiPort().UnitLeaderFullName(nullptr), nullptr);
     CQorvuSprite sprite;
     GetUiPort().FadeOutOverlaySprite(&sprite); // an unlinked sprite: nothing to do
-    EXPECT_EQ(GetCommandPickPort().AskQuestion(10215, "?"), 0) << "a question no one can answer is a no";
     EXPECT_EQ(GetEventPresenter().AskYesNo("?"), 0);
     const char* texts[3] = {"?", "a", "b"};
     EXPECT_EQ(GetEventPresenter().Choose(texts, 3), 0);

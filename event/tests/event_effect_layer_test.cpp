@@ -22,7 +22,7 @@ protected:
         ASSERT_NE(MakeDisplay(), nullptr);
         InstallScriptedEventPresenter();
         s_sounds.clear();
-        ScriptedEvents().playEffectSound = [](int sound) { s_sounds.push_back(sound); };
+        ScriptedEvents().playSound = [](int sound) { s_sounds.push_back(sound); };
     }
     void TearDown() override
     {

@@ -84,6 +84,7 @@ void InstallRecorders()
         s_record->sounds.push_back(sound * 100 + channel);
         return true;
     };
+    h.playSound = [](int sound) { s_record->managedSounds.push_back(sound); };
     h.isSoundChannelPlaying = [](int channel) { return (s_record->playingChannels >> channel & 1) != 0; };
     h.stopSoundChannel = [](int, int) {};
     h.getSoundChannelVolume = [](int channel) { return s_record->channelVolume[channel]; };

@@ -16,6 +16,7 @@ public:
     struct Record {
         std::vector<std::string> shown; // "speaker:text", "text:...", "ask:...", "results:title|line|..."
         std::vector<int> sounds;        // sound id * 100 + channel
+        std::vector<int> managedSounds; // sounds on the channels the sound manager picks
         std::vector<int> bgm;           // tracks played; -fade for fades
         std::vector<int> answers;       // yes/no answers taken from the front (empty: no)
         std::vector<int> choices;       // choice answers taken from the front (0-based; empty: 0)

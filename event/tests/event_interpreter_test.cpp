@@ -279,6 +279,22 @@ TEST_F(Interpreter, WorkingListsListFilterCutSortAndRead)
     EXPECT_EQ(GetConditionFlag(), 0);
 }
 
+// Saving list A into list B keeps A's entries but settles its index as every list command does;
+// taking list B back brings its entries, count and index.
+TEST_F(Interpreter, SavingAListSettlesItsIndexAndRestoringBringsTheSavedOne)
+{
+    ASSERT_TRUE(Run("listall 28 any 0 city:0.0\nset 35 = 5\nlistsave 0\n"));
+    EXPECT_EQ(GetEventListA().count, 40);
+    EXPECT_EQ(GetEventListA().current, 0) << "the index settles after the save";
+    EXPECT_EQ(GetEventListB().current, 5) << "the copy keeps the index it was taken at";
+    ASSERT_TRUE(Run("listcut 1 3\nset 35 = 2\nlistsave 1\n"));
+    EXPECT_EQ(GetEventListA().count, 40);
+    EXPECT_EQ(GetEventListA().current, 5) << "entries, count and index come back";
+    ASSERT_TRUE(Run("listclear\nlistsave 0\n"));
+    EXPECT_EQ(GetEventListA().current, -1);
+    EXPECT_EQ(GetEventListB().count, 0);
+}
+
 TEST_F(Interpreter, TextExpansionEscapes)
 {
     SetScriptVariable(63, 2);
@@ -364,6 +380,38 @@ TEST_F(Interpreter, MessagesShowAskAndChoose)
     EXPECT_TRUE(Rec().shown.empty());
     ASSERT_EQ(GetEventResultLineCount(), 2);
     EXPECT_EQ(std::string(GetEventResultLine(1)), "結果二");
+}
+
+// A line that names a voiced message plays its voice as the sound manager plays a voice, on the
+// channels of its voice group, never on a channel of its own: message 25001 is sound 168.
+TEST_F(Interpreter, AVoicedLinePlaysItsVoiceOnTheVoiceChannels)
+{
+    ASSERT_TRUE(Run("say 1 1 none \"\\%001\"\n"
+                    "narrate 1 \"\\%208\"\n" // 0x208 = 520
+                    "text 1 \"\\%000 声なし\"\n"));
+    EXPECT_EQ(Rec().managedSounds, (std::vector<int>{168, 687})) << "25001 and 25520; 25000 has no voice";
+    EXPECT_TRUE(Rec().sounds.empty()) << "no channel is chosen for a voice";
+}
+
+// The scene wait steps frames until no layer moves any more (a portrait sliding in, a picture
+// fading), and gives up after ten seconds of a layer that never rests.
+TEST_F(Interpreter, TheSceneWaitStepsFramesUntilTheLayersRest)
+{
+    for (const uint32_t busy : {0u, 480u, 60'000u}) {
+        Rec().busyUntil = Rec().clock + busy;
+        const uint32_t before = Rec().clock;
+        ASSERT_TRUE(Run("waitscene\n"));
+        const uint32_t waited = Rec().clock - before;
+        if (busy == 0) {
+            EXPECT_EQ(waited, 0u) << "a scene at rest is not waited for";
+        } else if (busy < 10'000) {
+            EXPECT_GE(waited, busy);
+            EXPECT_LT(waited, busy + 16);
+        } else {
+            EXPECT_GE(waited, 10'000u);
+            EXPECT_LT(waited, 10'016u);
+        }
+    }
 }
 
 TEST_F(Interpreter, ResultLinesHoldTenLinesOf255Bytes)

@@ -30,7 +30,7 @@ public:
     std::function<int(int)> getSoundChannelVolume;
     std::function<void(int, int)> setSoundChannelVolume;
     std::function<void(int)> stopVoiceChannels;
-    std::function<void(int)> playEffectSound;
+    std::function<void(int)> playSound;
     std::function<int()> getCurrentBgm;
     std::function<void(int)> playBgm;
     std::function<void(int)> fadeOutBgm;
@@ -135,10 +135,7 @@ public:
     {
         stopVoiceChannels ? stopVoiceChannels(fadeMs) : CEventScenePresenter::StopVoiceChannels(fadeMs);
     }
-    void PlayEffectSound(int sound) override
-    {
-        playEffectSound ? playEffectSound(sound) : CEventScenePresenter::PlayEffectSound(sound);
-    }
+    void PlaySound(int sound) override { playSound ? playSound(sound) : CEventScenePresenter::PlaySound(sound); }
     int GetCurrentBgm() override { return getCurrentBgm ? getCurrentBgm() : CEventScenePresenter::GetCurrentBgm(); }
     void PlayBgm(int track) override { playBgm ? playBgm(track) : CEventScenePresenter::PlayBgm(track); }
     void FadeOutBgm(int ms) override { fadeOutBgm ? fadeOutBgm(ms) : CEventScenePresenter::FadeOutBgm(ms); }

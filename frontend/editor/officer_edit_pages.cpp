@@ -386,9 +386,9 @@ constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
 enum BasicDensity : int { kBasicFull, kBasicCompact, kBasicTight };
 
 struct BasicRows {
-    int fieldStep; // the name fields
-    int fieldHeight;
-    int blockStep; // 人物 and 能力: a heading and four rows each
+    int fieldStep;   // the name fields
+    int fieldHeight; // at least 36: a field's text takes its height less 16, and a glyph is 20 high
+    int blockStep;   // 人物 and 能力: a heading and four rows each
     int rowStep;
     int buttonsY; // 自動設定 and 顔変更
     int buttonsHeight;
@@ -402,7 +402,7 @@ struct BasicRows {
 constexpr BasicRows kBasicRows[3] = {
     {42, 36, 176, 34, 214, 44, 340, 336, 376, 34, 30},
     {42, 36, 160, 32, 214, 44, 272, 268, 318, 30, 28},
-    {38, 34, 140, 26, 194, 40, 242, 238, 280, 28, 26},
+    {38, 36, 140, 26, 194, 40, 242, 238, 280, 28, 26},
 };
 
 // The content heights each layout needs (the skill grid's last row and a margin).

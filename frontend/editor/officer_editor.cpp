@@ -154,10 +154,7 @@ ovgl::IMemoryAllocator* EditorAllocator(ovgl::IMemoryAllocator* allocator)
     if (allocator != nullptr) {
         return allocator;
     }
-    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
-        return ovgl::GetMemoryArena(7);
-    }
-    return ovgl::GetRootAllocator();
+    return ovgl::GetGeneralArenaOrRoot();
 }
 
 } // namespace
@@ -333,15 +330,13 @@ void CNewBushouEditDlg::Open()
     m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
     m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
                   SubPageRect(area, CFaceEditView::kWidth, CFaceEditView::kHeight));
-    const auto centred = [&area](int w, int h) {
-        return Rect{area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
-    };
+    // Centred on the area the taller pages ran up under the title plate.
     m_personality.Create(m_setup.allocator, m_setup.idBase + kPersonalityIdOffset, m_setup.priority + 1, this,
-                         centred(900, 560));
+                         SubPageRect(area, 900, 560));
     m_ability.Create(m_setup.allocator, m_setup.idBase + kAbilityIdOffset, m_setup.priority + 1, this,
-                     centred(900, 420));
+                     SubPageRect(area, 900, 420));
     m_birthDeath.Create(m_setup.allocator, 0, m_setup.idBase + kBirthDeathIdOffset, m_setup.priority + 1, this,
-                        centred(900, 560));
+                        SubPageRect(area, 900, 560));
     for (CView* page : std::initializer_list<CView*>{&m_main, &m_face, &m_personality, &m_ability, &m_birthDeath}) {
         AddChild(page);
     }

@@ -76,6 +76,12 @@ void CEditSubPage::AddRow(int row, const char* caption)
     m_values[row].Create(m_pageAllocator, FieldPoint{132, y + 4}, top, Size{80, 28}, this);
 }
 
+void CEditSubPage::AddNote(int y, const char* text)
+{
+    m_note.Create(m_pageAllocator, FieldPoint{32, y}, m_priority + 1, Size{m_w - 64, 28}, this);
+    DrawEditText(m_note, text);
+}
+
 void CEditSubPage::SetRowValue(int row, int value)
 {
     char number[16];
@@ -99,6 +105,7 @@ void CEditSubPage::ReleaseSprite()
         m_captions[n].Release();
         m_values[n].Release();
     }
+    m_note.Release();
     m_heading.Release();
     m_frame.Release();
     CView::ReleaseSprite();
@@ -110,6 +117,7 @@ void CEditSubPage::SetVisible(int flag)
     SetInputEnabled(flag);
     m_frame.SetVisible(flag);
     m_heading.SetVisible(flag);
+    m_note.SetVisible(flag);
     for (int n = 0; n < kMaxRows; ++n) {
         m_captions[n].SetVisible(flag);
         m_values[n].SetVisible(flag);
@@ -121,7 +129,7 @@ int CEditSubPage::AttachSprites()
     if (m_frame.GetOwnSurface() != nullptr && m_frame.GetManager() == nullptr) {
         AddSpriteToTopScreen(&m_frame);
     }
-    for (CFontSprite* s : {&m_heading}) {
+    for (CFontSprite* s : {&m_heading, &m_note}) {
         if (s->GetOwnSurface() != nullptr && s->GetManager() == nullptr) {
             AddSpriteToTopScreen(s);
         }
@@ -262,16 +270,17 @@ int StoredPersonality(const CPerson* x, int n)
     return v[n];
 }
 
-// Voice choices 0-9 in rows of four, four and two; 10-13 in a fourth row.
+// Voice choices 0-9 in rows of four, four and two; 10-13 in a fourth row. Every choice stands inside
+// its radio's frame, and bravery's and duty's clear of the frame's corner pieces (24 wide at x 20).
 FieldPoint ChoicePosition(int radio, int choice)
 {
     if (radio != 1) {
-        return FieldPoint{choice * 110, 0};
+        return FieldPoint{(radio >= 2 ? 56 : 12) + choice * 110, 10};
     }
     if (choice >= 10) {
-        return FieldPoint{(choice - 10) * 150, 150};
+        return FieldPoint{12 + (choice - 10) * 125, 150};
     }
-    return FieldPoint{(choice % 4) * 150, (choice / 4) * 50};
+    return FieldPoint{12 + (choice % 4) * 125, 12 + (choice / 4) * 46};
 }
 
 } // namespace
@@ -400,8 +409,7 @@ void CBirthDeathEditView::Create(ovgl::IMemoryAllocator* allocator, int bulk, in
         slider.m_parent = nullptr;
         AddChild(&slider);
     }
-    m_note.Create(allocator, FieldPoint{32, kRowTop + 3 * kRowStep}, priority + 1, Size{rect.w - 64, 28}, this);
-    DrawEditText(m_note, EditorMessageText(5214));
+    AddNote(kRowTop + 3 * kRowStep, EditorMessageText(5214));
     m_ageView.Create(Rect{32, kRowTop + 4 * kRowStep, 320, 160}, allocator, idBase + 1, priority + 1, this);
     m_ageView.m_parent = nullptr;
     AddChild(&m_ageView);
@@ -415,7 +423,6 @@ void CBirthDeathEditView::ReleaseParts()
     }
     RemoveChild(&m_ageView);
     m_ageView.ReleaseSprite();
-    m_note.Release();
 }
 
 void CBirthDeathEditView::SetBirthRange(int minimum, int maximum)

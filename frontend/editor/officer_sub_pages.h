@@ -36,6 +36,7 @@ public:
     const CFontSprite& GetValueLabel(int n) const { return m_values[n]; }
     const CQorvuStrButton& GetDecideButton() const { return m_decide; }
     const CQorvuStrButton& GetBackButton() const { return m_back; }
+    const CFontSprite& GetNote() const { return m_note; }
 
 protected:
     static constexpr int kMaxRows = 6;
@@ -44,6 +45,8 @@ protected:
                     const Rect& rect, const char* heading);
     void AddRow(int row, const char* caption);
     void SetRowValue(int row, int value);
+    // A line of guidance across the page at y, shown and attached with the page's labels.
+    void AddNote(int y, const char* text);
     virtual void ReleaseParts() {}
 
     ovgl::IMemoryAllocator* m_pageAllocator = nullptr;
@@ -52,6 +55,7 @@ protected:
     CFontSprite m_heading;
     CFontSprite m_captions[kMaxRows];
     CFontSprite m_values[kMaxRows];
+    CFontSprite m_note;
     CQorvuStrButton m_decide;
     CQorvuStrButton m_back;
     bool m_built = false;
@@ -115,7 +119,6 @@ public:
     CSliderView m_birthSlider;
     CSliderView m_lifeSlider;
     CPersonAgeView m_ageView;
-    CFontSprite m_note;
     int32_t m_birth = 135;
     int32_t m_birthMinimum = 135;
     int32_t m_birthMaximum = 250;

@@ -23,15 +23,6 @@ constexpr int kPlateImageSet = 83, kFrameImageSet = 88;
 CImageSprite* s_sprite = nullptr;
 bool s_shown = false;
 
-// The general arena; before the arenas are carved (checks, tests) the root allocator.
-ovgl::IMemoryAllocator* Arena()
-{
-    if (ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr) {
-        return ovgl::GetMemoryArena(ovgl::kGeneralArena);
-    }
-    return ovgl::GetRootAllocator();
-}
-
 void ClearBackSurface()
 {
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
@@ -43,7 +34,7 @@ void ClearBackSurface()
 void BuildMenuBackground()
 {
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
-    ovgl::IMemoryAllocator* arena = Arena();
+    ovgl::IMemoryAllocator* arena = ovgl::GetGeneralArenaOrRoot();
     void* block = arena != nullptr
                       ? arena->AllocAligned(sizeof(CImageSprite), alignof(CImageSprite), &ovgl::kProgramRecord)
                       : nullptr;
@@ -75,7 +66,8 @@ void DestroyMenuBackground()
         if (CQorvuSpriteManager* manager = s_sprite->GetManager()) {
             manager->RemoveSprite(s_sprite);
         }
-        ovgl::IMemoryAllocator* arena = s_sprite->GetAllocator() != nullptr ? s_sprite->GetAllocator() : Arena();
+        ovgl::IMemoryAllocator* arena =
+            s_sprite->GetAllocator() != nullptr ? s_sprite->GetAllocator() : ovgl::GetGeneralArenaOrRoot();
         s_sprite->~CImageSprite();
         arena->Free(s_sprite);
         s_sprite = nullptr;

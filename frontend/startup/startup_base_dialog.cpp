@@ -26,7 +26,8 @@ namespace {
 constexpr int kPlateImageSet = 83;
 constexpr int kFrameImageSet = 88;
 constexpr int kTitlePlateImage = 1003;
-constexpr int kButtonPlateImages[4] = {1000, 1000, 1001, 1002};
+// The plate of one, two and three buttons.
+constexpr int kButtonPlateImages[4] = {-1, 1000, 1001, 1002};
 constexpr int kHelpPlateImage = 860;
 constexpr int kHelpButtonGroup = 825;
 constexpr int kNarrationPlain = 861, kNarrationThreeButtons = 969;
@@ -496,7 +497,10 @@ void CStartupBaseDialog::SetButtons(int kind0, int kind1, int kind2)
     LoadImageSet(kPlateImageSet);
     if (CQorvuSurface* plate = m_buttonPlate != nullptr ? m_buttonPlate->GetOwnSurface() : nullptr) {
         plate->Clear(); // a plate of fewer buttons leaves no remains
-        DrawImageAt(kButtonPlateImages[count], plate, 0, 0);
+        if (count > 0) {
+            // Without buttons no plate: a page with buttons of its own may reach down over its place.
+            DrawImageAt(kButtonPlateImages[count], plate, 0, 0);
+        }
     }
     ReleaseImageSet(kPlateImageSet);
     LayoutButtons();

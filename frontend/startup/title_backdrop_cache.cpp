@@ -12,15 +12,6 @@ CQorvuSurface* s_picture = nullptr;
 int s_holds = 0;
 int s_decodes = 0;
 
-// The general arena; before the arenas are carved (checks, tests) the root allocator.
-ovgl::IMemoryAllocator* Arena()
-{
-    if (ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr) {
-        return ovgl::GetMemoryArena(ovgl::kGeneralArena);
-    }
-    return ovgl::GetRootAllocator();
-}
-
 void FreePicture()
 {
     if (s_picture != nullptr) {
@@ -37,7 +28,7 @@ int CacheTitleBackdropPicture()
     if (s_picture != nullptr) {
         return 1;
     }
-    ovgl::IMemoryAllocator* arena = Arena();
+    ovgl::IMemoryAllocator* arena = ovgl::GetGeneralArenaOrRoot();
     CQorvuSurface* holder = nullptr;
     ++s_decodes;
     const Rect whole{0, 0, kTitleBackdropSize.w, kTitleBackdropSize.h};

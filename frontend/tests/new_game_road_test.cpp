@@ -468,6 +468,33 @@ int32_t TakePlacementCity(int32_t, PickItem* items, uint32_t count, int32_t, int
 
 // Officers made in the editor over scenario 0 are registered on the placement page of the new-game
 // road, clicked like the rest of it, and serve the chosen force from the first month.
+// A page with buttons of its own keeps none of the frame's: the button plate is then left empty, so
+// nothing of it stands over the page's lower edge on a low screen.
+TEST_F(NewGameRoadTest, TheButtonPlateIsEmptyWithoutButtons)
+{
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.CreateParts();
+    ASSERT_NE(dialog.m_buttonPlate, nullptr);
+    const auto drawn = [&dialog] {
+        Size used{0, 0};
+        dialog.m_buttonPlate->GetOwnSurface()->GetUsedExtent(&used);
+        return used.w * used.h > 0;
+    };
+    dialog.SetButtons(0, -1, -1);
+    ASSERT_TRUE(drawn()) << "one button's plate";
+    dialog.SetButtons(-1, -1, -1);
+    EXPECT_FALSE(drawn());
+    dialog.SetButtons(0, 0, -1);
+    EXPECT_TRUE(drawn());
+    dialog.DestroyButtons();
+    dialog.DetachSprites();
+    dialog.ReleaseSurface();
+}
+
 class NewOfficerRoadTest : public NewGameRoadTest {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -247,6 +248,18 @@ int CountDrawnSprites(const CField* owner)
     return n;
 }
 
+// The sprite is in the top screen's list, visible, with a surface to draw.
+bool IsDrawnOnTopScreen(const CQorvuSprite& sprite)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    for (CQorvuBaseLink* l = top->GetHead()->GetNext(); l != top->GetHead(); l = l->GetNext()) {
+        if (static_cast<const CQorvuSprite*>(l) == &sprite) {
+            return sprite.IsVisible() && sprite.m_desc.source != nullptr;
+        }
+    }
+    return false;
+}
+
 TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
 {
     CMakePerson* newOfficer = PrepareNewOfficer();
@@ -275,6 +288,32 @@ TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
     EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40);
     EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
     dialog.Close();
+}
+
+// The sub-pages stand under the dialog's title plate, not over it, and on the screen.
+TEST_F(EditDialogTest, TheSubPagesKeepClearOfTheTitlePlate)
+{
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    ASSERT_NE(newOfficer, nullptr);
+    GetPersonEditManager().m_currentPerson = newOfficer->GetPerson()->GetId();
+    for (Size screen : {Size{1920, 1200}, Size{1280, 800}, Size{1600, 1000}}) {
+        CNewBushouEditDlg dialog;
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = screen.w;
+        setup.height = screen.h;
+        setup.idBase = 4096;
+        dialog.Setup(setup);
+        dialog.Open();
+        const Rect title = GetStartupFrameRect(0, &dialog.m_contentRect);
+        for (const CView* page : std::initializer_list<const CView*>{&dialog.m_personality, &dialog.m_ability,
+                                                                     &dialog.m_birthDeath, &dialog.m_face}) {
+            const Rect r = page->GetAbsoluteRect();
+            EXPECT_GE(r.y, title.y + title.h) << screen.w << "x" << screen.h << ": page at " << r.x << "," << r.y;
+            EXPECT_LE(r.y + r.h, screen.h) << screen.w << "x" << screen.h;
+        }
+        dialog.Close();
+    }
 }
 
 TEST_F(EditDialogTest, TheAgeLinesCountAnOfficerFromHisBirthYearToTheYearBeforeHisDeath)
@@ -412,6 +451,38 @@ TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
     EXPECT_EQ(m_officer->GetBaseWarPower(), 60);
 }
 
+// Every choice of the personality radios lies inside its radio's frame and off its corner pieces.
+TEST_F(SubPagesTest, ThePersonalityChoicesStandInsideTheirFramesAndOffTheCorners)
+{
+    Click(m_dialog->m_main.GetPersonalityButton());
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kPersonalityPage);
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (int n = 0; n < CPersonalityEditView::kRadioCount; ++n) {
+        const CRadioButtonView& radio = m_dialog->m_personality.m_radios[n];
+        const Rect frame{0, 0, radio.m_w, radio.m_h};
+        for (int c = 0; c < CRadioButtonView::kOptionCount; ++c) {
+            if (radio.m_optionPresent[c] == 0) {
+                continue;
+            }
+            for (const CQorvuSprite* part : {static_cast<const CQorvuSprite*>(radio.m_optionMark[c]),
+                                             static_cast<const CQorvuSprite*>(radio.m_optionLabel[c])}) {
+                const Rect r{part->m_x, part->m_y, part->m_w, part->m_h};
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= frame.w && r.y + r.h <= frame.h)
+                    << "radio " << n << " choice " << c << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                    << " outside " << frame.w << "x" << frame.h;
+                for (const CImageSprite* corner : radio.m_cornerSprite) {
+                    if (corner != nullptr && corner->IsVisible()) {
+                        EXPECT_FALSE(overlaps(r, Rect{corner->m_x, corner->m_y, corner->m_w, corner->m_h}))
+                            << "radio " << n << " choice " << c << " under a corner piece";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SubPagesTest, ThePersonalityPageStoresItsChoicesAndAsksBeforeASexChange)
 {
     Click(m_dialog->m_main.GetPersonalityButton());
@@ -455,6 +526,7 @@ TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
     Click(m_dialog->m_main.GetBirthDeathButton());
     ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kBirthDeathPage);
     CBirthDeathEditView& page = m_dialog->m_birthDeath;
+    EXPECT_TRUE(IsDrawnOnTopScreen(page.GetNote())) << "the lifespan's guidance line is on the screen";
     EXPECT_EQ(page.m_birth, 170);
     EXPECT_EQ(page.m_lifespan, 60);
     EXPECT_EQ(page.m_lifeSlider.m_minimum, 30u);
@@ -643,6 +715,16 @@ TEST_F(LowScreenPageTest, OnA720HighScreenThePageAndEveryPartStandBetweenThePlat
     for (int t = 0; t < 3; ++t) { // beside the title plate
         const Rect tab = page.GetTabButton(t).GetAbsoluteRect();
         EXPECT_TRUE(apart(tab, title) && tab.y >= whole.y) << "tab " << t;
+    }
+}
+
+// The name fields' text stands on the low screen too: each field's text area holds a line of glyphs
+// (20 high; a lower area draws no line at all).
+TEST_F(LowScreenPageTest, TheNameFieldsHoldALineOfText)
+{
+    CPersonEditView& page = Page();
+    for (int n = 0; n < CPersonEditView::kFieldCount; ++n) {
+        EXPECT_GE(page.GetField(n)->m_textAreaSize.h, 20) << "field " << n;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
+#include "ui/view/dialog.h"
 #include "world/force_colors.h"
 
 namespace {
@@ -256,6 +257,46 @@ TEST_F(SelectionTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
     EXPECT_EQ(index, 7) << "no caller item matched: the presentation's index stays";
     EXPECT_EQ(guard.object, Obj(99));
     EXPECT_EQ(guard.selected, 7);
+}
+
+// A list that stacks itself on the shared dialog view and leaves it changed.
+int32_t ListThatRaisesTheSharedView(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, uint32_t, const void*, CView*)
+{
+    GetGlobalDialogView().m_priority = 0x7FFFF;
+    GetGlobalDialogView().m_flags ^= 0x0F;
+    SetPickResult(s_script.code);
+    return 0;
+}
+
+TEST_F(SelectionTest, ARunLeavesTheSharedDialogViewAsItFoundIt)
+{
+    GetSelectionPresenters().list = &ListThatRaisesTheSharedView;
+    CQorvuDialogView& view = GetGlobalDialogView();
+    view.m_priority = 0x50000;
+    view.m_flags = 0x13;
+    PickItem items[2] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}};
+    for (int32_t code : {int32_t(kPickResultConfirm), int32_t(kPickResultCancel), 42}) {
+        PickState state;
+        ResetPickState(state);
+        s_script = Scripted();
+        s_script.code = code;
+        RunList(state, items, 2);
+        EXPECT_EQ(view.m_priority, 0x50000u) << "result " << code;
+        EXPECT_EQ(view.m_flags, 0x13u) << "result " << code;
+    }
+    // A run that cannot allocate its candidates ends at once, and still gives the view back.
+    std::vector<uint8_t> tiny(256, 0);
+    ovgl::CMemoryAllocator small;
+    small.Initialize(tiny.data(), tiny.size(), 4, 4, 16);
+    view.m_priority = 0x1234;
+    std::vector<PickItem> many(64, PickItem{Obj(0), 1, 0});
+    PickState state;
+    ResetPickState(state);
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, many.data(), 64, 1, 1, 0, nullptr, 0,
+                               2, &small, &small, -1, -1, nullptr, -1),
+              -1);
+    EXPECT_EQ(view.m_priority, 0x1234u);
 }
 
 // What a details window reports, and where the selection goes next.

@@ -163,4 +163,69 @@ TEST_F(AudioDeviceTest, StereoTakesEachChannelsGainAndA3DPlacingTakesTheSourceBa
     DeleteBuffer(monoBuffer);
 }
 
+// Wider layouts are taken in their wave order and mixed down to the two output channels by where
+// each channel stands: a front or back left channel sounds on the left, the centre in the middle;
+// channel counts without a layout are refused.
+TEST_F(AudioDeviceTest, FourFiveAndSixChannelSoundsAreMixedByTheirLayout)
+{
+    const std::vector<int16_t> tone = Sine(kFrames, 0.5);
+    enum Side { kLeft, kMiddle, kRight };
+    struct Case {
+        int channels, sounding; // the one channel that carries the tone
+        Side side;
+    };
+    const Case cases[] = {
+        {4, 0, kLeft},   // front left
+        {4, 3, kRight},  // back right
+        {5, 1, kRight},  // front right
+        {5, 2, kMiddle}, // front centre
+        {5, 3, kLeft},   // back left
+        {6, 2, kMiddle}, // front centre
+        {6, 4, kLeft},   // back left, after the bass channel
+        {6, 5, kRight},  // back right
+    };
+    for (const bool queued : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<int16_t> pcm(tone.size() * size_t(c.channels), 0);
+            for (size_t i = 0; i < tone.size(); ++i) {
+                pcm[i * size_t(c.channels) + size_t(c.sounding)] = tone[i];
+            }
+            const uint32_t buffer = CreateBuffer(pcm.data(), tone.size(), c.channels, kMixRate);
+            ASSERT_NE(buffer, 0u) << c.channels << " channels";
+            const uint32_t source = CreateSource();
+            SetChannelGains(source, 1.0f, 1.0f); // as a stream without a pan control is placed
+            if (queued) {
+                ASSERT_TRUE(QueueBuffer(source, buffer));
+            } else {
+                SetSourceBuffer(source, buffer, false);
+            }
+            Play(source);
+            const std::vector<int16_t> mix = Render(kFrames);
+            double left = 0.0, right = 0.0;
+            for (size_t i = 480; i < size_t(kFrames); ++i) {
+                left += std::abs(mix[2 * i]) / 32768.0;
+                right += std::abs(mix[2 * i + 1]) / 32768.0;
+            }
+            const double total = (left + right) / double(kFrames - 480);
+            EXPECT_GT(total, 0.1) << c.channels << " channels, channel " << c.sounding << " sounds";
+            switch (c.side) {
+            case kLeft:
+                EXPECT_GT(left, 2.0 * right) << c.channels << "/" << c.sounding;
+                break;
+            case kRight:
+                EXPECT_GT(right, 2.0 * left) << c.channels << "/" << c.sounding;
+                break;
+            case kMiddle:
+                EXPECT_NEAR(left / right, 1.0, 0.05) << c.channels << "/" << c.sounding;
+                break;
+            }
+            DeleteSource(source);
+            DeleteBuffer(buffer);
+        }
+    }
+    const std::vector<int16_t> three(tone.size() * 3, 0);
+    EXPECT_EQ(CreateBuffer(three.data(), tone.size(), 3, kMixRate), 0u) << "three channels: no layout";
+    EXPECT_EQ(CreateBuffer(three.data(), tone.size() / 3, 7, kMixRate), 0u);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/rules/city_distance.h"
 
 namespace {
 
@@ -23,6 +24,17 @@ int DesignOfOutput(int type)
     for (int d = 0; d < kHouseDesignCount; ++d) {
         const CHouseDesign* design = GetHouseDesign(d);
         if (design != nullptr && design->GetOutputType() == type) {
+            return d;
+        }
+    }
+    return -1;
+}
+
+int DesignOfKind(int kind)
+{
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        const CHouseDesign* design = GetHouseDesign(d);
+        if (design != nullptr && design->GetKind() == kind) {
             return d;
         }
     }
@@ -40,6 +52,7 @@ protected:
             r->SetDesign(-1);
             r->SetDistrict(-1);
             r->SetPerson(-1);
+            r->SetOutcome(0);
             r->SetValue(0);
         }
         // A corps of two or more cities, each with a facility slot.
@@ -53,11 +66,12 @@ protected:
         ASSERT_GE(m_district, 0) << "the default data has a corps of two cities";
     }
 
-    CResult* Write(int city, int slot, int design, int district, int value, int person = -1)
+    CResult* Write(int city, int slot, int design, int district, int value, int person = -1, int grade = 2)
     {
         CResult* r = GetResultTable()->GetResult(city * kHouseSlotsPerCity + slot);
         r->SetDesign(design);
         r->SetDistrict(district);
+        r->SetOutcome(grade);
         r->SetValue(value);
         r->SetPerson(person);
         return r;
@@ -119,6 +133,56 @@ TEST_F(ResultColumnsTest, SumsPerCityLeaveOutOtherCorpsAndOtherKinds)
     EXPECT_EQ(GetCorpsResult(0), nullptr);
 }
 
+// One result a row: the facility's kind, the result's grade and amount -> the city's sums. A
+// workshop's amount is the weapon kind (0 ram, 1 catapult), its grade 3 while the work runs and 4
+// in the month the weapon is finished; grade 3 of a gold or food facility is the skill's fame bonus.
+TEST_F(ResultColumnsTest, EachFacilityKindYieldsItsOwnSum)
+{
+    struct Case {
+        const char* what;
+        int kind, grade, amount;
+        int gold, food, troops, catapults, rams, fame;
+    };
+    const Case cases[] = {
+        {"market", 0, 2, 120, 120, 0, 0, 0, 0, 0},
+        {"market with the fame bonus", 0, 3, 100, 100, 0, 0, 0, 0, 1},
+        {"market busy, no amount yet", 0, 1, 50, 0, 0, 0, 0, 0, 0},
+        {"farm", 1, 2, 80, 0, 80, 0, 0, 0, 0},
+        {"farm with the fame bonus", 1, 3, 70, 0, 70, 0, 0, 0, 1},
+        {"barracks", 2, 2, 300, 0, 0, 300, 0, 0, 0},
+        {"workshop, catapult under way", 3, 3, 1, 0, 0, 0, 0, 0, 0},
+        {"workshop, ram under way", 3, 3, 0, 0, 0, 0, 0, 0, 0},
+        {"workshop, catapult finished", 3, 4, 1, 0, 0, 0, 1, 0, 0},
+        {"workshop, ram finished", 3, 4, 0, 0, 0, 0, 0, 1, 0},
+        {"research finished (technology 12)", 5, 4, 12, 0, 0, 0, 0, 0, 0},
+        {"fame facility", 7, 2, 40, 0, 0, 0, 0, 0, 40},
+    };
+    const CDistrict* corps = GetDistrict(m_district);
+    const int city = corps->GetCities()[0]->GetIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int design = DesignOfKind(c.kind);
+        ASSERT_GE(design, 0);
+        Write(city, 0, design, m_district, c.amount, -1, c.grade);
+        ASSERT_EQ(BuildCorpsResults(m_district), corps->GetCityCount());
+        const CorpsCityResult* sum = GetCorpsResult(0);
+        EXPECT_EQ(sum->gold, c.gold);
+        EXPECT_EQ(sum->food, c.food);
+        EXPECT_EQ(sum->troops, c.troops);
+        EXPECT_EQ(sum->catapults, c.catapults);
+        EXPECT_EQ(sum->rams, c.rams);
+        EXPECT_EQ(sum->fame, c.fame);
+    }
+    // Two workshops of one city, one of each weapon finished: the 衝車 and 投石 columns show 1 each.
+    const int workshop = DesignOfKind(3);
+    Write(city, 0, workshop, m_district, 0, -1, 4);
+    Write(city, 1, workshop, m_district, 1, -1, 4);
+    ASSERT_EQ(BuildCorpsResults(m_district), corps->GetCityCount());
+    EXPECT_STREQ(GetResultColumn(8)->getText(GetCorpsResult(0)), "1");
+    EXPECT_STREQ(GetResultColumn(9)->getText(GetCorpsResult(0)), "1");
+    EXPECT_STREQ(GetResultColumn(10)->getText(GetCorpsResult(0)), "0");
+}
+
 TEST_F(ResultColumnsTest, ResultRecordColumns)
 {
     const CDistrict* corps = GetDistrict(m_district);
@@ -136,10 +200,10 @@ TEST_F(ResultColumnsTest, ResultRecordColumns)
     EXPECT_STREQ(GetResultColumn(2)->getText(empty), "");
     EXPECT_STREQ(GetResultColumn(3)->getText(r), "");
     EXPECT_EQ(GetResultColumn(12)->getValue(r), city->GetIndex() * kHouseSlotsPerCity + 1);
-    EXPECT_EQ(GetResultYield(city->GetIndex() * kHouseSlotsPerCity + 1, 0), 50);
-    EXPECT_EQ(GetResultYield(city->GetIndex() * kHouseSlotsPerCity + 1, 1), 0);
-    EXPECT_EQ(GetResultYield(-1, 0), 0);
-    EXPECT_EQ(GetResultYield(kHouseCount, 0), 0);
+    EXPECT_EQ(GetResultGold(city->GetIndex() * kHouseSlotsPerCity + 1), 50);
+    EXPECT_EQ(GetResultFood(city->GetIndex() * kHouseSlotsPerCity + 1), 0);
+    EXPECT_EQ(GetResultGold(-1), 0);
+    EXPECT_EQ(GetResultGold(kHouseCount), 0);
     for (int column = 0; column < kResultColumnCount; ++column) {
         EXPECT_STREQ(GetResultColumn(column)->getText(nullptr), column == 11 ? "×" : "") << column;
     }

@@ -20,7 +20,6 @@ constexpr int kFrameFirst = 596, kFrameLast = 604;
 // The framed picture at the full width, then its middle strip (or all of it) into the target at row y.
 void DrawFramedStrip(CQorvuSurface* target, int32_t height, int32_t y, ovgl::IMemoryAllocator* allocator)
 {
-    const int32_t w = target->Width();
     CQorvuSurface* picture = nullptr;
     LoadImageSet(kFrameSet);
     DrawImageFrame(kFrameFirst, kFrameLast, &picture, Rect{0, 0, COnlineBaseView::kBackgroundWidth, height}, 0,
@@ -29,13 +28,24 @@ void DrawFramedStrip(CQorvuSurface* target, int32_t height, int32_t y, ovgl::IMe
     if (picture == nullptr) {
         return;
     }
-    const int32_t full = COnlineBaseView::kBackgroundWidth;
-    const Rect source = w < full ? Rect{(full - w) / 2, 0, w, height} : Rect{0, 0, full, height};
-    BlitRectAlpha(Rect{0, y, source.w, height}, source, target, picture, 255, BlitFilter::None, BlitOp::Copy);
+    CopyBackgroundStrip(target, picture, height, y);
     DeleteSurface(picture);
 }
 
 } // namespace
+
+void CopyBackgroundStrip(CQorvuSurface* target, CQorvuSurface* picture, int32_t height, int32_t y)
+{
+    if (target == nullptr || picture == nullptr) {
+        return;
+    }
+    const int32_t w = target->Width();
+    const int32_t full = COnlineBaseView::kBackgroundWidth;
+    const Rect source = w < full ? Rect{(full - w) / 2, 0, w, height} : Rect{0, 0, full, height};
+    // Blended over the cleared surface, keeping the larger alpha: the frame's soft edges come out
+    // darkened as the screens were drawn against it.
+    BlitRectAlpha(Rect{0, y, source.w, height}, source, target, picture, 255, BlitFilter::None, BlitOp::BlendMaxAlpha);
+}
 
 OnlineSceneEntry MakeSceneEntry(int32_t sceneId)
 {

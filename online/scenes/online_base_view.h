@@ -20,6 +20,10 @@ struct OnlineSceneEntry {
 };
 OnlineSceneEntry MakeSceneEntry(int32_t sceneId);
 
+// The framed picture (kBackgroundWidth wide) into a background at row y: its middle strip when the
+// background is narrower, else all of it.
+void CopyBackgroundStrip(CQorvuSurface* target, CQorvuSurface* picture, int32_t height, int32_t y);
+
 // The base of every online scene: bound to the driver and the scene entry that caused it, centred in
 // the driver's content view with an optional framed background, run modally inside the driver frame.
 class COnlineBaseView : public CView {

@@ -271,12 +271,13 @@ void COnlineSceneCollectionView::ShowCollectionPage()
             state->FillRect(Rect{0, 0, state->Width(), state->Height()}, 0, 0);
             const bool hover = k == 1 || k == 3;
             const Rect whole{0, 0, face.w, face.h};
-            BlitRectTinted(whole, whole, state, picture, hover ? kHoverTint : kPlainTint, 255, BlitFilter::None,
-                           BlitOp::Blend);
+            // The hover frame lies under the card: only the brighter tint shows where the card is opaque.
             if (hover) {
                 CQorvuSurface* holder = state;
                 DrawImageFrame(kHoverFirst, kHoverLast, &holder, whole, 1, m_allocator, BlitOp::Blend);
             }
+            BlitRectTinted(whole, whole, state, picture, hover ? kHoverTint : kPlainTint, 255, BlitFilter::None,
+                           BlitOp::Blend);
         }
         DeleteSurface(picture);
         CQorvuButton* button = m_cards[s];

@@ -164,11 +164,12 @@ void ReadHomeUserValues(const uint8_t* record, int own, HomeUserValues* out)
 
 int32_t HomeGaugeWidth(int32_t current, int32_t maximum)
 {
-    // No maximum is no gauge; points over the maximum fill it and no more.
-    if (maximum <= 0 || current <= 0) {
+    // A maximum of 0 counts as 1; the bar never runs past its back into the figures beside it.
+    if (current <= 0) {
         return 0;
     }
-    return int32_t(int64_t(kGaugeWidth) * std::min(current, maximum) / maximum);
+    const int64_t width = int64_t(kGaugeWidth) * current / std::max(maximum, 1);
+    return int32_t(std::min<int64_t>(width, kGaugeWidth));
 }
 
 HomeDeckCheck CheckHomeDeck(const int32_t (&deck)[kHomeDeckSlots])
@@ -529,24 +530,23 @@ void COnlineSceneUserView::ShowHomeDeck()
     for (int i = 0; i < kHomeDeckSlots; ++i) {
         COnlineSceneUserDeckView* view = m_deck[i];
         const int32_t n = m_values.deck[i];
-        if (view == nullptr) {
-            continue;
-        }
-        if (n == -1) {
+        if (view != nullptr && n == -1) {
             view->SetVisible(0);
             view->SetInputEnabled(0);
-        } else {
+        } else if (view != nullptr) {
             view->SetCard(n);
             view->SetInputEnabled(1);
+        }
+        // The own deck stops at a card without its master entry: the slots after it and the
+        // decide button keep their state.
+        if (own != 0 && n != -1 && GetNetCardCost(n) < 0) {
+            return;
         }
     }
     if (own == 0 || m_driver == nullptr) {
         return;
     }
     const HomeDeckCheck check = CheckHomeDeck(m_values.deck);
-    if (check.missingCard != 0) {
-        return; // the decide button keeps its state
-    }
     const uint8_t* config = GetNetConfigBytes();
     const int32_t limit = config != nullptr ? int32_t(host::ReadLE32(config)) : 0;
     const int message = HomeDecideMessage(check, limit);

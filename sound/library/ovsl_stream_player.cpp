@@ -260,6 +260,12 @@ int32_t OvslStreamPlayer::Play(COvslStrFile* file, uint32_t offset, const OvslSt
 int32_t OvslStreamPlayer::QueuePlay(std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
                                     const OvslStreamPlayParams& params)
 {
+    // Refused before anything changes: a volume, pitch or fade-in the stream could not take.
+    if (((params.flags & kStreamUseVolume) && !(params.volume >= 0.0f && params.volume <= 1.0f)) ||
+        ((params.flags & kStreamUsePitch) && !(params.pitch >= -2.0f && params.pitch <= 1.0f)) ||
+        params.fadeInMs > kMaxFadeMs) {
+        return kOvslBadArgument;
+    }
     Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;

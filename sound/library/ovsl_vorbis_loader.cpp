@@ -35,6 +35,28 @@ long TellCallback(void* source)
     return static_cast<COvslVorbisStrLoader*>(source)->CallbackTell();
 }
 
+// The decoder gives five and six channels in the stream's own order (front left, centre, front
+// right, back left, back right, bass); the wave layout of the format puts front right before the
+// centre and the bass before the back channels. Unmoved, a back channel would play as the bass.
+void ToWaveOrder(int16_t* pcm, size_t frames, int channels)
+{
+    if (channels != 5 && channels != 6) {
+        return;
+    }
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t* f = pcm + i * size_t(channels);
+        const int16_t centre = f[1];
+        f[1] = f[2];
+        f[2] = centre;
+        if (channels == 6) {
+            const int16_t bass = f[5];
+            f[5] = f[4];
+            f[4] = f[3];
+            f[3] = bass;
+        }
+    }
+}
+
 constexpr ov_callbacks kCallbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
 
 } // namespace
@@ -195,6 +217,7 @@ long COvslVorbisStrLoader::Read(int16_t* out, size_t bytes)
         }
         done += size_t(got);
     }
+    ToWaveOrder(out, done / GetBlockAlign(), m_info.channels);
     return long(done);
 }
 

@@ -283,6 +283,80 @@ TEST_F(MixTest, AStreamWithoutPanControlIsOnlyAttenuatedByThePan)
     }
 }
 
+// Streams of four to six channels play in their own layout: the tone of one channel comes out
+// where that channel stands in the stream's order (front left; the centre, second of five; the
+// back right, fifth of six), nothing fails.
+TEST_F(MixTest, FourFiveAndSixChannelStreamsPlayInTheirLayout)
+{
+    const std::vector<int16_t> tone = soundtest::Sine(48000, 440.0, 1500, 0.4);
+    struct Case {
+        int channels, sounding;
+        int side; // -1 left, 0 middle, 1 right
+    };
+    const Case cases[] = {{4, 0, -1}, {4, 3, 1}, {5, 1, 0}, {5, 2, 1}, {6, 1, 0}, {6, 4, 1}, {6, 3, -1}};
+    for (const Case& c : cases) {
+        std::vector<int16_t> pcm(tone.size() * size_t(c.channels), 0);
+        for (size_t i = 0; i < tone.size(); ++i) {
+            pcm[i * size_t(c.channels) + size_t(c.sounding)] = tone[i];
+        }
+        const std::vector<uint8_t> file =
+            qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, c.channels, 48000, {}, 0.8f), 0, true);
+        OvslStreamPlayer player;
+        ASSERT_EQ(player.Create(&m_device), kOvslOk);
+        OvslStreamPlayParams params;
+        ASSERT_EQ(player.Play(file, 0, params), kOvslOk) << c.channels;
+        const soundtest::Mix mix = Render(m_device, m_now, 600);
+        EXPECT_EQ(player.GetStatus() & kStreamFailed, 0u) << c.channels << " channels";
+        const double left = Rms(mix, 0, 300, 600), right = Rms(mix, 1, 300, 600);
+        EXPECT_GT(left + right, 0.1) << c.channels << " channels sound";
+        if (c.side < 0) {
+            EXPECT_GT(left, 2.0 * right) << c.channels;
+        } else if (c.side > 0) {
+            EXPECT_GT(right, 2.0 * left) << c.channels;
+        } else {
+            EXPECT_NEAR(left / right, 1.0, 0.05) << c.channels;
+        }
+        player.Destroy();
+        Render(m_device, m_now, 50);
+    }
+}
+
+// A play whose volume, pitch or fade-in lies outside what the stream takes is refused and queues
+// nothing; the same values without their flags are not read.
+TEST_F(MixTest, AStreamPlayOutsideItsRangesIsRefused)
+{
+    const std::vector<uint8_t> file =
+        qvsound::BuildZvs(qvsound::EncodeVorbis(soundtest::Sine(48000, 440.0, 300, 0.4), 1, 48000, {}, 0.8f), 0, true);
+    struct Case {
+        uint32_t flags;
+        float volume, pitch;
+        uint32_t fadeInMs;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {kStreamUseVolume, 1.5f, 0.0f, 0, kOvslBadArgument},
+        {kStreamUseVolume, -0.1f, 0.0f, 0, kOvslBadArgument},
+        {kStreamUseVolume, std::nanf(""), 0.0f, 0, kOvslBadArgument},
+        {kStreamUsePitch, 1.0f, 1.5f, 0, kOvslBadArgument},
+        {kStreamUsePitch, 1.0f, -2.5f, 0, kOvslBadArgument},
+        {0, 1.0f, 0.0f, 30001, kOvslBadArgument},
+        {0, 1.5f, 3.0f, 30000, kOvslOk}, // volume and pitch unread without their flags
+        {kStreamUseVolume | kStreamUsePitch, 0.0f, -2.0f, 0, kOvslOk},
+    };
+    for (const Case& c : cases) {
+        OvslStreamPlayer player;
+        ASSERT_EQ(player.Create(&m_device), kOvslOk);
+        OvslStreamPlayParams params;
+        params.flags = c.flags;
+        params.volume = c.volume;
+        params.pitch = c.pitch;
+        params.fadeInMs = c.fadeInMs;
+        EXPECT_EQ(player.Play(file, 0, params), c.result) << c.flags << " " << c.volume << " " << c.pitch;
+        EXPECT_EQ(player.GetStatus() & 3u, c.result == kOvslOk ? 3u : 0u) << "a refused play queues nothing";
+        player.Destroy();
+    }
+}
+
 TEST_F(MixTest, DuckingLowersADuckableStreamOnceAndRestoresIt)
 {
     ASSERT_EQ(m_device.SetDucking(0.5f, 100, 500), kOvslOk);

@@ -44,6 +44,23 @@ TEST(MovieTest, PathsFollowTheQuality)
     EXPECT_TRUE(IsLowMovieQuality(1, 1920, 1200));
 }
 
+// A movie's volume in thousandths: the music option x 1000 / 100 for movies 0..3, the effects'
+// option x 800 / 100 for the others, each truncated once.
+TEST(MovieTest, AMoviesVolumeFollowsItsOption)
+{
+    struct Case {
+        int index, bgm, se;
+        float gain;
+    };
+    const Case cases[] = {
+        {0, 73, 10, 0.730f}, {3, 100, 0, 1.0f},   {4, 10, 57, 0.456f}, // 57 x 8 = 456, not 45 hundredths
+        {9, 0, 3, 0.024f},   {12, 50, 100, 0.8f}, {5, 100, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(GetMovieVolume(c.index, c.bgm, c.se), c.gain) << "movie " << c.index;
+    }
+}
+
 TEST(MovieTest, EveryDefaultMovieDecodesAndItsFramesAreDrawn)
 {
     for (int index = 0; index < kMovieCount; ++index) {

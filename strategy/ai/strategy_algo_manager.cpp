@@ -11,6 +11,8 @@
 #include "strategy/ai/haizoku_algo.h"
 #include "strategy/ai/hisaku_targets.h"
 #include "strategy/commands/command_exec.h"
+#include "ui/text/text_utils.h"
+#include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -133,6 +135,10 @@ void CStrategyAlgoManager::RunStrategyAI(CForce* force, MainScreenHolder* screen
                 break;
             }
         }
+    }
+    // A watcher's pointer may have raised a tooltip over the map meanwhile.
+    if (IsSpectatorMode() != 0) {
+        HideBalloonTooltip();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "info/image_list.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
@@ -129,8 +128,7 @@ int CancelHouseConstruction(CHouse* house, int noQuestion)
     }
     const CHouseDesign* design = house->GetDesign();
     const int cost = design != nullptr ? CHouseDesign::GetBuildCost(GetForce(house->GetForceIndex()), design) : 0;
-    if (noQuestion == 0 &&
-        AskFacilityQuestion(kMessageCancelConstruction, NumberText(kMessageCancelConstruction, cost)) == 0) {
+    if (noQuestion == 0 && AskYesNo(NumberText(kMessageCancelConstruction, cost)) == 0) {
         return 0;
     }
     Refund(house, cost);
@@ -146,17 +144,12 @@ int CancelHouseUpgrade(CHouse* house)
         return 0;
     }
     const int refund = std::max(house->GetUpgradeCost(), 0);
-    if (AskFacilityQuestion(kMessageCancelUpgrade, NumberText(kMessageCancelUpgrade, refund)) == 0) {
+    if (AskYesNo(NumberText(kMessageCancelUpgrade, refund)) == 0) {
         return 0;
     }
     house->SetMonthsRemaining(0);
     Refund(house, refund);
     return 1;
-}
-
-int AskFacilityQuestion(int messageId, const char* text)
-{
-    return GetCommandPickPort().AskQuestion(messageId, text != nullptr ? text : "");
 }
 
 void ResetFacilityCommands()

@@ -22,9 +22,6 @@ int CancelHouseConstruction(CHouse* house, int noQuestion);
 // Asks, then stops the upgrade and refunds its cost. 1 when cancelled.
 int CancelHouseUpgrade(CHouse* house);
 
-// The questions of the facility operations and the city screen, through the command port (the
-// message window in the game).
-int AskFacilityQuestion(int messageId, const char* text);
 // Tests: the refusal reasons cleared.
 void ResetFacilityCommands();
 

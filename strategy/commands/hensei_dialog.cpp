@@ -8,12 +8,12 @@
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/region_map_info.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -254,8 +254,7 @@ void CHenseiCmdDialog::EndOk()
 
 void CHenseiCmdDialog::EndCancel()
 {
-    if (IsChanged() != 0 &&
-        AskFacilityQuestion(kMessageDiscardChanges, MessageNarration(kMessageDiscardChanges)) == 0) {
+    if (IsChanged() != 0 && AskYesNo(MessageNarration(kMessageDiscardChanges)) == 0) {
         return;
     }
     m_ended = 1;

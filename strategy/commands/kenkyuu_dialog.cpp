@@ -18,6 +18,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "ui/widget/dialog_controls.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -874,7 +875,7 @@ int AskCancelResearch(int slot)
         return 0;
     }
     const char* text = CCommandMessage(kMessageStop).Technology(0, record->GetTarget()).GetText();
-    if (AskFacilityQuestion(kMessageStop, FormatScratchString(GetScratchRing(), "%s", text)) == 0) {
+    if (AskYesNo(FormatScratchString(GetScratchRing(), "%s", text)) == 0) {
         return 0;
     }
     CancelActionUnit(record->GetIndex(), 0);

@@ -299,6 +299,8 @@ int CheckKensakuAvailable(int cityIndex, int forceIndex)
     const int city = s_shared.city;
     s_shared = HisakuProposal();
     s_shared.city = city;
+    // A refusal without a reason must not show the reason of an earlier one.
+    s_reason = CommandReasonText();
     const CForce* force = GetForce(forceIndex);
     if (force == nullptr) {
         return 0;

@@ -6,7 +6,6 @@
 #include "host/clock.h"
 #include "info/pick_state.h"
 #include "platform/err_log_file.h"
-#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -14,6 +13,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -824,7 +824,7 @@ void CMiddleMap::MergeCorps(int city)
     SetMessageObjectArg(governor, 0, &request);
     SetMessageObjectArg(commander, 1, &request);
     const char* text = GetMessageText(&request);
-    if (AskFacilityQuestion(kMessageMergeCorps, text != nullptr ? text : "") == 0) {
+    if (AskYesNo(text != nullptr ? text : "") == 0) {
         if (RegionPickRecord* record = RecordAt(city)) {
             record->selected = 0;
         }

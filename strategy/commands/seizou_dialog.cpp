@@ -16,6 +16,7 @@
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -195,7 +196,7 @@ int AskCancelManufacture(CHouse* house)
     CActionUnit* record = house->GetPostedActionUnit();
     char text[kWorkTextBytes] = {};
     MakeWorkInProgressText(house->GetPostedPersonId(), text, record);
-    if (AskFacilityQuestion(kMessageManufacturing, text) == 0) {
+    if (AskYesNo(text) == 0) {
         return 0;
     }
     CancelActionUnit(record->GetIndex(), 0);
@@ -526,13 +527,13 @@ void CHaizokuSeizouCmdDialog::EndOk()
         char text[128] = {};
         // Taking someone off work of months is asked first, for the posted officer and the new one.
         if (m_postedRecord != nullptr && IsLongWorkCommandType(m_postedRecord->GetType()) &&
-            AskFacilityQuestion(kMessageManufacturing, MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
+            AskYesNo(MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
             return;
         }
         const CActionUnit* busy = GetPerson(m_chosen)->GetActionUnit();
         text[0] = '\0';
         if (busy != nullptr && IsLongWorkCommandType(busy->GetType()) &&
-            AskFacilityQuestion(kMessageManufacturing, MakeWorkInProgressText(m_chosen, text, busy)) == 0) {
+            AskYesNo(MakeWorkInProgressText(m_chosen, text, busy)) == 0) {
             return;
         }
     }

@@ -8,7 +8,6 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_orders.h"
 #include "ui/draw/button_images.h"
@@ -1113,7 +1112,7 @@ void CShinsetsuCmdDialog::EndCancel()
     } else {
         WriteAmounts();
         if (IsUnchanged() == 0) {
-            if (AskFacilityQuestion(kMessageDiscardChanges, MessageNarration(kMessageDiscardChanges)) == 0) {
+            if (AskYesNo(MessageNarration(kMessageDiscardChanges)) == 0) {
                 return;
             }
             for (int i = 0; i < m_savedCount; ++i) {

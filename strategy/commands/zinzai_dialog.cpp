@@ -24,6 +24,7 @@
 #include "ui/text/text_area.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/marker_view.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -571,7 +572,7 @@ void CHaizokuZinzaiCmdDialog::CheckTargetReach(int previousOfficer)
     }
     CCommandMessage ask(kMessageOutOfReach);
     ask.PersonId(0, m_order.officer).PersonId(1, m_order.target).Text(0, "人脈");
-    if (AskFacilityQuestion(kMessageOutOfReach, FormatScratchString(GetScratchRing(), "%s", ask.GetText())) != 0) {
+    if (AskYesNo(FormatScratchString(GetScratchRing(), "%s", ask.GetText())) != 0) {
         m_order.mode = kZinzaiFree;
         m_order.target = -1;
     } else {
@@ -608,18 +609,18 @@ void CHaizokuZinzaiCmdDialog::EndOk()
     if (m_order.officer != -1 && m_order.officer != m_posted) {
         char text[128] = {};
         if (m_postedRecord != nullptr && IsLongWorkCommandType(m_postedRecord->GetType()) &&
-            AskFacilityQuestion(kMessageLongWork, MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
+            AskYesNo(MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
             return;
         }
         const CActionUnit* busy = GetPerson(m_order.officer)->GetActionUnit();
         text[0] = '\0';
         if (busy != nullptr && IsLongWorkCommandType(busy->GetType()) &&
-            AskFacilityQuestion(kMessageLongWork, MakeWorkInProgressText(m_order.officer, text, busy)) == 0) {
+            AskYesNo(MakeWorkInProgressText(m_order.officer, text, busy)) == 0) {
             return;
         }
     }
     if (GetPerson(m_order.target) != nullptr && m_order.officer == -1 &&
-        AskFacilityQuestion(kMessageNoOfficer, CCommandMessage(kMessageNoOfficer).GetText()) == 0) {
+        AskYesNo(CCommandMessage(kMessageNoOfficer).GetText()) == 0) {
         return;
     }
     m_order.notify = 1;

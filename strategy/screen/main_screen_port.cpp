@@ -1,8 +1,6 @@
 #include "strategy/screen/main_screen_port.h"
 
-#include "host/clock.h"
 #include "host/events.h"
-#include "platform/frame_step.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/force_map.h"
@@ -13,33 +11,13 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 
-namespace {
-
-// Frame steps until the top screen's effect reaches its level; bounded by the effect's duration
-// and a second more, so a stalled clock or a hidden effect cannot hold the game.
-void WaitForScreenEffect(int index, bool rising, uint32_t ms)
-{
-    CQorvuSpriteScreen* top = GetTopScreen();
-    if (top == nullptr) {
-        return;
-    }
-    const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
-    const uint32_t start = host::TimeGetTime();
-    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && host::TimeGetTime() - start < ms + 1000) {
-        if (FrameStep() != 0) {
-            host::PostQuitMessage(0); // kept for the game's own loops
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void BeginScreenEffectAndWait(int index, uint32_t ms)
 {
     if (CQorvuSpriteScreen* top = GetTopScreen()) {
         top->GetScreenEffect(index).Begin(ms, 0xFFFFFFFFu, 255, 0);
-        WaitForScreenEffect(index, true, ms);
+        if (!WaitForScreenEffect(index, true, ms)) {
+            host::PostQuitMessage(0); // kept for the game's own loops
+        }
     }
 }
 
@@ -47,7 +25,9 @@ void EndScreenEffectAndWait(int index, uint32_t ms)
 {
     if (CQorvuSpriteScreen* top = GetTopScreen()) {
         top->GetScreenEffect(index).End(ms, 1);
-        WaitForScreenEffect(index, false, ms);
+        if (!WaitForScreenEffect(index, false, ms)) {
+            host::PostQuitMessage(0); // kept for the game's own loops
+        }
     }
 }
 

@@ -1179,7 +1179,7 @@ void CTacDomainCity::FinishConstructionWindow()
         const CCity* city = GetCity(m_cityIndex);
         int go = 1;
         if (k == kKindResearch && DistrictHasTwoResearchFacilities(city)) {
-            go = AskFacilityQuestion(kMessageTwoResearchFacilities, MessageText(kMessageTwoResearchFacilities));
+            go = AskYesNo(MessageText(kMessageTwoResearchFacilities));
         }
         if (go != 0 && HoldsDesign(facility)) {
             if (IsBuildingSite(facility)) {
@@ -1192,7 +1192,7 @@ void CTacDomainCity::FinishConstructionWindow()
                 MakeMessageRequest(kMessageReplaceFacility, &request);
                 SetMessageStringArg(&request, 0, facility->GetName());
                 SetMessageStringArg(&request, 1, chosen->GetName());
-                go = AskFacilityQuestion(kMessageReplaceFacility, GetMessageText(&request));
+                go = AskYesNo(GetMessageText(&request));
                 win.SetPanelRedraw(1);
             }
         }

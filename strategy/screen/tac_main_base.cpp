@@ -1152,8 +1152,7 @@ void CTacMainBase::RunCommand(int command)
             ShowControls(0, 0, 0, 1, 0);
             RunShutsujin(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
                          m_cityIndex, this);
-            ShowControls(1, 1, 1, 1, 1);
-            UpdateCommandButtons();
+            RestoreAfterCommand();
         }
         break;
     case kCmdTalk:
@@ -1204,8 +1203,7 @@ void CTacMainBase::RunCommand(int command)
         }
         ShowControls(0, 0, 0, 1, 0);
         RunShobatsuCommand(this, allocator, rulerCity);
-        ShowControls(1, 1, 1, 1, 1);
-        UpdateCommandButtons();
+        RestoreAfterCommand();
         break;
     }
     case kCmdCouncil: {
@@ -1220,8 +1218,7 @@ void CTacMainBase::RunCommand(int command)
         ShowControls(0, 0, 0, 1, 0);
         RunKensakuCommand(this,
                           m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator);
-        ShowControls(1, 1, 1, 1, 1);
-        UpdateCommandButtons();
+        RestoreAfterCommand();
         break;
     }
     case kCmdDevelopHisaku:
@@ -1238,8 +1235,7 @@ void CTacMainBase::RunCommand(int command)
         RunHisakuKaihatsuCommand(
             this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
             m_cityIndex);
-        ShowControls(1, 1, 1, 1, 1);
-        UpdateCommandButtons();
+        RestoreAfterCommand();
         break;
     case kCmdMove:
     case kCmdSummon:
@@ -1258,8 +1254,7 @@ void CTacMainBase::RunCommand(int command)
             ShowControls(0, 0, 0, 1, 0);
             RunKazou(this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
                      GetPlayerRulerCityIndex());
-            ShowControls(1, 1, 1, 1, 1);
-            UpdateCommandButtons();
+            RestoreAfterCommand();
         }
         break;
     default:
@@ -1286,8 +1281,7 @@ void CTacMainBase::RunTravelCommand(int command)
     } else {
         RunYusou(allocator, this, m_cityIndex);
     }
-    ShowControls(1, 1, 1, 1, 1);
-    UpdateCommandButtons();
+    RestoreAfterCommand();
 }
 
 void CTacMainBase::RunForceCommand(int command)
@@ -1296,6 +1290,11 @@ void CTacMainBase::RunForceCommand(int command)
     CCity* city = GetCity(m_cityIndex);
     const SubCommandCheck* check = FindSubCommandCheck(command);
     if (city == nullptr || check == nullptr || CheckSubCommand(command, city, &reason) == 0) {
+        if (command == kCmdReward) {
+            // The items may have changed hands since the buttons were drawn.
+            RefreshMainPanels(this);
+            UpdateCommandButtons();
+        }
         return;
     }
     const int subject = SubCommandSubject(check->subject, m_cityIndex);
@@ -1319,6 +1318,12 @@ void CTacMainBase::RunForceCommand(int command)
         RunKanshaku(allocator, this, subject);
         break;
     }
+    RestoreAfterCommand();
+}
+
+// A command's dialog may have spent gold, food or troops: the panels are drawn again.
+void CTacMainBase::RestoreAfterCommand()
+{
     ShowControls(1, 1, 1, 1, 1);
     RefreshMainPanels(this);
     UpdateCommandButtons();

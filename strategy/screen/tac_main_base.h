@@ -83,6 +83,7 @@ public:
     void RunTravelCommand(int command);
     // New corps, organisation, corps settings, rewards and ranks, after their checks.
     void RunForceCommand(int command);
+    void RestoreAfterCommand();
     // The function menu's demo play: the player's force goes to the computer.
     void StartDemoPlay();
     // Command 0: the persons of the screen's city in one list.

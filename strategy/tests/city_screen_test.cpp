@@ -28,6 +28,7 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/seizou_dialog.h"
@@ -39,13 +40,15 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -183,8 +186,6 @@ TEST(CityScreenLayoutTest, CollectionStopsAtTheCapacity)
 // ---- The screen over the small world.
 
 std::vector<int> s_sounds;
-std::vector<int> s_questions;
-int s_answer = 1;
 
 class CityScreenTest : public DisplayTest {
 protected:
@@ -201,27 +202,22 @@ protected:
         InstallScriptedUiPort();
         ResetMainScreenTick();
         ResetFacilityCommands();
-        ScriptedPicks().question = nullptr;
         ClearFacilityWorkFlags();
         s_sounds.clear();
-        s_questions.clear();
-        s_answer = 1;
         ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        ScriptedPicks().question = ([](int id, const char*) {
-            s_questions.push_back(id);
-            return s_answer;
-        });
         GetCity(kCity)->SetHouseSlotCount(4);
         GetDistrict(0)->SetGold(10'000);
         MakeDisplay();
-        // A posting's report and the notices of stopped work wait for a click; a quit ends each wait.
-        host::PostQuitMessage(0);
+        // A posting's report and the notices of stopped work are clicked on, the questions answered
+        // by clicks, in the default wording.
+        InstallClickingPlayer();
+        ASSERT_TRUE(m_messages.Install());
     }
     void TearDown() override
     {
         DestroyMainScreenWindow(&m_holder);
+        m_messages.Uninstall();
         ResetFacilityCommands();
-        ScriptedPicks().question = nullptr;
         InstallScriptedUiPort();
         ClearWorld();
         DisplayTest::TearDown();
@@ -347,6 +343,7 @@ protected:
 
     ScopedMapLooks m_looks; // the city picture's and lots' sprites, as the engine installs them
     MainScreenHolder m_holder;
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
@@ -532,14 +529,15 @@ TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
     EXPECT_FALSE(win.GetControl(CTacKensetsuWin::kUpgrade)->IsVisible());
 
     // Declining the cancel question leaves the site; accepting refunds and empties it.
-    s_answer = 0;
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, true};
     Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kCancelConstruction);
     screen->Tick();
     EXPECT_EQ(slot->GetDesignIndex(), 0);
-    s_answer = 1;
     Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kCancelConstruction);
     screen->Tick();
-    EXPECT_EQ(s_questions, (std::vector<int>{10215, 10215}));
+    const std::string refund = CCommandMessage(10215).Number(0, cost).GetText();
+    EXPECT_EQ(player.questions, (std::vector<std::string>{refund, refund})) << "the cost is named";
     EXPECT_TRUE(slot->IsEmpty());
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000);
     EXPECT_TRUE(Changed(before, Snapshot()).empty()) << "the cancel left something behind";
@@ -564,27 +562,60 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
 
     screen->RequestConstruction(finished);
     CTacKensetsuWin& win = screen->m_constructionWindow;
-    s_answer = 0;
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false};
     SendToCard(win, kEventClick, 0); // gold over the food facility: asks 10384
     screen->Tick();
-    EXPECT_EQ(s_questions, (std::vector<int>{10384}));
+    const std::string replace =
+        CCommandMessage(10384).Text(0, finished->GetName()).Text(1, GetHouseDesign(0)->GetName()).GetText();
+    EXPECT_EQ(player.questions, std::vector<std::string>{replace}) << "the old and the new facility named";
     EXPECT_EQ(finished->GetDesignIndex(), 5);
     // The finished facility's own kind does nothing.
     EXPECT_FALSE(win.IsCardEnabled(1));
+    // Yes pulls it down for a gold site.
+    player.answers = {true};
+    SendToCard(win, kEventClick, 0);
+    screen->Tick();
+    EXPECT_EQ(player.questions, (std::vector<std::string>{replace, replace}));
+    EXPECT_EQ(finished->GetDesignIndex(), 0);
+    EXPECT_EQ(finished->GetState(), 0) << "a building site";
 
     // The window moves to the site; building gold there cancels the site without a question.
-    s_questions.clear();
+    player.questions.clear();
     screen->RequestConstruction(site);
     EXPECT_EQ(win.GetFacility(), site);
     const int gold = GetDistrict(0)->GetGold();
     SendToCard(win, kEventClick, 0);
     screen->Tick();
-    EXPECT_TRUE(s_questions.empty());
+    EXPECT_TRUE(player.questions.empty());
     EXPECT_EQ(site->GetDesignIndex(), 0);
     EXPECT_EQ(site->GetState(), 0);
     const int refund = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(10));
     const int cost = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(0));
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold + refund - cost);
+}
+
+// Calling off an upgrade names what comes back: no keeps it running, yes stops it and refunds.
+TEST_F(CityScreenTest, CallingOffAnUpgradeAsksWithItsRefund)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity);
+    market->SetDesign(0);
+    market->SetState(1);
+    market->SetMonthsRemaining(3);
+    const int refund = market->GetUpgradeCost();
+    ASSERT_GT(refund, 0);
+    const std::string question = CCommandMessage(10387).Number(0, refund).GetText();
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, true};
+    EXPECT_EQ(CancelHouseUpgrade(market), 0);
+    EXPECT_EQ(market->GetMonthsRemaining(), 3);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000);
+    EXPECT_EQ(CancelHouseUpgrade(market), 1);
+    EXPECT_EQ(market->GetMonthsRemaining(), 0);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000 + refund);
+    EXPECT_EQ(player.questions, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(CancelHouseUpgrade(market), 0) << "nothing left to call off, nothing asked";
+    EXPECT_EQ(player.questions.size(), 2u);
 }
 
 TEST_F(CityScreenTest, WorkshopAndTalentOfficeOpenTheirOwnCommandsAndStayOpenWhilePostingWhenTheyCanStart)

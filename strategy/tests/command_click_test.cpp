@@ -28,7 +28,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/text_area.h"
@@ -155,7 +155,7 @@ protected:
         InstallScriptedUiPort();
         ResetMainScreenTick();
         MakeDisplay();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ScriptedPicks().pick = &ScriptedPick;
         CScriptedShellPort& shell = InstallScriptedShellPort();
         shell.onUpdateSound = &DriveFrame;
@@ -168,7 +168,7 @@ protected:
         SetShellPort(nullptr);
         s_script = nullptr;
         DestroyMainScreenWindow(&m_holder);
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         InstallScriptedUiPort();
         ResetGamePorts();
         ClearWorld();

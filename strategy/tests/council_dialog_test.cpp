@@ -10,6 +10,7 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
+#include "strategy/commands/command_reason.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "ui/tests/built_messages.h"
@@ -81,6 +82,18 @@ protected:
 
     BuiltOutcomeMessages m_messages;
 };
+
+// The council is refused with 10170 once the activation was carried out; once the strategy has
+// ended it is refused without a reason, and the greyed button must not go on showing 10170's.
+TEST_F(CouncilDialogTest, ARefusalWithoutAReasonLeavesNoEarlierReasonStanding)
+{
+    GetForce(0)->SetHisakuCarriedOut(true);
+    EXPECT_EQ(CheckKensakuAvailable(1, 0), 0);
+    EXPECT_STRNE(GetKensakuReason()->text, "") << "carried out: message 10170";
+    GetForce(0)->SetActiveHisaku(-1, 0, false);
+    EXPECT_EQ(CheckKensakuAvailable(1, 0), 0);
+    EXPECT_STREQ(GetKensakuReason()->text, "") << "no strategy in effect";
+}
 
 TEST_F(CouncilDialogTest, TheChanceMarkFollowsParameters37To39)
 {

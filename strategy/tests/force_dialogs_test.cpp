@@ -18,7 +18,7 @@
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -69,14 +69,14 @@ protected:
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ScriptedPicks().pick = &ScriptedPick;
         s_marks.clear();
         s_offered.clear();
     }
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
     }
     static void MakeItem(int index, int value, int holder, int force)
@@ -409,7 +409,7 @@ TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
         s_viewGiven.push_back(ScriptedPicks().mapOffered);
         const int shown = startMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
         // The player turns to the view he means to leave it on, then confirms with none chosen.
-        return shown != s_leaveOn ? CScriptedCommandPickPort::kTurnView : count;
+        return shown != s_leaveOn ? CScriptedPicks::kTurnView : count;
     };
     GetDistrict(1)->SetAttackPolicy(2);
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();

@@ -18,7 +18,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -86,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         SetShellPort(nullptr);
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours

@@ -8,6 +8,8 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "host/events.h"
+#include "host/window.h"
+#include "ovgl/system.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/hisaku_moves.h"
 #include "strategy/ai/hisaku_targets.h"
@@ -15,6 +17,8 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/hisaku_use.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/text/text_utils.h"
+#include "ui/widget/balloon_info.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -401,6 +405,23 @@ TEST_F(HisakuDecisionTest, AnActiveStrategyIsCarriedOutOnlyByTheDecisionThatName
         EXPECT_EQ(GetDistrict(kCorps)->GetGold() < 100'000, c.paid)
             << "active " << c.active << " named " << c.named << " carried out " << c.carriedOut;
     }
+}
+
+// A watched computer turn leaves no tooltip standing over the map.
+TEST_F(HisakuDecisionTest, AWatchedComputerTurnHidesTheTooltip)
+{
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+    ASSERT_NE(GetBalloonTooltip(), nullptr);
+    for (const int spectating : {0, 1}) {
+        ShowBalloonTooltip(Rect{100, 100, 40, 20}, 0, 0, 0, "情報");
+        ASSERT_TRUE(GetBalloonTooltip()->IsVisible());
+        SetSpectatorMode(spectating);
+        m_manager->RunStrategyAI(GetForce(1), nullptr);
+        EXPECT_EQ(GetBalloonTooltip()->IsVisible(), spectating == 0) << "spectating " << spectating;
+    }
+    SetSpectatorMode(0);
+    FreeBalloonTooltip(GetBalloonHolder());
 }
 
 } // namespace

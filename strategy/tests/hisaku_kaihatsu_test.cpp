@@ -15,7 +15,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
@@ -49,7 +49,7 @@ protected:
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         host::PostQuitMessage(0); // every modal wait ends at once; a question is answered no
         GetHisakuTable()->SetCount(20);
         for (int h = 0; h < 20; ++h) {
@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -9,7 +9,7 @@
 #include "host/events.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/kazou.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -28,7 +28,7 @@ protected:
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         host::PostQuitMessage(0); // modal waits end at once
         SetParam(291, 100);
         SetParam(292, 5);
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -3,16 +3,20 @@
 #include "strategy/commands/kenkyuu_dialog.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "game/game_ports.h"
-#include "host/events.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -30,12 +34,6 @@ namespace {
 constexpr int kCity = 3; // persons 10 and 11 serve here
 constexpr int kTechnology = 2;
 
-int s_answer = 1;
-int Answer(int, const char*)
-{
-    return s_answer;
-}
-
 class KenkyuuDialogTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -46,8 +44,10 @@ protected:
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedCommandPickPort();
-        host::PostQuitMessage(0);
+        InstallScriptedPicks();
+        // The questions are answered by clicks; the research dialog itself is left at once.
+        InstallClickingPlayer().leaveOtherWaits = true;
+        ASSERT_TRUE(m_messages.Install());
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
             GetHouseDesign(d)->SetLevel(d % 5 + 1);
@@ -59,14 +59,12 @@ protected:
         record.SetWord(1, 1);
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequiredHeika(-1);
         GetTechnologyTable()->GetTechnology(kTechnology)->SetRequirementAbility(0, 2);
-        s_answer = 1;
-        ScriptedPicks().question = &Answer;
     }
     void TearDown() override
     {
+        m_messages.Uninstall();
         ResetFacilityCommands();
-        ScriptedPicks().question = nullptr;
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -75,6 +73,7 @@ protected:
         GetHouse(kCity * kHouseSlotsPerCity + slot)->SetDesign(design);
         GetHouse(kCity * kHouseSlotsPerCity + slot)->SetState(state);
     }
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(KenkyuuDialogTest, AnOrderTakesTheBestTwoFinishedResearchFacilities)
@@ -153,13 +152,16 @@ TEST_F(KenkyuuDialogTest, ALeftResearchCostsNothingAndARunningOneCanBeStopped)
     order.months = 4;
     ASSERT_EQ(IssueKenkyuu(order), 1);
     ASSERT_NE(GetHouse(order.houses[0])->GetPostedActionUnit(), nullptr);
-    s_answer = 0;
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, true};
     EXPECT_EQ(AskCancelResearch(order.houses[0]), 0);
     EXPECT_NE(GetHouse(order.houses[0])->GetPostedActionUnit(), nullptr);
-    s_answer = 1;
     EXPECT_EQ(AskCancelResearch(order.houses[0]), 1);
     EXPECT_EQ(GetHouse(order.houses[0])->GetPostedActionUnit(), nullptr);
     EXPECT_EQ(AskCancelResearch(order.houses[0]), 0) << "nothing left to stop";
+    const std::string stop = CCommandMessage(10212).Technology(0, kTechnology).GetText();
+    ASSERT_NE(stop, "");
+    EXPECT_EQ(player.questions, (std::vector<std::string>{stop, stop})) << "the stop of the running research";
 }
 
 } // namespace

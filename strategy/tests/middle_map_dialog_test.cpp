@@ -26,6 +26,7 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/tests/scripted_shell_port.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -35,9 +36,11 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/view/display_manager.h"
@@ -53,6 +56,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/tests/world_fixture.h"
@@ -288,7 +292,7 @@ TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
     EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
                             CityPickNarration{text, "already marched on"}),
               -1);
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
     EXPECT_EQ(refused, "already marched on");
     EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
     EXPECT_EQ(GetCityPickNarration(4), nullptr);
@@ -730,15 +734,6 @@ TEST_F(MiddleMapDialogTest, TheTravelDialogsPicksShowTheMapAndListPictures)
 
 // The unit organisation on the region map: the small world's player force has corps 0 (cities 0
 // and 1, the ruler in city 0) and corps 1 (city 2, its commander there).
-int s_organisationAnswer = 1;
-std::vector<int> s_organisationQuestions;
-
-int AnswerOrganisation(int messageId, const char*)
-{
-    s_organisationQuestions.push_back(messageId);
-    return s_organisationAnswer;
-}
-
 bool CityEnabled(CMiddleMapDialog* dialog, int city)
 {
     return dialog->GetMap().GetCityButton(city)->HasFlags(ViewFlags::kEnabled);
@@ -749,22 +744,32 @@ protected:
     void SetUp() override
     {
         MiddleMapDialogTest::SetUp();
-        s_organisationQuestions.clear();
-        s_organisationAnswer = 1;
-        ScriptedPicks().question = &AnswerOrganisation;
+        // The questions asked over the dialog are answered by clicks, in the default wording.
+        InstallClickingPlayer();
+        ASSERT_TRUE(m_messages.Install());
     }
     void TearDown() override
     {
+        m_messages.Uninstall();
         ResetFacilityCommands();
-        ScriptedPicks().question = nullptr;
         MiddleMapDialogTest::TearDown();
     }
+    // City 2's governor asked to bring his corps into corps 0's, and the changes' discard.
+    static std::string MergeQuestion()
+    {
+        return CCommandMessage(10833)
+            .Person(0, GetPerson(GetCity(2)->GetGovernorId()))
+            .Person(1, GetPerson(GetDistrict(0)->GetCommanderId()))
+            .GetText();
+    }
+    static std::string DiscardQuestion() { return CCommandMessage(10837).GetText(); }
     static CHenseiCmdDialog* Organisation(CMiddleMapDialog* dialog)
     {
         auto* hensei = dynamic_cast<CHenseiCmdDialog*>(dialog);
         EXPECT_NE(hensei, nullptr);
         return hensei;
     }
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(OrganisationDialogTest, ClickedCitiesMoveIntoTheChosenCorpsAndMovingBackTurnsConfirmOff)
@@ -800,7 +805,7 @@ TEST_F(OrganisationDialogTest, ClickedCitiesMoveIntoTheChosenCorpsAndMovingBackT
 
         ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
         ClickCity(dialog, 1);
-        EXPECT_TRUE(s_organisationQuestions.empty()) << "a plain city moves without a question";
+        EXPECT_TRUE(GetClickingPlayer().questions.empty()) << "a plain city moves without a question";
         d->EndOk();
     };
     RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
@@ -831,8 +836,9 @@ TEST_F(OrganisationDialogTest, TheCorpsButtonsWearTheCommandersAndTheirColoursAn
         EXPECT_EQ(normal->Pixels()[y * normal->Pitch() + x], 0xFFC05440u) << "0x301510 times four";
 
         // City 2 commands corps 1: clicking it asks, and on yes the whole corps joins the ruler's.
+        GetClickingPlayer().answers = {true};
         ClickCity(dialog, 2);
-        ASSERT_EQ(s_organisationQuestions, std::vector<int>{10833});
+        ASSERT_EQ(GetClickingPlayer().questions, std::vector<std::string>{MergeQuestion()});
         EXPECT_EQ(d->m_block.corps[1], -1);
         EXPECT_EQ(std::string(first->m_caption), " ");
         EXPECT_FALSE(first->HasFlags(ViewFlags::kEnabled));
@@ -846,28 +852,31 @@ TEST_F(OrganisationDialogTest, TheCorpsButtonsWearTheCommandersAndTheirColoursAn
 
 TEST_F(OrganisationDialogTest, ACancelWithChangesAsksAndLeavesTheWorldAsItWas)
 {
-    s_organisationAnswer = 0;
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, false, true};
     s_script = [](CMiddleMapDialog* dialog) {
         CHenseiCmdDialog* d = Organisation(dialog);
         ASSERT_NE(d, nullptr);
+        ClickingPlayer& player = GetClickingPlayer();
         // Refusing the merge changes nothing.
         ClickCity(dialog, 2);
+        EXPECT_EQ(player.questions, std::vector<std::string>{MergeQuestion()});
         EXPECT_EQ(d->m_block.cities[2].newSlot, 1);
         EXPECT_EQ(d->m_block.corps[1], 1);
         EXPECT_FALSE(OkEnabled(dialog));
 
         ClickId(dialog, CHenseiCmdDialog::kFirstSlotId + 1);
         ClickCity(dialog, 1);
-        s_organisationQuestions.clear();
+        player.questions.clear();
         d->EndCancel();
-        EXPECT_EQ(s_organisationQuestions, std::vector<int>{10837});
+        EXPECT_EQ(player.questions, std::vector<std::string>{DiscardQuestion()});
         EXPECT_EQ(d->m_dialogResult, 0);
         EXPECT_EQ(d->m_block.cities[1].newSlot, 1) << "no keeps the dialog open with its changes";
-        s_organisationAnswer = 1;
         d->EndCancel();
     };
     RunHenseiCommand(ovgl::GetRootAllocator(), nullptr, 0);
-    EXPECT_EQ(s_organisationQuestions.size(), 2u);
+    EXPECT_EQ(player.questions, (std::vector<std::string>{DiscardQuestion(), DiscardQuestion()}));
+    EXPECT_TRUE(player.answers.empty());
     EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 0);
     EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 2);
 }

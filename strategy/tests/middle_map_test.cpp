@@ -14,16 +14,19 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_command_pick_port.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/force_colors.h"
 #include "world/person.h"
@@ -361,11 +364,16 @@ struct MergeCase {
     int questions;
 };
 
-int s_mergeAnswer = 0;
-int s_mergeQuestions = 0;
-
 TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
 {
+    BuiltOutcomeMessages messages;
+    ASSERT_TRUE(messages.Install());
+    // The head city's governor and the edited corps' commander are named.
+    const std::string merge = CCommandMessage(10833)
+                                  .Person(0, GetPerson(GetCity(2)->GetGovernorId()))
+                                  .Person(1, GetPerson(GetDistrict(0)->GetCommanderId()))
+                                  .GetText();
+    ASSERT_NE(merge, "");
     for (const MergeCase& c : {MergeCase{1, 0, -1, 1, 1}, MergeCase{0, 1, 1, 0, 1}}) {
         OrganisationBlock data;
         data.cities[0] = data.cities[1] = {0, 0};
@@ -376,17 +384,12 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         data.commanderCity[1] = 2;
         data.rulerSlot = 0;
         data.selectedSlot = 0;
-        s_mergeAnswer = c.answer;
-        s_mergeQuestions = 0;
-        ScriptedPicks().question = ([](int id, const char*) {
-            EXPECT_EQ(id, 10833); // the governor and the commander named (no message files here)
-            ++s_mergeQuestions;
-            return s_mergeAnswer;
-        });
+        ClickingPlayer& player = InstallClickingPlayer();
+        player.answers = {c.answer != 0};
         m_map.SetOrganisationData(&data);
         Make(kRegionMapOrganisation);
         Click(2);
-        EXPECT_EQ(s_mergeQuestions, c.questions) << "answer " << c.answer;
+        EXPECT_EQ(player.questions, std::vector<std::string>(size_t(c.questions), merge)) << "answer " << c.answer;
         EXPECT_EQ(data.cities[2].newSlot, c.slotOfTwo) << "answer " << c.answer;
         EXPECT_EQ(data.corps[1], c.corpsOfOne) << "answer " << c.answer;
         EXPECT_EQ(m_records[2].selected, c.selected) << "answer " << c.answer;
@@ -396,7 +399,6 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         m_records[2] = RegionPickRecord{};
     }
     ResetFacilityCommands();
-    ScriptedPicks().question = nullptr;
 }
 
 TEST_F(MiddleMapTest, ThePickContextGivesTheSubjectCityOrTheNewForcesColours)

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "game/game_ports.h"
-#include "host/events.h"
 #include "info/image_list.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "sound/person_voice.h"
@@ -22,13 +22,14 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -48,17 +49,6 @@ namespace {
 
 constexpr int kWorkshop = 1 * kHouseSlotsPerCity; // the first slot of city 1 (corps 0, the player's)
 
-int s_questions = 0;
-int s_answer = 1;
-int s_lastQuestion = 0;
-
-int CountQuestion(int messageId, const char*)
-{
-    ++s_questions;
-    s_lastQuestion = messageId;
-    return s_answer;
-}
-
 class SeizouDialogTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -69,8 +59,10 @@ protected:
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedCommandPickPort();
-        host::PostQuitMessage(0);
+        InstallScriptedPicks();
+        // The reports are clicked on and the questions answered by clicks, in the default wording.
+        InstallClickingPlayer();
+        ASSERT_TRUE(m_messages.Install());
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
             GetHouseDesign(d)->SetLevel(d % 5 + 1);
@@ -87,26 +79,24 @@ protected:
         SetParam(308, 8);
         SetParam(309, 999);
         GetDistrict(0)->AddGold(10000 - GetDistrict(0)->GetGold());
-        s_questions = 0;
-        s_answer = 1;
-        s_lastQuestion = 0;
-        ScriptedPicks().question = &CountQuestion;
     }
     void TearDown() override
     {
+        m_messages.Uninstall();
         ResetFacilityCommands();
-        ScriptedPicks().question = nullptr;
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(SeizouDialogTest, TheCheckFollowsTheRamsRefusal)
 {
     EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 1);
-    EXPECT_EQ(CheckSeizouAvailable(kWorkshop + 1), 0) << "an empty slot";
     EXPECT_STREQ(GetSeizouReason()->text, "");
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop + 1), 0) << "an empty slot makes nothing";
+    EXPECT_EQ(std::string(GetSeizouReason()->text), CCommandMessage(10406).GetText());
 
     // Rams need level 1, catapults 3: at level 0 neither, and the technology is named.
     GetForce(0)->SetTechnologyLevel(9, 0);
@@ -154,7 +144,7 @@ TEST_F(SeizouDialogTest, TheDialogOpensOnWhatCanBeMadeAndNeedsAnOfficer)
     EXPECT_EQ(order.officer, dialog->m_candidates[0]);
     EXPECT_EQ(order.weaponKind, 4);
     EXPECT_EQ(order.notify, 1);
-    EXPECT_EQ(s_questions, 0) << "nobody taken off work of months";
+    EXPECT_TRUE(GetClickingPlayer().questions.empty()) << "nobody taken off work of months";
 
     // Without the technology for rams the catapult is chosen from the start.
     GetCity(1)->SetRams(500);
@@ -179,43 +169,36 @@ TEST_F(SeizouDialogTest, ARunningManufactureIsAskedAboutAndStopped)
     EXPECT_EQ(std::string(text), CCommandMessage(10456).PersonId(0, 2).Text(0, "衝車").GetText());
 
     // Another officer for the workshop asks about the manufacture he would end; no keeps the dialog.
+    ClickingPlayer& player = GetClickingPlayer();
     auto dialog = std::make_unique<CHaizokuSeizouCmdDialog>();
     dialog->Init(kWorkshop);
     EXPECT_EQ(dialog->m_candidates[0], 2) << "the posted officer first";
     dialog->ChooseOfficer(3);
-    s_answer = 0;
+    player.answers = {false};
     dialog->EndOk();
-    EXPECT_EQ(s_questions, 1);
+    EXPECT_EQ(player.questions, std::vector<std::string>{text});
     EXPECT_EQ(dialog->m_order.officer, -1);
+    player.answers = {true}; // officer 3 himself is free: one question
+    dialog->EndOk();
+    EXPECT_EQ(player.questions, (std::vector<std::string>{text, text}));
+    EXPECT_EQ(dialog->m_order.officer, 3) << "yes takes the new officer";
 
-    s_answer = 0;
+    player.questions.clear();
+    player.answers = {false, true};
     EXPECT_EQ(AskCancelManufacture(house), 0);
     EXPECT_EQ(IsManufacturing(house), 1);
-    s_answer = 1;
     EXPECT_EQ(AskCancelManufacture(house), 1);
     EXPECT_EQ(IsManufacturing(house), 0);
     EXPECT_GT(GetDistrict(0)->GetGold(), gold) << "the cost is refunded";
     EXPECT_EQ(AskCancelManufacture(house), 0) << "nothing left to stop";
+    EXPECT_EQ(player.questions, (std::vector<std::string>{text, text}));
 }
 
 } // namespace
 
 // ---- The postings' reports and the notices of work that stops, over the default message file.
-
-class PostingReportTest : public SeizouDialogTest {
-protected:
-    void SetUp() override
-    {
-        SeizouDialogTest::SetUp();
-        ASSERT_TRUE(m_messages.Install());
-    }
-    void TearDown() override
-    {
-        m_messages.Uninstall();
-        SeizouDialogTest::TearDown();
-    }
-    BuiltOutcomeMessages m_messages;
-};
+// ---- The postings' reports and the notices of work that stops.
+class PostingReportTest : public SeizouDialogTest {};
 
 TEST_F(PostingReportTest, EachKindReportsItsOwnWordingAndTheSkilledOneWithItsSkill)
 {

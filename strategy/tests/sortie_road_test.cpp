@@ -26,7 +26,7 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -212,7 +212,7 @@ protected:
         s_pick = PickScript();
         s_pick.choices = {0};
         InitSelectionContext();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ScriptedPicks().pick = &ScriptedCityPick;
 
         HeadlessRunScript script;
@@ -252,7 +252,7 @@ protected:
     } m_flow;
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         ResetFlowState();
         DestroySharedDecodeSurfaces();

@@ -27,7 +27,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
@@ -955,7 +955,7 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     EXPECT_EQ(s_pick.typeCode, kPickTypeOfficers);
     ASSERT_EQ(dialog.m_envoy, GetPerson(dialog.m_envoys[0]));
     EXPECT_TRUE(dialog.CanConfirm());
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
 }
 
 TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmptyTerms)

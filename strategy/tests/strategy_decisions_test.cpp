@@ -10,6 +10,7 @@
 #include "strategy/ai/haizoku_algo.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/ai/strategy_base_algo.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
@@ -21,6 +22,8 @@
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/negotiation.h"
 #include "world/tests/world_fixture.h"
@@ -503,4 +506,126 @@ TEST_F(StrategyDecisionTest, AJobInACityWithoutATalentOfficeBuildsOneWhenTheCorp
         EXPECT_EQ(GetPerson(10)->GetActionUnit(), nullptr) << "nobody is posted at a building site";
         EXPECT_EQ(GetPerson(11)->GetActionUnit(), nullptr);
     }
+}
+
+// ---- Transport.
+
+class TransportDecisionTest : public StrategyDecisionTest {
+protected:
+    static constexpr int kDelegated = 1; // force 0's corps commanded by person 1 for the ruler
+
+    void SetUp() override
+    {
+        StrategyDecisionTest::SetUp();
+        // The delegated corps holds city 1 (beside the ownerless 5, troops 11,000) and city 2 (facing
+        // force 1's city 3, short of troops); the ruler's own corps keeps city 0.
+        GetCity(1)->SetDistrict(kDelegated);
+        for (int id : {2, 3}) {
+            GetPerson(id)->SetDistrictIndex(kDelegated);
+        }
+        RefreshCityHopTables();
+        GetDistrict(kDelegated)->SetFood(200'000);
+        GetCity(5)->SetTroops(100); // the ownerless neighbour counts against city 1, but little
+        SetParam(438, 100'000);     // any leader may lead the whole transport
+        SetParam(427, 100);         // food upkeep at the base rate, moving or staying
+        SetParam(437, 100);
+        GetHisakuTable()->SetCount(20); // the fast transports' strategy is asked about first
+        // A storyline that binds the computer to its targets.
+        SetParam(128, -1);
+        SetParam(129, 9999);
+        SetParam(130, 9999);
+        SetParam(131, 9999);
+        SetParam(132, 9999);
+        AddPerson(64, 3, 4, 60); // the story's ruler, at the head of force 2
+        GetForce(fixture::kForceC)->SetRuler(64);
+        RebuildWorldLinks();
+        ClearTargets();
+    }
+
+    static void ClearTargets()
+    {
+        const CRecordView second(GetForce(fixture::kPlayerForce)->GetSecondRecord());
+        second.SetBits(1, 7, 3, 0);
+        for (int i = 0; i < kCityCount; ++i) {
+            second.SetWord(2 + i, 0xFFFFFFFFu);
+        }
+    }
+
+    static void TargetCity(int city)
+    {
+        const CRecordView second(GetForce(fixture::kPlayerForce)->GetSecondRecord());
+        second.SetBits(1, 7, 3, 2);
+        second.SetWord(2, uint32_t(city));
+    }
+
+    // The one transport issued, or null.
+    static const CActionUnit* Transport()
+    {
+        const CActionUnit* found = nullptr;
+        for (int r = 0; r < kActionUnitCount; ++r) {
+            const CActionUnit* unit = GetActionUnit(r);
+            if (unit->GetType() == kActionTransport) {
+                EXPECT_EQ(found, nullptr) << "each source sends one transport a run";
+                found = unit;
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(TransportDecisionTest, ADelegatedCorpsSendsFromItsQuietCityAsItsPolicyAndTheForcesTargetsAllow)
+{
+    ASSERT_EQ(IsStorylineOpen(0), 0);
+    // The short city's deficit is the hostile neighbour's strength less its own.
+    const int deficit = GetCity(3)->GetStrength() - GetCity(2)->GetStrength();
+    ASSERT_GT(deficit, 0);
+    ASSERT_LT(deficit, 11'000 - 500);
+    struct TransportCase {
+        int policy; // 0 free, 1 to the named city, 2 none
+        int named;  // the corps' transport target
+        int target; // the force's target city (target mode 2); -1: target mode 0, every city
+        int food;
+        int to; // -1: nothing sent
+        int troops;
+        const char* why;
+    };
+    const TransportCase kCases[] = {
+        {0, -1, -1, 200'000, 2, deficit, "the source on the line sends what the short city lacks"},
+        {1, 0, -1, 200'000, 0, 11'000 - 500, "a named city off the line takes all but the garrison"},
+        {2, -1, -1, 200'000, -1, 0, "a corps told not to transport sends nothing"},
+        {0, -1, 3, 200'000, 2, deficit, "the force aims at city 3 beside the short city"},
+        {0, -1, 45, 200'000, -1, 0, "a target city that does not exist ends the decision"},
+        {0, -1, -1, 9'999, -1, 0, "below 10,000 food nothing is sent"},
+    };
+    for (const TransportCase& c : kCases) {
+        TearDown();
+        SetUp();
+        GetDistrict(kDelegated)->SetTransportPolicy(c.policy);
+        GetDistrict(kDelegated)->SetTransportTarget(c.named);
+        GetDistrict(kDelegated)->SetAttackPolicy(1); // a conquest target that is not set: no policy need
+        GetDistrict(kDelegated)->SetAttackTarget(-1);
+        GetDistrict(kDelegated)->SetFood(c.food);
+        if (c.target != -1) {
+            TargetCity(c.target);
+        }
+        RunAlgo(kAlgoYusou, kDelegated);
+        const CActionUnit* sent = Transport();
+        if (c.to == -1) {
+            EXPECT_EQ(sent, nullptr) << c.why;
+            continue;
+        }
+        ASSERT_NE(sent, nullptr) << c.why;
+        EXPECT_EQ(sent->GetCityIndex(), 1) << c.why;
+        EXPECT_EQ(sent->GetTarget(), c.to) << c.why;
+        EXPECT_EQ(sent->GetAmount(0), c.troops) << c.why;
+    }
+}
+
+TEST_F(TransportDecisionTest, ACorpsWithOneCityNeverTransports)
+{
+    GetCity(1)->SetDistrict(0);
+    RebuildWorldLinks();
+    RefreshCityHopTables();
+    RunAlgo(kAlgoYusou, kDelegated);
+    EXPECT_EQ(Transport(), nullptr);
 }

@@ -1,11 +1,14 @@
 #include "strategy/screen/tac_main_base.h"
 
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "game/advisor.h"
 #include "game/game.h"
 #include "game/game_ports.h"
@@ -19,16 +22,19 @@
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/text/text_utils.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/command_dialog.h"
 #include "ui/widget/image_button.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
@@ -397,13 +403,13 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    InstallScriptedCommandPickPort().pick = &RecordPick;
+    InstallScriptedPicks().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
     ClearWorld();
 }
 
@@ -427,7 +433,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    InstallScriptedCommandPickPort().pick = &RecordPick;
+    InstallScriptedPicks().pick = &RecordPick;
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -451,7 +457,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    InstallScriptedCommandPickPort();
+    InstallScriptedPicks();
     SetSpectatorMode(0);
     ClearWorld();
 }
@@ -531,6 +537,42 @@ TEST_F(MainScreenTest, TheMapIsDeafWhileTheSecretStrategyGuidanceShowsAndHearsAg
     EXPECT_EQ(IsGuidanceShown(8), 1);
     SetPlayerFlow(nullptr);
     ClearWorld();
+}
+
+// A command's dialog may spend gold, food or troops: the panels show what is left once it closes,
+// and the reward command draws them again even when its check refuses.
+TEST_F(MainScreenTest, ThePanelsAreDrawnAgainAfterACommand)
+{
+    // The default data's font, so the figures leave pixels.
+    std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size())) << "build the data set first";
+    CreateGlyphWorkSurfaces(ovgl::GetRootAllocator()); // texts on opaque surfaces go through them
+    ClearWorld();
+    BuildSmallWorld();
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    const CQorvuSurface* bar = screen->m_panelSurfaces[0];
+    ASSERT_NE(bar, nullptr);
+    auto pixels = [bar] {
+        return std::vector<uint32_t>(bar->Pixels(), bar->Pixels() + size_t(bar->Pitch()) * size_t(bar->Rows()));
+    };
+    Send(screen, kEventClick, 15); // personnel
+    ASSERT_FALSE(screen->m_buttons[26]->HasFlags(ViewFlags::kEnabled)) << "no item to hand out: refused";
+    for (int command : {25, 26, 28, 21}) {
+        const std::vector<uint32_t> before = pixels();
+        GetDistrict(0)->SetGold(GetDistrict(0)->GetGold() + 11'111);
+        ResetModalLoops();
+        host::PostQuitMessage(0); // the dialog ends at once
+        Send(screen, kEventClick, command);
+        EXPECT_NE(pixels(), before) << "command " << command << ": the gold on the bar";
+    }
+    ResetModalLoops();
+    ClearWorld();
+    ReleaseGlyphWorkSurfaces();
+    ResetGlyphFontState();
 }
 
 namespace {

@@ -14,7 +14,7 @@
 #include "info/pick_state.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -86,13 +86,13 @@ protected:
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ScriptedPicks().pick = &ScriptedPick;
         s_marks.clear();
     }
     void TearDown() override
     {
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
     }
     template <class T> static int IndexOf(const T& dialog, int person)

@@ -19,7 +19,7 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
-#include "strategy/tests/scripted_command_pick_port.h"
+#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/marker_view.h"
 #include "world/action_unit.h"
@@ -73,7 +73,7 @@ protected:
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         host::PostQuitMessage(0);
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -88,7 +88,7 @@ protected:
     void TearDown() override
     {
         ResetFacilityCommands();
-        InstallScriptedCommandPickPort();
+        InstallScriptedPicks();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

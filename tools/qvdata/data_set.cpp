@@ -240,7 +240,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         !MakeDuelPlateResources(compressed, stored, options.fontPath, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
         !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error) ||
-        !MakeCaptureTitleResource(compressed, stored, options.fontPath, error) || !spillMade()) {
+        !MakeCaptureTitleResource(compressed, stored, options.fontPath, error) ||
+        !MakeLogoPictureResources(compressed, stored, options.fontPath, error) || !spillMade()) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "event/ev_map_view.h"
+#include "frontend/startup/logo_sequence.h"
 #include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -969,6 +970,86 @@ bool MakeCaptureTitleResource(const std::map<int, std::vector<uint8_t>>& compres
     StillCanvas c(kW, kH);
     c.px = std::move(t.pixels);
     stored[kCaptureTitleResource] = StillBytes(c);
+    return true;
+}
+
+namespace {
+
+std::vector<uint8_t> RawBytes(const Gt4vImage& image)
+{
+    std::vector<uint8_t> out(image.pixels.size() * 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        host::WriteLE32(out.data() + i * 4, image.pixels[i]);
+    }
+    return out;
+}
+
+// The maker's seal, an eagle's sign in a gilt ring, over its name, on the sequence's grey plate.
+Gt4vImage DrawMakerLogo(const std::string& fontPath)
+{
+    Gt4vImage t(kMakerLogoWidth, kMakerLogoHeight, kLogoGreyPlate);
+    constexpr double kCx = 170.0, kCy = 98.0, kRadius = 78.0;
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) {
+            const double d = std::hypot(x - kCx, y - kCy);
+            if (d <= kRadius - 6) {
+                t.At(x, y) = Lerp(0xFF3A3430, 0xFF1E1A18, int(d), int(kRadius));
+            } else if (d <= kRadius) {
+                t.At(x, y) = 0xFF9A7A44;
+            } else if (d <= kRadius + 1.5) {
+                t.At(x, y) = Lerp(0xFF9A7A44, kLogoGreyPlate, 1, 2); // a soft outer edge
+            }
+        }
+    }
+    constexpr int kSignCell = 88;
+    DrawLettering(t, fontPath, U"鷲", kSignCell, int(kCx) - kSignCell / 2, int(kCy) - kSignCell / 2, 0xF0D8A0);
+    const std::u32string name = U"ヴァルニク・オストレル";
+    constexpr int kNameCell = 28;
+    DrawLettering(t, fontPath, name, kNameCell, (t.width - kNameCell * int(name.size())) / 2, 196, 0x3A3430);
+    for (int x = 44; x < t.width - 44; ++x) {
+        t.At(x, 238) = t.At(x, 239) = 0xFF9A7A44;
+    }
+    return t;
+}
+
+// The series' name in red over a gold stroke, its number and its line, on white.
+Gt4vImage DrawSeriesLogo(const std::string& fontPath)
+{
+    Gt4vImage t(kSeriesLogoWidth, kSeriesLogoHeight, kLogoWhitePlate);
+    const std::u32string name = U"テルドラヴィン";
+    constexpr int kNameCell = 56;
+    DrawLettering(t, fontPath, name, kNameCell, (t.width - kNameCell * int(name.size())) / 2, 24, 0x8A1E14);
+    for (int y = 92; y < 99; ++y) {
+        for (int x = 40; x < t.width - 40; ++x) {
+            // A brush stroke: full in the middle, thinning towards both ends.
+            const int reach = std::min(x - 40, t.width - 41 - x);
+            if (reach > (y - 92) * 6) {
+                t.At(x, y) = Lerp(0xFFB08040, 0xFFFFFFFF, std::max(0, 40 - reach), 60);
+            }
+        }
+    }
+    constexpr int kNumberCell = 40;
+    DrawLettering(t, fontPath, U"十二", kNumberCell, t.width / 2 - kNumberCell, 110, 0x8A6A3A);
+    const std::u32string line = U"群雄割拠の四十城";
+    constexpr int kLineCell = 20;
+    DrawLettering(t, fontPath, line, kLineCell, (t.width - kLineCell * int(line.size())) / 2, 170, 0x504840);
+    return t;
+}
+
+} // namespace
+
+bool MakeLogoPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                              std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                              std::string& error)
+{
+    for (int id : {kMakerLogoPicture, kSeriesLogoPicture}) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "logo picture " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+    }
+    stored[kMakerLogoPicture] = RawBytes(DrawMakerLogo(fontPath));
+    stored[kSeriesLogoPicture] = RawBytes(DrawSeriesLogo(fontPath));
     return true;
 }
 

@@ -69,6 +69,12 @@ bool MakeCaptureTitleResource(const std::map<int, std::vector<uint8_t>>& compres
                               std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
                               std::string& error);
 
+// The logos shown when movies are off (stored raw, at the ids and sizes the sequence reads): the
+// maker's seal and name on the sequence's grey plate, the series' name on white.
+bool MakeLogoPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                              std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                              std::string& error);
+
 struct DigitStripSize {
     int cellWidth;
     int cellHeight;

@@ -2,10 +2,14 @@
 
 #include "blit/surface.h"
 #include "host/clock.h"
+#include "platform/frame_step.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 
 namespace {
+
+constexpr uint32_t kEffectWaitSlackMs = 1000;
 
 uint32_t EffectClock()
 {
@@ -110,4 +114,25 @@ void CQorvuScreenEffect::Draw()
     default:
         break;
     }
+}
+
+ScreenEffectWaitSteps GameScreenEffectWaitSteps()
+{
+    return {[] { return FrameStep(); }, [] { return host::TimeGetTime(); }};
+}
+
+bool WaitForScreenEffect(int index, bool rising, uint32_t ms, const ScreenEffectWaitSteps& steps)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return true;
+    }
+    const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
+    const uint32_t start = steps.clockMs();
+    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && steps.clockMs() - start < ms + kEffectWaitSlackMs) {
+        if (steps.frameStep() != 0) {
+            return false;
+        }
+    }
+    return true;
 }

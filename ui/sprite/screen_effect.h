@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/sprite/sprite.h"
 
@@ -27,3 +28,17 @@ public:
     uint32_t m_startTime = 0; // ms since the display manager's base time
     int32_t m_nesting = 0;
 };
+
+// How a wait steps the game and reads the clock: the frame step (nonzero asks to quit) and the
+// milliseconds; the running game's by default, a presenter's own where it has them.
+struct ScreenEffectWaitSteps {
+    std::function<int()> frameStep;
+    std::function<uint32_t()> clockMs;
+};
+ScreenEffectWaitSteps GameScreenEffectWaitSteps();
+
+// Frame steps while the top screen's effect index rises to full (rising) or falls back to 0,
+// bounded by the effect's duration and a second more, so a stalled clock or an effect begun more
+// than once cannot hold the game. False when a frame step asked to quit.
+bool WaitForScreenEffect(int index, bool rising, uint32_t ms,
+                         const ScreenEffectWaitSteps& steps = GameScreenEffectWaitSteps());

@@ -192,6 +192,61 @@ TEST_F(DisplayManagerTest, ScreenEffectRisesHoldsAndFallsBack)
     }
 }
 
+// The wait steps frames until the effect is back at 0 (or full), gives up a second after the
+// effect's duration when it cannot get there (a begin still open), and stops when a step quits.
+TEST_F(DisplayManagerTest, TheScreenEffectWaitEndsAtItsLevelOrItsBound)
+{
+    CQorvuDisplayManager* display = MakeDisplay();
+    CQorvuScreenEffect& effect = display->GetTopScreen()->GetScreenEffect(1);
+    int steps = 0, quitAt = -1;
+    const ScreenEffectWaitSteps waitSteps{[&] {
+                                              host::headless::AdvanceClock(16);
+                                              effect.Draw();
+                                              return ++steps == quitAt ? 1 : 0;
+                                          },
+                                          [] { return host::TimeGetTime(); }};
+    struct Case {
+        int begins;
+        bool rising;
+        int quitAt;
+        bool result;
+        int32_t level; // -1: on its way
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        {1, true, -1, true, 255, 500, 600},    // rises to full over its 500 ms
+        {1, false, -1, true, 0, 500, 600},     // falls back to 0
+        {2, false, -1, true, 255, 1500, 1520}, // one begin still open: the bound, 500 + 1000 ms
+        {1, false, 3, false, -1, 48, 48},      // the third step quits
+    };
+    for (const Case& c : cases) {
+        effect.End(0, 1);
+        effect.Draw();
+        for (int i = 0; i < c.begins; ++i) {
+            effect.Begin(c.rising ? 500 : 0, 0, 255, 0);
+        }
+        effect.Draw();
+        if (!c.rising) {
+            effect.End(500, 0);
+        }
+        steps = 0;
+        quitAt = c.quitAt;
+        const uint32_t start = host::TimeGetTime();
+        EXPECT_EQ(WaitForScreenEffect(1, c.rising, 500, waitSteps), c.result) << c.begins << c.rising;
+        const uint32_t took = host::TimeGetTime() - start;
+        if (c.level >= 0) {
+            EXPECT_EQ(effect.m_level, c.level) << c.begins << c.rising << c.quitAt;
+        } else {
+            EXPECT_GT(effect.m_level, 0);
+            EXPECT_LT(effect.m_level, 255);
+        }
+        EXPECT_GE(took, c.minMs);
+        EXPECT_LE(took, c.maxMs);
+    }
+    effect.End(0, 1);
+    effect.Draw();
+}
+
 TEST_F(DisplayManagerTest, ScreenEffectDarkensWhatWasDrawnBeforeIt)
 {
     CQorvuDisplayManager* display = MakeDisplay();

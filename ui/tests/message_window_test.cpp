@@ -498,10 +498,13 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
         int askedWith = -1; // the text's ink when the popup made its first sound
         static int* s_asked;
         s_asked = &askedWith;
+        static std::string s_askedText; // and the text the window says it shows
+        s_askedText.clear();
         ScriptedUi().onSound = [](int id) {
             s_sounds.push_back(id);
             if (id != kAdvanceSound && *s_asked < 0) {
                 *s_asked = Inked(SurfaceOf(GetMessageWindow()->m_textSprite));
+                s_askedText = GetMessageWindow()->GetShownText();
             }
         };
         const uint32_t t = host::TimeGetTime();
@@ -521,8 +524,10 @@ TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
         EXPECT_EQ(answer, c.answer) << c.what;
         EXPECT_GE(host::TimeGetTime() - t, 200u) << c.what << ": answered after the page was turned";
         EXPECT_EQ(askedWith, rest) << c.what << ": the popup asked under the question's rest";
+        EXPECT_EQ(s_askedText, question) << c.what << ": the whole question, both pages";
         EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), kAdvanceSound), c.pageKey != 0 ? 0 : 1) << c.what;
         EXPECT_FALSE(m_mes->IsMessageOpen()) << c.what;
+        EXPECT_STREQ(m_mes->GetShownText(), "") << c.what;
         EXPECT_EQ(m_display->GetInputRoot(), nullptr) << c.what;
         while (host::headless::PendingInputCount() > 0) {
             host::headless::AdvanceClock(50);

@@ -11,6 +11,7 @@
 #include "host/window.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
+#include "platform/shell_display.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -226,4 +227,15 @@ TEST_F(YesNoWindowTest, ShowYesNoWindowAnswersTheClickedButton)
         EXPECT_EQ(m_display->GetInputRoot(), nullptr);
         EXPECT_EQ(GetYesNoWindowPosition().x, (ScreenW() - 360) / 2) << "the click did not drag it";
     }
+}
+
+// A question with no display to ask it on (the screen is gone) is answered No at once, never
+// waited on for ever.
+TEST_F(YesNoWindowTest, WithoutADisplayAQuestionIsAnsweredNoAtOnce)
+{
+    ResetDisplayManager();
+    SetShellDisplay(nullptr);
+    EXPECT_EQ(ShowYesNoWindow(nullptr), 0);
+    EXPECT_EQ(LastModalLoopWasCut(), 1);
+    EXPECT_EQ(GetModalLoopState().depth, 0);
 }

@@ -530,6 +530,14 @@ int CQorvuDialog::DetachSprites()
     return CView::DetachSprites();
 }
 
+CQorvuDialogView& GetGlobalDialogView()
+{
+    // Never destroyed: its destructor would call into a display manager already gone at exit.
+    alignas(CQorvuDialogView) static unsigned char storage[sizeof(CQorvuDialogView)];
+    static CQorvuDialogView* view = new (storage) CQorvuDialogView();
+    return *view;
+}
+
 ovgl::IMemoryAllocator* GetStartupPageAllocator()
 {
     if (ovgl::GetMemoryArenaBlock(7) != nullptr) {

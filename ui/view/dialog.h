@@ -34,6 +34,8 @@ class CQorvuDialogView : public CView {
 public:
     CQorvuDialogView() = default;
 };
+// The one content view the framework keeps for the whole program.
+CQorvuDialogView& GetGlobalDialogView();
 
 // The full-screen modal dialog: one painted background (picture, banners, frame, title, help plate)
 // over a dimmed screen, up to three action buttons and a help button, a narration bar showing the

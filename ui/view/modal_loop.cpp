@@ -3,6 +3,7 @@
 #include "host/events.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/shell_display.h"
 #include "ui/text/text_utils.h"
 #include "ui/view/display_manager.h"
 
@@ -75,6 +76,11 @@ int32_t RunModalLoop(int waitRelease)
     if (s_modal.depth >= kModalStackDepth) {
         // Its state could not be saved, so its end would hand wrong values to the outer loops.
         LogLine("modal: an eleventh nested loop was refused\n");
+        return -1;
+    }
+    if (GetShellDisplay() == nullptr) {
+        // No frame is stepped without a display, so no input or timer could ever end the loop.
+        LogLine("modal: a loop with no display to run on was left at once\n");
         return -1;
     }
     HoldInput(); // what is already queued reaches no view

@@ -27,7 +27,7 @@ void EndModalLoop();
 // Frame steps until a handler ends the loop or a quit arrives; then, with waitRelease, waits for the
 // mouse buttons to be released. Returns the result, -1 for an end flag or a quit. A quit is posted
 // again, so every loop around this one ends too. An eleventh nested loop is refused (-1 at once)
-// and leaves the outer loops' state as it was.
+// and leaves the outer loops' state as it was; so is a loop with no display to step.
 int32_t RunModalLoop(int waitRelease);
 // 1 when the last loop that ended did not wait for the player: a quit arrived, or it was refused.
 int LastModalLoopWasCut();

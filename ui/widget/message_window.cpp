@@ -519,6 +519,7 @@ void CMesWin::ClearNameAndText()
     // The name surface is blank now: the next show of the same speaker must draw it again.
     m_shownName[0] = '\0';
     m_speakerId = -1;
+    m_shownText.clear();
 }
 
 void CMesWin::BeginMessage(int keepInputRoot, uint32_t priority)
@@ -665,6 +666,7 @@ void CMesWin::PrepareShow(const Rect* position, int dim, int withSpeaker)
 
 void CMesWin::DrawText(const char* text)
 {
+    m_shownText = OrEmpty(text);
     CQorvuSurface* surface = SpriteSurface(m_textSprite);
     if (surface == nullptr) {
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "blit/rect.h"
 #include "ui/view/window.h"
@@ -77,6 +78,8 @@ public:
     // The bottom of the shown text's last line, from the window's top; 0 while no text shows.
     int32_t GetShownTextBottom() const { return m_open != 0 ? m_shownTextBottom : 0; }
     bool IsWaiting() const { return m_waiting != 0; }
+    // The whole text of the show now up, every page of it; "" while no message is open.
+    const char* GetShownText() const { return m_open != 0 ? m_shownText.c_str() : ""; }
 
     CImageSprite* m_backgroundSprite = nullptr;
     CFontSprite* m_textSprite = nullptr;
@@ -118,6 +121,7 @@ public:
     int32_t m_shownFaceImage = -1;
     int32_t m_shownLayout = -1;
     int32_t m_waiting = 0;
+    std::string m_shownText;
 
 private:
     // Reopens a window that is closed or whose sprites are not on the top screen; the dim begins.

@@ -590,21 +590,23 @@ namespace {
 struct ResultView {
     int kind = -1;   // result kind (outcome)
     int amount = 0;  // result value
-    int output = -1; // design output kind
+    int output = -1; // the kind of the design that produced it
 };
 
+// The record's own design, not the slot's current one: a facility upgraded or pulled down after
+// the month's work still reports what it made. Its kind field (7 fame; the output type has no 7).
 ResultView ReadResult(int slot)
 {
     ResultView v;
     const CResult* result = GetGameData()->GetResult(slot);
-    const CHouse* house = GetHouse(slot);
-    const CHouseDesign* design = house == nullptr ? nullptr : house->GetDesign();
-    if (result == nullptr || design == nullptr) {
+    const CHouseDesign* design =
+        result == nullptr || result->GetDesignIndex() < 0 ? nullptr : GetHouseDesign(result->GetDesignIndex());
+    if (design == nullptr) {
         return v;
     }
     v.kind = result->GetOutcome();
     v.amount = result->GetValue();
-    v.output = design->GetOutputType();
+    v.output = design->GetKind();
     return v;
 }
 
@@ -635,6 +637,8 @@ int GetResultRecruits(int slot)
     return v.output == 2 && (v.kind == 2 || (v.kind == 0 && v.amount > 0)) ? v.amount : 0;
 }
 
+// A workshop's amount is the weapon kind (0 ram, 1 catapult) and kind 4 the month it was finished:
+// done marks one catapult made, pending one ram.
 int IsResultBuildDone(int slot)
 {
     const ResultView v = ReadResult(slot);
@@ -647,6 +651,7 @@ int IsResultBuildPending(int slot)
     return v.output == 3 && v.kind == 4 && v.amount == 0 ? 1 : 0;
 }
 
+// The fame: 1 for a gold or food facility's skill bonus, a fame facility's amount.
 int GetResultSpecial(int slot)
 {
     const ResultView v = ReadResult(slot);

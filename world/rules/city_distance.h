@@ -62,7 +62,8 @@ int SecondsToMillis(int s);
 int ClassifyMillis(int ms);
 int GetMillisLimit();
 
-// Facility result values of a slot (by its design's output kind).
+// Facility result values of a slot, by the kind of the design its result record names: gold, food,
+// recruits; a catapult (done) or a ram (pending) finished by a workshop that month; fame (special).
 int GetResultGold(int slot);
 int GetResultFood(int slot);
 int GetResultRecruits(int slot);

@@ -12,10 +12,12 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_base_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/system.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -278,6 +280,33 @@ TEST_F(OnlineDriverTest, AViewIsCentredInTheContentAndItsBackgroundIsTheMiddleOf
     view.ReleaseSprite();
     EXPECT_EQ(view.m_background, nullptr);
     driver.Close();
+}
+
+TEST_F(OnlineDriverTest, TheBackgroundStripIsBlendedOverTheClearedSurface)
+{
+    ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
+    CQorvuSurface* picture = NewClearSurface(allocator, COnlineBaseView::kBackgroundWidth, 2);
+    ASSERT_NE(picture, nullptr);
+    const auto at = [](CQorvuSurface* s, int x, int y) -> uint32_t& { return s->Pixels()[y * s->Pitch() + x]; };
+    at(picture, 80, 1) = 0xFF102030; // opaque: copied as it is
+    at(picture, 81, 1) = 0x80F0F0F0; // half transparent: blended over black, alpha kept
+    at(picture, 0, 1) = 0xFF0000FF;  // left of the middle strip of a 1024-wide display
+    struct Case {
+        int width, x; // the background's width; where picture column 80 lands
+    };
+    for (const Case& c : {Case{1024, 0}, Case{1184, 80}}) {
+        CQorvuSurface* target = NewClearSurface(allocator, c.width, 2);
+        ASSERT_NE(target, nullptr);
+        CopyBackgroundStrip(target, picture, 2, 0);
+        EXPECT_EQ(at(target, c.x, 1), 0xFF102030u) << c.width;
+        const uint32_t soft = at(target, c.x + 1, 1);
+        EXPECT_EQ(soft >> 24, 0x80u) << c.width;
+        EXPECT_LT(soft & 0xFF, 0x80u) << "the soft edge darkened by its own alpha, " << c.width;
+        EXPECT_GT(soft & 0xFF, 0x70u) << c.width;
+        EXPECT_EQ(at(target, 0, 1), c.width == 1024 ? 0xFF102030u : 0xFF0000FFu);
+        DeleteSurface(target);
+    }
+    DeleteSurface(picture);
 }
 
 TEST_F(OnlineDriverTest, AModelessOrAbortedSceneOpensAndClosesWithoutAModalRun)

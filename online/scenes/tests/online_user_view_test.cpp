@@ -234,9 +234,23 @@ TEST_F(HomeSceneTest, TheDeckDecidesWhetherTheMatchMenuCanBeOpened)
         EXPECT_FALSE(view->IsVisible());
     }
     CloseHome(home);
-    // A maximum of 0 is an empty gauge, never a division by 0 nor a bar past its frame.
-    const int32_t gauges[][3] = {{1, 0, 0},     {30, 0, 0},    {1, 1, 276}, {0, 30, 0},
-                                 {15, 30, 138}, {40, 30, 276}, {-3, 30, 0}};
+    // On the scene: the card without its master entry (slot 1) stops the deck there: the card
+    // after it stays hidden and the decide button keeps whatever state it had.
+    SetOwnUser({0, 9, 1});
+    OfflineHome broken;
+    OpenHome(broken);
+    EXPECT_TRUE(broken.m_deck[0]->IsVisible());
+    EXPECT_FALSE(broken.m_deck[1]->IsVisible());
+    EXPECT_FALSE(broken.m_deck[2]->IsVisible()) << "the slot after the missing card is left as it was";
+    for (int state : {0, 1}) {
+        Decide()->SetEnabled(state);
+        broken.Redraw();
+        EXPECT_EQ(Decide()->HasFlags(ViewFlags::kEnabled), state != 0);
+    }
+    CloseHome(broken);
+    // A maximum of 0 divides as 1 (276 x current); the bar never runs past its back.
+    const int32_t gauges[][3] = {{1, 0, 276}, {0, 0, 0},     {30, 0, 276},  {1, 1, 276},
+                                 {0, 30, 0},  {15, 30, 138}, {40, 30, 276}, {-3, 30, 0}};
     for (const auto& g : gauges) {
         EXPECT_EQ(HomeGaugeWidth(g[0], g[1]), g[2]) << g[0] << "/" << g[1];
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/logo_sequence.h"
 #include "host/bytes.h"
 #include "platform/cursor_pictures.h"
 #include "tools/qvdata/cursors.h"
@@ -381,6 +382,43 @@ TEST(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfThei
     stored[kDuelHandCaptionResource] = {1, 2, 3};
     EXPECT_FALSE(MakeDuelPlateResources(taken, stored, font, error));
     EXPECT_NE(error.find(std::to_string(kDuelHandCaptionResource)), std::string::npos);
+}
+
+// The two logos of the sequence without movies: raw pictures of the sizes it centres, opaque, on
+// the ground of the plate each is shown on (so no seam shows around them), and lettered.
+TEST(LogoPicturesTest, EachLogoIsAnOpaqueLetteredPictureOnItsPlatesGround)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font for the lettering";
+    }
+    std::map<int, std::vector<uint8_t>> compressed, stored;
+    std::string error;
+    ASSERT_TRUE(MakeLogoPictureResources(compressed, stored, font, error)) << error;
+    struct Logo {
+        int id, w, h;
+        uint32_t ground;
+    };
+    for (const Logo& logo :
+         {Logo{kMakerLogoPicture, 340, 280, kLogoGreyPlate}, Logo{kSeriesLogoPicture, 468, 212, kLogoWhitePlate}}) {
+        ASSERT_EQ(stored.count(logo.id), 1u) << logo.id;
+        const std::vector<uint8_t>& p = stored[logo.id];
+        ASSERT_EQ(p.size(), size_t(logo.w) * size_t(logo.h) * 4) << logo.id;
+        int clear = 0, ground = 0;
+        for (size_t at = 0; at < p.size(); at += 4) {
+            const uint32_t c = Le32(p, at);
+            clear += (c >> 24) != 0xFF ? 1 : 0;
+            ground += c == logo.ground ? 1 : 0;
+        }
+        EXPECT_EQ(clear, 0) << logo.id;
+        EXPECT_EQ(Le32(p, 0), logo.ground) << "the corner is the plate's colour: " << logo.id;
+        EXPECT_EQ(Le32(p, p.size() - 4), logo.ground) << logo.id;
+        EXPECT_LT(ground, logo.w * logo.h * 97 / 100) << "something is drawn: " << logo.id;
+    }
+    std::map<int, std::vector<uint8_t>> taken, none;
+    taken[kSeriesLogoPicture] = {1, 2, 3};
+    EXPECT_FALSE(MakeLogoPictureResources(taken, none, font, error));
+    EXPECT_NE(error.find("495"), std::string::npos);
 }
 
 } // namespace

@@ -96,6 +96,22 @@ TEST_F(WorldSourcesTest, DefaultWorldHasFortyCitiesForcesAndSeveralHundredPerson
     EXPECT_EQ(s_world.balance.rows.size(), 518u);
 }
 
+// The persons the rules name as speakers of their notices are authored, each with his own face, and
+// never join the world: the messenger of the month's notices (1350) and the watchman who cries an
+// army at the player's city (1351, message 10570), the visitors of the city talk.
+TEST_F(WorldSourcesTest, TheNamedSpeakersOfTheNoticesAreAuthoredWithAFace)
+{
+    const CSourceTable& t = s_world.persons;
+    for (int id : {1350, 1351, 1352, 1356, 1357, 1358, 1359}) {
+        const SourceRow* row = t.Find(id);
+        ASSERT_NE(row, nullptr) << "person " << id;
+        EXPECT_FALSE(t.Text(*row, "surname").empty()) << id;
+        EXPECT_EQ(t.Int(*row, "face"), id) << id;
+        EXPECT_EQ(t.Int(*row, "status"), 0) << id;
+        EXPECT_EQ(t.Int(*row, "debut"), 1023) << id;
+    }
+}
+
 // Every facility kind can be built: one series of five levels each, and the computer's talent
 // search builds design 30 as its talent office (kind 6).
 TEST_F(WorldSourcesTest, EveryFacilityKindHasItsSeriesOfDesigns)

@@ -128,4 +128,61 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
     SetBookWebPageHost("books.varnikostrel.example");
 }
 
+// The values of a facility's month result, by the kind of the design the record names (the
+// output type plays no part: the fame facility has none), its grade and amount. A workshop's amount
+// is the weapon kind: finished (grade 4), 1 is a catapult made, 0 a ram.
+TEST_F(WorldRulesTest, FacilityResultValuesByDesignKindGradeAndAmount)
+{
+    struct Case {
+        const char* name;
+        int kind, output, grade, amount;
+        int gold, food, recruits, done, pending, special;
+    } cases[] = {
+        {"gold", 0, 0, 2, 300, 300, 0, 0, 0, 0, 0},
+        {"gold with the fame bonus", 0, 0, 3, 300, 300, 0, 0, 0, 0, 1},
+        {"gold, grade 0, nothing made", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"gold, grade 0 with an amount", 0, 0, 0, 40, 40, 0, 0, 0, 0, 0},
+        {"food, busy", 1, 1, 1, 90, 0, 0, 0, 0, 0, 0},
+        {"food", 1, 1, 2, 90, 0, 90, 0, 0, 0, 0},
+        {"recruits", 2, 2, 2, 250, 0, 0, 250, 0, 0, 0},
+        {"recruits never take the bonus grade", 2, 2, 3, 250, 0, 0, 0, 0, 0, 0},
+        {"workshop, catapult finished", 3, 3, 4, 1, 0, 0, 0, 1, 0, 0},
+        {"workshop, ram finished", 3, 3, 4, 0, 0, 0, 0, 0, 1, 0},
+        {"workshop, catapult under way", 3, 3, 3, 1, 0, 0, 0, 0, 0, 0},
+        {"research finished", 5, -1, 4, 1, 0, 0, 0, 0, 0, 0},
+        {"fame facility", 7, -1, 2, 35, 0, 0, 0, 0, 0, 35},
+        {"fame facility, other grade", 7, -1, 3, 35, 0, 0, 0, 0, 0, 0},
+    };
+    constexpr int kSlot = 5; // city 0, slot 5
+    constexpr int kDesign = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHouseDesign* design = GetHouseDesign(kDesign);
+        design->SetKind(c.kind);
+        design->SetOutputType(c.output);
+        CResult* r = GetGameData()->GetResult(kSlot);
+        r->SetDesign(kDesign);
+        r->SetOutcome(c.grade);
+        r->SetValue(c.amount);
+        EXPECT_EQ(GetResultGold(kSlot), c.gold);
+        EXPECT_EQ(GetResultFood(kSlot), c.food);
+        EXPECT_EQ(GetResultRecruits(kSlot), c.recruits);
+        EXPECT_EQ(IsResultBuildDone(kSlot), c.done);
+        EXPECT_EQ(IsResultBuildPending(kSlot), c.pending);
+        EXPECT_EQ(GetResultSpecial(kSlot), c.special);
+    }
+    // The record keeps its design when the slot's facility is pulled down after the month's work;
+    // a record without a design, and a slot outside the table, give 0.
+    GetHouseDesign(kDesign)->SetKind(0);
+    CResult* r = GetGameData()->GetResult(kSlot);
+    r->SetOutcome(2);
+    r->SetValue(120);
+    GetHouse(kSlot)->SetDesign(-1);
+    EXPECT_EQ(GetResultGold(kSlot), 120);
+    r->SetDesign(-1);
+    EXPECT_EQ(GetResultGold(kSlot), 0);
+    EXPECT_EQ(GetResultGold(-1), 0);
+    EXPECT_EQ(GetResultSpecial(480), 0);
+}
+
 } // namespace

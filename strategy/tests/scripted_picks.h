@@ -8,7 +8,6 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "ovgl/system.h"
-#include "strategy/commands/command_pick_port.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/widget/message_window.h"
 
@@ -18,16 +17,14 @@
 // else from the queue of chosen indexes, else -1 (the player left). A script answers an index, -1
 // to leave, the count to confirm with none chosen, or kTurnView to turn to the other view (list or
 // map), which the engine then presents; the selected flags it writes go back.
-// The details windows a pick opens on are the double's too. The questions: the test's script, else
-// the message window as the game asks.
-class CScriptedCommandPickPort : public ICommandPickPort {
+// The details windows a pick opens on are the double's too.
+class CScriptedPicks {
 public:
     using PickScript =
         std::function<int32_t(CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t*, int32_t, int32_t)>;
     std::vector<int32_t> typeCodes;
     std::deque<int32_t> answers;
     PickScript pick;
-    std::function<int(int, const char*)> question;
     static constexpr int32_t kTurnView = -2;
     // What the presentation now asked for was given: the list's column pages (null on the map and
     // for the general pages), the city pick's relation, whether the map is offered beside the list.
@@ -76,21 +73,16 @@ public:
         SetPickResult(kPickResultConfirm);
         return chosen;
     }
-    int AskQuestion(int messageId, const char* text) override
-    {
-        return question ? question(messageId, text) : AskYesNo(text);
-    }
 };
 
-inline CScriptedCommandPickPort& ScriptedPicks()
+inline CScriptedPicks& ScriptedPicks()
 {
-    static CScriptedCommandPickPort s_port;
+    static CScriptedPicks s_port;
     // The engine takes its copies of the candidates from the engine's allocator.
     alignas(16) static uint8_t s_systemBlock[4u << 20];
     if (ovgl::GetSystem() == nullptr) {
         ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig);
     }
-    SetCommandPickPort(&s_port);
     SelectionPresenters& presenters = GetSelectionPresenters();
     presenters.list = [](PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t maximum,
                          int32_t, int32_t, int32_t, uint32_t, const void* pages, CView* owner) {
@@ -115,10 +107,10 @@ inline CScriptedCommandPickPort& ScriptedPicks()
 }
 
 // A fresh double, nothing scripted; the officer lists open on their first page again.
-inline CScriptedCommandPickPort& InstallScriptedCommandPickPort()
+inline CScriptedPicks& InstallScriptedPicks()
 {
-    CScriptedCommandPickPort& port = ScriptedPicks();
-    port = CScriptedCommandPickPort();
+    CScriptedPicks& port = ScriptedPicks();
+    port = CScriptedPicks();
     SetOfficerPickPage(kOfficerPageMain);
     return port;
 }
