@@ -24,6 +24,7 @@
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/projectiles.h"
 #include "battle/stage/soldier_figures.h"
+#include "battle/stage/stage_map_looks.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
@@ -236,6 +237,8 @@ void ReleaseObjectSound(uint32_t sound, int fade)
 
 void FillMapObjectHooks()
 {
+    // battle/stage/: the sprites the battle and city maps show their pictures by.
+    InstallMapLooks();
     MapObjectHooks& h = GetMapObjectHooks();
     // ui/sprite/: effects start and move at the screen place of the battle position.
     h.startEffect = [](int kind, BattlePoint position, int level) -> void* {

@@ -20,7 +20,6 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/random.h"
-#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
@@ -709,7 +708,7 @@ void DisbandBattleArmies(const int* setup, int freeArmy, int attackerArmy, int r
         }
     }
     if (last) {
-        int taken = 0, bestItem = -1, bestRank = -1;
+        int taken = 0, bestItem = -1, bestWorth = 0;
         for (int i = 0; i < kItemCount; ++i) {
             CItem* item = GetItem(i);
             if (item == nullptr || !item->IsValid() || !item->IsOwnedByForce(loserForce)) {
@@ -718,9 +717,9 @@ void DisbandBattleArmies(const int* setup, int freeArmy, int attackerArmy, int r
             if (SeededRandom(1, Seed(), Month(), i, 0) == 1) {
                 TransferItem(i, attackerForce, -1, 0);
                 ++taken;
-                const int rank = CRecordView(item->GetRecord()).Byte(36);
-                if (rank > bestRank) {
-                    bestRank = rank;
+                // The worth is signed: the first taken is the best until a worthier one comes.
+                if (bestItem < 0 || item->GetWorth() > bestWorth) {
+                    bestWorth = item->GetWorth();
                     bestItem = i;
                 }
             } else {

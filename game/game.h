@@ -15,6 +15,10 @@ enum : int {
     kLeaveStartLoadedGame = 4,
 };
 
+// The player is told once a run that a refused system data file left the defaults: later reads
+// of a file that could not be replaced change nothing more.
+enum class SystemDataNotice : uint8_t { kNone, kDue, kTold };
+
 // The one top-level game object: the state that lives outside the world model.
 class CGame {
 public:
@@ -33,6 +37,8 @@ public:
     void SetEndCode(int code) { m_endCode = code; }
     void SetLoadArgument(int n) { m_loadArgument = n; }
     GameOptionsRecord& Options() { return m_options; }
+    SystemDataNotice GetSystemDataNotice() const { return m_systemDataNotice; }
+    void SetSystemDataNotice(SystemDataNotice notice) { m_systemDataNotice = notice; }
 
     friend void RequestReturnToTitle();
     friend void RequestLoadedGameStart(int n);
@@ -45,6 +51,7 @@ private:
     int m_soundSwitch = 1;
     int m_endCode = 0;
     int m_endPerson = 0;
+    SystemDataNotice m_systemDataNotice = SystemDataNotice::kNone;
     GameOptionsRecord m_options;
 };
 

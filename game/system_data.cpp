@@ -21,10 +21,6 @@ std::array<uint8_t, kSystemDataBytes> s_image{};
 // The file on disk was refused: the next write keeps it aside first, so the player's progress in it
 // is not lost under the defaults.
 bool s_damagedOnDisk = false;
-// The player is told once a run that a refused file left the defaults: later reads of a file that
-// could not be replaced change nothing more.
-enum class ResetNotice { kNone, kDue, kTold };
-ResetNotice s_resetNotice = ResetNotice::kNone;
 
 void Log(const std::string& line)
 {
@@ -117,8 +113,8 @@ int ReadSystemData()
     if (!read || got != uint32_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
         Log(path + ": not a system data file (" + std::to_string(got) + " bytes read), defaults kept\n");
         s_damagedOnDisk = true;
-        if (s_resetNotice == ResetNotice::kNone) {
-            s_resetNotice = ResetNotice::kDue;
+        if (GetGame()->GetSystemDataNotice() == SystemDataNotice::kNone) {
+            GetGame()->SetSystemDataNotice(SystemDataNotice::kDue);
         }
         return 0;
     }
@@ -128,16 +124,11 @@ int ReadSystemData()
 
 bool TakeSystemDataResetNotice()
 {
-    if (s_resetNotice != ResetNotice::kDue) {
+    if (GetGame()->GetSystemDataNotice() != SystemDataNotice::kDue) {
         return false;
     }
-    s_resetNotice = ResetNotice::kTold;
+    GetGame()->SetSystemDataNotice(SystemDataNotice::kTold);
     return true;
-}
-
-void ResetSystemDataNoticeForTests()
-{
-    s_resetNotice = ResetNotice::kNone;
 }
 
 bool SaveSystemData()

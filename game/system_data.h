@@ -23,7 +23,6 @@ bool WriteSystemData();
 int ReadSystemData();
 // True once, the first time it is asked after a read refused a damaged file and kept the defaults.
 bool TakeSystemDataResetNotice();
-void ResetSystemDataNoticeForTests();
 // Live record to the file; false when it could not be written (the record is unchanged).
 bool SaveSystemData();
 // File to the live record and the volumes to the sound manager; 0 leaves the record alone.

@@ -9,8 +9,8 @@ folder includes only itself and the folders below it. Lower code that must reach
 calls through a port its own folder declares, which app/ (or the higher folder) implements.
 
 Rules beside the ranks:
-- battle/sim/ includes nothing from battle/stage/ or ui/ (the files still listed in
-  SIM_PRESENTATION_LEFT excepted). This rule is what ranks sim/ below stage/.
+- battle/sim/ includes nothing from battle/stage/ or ui/. This rule is what ranks sim/ below
+  stage/.
 - Only host/ includes system headers (SDL, POSIX, sockets, audio, crypto, HTTP, XML). The
   decoders of the game's own media are the exception: libvorbisfile in sound/, FFmpeg in the
   movie code (a file or folder named movie* in a qv_game folder).
@@ -62,11 +62,6 @@ SYSTEM_FREE = {"host", "tools", "bench"}
 # (battle/sim/battle_face.h): battle/sim includes nothing from battle/stage/ or ui/. The files
 # below still do and are being moved behind the face; the list only shrinks.
 SIM_PRESENTATION = ("battle/stage/", "ui/")
-SIM_PRESENTATION_LEFT = {
-    "battle/sim/map/battle_map_view.cpp",
-    "battle/sim/map/map_objects.cpp",
-    "battle/sim/map/obj_manager.cpp",
-}
 
 # Upward includes the order still finds, each to be replaced by a port or a move; the list only
 # shrinks. A file listed here may include the headers listed with it and no other upward one.
@@ -130,8 +125,7 @@ def may_include(src_rel, dst_rel):
         return "a tests/ header outside tests"
     if src_top in UNRANKED:
         return None
-    if (src_rel.startswith("battle/sim/") and not src_tests and dst_rel.startswith(SIM_PRESENTATION)
-            and src_rel not in SIM_PRESENTATION_LEFT):
+    if src_rel.startswith("battle/sim/") and not src_tests and dst_rel.startswith(SIM_PRESENTATION):
         return "the battle model reaches its presentation through battle/sim/battle_face.h"
     if dst_top == "tools" and src_tests:
         return None

@@ -34,14 +34,12 @@ OTHER_USES = [
 # Uses still to move behind accessors, by file.
 PENDING = {
     "app/window_check_main.cpp": 1,
-    "battle/sim/ai/btl_target_behaviours.cpp": 1,
     "battle/sim/battle_run.cpp": 1,
     "battle/sim/battle_setup.cpp": 2,
     "battle/sim/battle_state.cpp": 1,
     "battle/sim/tactic_effects.cpp": 1,
     "battle/sim/unit_figures.cpp": 1,
     "battle/stage/player_orders.cpp": 1,
-    "battle/stage/tactic_cut_in.cpp": 1,
     "battle/stage/tests/battle_menus_directions_test.cpp": 1,
     "battle/stage/tests/battle_menus_map_war_test.cpp": 2,
     "battle/stage/tests/battle_menus_test.cpp": 2,
@@ -72,7 +70,6 @@ PENDING = {
     "frontend/tests/officer_editor_files_test.cpp": 3,
     "frontend/tests/officer_editor_records_test.cpp": 3,
     "frontend/tests/selection_sublists_test.cpp": 4,
-    "game/battle_aftermath.cpp": 1,
     "game/tests/advisor_test.cpp": 2,
     "game/tests/force_turn_steps_test.cpp": 2,
     "game/tests/game_fixture.cpp": 4,

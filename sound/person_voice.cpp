@@ -172,7 +172,7 @@ int PlayPersonTacticShout(const CTactics* tactic, const CPerson* officer)
     if (officer->GetVoiceType() == kOwnShoutVoiceType && tactic->GetIndexByte() == kOwnShoutTactic) {
         return Play(kOwnShoutId);
     }
-    return PlayTacticShoutLine(officer->GetVoiceType(), tactic->GetShoutKind(), officer->GetId() & 0xFFF);
+    return PlayTacticShoutLine(officer->GetVoiceType(), tactic->GetTacticClass(), officer->GetId() & 0xFFF);
 }
 
 int PlayStrategyVoiceLine(int row, int column)

@@ -101,7 +101,10 @@ public:
     int GetDefenceModifier() const { return R().SignedByte(100); }
     int GetMobilityModifier() const { return R().SignedByte(101); }
     bool IsContinuous() const { return R().Byte(136) != 0; }
-    int GetShoutKind() const { return int(R().Bits(34, 8, 5)); } // which list of shouts its users call
+    // Signed 5 bits, 0-9 in use: the class picture, the effect kind and the list of shouts its users call.
+    int GetTacticClass() const { return R().Signed(34, 8, 5); }
+    // Its friendly use hides the unit.
+    bool HidesTheUnit() const { return R().Bits(28, 25, 1) != 0; }
     // Troop types 0 spear, 1 cavalry, 2 bow each have a word of their own; the others use no tactic.
     bool IsUsableBy(int troopType) const { return troopType >= 0 && troopType < 3 && R().Word(35 + troopType) != 0; }
     void SetUsableBy(int troopType, bool usable)

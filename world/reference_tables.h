@@ -151,6 +151,9 @@ public:
     int GetCityIndex() const { return R().Signed(10, 12, 7); }
     int GetState() const { return int(R().Bits(10, 19, 3)); }
     int GetPictureId() const { return int(R().Bits(10, 22, 10)); }
+    // What the item is worth: its rank among treasures, signed.
+    int GetWorth() const { return R().SignedByte(36); }
+    void SetWorth(int v) { R().SetByte(36, uint8_t(ClampRange(v, -128, 127))); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
     const char* GetName() const { return R().Text(4); }
     const char* GetNameReading() const { return R().Text(17); }

@@ -826,7 +826,7 @@ int GetItemSortKey(int key, int itemIndex)
     case 0:
         return item->GetIndex();
     case 1:
-        return CRecordView(item->GetRecord()).SignedByte(36);
+        return item->GetWorth();
     case 2:
         return item->GetKind();
     default:

@@ -138,7 +138,7 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     f.kind = r.SignedByte(0);
     f.cost = r.Signed(20, 0, 9);
     f.targetKind = int(r.Bits(20, 9, 3));
-    f.tacticClass = int(r.Bits(34, 8, 5));
+    f.tacticClass = t->GetTacticClass();
     f.byIntelligence = r.Bits(28, 20, 2) != 0;
     f.reach = r.SignedWord(22);
     f.leadershipDelta = r.Signed(23, 21, 8); // above the 21-bit area offset
@@ -155,7 +155,7 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     f.amountCoefficient = r.SignedByte(106);
     f.confuses = r.Bits(28, 23, 1) != 0;
     f.cures = r.Bits(28, 24, 1) != 0;
-    f.hides = r.Bits(28, 25, 1) != 0;
+    f.hides = t->HidesTheUnit();
     f.ties = r.Bits(28, 26, 1) != 0;
     f.level = int(r.Bits(28, 27, 3));
     f.everyTick = r.Byte(136) != 0;

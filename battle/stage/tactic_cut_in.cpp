@@ -27,7 +27,6 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -148,7 +147,7 @@ void CBtlDirectionSenpou::Start(const DirectionRequest& r)
     if (m_unit == nullptr || t == nullptr) {
         return;
     }
-    m_tacticClass = CRecordView(t->GetRecord()).Signed(34, 8, 5);
+    m_tacticClass = t->GetTacticClass();
     m_phase = 1;
     FindTacticTargets(*m_unit);
     m_presentable = CanUseTactic(*m_unit) != 0 && (GetBattleState()->flags & kBattleEnded) == 0 ? 1 : 0;

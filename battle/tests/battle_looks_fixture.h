@@ -52,6 +52,7 @@
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/data_display_fixture.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "host/events.h"
@@ -309,6 +310,7 @@ protected:
     CQorvuSurface* m_faceSheet = nullptr;
     int m_windowSet = -1;
     std::unique_ptr<BattleGrid> m_grid;
+    ScopedMapLooks m_looks; // before the objects: their sprites go back through it
     CBtlObjManager m_objects;
     CBtlSceneManager* m_scene = nullptr;
     IBattleFace* m_previousFace = nullptr;

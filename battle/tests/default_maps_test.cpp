@@ -20,6 +20,7 @@
 #include "battle/stage/soldier_figures.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
@@ -51,7 +52,8 @@ protected:
         }
     }
 
-    MapFixture m_map; // the grid and the battle heap
+    ScopedMapLooks m_looks; // first: the manager's sprites go back through it
+    MapFixture m_map;       // the grid and the battle heap
     CBtlObjManager m_manager;
     std::vector<uint8_t> m_arenas[3];
     std::string m_folder;
@@ -408,6 +410,59 @@ TEST_F(DefaultMapsTest, RecordSpritesShowTheRecordsAtTheirPlaceAndFollowTheZoom)
     }
     EXPECT_EQ(static_cast<ovgl::CMemoryAllocator*>(m_map.Allocator())->CountUsedBlocks(), usedBefore)
         << "sprites, pictures and objects all returned";
+    FreeMapLayers();
+    SetMapPictureAllocator(nullptr);
+}
+
+// A run with no presentation installs no map looks: a field and a city load, scroll, zoom, show
+// their objects and free again without a sprite, and a record's shown flag is still remembered.
+TEST_F(DefaultMapsTest, WithoutMapLooksTheMapsWorkWithoutASprite)
+{
+    SetMapLooks(nullptr);
+    SetMapPictureAllocator(m_map.Allocator());
+    BattleMapView& view = GetBattleMapView();
+    ASSERT_EQ(LoadBattleMap(0, 14, nullptr, 1, 0), 1);
+    const int usedBefore = static_cast<ovgl::CMemoryAllocator*>(m_map.Allocator())->CountUsedBlocks();
+    ASSERT_EQ(LoadBattleObjects(14, m_map.Allocator(), 1), 1);
+    ASSERT_GT(m_manager.m_recordCount, 0);
+    for (const CQorvuSprite* sprite : m_manager.m_recordSprites) {
+        EXPECT_EQ(sprite, nullptr);
+    }
+    for (const CQorvuSprite* sprite : view.sprites) {
+        EXPECT_EQ(sprite, nullptr);
+    }
+    m_manager.ShowRecord(0, 1);
+    EXPECT_EQ(m_manager.IsRecordShown(0), 1);
+    m_manager.ShowRecord(0, 0);
+    EXPECT_EQ(m_manager.IsRecordShown(0), 0);
+    PlaceRecordSprites({0, 0}, 0);
+    SetObjectZoom(1);
+    SwitchZoom(1);
+    SetViewCentre(view, PicturePoint{100, 100});
+    SetMapTilesVisible(0);
+    DetachMapPictureSprites();
+    ReattachMapPictureSprites();
+    FreeBattleObjects();
+    EXPECT_EQ(static_cast<ovgl::CMemoryAllocator*>(m_map.Allocator())->CountUsedBlocks(), usedBefore);
+    FreeMapLayers();
+
+    ResetMapView(1280, 720);
+    ASSERT_EQ(LoadBattleMap(1, kFirstCityMap, nullptr, 1, 0), 1);
+    view.displayWidth = 1280;
+    view.displayHeight = 720;
+    m_manager.m_pictureWidth = view.pictureWidth;
+    ASSERT_EQ(LoadMapObjects(kFirstCityMap, m_map.Allocator()), 1);
+    ScrollMapTo(view, PicturePoint{view.pictureWidth / 2, view.pictureHeight / 2});
+    SetMapObjectVariant(2, 5 * 40 + 2);
+    ShowMapObject(5 * 40 + 2, 1);
+    EXPECT_EQ(IsMapObjectShown(5 * 40 + 2), 1);
+    UpdateMapObjects(BattlePoint{0, 0}, 1);
+    RetintMapObjects(nullptr, nullptr);
+    EXPECT_EQ(m_manager.m_recordSprites[5 * 40 + 2], nullptr);
+    for (const CQorvuSprite* sprite : view.sprites) {
+        EXPECT_EQ(sprite, nullptr);
+    }
+    ResetMapObjects();
     FreeMapLayers();
     SetMapPictureAllocator(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/sprite/sprite.h"
@@ -76,6 +77,7 @@ protected:
         ASSERT_TRUE(m_manager->CreateObjects());
     }
 
+    ScopedMapLooks m_looks; // first: the manager's sprites go back through it
     MapFixture m_map;
     std::unique_ptr<CBtlObjManager> m_manager;
 };
@@ -484,6 +486,7 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
 // by the map depth under the record less the base depth; empty depth pixels stay behind all.
 TEST(TownBuildingImageTest, ThePictureIsCopiedAndItsDepthShiftedByTheMapDepth)
 {
+    ScopedMapLooks looks;
     ovgl::CMemoryAllocator heap;
     auto manager = std::make_unique<CBtlObjManager>();
     InstallBtlObjManager(manager.get());

@@ -49,7 +49,6 @@ void GameTest::SetUp()
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();
     ResetSystemDataImage();
-    ResetSystemDataNoticeForTests();
     ResetSaveSlots();
 
     CGameData* world = GetGameData();

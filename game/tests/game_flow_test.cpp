@@ -487,7 +487,7 @@ TEST_F(GameFlowTest, ADamagedSystemDataFileIsToldOnceAtTheStartMenuAndTheDefault
             WriteBytes(SavePath("sdata.qvu"), *c.file);
         }
         ResetFlowState();
-        ResetSystemDataNoticeForTests();
+        ResetGameForTests(); // each case a run of its own: nothing told yet
         CScriptedStartMenus menus;
         // Two visits of the start menu: the notice comes before the first only.
         menus.starts.push_back({int(kStartOnline), -1, -1});
@@ -1421,6 +1421,69 @@ TEST_F(BattleTest, TheFoodSharesFollowTheBattlesCountersAndGoToTheWinner)
         EXPECT_EQ(GetDistrict(winner)->GetFood(), c.shares) << c.first << "/" << c.second;
         EXPECT_EQ(GetDistrict(3 - winner)->GetFood(), 0) << c.first << "/" << c.second;
     }
+}
+
+// A ruler's last city falls: the items the attacker takes are told by the worthiest of them, the
+// worth a signed byte (a worth of -1 is no treasure above 100), and a haul of only negative worths
+// still names one.
+class SpoilsTest : public BattleTest {
+protected:
+    // Items of force 2 with the given worths, all drawn to be taken; the item the notice names.
+    CObject* NamedItemOfTheHaul(const std::vector<int>& worths)
+    {
+        GetForce(1)->SetPlayer(true);
+        CGunzei* army = GetGunzei(0);
+        army->SetCommander(111);
+        army->SetDistrict(1);
+        army->SetHomeCity(3);
+        army->SetTargetCity(4);
+        m_items.clear();
+        for (int i = 0; i < kItemCount && m_items.size() < worths.size(); ++i) {
+            if (SeededRandom(1, GetGameData()->GetGameSeed(), GetGameData()->GetElapsedMonths(), i, 0) != 1) {
+                continue;
+            }
+            CItem* item = GetItem(i);
+            item->SetName("宝");
+            item->SetOwnerForce(2);
+            item->SetState(1);
+            item->SetWorth(worths[m_items.size()]);
+            m_items.push_back(i);
+        }
+        EXPECT_EQ(m_items.size(), worths.size());
+        RebuildWorldLinks();
+        int setup[kBattleSlots];
+        std::fill(std::begin(setup), std::end(setup), -1);
+        setup[0] = 0;
+        CScriptedPlayerPort player;
+        DisbandBattleArmies(setup, -1, 0, -1, 4, 0, -1, nullptr);
+        for (int i : m_items) {
+            EXPECT_TRUE(GetItem(i)->IsOwnedByForce(1)) << i;
+        }
+        const int expected = worths.size() > 1 ? 5300 : 5299;
+        for (const WorldNotice& n : player.noticeDetails) {
+            if (n.messageId == expected) {
+                return n.objects[1];
+            }
+        }
+        ADD_FAILURE() << "no notice " << expected;
+        return nullptr;
+    }
+
+    std::vector<int> m_items;
+};
+
+TEST_F(SpoilsTest, TheWorthiestItemTakenIsNamedByItsSignedWorth)
+{
+    CObject* named = NamedItemOfTheHaul({-1, 100, -20});
+    ASSERT_EQ(m_items.size(), 3u);
+    EXPECT_EQ(named, GetItem(m_items[1]));
+}
+
+TEST_F(SpoilsTest, AHaulOfOnlyNegativeWorthsStillNamesItsWorthiest)
+{
+    CObject* named = NamedItemOfTheHaul({-30, -7, -90});
+    ASSERT_EQ(m_items.size(), 3u);
+    EXPECT_EQ(named, GetItem(m_items[1]));
 }
 
 // A coalition member's win earns parameter 401 once per army beside the lead army: won by the

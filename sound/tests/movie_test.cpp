@@ -158,6 +158,19 @@ TEST(MovieTest, AMovieOfAnOddWidthDecodesAtItsOwnSize)
     }
 }
 
+// Movie `index` of the list, alone, at the given size through `player`: whether it plays.
+bool PlayOneMovie(CMoviePlayer& player, int index, int width, int height, int objectId = -1)
+{
+    MoviePlayParams params;
+    params.index = index;
+    params.count = 1;
+    params.objectId = objectId;
+    params.width = width;
+    params.height = height;
+    player.SetParams(params);
+    return player.Play();
+}
+
 uint32_t Green(uint32_t argb)
 {
     return (argb >> 8) & 0xFF;
@@ -188,14 +201,8 @@ TEST(MovieTest, AJumpIntoAMovieWithoutADurationLandsWhereAsked)
     const std::string folder = ::testing::TempDir() + "no_duration_data";
     const std::string made = MakeTestMovie("no_duration_data/movie/Common/LOGO_company_High.wmv", 160, 96, 30, false);
     SetSoundDataFolder(folder.c_str());
-    MoviePlayParams params;
-    params.index = 0;
-    params.count = 1;
-    params.width = 160;
-    params.height = 96;
     CMoviePlayer player;
-    player.SetParams(params);
-    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(PlayOneMovie(player, 0, 160, 96));
     ASSERT_NE(player.GetCallback(), nullptr);
     player.GetCallback()->PlayFrom(1800);
     EXPECT_NEAR(double(player.GetPosition()), 1800.0, 20.0) << "a resume or a chapter, not the start";
@@ -221,14 +228,8 @@ TEST(MovieTest, SoundQueuedBeforeAJumpDoesNotPlayAfterIt)
         [](int64_t i) { return i < 44100 * 3 / 2 ? 0.5f * float(std::sin(double(i) * 0.1)) : 0.0f; }, error))
         << error;
     SetSoundDataFolder(folder.c_str());
-    MoviePlayParams params;
-    params.index = 0;
-    params.count = 1;
-    params.width = 160;
-    params.height = 96;
     CMoviePlayer player;
-    player.SetParams(params);
-    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(PlayOneMovie(player, 0, 160, 96));
     const auto steps = [&](int count) {
         soundtest::Mix mix;
         const int frames = int(host::audio::kMixRate / 100);
@@ -327,21 +328,14 @@ TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
 {
     const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder("/nonexistent");
-    MoviePlayParams params;
-    params.index = 0;
-    params.count = 1;
-    params.width = 320;
-    params.height = 180;
     {
         CMoviePlayer missing;
-        missing.SetParams(params);
-        EXPECT_FALSE(missing.Play()); // logs its line; nothing plays
+        EXPECT_FALSE(PlayOneMovie(missing, 0, 320, 180)); // logs its line; nothing plays
         EXPECT_TRUE(missing.IsFinished());
     }
     SetSoundDataFolder(QV_DATA_DIR);
     CMoviePlayer player;
-    player.SetParams(params);
-    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(PlayOneMovie(player, 0, 320, 180));
     ASSERT_NE(player.GetCallback(), nullptr);
     ASSERT_TRUE(player.GetCallback()->IsOpen());
     for (int i = 0; i < 10; ++i) { // ten frame steps, 100 ms apart
@@ -361,14 +355,8 @@ TEST(MovieTest, AMovieNotSkippedEndsAtItsLength)
 {
     const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder(QV_DATA_DIR);
-    MoviePlayParams params;
-    params.index = 1;
-    params.count = 1;
-    params.width = 320;
-    params.height = 180;
     CMoviePlayer player;
-    player.SetParams(params);
-    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(PlayOneMovie(player, 1, 320, 180));
     int steps = 0;
     while (!player.IsFinished() && steps < 100) {
         host::headless::AdvanceClock(100);
@@ -432,15 +420,9 @@ TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
 {
     const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder(QV_DATA_DIR);
-    MoviePlayParams params;
-    params.index = 5;
-    params.count = 1;
-    params.objectId = 0; // no stratagem table loaded: not segmented, segment 0 from 17250 ms
-    params.width = 320;
-    params.height = 180;
+    // Stratagem 0 with no stratagem table loaded: not segmented, segment 0 from 17250 ms.
     CMoviePlayer player;
-    player.SetParams(params);
-    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(PlayOneMovie(player, 5, 320, 180, 0));
     auto* hisaku = dynamic_cast<CHisakuMovieCallback*>(player.GetCallback());
     ASSERT_NE(hisaku, nullptr);
     EXPECT_FALSE(hisaku->IsSegmented());
@@ -456,10 +438,8 @@ TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
     EXPECT_TRUE(player.WasSkipped());
     EXPECT_TRUE(player.IsFinished());
 
-    params.index = 9; // the single-combat movie has a callback of its own
-    CMoviePlayer duel;
-    duel.SetParams(params);
-    ASSERT_TRUE(duel.Play());
+    CMoviePlayer duel; // the single-combat movie has a callback of its own
+    ASSERT_TRUE(PlayOneMovie(duel, 9, 320, 180, 0));
     auto* chapters = dynamic_cast<CSingleCombatMovieCallback*>(duel.GetCallback());
     ASSERT_NE(chapters, nullptr);
     chapters->SeekChapter(1);

@@ -12,6 +12,7 @@
 
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "blit/surface.h"
 #include "game/advisor.h"
 #include "game/game.h"
@@ -340,6 +341,7 @@ protected:
         return out;
     }
 
+    ScopedMapLooks m_looks; // the city picture's and lots' sprites, as the engine installs them
     MainScreenHolder m_holder;
     BuiltOutcomeMessages m_messages;
 };

@@ -33,7 +33,7 @@
 #include "ui/sprite/anime.h"
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/effect_anime.h"
-#include "ui/tests/display_fixture.h"
+#include "ui/tests/data_display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
@@ -44,21 +44,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces.
-constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20, 16u << 20};
-
-class ImageDataTest : public DisplayTest {
+class ImageDataTest : public DataDisplayTest {
 protected:
+    // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces.
+    ImageDataTest()
+        : DataDisplayTest(
+              {{0, 1u << 20}, {1, 8u << 20}, {2, 16u << 20}, {3, 16u << 20}, {8, 16u << 20}, {10, 16u << 20}})
+    {
+    }
+
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ResetFileWait();
-        InstallScriptedUiPort();
+        DataDisplayTest::SetUp();
         m_log = MakeTempFolderName("qv_image_log") += ".txt";
         ASSERT_TRUE(OpenLogFileAtPath(m_log.string().c_str()));
     }
@@ -77,24 +74,9 @@ protected:
         if (!m_packs.empty()) {
             fs::remove_all(m_packs, ec);
         }
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
-        }
-        DisplayTest::TearDown();
+        DataDisplayTest::TearDown();
     }
 
-    void OpenPacks(const std::string& folder)
-    {
-        m_folder = folder;
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-    }
-    void OpenDefaultData()
-    {
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        OpenPacks(std::string(QV_DATA_DIR) + "/");
-    }
     // Small packs with the given resources (every other id empty).
     void OpenFixturePacks(const qvpack::CPackSetWriter& writer)
     {
@@ -112,21 +94,17 @@ protected:
         OpenLogFileAtPath(m_log.string().c_str());
         return s.str();
     }
-    void MakeCache() { UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena)); }
 
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
     fs::path m_log;
     fs::path m_packs;
-    std::string m_folder;
-    ImageSetCache m_cache;
 };
 
 // --- Image sets ---------------------------------------------------------------------------------
 
 TEST_F(ImageDataTest, ImageSetsAreReferenceCounted)
 {
-    OpenDefaultData();
-    MakeCache();
+    OpenDefaultPacks();
+    MakeImageSetCache();
     constexpr int kSet = 88; // the face placeholders 1317 and 1318
     ReleaseImageSet(kSet);   // not loaded: nothing
     EXPECT_EQ(GetImageSetReferenceCount(kSet), 0);
@@ -149,8 +127,8 @@ TEST_F(ImageDataTest, ImageSetsAreReferenceCounted)
 
 TEST_F(ImageDataTest, FindImageRectTakesTheFirstLoadedSetThatHoldsTheIndex)
 {
-    OpenDefaultData();
-    MakeCache();
+    OpenDefaultPacks();
+    MakeImageSetCache();
     ASSERT_EQ(LoadImageSet(87), 1); // indices 1174-1217
     Rect untouched{7, 7, 7, 7};
     EXPECT_EQ(FindImageRect(1170, &untouched), nullptr);
@@ -165,8 +143,8 @@ TEST_F(ImageDataTest, FindImageRectTakesTheFirstLoadedSetThatHoldsTheIndex)
 
 TEST_F(ImageDataTest, TheStandardButtonPicturesComeFromTheDefaultData)
 {
-    OpenDefaultData();
-    MakeCache();
+    OpenDefaultPacks();
+    MakeImageSetCache();
     for (int set : {2, 3, 4, 5, 80, 83}) { // text-button frames, the plate frame, the dialog buttons
         ASSERT_EQ(LoadImageSet(set), 1) << set;
     }
@@ -199,8 +177,8 @@ TEST_F(ImageDataTest, TheStandardButtonPicturesComeFromTheDefaultData)
 // a group without pictures leaves an invisible button that still takes clicks.
 TEST_F(ImageDataTest, EveryDialogCaptionGroupHasItsPictures)
 {
-    OpenDefaultData();
-    MakeCache();
+    OpenDefaultPacks();
+    MakeImageSetCache();
     ASSERT_EQ(LoadImageSet(83), 1);
     for (int group : {828, 843, 970, 974, 982, 986, 990}) {
         CQorvuButton button;
@@ -258,7 +236,7 @@ TEST_F(ImageDataTest, BadImageSetArchivesAreRefusedAndNeverCountAsLoaded)
             writer.SetCompressed(kImageSetTable[kSet].resourceId, c.archive);
         }
         OpenFixturePacks(writer);
-        MakeCache();
+        MakeImageSetCache();
         EXPECT_EQ(LoadImageSet(kSet), 0) << c.what;
         EXPECT_FALSE(IsImageSetLoaded(kSet)) << c.what;
         EXPECT_EQ(GetImageSetReferenceCount(kSet), 0) << c.what;
@@ -268,7 +246,7 @@ TEST_F(ImageDataTest, BadImageSetArchivesAreRefusedAndNeverCountAsLoaded)
         ResetImageSetCache();
         ResetResourcePacks();
     }
-    MakeCache();
+    MakeImageSetCache();
     EXPECT_EQ(LoadImageSet(kImageSetCount), 0);
     EXPECT_EQ(LoadImageSet(-1), 0);
     EXPECT_NE(LogText().find("image set 156: no such set"), std::string::npos);
@@ -282,7 +260,7 @@ TEST_F(ImageDataTest, AnImageNamingAMissingSheetShowsNothing)
     qvpack::CPackSetWriter writer;
     writer.SetCompressed(kImageSetTable[kSet].resourceId, archive);
     OpenFixturePacks(writer);
-    MakeCache();
+    MakeImageSetCache();
     ASSERT_EQ(LoadImageSet(kSet), 1);
     EXPECT_NE(FindImageRect(350, nullptr), nullptr);
     EXPECT_EQ(FindImageRect(351, nullptr), nullptr);
@@ -292,7 +270,7 @@ TEST_F(ImageDataTest, AnImageNamingAMissingSheetShowsNothing)
 
 TEST_F(ImageDataTest, NumberDisplayShowsTheDigitsWithoutLeadingZeros)
 {
-    OpenDefaultData();
+    OpenDefaultPacks();
     MakeDisplay();
     SetDigitStripAllocator(ovgl::GetRootAllocator());
     ASSERT_EQ(LoadDigitStrips(), 1);
@@ -366,8 +344,8 @@ protected:
     void SetUp() override
     {
         ImageDataTest::SetUp();
-        OpenDefaultData();
-        MakeCache();
+        OpenDefaultPacks();
+        MakeImageSetCache();
         qvtool::SourceError error;
         ASSERT_TRUE(qvtool::LoadWorldSources(QV_SOURCE_DIR "/data", m_world, error)) << error.Text();
     }
@@ -491,7 +469,7 @@ TEST_F(FaceDataTest, TheLeastRecentlyUsedSlotIsReusedAndAPinnedFaceSurvives)
 
 TEST_F(ImageDataTest, AnEffectFrameShowsTheCellTheBuilderDrew)
 {
-    OpenDefaultData();
+    OpenDefaultPacks();
     MakeDisplay();
     ASSERT_EQ(CreateEffectAnimePools(), 1);
     constexpr int kKind = 0; // Blend, not premultiplied; 8 frames at 12 per second: 666 ms
@@ -525,7 +503,7 @@ TEST_F(ImageDataTest, AnEffectFrameShowsTheCellTheBuilderDrew)
 
 TEST_F(ImageDataTest, AFullPoolStartsNothingUntilAnEffectStops)
 {
-    OpenDefaultData();
+    OpenDefaultPacks();
     MakeDisplay();
     ASSERT_EQ(CreateEffectAnimePools(), 1);
     std::vector<CEffectAnime*> started;
@@ -540,7 +518,7 @@ TEST_F(ImageDataTest, AFullPoolStartsNothingUntilAnEffectStops)
 
 TEST_F(ImageDataTest, FadesAndScrollFollowTheMotionRecord)
 {
-    OpenDefaultData();
+    OpenDefaultPacks();
     MakeDisplay();
     ASSERT_EQ(CreateEffectAnimePools(), 1);
     // A custom kind: 10 frames at 20 per second (500 ms); fade in 100, fade out from 400.
@@ -572,7 +550,7 @@ TEST_F(ImageDataTest, FadesAndScrollFollowTheMotionRecord)
 
 TEST_F(ImageDataTest, UnitEffectResourcesLoadFromTheDefaultData)
 {
-    OpenDefaultData();
+    OpenDefaultPacks();
     ASSERT_EQ(LoadEffectResources(ovgl::GetMemoryArena(8), 0, 1, 0, 1, 0), 1);
     ASSERT_EQ(LoadEffectResources(ovgl::GetMemoryArena(8), 1, 1, 1, 1, 1), 1);
     EXPECT_NE(GetUnitEffectPicture(0, 0), nullptr);

@@ -28,7 +28,7 @@
 #include "ui/sprite/anime_sprite.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
-#include "ui/tests/display_fixture.h"
+#include "ui/tests/data_display_fixture.h"
 #include "ui/tests/image_set_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
@@ -53,8 +53,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kArenas[] = {0, 1, 2, 3};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20};
 constexpr int kSpeaker = 1;      // a person of the small world
 constexpr int kFaceNumber = 123; // the speaker's portrait
 constexpr uint32_t kFaceColour = 0xFF30A050u;
@@ -65,30 +63,18 @@ std::vector<int> s_sounds;
 // The default data's packs and image sets, a 1280 x 720 screen, the small world, a font whose
 // two-byte あ is a full block (so laid-out text leaves pixels), one installed portrait, and the
 // global message window built.
-class MessageWindowTest : public DisplayTest {
+class MessageWindowTest : public DataDisplayTest {
 protected:
+    MessageWindowTest() : DataDisplayTest({{0, 1u << 20}, {1, 8u << 20}, {2, 8u << 20}, {3, 16u << 20}}) {}
+
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ResetFileWait();
-        InstallScriptedUiPort();
-        ResetModalLoops();
+        DataDisplayTest::SetUp();
         ResetYesNoWindowPosition();
         ResetGameForTests();
         s_sounds.clear();
         ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
-        m_display = MakeDisplay();
-        ASSERT_NE(m_display, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDataDisplay());
         m_display->SetScreenSize(1280, 720);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         host::headless::SetIdleClockStep(1);
@@ -122,17 +108,10 @@ protected:
         m_faceSheet.Release();
         ReleaseGlyphWorkSurfaces();
         ResetGlyphFontState();
-        ResetImageSetCache();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
         ResetYesNoWindowPosition();
         InstallScriptedUiPort();
-        ResetModalLoops();
         ResetGameForTests();
-        DisplayTest::TearDown();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
-        }
+        DataDisplayTest::TearDown();
     }
 
     static int Inked(const CQorvuSurface* s)
@@ -187,10 +166,6 @@ protected:
         return out;
     }
 
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    std::string m_folder;
-    ImageSetCache m_cache;
-    CQorvuDisplayManager* m_display = nullptr;
     std::vector<uint8_t> m_font;
     CQorvuSurface m_faceSheet;
     InstalledFaceCache m_faces;

@@ -19,7 +19,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/tests/display_fixture.h"
+#include "ui/tests/data_display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/bar_with_number.h"
@@ -33,48 +33,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Resource packs, preloads, work buffers, image sets and the loading view.
-constexpr int kArenas[] = {0, 1, 2, 3, 6};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 16u << 20, 0x168000};
 constexpr int kPlaceholderSet = 88; // holds the face placeholder 1317 (90 x 128)
 constexpr int kSegmentPicture = 1317;
 constexpr int kSegmentHeight = 128;
 
-class WidgetDataTest : public DisplayTest {
+class WidgetDataTest : public DataDisplayTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            m_blocks[i].assign(kArenaSizes[i], 0);
-            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
-        }
-        ResetFileWait();
-        InstallScriptedUiPort();
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
-        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
-        ASSERT_NE(MakeDisplay(), nullptr);
+        DataDisplayTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDataDisplay());
     }
     void TearDown() override
     {
         ResetLoadingView();
         FreeDigitStrips();
-        ResetImageSetCache();
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        DisplayTest::TearDown();
-        for (size_t i = 0; i < std::size(kArenas); ++i) {
-            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
-        }
+        DataDisplayTest::TearDown();
     }
-
-    std::vector<uint8_t> m_blocks[std::size(kArenas)];
-    std::string m_folder;
-    ImageSetCache m_cache;
 };
 
 // --- Gauge bar ------------------------------------------------------------------------------------

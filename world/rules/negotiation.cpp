@@ -666,7 +666,7 @@ int EvaluateNegotiationTerm(int proposer, int other, int kind, int x)
         return x * P(347) / 10;
     case kNegoTreasure: {
         const CItem* item = GetItem(x);
-        const int v = item == nullptr ? 0 : int(int8_t(CRecordView(item->GetRecord()).Byte(36)));
+        const int v = item == nullptr ? 0 : item->GetWorth();
         return v * v * P(344);
     }
     case kNegoCaptive: {
@@ -724,7 +724,7 @@ int EvaluateNegotiationSubject(int proposer, int other, int kind, int x, int ter
         break;
     case kNegoTreasure: {
         const CItem* item = GetItem(v);
-        const long long t = item == nullptr ? 0 : P(381) * int(int8_t(CRecordView(item->GetRecord()).Byte(36))) / 100;
+        const long long t = item == nullptr ? 0 : P(381) * item->GetWorth() / 100;
         h = t * t * P(344);
         break;
     }

@@ -111,6 +111,24 @@ TEST_F(TablesTest, OnlineTacticsRefuseTooManyAndAcceptZero)
     EXPECT_EQ(GetTacticsTable()->RecordBytes(0)[136], 1);
 }
 
+// The tactic class comes in as entry byte 52 and is a signed 5-bit value: 0-9 as they are, the
+// other values negative or above 9, never a class.
+TEST_F(TablesTest, AnOnlineTacticsClassIsASignedFiveBitValue)
+{
+    const struct {
+        uint8_t byte;
+        int tacticClass;
+    } cases[] = {{0, 0}, {9, 9}, {15, 15}, {16, -16}, {31, -1}, {0xFF, -1}};
+    std::vector<uint8_t> entries(60 * std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        entries[60 * i + 52] = cases[i].byte;
+    }
+    ASSERT_TRUE(GetTacticsTable()->LoadFromOnline(entries.data(), int(std::size(cases))));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(GetTacticsTable()->GetTactics(int(i))->GetTacticClass(), cases[i].tacticClass) << int(cases[i].byte);
+    }
+}
+
 TEST_F(TablesTest, ItemSetters)
 {
     CItem* item = GetItem(3);

@@ -13,7 +13,6 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ bool HasHiddenStrike(const CUnitFormation& u)
     const int index = u.GetLeaderTactic();
     CTacticsElement* table = GetTacticsTable();
     const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
-    return t != nullptr && t->IsBound() && CRecordView(t->GetRecord()).Bits(28, 25, 1) != 0;
+    return t != nullptr && t->IsBound() && t->HidesTheUnit();
 }
 
 } // namespace

@@ -4,11 +4,10 @@
 
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/map_looks.h"
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
-#include "ui/sprite/sprite.h"
-#include "ui/sprite/sprite_manager.h"
 
 namespace {
 
@@ -22,23 +21,22 @@ BattleMapView s_view;
 int s_cityTileRows = 0;
 int s_cityTileColumns = 0;
 ovgl::IMemoryAllocator* s_pictureAllocator = nullptr;
-// The sprites the view's pointers refer to; made with the program, linked only while a map shows.
-CQorvuSprite s_pictureSprites[kMapPictureSprites];
-
-CQorvuSprite& PictureSprite(int k)
+// The looks' picture tiles, taken when first needed; linked only while a map shows.
+CQorvuSprite* PictureSprite(int k)
 {
     if (s_view.sprites[k] == nullptr) {
-        s_view.sprites[k] = &s_pictureSprites[k];
+        s_view.sprites[k] = GetMapLooks().PictureSprite(k);
     }
-    return *s_view.sprites[k];
+    return s_view.sprites[k];
 }
 
 void DetachPictureSprites()
 {
+    IMapLooks& looks = GetMapLooks();
     for (CQorvuSprite* sprite : s_view.sprites) {
         if (sprite != nullptr) {
-            sprite->SetVisible(0);
-            sprite->RemoveFromManager();
+            looks.SetVisible(sprite, false);
+            looks.Unlink(sprite);
         }
     }
 }
@@ -61,8 +59,8 @@ void PlaceCityTiles(PicturePoint topLeft)
     for (int row = 0; row < s_cityTileRows; ++row) {
         for (int column = 0; column < s_cityTileColumns; ++column) {
             const Rect part = CityTilePart(row, column);
-            PictureSprite(row * kCityTileColumns + column)
-                .PlaceIfChanged(Rect{topLeft.x + part.x, topLeft.y + part.y, part.w, part.h});
+            GetMapLooks().Place(PictureSprite(row * kCityTileColumns + column),
+                                Rect{topLeft.x + part.x, topLeft.y + part.y, part.w, part.h});
         }
     }
 }
@@ -135,9 +133,11 @@ void ReleasePictures()
 {
     // No sprite may show a picture that is gone.
     DetachPictureSprites();
-    for (CQorvuSprite* sprite : s_view.sprites) {
+    // The next map takes its tiles from the looks then installed.
+    for (CQorvuSprite*& sprite : s_view.sprites) {
         if (sprite != nullptr) {
-            sprite->ResetState();
+            GetMapLooks().Reset(sprite);
+            sprite = nullptr;
         }
     }
     for (int z = 0; z < kZoomLevels; ++z) {
@@ -208,10 +208,11 @@ void SetViewCentre(BattleMapView& view, PicturePoint wanted)
                         (GetMapPixelHeight(view.zoomLevel) - view.pictureHeight) / 2 - view.scroll.y});
         return;
     }
-    CQorvuSprite& sprite = PictureSprite(0);
-    if (sprite.GetManager() != nullptr) {
-        sprite.SetVisible(view.visible);
-        sprite.PlaceIfChanged(Rect{view.origin.x, view.origin.y, view.pictureWidth, view.pictureHeight});
+    IMapLooks& looks = GetMapLooks();
+    CQorvuSprite* sprite = PictureSprite(0);
+    if (looks.IsLinked(sprite)) {
+        looks.SetVisible(sprite, view.visible != 0);
+        looks.Place(sprite, Rect{view.origin.x, view.origin.y, view.pictureWidth, view.pictureHeight});
     }
 }
 
@@ -232,9 +233,10 @@ void ScrollMapTo(BattleMapView& view, PicturePoint centre)
 void SetMapTilesVisible(int visible)
 {
     s_view.visible = visible;
+    IMapLooks& looks = GetMapLooks();
     for (CQorvuSprite* sprite : s_view.sprites) {
-        if (sprite != nullptr && sprite->m_desc.source != nullptr) {
-            sprite->SetVisible(visible);
+        if (sprite != nullptr && looks.GetPicture(sprite) != nullptr) {
+            looks.SetVisible(sprite, visible != 0);
         }
     }
 }
@@ -352,12 +354,13 @@ void AttachMapPicture(int zoomLevel)
         return;
     }
     // The picture covers the whole battle screen: nothing of an earlier screen stays under it.
-    CQorvuSprite& sprite = PictureSprite(0);
-    sprite.SetSurface(picture, kMapPicturePriority, nullptr, int32_t(BlitOp::Copy));
-    sprite.m_desc.depthWrite = 1; // the figures test against the ground's depth
-    sprite.PlaceIfChanged(Rect{s_view.origin.x, s_view.origin.y, s_view.pictureWidth, s_view.pictureHeight});
-    sprite.SetVisible(s_view.visible);
-    AddSpriteToTopScreen(&sprite);
+    IMapLooks& looks = GetMapLooks();
+    CQorvuSprite* sprite = PictureSprite(0);
+    looks.SetPicture(sprite, picture, kMapPicturePriority, int32_t(BlitOp::Copy));
+    looks.SetDepthWrite(sprite); // the figures test against the ground's depth
+    looks.Place(sprite, Rect{s_view.origin.x, s_view.origin.y, s_view.pictureWidth, s_view.pictureHeight});
+    looks.SetVisible(sprite, s_view.visible != 0);
+    looks.Link(sprite);
 }
 
 void AttachCityTiles()
@@ -374,11 +377,12 @@ void AttachCityTiles()
     s_cityTileRows = MinInt(kCityTileRows, (s_view.pictureHeight + kCityTileSize - 1) / kCityTileSize);
     for (int row = 0; row < s_cityTileRows; ++row) {
         for (int column = 0; column < s_cityTileColumns; ++column) {
-            CQorvuSprite& tile = PictureSprite(row * kCityTileColumns + column);
-            tile.SetSurface(picture, kMapPicturePriority, nullptr, int32_t(BlitOp::Copy));
-            tile.SetSourceRect(CityTilePart(row, column));
-            tile.SetVisible(1);
-            AddSpriteToTopScreen(&tile);
+            IMapLooks& looks = GetMapLooks();
+            CQorvuSprite* tile = PictureSprite(row * kCityTileColumns + column);
+            looks.SetPicture(tile, picture, kMapPicturePriority, int32_t(BlitOp::Copy));
+            looks.SetSourceRect(tile, CityTilePart(row, column));
+            looks.SetVisible(tile, true);
+            looks.Link(tile);
         }
     }
     PlaceCityTiles({(s_view.viewWidth - s_view.pictureWidth) / 2, (s_view.viewHeight - s_view.pictureHeight) / 2});
@@ -388,7 +392,7 @@ void DetachMapPictureSprites()
 {
     for (CQorvuSprite* sprite : s_view.sprites) {
         if (sprite != nullptr) {
-            sprite->RemoveFromManager();
+            GetMapLooks().Unlink(sprite);
         }
     }
 }
@@ -396,10 +400,11 @@ void DetachMapPictureSprites()
 void ReattachMapPictureSprites()
 {
     // Only the sprites of the picture now loaded have a source.
+    IMapLooks& looks = GetMapLooks();
     for (CQorvuSprite* sprite : s_view.sprites) {
-        if (sprite != nullptr && sprite->m_desc.source != nullptr && sprite->GetManager() == nullptr) {
-            sprite->SetVisible(s_view.visible);
-            AddSpriteToTopScreen(sprite);
+        if (sprite != nullptr && looks.GetPicture(sprite) != nullptr && !looks.IsLinked(sprite)) {
+            looks.SetVisible(sprite, s_view.visible != 0);
+            looks.Link(sprite);
         }
     }
 }

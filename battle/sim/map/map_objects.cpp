@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_looks.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
-#include "ui/sprite/sprite.h"
 #include "world/adjust_param.h"
 
 namespace {
@@ -27,7 +27,7 @@ bool SideInMask(uint32_t mask, int side)
 void ShowSprite(CQorvuSprite* sprite, bool shown)
 {
     if (sprite != nullptr) {
-        sprite->SetVisible(shown ? 1 : 0);
+        GetMapLooks().SetVisible(sprite, shown);
     }
 }
 

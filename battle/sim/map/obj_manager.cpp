@@ -9,6 +9,7 @@
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/map_looks.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "blit/surface.h"
@@ -16,8 +17,6 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
-#include "ui/sprite/sprite.h"
-#include "ui/sprite/sprite_manager.h"
 
 namespace {
 
@@ -56,16 +55,14 @@ CQorvuSprite* EnsureRecordSprite(CBtlObjManager& m, int record)
     if (m.m_recordSprites[record] != nullptr) {
         return m.m_recordSprites[record];
     }
-    void* block =
-        m.m_allocator != nullptr ? m.m_allocator->Alloc(sizeof(CQorvuSprite), &ovgl::kProgramRecord) : nullptr;
-    if (block == nullptr) {
+    CQorvuSprite* sprite = GetMapLooks().MakeSprite(m.m_allocator);
+    if (sprite == nullptr) {
         LogLine("battle objects: no memory for a record sprite\n");
         return nullptr;
     }
-    m.m_recordSprites[record] = new (block) CQorvuSprite();
+    m.m_recordSprites[record] = sprite;
     m.m_spriteAllocator = m.m_allocator;
-    m.m_recordSprites[record]->SetVisible(0);
-    return m.m_recordSprites[record];
+    return sprite;
 }
 
 // Fields whose fort looks keep their drawn height.
@@ -213,6 +210,7 @@ void CBtlObjManager::AttachSprites(int zoomLevel)
         return;
     }
     // The sprites live as long as the records; a change of zoom only gives them the other set.
+    IMapLooks& looks = GetMapLooks();
     for (int k = 0; k < m_recordCount; ++k) {
         CQorvuSurface* surface = m_recordSurfaces[zoomLevel][k];
         if (surface == nullptr || surface->Width() <= 0 || surface->Height() <= 0) {
@@ -222,21 +220,20 @@ void CBtlObjManager::AttachSprites(int zoomLevel)
             if (m_allocator == nullptr) {
                 return;
             }
-            void* block = m_allocator->Alloc(sizeof(CQorvuSprite), &ovgl::kProgramRecord);
-            if (block == nullptr) {
+            m_recordSprites[k] = looks.MakeSprite(m_allocator);
+            if (m_recordSprites[k] == nullptr) {
                 LogLine("battle objects: no memory for a record sprite\n");
                 return;
             }
-            m_recordSprites[k] = new (block) CQorvuSprite();
             m_spriteAllocator = m_allocator;
         }
         CQorvuSprite* sprite = m_recordSprites[k];
         // Blended: the pictures are cut to their masks by their alpha.
-        sprite->SetSurface(surface, uint32_t(m_spritePriority), nullptr, int32_t(BlitOp::Blend));
-        sprite->SetSourceRect(Rect{0, 0, surface->Width(), surface->Height()});
-        sprite->SetVisible(0);
+        looks.SetPicture(sprite, surface, uint32_t(m_spritePriority), int32_t(BlitOp::Blend));
+        looks.SetSourceRect(sprite, Rect{0, 0, surface->Width(), surface->Height()});
+        looks.SetVisible(sprite, false);
         // Without a screen layer (no display) the sprite stays unlinked.
-        AddSpriteToTopScreen(sprite);
+        looks.Link(sprite);
     }
 }
 
@@ -245,10 +242,7 @@ void CBtlObjManager::ReleaseSprites()
     ResetSprites();
     for (CQorvuSprite*& sprite : m_recordSprites) {
         if (sprite != nullptr) {
-            sprite->~CQorvuSprite();
-            if (m_spriteAllocator != nullptr) {
-                m_spriteAllocator->Free(sprite);
-            }
+            GetMapLooks().FreeSprite(sprite, m_spriteAllocator);
             sprite = nullptr;
         }
     }
@@ -612,7 +606,7 @@ int CBtlObjManager::IsRecordShown(int k) const
     }
     // Gates and camps show their looks through the sprites themselves.
     const CQorvuSprite* sprite = m_recordSprites[k];
-    return sprite != nullptr ? (sprite->IsVisible() ? 1 : 0) : m_recordShown[k];
+    return sprite != nullptr ? (GetMapLooks().IsVisible(sprite) ? 1 : 0) : m_recordShown[k];
 }
 
 void CBtlObjManager::ShowRecord(int k, int shown)
@@ -622,7 +616,7 @@ void CBtlObjManager::ShowRecord(int k, int shown)
     }
     m_recordShown[k] = shown != 0 ? 1 : 0;
     if (CQorvuSprite* sprite = m_recordSprites[k]) {
-        sprite->SetVisible(shown != 0 ? 1 : 0);
+        GetMapLooks().SetVisible(sprite, shown != 0);
     }
 }
 
@@ -631,8 +625,8 @@ void CBtlObjManager::ResetSprites()
     std::memset(m_recordShown, 0, sizeof(m_recordShown));
     for (CQorvuSprite* sprite : m_recordSprites) {
         if (sprite != nullptr) {
-            sprite->SetVisible(0);
-            sprite->RemoveFromManager();
+            GetMapLooks().SetVisible(sprite, false);
+            GetMapLooks().Unlink(sprite);
         }
     }
 }
@@ -720,7 +714,7 @@ void PlaceRecordSprites(BattlePoint point, int hover)
         for (int k = 0; k < m->m_recordCount; ++k) {
             if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
                 const BattlePoint p = GetRecordSpritePos(k);
-                sprite->Move(FieldPoint{p.x, p.y});
+                GetMapLooks().Move(sprite, p.x, p.y);
             }
         }
     }
@@ -777,7 +771,7 @@ int HitTestRecord(int x, int y, const CBtlObjManager& manager, int k)
     // A city lot shows one of the shared building pictures through its sprite.
     const CQorvuSurface* surface = manager.m_recordSurfaces[reduced ? 1 : 0][k];
     if (manager.m_cityFlag && manager.m_recordSprites[k] != nullptr) {
-        surface = manager.m_recordSprites[k]->m_desc.source;
+        surface = GetMapLooks().GetPicture(manager.m_recordSprites[k]);
     }
     return (GetSurfacePixel(surface, x - rx, y - ry) >> 24) != 0 ? 1 : 0;
 }
@@ -883,7 +877,7 @@ void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* c
         }
         m->m_recordTints[k] = tint;
         if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
-            sprite->m_desc.tint = tint;
+            GetMapLooks().SetTint(sprite, tint);
         }
     }
 }
@@ -991,12 +985,13 @@ void PlaceTownBuildingImage(int building, int record)
     }
     // A record with a picture and depth of its own takes a copy of the building, its depth moved to
     // the lot's place on the map.
-    CQorvuSurface* own = m->m_recordSprites[record] != nullptr ? m->m_recordSprites[record]->m_desc.source : nullptr;
+    CQorvuSurface* own =
+        m->m_recordSprites[record] != nullptr ? GetMapLooks().GetPicture(m->m_recordSprites[record]) : nullptr;
     if (own != nullptr && own != picture && own->Pixels() != nullptr && own->DepthPlane() != nullptr) {
         const Rect whole{0, 0, own->Width(), own->Height()};
         BlitSurface(whole, Rect{0, 0, picture->Width(), picture->Height()}, own, picture, 255, 0x40404040u,
                     BlitFilter::None, BlitOp::Copy);
-        m->m_recordSprites[record]->SetSourceRect(whole);
+        GetMapLooks().SetSourceRect(m->m_recordSprites[record], whole);
         ShiftRecordDepth(record);
         return;
     }
@@ -1005,16 +1000,16 @@ void PlaceTownBuildingImage(int building, int record)
         return;
     }
     // Otherwise the sprite shows the shared picture itself: twelve lots never need copies of their own.
-    if (sprite->m_desc.source != picture) {
+    if (GetMapLooks().GetPicture(sprite) != picture) {
         // A sprite made here is born hidden; whether the lot shows is the record's shown flag, which
         // may have been set before its picture was chosen.
-        sprite->SetSurface(picture, uint32_t(m->m_spritePriority), nullptr, int32_t(BlitOp::Blend));
-        sprite->SetVisible(m->m_recordShown[record] != 0 ? 1 : 0);
-        sprite->m_desc.tint = m->m_recordTints[record] != 0 ? m->m_recordTints[record] : m->m_normalTint;
+        GetMapLooks().SetPicture(sprite, picture, uint32_t(m->m_spritePriority), int32_t(BlitOp::Blend));
+        GetMapLooks().SetVisible(sprite, m->m_recordShown[record] != 0);
+        GetMapLooks().SetTint(sprite, m->m_recordTints[record] != 0 ? m->m_recordTints[record] : m->m_normalTint);
     }
-    sprite->SetSourceRect(Rect{0, 0, picture->Width(), picture->Height()});
+    GetMapLooks().SetSourceRect(sprite, Rect{0, 0, picture->Width(), picture->Height()});
     const BattlePoint p = GetRecordSpritePos(record);
-    sprite->PlaceIfChanged(Rect{p.x, p.y, picture->Width(), picture->Height()});
+    GetMapLooks().Place(sprite, Rect{p.x, p.y, picture->Width(), picture->Height()});
 }
 
 void ShiftRecordDepth(int record)
@@ -1023,7 +1018,7 @@ void ShiftRecordDepth(int record)
     if (m == nullptr || record < 0 || record >= m->m_recordCount || m->m_recordSprites[record] == nullptr) {
         return;
     }
-    CQorvuSurface* surface = m->m_recordSprites[record]->m_desc.source;
+    CQorvuSurface* surface = GetMapLooks().GetPicture(m->m_recordSprites[record]);
     if (surface == nullptr || surface->DepthPlane() == nullptr) {
         return;
     }
@@ -1080,11 +1075,12 @@ void UpdateMapObjects(BattlePoint point, int hover)
         if (sprite == nullptr) {
             continue;
         }
-        if (m->m_recordShown[k] != 0 && sprite->GetManager() == nullptr && sprite->m_desc.source != nullptr) {
-            AddSpriteToTopScreen(sprite);
+        if (m->m_recordShown[k] != 0 && !GetMapLooks().IsLinked(sprite) &&
+            GetMapLooks().GetPicture(sprite) != nullptr) {
+            GetMapLooks().Link(sprite);
         }
         const BattlePoint p = GetRecordSpritePos(k);
-        sprite->Move(FieldPoint{p.x, p.y});
+        GetMapLooks().Move(sprite, p.x, p.y);
     }
     if (hover) {
         UpdateHoveredRecord(point);
@@ -1099,7 +1095,7 @@ void ShowMapObject(int object, int shown)
     }
     m->m_recordShown[object] = shown != 0 ? 1 : 0;
     if (CQorvuSprite* sprite = m->m_recordSprites[object]) {
-        sprite->SetVisible(shown != 0 ? 1 : 0);
+        GetMapLooks().SetVisible(sprite, shown != 0);
     }
 }
 
@@ -1122,7 +1118,7 @@ void DetachMapObjects()
     CBtlObjManager* m = s_manager;
     for (int k = 0; m != nullptr && k < m->m_recordCount; ++k) {
         if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
-            sprite->RemoveFromManager();
+            GetMapLooks().Unlink(sprite);
         }
     }
 }

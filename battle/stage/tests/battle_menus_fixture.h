@@ -55,6 +55,7 @@
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/data_display_fixture.h"
+#include "battle/tests/map_looks_fixture.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -185,6 +186,7 @@ protected:
     int m_playerUnits = 1;
 
     int m_buttonSet = -1;
+    ScopedMapLooks m_looks; // as the engine's start-up installs them
     CBtlSceneManager* m_scene = nullptr;
     IBattleFace* m_previousFace = nullptr;
     BattleSetup m_setup;

@@ -112,6 +112,29 @@ protected:
             host::Sleep(2);
         }
     }
+
+    // A peer at `fakePort` of our own address opens a stream to port 0xD000 from `sequence`: its
+    // SYN and ACK are injected; what `listener` accepted within 3 s, -1 for nothing. The SYN's
+    // header is left in `syn` for the packets that follow.
+    int AcceptForgedPeer(int listener, uint16_t fakePort, uint32_t sequence, std::vector<uint8_t>& syn)
+    {
+        syn = {kSocketTypeP2PStream, 16, 0, kSyn, uint8_t(fakePort >> 8), uint8_t(fakePort), 0xD0, 0x00};
+        syn.resize(16, 0);
+        for (int i = 0; i < 4; ++i) {
+            syn[8 + size_t(i)] = uint8_t(sequence >> (24 - 8 * i));
+        }
+        Inject(syn);
+        std::vector<uint8_t> ack = syn;
+        ack[3] = kAck;
+        Inject(ack);
+        int accepted = -1;
+        const uint32_t begin = host::GetTickCountMs();
+        while (accepted < 0 && host::GetTickCountMs() - begin < 3000) {
+            accepted = SocketAccept(listener, nullptr, nullptr);
+            host::Sleep(2);
+        }
+        return accepted;
+    }
 };
 
 TEST_F(P2PTest, DatagramsCarrySaltAndMacAsTheirFlagsSay)
@@ -474,39 +497,13 @@ TEST_F(P2PTest, AStreamStartsAtTheSequenceItsSynNames)
         ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
         ASSERT_EQ(SocketListen(listener, 1), 0);
         ++fakePort;
-        std::vector<uint8_t> syn = {kSocketTypeP2PStream,
-                                    16,
-                                    0,
-                                    kSyn,
-                                    uint8_t(fakePort >> 8),
-                                    uint8_t(fakePort),
-                                    0xD0,
-                                    0x00,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0};
-        PutBE32(syn, 8, start);
-        Inject(syn);
-        std::vector<uint8_t> ack = syn;
-        ack[3] = kAck;
-        PutBE32(ack, 12, 0);
-        Inject(ack);
-        int accepted = -1;
-        uint32_t begin = host::GetTickCountMs();
-        while (accepted < 0 && host::GetTickCountMs() - begin < 3000) {
-            accepted = SocketAccept(listener, nullptr, nullptr);
-            host::Sleep(2);
-        }
+        std::vector<uint8_t> syn;
+        const int accepted = AcceptForgedPeer(listener, fakePort, start, syn);
         ASSERT_GE(accepted, 0);
         std::string sent;
         uint32_t sequence = start;
         for (const char* part : {"abc", "defgh", "ij"}) {
-            std::vector<uint8_t> data = ack;
+            std::vector<uint8_t> data = syn;
             data[3] = kPsh | kAck;
             PutBE32(data, 8, sequence);
             data.insert(data.end(), part, part + std::strlen(part));
@@ -540,43 +537,15 @@ TEST_F(P2PTest, AListenerOutlivesAResetStreamAndAcceptsTheNext)
     ASSERT_GE(listener, 0);
     ASSERT_EQ(SocketBind(listener, nullptr, Net16(0xD000)), 0);
     ASSERT_EQ(SocketListen(listener, 1), 0);
-    auto acceptOne = [&](uint16_t fakePort) {
-        std::vector<uint8_t> syn = {kSocketTypeP2PStream,
-                                    16,
-                                    0,
-                                    kSyn,
-                                    uint8_t(fakePort >> 8),
-                                    uint8_t(fakePort),
-                                    0xD0,
-                                    0x00,
-                                    0,
-                                    0,
-                                    0,
-                                    5,
-                                    0,
-                                    0,
-                                    0,
-                                    0};
-        Inject(syn);
-        std::vector<uint8_t> ack = syn;
-        ack[3] = kAck;
-        Inject(ack);
-        int accepted = -1;
-        uint32_t begin = host::GetTickCountMs();
-        while (accepted < 0 && host::GetTickCountMs() - begin < 3000) {
-            accepted = SocketAccept(listener, nullptr, nullptr);
-            host::Sleep(2);
-        }
-        return std::make_pair(accepted, syn);
-    };
-    auto [first, syn] = acceptOne(0xC201);
+    std::vector<uint8_t> syn;
+    const int first = AcceptForgedPeer(listener, 0xC201, 5, syn);
     ASSERT_GE(first, 0);
     std::vector<uint8_t> rst = syn;
     rst[3] = kRst;
     Inject(rst);
     SocketClose(first);
     EXPECT_NE(P2PGetBoundUdpPort(), 0) << "the listener still needs the shared socket";
-    auto [second, syn2] = acceptOne(0xC202);
+    const int second = AcceptForgedPeer(listener, 0xC202, 5, syn);
     EXPECT_GE(second, 0);
     SocketClose(second);
     SocketClose(listener);
