@@ -39,6 +39,7 @@ constexpr int kFadeLimitMs = 250;
 constexpr int kLeftArrowGroup = 1260, kRightArrowGroup = 1264;
 constexpr int32_t kCardIdOffset = 4096, kLeftArrowOffset = 4112, kRightArrowOffset = 4113;
 constexpr uint32_t kArrowPriority = 0x2160, kTextPriority = 368;
+constexpr uint32_t kMenuChoiceLift = 2; // a menu choice button stands this far above its set-up
 constexpr int kDescriptionColumns = 44, kDescriptionLines = 10;
 constexpr int kTitleStyle = 6, kDescriptionStyle = 0;
 constexpr int kPlateSet = 44, kPlateFirst = 596, kPlateLast = 604;
@@ -238,7 +239,9 @@ void CStartupScenarioView::Create(ovgl::IMemoryAllocator* allocator, int32_t fad
     DialogSetup cards;
     cards.allocator = a;
     cards.idBase = id;
-    cards.priority = priority;
+    // The strip lies with its arrows above the map: in the smallest layout the map reaches down
+    // over the first cards' tops, and at the map's own level it covered their dates and titles.
+    cards.priority = priority + kArrowPriority - kMenuChoiceLift;
     const Rect card0 = Placed(kCard0);
     const int pitch = kCardPitch[SizeClass()];
     for (int i = 0; i < kCardCount; ++i) {

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/scenario_selection_dialog.h"
+#include "frontend/startup/startup_map.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "game/lnk_file.h"
 #include "game/tests/game_fixture.h"
 #include "host/bytes.h"
+#include "ovgl/system.h"
 #include "tools/lnk/lnk_writer.h"
+#include "ui/widget/str_button.h"
 
 namespace {
 
@@ -105,6 +108,25 @@ TEST_F(ScenarioListTest, TenScenariosScrollSevenCardsUntilTheLastIsShown)
     view.m_firstShown = 0;
     view.ScrollCards(1);
     EXPECT_EQ(view.m_firstShown, 0) << "seven scenarios never scroll";
+}
+
+// In the smallest layout the map reaches over the tops of the first cards: the strip is drawn
+// above it (at the map's level the map covered the cards' dates and titles).
+TEST_F(ScenarioListTest, TheCardsLieAboveTheStartUpMap)
+{
+    WriteScenario("Scenario1.dat", 1);
+    WriteScenario("Scenario2.dat", 2);
+    CStartupScenarioView view;
+    constexpr uint32_t kViewPriority = 100;
+    view.Create(ovgl::GetRootAllocator(), 0, 4096, kViewPriority, Rect{0, 0, 1280, 720}, nullptr);
+    ASSERT_EQ(view.m_shownCount, 2);
+    // The map stands at its owner's priority plus one, its owner being the view's plus one.
+    const uint32_t mapPriority = view.m_map != nullptr ? view.m_map->m_priority : kViewPriority + 2;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(view.m_cards[i], nullptr);
+        EXPECT_GT(view.m_cards[i]->m_priority, mapPriority + 1) << "card " << i << " over the map and its cities";
+    }
+    view.ReleaseSprite();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "info/selection_flow.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
+#include "ui/text/text_area.h"
 #include "ui/view/dialog.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
@@ -18,7 +19,9 @@
 namespace {
 
 constexpr int kPanelStyleWidth = 236;
-constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 140, 1, 0};
+constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 136, 1, 0}; // the value ends at the panel's edge
+constexpr int kLabelCellWidth = 10;                             // a half-width cell of the labels' text style
+constexpr int kLeastValueWidth = 96;
 
 int s_officerPickPage = kOfficerPageMain;
 int s_cityPickRelation = kCityPickAlone;
@@ -131,7 +134,15 @@ void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const
     }
     for (int n = 0; n < count; ++n) {
         const Rect at{24 + (n % 4) * (kPanelStyleWidth + 4), top + (n / 4) * 36, kPanelStyleWidth, 36};
-        panels[n] = MakePanel(dialog, parent, n, at, kPanelStyle, labels[n]);
+        // A label longer than its column takes room from the right-aligned value: wrapped, its
+        // second line was cut by the panel and left a stray piece of a glyph.
+        ParamViewStyle style = kPanelStyle;
+        const int grow = std::clamp(CountTextChars(labels[n]) * kLabelCellWidth - style.labelWidth, 0,
+                                    style.valueWidth - kLeastValueWidth);
+        style.labelWidth += grow;
+        style.valueX += grow;
+        style.valueWidth -= grow;
+        panels[n] = MakePanel(dialog, parent, n, at, style, labels[n]);
     }
 }
 

@@ -331,6 +331,17 @@ TEST_F(CommandClickTest, TransportDeliversItsGoods)
          21,
          {{0}, {0}},
          [](CStrategyBaseCmdDialog2* d) {
+             // 輸送可能兵力 is six full-width characters: its label holds them on one line (it
+             // wrapped, and the panel cut its second line to a stray glyph) and the value beside it.
+             CParamView2* panel = As<CYusouCmdDialog>(d)->m_panels[5];
+             ASSERT_NE(panel, nullptr);
+             EXPECT_GE(panel->m_partWidth[CParamView2::kLabel], CountTextChars("輸送可能兵力") * 10);
+             EXPECT_GE(panel->m_partX[CParamView2::kValue],
+                       panel->m_partX[CParamView2::kLabel] + panel->m_partWidth[CParamView2::kLabel]);
+             EXPECT_LE(panel->m_partX[CParamView2::kValue] + panel->m_partWidth[CParamView2::kValue],
+                       panel->GetRect().w);
+             EXPECT_EQ(As<CYusouCmdDialog>(d)->m_panels[0]->m_partWidth[CParamView2::kLabel], 90)
+                 << "a label that fits keeps its column";
              Click(d, CYusouCmdDialog::kLeaderId);
              As<CYusouCmdDialog>(d)->SetAmount(1, 2);
          },

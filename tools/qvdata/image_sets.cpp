@@ -1981,7 +1981,7 @@ void DrawListMarks(DrawnPictures& drawn)
     }
 }
 
-// The message window: its frame (a dark lacquered panel with a gold rim and the name plate), the
+// The message window: its frame (a dark lacquered panel with a gold rim), the
 // waiting cursor's four cells (a bobbing arrow), the fast-forward button's four looks (normal,
 // hover, on, on and hover) and the frames of its two choice buttons (four states of three pieces).
 void DrawMessageWindowPictures(DrawnPictures& drawn)
@@ -1989,7 +1989,7 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
     constexpr int kW = 972;
     constexpr int kH = 212;
     constexpr Rect kPanel{90, 40, 792, 164};
-    constexpr Rect kNamePlate{112, 62, 112, 32};
+    constexpr int kNameBottom = 94;
     constexpr int kCorner = 12;
     Gt4vImage frame(kW, kH, 0);
     // Distance inside the rounded panel: < 0 outside.
@@ -2019,14 +2019,11 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
                 c = 0xC0806038; // inner line
             }
             frame.At(x, y) = c;
-            const double n = inside(x, y, kNamePlate, 6);
-            if (n >= 0) {
-                frame.At(x, y) = n < 1.5 ? 0xFFC8A060 : (y < kNamePlate.y + kNamePlate.h / 2 ? 0xFF5C3C20 : 0xFF4A2E18);
-            }
         }
     }
-    // A rule under the name plate, down the side of the text.
-    for (int y = kNamePlate.y + kNamePlate.h + 8; y < kPanel.y + kPanel.h - 16; ++y) {
+    // A rule under the speaker's name, down the side of the text. No plate is drawn under the name:
+    // the window hides only the name itself for a text without a speaker, and an empty plate stayed.
+    for (int y = kNameBottom + 8; y < kPanel.y + kPanel.h - 16; ++y) {
         frame.At(234, y) = 0xA0806038;
     }
     drawn.emplace(kImageMessageFrame, std::move(frame));
@@ -3144,6 +3141,13 @@ std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t
                          host::ReadLE32(p + 8)});
     }
     return rects;
+}
+
+Gt4vImage DrawMessageWindowFrame()
+{
+    DrawnPictures drawn;
+    DrawMessageWindowPictures(drawn);
+    return drawn[kImageMessageFrame];
 }
 
 } // namespace qvtool

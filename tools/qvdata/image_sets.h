@@ -31,6 +31,10 @@ constexpr int kStartupMapPictureResource = 310;
 constexpr int kStartupMapPictureSize[2] = {308, 400};
 std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
 
+// The message window's frame picture, as the sets hold it.
+struct Gt4vImage;
+Gt4vImage DrawMessageWindowFrame();
+
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a
 // set of that range.

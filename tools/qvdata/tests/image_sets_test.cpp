@@ -347,6 +347,23 @@ TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
     EXPECT_LE(size_t(v.sheetWidth) * size_t(v.sheetHeight) * 4, size_t(8) << 20);
 }
 
+// Under the speaker's name the frame is the bare panel, as beside it: the window hides the name of
+// a text without a speaker, and a plate drawn into the frame stood there empty.
+TEST(MessageWindowFrameTest, TheNamesPlaceIsBarePanelSoATextWithoutASpeakerShowsNoEmptyPlate)
+{
+    Gt4vImage frame = DrawMessageWindowFrame();
+    ASSERT_EQ(frame.width, 972);
+    ASSERT_EQ(frame.height, 212);
+    const uint32_t panel = frame.At(400, 150) == 0xE0241A10u ? frame.At(401, 150) : frame.At(400, 150);
+    // The name sprite's place: 100 x 28 at (118, 64).
+    for (int y = 64; y < 64 + 28; ++y) {
+        for (int x = 118; x < 118 + 100; ++x) {
+            const uint32_t at = frame.At(x, y);
+            ASSERT_TRUE(at == panel || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+        }
+    }
+}
+
 TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
 {
     const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
