@@ -1127,11 +1127,23 @@ public:
         return PollScripted(holder, result);
     }
     void LeaveScreens() override { LeaveMainScreenRecorded(); }
+    // The loop sets the map up once a month start; the month start redraws it for its new month.
     void ShowForceMap(int force) override
     {
-        CountMonthStart();
+        if (!m_mapShown) {
+            CountMonthStart();
+            m_mapShown = true;
+        }
         m_inner->ShowForceMap(force);
     }
+    void CloseForceMap() override
+    {
+        m_mapShown = false;
+        m_inner->CloseForceMap();
+    }
+
+private:
+    bool m_mapShown = false;
 };
 
 class PlayThroughMenus final : public CForwardingStartMenus {

@@ -75,7 +75,14 @@ std::vector<int> RunPersonPick(int dialogId, std::span<const int> persons, int m
 
 void CGamePlayerPort::ShowNotice(const WorldNotice& notice)
 {
-    ShowWorldNotice(notice);
+    const CPerson* speaker = notice.speaker != -1 ? GetPerson(notice.speaker) : nullptr;
+    if (speaker == nullptr) {
+        ShowWorldNotice(notice);
+        return;
+    }
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    ShowPersonMessage(speaker, ::GetMessageText(&request));
 }
 
 bool CGamePlayerPort::AskYesNo(const WorldNotice& notice)

@@ -228,6 +228,8 @@ void RunMonthStartSeries()
     world->OnMonthStart();
     ResetCityTalkCounters();
     const int f = PlayerForceId();
+    // Set up when the loop has not, and redrawn for the month just begun.
+    GetMainScreen().ShowForceMap(f);
     CheckGameTimeLimit();
     if (GetGame()->GetLeaveRequest() != 0) {
         return;

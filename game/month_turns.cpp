@@ -303,8 +303,10 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         OfferPetitions(force->GetIndex());
     }
     RecordKnownOfficers(force->GetIndex());
+    const int lock = GetMainScreenInputLock(holder);
     SetMainScreenInputLock(holder, 0);
     RunAdvisorTurn(force->GetIndex(), isLoadedGame);
+    SetMainScreenInputLock(holder, lock);
     ClearCityTurnNotices();
     RefreshMainScreen(holder);
     return FinishPlayerTurn(force, city, holder);

@@ -14,4 +14,6 @@ struct WorldNotice {
     int numbers[kWorldNoticeNumbers] = {};
     int numberCount = 0;
     const char* text = nullptr;
+    // The person who speaks it (his face beside the text); -1 for a plain notice.
+    int speaker = -1;
 };

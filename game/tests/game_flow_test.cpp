@@ -676,6 +676,38 @@ TEST_F(GameFlowTest, AMonthWithoutItsMapRunsNoTurnAndTheNewGameEventsKeepTheLock
     EXPECT_EQ(turns.Count("ExecuteForceCommands"), 1);
 }
 
+// The advisor speaks with the map's input lock cleared; the main screen finds the lock as the turn
+// had it.
+TEST_F(GameFlowTest, TheInputLockClearedForTheAdvisorIsGivenBackBeforeTheMainScreen)
+{
+    MakeForce(2, 102);
+    GetForce(2)->SetPlayer(true);
+    GetCity(5)->SetDistrict(2);
+    GetGameData()->GetDistrict(2)->SetForce(2);
+    GetGameData()->GetDistrict(2)->SetCommander(102);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(102)->SetLocation(5);
+    GetCity(5)->SetGovernor(102);
+    RebuildWorldLinks();
+    struct LockScreen final : CScriptedMainScreen {
+        std::vector<int> locksAtMainScreen;
+        void SetPanelsShown(MainScreenHolder* holder, const MainScreenPanels& p) override
+        {
+            if (p.top && p.left && p.right && p.extra && p.commands) {
+                locksAtMainScreen.push_back(inputLock ? 1 : 0);
+            }
+            CScriptedMainScreen::SetPanelsShown(holder, p);
+        }
+    } screen;
+    CScriptedStrategyFlow commands;
+    ScriptedGamePorts::Install(&screen, nullptr, nullptr, &commands, nullptr, nullptr);
+    MainScreenHolder holder;
+    ASSERT_TRUE(screen.Create(&holder, false, 5, false));
+    screen.inputLock = true;
+    EXPECT_EQ(RunPlayerTurn(GetForce(2), &holder, 1, 0), 1);
+    EXPECT_EQ(screen.locksAtMainScreen, (std::vector<int>{1})) << "the lock is given back after the advisor";
+}
+
 TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsItsEventsFirst)
 {
     for (int f : {1, 2, 3}) {

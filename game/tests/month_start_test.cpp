@@ -70,6 +70,13 @@ public:
 
 class CMonthStartMap final : public CScriptedMainScreen {
 public:
+    // The elapsed months each redraw of the map saw.
+    std::vector<int> redrawMonths;
+    void ShowForceMap(int force) override
+    {
+        CScriptedMainScreen::ShowForceMap(force);
+        redrawMonths.push_back(GetGameData()->GetElapsedMonths());
+    }
     void BlinkCities(uint64_t marks) override
     {
         if (s_logSeams) {
@@ -594,6 +601,20 @@ TEST_F(MonthStartTest, TheTimeLimitEndsTheMonthBeforeAnyPhase)
     EXPECT_NE(GetGame()->GetLeaveRequest(), 0);
     EXPECT_TRUE(Shown(10000));
     EXPECT_EQ(GetPerson(2)->GetHealth(), 1); // the health phase did not run
+}
+
+// The map is redrawn for the new month before anything of it is told, the time limit included.
+TEST_F(MonthStartTest, TheMapIsRedrawnForTheNewMonthFirst)
+{
+    for (const int elapsed : {10, (350 - 190) * 12 - 1}) {
+        s_map.redrawMonths.clear();
+        s_map.calls.clear();
+        SetMonths(elapsed);
+        RunMonthStartSeries();
+        EXPECT_EQ(s_map.redrawMonths, std::vector<int>{elapsed + 1});
+        EXPECT_EQ(s_map.Count("ShowForceMap"), 1);
+        GetGame()->SetLeaveRequest(kLeaveNone);
+    }
 }
 
 TEST_F(MonthStartTest, TheTimeLimitsSoundFadesOutWithItsNoticeAndTheMusicComesBack)

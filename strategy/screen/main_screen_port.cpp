@@ -1,5 +1,6 @@
 #include "strategy/screen/main_screen_port.h"
 
+#include "game/main_screen_control.h"
 #include "host/events.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/city_screen_layout.h"
@@ -10,6 +11,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
+#include "ui/widget/balloon_info.h"
 
 void BeginScreenEffectAndWait(int index, uint32_t ms)
 {
@@ -80,6 +82,11 @@ bool CStrategyMainScreen::GetInputLock(const MainScreenHolder* holder)
 void CStrategyMainScreen::SetInputLock(MainScreenHolder* holder, bool locked)
 {
     SetMainScreenInputActive(holder, locked ? 1 : 0);
+    // A tooltip of the window that ran stays behind what comes next unless it goes here; the
+    // spectator's map shows none of its own.
+    if (!locked && !IsFlowSpectatorMode()) {
+        HideBalloonTooltip();
+    }
 }
 
 void CStrategyMainScreen::ShowForceBanner(MainScreenHolder* holder, int force)

@@ -12,6 +12,7 @@
 #include "game/advisor.h"
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "game/main_screen_control.h"
 #include "game/tests/scripted_game_ports.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -20,6 +21,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/force_map.h"
+#include "strategy/screen/main_screen_port.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
 #include "strategy/tests/scripted_picks.h"
@@ -32,6 +34,7 @@
 #include "ui/text/text_utils.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/command_dialog.h"
 #include "ui/widget/image_button.h"
 #include "world/district.h"
@@ -232,6 +235,35 @@ TEST_F(MainScreenTest, TurnEndLockKeepsTheTurnGoing)
     screen->ShowControls(1, 1, 0, 0, 0);
     Send(screen, kEventClick, 17);
     EXPECT_EQ(screen->m_leaveRequested, 0);
+}
+
+// The turn functions' lock given back as 0 hides the tooltip the window left showing, except in
+// spectator mode; taking the lock hides nothing.
+TEST_F(MainScreenTest, ClearingTheInputLockHidesTheTooltipUnlessSpectating)
+{
+    CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+    struct BalloonGone {
+        ~BalloonGone()
+        {
+            FreeBalloonTooltip(GetBalloonHolder());
+            SetFlowSpectatorMode(0);
+        }
+    } gone;
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_NE(MakeScreen(3), nullptr);
+    CStrategyMainScreen port;
+    const struct {
+        bool spectating, locked, hidden;
+    } cases[] = {{false, false, true}, {false, true, false}, {true, false, false}};
+    for (const auto& c : cases) {
+        SetFlowSpectatorMode(c.spectating ? 1 : 0);
+        ShowBalloonTooltip(Rect{100, 100, 40, 20}, 0, 0, 0, "x");
+        ASSERT_TRUE(balloon->IsVisible());
+        port.SetInputLock(&m_holder, c.locked);
+        EXPECT_EQ(port.GetInputLock(&m_holder), c.locked);
+        EXPECT_EQ(!balloon->IsVisible(), c.hidden) << c.spectating << c.locked;
+    }
 }
 
 TEST_F(MainScreenTest, SecondCreateKeepsTheButtonsAndChangesTheCity)

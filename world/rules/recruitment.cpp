@@ -398,7 +398,8 @@ void OfferCaptivesToJoin(int cityIndex)
     }
     int chosen = 0;
     if (force->IsPlayer()) {
-        ShowRuleNotice(5136, {GetPerson(GetForceAdvisorId(force->GetIndex())), GetPerson(ruler), city});
+        CPerson* advisor = GetPerson(GetForceAdvisorId(force->GetIndex()));
+        ShowSpokenRuleNotice(advisor, 5136, {advisor, GetPerson(ruler), city});
         // The pick is offered again until the player confirms what he chose (nobody included).
         for (;;) {
             chosen = std::clamp(GetPlayerPort().PickCaptives(cityIndex, candidates), 0, int(candidates.size()));

@@ -1,5 +1,6 @@
 #include "world/rules/rule_notice.h"
 
+#include "world/person.h"
 #include "world/player_port.h"
 
 void PlayRuleSe(int se)
@@ -30,6 +31,14 @@ void ShowRuleNotice(int messageId, std::initializer_list<CObject*> objects, std:
                     const char* text)
 {
     GetPlayerPort().ShowNotice(MakeRuleNotice(messageId, objects, numbers, text));
+}
+
+void ShowSpokenRuleNotice(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
+                          std::initializer_list<int> numbers, const char* text)
+{
+    WorldNotice notice = MakeRuleNotice(messageId, objects, numbers, text);
+    notice.speaker = speaker != nullptr ? speaker->GetId() : -1;
+    GetPlayerPort().ShowNotice(notice);
 }
 
 bool AskRuleQuestion(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,

@@ -456,7 +456,11 @@ void KillPerson(int id, int successor, int quiet, int noTitleRecord)
             heirFound = false;
         } else {
             if (quiet == 0) {
-                ShowRuleNotice(force->IsPlayer() ? 5041 : 5065, {s, dead});
+                if (force->IsPlayer()) {
+                    ShowSpokenRuleNotice(s, 5041, {s, dead, dead});
+                } else {
+                    ShowRuleNotice(5065, {s, dead});
+                }
             }
             const int heirForce = s->GetForceIndex();
             for (int i = 0; i < kItemCount; ++i) {

@@ -73,6 +73,12 @@ TEST_F(WorldRulesTest, ThePlayerTakesOnTheCaptivesHeConfirms)
     EXPECT_EQ(m_port.captiveOffers[0], std::vector<int>{31});
     EXPECT_EQ(m_port.questions, (std::vector<int>{5138, 5137}));
     EXPECT_TRUE(Has(m_port.notices, 5136));
+    for (const WorldNotice& n : m_port.noticeDetails) {
+        if (n.messageId == 5136) {
+            EXPECT_EQ(n.speaker, GetForceAdvisorId(0)) << "the advisor speaks the offer";
+            EXPECT_EQ(n.objects[1], GetPerson(GetForce(0)->GetRulerId()));
+        }
+    }
     EXPECT_TRUE(Has(m_port.notices, 5139));
     EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing);
     EXPECT_EQ(GetPerson(31)->GetForceIndex(), 0);

@@ -1,5 +1,7 @@
 #include "world/rules/succession.h"
 
+#include <algorithm>
+
 #include "world/rules/tests/rules_fixture.h"
 
 namespace {
@@ -67,6 +69,31 @@ TEST_F(WorldRulesTest, ADeadRulerIsSucceededAndLosesHisLinks)
     EXPECT_EQ(GetCity(3)->GetGovernorId(), 11);
     EXPECT_EQ(GetPerson(11)->GetSpouseId(0), -1);
     EXPECT_TRUE(Has(m_port.notices, 5065));
+}
+
+// The player's new ruler speaks his succession himself (the dead ruler named in both of its
+// slots); another force's succession is a plain notice.
+TEST_F(WorldRulesTest, ThePlayersHeirSpeaksHisSuccessionAndAComputerForcesIsPlain)
+{
+    struct Case {
+        bool player;
+        int message, speaker;
+    } cases[] = {{true, 5041, 11}, {false, 5065, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        BuildSmallWorld();
+        GetForce(1)->SetPlayer(c.player);
+        m_port.noticeDetails.clear();
+        KillPerson(10, 11, 0, 1);
+        ASSERT_EQ(GetForce(1)->GetRulerId(), 11);
+        const auto it = std::find_if(m_port.noticeDetails.begin(), m_port.noticeDetails.end(),
+                                     [&](const WorldNotice& n) { return n.messageId == c.message; });
+        ASSERT_NE(it, m_port.noticeDetails.end());
+        EXPECT_EQ(it->speaker, c.speaker);
+        EXPECT_EQ(it->objects[0], GetPerson(11));
+        EXPECT_EQ(it->objects[1], GetPerson(10));
+        EXPECT_EQ(it->objectCount, c.player ? 3 : 2);
+    }
 }
 
 TEST_F(WorldRulesTest, ARulerWithoutMembersLeavesNoHeirAndNoSuccessionNotice)
