@@ -260,11 +260,25 @@ const char* GetAddedPersonGroupText(int group)
     return Pick(k, group, "－");
 }
 
+namespace {
+
+// Each scenario is named after its period: one table for both.
+const char* const kPeriodNames[] = {"群雄割拠", "諸侯争覇", "三極鼎立", "北方統一", "南北対峙", "天下分裂"};
+
+} // namespace
+
+const char* GetScenarioPeriodName(int period)
+{
+    return Pick(kPeriodNames, period, "－");
+}
+
 const char* GetScenarioTitleText(int scenario)
 {
-    // The six periods the officer editor's age lines name.
-    static const char* const k[] = {"群雄割拠  ", "諸侯争覇  ", "三極鼎立  ", "北方統一  ", "南北対峙  ", "天下分裂  "};
-    return Pick(k, scenario, "－");
+    if (unsigned(scenario) >= 6u) {
+        return "－";
+    }
+    // Titles are padded with spaces to 10 bytes so they line up in fixed-width rows.
+    return Format("%-10s", kPeriodNames[scenario]);
 }
 
 const char* GetVoiceText(int voiceType)

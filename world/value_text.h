@@ -41,6 +41,8 @@ const char* GetPersonReadingWithCourtesy(int personId);
 const char* GetProvinceText(int province);
 const char* GetAddedPersonGroupText(int group);
 const char* GetScenarioTitleText(int scenario);
+// Period 0-5 as the officer editor names it; "－" otherwise.
+const char* GetScenarioPeriodName(int period);
 // Voice type 0-44 (no range check: callers pass valid voice types) and the editor's 0-16.
 const char* GetVoiceText(int voiceType);
 const char* GetEditorVoiceText(int choice);

@@ -219,16 +219,15 @@ void AutoSetOfficer(CPerson* officer)
 void FormatAgeLine(char* out, int size, int period, int birth, int death)
 {
     static constexpr int kStartYears[6] = {184, 190, 195, 200, 207, 214};
-    static const char* const kPeriods[6] = {"群雄割拠", "諸侯争覇", "三極鼎立", "北方統一", "南北対峙", "天下分裂"};
     if (period < 0 || period > 5) {
         out[0] = '\0';
         return;
     }
     const int y = kStartYears[period];
     if (birth <= y && y < death) {
-        FormatTextBounded(out, size, "%d年  %s  %d歳", y, kPeriods[period], y - birth + 1);
+        FormatTextBounded(out, size, "%d年  %s  %d歳", y, GetScenarioPeriodName(period), y - birth + 1);
     } else {
-        FormatTextBounded(out, size, "%d年  %s  ----", y, kPeriods[period]);
+        FormatTextBounded(out, size, "%d年  %s  ----", y, GetScenarioPeriodName(period));
     }
 }
 

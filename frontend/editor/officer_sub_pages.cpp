@@ -10,6 +10,7 @@
 #include "platform/text_format.h"
 #include "sound/person_voice.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_port.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kFrameFirst = 735, kFrameLast = 743;
+constexpr int kFrameSet = 70, kFrameFirst = 735, kFrameLast = 743;
 constexpr uint32_t kPanelColour = 0xFF181410;
 constexpr int kYearLow = 130, kYearHigh = 353;
 constexpr int kRowTop = 70, kRowStep = 56;
@@ -55,7 +56,10 @@ void CEditSubPage::CreatePage(ovgl::IMemoryAllocator* allocator, int32_t idBase,
     // Filled first: the frame pieces leave the inside to the page.
     if (CQorvuSurface* s = m_frame.GetOwnSurface(); s != nullptr) {
         s->FillRect(Rect{0, 0, s->Width(), s->Height()}, 0, kPanelColour);
+        // Held only for the drawing: nothing else on the page draws from the set.
+        LoadImageSet(kFrameSet);
         DrawImageFrame(kFrameFirst, kFrameLast, &s, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Blend);
+        ReleaseImageSet(kFrameSet);
     }
     const uint32_t top = priority + 1;
     m_heading.Create(allocator, FieldPoint{24, 16}, top, Size{200, 32}, this);

@@ -37,6 +37,7 @@ public:
     const CQorvuStrButton& GetDecideButton() const { return m_decide; }
     const CQorvuStrButton& GetBackButton() const { return m_back; }
     const CFontSprite& GetNote() const { return m_note; }
+    const CImageSprite& GetFrame() const { return m_frame; }
 
 protected:
     static constexpr int kMaxRows = 6;

@@ -26,11 +26,15 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
@@ -449,6 +453,41 @@ TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
     EXPECT_EQ(m_officer->GetBaseLeadership(), 1);
     EXPECT_EQ(m_officer->GetBasePolitics(), 100);
     EXPECT_EQ(m_officer->GetBaseWarPower(), 60);
+}
+
+// A sub-page stands in its own frame from the default data: its rim is drawn over the plain fill
+// (the frame's set was never loaded when the page was made, so the page showed the fill alone).
+TEST_F(SubPagesTest, TheSubPagesDrawTheirFrame)
+{
+    // The packs' tables, the reading buffers and the set's sheets live in the arenas.
+    constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int arena : kArenas) {
+        blocks.emplace_back(size_t(16u << 20), 0);
+        ovgl::GetMemoryArena(arena)->Initialize(blocks.back().data(), blocks.back().size(), 4, 4, 16);
+    }
+    const std::string packs =
+        (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
+    SetResourcePackFolder(packs.c_str());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    auto cache = std::make_unique<ImageSetCache>();
+    UseImageSetCache(cache.get(), ovgl::GetMemoryArena(kImageSetArena));
+    CAbilityEditView page;
+    page.Create(ovgl::GetRootAllocator(), 0x7000, 0x50001, nullptr, Rect{0, 0, 900, 420});
+    const CQorvuSurface* s = page.GetFrame().GetOwnSurface();
+    ASSERT_NE(s, nullptr);
+    const uint32_t middle = s->Pixels()[(s->Height() / 2) * s->Pitch() + s->Width() / 2];
+    const uint32_t rim = s->Pixels()[1 * s->Pitch() + s->Width() / 2];
+    EXPECT_NE(rim, middle) << "the top rim differs from the inside";
+    EXPECT_FALSE(IsImageSetLoaded(70)) << "held only for the drawing";
+    page.ReleaseSprite();
+    ResetImageSetCache();
+    ResetResourcePacks();
+    SetResourcePackFolder(nullptr);
+    for (int arena : kArenas) {
+        ovgl::GetMemoryArena(arena)->DetachBlock();
+    }
 }
 
 // Every choice of the personality radios lies inside its radio's frame and off its corner pieces.

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "world/rules/tests/rules_fixture.h"
 
 namespace {
@@ -32,6 +34,14 @@ TEST_F(WorldRulesTest, ValueTextsAndFallbacks)
     EXPECT_STREQ(GetEditorVoiceText(16), GetVoiceText(22));
     EXPECT_STREQ(GetEditorVoiceText(17), "");
     EXPECT_EQ(std::strlen(GetScenarioTitleText(1)), 10u);
+    // A scenario's title is its period's name padded; outside 0-5 both say "－".
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(GetScenarioTitleText(i), (std::string(GetScenarioPeriodName(i)) + "  ").c_str()) << i;
+    }
+    EXPECT_STREQ(GetScenarioPeriodName(3), "北方統一");
+    EXPECT_STREQ(GetScenarioPeriodName(6), "－");
+    EXPECT_STREQ(GetScenarioPeriodName(-1), "－");
+    EXPECT_STREQ(GetScenarioTitleText(6), "－");
     EXPECT_STREQ(GetProvinceText(13), "－");
     GetPerson(0)->SetCourtesyName("字");
     EXPECT_STREQ(GetPersonNameWithCourtesy(0), "蒼一（字）");
