@@ -684,7 +684,7 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     if (own == nullptr || enemy == nullptr) {
         return kFateEscaped;
     }
-    const int personId = u.entry.IsBound() ? u.entry.GetLeaderId() : -1;
+    const int personId = u.GetLeaderPersonId();
     CPerson* person = GetPerson(personId);
     // A leader with a charm of kind 0 always gets away.
     bool charmed = false;
