@@ -202,7 +202,7 @@ int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlo
             }
         }
         BattleUnitEntry first = s_setup.Entry(kEntriesPerSide * side);
-        s_setup.SetCommander(side, first.IsInUse() ? first.GetLeaderId() : -1);
+        s_setup.SetCommander(side, GetEntryPersonId(first, kBattleModeOnline1));
         s_setup.SetReserveTroops(side, plan.reserveTroops);
         s_setup.SetArmyName(side * 10, s.name);
     }

@@ -386,7 +386,7 @@ void DecideDefeated(CUnitFormation& u, ActionState&)
     const BattleState* state = GetBattleState();
     if (state->unattendedNow == 0 && (u.interfaceFlags & kUiPlayerControlled) != 0 &&
         state->reserveTroops[u.side & 1] > 0 && u.entry.IsBound()) {
-        if (const CPerson* leader = GetPerson(u.entry.GetLeaderId())) {
+        if (const CPerson* leader = GetPerson(u.GetLeaderPersonId())) {
             PlayPersonVoiceLine(kVoiceDefeated, leader);
         }
     }

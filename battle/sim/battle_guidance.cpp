@@ -69,7 +69,7 @@ bool LeadsUnitInBattle(int person)
     for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
         const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
         if (u != nullptr && u->IsInUse() && (u->flags & kUnitGoneMask) == 0 && u->entry.IsBound() &&
-            u->entry.GetLeaderId() == person) {
+            u->GetLeaderPersonId() == person) {
             return true;
         }
     }

@@ -125,7 +125,7 @@ void MeetLeaderFate(CUnitFormation& u, CUnitFormation* captor, int showMessage)
     if (showMessage != 0) {
         const int id =
             fate == kFateCaptured ? kMessageCaptured : (fate == kFateKilled ? kMessageKilled : kMessageEscaped);
-        ShowResultMessage(id, GetPerson(u.entry.IsBound() ? u.entry.GetLeaderId() : -1), nullptr);
+        ShowResultMessage(id, GetPerson(u.GetLeaderPersonId()), nullptr);
     }
     char line[96];
     std::snprintf(line, sizeof(line), "battle: the leader %d of unit %d was %s\n",
@@ -156,7 +156,7 @@ void ApplyBattleResults(const int* armyIds, int showMessages, int runFailed)
         CUnitFormation* commanderUnit = nullptr;
         for (int slot = 16 * w; slot < 16 * w + 16; ++slot) {
             CUnitFormation* u = UnitAt(slot);
-            if (u != nullptr && u->IsActive() && u->entry.GetLeaderId() == s->setup->GetCommander(w)) {
+            if (u != nullptr && u->IsActive() && u->GetLeaderPersonId() == s->setup->GetCommander(w)) {
                 commanderUnit = u;
                 break;
             }

@@ -836,8 +836,9 @@ int FillCpuMatchSetup(BattleSetup* setup)
     const int chosen = online->GetChosenSecretPlan();
     setup->SetSecretPlan(0, IsUsablePlan(chosen) ? chosen : plans[planCount - 1]);
     setup->SetSecretPlan(1, plans[SeededRandom(uint32_t(planCount - 1), seed, 1, 0, 0)]);
-    setup->SetCommander(0, setup->Entry(0).IsInUse() ? setup->Entry(0).GetLeaderId() : -1);
-    setup->SetCommander(1, setup->Entry(60).IsInUse() ? setup->Entry(60).GetLeaderId() : -1);
+    // The commanders are the persons of the cards, not the cards' numbers.
+    setup->SetCommander(0, GetEntryPersonId(setup->Entry(0), kBattleModeCpuMatch));
+    setup->SetCommander(1, GetEntryPersonId(setup->Entry(60), kBattleModeCpuMatch));
     const int reserve = GetAdjustParamValue(kParamMatchReserve);
     setup->SetReserveTroops(0, reserve);
     setup->SetReserveTroops(1, reserve);

@@ -220,6 +220,25 @@ int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int 
     return 1;
 }
 
+bool IsCardBattleMode(int mode)
+{
+    return mode == kBattleModeOnline1 || mode == kBattleModeOnline2 || mode == kBattleModeOnlineVsCpu ||
+           mode == kBattleModeCpuMatch;
+}
+
+int GetEntryPersonId(BattleUnitEntry entry, int mode)
+{
+    if (!entry.IsBound() || !entry.IsInUse()) {
+        return -1;
+    }
+    if (!IsCardBattleMode(mode)) {
+        return entry.GetLeaderId();
+    }
+    // No card of the number: the entry was filled from a person (a check fights officers online).
+    const CNetCard* card = GetNetCardTable()->GetNetCard(entry.GetLeaderId());
+    return card != nullptr ? card->GetPersonId() : entry.GetLeaderId();
+}
+
 const char* GetUnitLeaderFullName(BattleUnitEntry entry)
 {
     char* out = TakeScratchString(GetScratchRing());

@@ -153,5 +153,11 @@ int FillBattleUnitEntryFromPerson(int personId, BattleUnitEntry entry, int unitT
 // experience; type, tactic, troops and skills from the card. 0 for a card id of 1000 or more.
 int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int cardId);
 
+// Modes whose entries are filled from online cards.
+bool IsCardBattleMode(int mode);
+// The person the entry's leader is: in a card battle the entry holds the card's number and the
+// person is the card's officer; otherwise (or when no card has the number) the leader id itself.
+int GetEntryPersonId(BattleUnitEntry entry, int mode);
+
 // Family name then given name (each only when not empty), in a scratch string.
 const char* GetUnitLeaderFullName(BattleUnitEntry entry);

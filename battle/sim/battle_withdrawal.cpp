@@ -85,7 +85,7 @@ CUnitFormation* FindCommanderUnit(const BattleState* s, int side)
     const int commander = s->setup->GetCommander(side);
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
         CUnitFormation& u = *NodeUnit(n);
-        if (u.IsActive() && u.entry.IsBound() && u.entry.GetLeaderId() == commander) {
+        if (u.IsActive() && u.entry.IsBound() && u.GetLeaderPersonId() == commander) {
             return &u;
         }
     }

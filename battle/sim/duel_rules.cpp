@@ -64,7 +64,7 @@ const CSingleCombatCard* CardOf(int type)
 
 CPerson* LeaderOf(const CUnitFormation& u)
 {
-    return u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
+    return u.entry.IsBound() ? GetPerson(u.GetLeaderPersonId()) : nullptr;
 }
 
 int Bravery(const CUnitFormation& u)
@@ -284,10 +284,10 @@ int GetDuelAcceptChance(const CUnitFormation& a, const CUnitFormation& b)
     int dislike = 0;
     int ruler = 0;
     if (s->mode == kBattleModeArmy) {
-        if (strongLeader != nullptr && weak.entry.IsBound() && strongLeader->DislikesPerson(weak.entry.GetLeaderId())) {
+        if (strongLeader != nullptr && weak.entry.IsBound() && strongLeader->DislikesPerson(weak.GetLeaderPersonId())) {
             dislike += P(kParamDuelDislike);
         }
-        if (weakLeader != nullptr && strong.entry.IsBound() && weakLeader->DislikesPerson(strong.entry.GetLeaderId())) {
+        if (weakLeader != nullptr && strong.entry.IsBound() && weakLeader->DislikesPerson(strong.GetLeaderPersonId())) {
             dislike += P(kParamDuelDislike);
         }
         if (weakLeader != nullptr && weakLeader->IsRuler()) {

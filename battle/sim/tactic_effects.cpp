@@ -245,8 +245,9 @@ void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int ta
             EndHidden(s);
             t.targetsInSight.Add(&s, 0, false);
             t.chargePartner = &s;
-            OrderMoveTo(&t, 12, s.Position());
+            // Reset first: the move against the tier is what the new states find standing.
             RestartActionStates(t);
+            OrderMoveTo(&t, 12, s.Position());
         }
     }
     if (e.timeLeft <= 0) {
@@ -565,25 +566,26 @@ void RunMoraleStep(CUnitFormation& u)
     if (u.ActionCode() != kActionWithdrawn && u.IsActive() && !u.IsLeaderOnly() && u.troops <= 0) {
         u.flags |= kUnitLeaderOnly;
         field.GetHeadquartersObject(u.side)->GetPosition(&u.movePoint);
-        OrderMoveTo(&u, 258, u.movePoint);
         u.flags |= kUnitMovePending;
+        OrderMoveTo(&u, 258, u.movePoint);
+        RestartActionStates(u);
         u.flags &= ~uint32_t(kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         DropOrderGroup(u);
-        RestartActionStates(u);
         if (QueueBattleScene(kDirectionKaisou, 1, u.slot, 0) == 0) {
             FinishRout(u);
         }
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
         // Men again: the way home is given up where he stands.
-        u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
-        u.target = nullptr;
-        u.orderGoalObject = nullptr;
+        u.flags &= ~uint32_t(kUnitLeaderOnly);
         RestartActionStates(u);
         FindCurrentWaypoint(u);
         ClearUnitMove(u);
+        u.flags &= ~uint32_t(kUnitMovePending | kUnitHasOrderGoal);
+        u.target = nullptr;
+        u.orderGoalObject = nullptr;
     }
     // Marks and their animations: the plans first, then the strongest tactic effect.
     u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark | kUnitBuffAnimation | kUnitDebuffAnimation);
@@ -684,7 +686,7 @@ int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
     if (own == nullptr || enemy == nullptr) {
         return kFateEscaped;
     }
-    const int personId = u.entry.IsBound() ? u.entry.GetLeaderId() : -1;
+    const int personId = u.GetLeaderPersonId();
     CPerson* person = GetPerson(personId);
     // A leader with a charm of kind 0 always gets away.
     bool charmed = false;

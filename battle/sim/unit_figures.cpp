@@ -806,7 +806,7 @@ void ShowAmbush(CUnitFormation& ambusher, FieldPoint victimAt, FieldPoint flagAt
     ShowEffect(kEffectAmbushFlag, flagAt, 0, SideColour(ambusher.side));
     const BattleState* state = GetBattleState();
     if ((state == nullptr || state->unattendedNow == 0) && ambusher.entry.IsBound()) {
-        if (const CPerson* leader = GetPerson(ambusher.entry.GetLeaderId())) {
+        if (const CPerson* leader = GetPerson(ambusher.GetLeaderPersonId())) {
             PlayPersonVoiceLine(kVoiceAmbush, leader);
         }
     }

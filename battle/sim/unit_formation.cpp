@@ -263,6 +263,11 @@ int AtLeastOne(int64_t v)
 
 } // namespace
 
+int CUnitFormation::GetLeaderPersonId() const
+{
+    return GetEntryPersonId(entry, GetBattleState()->mode);
+}
+
 // Sums in 64 bits: a crafted entry or tactic record must not overflow.
 int CUnitFormation::GetWar() const
 {

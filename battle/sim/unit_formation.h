@@ -226,6 +226,8 @@ public:
     int GetWar() const;
     int GetLeadership() const;
     int GetIntelligence() const;
+    // The leader as a person of the world (a card battle's entry holds the card's number), -1 none.
+    int GetLeaderPersonId() const;
     CUnitSoldier* GetLeaderSoldier() const { return leaderSoldier; }
     // The grid cell under the leader, none off the grid.
     GridCell* GetLeaderCell() const;

@@ -22,7 +22,7 @@ const CUnitFormation* U(const void* object)
 
 const CPerson* Leader(const CUnitFormation* u)
 {
-    return u != nullptr && u->entry.IsBound() ? GetPerson(u->entry.GetLeaderId()) : nullptr;
+    return u != nullptr && u->entry.IsBound() ? GetPerson(u->GetLeaderPersonId()) : nullptr;
 }
 
 const char* LeaderName(const CUnitFormation* u)

@@ -460,7 +460,7 @@ void CCouncilPersonView::SetUnit(CUnitFormation* unit, int playerSide)
 {
     m_unit = unit;
     m_playerSide = playerSide;
-    m_leader = unit != nullptr && unit->entry.IsBound() ? GetPerson(unit->entry.GetLeaderId()) : nullptr;
+    m_leader = unit != nullptr && unit->entry.IsBound() ? GetPerson(unit->GetLeaderPersonId()) : nullptr;
     Draw();
     SetVisible(unit != nullptr ? 1 : 0);
 }

@@ -288,7 +288,7 @@ void PushForUnit(int kind, int unitSlot)
     if (u == nullptr || !u->entry.IsBound()) {
         return;
     }
-    PushDirection(GetDirectionManager(), kind, u->entry.GetLeaderId(), u->entry.GetFaceId(), u->side);
+    PushDirection(GetDirectionManager(), kind, u->GetLeaderPersonId(), u->entry.GetFaceId(), u->side);
 }
 
 void PushForPerson(int kind, int person, int side)

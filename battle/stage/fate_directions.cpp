@@ -67,7 +67,7 @@ constexpr uint32_t kArrestStampPriority = 0x7fffffff;
 void LeaderVoice(const CUnitFormation* unit, int line)
 {
     if (unit != nullptr && unit->entry.IsBound()) {
-        if (const CPerson* p = GetPerson(unit->entry.GetLeaderId())) {
+        if (const CPerson* p = GetPerson(unit->GetLeaderPersonId())) {
             PlayPersonVoiceLine(line, p);
         }
     }

@@ -352,7 +352,7 @@ void CBtlUnitFocusWindow::LayOut(int compact)
 void CBtlUnitFocusWindow::ShowUnit(CUnitFormation* unit, const FieldPoint& position, int compact)
 {
     if (m_allocator == nullptr || unit == nullptr || !unit->entry.IsBound() ||
-        GetPerson(unit->entry.GetLeaderId()) == nullptr) {
+        GetPerson(unit->GetLeaderPersonId()) == nullptr) {
         return;
     }
     CUnitFormation& u = *unit;

@@ -575,7 +575,7 @@ int CBtlDirectionTettai::EnterPhase(int32_t phase)
         break;
     case 13:
         if (m_unit->entry.IsBound()) {
-            VoiceOf(m_unit->entry.GetLeaderId(), 5);
+            VoiceOf(m_unit->GetLeaderPersonId(), 5);
         }
         break;
     case 14:
@@ -660,7 +660,7 @@ void CBtlDirectionTettai::Finish()
 void CBtlDirectionTettai::Skip()
 {
     if (m_unit != nullptr && m_unit->entry.IsBound()) {
-        VoiceOf(m_unit->entry.GetLeaderId(), 5);
+        VoiceOf(m_unit->GetLeaderPersonId(), 5);
     }
     PlayBattleSoundById(117);
     Finish();

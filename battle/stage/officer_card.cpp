@@ -164,7 +164,7 @@ int BuildUnitOfficerCard(CBtlDirectionBase* direction, const CUnitFormation& uni
     }
     const BattleState* s = GetBattleState();
     const char* army = s->setup != nullptr ? s->setup->GetArmyName(unit.armyNumber) : nullptr;
-    DrawOfficerCardNames(direction, army, GetPerson(unit.entry.GetLeaderId()));
+    DrawOfficerCardNames(direction, army, GetPerson(unit.GetLeaderPersonId()));
     return 1;
 }
 

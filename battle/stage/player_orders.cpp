@@ -169,7 +169,7 @@ void PlaySelectionVoice(PooledList& list)
     int32_t best = 0;
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
         const CUnitFormation& u = *NodeUnit(n);
-        const CPerson* leader = u.entry.IsBound() ? GetPerson(u.entry.GetLeaderId()) : nullptr;
+        const CPerson* leader = u.entry.IsBound() ? GetPerson(u.GetLeaderPersonId()) : nullptr;
         if (leader == nullptr || !leader->IsBound()) {
             continue;
         }

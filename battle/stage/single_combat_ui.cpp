@@ -233,7 +233,7 @@ void ShowLine(int messageId, int wait)
 const CPerson* LeaderOfEntry(const uint8_t* bytes)
 {
     const BattleUnitEntry entry(const_cast<uint8_t*>(bytes));
-    return entry.IsBound() ? GetPerson(entry.GetLeaderId()) : nullptr;
+    return entry.IsBound() ? GetPerson(GetEntryPersonId(entry, GetBattleState()->mode)) : nullptr;
 }
 
 // A duellist's spoken line: his voice of the kind, then the message under his name and the face

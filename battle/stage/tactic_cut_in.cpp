@@ -65,7 +65,7 @@ int TacticKind(int tactic)
 void PlayTacticVoice(const CUnitFormation& unit, int tactic)
 {
     if (unit.entry.IsBound()) {
-        if (const CPerson* p = GetPerson(unit.entry.GetLeaderId())) {
+        if (const CPerson* p = GetPerson(unit.GetLeaderPersonId())) {
             PlayPersonTacticShout(TacticOf(tactic), p);
         }
     }

@@ -422,6 +422,7 @@ void LoadMatchTables(const std::vector<int>& userPlans)
         uint8_t* c = cards.data() + 79 * i;
         std::memcpy(c + 8, "武田", 4);
         std::memcpy(c + 13, "一郎", 4);
+        host::WriteLE16(c + 4, uint16_t(300 + i)); // the card's officer
         host::WriteLE16(c + 61, uint16_t(1000 + i));
         c[64] = 50;
         c[65] = 60;
@@ -479,8 +480,9 @@ TEST_F(BattleOnlineTest, TheMatchAgainstTheComputerTakesTheDeckAndTheOpponentOfT
     EXPECT_EQ(setup.Entry(0).GetLeaderId(), 7);
     EXPECT_FALSE(setup.Entry(1).IsInUse()) << "card ids from 1000 on are refused";
     EXPECT_EQ(setup.Entry(2).GetLeaderId(), 9);
-    EXPECT_EQ(setup.GetCommander(0), 7);
-    EXPECT_EQ(setup.GetCommander(1), 184);
+    // The entries hold the cards' numbers, the commanders are the cards' officers.
+    EXPECT_EQ(setup.GetCommander(0), 307);
+    EXPECT_EQ(setup.GetCommander(1), 484);
     EXPECT_EQ(setup.GetReserveTroops(1), GetAdjustParamValue(483));
     // No chosen plan: the last usable one of the list (3 is held back, -1 and 25 are no plans).
     EXPECT_EQ(setup.GetSecretPlan(0), 5);

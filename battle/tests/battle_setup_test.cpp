@@ -124,6 +124,17 @@ TEST(BattleSetupTest, CardEntriesTakeTheCardsValuesRaisedByItsLevel)
     EXPECT_EQ(e.HasSkill(0), 0);
     EXPECT_EQ(e.GetMorale(), 100);
     EXPECT_EQ(e.GetBravery(), 3) << "the officer's bravery, which a single combat needs";
+    // The entry keeps the card's number; whoever asks for the person gets the card's officer in
+    // every mode fought with cards, and the number itself elsewhere.
+    const struct {
+        int mode;
+        int person;
+    } modes[] = {{kBattleModeOnline1, 7},  {kBattleModeOnline2, 7}, {kBattleModeOnlineVsCpu, 7},
+                 {kBattleModeCpuMatch, 7}, {kBattleModeArmy, 2},    {kBattleModeSample, 2}};
+    for (const auto& m : modes) {
+        EXPECT_EQ(GetEntryPersonId(e, m.mode), m.person) << "mode " << m.mode;
+    }
+    EXPECT_EQ(GetEntryPersonId(s.Entry(5), kBattleModeOnline1), -1) << "an empty entry is nobody";
     officer->SetBravery(bravery);
     EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 3), 0); // past the loaded cards
     EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 1000), 0);

@@ -251,7 +251,7 @@ void CBtlAlgoCommon::SelectHeadquartersGuards(int side)
         const int lead = u.unitType >= 3 ? 127 : MinInt(u.GetLeadership() / 20, 127);
         const int near = MinInt(AiRegionDistanceByte(u.Position(), PositionOf(hq)) / 10, 255);
         const int typeKey = u.unitType == 0 ? 0 : (u.unitType == 2 ? 1 : 2);
-        const int isCommander = commander >= 0 && u.entry.IsBound() && u.entry.GetLeaderId() == commander ? 1 : 0;
+        const int isCommander = commander >= 0 && u.entry.IsBound() && u.GetLeaderPersonId() == commander ? 1 : 0;
         candidates.Add(&u, lead * 16'777'216 + near * 65'536 + typeKey * 256 + isCommander);
     }
     if (candidates.count < 2) {

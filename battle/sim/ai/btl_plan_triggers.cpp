@@ -191,7 +191,7 @@ int TriggerPlan16(int, int o)
     const int retreated = CountUnits(o, IsUnitInState6);
     const bool named = AnyUnit(o, [](const CUnitFormation& u) {
         return IsUnitInState6(u) && std::find(std::begin(kPersonsForPlan16), std::end(kPersonsForPlan16),
-                                              u.entry.GetLeaderId()) != std::end(kPersonsForPlan16);
+                                              u.GetLeaderPersonId()) != std::end(kPersonsForPlan16);
     });
     return retreated >= std::min(UnitCount(o), 2) || named ? 1 : 0;
 }
