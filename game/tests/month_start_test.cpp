@@ -384,6 +384,193 @@ TEST_F(MonthStartTest, IncomeStaysWithinTheStoreCap)
     EXPECT_EQ(GetDistrict(0)->GetFood(), 10'000'000);
 }
 
+// ---- Worked values of the month's amounts, each computed by hand from the rules.
+
+TEST_F(MonthStartTest, ACaptiveLosesLoyaltyByHisClassAndSenseOfDuty)
+{
+    struct Case {
+        int gap, duty,
+            lost; // gap of compatibility to the captor's ruler: 0 class 0, 3 class 1, 8 class 2, 20 class 3, 50 class 4
+    };
+    constexpr Case kCases[] = {
+        {0, 4, 0},  // dutiful and of the captor's class: keeps his loyalty
+        {0, 3, 1},  // 0 + 1/2 = 0, at least 1
+        {3, 4, 1},  // (1 + 1)/2 + 0
+        {8, 0, 3},  // 3/2 + 4/2 = 1 + 2
+        {20, 1, 3}, // 4/2 + 3/2 = 2 + 1
+        {50, 0, 4}, // 5/2 + 4/2 = 2 + 2
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        CPerson* captive = GetPerson(fixture::kCaptivePerson);
+        ASSERT_EQ(captive->GetRulerId(), 0);
+        GetPerson(0)->SetCompatibility(10);
+        captive->SetCompatibility(10 + c.gap);
+        captive->SetSenseOfDuty(c.duty);
+        captive->SetLoyalty(100);
+        UpdatePersonHealth();
+        EXPECT_EQ(captive->GetLoyaltyField(), 100 - c.lost) << "gap " << c.gap << ", duty " << c.duty;
+    }
+}
+
+TEST_F(MonthStartTest, ACaptiveEscapesBelowAFifteenthOfHisBetterAbility)
+{
+    // City 0 is tested in months of odd index; find a seed whose roll a fifteenth of an ability can beat.
+    SetMonths(13);
+    int r = 99;
+    for (int seed = 1; seed < 2000 && !(r >= 1 && r <= 5); ++seed) {
+        GetGameData()->SetGameSeed(seed);
+        r = SeededRandom(99, fixture::kCaptivePerson, 0, 0, 0);
+    }
+    ASSERT_TRUE(r >= 1 && r <= 5);
+    const int seed = GetGameData()->GetGameSeed();
+    struct Case {
+        int intelligence, war;
+        bool escapes;
+    };
+    const Case kCases[] = {
+        {15 * (r + 1), 1, true},      // w / 15 = r + 1 > r
+        {1, 15 * (r + 1), true},      // the war power counts as well
+        {15 * (r + 1) - 1, 1, false}, // w / 15 = r: not below
+        {1, 1, r < 1},                // w is at least 15: 1 percent
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        GetGameData()->SetGameSeed(seed);
+        SetMonths(13);
+        CPerson* captive = GetPerson(fixture::kCaptivePerson);
+        captive->SetStatusStamp(0);
+        captive->SetBaseIntelligence(c.intelligence);
+        captive->SetBaseWarPower(c.war);
+        ASSERT_EQ(captive->GetIntelligence(), c.intelligence);
+        ASSERT_EQ(captive->GetWarPower(), c.war);
+        RunCaptiveEscapes();
+        EXPECT_EQ(!captive->IsCaptive(), c.escapes) << "roll " << r << ", abilities " << c.intelligence << "/" << c.war;
+    }
+}
+
+TEST_F(MonthStartTest, AnOfficerLeavesBelowTwiceHisLoyaltysShortfall)
+{
+    SetMonths(12);
+    const int r = SeededRandom(99, 3, 0, 0, 0); // officer 3 of force 0, whose ruler is 0
+    const int leaves = 80 - (r + 2) / 2;        // 2 x (80 - loyalty) >= r + 1
+    for (int loyalty : {leaves, leaves + 1}) {
+        BuildSmallWorld();
+        SetMonths(12);
+        for (int id : {2, 10, 11, 20}) {
+            GetPerson(id)->SetLoyalty(100);
+        }
+        GetPerson(3)->SetSenseOfDuty(0);
+        GetPerson(3)->SetLoyalty(loyalty);
+        RunDepartures();
+        EXPECT_EQ(GetPerson(3)->IsFree(), loyalty == leaves) << "roll " << r << ", loyalty " << loyalty;
+    }
+}
+
+TEST_F(MonthStartTest, VolunteersFollowFameTechnologyAndTheCityCount)
+{
+    struct Case {
+        int fame, p324, p398, p399, volunteers, fameTech, gain;
+    };
+    constexpr Case kCases[] = {
+        // A = 1000 x 50 / 100 = 500; B = (500 x 3 x 5 / 20) x 3 = 1125; D = 1125 / (3 + 1)
+        {1000, 50, 100, 10, 2, 0, 281},
+        // C = 3 x 1000 / 10 = 300; (1125 + 300) / 4
+        {1000, 50, 100, 10, 2, 3, 356},
+        // no city divisor: D / (0 + 1)
+        {1000, 50, 100, 0, 2, 0, 1125},
+        // A = 233; B = (2330 / 20) x 3 = 348; C = 77; D = 425 x 150 / 100 = 637; 637 / 4
+        {777, 30, 150, 10, 1, 1, 159},
+        // the divisor is capped by parameter 399: 1125 / (2 + 1)
+        {1000, 50, 100, 2, 2, 0, 375},
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        SetParam(324, c.p324);
+        SetParam(398, c.p398);
+        SetParam(399, c.p399);
+        CForce* force = GetForce(fixture::kPlayerForce);
+        force->SetFameBase(c.fame);
+        force->SetTechnologyLevel(14, c.volunteers);
+        force->SetTechnologyLevel(21, c.fameTech);
+        ASSERT_EQ(force->GetFame(), c.fame);
+        ASSERT_EQ(force->CountCities(), 3);
+        for (int city : {0, 1, 2}) {
+            GetCity(city)->SetTroops(1000);
+        }
+        CollectMonthlyIncome();
+        for (int city : {0, 1, 2}) {
+            EXPECT_EQ(GetCity(city)->GetTroops(), 1000 + c.gain) << "city " << city << ", fame " << c.fame;
+        }
+        EXPECT_TRUE(Shown(10045));
+        s_notices.clear();
+    }
+}
+
+// Deserved salaries of 10 x 50 / 100 = 5 steps of parameter 291 for officers whose best ability is 50.
+void SetSalaryRules(int p291)
+{
+    SetParam(287, 10);
+    SetParam(290, 100);
+    SetParam(291, p291);
+    SetParam(293, 10'000);
+}
+
+void SetAbilities(CPerson* p, int v)
+{
+    p->SetBaseLeadership(v);
+    p->SetBaseWarPower(v);
+    p->SetBaseIntelligence(v);
+    p->SetBasePolitics(v);
+}
+
+TEST_F(MonthStartTest, ARaiseGainsLoyaltyByTheStepsOfTheDifference)
+{
+    struct Case {
+        int p292, p291, salary, raised, gain;
+    };
+    constexpr Case kCases[] = {
+        {2, 100, 250, 500, 5},      // 2 x (500 - 250) / 100
+        {7, 60, 50, 300, 29},       // 7 x 250 / 60 = 1750 / 60
+        {30, 1200, 4000, 5000, 50}, // deserves 6000, gets 5000, gains for 6000 - 4000: 60000 / 1200
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        SetSalaryRules(c.p291);
+        SetParam(292, c.p292);
+        CPerson* officer = GetPerson(11); // a computer force's
+        SetAbilities(officer, 50);
+        officer->SetSalary(c.salary);
+        officer->SetLoyalty(100);
+        ReviewSalaries();
+        EXPECT_EQ(officer->GetSalaryField(), c.raised);
+        EXPECT_EQ(officer->GetLoyaltyField(), 100 + c.gain) << "parameters " << c.p292 << "/" << c.p291;
+    }
+}
+
+TEST_F(MonthStartTest, ThePlayerRaisesOnlyTheOfficersHeChooses)
+{
+    SetSalaryRules(100);
+    SetParam(292, 2);
+    for (int id : {2, 3}) {
+        SetAbilities(GetPerson(id), 50);
+        GetPerson(id)->SetLoyalty(100);
+        GetPerson(id)->SetSalary(250);
+    }
+    s_player.salaryRaises = {2};
+    ReviewSalaries();
+    EXPECT_TRUE(Shown(10011));
+    EXPECT_EQ(GetPerson(2)->GetSalaryField(), 500);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 105);
+    EXPECT_EQ(GetPerson(3)->GetSalaryField(), 250); // underpaid, not chosen
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 100);
+
+    GetGameData()->Game().SetBits(66, 27, 1, 1); // raised like a computer force's
+    ReviewSalaries();
+    EXPECT_EQ(GetPerson(3)->GetSalaryField(), 500);
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 105);
+}
+
 // ---- The seams the month start shows through.
 
 std::vector<std::string> s_seams;

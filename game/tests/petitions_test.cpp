@@ -225,6 +225,33 @@ TEST_F(PetitionTest, SuccessFollowsTheDifficultyFloorAndTheAbility)
     }
 }
 
+// The chance of success worked by hand: the larger of (ability + lift)^2 / 100 and the floor.
+TEST_F(PetitionTest, SuccessChancesForSomeAbilities)
+{
+    struct Case {
+        int difficulty, war, chance;
+    };
+    constexpr Case kCases[] = {
+        {0, 1, 100}, // the floor: always
+        {1, 40, 50}, // 2500 / 100 = 25, below the floor of 50
+        {1, 80, 81}, // 8100 / 100
+        {2, 40, 16}, // 1600 / 100, no floor
+        {2, 95, 90}, // 9025 / 100
+        {4, 40, 16}, // above 2 counts as 2
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        Define({30, 1, 0, 0, 0, c.difficulty, 1, -1, 0});
+        CPerson* officer = GetPerson(3);
+        officer->SetHealth(0);
+        officer->SetBaseWarPower(c.war);
+        ASSERT_EQ(officer->GetWarPower(), c.war);
+        const int r = SeededRandom(99, 3, 30, 0, 0);
+        ExecutePetition(3, fixture::kPlayerForce, GetPetitionTable()->GetPetition(30));
+        EXPECT_EQ(officer->GetHealth(), r < c.chance ? 0 : 1) << "difficulty " << c.difficulty << ", war " << c.war;
+    }
+}
+
 TEST_F(PetitionTest, APetitionOfferedTwiceHasADoneFlagPerSlot)
 {
     Define({40, 0, 0, 0, 0, 0, 2, 3, 1});
