@@ -834,6 +834,10 @@ uint32_t NetOpenSocket(NetObject& o, const OvolNetOpenParams& params, int accept
         ovolSetError(kOvolErrNetOptionAtOpen);
         return kOvolErrNetOptionAtOpen;
     }
+    if (o.context != nullptr && o.context->ringsReady) {
+        // A stream read takes the receive ring's room; a datagram read its receive size.
+        SocketSetLargestRead(s, stream ? o.context->receiveRing.size : o.context->receiveSize);
+    }
     o.socketIndex = s;
     return 0;
 }

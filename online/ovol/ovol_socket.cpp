@@ -543,6 +543,13 @@ int SocketEnableMac(int index)
     return 1;
 }
 
+void SocketSetLargestRead(int index, uint32_t bytes)
+{
+    if (SocketTableEntry* e = SocketEntry(index); e != nullptr && IsP2PType(e->type)) {
+        e->largestRead = bytes;
+    }
+}
+
 int SocketEnableEncryption(int index)
 {
     SocketTableEntry* e = SocketEntry(index);
