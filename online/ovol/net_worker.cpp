@@ -427,12 +427,13 @@ uint32_t ConnectCheck(NetObject& o)
     w.indexes[0] = o.socketIndex;
     int r = SocketSelect(&w, &e, 0);
     if (r < 0) {
-        ovolSetErrorDetail(kOvolErrNetWinsock, uint32_t(SocketGetLastError()));
-        return kOvolErrNetWinsock;
-    }
-    if (e.count > 0) {
         ovolSetError(kOvolErrNetConnect);
         return kOvolErrNetConnect;
+    }
+    if (e.count > 0) {
+        // The connect failed: its reason goes with the error.
+        ovolSetErrorDetail(kOvolErrNetWinsock, uint32_t(SocketGetError(o.socketIndex)));
+        return kOvolErrNetWinsock;
     }
     if (w.count > 0) {
         o.workerState = kWorkerRunning;

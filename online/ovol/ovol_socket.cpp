@@ -560,6 +560,23 @@ int SocketEnableEncryption(int index)
     return 1;
 }
 
+int SocketGetError(int index)
+{
+    SocketTableEntry* e = SocketEntry(index);
+    if (e == nullptr) {
+        return host::kWsaEnotsock;
+    }
+    if (IsP2PType(e->type)) {
+        return SocketGetLastError();
+    }
+    int code = host::GetSocketPendingError(e->osSocket);
+    if (code < 0) {
+        RecordWinsock();
+        return host::LastSocketErrorCode();
+    }
+    return code;
+}
+
 bool SocketWouldBlock()
 {
     int code = SocketGetLastError();

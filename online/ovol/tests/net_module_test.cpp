@@ -515,7 +515,9 @@ TEST_F(NetModuleTest, AConnectThatFailsReportsAndFreesItself)
     OvolNetHandle client;
     ASSERT_EQ(ovolNetOpen(&cp, &client), 0u);
     ASSERT_TRUE(PumpUntil([&] { return !Events(kNetEventReady).empty(); }));
-    EXPECT_LT(Events(kNetEventReady)[0].result, 0);
+    const int32_t result = Events(kNetEventReady)[0].result;
+    // Refused once the connect completed: the socket error, with its reason as detail.
+    EXPECT_EQ(result, int32_t(kOvolErrNetWinsock)) << std::hex << result;
     EXPECT_EQ(ovolNetGetState(client), 0) << "the handle names nothing any more";
     EXPECT_EQ(ovolNetClose(client), kOvolErrNetBadHandle);
 }
