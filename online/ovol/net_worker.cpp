@@ -427,12 +427,13 @@ uint32_t ConnectCheck(NetObject& o)
     w.indexes[0] = o.socketIndex;
     int r = SocketSelect(&w, &e, 0);
     if (r < 0) {
-        ovolSetErrorDetail(kOvolErrNetWinsock, uint32_t(SocketGetLastError()));
-        return kOvolErrNetWinsock;
-    }
-    if (e.count > 0) {
         ovolSetError(kOvolErrNetConnect);
         return kOvolErrNetConnect;
+    }
+    if (e.count > 0) {
+        // The connect failed: its reason goes with the error.
+        ovolSetErrorDetail(kOvolErrNetWinsock, uint32_t(SocketGetError(o.socketIndex)));
+        return kOvolErrNetWinsock;
     }
     if (w.count > 0) {
         o.workerState = kWorkerRunning;
@@ -833,6 +834,10 @@ uint32_t NetOpenSocket(NetObject& o, const OvolNetOpenParams& params, int accept
         SocketClose(s);
         ovolSetError(kOvolErrNetOptionAtOpen);
         return kOvolErrNetOptionAtOpen;
+    }
+    if (o.context != nullptr && o.context->ringsReady) {
+        // A stream read takes the receive ring's room; a datagram read its receive size.
+        SocketSetLargestRead(s, stream ? o.context->receiveRing.size : o.context->receiveSize);
     }
     o.socketIndex = s;
     return 0;

@@ -543,6 +543,13 @@ int SocketEnableMac(int index)
     return 1;
 }
 
+void SocketSetLargestRead(int index, uint32_t bytes)
+{
+    if (SocketTableEntry* e = SocketEntry(index); e != nullptr && IsP2PType(e->type)) {
+        e->largestRead = bytes;
+    }
+}
+
 int SocketEnableEncryption(int index)
 {
     SocketTableEntry* e = SocketEntry(index);
@@ -551,6 +558,23 @@ int SocketEnableEncryption(int index)
     }
     e->security |= kSecurityEncrypt;
     return 1;
+}
+
+int SocketGetError(int index)
+{
+    SocketTableEntry* e = SocketEntry(index);
+    if (e == nullptr) {
+        return host::kWsaEnotsock;
+    }
+    if (IsP2PType(e->type)) {
+        return SocketGetLastError();
+    }
+    int code = host::GetSocketPendingError(e->osSocket);
+    if (code < 0) {
+        RecordWinsock();
+        return host::LastSocketErrorCode();
+    }
+    return code;
 }
 
 bool SocketWouldBlock()

@@ -51,7 +51,12 @@ int SocketSetReuseAddress(int index);
 int SocketSetNoDelay(int index);
 int SocketEnableMac(int index);
 int SocketEnableEncryption(int index);
+// The most bytes any read of a peer-to-peer socket will ask for (its receive ring's room): a packet
+// longer than that could never be taken, so it is dropped instead of holding up the queue.
+void SocketSetLargestRead(int index, uint32_t bytes);
 bool SocketWouldBlock();
+// The socket's pending error in Winsock numbering (a peer-to-peer socket: the last socket error).
+int SocketGetError(int index);
 bool SocketIsP2P(int index);
 // Read and cleared; 0 when nothing is stored.
 int SocketGetLastError();

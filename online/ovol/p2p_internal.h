@@ -18,6 +18,7 @@ struct SocketTableEntry {
     uint16_t localPortId; // network order
     uint8_t type;
     uint8_t security;
+    uint32_t largestRead; // the most any read of the socket asks for; 0 until its owner says
 };
 
 constexpr int kP2PHeaderDatagram = 8, kP2PHeaderStream = 16;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "host/system_info.h"
 #include "online/ovol/ovol_core.h"
 #include "online/ovol/p2p_internal.h"
+#include "platform/err_log_file.h"
 
 namespace {
 
@@ -437,34 +439,49 @@ int SocketRecvFromExP2P(int index, void* buffer, int size, OvolNetAddress* addre
         return -1;
     }
     P2PConnection* c = e->type == kSocketTypeP2PStream ? OwnedConnection(*e) : nullptr;
+    // A packet longer than any read of this socket could take would stay first in line for
+    // ever, and one forged datagram from the peer's address would stall every later one.
+    const uint32_t largest =
+        e->largestRead != 0 && e->largestRead < uint32_t(kMaxDatagram) ? e->largestRead : uint32_t(kMaxDatagram);
     P2PReceivedPacket* previous = nullptr;
-    P2PReceivedPacket* p = shared.queueHead;
-    for (; p != nullptr; previous = p, p = p->next) {
-        if ((p->bytes[0] & 0x1F) != e->type) {
-            continue;
-        }
-        if (e->type == kSocketTypeP2PStream) {
-            if (c != nullptr && P2PMatchConnection(*c, p->bytes, p->sourceAddress, p->sourcePort)) {
+    P2PReceivedPacket* p = nullptr;
+    for (;;) {
+        previous = nullptr;
+        for (p = shared.queueHead; p != nullptr; previous = p, p = p->next) {
+            if ((p->bytes[0] & 0x1F) != e->type) {
+                continue;
+            }
+            if (e->type == kSocketTypeP2PStream) {
+                if (c != nullptr && P2PMatchConnection(*c, p->bytes, p->sourceAddress, p->sourcePort)) {
+                    break;
+                }
+            } else if (ReadPortId(p->bytes + 6) == e->localPortId) {
                 break;
             }
-        } else if (ReadPortId(p->bytes + 6) == e->localPortId) {
+        }
+        if (p == nullptr || (p->length > uint32_t(size) && p->length <= largest)) {
+            shared.lock.Leave();
+            return 0; // a larger read can still take it
+        }
+        if (previous != nullptr) {
+            previous->next = p->next;
+        } else {
+            shared.queueHead = p->next;
+        }
+        if (shared.queueTail == p) {
+            shared.queueTail = previous;
+        }
+        --shared.queuedPackets;
+        shared.queuedBytes -= p->length;
+        if (p->length <= uint32_t(size)) {
             break;
         }
+        char line[120];
+        std::snprintf(line, sizeof(line), "p2p: a %u-byte packet, longer than any read of socket %d (%u), dropped\n",
+                      unsigned(p->length), index, unsigned(largest));
+        LogLine(line);
+        ovolFree(p, "SocketRecvFromExP2P");
     }
-    if (p == nullptr || p->length > uint32_t(size)) {
-        shared.lock.Leave();
-        return 0;
-    }
-    if (previous != nullptr) {
-        previous->next = p->next;
-    } else {
-        shared.queueHead = p->next;
-    }
-    if (shared.queueTail == p) {
-        shared.queueTail = previous;
-    }
-    --shared.queuedPackets;
-    shared.queuedBytes -= p->length;
     if (address != nullptr) {
         *address = OvolNetAddress();
         address->publicAddress = p->sourceAddress;

@@ -367,11 +367,7 @@ void COnlineSceneUserView::Run()
     if (mode == kEnterFirst) {
         if (CQorvuScreenEffect* cover = CoverEffect(); cover != nullptr && cover->m_level > 0) {
             cover->End(kCoverFadeMs, 1);
-            for (int guard = 0; cover->m_level > 0 && guard < 2000; ++guard) {
-                if (FrameStep() == 0) {
-                    break;
-                }
-            }
+            WaitForScreenEffect(kOnlineCoverEffect, false, kCoverFadeMs);
         }
         ShowGuideOnce(kGuideFirstEntry);
     } else if (mode == kEnterAfterPractice) {
@@ -397,11 +393,7 @@ void COnlineSceneUserView::Run()
             // Leaving the own home fades to black before the scene goes.
             if (CQorvuScreenEffect* cover = CoverEffect()) {
                 cover->Begin(kCoverFadeMs, 0xFFFFFFFFu, 255, 0);
-                for (int guard = 0; cover->m_level < 255 && guard < 2000; ++guard) {
-                    if (FrameStep() == 0) {
-                        break;
-                    }
-                }
+                WaitForScreenEffect(kOnlineCoverEffect, true, kCoverFadeMs);
             }
         }
         ShowDriverFrame(0);

@@ -515,7 +515,9 @@ TEST_F(NetModuleTest, AConnectThatFailsReportsAndFreesItself)
     OvolNetHandle client;
     ASSERT_EQ(ovolNetOpen(&cp, &client), 0u);
     ASSERT_TRUE(PumpUntil([&] { return !Events(kNetEventReady).empty(); }));
-    EXPECT_LT(Events(kNetEventReady)[0].result, 0);
+    const int32_t result = Events(kNetEventReady)[0].result;
+    // Refused once the connect completed: the socket error, with its reason as detail.
+    EXPECT_EQ(result, int32_t(kOvolErrNetWinsock)) << std::hex << result;
     EXPECT_EQ(ovolNetGetState(client), 0) << "the handle names nothing any more";
     EXPECT_EQ(ovolNetClose(client), kOvolErrNetBadHandle);
 }
@@ -540,6 +542,26 @@ TEST_F(NetModuleTest, WithoutThePumpNothingMoves)
     char buffer[16];
     EXPECT_EQ(ReceiveWithin(b, buffer, sizeof(buffer)), 5);
     EXPECT_EQ(s_datagramsSent.load(), 1);
+}
+
+// One forged datagram longer than the object's receive size, from anyone, must not hold up what
+// the peer sends after it.
+TEST_F(NetModuleTest, AForgedDatagramNoReadCanTakeDoesNotStallTheObject)
+{
+    OvolNetHandle a, b;
+    ASSERT_EQ(Open(UdpParams(kSocketTypeP2PDatagram, Net16(0xC021), false), &a), 0u);
+    ASSERT_EQ(Open(UdpParams(kSocketTypeP2PDatagram, Net16(0xC022), false), &b), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ovolNetIsConnected(a) && ovolNetIsConnected(b); }));
+    std::vector<uint8_t> forged(1024 + 1 + 8, 'f'); // one byte past the receive size, header apart
+    const uint8_t header[] = {2, 8, 0, 0, 0xC0, 0x21, 0xC0, 0x22};
+    std::memcpy(forged.data(), header, sizeof(header));
+    SharedSocket().lock.Enter();
+    P2PDispatchDatagram(forged.data(), int(forged.size()), kLoopback, Net16(P2PGetBoundUdpPort()));
+    SharedSocket().lock.Leave();
+    ASSERT_EQ(ovolNetSendTo(a, "after", 5, 1, Self(), Net16(0xC022)), 5);
+    char buffer[16] = {};
+    EXPECT_EQ(ReceiveWithin(b, buffer, sizeof(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "after");
 }
 
 TEST_F(NetModuleTest, TimerEventsFollowTheirIntervals)

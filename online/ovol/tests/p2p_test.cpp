@@ -215,6 +215,24 @@ TEST_F(P2PTest, ReadsNeverTakeWhatDoesNotFitOrIsNotTheirs)
     char fits[200];
     EXPECT_EQ(SocketRecvFrom(b, fits, sizeof(fits), nullptr, nullptr), 100);
 
+    // A forged packet no read could ever take is dropped, and what follows it is read: longer
+    // than the owner's largest read, or than any datagram a peer sends.
+    struct Oversized {
+        uint32_t largestRead;
+        size_t length;
+    };
+    for (const Oversized& o : {Oversized{200, 201}, Oversized{0, 65508}}) {
+        SocketSetLargestRead(b, o.largestRead);
+        std::vector<uint8_t> forged(o.length, 'f');
+        const uint8_t header[] = {2, 8, 0, 0, 0xC2, 0x01, 0xC2, 0x02};
+        std::memcpy(forged.data(), header, sizeof(header));
+        Inject(forged);
+        Inject({2, 8, 0, 0, 0xC2, 0x01, 0xC2, 0x02, 'n'});
+        EXPECT_EQ(SocketRecvFrom(b, small, sizeof(small), nullptr, nullptr), 1) << o.length;
+        EXPECT_EQ(small[0], 'n');
+    }
+    SocketSetLargestRead(b, 0);
+
     OvolNetAddress zero;
     EXPECT_EQ(SocketSendTo(a, "z", 1, &zero, Net16(0xC202)), -1) << "a zero address is refused";
     EXPECT_EQ(SocketGetLastError(), 10049);

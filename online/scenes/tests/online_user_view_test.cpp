@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/bytes.h"
+#include "host/headless/headless.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_ranking_view.h"
@@ -19,7 +20,10 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "platform/callback_list.h"
+#include "platform/frame_step.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
@@ -424,4 +428,55 @@ TEST_F(HomeSceneTest, TheDriverTurnsAPendingRewardIntoTheNewCardOrTheFullBox)
     EXPECT_EQ(m_driver.TopScene().SceneId(), kSceneHome) << "nothing asked: the home stays";
     m_driver.AfterHomeScene(1, 0);
     EXPECT_EQ(m_driver.GetResult(), kStartPractice);
+}
+
+// The home's own run: the first entry lifts the black cover, and leaving fades to black, each
+// waiting until the cover has got there (a quit alone cuts a wait short).
+TEST_F(HomeSceneTest, TheFirstEntryLiftsTheCoverAndLeavingDarkensItBeforeGoingOn)
+{
+    class LeaveAtOnce : public CCallbackBase {
+    public:
+        void OnFrame() override
+        {
+            if (GetModalLoopState().depth > 0 && levelInLoop < 0) {
+                levelInLoop = OnlineCoverEffect()->m_level;
+                EndModalLoop();
+            }
+        }
+        int levelInLoop = -1;
+    };
+    CQorvuScreenEffect* cover = OnlineCoverEffect();
+    ASSERT_NE(cover, nullptr);
+    cover->Begin(0, 0x0FFFFFFF, 255, 0); // as the first entry covers the screen
+    FrameStep();
+    ASSERT_EQ(cover->m_level, 255);
+    host::headless::SetIdleClockStep(16); // a frame's time, as the game's own runs step it
+    CreateCallbackList();
+    LeaveAtOnce leave;
+    RegisterCallback(GetCallbackList(), &leave);
+    OfflineHome home;
+    OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
+    m_driver.SetMode(kEnterFirst);
+    m_driver.m_currentScene = &home;
+    home.Attach(MakeOnlineDriverSetup().allocator, &m_driver, entry);
+    home.Run();
+    EXPECT_EQ(leave.levelInLoop, 0) << "the home opens on a lifted cover";
+    EXPECT_EQ(cover->m_level, 255) << "left on black";
+    // Back from a practice battle the home opens uncovered; leaving still fades all the way.
+    cover->End(0, 1);
+    FrameStep();
+    ASSERT_EQ(cover->m_level, 0);
+    leave.levelInLoop = -1;
+    m_driver.SetMode(kEnterAfterPractice);
+    OfflineHome again;
+    m_driver.m_currentScene = &again;
+    again.Attach(MakeOnlineDriverSetup().allocator, &m_driver, entry);
+    again.Run();
+    EXPECT_EQ(leave.levelInLoop, 0);
+    EXPECT_EQ(cover->m_level, 255) << "left on black";
+    m_driver.m_currentScene = nullptr;
+    UnregisterCallback(&leave, GetCallbackList());
+    host::headless::SetIdleClockStep(1);
+    cover->End(0, 1);
+    FrameStep();
 }
