@@ -787,22 +787,16 @@ void CSoundATStreamPlayer::PassAtsl()
                 }
             } else {
                 const uint64_t d = cur.rate != 0 ? (uint64_t(cur.loopStart) + cur.loopLength) * 1000 / cur.rate : 0;
+                // Without a loop nothing is added, but the fade is still taken off the sync point: the
+                // target is queued that much earlier so the fade-out can start in time.
                 int64_t s = r.b;
-                if (d != 0) {
-                    if (mode1 && r.d > r.e) {
-                        while (s < int64_t(r.d - r.e)) {
-                            s += int64_t(d);
-                        }
-                        s -= int64_t(r.d - r.e);
-                    } else if (mode2) {
-                        while (s < int64_t(r.d)) {
-                            s += int64_t(d);
-                        }
-                        s -= int64_t(r.d);
-                    }
-                    while (s < int64_t(p) + lead) {
-                        s += int64_t(d);
-                    }
+                const int64_t fade = mode1 && r.d > r.e ? int64_t(r.d - r.e) : (mode2 ? int64_t(r.d) : 0);
+                while (d != 0 && s < fade) {
+                    s += int64_t(d);
+                }
+                s -= fade;
+                while (d != 0 && s < int64_t(p) + lead) {
+                    s += int64_t(d);
                 }
                 if (!(int64_t(p) + lead <= s && s <= int64_t(p) + lead + kSyncWindowMs)) {
                     continue;

@@ -467,6 +467,32 @@ TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
     EXPECT_LT(ToneLevel(mix, 440.0, 1600, 2300), 0.02) << "stopped as the target was released";
 }
 
+// A sync rule with a fade-out: the target is queued the fade's length before the sync point, so the
+// current entry has faded out by the time the target sounds, also for an entry that does not loop.
+TEST_F(ATStreamTest, ASyncRuleWithAFadeOutQueuesTheTargetAFadeEarlier)
+{
+    MakePlayer();
+    std::vector<qvsound::AtslEntrySpec> entries(2);
+    entries[0].key = 0;
+    entries[0].ogg = Tone(440.0, 5000);
+    entries[1].key = 1;
+    entries[1].ogg = Tone(880.0, 5000);
+    entries[0].rate = entries[1].rate = kRate;
+    AtslRule sync;
+    sync.flags = kAtRuleFadeMode1;
+    sync.b = 2800; // the sync point
+    sync.d = 2000; // fade-out: seen from 800 - 400 - 300 ms to 800 - 400 ms, fading from 800 ms on
+    entries[0].transitions.push_back({1, {sync}});
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, Share(qvsound::BuildAtsl(entries, 400))));
+    Run(50);
+    m_player->SetBranchKey(1);
+    const soundtest::Mix mix = Run(3400);
+    EXPECT_GT(ToneLevel(mix, 440.0, 100, 300), 0.1);
+    EXPECT_GT(ToneLevel(mix, 880.0, 3000, 3300), 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 3000, 3300), 0.02) << "faded out by the sync point";
+}
+
 } // namespace
 
 namespace {
