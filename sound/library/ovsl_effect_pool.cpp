@@ -426,7 +426,7 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
             std::vector<int> seenRecords;
             for (Voice* v : order) {
                 const bool same = pass == 0 ? v->sound == r.request.sound : v->exclusionClass == sound.exclusionClass;
-                if (!same || v->state == VoiceState::Fading || v->state == VoiceState::Stopping) {
+                if (!same) { // a copy fading out still sounds, and counts
                     continue;
                 }
                 if (std::find(seenRecords.begin(), seenRecords.end(), v->record) != seenRecords.end()) {
