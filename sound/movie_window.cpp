@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr int kDarkEffect = 0;
 constexpr uint32_t kDarkMs = 1000;
 constexpr int kFullDarkLevel = 255;
 constexpr uint32_t kStalledAfterMs = 3000; // a movie still below 500 ms then does not run
@@ -25,20 +26,6 @@ constexpr int64_t kStalledPositionMs = 500;
 bool ButtonDown()
 {
     return IsKeyDown(VK_LBUTTON) != 0 || IsKeyDown(VK_RBUTTON) != 0;
-}
-
-void WaitForEffect(CQorvuScreenEffect* effect, int32_t untilKind)
-{
-    const uint32_t start = host::TimeGetTime();
-    while (host::TimeGetTime() - start < kDarkMs + 100 && FrameStep() == 0) {
-        if (untilKind != 0 && effect->m_kind == CQorvuScreenEffect::kInactive) {
-            return;
-        }
-        if (untilKind == 0 && host::TimeGetTime() - start >= kDarkMs) {
-            return;
-        }
-        host::TimeSleep(10);
-    }
 }
 
 } // namespace
@@ -104,9 +91,9 @@ void CMovieWindow::BeginDarkening(int level)
     if (top == nullptr) {
         return;
     }
-    m_effect = &top->GetScreenEffect(0);
+    m_effect = &top->GetScreenEffect(kDarkEffect);
     m_effect->Begin(kDarkMs, m_spritePriority + 1, level, 0);
-    WaitForEffect(m_effect, 0);
+    WaitForScreenEffect(kDarkEffect, true, kDarkMs);
 }
 
 void CMovieWindow::EndDarkening()
@@ -115,7 +102,9 @@ void CMovieWindow::EndDarkening()
         return;
     }
     m_effect->End(kDarkMs, 0);
-    WaitForEffect(m_effect, 1);
+    if (m_effect->m_nesting == 0) { // a nested darkening only counts down: nothing fades to wait for
+        WaitForScreenEffect(kDarkEffect, false, kDarkMs);
+    }
     m_effect = nullptr;
 }
 

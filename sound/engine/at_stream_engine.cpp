@@ -74,6 +74,7 @@ bool CSoundATStreamEngine::Start(const ATStreamEngineParams& params)
             return false;
         }
         m_players[i].SetVolume(m_volume, 0);
+        m_players[i].SetPitch(m_pitch, 0);
         m_slotUse[i] = SlotUse::Free;
     }
     m_state = 1;
@@ -550,6 +551,9 @@ void CSoundATStreamEngine::SetPitch(float octaves)
 {
     Hold hold(m_lock);
     m_pitch = octaves < -2.0f ? -2.0f : (octaves > 1.0f ? 1.0f : octaves);
+    for (int i = 0; i < m_slotCount; ++i) {
+        m_players[i].SetPitch(m_pitch, 0);
+    }
 }
 
 void CSoundATStreamEngine::SetOuterVolumeAll(float volume, uint32_t ms)
@@ -688,6 +692,7 @@ void CSoundATStreamEngine::Pass(uint32_t now)
             OvslStreamPlayParams params;
             params.flags = s.playFlags | kPreparePlayFlags;
             params.volume = m_volume;
+            params.pitch = m_pitch;
             params.loopCount = (s.flags & kSegmentLooping) ? -1 : 0;
             if (s.flags & kSegmentFadeIn) {
                 params.fadeInMs = s.fadeIn;

@@ -195,7 +195,7 @@ uint32_t CSoundATStreamPlayer::GetPassInterval()
     if (m_mode < 0 && !m_hasStart) {
         return host::kInfinite;
     }
-    const bool fading = m_stopLevel.time != 0 || m_volume.time != 0 || m_pauseLevel.time != 0;
+    const bool fading = m_stopLevel.time != 0 || m_volume.time != 0 || m_pitch.time != 0 || m_pauseLevel.time != 0;
     return fading ? kFadePassMs : kPassMs;
 }
 
@@ -230,6 +230,7 @@ bool CSoundATStreamPlayer::Start(const OvslStreamPlayParams& params, int startKe
     }
     if ((m_commands & kCmdPitch) && m_pitchTime == 0 && !(params.flags & kStreamUsePitch)) {
         m_startParams.flags |= kStreamUsePitch;
+        m_startParams.pitch = m_pitchTarget;
         m_commands &= ~kCmdPitch;
     }
     Wake();
@@ -425,6 +426,11 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
         params.volume = m_volumeTarget;
         m_commands &= ~kCmdVolume;
     }
+    if ((m_commands & kCmdPitch) && m_pitchTime == 0) {
+        params.flags |= kStreamUsePitch;
+        params.pitch = m_pitchTarget;
+        m_commands &= ~kCmdPitch;
+    }
     if ((m_commands & kCmdLoopCount)) {
         params.loopCount = m_loopCount;
         m_commands &= ~kCmdLoopCount;
@@ -440,10 +446,14 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
     if (params.flags & kStreamUseVolume) {
         m_volume.Set(params.volume);
     }
+    if (params.flags & kStreamUsePitch) {
+        m_pitch.Set(params.pitch);
+    }
     const bool paused = (params.flags & kStreamStartPaused) != 0;
     m_pauseLevel.Set(paused ? 0.0f : 1.0f);
     m_status = paused ? kStreamPaused : 0;
     m_appliedDirect = m_appliedQueued = -1.0f;
+    m_appliedPitch = -100.0f; // the engine takes the piece's pitch at its first pass
     m_stopFading = false;
     m_pausing = false;
     m_ending = false;
@@ -462,8 +472,9 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
             m_engine->PumpDevice();
             return false;
         }
-        params.flags |= kStreamUseVolume;
+        params.flags |= kStreamUseVolume | kStreamUsePitch;
         params.volume = m_volume.current * m_pauseLevel.current;
+        params.pitch = m_pitch.current;
         if (m_direct->Play(file, m_entryBase, params) != kOvslOk) {
             m_engine->ReleaseDirectSlot(false, nullptr);
             m_direct = nullptr;
@@ -515,6 +526,10 @@ void CSoundATStreamPlayer::ApplyVolumes()
         m_appliedQueued = queued;
         m_engine->SetVolumes(direct, m_mode == 0 ? queued : direct);
     }
+    if (m_pitch.current != m_appliedPitch) {
+        m_appliedPitch = m_pitch.current;
+        m_engine->SetPitch(m_pitch.current);
+    }
 }
 
 void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
@@ -541,8 +556,11 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
     }
     if (m_commands & kCmdPitch) {
         m_commands &= ~kCmdPitch;
-        m_pitch.Set(m_pitchTarget);
-        m_engine->SetPitch(m_pitchTarget);
+        if (m_pitchTime == 0) {
+            m_pitch.Set(m_pitchTarget);
+        } else {
+            m_pitch.Begin(m_pitch.current, m_pitchTarget, m_pitchTime);
+        }
     }
     if (m_commands & kCmdLoopCount) {
         m_commands &= ~kCmdLoopCount;
@@ -586,6 +604,7 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
         }
     }
     m_volume.Step(now);
+    m_pitch.Step(now);
     m_pauseLevel.Step(now);
     if (m_pausing && m_pauseLevel.time == 0) {
         m_pausing = false;
@@ -768,22 +787,16 @@ void CSoundATStreamPlayer::PassAtsl()
                 }
             } else {
                 const uint64_t d = cur.rate != 0 ? (uint64_t(cur.loopStart) + cur.loopLength) * 1000 / cur.rate : 0;
+                // Without a loop nothing is added, but the fade is still taken off the sync point: the
+                // target is queued that much earlier so the fade-out can start in time.
                 int64_t s = r.b;
-                if (d != 0) {
-                    if (mode1 && r.d > r.e) {
-                        while (s < int64_t(r.d - r.e)) {
-                            s += int64_t(d);
-                        }
-                        s -= int64_t(r.d - r.e);
-                    } else if (mode2) {
-                        while (s < int64_t(r.d)) {
-                            s += int64_t(d);
-                        }
-                        s -= int64_t(r.d);
-                    }
-                    while (s < int64_t(p) + lead) {
-                        s += int64_t(d);
-                    }
+                const int64_t fade = mode1 && r.d > r.e ? int64_t(r.d - r.e) : (mode2 ? int64_t(r.d) : 0);
+                while (d != 0 && s < fade) {
+                    s += int64_t(d);
+                }
+                s -= fade;
+                while (d != 0 && s < int64_t(p) + lead) {
+                    s += int64_t(d);
                 }
                 if (!(int64_t(p) + lead <= s && s <= int64_t(p) + lead + kSyncWindowMs)) {
                     continue;

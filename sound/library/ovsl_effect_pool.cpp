@@ -426,7 +426,7 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
             std::vector<int> seenRecords;
             for (Voice* v : order) {
                 const bool same = pass == 0 ? v->sound == r.request.sound : v->exclusionClass == sound.exclusionClass;
-                if (!same || v->state == VoiceState::Fading || v->state == VoiceState::Stopping) {
+                if (!same) { // a copy fading out still sounds, and counts
                     continue;
                 }
                 if (std::find(seenRecords.begin(), seenRecords.end(), v->record) != seenRecords.end()) {
@@ -647,18 +647,17 @@ void OvslEffectPool::StepVoices(uint32_t now)
         const bool faded = v.fade.Step(now);
         switch (v.state) {
         case VoiceState::Ready:
+            v.startedAt = now; // the automatic stop counts from here, a delay included
             if (v.delay != 0 && now - v.enteredAt < v.delay) {
                 v.state = VoiceState::Delayed;
                 break;
             }
             host::audio::Play(v.source);
-            v.startedAt = now;
             v.state = VoiceState::Playing;
             break;
         case VoiceState::Delayed:
             if (now - v.enteredAt >= v.delay) {
                 host::audio::Play(v.source);
-                v.startedAt = now;
                 v.state = VoiceState::Playing;
             }
             break;

@@ -816,6 +816,9 @@ void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
         }
         if (c.pitch) {
             m_pitch.Begin(m_pitch.current, c.pitchTarget, c.pitchTarget == m_pitch.current ? 0 : c.pitchMs);
+            if (m_source != 0) {
+                ApplyPitch(); // a pitch given at once has no fade step to carry it to the source
+            }
         }
         if (c.pan && m_source != 0) {
             ApplyPan(c.panValue);

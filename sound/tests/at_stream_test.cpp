@@ -385,6 +385,49 @@ TEST_F(ATStreamTest, AnEntryWithAnotherMagicPlaysAsAPlainStream)
     EXPECT_EQ(m_player->GetState(), 0u);
 }
 
+// The engine's pitch reaches the segments it prepares, and the slots already sounding.
+TEST_F(ATStreamTest, TheEnginesPitchSoundsInEverySegment)
+{
+    MakeEngine();
+    m_engine->SetPitch(1.0f);
+    const SoundBytes a = Share(Tone(440.0, 2000)), b = Share(Tone(440.0, 2000));
+    ASSERT_NE(m_engine->QueueSegment(a, 0, a->size(), 0, 1000, kStreamUseVolume, 1), 0u);
+    const soundtest::Mix up = Run(400);
+    EXPECT_GT(ToneLevel(up, 880.0, 200, 400), 0.1) << "an octave up";
+    EXPECT_LT(ToneLevel(up, 440.0, 200, 400), 0.02);
+    m_engine->SetPitch(0.0f);
+    const soundtest::Mix down = Run(300);
+    EXPECT_GT(ToneLevel(down, 440.0, 100, 300), 0.1) << "back at its own pitch while it sounds";
+    m_engine->StopAll();
+    Run(100);
+    m_engine->SetPitch(-1.0f);
+    ASSERT_NE(m_engine->QueueSegment(b, 0, b->size(), 0, 1000, kStreamUseVolume, 2), 0u);
+    const soundtest::Mix low = Run(400);
+    EXPECT_GT(ToneLevel(low, 220.0, 200, 400), 0.1) << "an octave down";
+}
+
+// The player's pitch change given with a time glides there; the plain stream takes it too.
+TEST_F(ATStreamTest, APitchChangeWithATimeGlidesThere)
+{
+    MakePlayer();
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, Share(qvsound::BuildZvs(Tone(440.0, 4000), 0, true))));
+    const soundtest::Mix start = Run(300);
+    ASSERT_GT(ToneLevel(start, 440.0, 100, 300), 0.1);
+    ASSERT_TRUE(m_player->SetPitch(1000, 1.0f));
+    const soundtest::Mix glide = Run(1400);
+    EXPECT_GT(ToneLevel(glide, 440.0, 0, 100), 0.05) << "it starts from where it stood";
+    EXPECT_LT(ToneLevel(glide, 880.0, 0, 100), 0.02);
+    EXPECT_GT(ToneLevel(glide, 880.0, 1200, 1400), 0.1) << "an octave up once the glide is done";
+    EXPECT_LT(ToneLevel(glide, 440.0, 1200, 1400), 0.02);
+    // A pitch given at once before a start rides with it.
+    ASSERT_TRUE(m_player->SetPitch(0, -1.0f));
+    ASSERT_TRUE(m_player->Start(params, 0, Share(qvsound::BuildZvs(Tone(440.0, 4000), 0, true))));
+    const soundtest::Mix low = Run(500);
+    EXPECT_GT(ToneLevel(low, 220.0, 300, 500), 0.1) << "the new piece an octave down";
+    EXPECT_LT(ToneLevel(low, 440.0, 300, 500), 0.02);
+}
+
 TEST_F(ATStreamTest, ANewPieceCutsTheOldOneOffAndStartsOnceItsSlotsAreFree)
 {
     MakePlayer();
@@ -422,6 +465,32 @@ TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
     EXPECT_LT(ToneLevel(mix, 880.0, 200, 1300), 0.02) << "not before the sync point";
     EXPECT_GT(ToneLevel(mix, 880.0, 1600, 2300), 0.1);
     EXPECT_LT(ToneLevel(mix, 440.0, 1600, 2300), 0.02) << "stopped as the target was released";
+}
+
+// A sync rule with a fade-out: the target is queued the fade's length before the sync point, so the
+// current entry has faded out by the time the target sounds, also for an entry that does not loop.
+TEST_F(ATStreamTest, ASyncRuleWithAFadeOutQueuesTheTargetAFadeEarlier)
+{
+    MakePlayer();
+    std::vector<qvsound::AtslEntrySpec> entries(2);
+    entries[0].key = 0;
+    entries[0].ogg = Tone(440.0, 5000);
+    entries[1].key = 1;
+    entries[1].ogg = Tone(880.0, 5000);
+    entries[0].rate = entries[1].rate = kRate;
+    AtslRule sync;
+    sync.flags = kAtRuleFadeMode1;
+    sync.b = 2800; // the sync point
+    sync.d = 2000; // fade-out: seen from 800 - 400 - 300 ms to 800 - 400 ms, fading from 800 ms on
+    entries[0].transitions.push_back({1, {sync}});
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, Share(qvsound::BuildAtsl(entries, 400))));
+    Run(50);
+    m_player->SetBranchKey(1);
+    const soundtest::Mix mix = Run(3400);
+    EXPECT_GT(ToneLevel(mix, 440.0, 100, 300), 0.1);
+    EXPECT_GT(ToneLevel(mix, 880.0, 3000, 3300), 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 3000, 3300), 0.02) << "faded out by the sync point";
 }
 
 } // namespace

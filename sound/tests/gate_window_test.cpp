@@ -10,6 +10,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
+#include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/resources/resource_pack.h"
 #include "sound/hisaku_gate_window.h"
@@ -92,6 +93,7 @@ TEST_F(GateWindowTest, OpeningDarkensTheGameAndDrawsTheFrameClosingLiftsIt)
         EXPECT_TRUE(window.IsDarkening());
         EXPECT_EQ(effect.m_nesting, 1);
         EXPECT_EQ(effect.m_targetLevel, 178);
+        EXPECT_EQ(effect.m_level, 178) << "the opening waits until the game is darkened to its level";
         CQorvuSurface* frame = window.GetFrameSurface();
         ASSERT_NE(frame, nullptr) << "image set 81 gives the frame";
         EXPECT_EQ(frame->Width(), 1920); // a small screen: the low-quality layout
@@ -109,12 +111,39 @@ TEST_F(GateWindowTest, OpeningDarkensTheGameAndDrawsTheFrameClosingLiftsIt)
             inked += caption->Pixels()[(i / caption->Width()) * caption->Pitch() + i % caption->Width()] != 0;
         }
         EXPECT_GT(inked, 200) << "the gate caption is written into its font sprite";
+        const uint32_t closing = host::TimeGetTime();
         window.Close();
+        const uint32_t closed = host::TimeGetTime() - closing;
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.GetFrameSurface(), nullptr);
+        EXPECT_EQ(effect.m_level, 0) << "the closing waits until the darkening is gone";
+        EXPECT_GE(closed, 1000u);
+        EXPECT_LT(closed, 1100u) << "and no longer";
     }
     EXPECT_EQ(effect.m_nesting, 0);
     EXPECT_TRUE(told) << "long timings: the battle restarts its timer";
+}
+
+// A window opened while the screen is already darkened only counts its darkening in and out.
+TEST_F(GateWindowTest, ANestedDarkeningIsNotWaitedForAtTheClose)
+{
+    CQorvuScreenEffect& effect = GetTopScreen()->GetScreenEffect(0);
+    effect.Begin(0, 0, 255, 0);
+    effect.Draw();
+    {
+        CMovieHisakuGateWindow window;
+        window.Setup(MovieWindowSetup());
+        window.SetGate(HisakuGateParams());
+        window.Open();
+        EXPECT_EQ(effect.m_nesting, 2);
+        const uint32_t closing = host::TimeGetTime();
+        window.Close();
+        EXPECT_LT(host::TimeGetTime() - closing, 100u);
+    }
+    EXPECT_EQ(effect.m_nesting, 1);
+    EXPECT_EQ(effect.m_level, 255) << "the outer darkening stays";
+    effect.End(0, 1);
+    effect.Draw();
 }
 
 TEST_F(GateWindowTest, AForceCaptionOfAFourCharacterNameIsWrittenWhole)

@@ -172,6 +172,54 @@ TEST_F(MixTest, InstanceLimitEndsTheOlderCopyAndAPlayWithoutHandleFreesItsRecord
     }
 }
 
+// A copy fading out is still one of the sounding copies: a polite sound at the limit gives way to it.
+TEST_F(MixTest, ACopyFadingOutStillCountsTowardsTheInstanceLimit)
+{
+    std::vector<qvsound::BankSoundSpec> sounds(1);
+    sounds[0].present = true;
+    sounds[0].flags = kSoundFlagPolite;
+    sounds[0].instanceLimit = 1;
+    qvsound::BankLayerSpec l;
+    l.pcm = soundtest::Sine(48000, 1000.0, 2000, 0.5);
+    sounds[0].layers.push_back(l);
+    qvsound::BuildBank(sounds, 0, m_header, m_data);
+    ASSERT_EQ(m_pool->SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+    OvslEffectRequest request;
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(m_pool->PlayEffect(0, request, &first), kOvslOk);
+    Render(m_device, m_now, 50);
+    ASSERT_EQ(m_pool->StopEffect(first, kStopOverTime, 1000), kOvslOk);
+    Render(m_device, m_now, 50);
+    ASSERT_EQ(m_pool->GetActiveVoiceCount(), 1) << "fading out";
+    ASSERT_EQ(m_pool->PlayEffect(0, request, &second), kOvslOk);
+    Render(m_device, m_now, 20);
+    int32_t status = -1;
+    ASSERT_EQ(m_pool->GetEffectStatus(second, &status), kOvslOk);
+    EXPECT_EQ(status, kEffectSilent) << "refused while the first copy still sounds";
+    EXPECT_EQ(m_pool->GetActiveVoiceCount(), 1);
+    m_pool->ReleaseEffect(first);
+    m_pool->ReleaseEffect(second);
+}
+
+// The automatic stop counts from the play's start, so a delay before the sound shortens what is heard.
+TEST_F(MixTest, TheAutomaticStopCountsTheDelayIn)
+{
+    std::vector<qvsound::BankSoundSpec> sounds(1);
+    sounds[0].present = true;
+    sounds[0].autoStop = 300;
+    qvsound::BankLayerSpec l;
+    l.pcm = soundtest::Sine(48000, 1000.0, 2000, 0.5);
+    l.delay = 200;
+    sounds[0].layers.push_back(l);
+    qvsound::BuildBank(sounds, 0, m_header, m_data);
+    ASSERT_EQ(m_pool->SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+    ASSERT_EQ(m_pool->PlayEffect(0, OvslEffectRequest(), nullptr), kOvslOk);
+    const soundtest::Mix mix = Render(m_device, m_now, 600);
+    EXPECT_LT(Rms(mix, 2, 0, 180), 0.001) << "the delay";
+    EXPECT_GT(Rms(mix, 2, 220, 280), 0.05);
+    EXPECT_LT(Rms(mix, 2, 350, 600), 0.001) << "stopped 300 ms after the start, not after the delay";
+}
+
 std::vector<uint8_t> TwoPartStream(bool loops)
 {
     // 0.5 s at 440 Hz, then 0.5 s at 880 Hz; the loop goes back to the second part.

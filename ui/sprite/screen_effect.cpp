@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint32_t kEffectWaitSlackMs = 1000;
+constexpr uint32_t kEffectWaitSleepMs = 10;
 
 uint32_t EffectClock()
 {
@@ -118,7 +119,13 @@ void CQorvuScreenEffect::Draw()
 
 ScreenEffectWaitSteps GameScreenEffectWaitSteps()
 {
-    return {[] { return FrameStep(); }, [] { return host::TimeGetTime(); }};
+    // A short sleep per pass: the fade is timed by the clock, and the wait need not spin the processor.
+    return {[] {
+                const int quit = FrameStep();
+                host::TimeSleep(kEffectWaitSleepMs);
+                return quit;
+            },
+            [] { return host::TimeGetTime(); }};
 }
 
 bool WaitForScreenEffect(int index, bool rising, uint32_t ms, const ScreenEffectWaitSteps& steps)
@@ -129,7 +136,8 @@ bool WaitForScreenEffect(int index, bool rising, uint32_t ms, const ScreenEffect
     }
     const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
     const uint32_t start = steps.clockMs();
-    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && steps.clockMs() - start < ms + kEffectWaitSlackMs) {
+    while ((rising ? effect.m_level < effect.m_targetLevel : effect.m_level > 0) &&
+           steps.clockMs() - start < ms + kEffectWaitSlackMs) {
         if (steps.frameStep() != 0) {
             return false;
         }

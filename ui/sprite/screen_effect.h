@@ -37,7 +37,7 @@ struct ScreenEffectWaitSteps {
 };
 ScreenEffectWaitSteps GameScreenEffectWaitSteps();
 
-// Frame steps while the top screen's effect index rises to full (rising) or falls back to 0,
+// Frame steps while the top screen's effect index rises to its target level (rising) or falls back to 0,
 // bounded by the effect's duration and a second more, so a stalled clock or an effect begun more
 // than once cannot hold the game. False when a frame step asked to quit.
 bool WaitForScreenEffect(int index, bool rising, uint32_t ms,

@@ -192,7 +192,7 @@ TEST_F(DisplayManagerTest, ScreenEffectRisesHoldsAndFallsBack)
     }
 }
 
-// The wait steps frames until the effect is back at 0 (or full), gives up a second after the
+// The wait steps frames until the effect is back at 0 (or at its level), gives up a second after the
 // effect's duration when it cannot get there (a begin still open), and stops when a step quits.
 TEST_F(DisplayManagerTest, TheScreenEffectWaitEndsAtItsLevelOrItsBound)
 {
@@ -208,22 +208,24 @@ TEST_F(DisplayManagerTest, TheScreenEffectWaitEndsAtItsLevelOrItsBound)
     struct Case {
         int begins;
         bool rising;
+        int32_t target;
         int quitAt;
         bool result;
         int32_t level; // -1: on its way
         uint32_t minMs, maxMs;
     };
     const Case cases[] = {
-        {1, true, -1, true, 255, 500, 600},    // rises to full over its 500 ms
-        {1, false, -1, true, 0, 500, 600},     // falls back to 0
-        {2, false, -1, true, 255, 1500, 1520}, // one begin still open: the bound, 500 + 1000 ms
-        {1, false, 3, false, -1, 48, 48},      // the third step quits
+        {1, true, 255, -1, true, 255, 500, 600},    // rises to full over its 500 ms
+        {1, true, 178, -1, true, 178, 500, 600},    // or to its own level
+        {1, false, 255, -1, true, 0, 500, 600},     // falls back to 0
+        {2, false, 255, -1, true, 255, 1500, 1520}, // one begin still open: the bound, 500 + 1000 ms
+        {1, false, 255, 3, false, -1, 48, 48},      // the third step quits
     };
     for (const Case& c : cases) {
         effect.End(0, 1);
         effect.Draw();
         for (int i = 0; i < c.begins; ++i) {
-            effect.Begin(c.rising ? 500 : 0, 0, 255, 0);
+            effect.Begin(c.rising ? 500 : 0, 0, c.target, 0);
         }
         effect.Draw();
         if (!c.rising) {

@@ -101,6 +101,28 @@ TEST(ViewTree, ChildrenKeepPriorityOrderAndEqualPrioritiesGoLast)
     EXPECT_EQ(ChildPriorities(parent), (std::vector<uint32_t>{3}));
 }
 
+// A view destroyed while in a tree leaves it: its parent no longer lists it, and children it leaves
+// behind no longer point at it.
+TEST(ViewTree, ADestroyedViewLeavesItsParentAndItsChildren)
+{
+    CView parent;
+    auto* middle = new CView();
+    auto* last = new CView();
+    CView grandchild;
+    parent.AddChild(middle);
+    parent.AddChild(last);
+    middle->AddChild(&grandchild);
+    delete middle;
+    EXPECT_EQ(parent.m_firstChild, last);
+    EXPECT_EQ(parent.m_lastChild, last);
+    EXPECT_EQ(last->m_previousSibling, nullptr);
+    EXPECT_EQ(grandchild.GetParentView(), nullptr);
+    parent.Animate(0.1f); // walks only the living
+    delete last;
+    EXPECT_EQ(parent.m_firstChild, nullptr);
+    EXPECT_EQ(parent.m_lastChild, nullptr);
+}
+
 TEST(ViewTree, EventsClimbWhileTheSenderPassesThemOn)
 {
     CRecordingView root(1), middle(2), leaf(3);

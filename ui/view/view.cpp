@@ -42,6 +42,18 @@ CView::~CView()
         // Not only the hover role: a timer or a role left on a dead view would call into freed memory.
         display->ForgetView(this);
     }
+    // Out of the tree both ways: a parent that still listed a dead child would animate, draw and
+    // hit-test freed memory, and a child left behind must not reach back into this one.
+    if (CView* parent = GetParentView()) {
+        parent->RemoveChild(this);
+    }
+    for (CView* c = m_firstChild; c != nullptr;) {
+        CView* next = c->m_nextSibling;
+        c->CField::SetParent(nullptr);
+        c->m_previousSibling = c->m_nextSibling = nullptr;
+        c = next;
+    }
+    m_firstChild = m_lastChild = nullptr;
     DestroySprite();
 }
 
