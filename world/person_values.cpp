@@ -238,12 +238,15 @@ int CPerson::GetDeathYear() const
     if (lifespan == 2) {
         return 350;
     }
+    // The amount is signed: a shortening item alone shortens his life.
     int itemYears = 0;
+    bool held = false;
     const int id = GetId();
     for (int i = 0; i < 300; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->GetHolderId() == id && item->GetAbilityKind() == 6) {
-            itemYears = std::max(itemYears, item->GetBonusValue());
+            itemYears = held ? std::max(itemYears, item->GetBonusValue()) : item->GetBonusValue();
+            held = true;
         }
     }
     return GetDeathYearField() + itemYears + (GetCauseOfDeath() != 0 ? 2 * GetGrade() + 4 : 0) +

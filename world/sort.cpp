@@ -12,6 +12,7 @@
 #include "world/game_data.h"
 #include "world/player_port.h"
 #include "world/random.h"
+#include "world/rules/hisaku_staffing.h"
 #include "world/rules/recruitment.h"
 
 namespace {
@@ -148,20 +149,11 @@ int ActionTypeOf(const CPerson* person)
     return unit == nullptr ? -1 : unit->GetType();
 }
 
-int ForceThreshold(int ability)
+// The research threshold of the reference technology for the reference force, whichever
+// ability the key ranks.
+int ForceThreshold()
 {
-    const CTechnology* tech = s_context.technology;
-    const CForce* force = s_context.force;
-    int t = 0;
-    if (tech != nullptr) {
-        const int level = force == nullptr ? 0 : force->GetTechnologyLevel(tech->GetKind());
-        for (int i = 0; i < 2; ++i) {
-            if (tech->GetRequirementAbility(i) == ability) {
-                t = std::max(t, tech->GetRequiredAbility(level, i));
-            }
-        }
-    }
-    return t + GetAdjustParamValue(34);
+    return GetForceRequiredAbility(s_context.technology, s_context.force) + GetAdjustParamValue(34);
 }
 
 int CountItemsHeld(int id)
@@ -310,10 +302,8 @@ std::optional<int> AbilityKey(PersonSortKey key, const CPerson* p)
     case kPersonKeyWarPowerForResearch:
     case kPersonKeyIntelligenceForResearch:
     case kPersonKeyPoliticsForResearch: {
-        static constexpr int kAbility[4] = {0, 1, 2, 3};
-        const int ability = kAbility[key - kPersonKeyLeadershipForResearch];
-        const int value = p->GetAbility(ability);
-        return value < ForceThreshold(ability) ? 1601 : value;
+        const int value = p->GetAbility(key - kPersonKeyLeadershipForResearch);
+        return value < ForceThreshold() ? 1601 : value;
     }
     case kPersonKeyBaseLeadershipPlusIntelligence:
         return p->GetBaseLeadership() + p->GetBaseIntelligence();

@@ -211,8 +211,11 @@ int GetHisakuSuccessRate(int personId)
 
 int GetForceRequiredAbility(int technology, int force)
 {
-    const CTechnology* t = GetGameData()->GetTechnology(technology);
-    const CForce* f = GetForce(force);
+    return GetForceRequiredAbility(GetGameData()->GetTechnology(technology), GetForce(force));
+}
+
+int GetForceRequiredAbility(const CTechnology* t, const CForce* f)
+{
     if (t == nullptr || f == nullptr) {
         return 0;
     }

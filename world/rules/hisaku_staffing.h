@@ -1,5 +1,8 @@
 #pragma once
 
+class CForce;
+class CTechnology;
+
 // Secret plan staffing (which officers can develop a plan), execution ratings and research
 // estimates.
 struct SkillCoverState {
@@ -25,6 +28,8 @@ int GetHisakuAptitude(int personId);
 int GetHisakuSuccessRate(int personId);
 int EstimateResearch(int* months, int* ok, int* threshold, const int* researchers, int city, int technology);
 int GetForceRequiredAbility(int technology, int force);
+// The same for the objects; 0 when either is missing.
+int GetForceRequiredAbility(const CTechnology* technology, const CForce* force);
 int RateHisakuOfficer(int force, int officer, int role, int* turns, int* rate, int* cost);
 int FindCompatibleUndiscoveredPerson(int force);
 int FindLurableEnemyOfficer(int force);

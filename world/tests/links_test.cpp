@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "world/adjust_param.h"
@@ -111,6 +113,38 @@ TEST_F(LinksTest, DeservedSalaryAndTreatment)
     EXPECT_GT(deserved, 0); // always-pay still prices him
     EXPECT_EQ(GetPerson(30)->GetTreatmentLevel(&steps), -1);
     EXPECT_EQ(steps, 0);
+}
+
+// The price of a person for a force other than his own, or for a force when he has none, counts
+// only the cities of his own force (1 without force); the cap and the floor hold in every case.
+TEST_F(LinksTest, DeservedSalaryForAnotherForceCapAndFloor)
+{
+    SetParam(287, 10);
+    SetParam(288, 2);
+    SetParam(289, 30);
+    SetParam(290, 50);
+    SetParam(291, 10);
+    SetParam(293, 5000);
+    CPerson* free = GetPerson(30);
+    const int freeBest = free->GetMaxBaseAbility();
+    struct Case {
+        const char* what;
+        int person, force, p293, p287;
+        int deserved;
+    } const cases[] = {
+        {"his own force named", 2, 0, 5000, 10, 130},
+        {"another force: 30 x 3 / 10 + 10 = 19; 19 x 60 / 50 = 22", 2, 1, 5000, 10, 220},
+        {"capped", 2, -1, 120, 10, 120},
+        {"the floor of 1 before the step", 2, -1, 5000, -100, 10},
+        {"no force: 30 x 1 / 10 + 10 = 13", 30, 0, 5000, 10, std::max(13 * freeBest / 50, 1) * 10},
+    };
+    for (const Case& c : cases) {
+        SetParam(293, c.p293);
+        SetParam(287, c.p287);
+        int deserved = -1;
+        EXPECT_TRUE(GetPerson(c.person)->CalcDeservedSalary(&deserved, c.force, false)) << c.what;
+        EXPECT_EQ(deserved, c.deserved) << c.what;
+    }
 }
 
 TEST_F(LinksTest, LoyaltyOnJoining)

@@ -327,6 +327,72 @@ TEST_F(PersonTest, DeathYearAgeAndStatusCategory)
     EXPECT_EQ(P(30)->GetStatusCategory(), 8);
 }
 
+TEST_F(PersonTest, DeathYearTakesTheLargestLifespanItemEvenWhenItShortens)
+{
+    CPerson* person = P(3); // death year field 240, lifespan setting 0
+    auto give = [](int item, int amount, bool valid) {
+        CRecordView r(GetItem(item)->GetRecord());
+        r.SetWord(1, valid ? 1 : 0);
+        r.SetBits(8, 6, 4, 6);
+        r.SetBits(8, 10, 11, uint32_t(amount) & 0x7FF);
+        GetItem(item)->SetHolder(3);
+    };
+    give(9, -5, true);
+    EXPECT_EQ(person->GetDeathYear(), 235);
+    give(10, 3, false); // an invalid item counts for nothing
+    EXPECT_EQ(person->GetDeathYear(), 235);
+    give(11, -2, true);
+    EXPECT_EQ(person->GetDeathYear(), 238);
+    give(12, 6, true);
+    EXPECT_EQ(person->GetDeathYear(), 246);
+}
+
+// The duty ratings worked from the table of job ratings: every skill set against every
+// set of jobs on offer.
+TEST_F(PersonTest, DutyRatingsSubtractWhatEachOfferedJobWouldGive)
+{
+    SetParam(83, 7);
+    SetParam(316, 11);
+    SetParam(317, 13);
+    SetParam(320, 17);
+    CPerson* person = P(3);
+    person->SetHealth(0);
+    person->SetBaseLeadership(55);
+    person->SetBaseWarPower(72);
+    person->SetBaseIntelligence(81);
+    person->SetBasePolitics(64);
+    const int l = person->GetLeadership(), w = person->GetWarPower();
+    const int i = person->GetIntelligence(), p = person->GetPolitics();
+    for (int skills = 0; skills < 16; ++skills) {
+        const bool s0 = skills & 1, s1 = skills & 2, s2 = skills & 4, s4 = skills & 8;
+        person->SetSkill(s0, 0);
+        person->SetSkill(s1, 1);
+        person->SetSkill(s2, 2);
+        person->SetSkill(s4, 4);
+        const int commerce = s0 ? 11 : 0, farming = s1 ? 13 : 0, training = s4 ? 17 : 0, advice = s2 ? 7 : 0;
+        for (int flags = 0; flags < 16; ++flags) {
+            const bool f1 = flags & 1, f2 = flags & 2, f3 = flags & 4, f4 = flags & 8;
+            const int intel = 4 * i - (f1 ? commerce : 0) - (f2 ? farming : 0) - (f3 ? l + training : 0) -
+                              (f4 ? w : 0) - (f1 || f2 ? p + advice : 0);
+            const int trade = 4 * (p * p / 100 + commerce + advice) - (f1 ? farming : 0) - (f2 ? l + training : 0) -
+                              (f3 ? i : 0) - (f4 ? w : 0);
+            const int drill = 4 * (l * l / 100 + training) - (f1 ? commerce : 0) - (f2 ? farming : 0) - (f3 ? i : 0) -
+                              (f4 ? w : 0) - (f1 || f2 ? p : 0);
+            const int farm = 4 * (p * p / 100 + farming + advice) - (f1 ? commerce : 0) - (f2 ? l : 0) - (f3 ? i : 0) -
+                             (f4 ? w + training : 0);
+            SCOPED_TRACE(testing::Message() << "skills " << skills << " flags " << flags);
+            EXPECT_EQ(person->RateIntelligenceDuty(f1, f2, f3, f4), intel);
+            EXPECT_EQ(person->RateCommerceDuty(f1, f2, f3, f4), trade);
+            EXPECT_EQ(person->RateTrainingDuty(f1, f2, f3, f4), drill);
+            EXPECT_EQ(person->RateFarmingDuty(f1, f2, f3, f4), farm);
+        }
+        EXPECT_EQ(person->EstimateCommerceYield(), p * p / 100 + commerce);
+    }
+    EXPECT_EQ(person->RateWarDuty(), 4 * w - l - i - p);
+    EXPECT_EQ(person->RateWarDutyOver(true), 4 * w - i);
+    EXPECT_EQ(person->RateIntelligenceDutyOver(true), 4 * i - w);
+}
+
 TEST_F(PersonTest, SalaryOfTheRulerIsNothing)
 {
     int amount = -1;

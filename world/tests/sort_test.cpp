@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "world/game_data.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -83,6 +85,36 @@ TEST_F(SortTest, KeyParametersAndReferenceId)
     const int refKey[] = {27};
     SortPersonIds(3, ids.data(), refKey, descending, 1, 2, nullptr);
     EXPECT_EQ(ids[0], 2);
+}
+
+// Keys 53-56 hold every ability against one threshold: the reference technology's own for the
+// reference force (its first requirement's, raised by the level), whichever ability is ranked.
+TEST_F(SortTest, ResearchKeysMeasureEveryAbilityAgainstTheForcesThreshold)
+{
+    CTechnology* tech = GetTechnologyTable()->GetTechnology(2);
+    CRecordView(tech->GetRecord()).SetWord(1, 1);
+    tech->SetKind(4);
+    tech->SetRequirementAbility(0, 2); // intelligence 55
+    tech->SetRequirementThreshold(0, 55);
+    tech->SetRequirementAbility(1, 0); // leadership 10
+    tech->SetRequirementThreshold(1, 10);
+    GetForce(0)->SetTechnologyLevel(4, 1);
+    SetParam(312, 5);
+    SetParam(34, 3); // threshold 55 + 5 + 3 = 63
+    ASSERT_GE(GetPerson(1)->GetLeadership(), 63);
+    ASSERT_GE(GetPerson(0)->GetLeadership(), GetPerson(1)->GetLeadership());
+    ASSERT_LT(GetPerson(2)->GetLeadership(), 63);
+    ASSERT_LT(GetPerson(3)->GetLeadership(), 63);
+    SetSortReferenceTechnology(tech);
+    SetSortReferenceForce(GetForce(0));
+    std::vector<int> ids = {2, 3, 0, 1};
+    const int keys[] = {53};
+    const int ascending[] = {1};
+    ASSERT_EQ(SortPersonIds(4, ids.data(), keys, ascending, 1, -1, nullptr), 1);
+    EXPECT_EQ(ids, (std::vector<int>{1, 0, 2, 3})) << "60 and 50 fall short of 63 and go last";
+    EXPECT_EQ(GetPersonSortKey(53, 0, GetPerson(3)), 1601);
+    SetSortReferenceForce(nullptr); // no force: no threshold but parameter 34
+    EXPECT_EQ(GetPersonSortKey(53, 0, GetPerson(3)), GetPerson(3)->GetLeadership());
 }
 
 TEST_F(SortTest, SingleOrEmptyListsAreUntouchedAndBadListsRefused)
