@@ -913,7 +913,8 @@ ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given)
     if (given != nullptr && given != ovgl::GetRootAllocator()) {
         return given;
     }
-    return GetStartupPageAllocator();
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    return general->GetTotalSize() > 0 ? general : ovgl::GetRootAllocator();
 }
 
 int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,

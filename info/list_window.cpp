@@ -8,6 +8,7 @@
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/details_base.h"
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/pick_state.h"
@@ -1682,7 +1683,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
 {
     (void)minimum;
     (void)maximum;
-    m_listAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    // Not the root heap: at 1920 x 1200 its few MiB left after the arenas ran dry part way, and the
+    // list showed its frame without rows, light or cards.
+    m_listAllocator = GetDetailsAllocator(allocator);
     m_imageKind = imageKind;
     m_mode = mode;
     m_rowHeight = rowHeight <= 0 ? 32 : rowHeight;

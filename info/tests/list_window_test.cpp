@@ -32,6 +32,7 @@
 #include "info/special_list_bases.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
@@ -1752,4 +1753,27 @@ TEST_F(ListPictureTest, TheResultsBandStandsOnTheBannerAndSumsItsRows)
         }
     }
     list.ReleaseSprite();
+}
+
+// Given no allocator, a list makes its surfaces in the general arena, not in the root heap: at
+// 1920 x 1200 the root's few MiB left after the arenas ran dry part way and the list showed its
+// frame and row lines without rows, light or cards.
+TEST_F(ListPictureTest, AListGivenNoAllocatorBuildsItsRowsAndCardsInTheGeneralArena)
+{
+    ASSERT_NE(ovgl::GetRootAllocator(), nullptr);
+    std::vector<uint8_t> block(48u << 20, 0);
+    ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    general->Initialize(block.data(), block.size(), 4, 4, 16);
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    EXPECT_EQ(list.m_listAllocator, general);
+    const size_t used = general->GetUsedSize();
+    EXPECT_GT(used, 0u) << "the list's views live there";
+    EXPECT_GT(list.m_ringDrawCount, 0u) << "the rows were drawn";
+    EXPECT_NE(list.m_imagePanel, nullptr) << "the officers' card stack";
+    list.ReleaseSprite();
+    EXPECT_LT(general->GetUsedSize(), used) << "and go back to it";
+    general->DetachBlock();
 }
