@@ -57,6 +57,15 @@ int FrameStep()
     return quit;
 }
 
+int FrameStepKeepingQuit()
+{
+    if (FrameStep() == 0) {
+        return 0;
+    }
+    host::PostQuitMessage(0);
+    return 1;
+}
+
 void PacedWait()
 {
     uint32_t target = host::TimeGetTime() + 16;

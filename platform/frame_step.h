@@ -7,6 +7,9 @@ class IShellDisplay;
 // One pass of every modal loop: present, pump, listeners, timers, callbacks, sound, online.
 // Returns 1 when WM_QUIT was taken in this step; 0 without doing anything before the engine runs.
 int FrameStep();
+// FrameStep for a loop that leaves on a quit: a quit taken is posted again for the loops outside,
+// so the loop must end when this returns 1.
+int FrameStepKeepingQuit();
 void PresentFrame(IShellDisplay* display);
 // Returns after at least 16 ms on the host clock, keeping the window responsive meanwhile.
 void PacedWait();

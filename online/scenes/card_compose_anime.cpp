@@ -306,7 +306,9 @@ void PlayCardFusionAnime(const FusionRequest& request)
     anime.Setup(request);
     anime.Start();
     while (anime.Step() != 0) {
-        FrameStep();
+        if (FrameStepKeepingQuit() != 0) {
+            break;
+        }
     }
     anime.Stop();
 }
@@ -555,8 +557,10 @@ void PlayCardReinforceAnime(const ReinforceRequest& request)
     anime.Setup(request);
     anime.Start();
     while (anime.Step() != 0) {
-        FrameStep();
+        if (FrameStepKeepingQuit() != 0) {
+            break;
+        }
     }
-    FrameStep();
+    FrameStepKeepingQuit();
     anime.Stop();
 }

@@ -175,7 +175,7 @@ void COnlineBaseView::Run()
     ShowDriverFrame(1);
     RunModalLoop(1);
     ShowDriverFrame(0);
-    FrameStep();
+    FrameStepKeepingQuit(); // a quit that ended the loop goes on outward
     Close();
 }
 

@@ -112,15 +112,13 @@ void ShowConnectAnime(const ConnectAnimeRequest& request)
     s_current->Start();
 }
 
-void StepConnectAnime(int frameStep)
+int StepConnectAnime(int frameStep)
 {
     if (s_current == nullptr) {
-        return;
+        return 0;
     }
     s_current->Update();
-    if (frameStep != 0) {
-        FrameStep();
-    }
+    return frameStep != 0 ? FrameStepKeepingQuit() : 0;
 }
 
 void HideConnectAnime()

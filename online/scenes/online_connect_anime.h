@@ -37,7 +37,8 @@ public:
 int ConnectAnimeFrameAt(uint32_t clockMs);
 
 void ShowConnectAnime(const ConnectAnimeRequest& request);
-// Updates the shown one; a non-zero flag also runs one frame step.
-void StepConnectAnime(int frameStep);
+// Updates the shown one (with none, does nothing); a non-zero flag also runs one frame step.
+// 1 when that step took a quit (posted again for the loops outside): the caller's loop ends.
+int StepConnectAnime(int frameStep);
 void HideConnectAnime();
 COnlineConnectAnime* GetConnectAnime();

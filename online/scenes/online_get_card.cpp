@@ -261,7 +261,10 @@ int COnlineGetCardAnime::Step()
     if (m_elapsed >= kLengthMs) {
         return 0;
     }
-    PumpMessages();
+    if (PumpMessages() != 0) {
+        host::PostQuitMessage(0); // the window is closing: the reveal ends, the loops outside leave
+        return 0;
+    }
     if (m_elapsed >= kSkippableMs && SkipPressed() != 0) {
         return 0;
     }
@@ -333,7 +336,9 @@ void PlayGetCardAnime(int cardId, ovgl::IMemoryAllocator* allocator)
                 cardId, kRevealPriority, allocator, 1);
     anime.Start();
     while (anime.Step() != 0) {
-        FrameStep();
+        if (FrameStepKeepingQuit() != 0) {
+            break;
+        }
     }
     anime.Stop();
 }

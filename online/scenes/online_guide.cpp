@@ -84,13 +84,16 @@ void FadeOutOverlaySprite(CQorvuSprite* sprite)
         const uint32_t e = std::min(host::TimeGetTime() - start, kFadeMs);
         const uint32_t left = kFadeMs - e;
         sprite->m_desc.tint = kColourBits | ((64u * left * left) / 250000u) << 24;
-        FrameStep();
+        if (FrameStepKeepingQuit() != 0) {
+            Unlink(sprite); // closing: the rest of the fade is not shown
+            return;
+        }
         if (e >= kFadeMs) {
             break;
         }
     }
     sprite->m_desc.tint = kColourBits;
-    FrameStep();
+    FrameStepKeepingQuit();
     Unlink(sprite);
 }
 

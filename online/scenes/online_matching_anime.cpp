@@ -156,9 +156,9 @@ void COnlineMatchingAnime::PlaySound(int id)
     GetUiPort().PlaySoundById(id);
 }
 
-void COnlineMatchingAnime::Frame()
+int COnlineMatchingAnime::Frame()
 {
-    FrameStep();
+    return FrameStepKeepingQuit();
 }
 
 int32_t COnlineMatchingAnime::OwnFame() const
@@ -435,8 +435,7 @@ int COnlineMatchingAnime::Step()
     if (m_effect != nullptr && Passed(11000)) {
         m_effect->Begin(kFadeMs, std::max<uint32_t>(m_priority + 100, 0x100000), 255, 0);
     }
-    Frame();
-    return 1;
+    return Frame() != 0 ? 0 : 1;
 }
 
 void COnlineMatchingAnime::Close()

@@ -46,11 +46,12 @@ public:
     int DetachSprites() override;
     virtual void Open();
     virtual void Close();
-    // 1 while it runs, 0 once the twelve seconds are over.
+    // 1 while it runs, 0 once the twelve seconds are over or a frame took a quit.
     int Step();
     virtual uint32_t Now() const;
     virtual void PlaySound(int id);
-    virtual void Frame();
+    // One frame step; 1 when it took a quit (kept for the loops outside).
+    virtual int Frame();
 
     int UsesLargeLayout() const { return m_large; }
     static int IsLargeScreen(int32_t w, int32_t h) { return w >= 1280 && h >= 720 ? 1 : 0; }

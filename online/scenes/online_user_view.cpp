@@ -367,7 +367,9 @@ void COnlineSceneUserView::Run()
     if (mode == kEnterFirst) {
         if (CQorvuScreenEffect* cover = CoverEffect(); cover != nullptr && cover->m_level > 0) {
             cover->End(kCoverFadeMs, 1);
-            WaitForScreenEffect(kOnlineCoverEffect, false, kCoverFadeMs);
+            if (!WaitForScreenEffect(kOnlineCoverEffect, false, kCoverFadeMs)) {
+                host::PostQuitMessage(0); // the home's loop leaves at once
+            }
         }
         ShowGuideOnce(kGuideFirstEntry);
     } else if (mode == kEnterAfterPractice) {
@@ -393,11 +395,13 @@ void COnlineSceneUserView::Run()
             // Leaving the own home fades to black before the scene goes.
             if (CQorvuScreenEffect* cover = CoverEffect()) {
                 cover->Begin(kCoverFadeMs, 0xFFFFFFFFu, 255, 0);
-                WaitForScreenEffect(kOnlineCoverEffect, true, kCoverFadeMs);
+                if (!WaitForScreenEffect(kOnlineCoverEffect, true, kCoverFadeMs)) {
+                    host::PostQuitMessage(0);
+                }
             }
         }
         ShowDriverFrame(0);
-        FrameStep();
+        FrameStepKeepingQuit(); // a quit that ended the loop goes on outward
     }
     Close();
 }

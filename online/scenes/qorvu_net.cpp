@@ -127,7 +127,10 @@ int CQorvuNet::WaitReply()
         if (s_ui.waitStep != nullptr) {
             s_ui.waitStep();
         }
-        StepConnectAnime(1);
+        if (StepConnectAnime(1) != 0) {
+            MarkFailed(); // the window is closing: the reply is not waited for
+            break;
+        }
     }
     return (m_callState & kCallSuccess) != 0 ? 1 : 0;
 }

@@ -346,11 +346,10 @@ int COnlineBtlMatchingUI::IsStopping() const
 
 int COnlineBtlMatchingUI::PollConnect()
 {
-    // The animation's step runs the frame step; without the picture the frame still runs.
-    if (GetConnectAnime() != nullptr) {
-        StepConnectAnime(1);
-    } else {
-        FrameStep();
+    // The animation's step runs the frame step; a quit stops the match as a cancel does.
+    const int quit = GetConnectAnime() != nullptr ? StepConnectAnime(1) : FrameStepKeepingQuit();
+    if (quit != 0) {
+        return 1;
     }
     return IsStopping();
 }

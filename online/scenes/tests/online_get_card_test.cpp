@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "host/bytes.h"
+#include "host/events.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/system.h"
+#include "platform/frame_step.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
@@ -103,6 +105,21 @@ TEST_F(GetCardRevealTest, TheRevealSoundsOnceEndsAt7833MsAndIsSkippedOnlyAfter28
     for (CImageSprite* sprite : reveal.m_sprites) {
         EXPECT_EQ(sprite, nullptr);
     }
+}
+
+TEST_F(GetCardRevealTest, AQuitEndsTheRevealAndIsKeptForTheLoopsOutside)
+{
+    ClockedReveal reveal;
+    reveal.Setup(FieldPoint{100, 50}, 3, 0x1000, ovgl::GetRootAllocator(), 0);
+    reveal.Start();
+    reveal.clock = 1000 + 100;
+    ASSERT_EQ(reveal.Step(), 1);
+    host::PostQuitMessage(0);
+    EXPECT_EQ(reveal.Step(), 0) << "the clock stands still: only the quit ends it";
+    EXPECT_EQ(FrameStepKeepingQuit(), 1) << "the quit was not lost";
+    EXPECT_EQ(FrameStep(), 1);
+    EXPECT_EQ(FrameStep(), 0);
+    reveal.Stop();
 }
 
 } // namespace

@@ -21,8 +21,9 @@ class ClockedMatching : public COnlineMatchingAnime {
 public:
     uint32_t Now() const override { return clock; }
     void PlaySound(int id) override { sounds.push_back(id); }
-    void Frame() override {}
+    int Frame() override { return quit; }
     uint32_t clock = 20000;
+    int quit = 0;
     std::vector<int> sounds;
 };
 
@@ -127,6 +128,9 @@ TEST_F(MatchingShowTest, WithoutATitleChangeNeitherPlateShowsNorTheTitleSoundPla
     anime.m_elapsed = 5000;
     EXPECT_EQ(anime.Step(), 1);
     EXPECT_EQ(std::count(anime.sounds.begin(), anime.sounds.end(), 22), 0);
+    anime.quit = 1;
+    anime.clock += 33;
+    EXPECT_EQ(anime.Step(), 0) << "a frame that took a quit ends the show";
     anime.Close();
 }
 
