@@ -87,10 +87,13 @@ public:
     int GetEffectCoefficient() const { return R().Signed(28, 0, 20); }
     int GetEffectAbility() const { return int(R().Bits(28, 20, 2)); }
     int GetDamageFactor() const { return R().SignedByte(106); }
+    // 0-511: the points a use costs (the battle shows a tenth); also the priority of its mark.
     int GetCommandCost() const { return int(R().Bits(20, 0, 9)); }
+    // The effect kind; a tactic's own index for the tactics whose effect is their own.
     int GetIndexByte() const { return R().Byte(0); }
     const char* GetNameReading() const { return R().Text(15); }
-    int GetTarget() const { return R().Signed(20, 9, 3); }
+    // 0 own side, 1 enemy side, 2 both, 3 the unit itself; 4-7 none of these.
+    int GetTarget() const { return int(R().Bits(20, 9, 3)); }
     int GetAreaShape() const { return R().Signed(20, 12, 4); }
     int GetAreaHeight() const { return R().Signed(21, 0, 21); }
     int GetAreaWidth() const { return R().Signed(22, 0, 21); }
@@ -100,11 +103,25 @@ public:
     int GetPowerModifier() const { return R().SignedByte(98); }
     int GetDefenceModifier() const { return R().SignedByte(100); }
     int GetMobilityModifier() const { return R().SignedByte(101); }
+    int GetIntelligenceModifier() const { return R().SignedByte(97); }
+    int GetAttackModifier() const { return R().SignedByte(99); }
+    int GetSiegeModifier() const { return R().SignedByte(102); }
+    int GetRangeModifier() const { return R().SignedByte(103); }
+    int GetSightModifier() const { return R().SignedByte(104); }
+    int GetIntervalModifier() const { return R().SignedByte(105); }
+    // Unit types 0-4, a word each.
+    bool MayTargetUnitType(int type) const { return type >= 0 && type < 5 && R().Word(29 + type) != 0; }
     bool IsContinuous() const { return R().Byte(136) != 0; }
     // Signed 5 bits, 0-9 in use: the class picture, the effect kind and the list of shouts its users call.
     int GetTacticClass() const { return R().Signed(34, 8, 5); }
-    // Its friendly use hides the unit.
+    // The switches tested when the tactic is applied: a hostile use confuses or ties the target
+    // to follow the user, a friendly use cures confusion (and a following tie) or hides the unit.
+    bool Confuses() const { return R().Bits(28, 23, 1) != 0; }
+    bool CuresConfusion() const { return R().Bits(28, 24, 1) != 0; }
     bool HidesTheUnit() const { return R().Bits(28, 25, 1) != 0; }
+    bool TiesTheTarget() const { return R().Bits(28, 26, 1) != 0; }
+    // The tactic level (0-3 in use) the unit holds while the effect lasts.
+    int GetEffectLevel() const { return int(R().Bits(28, 27, 3)); }
     // Troop types 0 spear, 1 cavalry, 2 bow each have a word of their own; the others use no tactic.
     bool IsUsableBy(int troopType) const { return troopType >= 0 && troopType < 3 && R().Word(35 + troopType) != 0; }
     void SetUsableBy(int troopType, bool usable)

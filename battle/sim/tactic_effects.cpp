@@ -133,34 +133,33 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     if (t == nullptr || !t->IsBound() || out == nullptr) {
         return false;
     }
-    const CRecordView r(t->GetRecord());
     TacticFacts f;
-    f.kind = r.SignedByte(0);
-    f.cost = r.Signed(20, 0, 9);
-    f.targetKind = int(r.Bits(20, 9, 3));
+    f.kind = t->GetIndexByte();
+    f.cost = t->GetCommandCost();
+    f.targetKind = t->GetTarget();
     f.tacticClass = t->GetTacticClass();
-    f.byIntelligence = r.Bits(28, 20, 2) != 0;
-    f.reach = r.SignedWord(22);
-    f.leadershipDelta = r.Signed(23, 21, 8); // above the 21-bit area offset
-    f.warDelta = r.SignedByte(96);
-    f.intelligenceDelta = r.SignedByte(97);
-    f.powerBonus = r.SignedByte(98);
-    f.attackBonus = r.SignedByte(99);
-    f.defenceBonus = r.SignedByte(100);
-    f.speedFactor = r.SignedByte(101);
-    f.siegeBonus = r.SignedByte(102);
-    f.rangeFactor = r.SignedByte(103);
-    f.sightFactor = r.SignedByte(104);
-    f.intervalDelta = r.SignedByte(105);
-    f.amountCoefficient = r.SignedByte(106);
-    f.confuses = r.Bits(28, 23, 1) != 0;
-    f.cures = r.Bits(28, 24, 1) != 0;
+    f.byIntelligence = t->GetEffectAbility() != 0;
+    f.reach = t->GetAreaWidth(); // the area's length along the facing
+    f.leadershipDelta = t->GetLeadershipModifier();
+    f.warDelta = t->GetWarModifier();
+    f.intelligenceDelta = t->GetIntelligenceModifier();
+    f.powerBonus = t->GetPowerModifier();
+    f.attackBonus = t->GetAttackModifier();
+    f.defenceBonus = t->GetDefenceModifier();
+    f.speedFactor = t->GetMobilityModifier();
+    f.siegeBonus = t->GetSiegeModifier();
+    f.rangeFactor = t->GetRangeModifier();
+    f.sightFactor = t->GetSightModifier();
+    f.intervalDelta = t->GetIntervalModifier();
+    f.amountCoefficient = t->GetDamageFactor();
+    f.confuses = t->Confuses();
+    f.cures = t->CuresConfusion();
     f.hides = t->HidesTheUnit();
-    f.ties = r.Bits(28, 26, 1) != 0;
-    f.level = int(r.Bits(28, 27, 3));
-    f.everyTick = r.Byte(136) != 0;
+    f.ties = t->TiesTheTarget();
+    f.level = t->GetEffectLevel();
+    f.everyTick = t->IsContinuous();
     for (int k = 0; k < 5; ++k) {
-        f.typeAllowed[k] = r.Word(29 + k) != 0;
+        f.typeAllowed[k] = t->MayTargetUnitType(k);
     }
     *out = f;
     return true;

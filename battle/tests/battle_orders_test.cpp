@@ -615,6 +615,31 @@ TEST_F(BattleOrdersTest, TacticNeedsPointsAndTargets)
     EXPECT_EQ(CanUseTactic(u), 0);
 }
 
+// Cost, target kind, kind and level keep no sign: a cost of 300 is beyond a full gauge, not a gain.
+TEST_F(BattleOrdersTest, TacticFieldsOutsideTheirUsualRangeStayPositive)
+{
+    Start();
+    CUnitFormation& u = Unit(0);
+    const int tactic = u.GetLeaderTactic();
+    const CRecordView r(GetTacticsTable()->RecordBytes(tactic));
+    r.SetBits(20, 0, 9, 300);
+    r.SetBits(20, 9, 3, 5);
+    r.SetByte(0, 200);
+    r.SetBits(28, 23, 7, 0x7F); // every switch and level 7
+    TacticFacts f;
+    ASSERT_TRUE(ReadTacticFacts(tactic, &f));
+    EXPECT_EQ(f.cost, 300);
+    EXPECT_EQ(f.targetKind, 5);
+    EXPECT_EQ(f.kind, 200);
+    EXPECT_EQ(f.level, 7);
+    EXPECT_TRUE(f.confuses && f.cures && f.hides && f.ties);
+    state->gauges[0] = 120;
+    FindTacticTargets(u);
+    EXPECT_EQ(CanUseTactic(u), 0) << "300 points with a full gauge";
+    EXPECT_EQ(UseUnitTactic(u), 0);
+    EXPECT_EQ(state->gauges[0], 120);
+}
+
 TEST_F(BattleOrdersTest, ReserveRefillAndReinforcement)
 {
     Start();

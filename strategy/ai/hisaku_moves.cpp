@@ -1,8 +1,10 @@
 #include "strategy/ai/hisaku_moves.h"
 
+#include "world/city.h"
 #include "world/district.h"
 #include "world/person.h"
 #include "world/random.h"
+#include "world/reference_tables.h"
 #include "world/rules/hisaku_staffing.h"
 
 int ListHisakuCandidates(const CDistrict* district, HisakuCandidates& c)
@@ -17,6 +19,23 @@ int ListHisakuCandidates(const CDistrict* district, HisakuCandidates& c)
         c.count = 0;
     }
     return c.count;
+}
+
+bool DistrictHasHisakuSkill(const CDistrict* district, int strategy)
+{
+    const CHisaku* h = GetHisakuTable()->GetHisaku(strategy);
+    const int skill = h != nullptr ? h->GetKeySkill() : -1;
+    if (district == nullptr || skill < 0) {
+        return false;
+    }
+    for (int i = 0; i < district->GetCityCount(); ++i) {
+        for (CPerson* const* p = district->GetCities()[i]->GetPersonList(kCityListServing); *p != nullptr; ++p) {
+            if ((*p)->HasSkill(skill)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool IsBetterHisakuCandidate(int i, int best, const HisakuCandidates& c, bool useAmount)

@@ -23,5 +23,8 @@ int ListHisakuCandidates(const CDistrict* district, HisakuCandidates& c);
 bool IsBetterHisakuCandidate(int i, int best, const HisakuCandidates& c, bool useAmount);
 // The best candidate of the state whose cost is within the gold; -1 none.
 int BestHisakuCandidate(const HisakuCandidates& c, int state, int gold, bool useAmount);
+// Whether some officer serving in the corps' cities holds the strategy's key skill; never for a
+// strategy without one (or without a record).
+bool DistrictHasHisakuSkill(const CDistrict* district, int strategy);
 // Hands candidate i to the council's carry-out; nothing when his officer is missing.
 void ProposeHisakuCandidate(const HisakuCandidates& c, int i);

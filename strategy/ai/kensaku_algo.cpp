@@ -7,8 +7,6 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/random.h"
-#include "world/record_bits.h"
-#include "world/reference_tables.h"
 #include "world/rules/hisaku_staffing.h"
 
 namespace {
@@ -50,24 +48,6 @@ bool HasWaveringFrontOfficer(const CStrategyBaseAlgo* algo)
     return false;
 }
 
-bool DistrictHasHisakuSkill(const CStrategyBaseAlgo* algo, int strategy)
-{
-    const CHisaku* h = GetHisakuTable()->GetHisaku(strategy);
-    if (h == nullptr) {
-        return false;
-    }
-    const int skill = int(CRecordView(h->GetRecord()).Bits(21, 7, 5));
-    const CDistrict* d = algo->GetDistrict();
-    for (int i = 0; i < d->GetCityCount(); ++i) {
-        for (CPerson* const* p = d->GetCities()[i]->GetPersonList(kCityListServing); *p != nullptr; ++p) {
-            if ((*p)->HasSkill(skill)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 int ChooseProposalCandidate(const CStrategyBaseAlgo* algo, const Candidates& c)
 {
     const CForce* force = algo->GetForce();
@@ -80,8 +60,8 @@ int ChooseProposalCandidate(const CStrategyBaseAlgo* algo, const Candidates& c)
     if (best != -1) {
         return best;
     }
-    if (strategy == kLoyaltyStrategy && DistrictHasHisakuSkill(algo, strategy) && HasWaveringFrontOfficer(algo) &&
-        force->GetActiveHisakuMonths() > 1) {
+    if (strategy == kLoyaltyStrategy && DistrictHasHisakuSkill(algo->GetDistrict(), strategy) &&
+        HasWaveringFrontOfficer(algo) && force->GetActiveHisakuMonths() > 1) {
         return -1;
     }
     if (strategy != kNoStrengthenStrategy) {

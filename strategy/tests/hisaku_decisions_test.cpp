@@ -407,6 +407,37 @@ TEST_F(HisakuDecisionTest, AnActiveStrategyIsCarriedOutOnlyByTheDecisionThatName
     }
 }
 
+// The key skill fills bits 5-11 of word 21; "none" is nobody's skill, not skill 0.
+TEST_F(HisakuDecisionTest, TheCorpsHasTheKeySkillOnlyWhenAnOfficerHoldsThatVerySkill)
+{
+    for (int n = 0; n < 20; ++n) {
+        GetPerson(10)->SetSkill(0, n);
+        GetPerson(11)->SetSkill(0, n);
+    }
+    GetPerson(11)->SetSkill(1, 0);
+    struct KeyCase {
+        int key;
+        int held; // a second skill of person 11, -1 none
+        bool has;
+    };
+    constexpr KeyCase kCases[] = {
+        {0, -1, true}, {1, -1, false}, // 1 read from bits 7-11 would be 0
+        {1, 1, true},  {12, -1, false}, {12, 12, true}, {-1, -1, false}, {-1, 19, false},
+    };
+    for (const KeyCase& c : kCases) {
+        GetHisakuTable()->GetHisaku(9)->SetKeySkill(c.key);
+        if (c.held >= 0) {
+            GetPerson(11)->SetSkill(1, c.held);
+        }
+        EXPECT_EQ(DistrictHasHisakuSkill(GetDistrict(kCorps), 9), c.has) << "key " << c.key << " held " << c.held;
+        if (c.held > 0) {
+            GetPerson(11)->SetSkill(0, c.held);
+        }
+    }
+    EXPECT_FALSE(DistrictHasHisakuSkill(GetDistrict(kCorps), 25)) << "no such strategy";
+    EXPECT_FALSE(DistrictHasHisakuSkill(nullptr, 9));
+}
+
 // A watched computer turn leaves no tooltip standing over the map.
 TEST_F(HisakuDecisionTest, AWatchedComputerTurnHidesTheTooltip)
 {
