@@ -41,6 +41,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
+#include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -346,7 +347,7 @@ TEST_F(CommandClickTest, TransportDeliversItsGoods)
              // The options are a pair: both enabled, the chosen one down (the chosen one was
              // disabled and looked as faded as a barred one); a click moves the choice.
              CYusouCmdDialog* transport = As<CYusouCmdDialog>(d);
-             const auto enabled = [](const CView* b) { return (b->m_flags & ViewFlags::kEnabled) != 0; };
+             const auto enabled = [](const CButton* b) { return (b->m_flags & ViewFlags::kEnabled) != 0; };
              for (int pick : {0, 1, 0}) {
                  if (pick == 1) {
                      Click(d, CYusouCmdDialog::kEnterId);

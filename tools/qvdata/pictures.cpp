@@ -70,14 +70,18 @@ void PackDigitsLeft(std::vector<uint8_t>& coverage, int cellW, int cellH)
     const int stride = cellW * 10;
     for (int d = 0; d < 10; ++d) {
         int first = cellW;
+        int last = -1;
         for (int y = 0; y < cellH; ++y) {
             for (int x = 0; x < cellW; ++x) {
                 if (coverage[size_t(y) * size_t(stride) + size_t(d * cellW + x)] != 0) {
                     first = std::min(first, x);
+                    last = std::max(last, x);
                 }
             }
         }
-        const int shift = first - 1; // one column left free for the edge
+        // One column left free for the edge on either side, unless the digit is too wide for both.
+        const int start = std::clamp(5 - (last - first), 0, 1);
+        const int shift = first - start;
         if (first == cellW || shift <= 0) {
             continue;
         }
@@ -90,9 +94,10 @@ void PackDigitsLeft(std::vector<uint8_t>& coverage, int cellW, int cellH)
     }
 }
 
-void OutlineDigits(Gt4vImage& image, int stripWidth, int cellH)
+void OutlineDigits(Gt4vImage& image, int cellW, int cellH)
 {
-    const Gt4vImage inked = image;
+    Gt4vImage inked = image; // the ink before any edge is laid
+    const int stripWidth = cellW * 10;
     for (int y = 0; y < cellH; ++y) {
         for (int x = 0; x < stripWidth; ++x) {
             if (inked.At(x, y) >> 24 >= 0x80) {
@@ -102,7 +107,9 @@ void OutlineDigits(Gt4vImage& image, int stripWidth, int cellH)
             for (int dy = -1; dy <= 1 && !near; ++dy) {
                 for (int dx = -1; dx <= 1 && !near; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < stripWidth && ny < cellH && inked.At(nx, ny) >> 24 >= 0x80;
+                    // Within the digit's own cell: an edge never spills into the next.
+                    near = nx >= 0 && ny >= 0 && nx < stripWidth && ny < cellH && nx / cellW == x / cellW &&
+                           inked.At(nx, ny) >> 24 >= 0x80;
                 }
             }
             if (near) {
@@ -239,7 +246,7 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
             }
         }
         if (IsPackedDigitStrip(n)) {
-            OutlineDigits(image, stripWidth, size.cellHeight);
+            OutlineDigits(image, size.cellWidth, size.cellHeight);
         }
         strips.push_back(std::move(image));
     }
