@@ -131,7 +131,9 @@ public:
         }
     }
     void SetIndex(int i) { R().SetByte(0, uint8_t(ClampRange(i, 0, 255))); }
-    void SetName(const char* text) { R().SetText(4, 26, text); }
+    // The name ends where the reading begins (byte 15): a longer field wiped the reading.
+    void SetName(const char* text) { R().SetText(4, 11, text); }
+    void SetNameReading(const char* text) { R().SetText(15, 15, text); }
     void SetDescription(const char* text) { R().SetText(30, 66, text); }
     void SetCommandCost(int n) { R().SetBits(20, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
     void SetDamageFactor(int v) { R().SetByte(106, uint8_t(ClampRange(v, -128, 127))); }

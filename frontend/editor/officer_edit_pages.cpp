@@ -139,12 +139,19 @@ void DrawEditText(CFontSprite& sprite, const char* text, int alignment)
 void MakeEditButton(CQorvuStrButton& button, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
                     CView* parent, const Rect& rect, const char* caption)
 {
-    button.Create(allocator, id, priority, parent, rect);
     HoldImageSets6To9(1);
+    // The caption is centred on the button: one taller than its picture would put it on the
+    // picture's bottom edge.
+    Rect placed = rect;
+    Rect picture{};
+    if (FindImageRect(kTextButtonGroup, &picture) != nullptr && picture.h > 0 && picture.h < placed.h) {
+        placed.h = picture.h;
+    }
+    button.Create(allocator, id, priority, parent, placed);
     ApplyStrButtonImageSet(kTextButtonGroup, &button);
     HoldImageSets6To9(0);
     button.SetStateTextColors(58, 60, 59, 61, 59, 61);
-    const Rect whole{0, 0, rect.w, rect.h};
+    const Rect whole{0, 0, placed.w, placed.h};
     button.SetText(caption, &whole, 2);
     button.ApplyStateLook(0);
     button.m_parent = nullptr;

@@ -34,6 +34,7 @@
 #include "platform/message_pump.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -482,6 +483,46 @@ TEST_F(SubPagesTest, TheSubPagesDrawTheirFrame)
     EXPECT_NE(rim, middle) << "the top rim differs from the inside";
     EXPECT_FALSE(IsImageSetLoaded(70)) << "held only for the drawing";
     page.ReleaseSprite();
+    ResetImageSetCache();
+    ResetResourcePacks();
+    SetResourcePackFolder(nullptr);
+    for (int arena : kArenas) {
+        ovgl::GetMemoryArena(arena)->DetachBlock();
+    }
+}
+
+// The sub-pages' buttons are as high as their picture (36 from the default data): a 48-high button
+// centred its caption on 48 and put it on the picture's bottom edge.
+TEST_F(SubPagesTest, TheSubPagesButtonsAreAsHighAsTheirPicture)
+{
+    constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int arena : kArenas) {
+        blocks.emplace_back(size_t(16u << 20), 0);
+        ovgl::GetMemoryArena(arena)->Initialize(blocks.back().data(), blocks.back().size(), 4, 4, 16);
+    }
+    const std::string packs =
+        (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
+    SetResourcePackFolder(packs.c_str());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    auto cache = std::make_unique<ImageSetCache>();
+    UseImageSetCache(cache.get(), ovgl::GetMemoryArena(kImageSetArena));
+    {
+        CPersonalityEditView page;
+        page.Create(ovgl::GetRootAllocator(), 0x7000, 0x50001, nullptr, Rect{0, 0, 900, 420});
+        HoldImageSets6To9(1);
+        Rect picture{};
+        ASSERT_NE(FindImageRect(362, &picture), nullptr);
+        HoldImageSets6To9(0);
+        ASSERT_LT(picture.h, 48);
+        for (const CQorvuStrButton* b :
+             {&page.GetDecideButton(), &page.GetBackButton(), static_cast<const CQorvuStrButton*>(&page.m_play)}) {
+            EXPECT_EQ(b->GetAbsoluteRect().h, picture.h);
+            EXPECT_EQ(b->GetAbsoluteRect().w, 180);
+        }
+        page.ReleaseSprite();
+    }
     ResetImageSetCache();
     ResetResourcePacks();
     SetResourcePackFolder(nullptr);

@@ -18,6 +18,7 @@ enum class Rule {
     kAscending,       // plain ascending
     kSetFirst,        // 1 before 0
     kReading,         // the reading key: byte order, empty or none last
+    kReadingOneWay,   // the same, and the reverse sorts the same way (one comparison for both)
     kMoreHisakuFirst, // force column 58
     kCustom,          // ordered by a key of its own: its test checks the order
 };
@@ -89,12 +90,12 @@ template <class T> void CheckOrder(const ColumnCase<T>& c, const ListColumnDef* 
         for (size_t i = 1; i < rows.size(); ++i) {
             const T& a = *static_cast<const T*>(rows[i - 1].object);
             const T& b = *static_cast<const T*>(rows[i].object);
-            if (c.rule == Rule::kReading) {
+            if (c.rule == Rule::kReading || c.rule == Rule::kReadingOneWay) {
                 const char* s = c.reading(a);
                 const char* r = c.reading(b);
                 const bool sMissing = s == nullptr || s[0] == '\0';
                 const bool rMissing = r == nullptr || r[0] == '\0';
-                const bool ok = first                                             ? ReadingInOrder(s, r)
+                const bool ok = first || c.rule == Rule::kReadingOneWay           ? ReadingInOrder(s, r)
                                 : c.missingLastBothWays && (sMissing || rMissing) ? ReadingInOrder(s, r)
                                                                                   : ReadingInOrder(r, s);
                 EXPECT_TRUE(ok) << "column " << c.column << " direction " << direction << " row " << i;

@@ -229,7 +229,7 @@ TEST_F(ReferenceColumnsTest, TroopTypeTacticsKingdomAndArmyColumnsShowTheirField
     const std::vector<ColumnCase<T>> tacticsCases = {
         {0, "戦法", [](const T& t) { return t.GetIndexByte(); }, [](const T& t) { return Text(t.GetName()); }, Rule::kKnownFirst, false},
         {1, "読み", [](const T& t) { return t.GetIndexByte(); }, [](const T& t) { return Text(t.GetNameReading()); },
-         Rule::kReading, false, [](const T& t) { return t.GetNameReading(); }},
+         Rule::kReadingOneWay, false, [](const T& t) { return t.GetNameReading(); }},
         {2, "説明", [](const T& t) { return t.GetIndexByte(); }, [](const T& t) { return Text(t.GetDescription()); },
          Rule::kKnownFirst, false},
         {3, "消費采配", [](const T& t) { return t.GetCommandCost(); }, [](const T& t) { return Num(t.GetCommandCost() / 10); },

@@ -557,10 +557,27 @@ void CYusouCmdDialog::UpdateControls()
     if (enterBarred) {
         m_returnFlag = 1;
     }
-    // The chosen option is shown pressed: it cannot be clicked again.
-    EnableWithNarration(m_optionButtons[0], m_returnFlag == 0);
-    EnableWithNarration(m_optionButtons[1], !enterBarred && m_returnFlag != 0,
+    // The two options are a pair: the chosen one shows its on look, both stay enabled (a disabled
+    // chosen option looked as faded as a barred one).
+    EnableWithNarration(m_optionButtons[0], true);
+    EnableWithNarration(m_optionButtons[1], !enterBarred,
                         enterBarred ? MessageNarration(kMessageCommanderStays) : nullptr);
+    ShowOptionChosen(m_optionButtons[0], m_returnFlag != 0);
+    ShowOptionChosen(m_optionButtons[1], m_returnFlag == 0);
+}
+
+void CYusouCmdDialog::ShowOptionChosen(CQorvuStrNarButton* button, bool chosen)
+{
+    if (button == nullptr) {
+        return;
+    }
+    button->m_flags |= ViewFlags::kToggle;
+    if (chosen) {
+        button->m_flags |= ViewFlags::kLatched;
+    } else {
+        button->m_flags &= ~ViewFlags::kLatched;
+    }
+    button->ApplyStateLook(button->IsDown());
 }
 
 void CYusouCmdDialog::PickLeader()

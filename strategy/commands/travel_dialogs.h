@@ -125,6 +125,7 @@ public:
     // Sets one kind's amount within its limit (kind 0 troops, 1 rams, 2 catapults).
     void SetAmount(int kind, int amount);
     void SetReturn(int returnFlag);
+    static void ShowOptionChosen(CQorvuStrNarButton* button, bool chosen);
     int GetRequest(YusouRequest* request) const;
 
     CQorvuStrNarButton* m_optionButtons[2] = {};

@@ -41,6 +41,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
+#include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -343,6 +344,22 @@ TEST_F(CommandClickTest, TransportDeliversItsGoods)
              EXPECT_EQ(As<CYusouCmdDialog>(d)->m_panels[0]->m_partWidth[CParamView2::kLabel], 90)
                  << "a label that fits keeps its column";
              Click(d, CYusouCmdDialog::kLeaderId);
+             // The options are a pair: both enabled, the chosen one down (the chosen one was
+             // disabled and looked as faded as a barred one); a click moves the choice.
+             CYusouCmdDialog* transport = As<CYusouCmdDialog>(d);
+             const auto enabled = [](const CButton* b) { return (b->m_flags & ViewFlags::kEnabled) != 0; };
+             for (int pick : {0, 1, 0}) {
+                 if (pick == 1) {
+                     Click(d, CYusouCmdDialog::kEnterId);
+                 } else if (transport->m_returnFlag == 0) {
+                     Click(d, CYusouCmdDialog::kReturnId);
+                 }
+                 EXPECT_EQ(transport->m_returnFlag, pick == 0 ? 1 : 0);
+                 EXPECT_TRUE(enabled(transport->m_optionButtons[0]));
+                 EXPECT_TRUE(enabled(transport->m_optionButtons[1]));
+                 EXPECT_EQ(transport->m_optionButtons[0]->IsDown(), pick == 0 ? 1 : 0);
+                 EXPECT_EQ(transport->m_optionButtons[1]->IsDown(), pick == 1 ? 1 : 0);
+             }
              As<CYusouCmdDialog>(d)->SetAmount(1, 2);
          },
          [&before] {

@@ -1167,14 +1167,15 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     for (int k = 0; k < 4; ++k) {
         drawn.emplace(2807 + k, DrawPlate(60, 6, kPlateColours[k], 0xFFFFFFFF, 0xFF101010));
     }
-    // Unit-type icons by army category (the base of each category) and type, plain and marked.
+    // Unit-type icons by army category (the base of each category) and type, plain and marked; 18
+    // wide, as the card's troop figure begins at x 19 beside the icon at x 0.
     constexpr int kCategoryBase[4] = {2680, 2672, 2664, 2688};
     constexpr const char32_t* kTypeMarks[4] = {U"歩", U"騎", U"弓", U"衝"};
     for (int c = 0; c < 4; ++c) {
         for (int kind = 0; kind < 4; ++kind) {
             for (int flag = 0; flag < 2; ++flag) {
-                Gt4vImage icon = DrawPlate(20, 20, kPlateColours[c], flag != 0 ? 0xFFFFFFFF : 0xFFC0C0C0, 0xFF101010);
-                DrawCentredLettering(icon, fontPath, kTypeMarks[kind], 16, 0xFFFFFF);
+                Gt4vImage icon = DrawPlate(18, 18, kPlateColours[c], flag != 0 ? 0xFFFFFFFF : 0xFFC0C0C0, 0xFF101010);
+                DrawCentredLettering(icon, fontPath, kTypeMarks[kind], 14, 0xFFFFFF);
                 drawn.emplace(kCategoryBase[c] + kind * 2 + flag, std::move(icon));
             }
         }
@@ -2916,7 +2917,23 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // The main screen's panels and the strategic map's pictures.
     drawn.emplace(kImageMainBottomPanel, DrawPlate(820, 116, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(kImageMainSidePanel, DrawPlate(257, 178, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
-    drawn.emplace(kImageMainCityPanel, DrawPlate(186, 440, 0xE0241810, 0xFFB08A50, 0xFF120A04));
+    {
+        // The panel's own labels: the screen draws only the figures beside them (the officer
+        // counts to the right of the face, the facility counts under the name plate).
+        Gt4vImage cityPanel = DrawPlate(186, 440, 0xE0241810, 0xFFB08A50, 0xFF120A04);
+        struct PanelLabel {
+            const char32_t* text;
+            int left, top;
+        };
+        constexpr PanelLabel kCityPanelLabels[] = {
+            {U"武将", 134, 63}, {U"在野", 134, 107}, {U"捕虜", 134, 150},
+            {U"実行", 20, 197}, {U"使用", 78, 197},  {U"区画", 136, 197},
+        };
+        for (const PanelLabel& l : kCityPanelLabels) {
+            DrawLettering(cityPanel, fontPath, l.text, 14, l.left, l.top, 0xE8C890);
+        }
+        drawn.emplace(kImageMainCityPanel, std::move(cityPanel));
+    }
     drawn.emplace(kImageMainNamePlate, DrawPlate(96, 32, 0xF0402C18, 0xFFD0A860, 0xFF180E06));
     drawn.emplace(kImageMainForceBar, DrawPlate(795, 41, 0xE0201810, 0xFFB08A50, 0xFF0C0804));
     DrawFramePieces(drawn, kImageKinouFrameFirst, 0xF0281C12, 0xFFB09060, 0xFF120A04);

@@ -57,6 +57,68 @@ const uint32_t kDigitColours[10] = {
 };
 // clang-format on
 
+// Strips 2 and 4 have 12-wide cells but are laid at a step of 7 or 8 (the battle's troop, morale,
+// cost and gauge figures): each digit keeps to its cell's first seven columns, so a run of five
+// stays on its card, and is edged in black, as it stands over a face.
+bool IsPackedDigitStrip(int n)
+{
+    return n == 2 || n == 4;
+}
+
+void PackDigitsLeft(std::vector<uint8_t>& coverage, int cellW, int cellH)
+{
+    const int stride = cellW * 10;
+    for (int d = 0; d < 10; ++d) {
+        int first = cellW;
+        int last = -1;
+        for (int y = 0; y < cellH; ++y) {
+            for (int x = 0; x < cellW; ++x) {
+                if (coverage[size_t(y) * size_t(stride) + size_t(d * cellW + x)] != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        // One column left free for the edge on either side, unless the digit is too wide for both.
+        const int start = std::clamp(5 - (last - first), 0, 1);
+        const int shift = first - start;
+        if (first == cellW || shift <= 0) {
+            continue;
+        }
+        for (int y = 0; y < cellH; ++y) {
+            uint8_t* row = coverage.data() + size_t(y) * size_t(stride) + size_t(d * cellW);
+            for (int x = 0; x < cellW; ++x) {
+                row[x] = x + shift < cellW ? row[x + shift] : 0;
+            }
+        }
+    }
+}
+
+void OutlineDigits(Gt4vImage& image, int cellW, int cellH)
+{
+    Gt4vImage inked = image; // the ink before any edge is laid
+    const int stripWidth = cellW * 10;
+    for (int y = 0; y < cellH; ++y) {
+        for (int x = 0; x < stripWidth; ++x) {
+            if (inked.At(x, y) >> 24 >= 0x80) {
+                continue;
+            }
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    // Within the digit's own cell: an edge never spills into the next.
+                    near = nx >= 0 && ny >= 0 && nx < stripWidth && ny < cellH && nx / cellW == x / cellW &&
+                           inked.At(nx, ny) >> 24 >= 0x80;
+                }
+            }
+            if (near) {
+                image.At(x, y) = 0xFF100808;
+            }
+        }
+    }
+}
+
 uint32_t Lerp(uint32_t a, uint32_t b, int t, int n)
 {
     uint32_t out = 0;
@@ -173,12 +235,18 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
             return false;
         }
         const int stripWidth = size.cellWidth * 10;
+        if (IsPackedDigitStrip(n)) {
+            PackDigitsLeft(coverage, size.cellWidth, size.cellHeight);
+        }
         Gt4vImage image(NextPowerOfTwo(stripWidth), NextPowerOfTwo(size.cellHeight));
         for (int y = 0; y < size.cellHeight; ++y) {
             for (int x = 0; x < stripWidth; ++x) {
                 const uint8_t a = coverage[size_t(y) * size_t(stripWidth) + size_t(x)];
                 image.At(x, y) = a == 0 ? 0 : (kDigitColours[n] & 0xFFFFFF) | uint32_t(a) << 24;
             }
+        }
+        if (IsPackedDigitStrip(n)) {
+            OutlineDigits(image, size.cellWidth, size.cellHeight);
         }
         strips.push_back(std::move(image));
     }

@@ -575,6 +575,7 @@ void FillTactics(CGameData& g, const WorldSources& w, CStoreCheck& check)
         CTactics& c = g.CTacticsElement::Object(i);
         c.SetIndex(i);
         c.SetName(T(t, row, "name"));
+        c.SetNameReading(T(t, row, "reading"));
         c.SetDescription(T(t, row, "description"));
         c.SetCommandCost(I(t, row, "command"));
         for (int64_t troop : t.List(row, "troop_types")) {

@@ -444,7 +444,7 @@ bool MakeStartMenuPictureResources(const std::string& fontPath, std::map<int, st
     // Only the realm's outer edges fade, so the quarters meet without a seam.
     Gt4vImage realm = DrawRealm(1728, 832);
     DrawLettering(realm, fontPath, U"新しく始める", 80, 60, 20, 0x402010);
-    DrawLettering(realm, fontPath, U"シナリオと勢力を選び、四十の城を巡る戦いへ", 28, 64, 112, 0x503820);
+    DrawLettering(realm, fontPath, U"勢力を選び、四十の城を巡る戦いへ", 28, 64, 112, 0x503820);
     FadeEdges(realm, 6);
     const int cuts[4][4] = {{0, 0, 864, 280}, {864, 0, 864, 280}, {0, 280, 864, 552}, {864, 280, 864, 552}};
     for (int n = 0; n < 4; ++n) {

@@ -284,7 +284,7 @@ TableSchema SecretStrategiesSchema()
 TableSchema TacticsSchema()
 {
     return {"tactics",
-            {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
+            {Int("id", 0, 68), Text("name", 10), Text("reading", 14, false), Text("description", 65, false),
              Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
              Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0), Opt(Int("command", 0, 511), 10),
              Opt(Int("area_height", 0, 32'766), 0), Opt(Int("area_width", 0, 32'766), 0),

@@ -1,5 +1,6 @@
 #include "tools/qvdata/pictures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -178,6 +179,34 @@ TEST_F(PictureResourcesTest, DigitStripsHoldTenDigitsInEachStrip)
                 }
             }
             EXPECT_GT(inked, 0) << "strip " << n << " digit " << digit;
+        }
+    }
+}
+
+// The battle card lays strip 2's troops (and strip 4's morale) five digits at a step of 7 from x 19
+// on a 56-wide card: each digit, edge included, keeps to its cell's first seven columns, and the
+// figure is edged in black over the face.
+TEST_F(PictureResourcesTest, TheCardsFigureStripsKeepEachDigitInItsStepAndEdgeIt)
+{
+    const std::vector<uint8_t>& bytes = m_stored.at(kDigitStripResourceId);
+    std::vector<ReadImage> images;
+    ASSERT_TRUE(ReadGt4v(bytes, images));
+    for (int n : {2, 4}) {
+        const DigitStripSize size = kDigitStripSizes[n];
+        for (int digit = 0; digit < 10; ++digit) {
+            int last = -1;
+            int edge = 0;
+            for (int y = 0; y < size.cellHeight; ++y) {
+                for (int x = 0; x < size.cellWidth; ++x) {
+                    const uint32_t p = PixelAt(bytes, images[n], digit * size.cellWidth + x, y);
+                    if (p >> 24 != 0) {
+                        last = std::max(last, x);
+                        edge += (p & 0xFFFFFF) == 0x100808;
+                    }
+                }
+            }
+            EXPECT_LT(last, 7) << "strip " << n << " digit " << digit;
+            EXPECT_GT(edge, 0) << "strip " << n << " digit " << digit;
         }
     }
 }

@@ -252,7 +252,12 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
             usable[troop] += listed ? 1 : 0;
         }
         EXPECT_FALSE(tactic->IsUsableBy(3)) << "siege troops use no tactic";
+        // The lists' 読み column: the reading stands beside the whole name (the name's field ran
+        // over the reading's place).
+        EXPECT_STRNE(tactic->GetNameReading(), "") << tactic->GetName();
     }
+    EXPECT_STREQ(GetTacticsTable()->GetTactics(11)->GetName(), "一斉攻撃");
+    EXPECT_STREQ(GetTacticsTable()->GetTactics(11)->GetNameReading(), "ｲｯｾｲｺｳｹﾞｷ");
     for (int troop = 0; troop < 3; ++troop) {
         EXPECT_GT(usable[troop], 1) << "troop type " << troop << " has a choice of tactics";
     }
