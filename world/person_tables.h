@@ -105,6 +105,9 @@ public:
     int GetTacticClass() const { return R().Signed(34, 8, 5); }
     // Its friendly use hides the unit.
     bool HidesTheUnit() const { return R().Bits(28, 25, 1) != 0; }
+    // Its hostile use ties the target to follow the user.
+    bool TiesTheTarget() const { return R().Bits(28, 26, 1) != 0; }
+    void SetTiesTheTarget(bool ties) { R().SetBits(28, 26, 1, ties ? 1u : 0u); }
     // Troop types 0 spear, 1 cavalry, 2 bow each have a word of their own; the others use no tactic.
     bool IsUsableBy(int troopType) const { return troopType >= 0 && troopType < 3 && R().Word(35 + troopType) != 0; }
     void SetUsableBy(int troopType, bool usable)

@@ -156,7 +156,7 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     f.confuses = r.Bits(28, 23, 1) != 0;
     f.cures = r.Bits(28, 24, 1) != 0;
     f.hides = t->HidesTheUnit();
-    f.ties = r.Bits(28, 26, 1) != 0;
+    f.ties = t->TiesTheTarget();
     f.level = int(r.Bits(28, 27, 3));
     f.everyTick = r.Byte(136) != 0;
     for (int k = 0; k < 5; ++k) {

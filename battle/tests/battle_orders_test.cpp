@@ -581,7 +581,7 @@ TEST_F(BattleOrdersTest, ATiedUnitWalksAtTheTierAndNotItsOldWay)
 {
     constexpr int kTieTactic = 40;
     WriteTactic(kTieTactic, kTacticTargetEnemySide, 10, 100'000, 5000, 0);
-    CRecordView(GetGameData()->GetTactics(kTieTactic)->GetRecord()).SetBits(28, 26, 1, 1);
+    GetGameData()->GetTactics(kTieTactic)->SetTiesTheTarget(true);
     Start();
     CUnitFormation& t = Unit(16);
     CUnitFormation& s = Unit(0);
