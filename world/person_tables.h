@@ -120,6 +120,7 @@ public:
     bool CuresConfusion() const { return R().Bits(28, 24, 1) != 0; }
     bool HidesTheUnit() const { return R().Bits(28, 25, 1) != 0; }
     bool TiesTheTarget() const { return R().Bits(28, 26, 1) != 0; }
+    void SetTiesTheTarget(bool ties) { R().SetBits(28, 26, 1, ties ? 1u : 0u); }
     // The tactic level (0-3 in use) the unit holds while the effect lasts.
     int GetEffectLevel() const { return int(R().Bits(28, 27, 3)); }
     // Troop types 0 spear, 1 cavalry, 2 bow each have a word of their own; the others use no tactic.

@@ -244,9 +244,9 @@ void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int ta
             EndHidden(s);
             t.targetsInSight.Add(&s, 0, false);
             t.chargePartner = &s;
-            // Reset first: the move against the tier is what the new states find standing.
-            RestartActionStates(t);
+            // The order first: states rebuilt before it would walk the unit's old way.
             OrderMoveTo(&t, 12, s.Position());
+            RestartActionStates(t);
         }
     }
     if (e.timeLeft <= 0) {

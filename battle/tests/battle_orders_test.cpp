@@ -19,6 +19,7 @@
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/player_orders.h"
@@ -574,6 +575,29 @@ TEST_F(BattleOrdersTest, AChallengeThatComesToNothingOpensTheGateAfterACooldown)
     }
 }
 
+// A unit tied to follow the tier walks at the tier even when it had another way to go: its states
+// are rebuilt from the new order, not from the old move point.
+TEST_F(BattleOrdersTest, ATiedUnitWalksAtTheTierAndNotItsOldWay)
+{
+    constexpr int kTieTactic = 40;
+    WriteTactic(kTieTactic, kTacticTargetEnemySide, 10, 100'000, 5000, 0);
+    GetGameData()->GetTactics(kTieTactic)->SetTiesTheTarget(true);
+    Start();
+    CUnitFormation& t = Unit(16);
+    CUnitFormation& s = Unit(0);
+    const BattlePoint oldWay = t.Position() + BattlePoint{0, 40 * 1024};
+    ASSERT_GT(OrderMoveTo(&t, 0, oldWay), 0);
+    RestartActionStates(t);
+    ASSERT_EQ(t.actionStates.records[1].code, kActionMoveOrder);
+    ASSERT_GE(ApplyTacticEffect(t, s, kTieTactic), 0);
+    EXPECT_EQ(t.chargePartner, &s);
+    ASSERT_GE(t.actionStates.top, 1);
+    EXPECT_EQ(t.actionStates.records[1].code, kActionMoveOrder);
+    EXPECT_EQ(t.actionStates.records[1].point, t.movePoint);
+    EXPECT_NE(t.actionStates.records[1].point, oldWay);
+    ReleaseBattleScene();
+}
+
 TEST_F(BattleOrdersTest, TacticSlotsExtendAndFillUp)
 {
     Start();
@@ -885,6 +909,37 @@ TEST_F(BattleOrdersTest, ARoutWithoutItsSceneStillRevertsTheSiegeCrew)
     Ticks(1);
     EXPECT_EQ(u.unitType, u.entry.GetOwnTroopType());
     EXPECT_EQ(face.typeRefreshes, std::vector<int>{2});
+}
+
+// The states are rebuilt while the old orders still stand: a leader who gets men again goes on
+// with the order he had (it is dropped only afterwards, so the rebuilt chain keeps its object),
+// and a routed unit's rebuilt chain is the retreat whatever target it had.
+TEST_F(BattleOrdersTest, TheMoraleStepRebuildsTheStatesBeforeTheOldOrdersAreDropped)
+{
+    Start(1);
+    CUnitFormation& healed = Unit(1);
+    CUnitFormation& foe = Unit(16);
+    healed.flags |= kUnitLeaderOnly | kUnitHasOrderGoal;
+    healed.target = &foe;
+    ASSERT_GT(healed.troops, 0);
+    RunMoraleStep(healed);
+    EXPECT_FALSE(healed.IsLeaderOnly());
+    EXPECT_EQ(healed.target, nullptr);
+    EXPECT_EQ(healed.flags & (kUnitHasOrderGoal | kUnitMovePending), 0u);
+    ASSERT_GE(healed.actionStates.top, 2);
+    EXPECT_EQ(healed.actionStates.records[1].code, kActionAttackUnitOrder);
+    EXPECT_EQ(healed.actionStates.records[1].pursued, &foe);
+
+    CUnitFormation& routed = Unit(2);
+    routed.target = &foe;
+    routed.flags |= kUnitHasOrderGoal;
+    routed.troops = 0;
+    RunMoraleStep(routed);
+    EXPECT_TRUE(routed.IsLeaderOnly());
+    EXPECT_EQ(routed.target, nullptr);
+    EXPECT_EQ(routed.actionStates.top, 1);
+    EXPECT_EQ(routed.ActionCode(), kActionRetreat);
+    ReleaseBattleScene();
 }
 
 TEST_F(BattleOrdersTest, ATacticsLastingDamageShowsItsNumberAndHealingShowsNone)

@@ -54,6 +54,28 @@ TEST(BattleMathTest, DirectionIndexOfTwelve)
     EXPECT_EQ(GetDirectionIndex12({-1, INT_MIN}), 8);
 }
 
+// The label pulse turns at its ends and never leaves 0..maximum, even for a frame longer than
+// the whole swing.
+TEST(BattleMathTest, LabelPulseTurnsAtItsEnds)
+{
+    struct Case {
+        int32_t value, rising, time;
+        int32_t wantValue, wantRising;
+    };
+    constexpr Case kCases[] = {
+        {40, 1, 30, 70, 1}, {90, 1, 30, 100, 0},  {100, 1, 0, 100, 0}, {60, 0, 30, 30, 0}, {10, 0, 30, 0, 1},
+        {0, 0, 0, 0, 1},    {50, 1, 500, 100, 0}, {50, 0, 500, 0, 1},  {50, 1, -80, 0, 1}, // a clock stepping back
+                                                                                           // cannot push it below 0
+    };
+    for (const Case& c : kCases) {
+        int32_t value = c.value;
+        int32_t rising = c.rising;
+        StepPulse(&value, 100, &rising, c.time);
+        EXPECT_EQ(value, c.wantValue) << c.value << " " << c.rising << " " << c.time;
+        EXPECT_EQ(rising, c.wantRising) << c.value << " " << c.rising << " " << c.time;
+    }
+}
+
 TEST(UnitMovementTest, TroopBracketsAndTheTerrainTable)
 {
     constexpr int kTroops[][2] = {{30000, 0}, {26000, 0}, {25999, 1}, {10000, 4}, {7499, 6}, {1, 8}, {0, 9}, {-5, 9}};
