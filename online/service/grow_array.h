@@ -72,10 +72,12 @@ public:
     // SetSize (count + 1), then the last element is the value; false when it could not grow.
     bool Add(const T& value)
     {
+        // The value may be one of the elements, which growing moves and frees.
+        T keep(value);
         if (!SetSize(m_count + 1)) {
             return false;
         }
-        m_data[m_count - 1] = value;
+        m_data[m_count - 1] = keep;
         return true;
     }
 

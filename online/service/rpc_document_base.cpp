@@ -228,6 +228,11 @@ int CRPCDocumentBase::SendRequest()
     if (!IsRegistered() || m_methodName.empty()) {
         return 0;
     }
+    if (m_lastTransportError != host::kRpcErrorNone) {
+        // As the pump: nothing goes out until the error is cleared.
+        LogLine("rpc call not sent: a transport error stands\n");
+        return 0;
+    }
     host::RpcEndpoint endpoint = GetEndpoint();
     endpoint.path = "/rl-rpc";
     endpoint.sessionToken = m_sessionToken;

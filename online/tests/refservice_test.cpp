@@ -394,13 +394,14 @@ TEST_F(RefServiceTest, TimeOutAndDroppedConnectionGiveTheirCodes)
     EXPECT_EQ(p.message, kMsgOnlineTransportError);
     EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorTimeout));
     EXPECT_EQ(m_doc.GetPhase(), 0);
+    m_doc.RecoverFromTimeout(); // the session goes on after a time-out once it is cleared
+    ASSERT_EQ(m_doc.GetUserDataStatus(), 0);
+    delete WaitResult(GetRpcCallKind(20), 1);
     ASSERT_EQ(m_doc.GetUserCardGet(), 0);
     p = Wait();
     EXPECT_EQ(p.message, kMsgOnlineTransportError);
     EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorConnectionAborted));
-    // The session goes on after both.
-    ASSERT_EQ(m_doc.GetUserDataStatus(), 0);
-    delete WaitResult(GetRpcCallKind(20), 1);
+    EXPECT_EQ(m_doc.GetUserDataStatus(), -1) << "a dropped connection ends the session's calls";
 }
 
 TEST_F(RefServiceTest, UntrustedCertificateIsRefused)
@@ -591,6 +592,8 @@ TEST_F(RefServiceTest, AfterATimeOutThePumpSendsNothingUntilTheTimeOutIsCleared)
     LogIn();
     ASSERT_EQ(m_doc.GetUserParts(), 0);
     ASSERT_EQ(Wait().wParam, uintptr_t(host::kRpcErrorTimeout));
+    EXPECT_EQ(m_doc.GetUserCard(1), -1) << "no call goes out while the time-out stands";
+    EXPECT_EQ(m_doc.GetPhase(), 0);
     host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs);
     m_doc.Pump();
     EXPECT_EQ(m_doc.GetPhase(), 0) << "no keep-alive while the time-out stands";
@@ -615,6 +618,8 @@ TEST_F(RefServiceTest, OnlyATimeOutIsClearedByTheRecovery)
     ASSERT_EQ(Wait().wParam, uintptr_t(host::kRpcErrorConnectionAborted));
     m_doc.RecoverFromTimeout();
     EXPECT_EQ(m_doc.GetLastTransportError(), host::kRpcErrorConnectionAborted);
+    EXPECT_EQ(m_doc.GetUserCardGet(), -1) << "nothing is sent while the error stands";
+    EXPECT_EQ(m_doc.GetPhase(), 0);
 }
 
 namespace {

@@ -11,9 +11,17 @@
 
 namespace {
 
-// Records the sizes asked of the shared allocator.
+// Records the sizes asked of the shared allocator; scribbles over freed blocks, so that a read of
+// freed memory shows.
 class CountingAllocator : public ovgl::CMemoryAllocator {
 public:
+    void Free(void* pointer) override
+    {
+        if (pointer != nullptr) {
+            std::memset(pointer, 0xDD, GetBlockSize(pointer));
+        }
+        ovgl::CMemoryAllocator::Free(pointer);
+    }
     void* Alloc(size_t size, const ovgl::AllocationRecord* record) override
     {
         sizes.push_back(size);
@@ -218,6 +226,23 @@ TEST_F(SharedStringTest, GrowArrayStepsAutomaticallyOrByItsStoredStep)
     EXPECT_EQ(texts[0].GetReferences(), 1);
     ASSERT_TRUE(texts.SetSize(1));
     EXPECT_EQ(texts.GetCount(), 1);
+}
+
+TEST_F(SharedStringTest, GrowArrayAddsOneOfItsOwnElementsAcrossAGrowth)
+{
+    GrowArray<int32_t> numbers;
+    ASSERT_TRUE(numbers.SetSize(1)); // capacity 1: the next add moves the data
+    numbers[0] = 7;
+    ASSERT_TRUE(numbers.Add(numbers[0]));
+    EXPECT_EQ(numbers[1], 7);
+
+    GrowArray<SharedString> texts;
+    ASSERT_TRUE(texts.SetSize(1));
+    texts[0] = "城下";
+    ASSERT_TRUE(texts.Add(texts[0]));
+    EXPECT_STREQ(texts[1].c_str(), "城下");
+    EXPECT_EQ(texts[0].c_str(), texts[1].c_str());
+    EXPECT_EQ(texts[0].GetReferences(), 2);
 }
 
 } // namespace
