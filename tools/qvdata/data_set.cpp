@@ -153,6 +153,38 @@ std::vector<LinkChunk> OrderScenarioChunks(std::map<uint32_t, std::vector<uint8_
     return ordered;
 }
 
+// The face banks straight into the spill, a picture at a time; each id stays taken in stored.
+class CFaceSpill : public IBankSink {
+public:
+    CFaceSpill(CResourceSpill& spill, std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+        : m_spill(spill), m_stored(stored), m_error(error)
+    {
+    }
+    void Begin(int id) override
+    {
+        m_id = id;
+        ok = ok && m_spill.BeginStored(id, m_error);
+    }
+    void Append(std::span<const uint8_t> bytes) override { ok = ok && m_spill.AppendStored(bytes, m_error); }
+    void Rewrite(size_t at, std::span<const uint8_t> bytes) override
+    {
+        ok = ok && m_spill.RewriteStored(at, bytes, m_error);
+    }
+    void End() override
+    {
+        ok = ok && m_spill.EndStored(m_error);
+        m_stored[m_id];
+    }
+
+    bool ok = true;
+
+private:
+    CResourceSpill& m_spill;
+    std::map<int, std::vector<uint8_t>>& m_stored;
+    std::string& m_error;
+    int m_id = -1;
+};
+
 bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOptions& options, std::string& error)
 {
     TakeGt4vRefusals(); // what an earlier build in this process left is not this one's
@@ -209,12 +241,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!spillMade()) {
         return false;
     }
-    bool facesSpilled = true;
-    const std::vector<uint8_t> facePresence = MakeFaces(world, [&](int id, std::vector<uint8_t> bank) {
-        stored[id] = std::move(bank);
-        facesSpilled = facesSpilled && spillMade();
-    });
-    if (!facesSpilled) {
+    CFaceSpill faceSpill(spill, stored, error);
+    const std::vector<uint8_t> facePresence = MakeFaces(world, faceSpill);
+    if (!faceSpill.ok) {
         return false;
     }
     // The cursors the program shows, read from the data folder at start.

@@ -237,39 +237,62 @@ Gt4vImage DrawItemPicture(int kind, int picture, const FaceKind& slot)
 // one-image containers. Entries without a picture have offset 0 and an empty rectangle. The
 // pictures (by entry, ascending) are drawn one at a time: a bank of the large kind holds hundreds
 // of megabyte-sized pictures.
-std::vector<uint8_t> MakeBank(const std::vector<int>& numbers, const std::function<Gt4vImage(int)>& draw, int entries,
-                              const FaceKind& kind)
+void MakeBank(int id, const std::vector<int>& numbers, const std::function<Gt4vImage(int)>& draw, int entries,
+              const FaceKind& kind, IBankSink& sink)
 {
     const size_t table1 = 32;
     const size_t table2 = table1 + 8 * size_t(entries);
-    std::vector<uint8_t> out(table2 + 12 * size_t(entries), 0);
-    out[0] = 'L';
-    out[1] = 'I';
-    out[2] = 'N';
-    out[3] = 'K';
-    host::WriteLE32(out.data() + 4, uint32_t(entries));
-    host::WriteLE32(out.data() + 8, uint32_t(table1));
-    host::WriteLE32(out.data() + 12, uint32_t(entries));
-    host::WriteLE32(out.data() + 16, uint32_t(table2));
+    std::vector<uint8_t> head(table2 + 12 * size_t(entries), 0);
+    head[0] = 'L';
+    head[1] = 'I';
+    head[2] = 'N';
+    head[3] = 'K';
+    host::WriteLE32(head.data() + 4, uint32_t(entries));
+    host::WriteLE32(head.data() + 8, uint32_t(table1));
+    host::WriteLE32(head.data() + 12, uint32_t(entries));
+    host::WriteLE32(head.data() + 16, uint32_t(table2));
     for (int k = 0; k < entries; ++k) {
-        host::WriteLE32(out.data() + table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
+        host::WriteLE32(head.data() + table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
     }
+    sink.Begin(id);
+    sink.Append(std::vector<uint8_t>(head.size(), 0));
+    size_t size = head.size();
     for (const int k : numbers) {
-        host::WriteLE32(out.data() + table1 + 8 * size_t(k), uint32_t(out.size()));
+        host::WriteLE32(head.data() + table1 + 8 * size_t(k), uint32_t(size));
         const size_t r = table2 + 12 * size_t(k);
-        host::WriteLE16(out.data() + r, 0);
-        host::WriteLE16(out.data() + r + 2, 0);
-        host::WriteLE16(out.data() + r + 4, uint32_t(kind.faceWidth));
-        host::WriteLE16(out.data() + r + 6, uint32_t(kind.faceHeight));
-        host::WriteLE32(out.data() + r + 8, 0);
+        host::WriteLE16(head.data() + r, 0);
+        host::WriteLE16(head.data() + r + 2, 0);
+        host::WriteLE16(head.data() + r + 4, uint32_t(kind.faceWidth));
+        host::WriteLE16(head.data() + r + 6, uint32_t(kind.faceHeight));
+        host::WriteLE32(head.data() + r + 8, 0);
         const std::vector<uint8_t> gt4v = MakeGt4v({draw(k)});
-        if (out.capacity() == out.size()) {
-            out.reserve(out.size() + gt4v.size() * numbers.size()); // every picture of a kind has one size
-        }
-        out.insert(out.end(), gt4v.begin(), gt4v.end());
+        sink.Append(gt4v);
+        size += gt4v.size();
     }
-    return out;
+    sink.Rewrite(0, head);
+    sink.End();
 }
+
+// A sink that keeps each bank whole in memory.
+class CBankMap : public IBankSink {
+public:
+    explicit CBankMap(std::map<int, std::vector<uint8_t>>& banks) : m_banks(banks) {}
+    void Begin(int id) override
+    {
+        m_bank = &m_banks[id];
+        m_bank->clear();
+    }
+    void Append(std::span<const uint8_t> bytes) override { m_bank->insert(m_bank->end(), bytes.begin(), bytes.end()); }
+    void Rewrite(size_t at, std::span<const uint8_t> bytes) override
+    {
+        std::copy(bytes.begin(), bytes.end(), m_bank->begin() + std::ptrdiff_t(at));
+    }
+    void End() override { m_bank = nullptr; }
+
+private:
+    std::map<int, std::vector<uint8_t>>& m_banks;
+    std::vector<uint8_t>* m_bank = nullptr;
+};
 
 } // namespace
 
@@ -303,7 +326,7 @@ Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind)
     return Gt4vImage();
 }
 
-std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<void(int, std::vector<uint8_t>)>& take)
+std::vector<uint8_t> MakeFaces(const WorldSources& world, IBankSink& sink)
 {
     const CSourceTable& persons = world.persons;
     const int startYear = int(world.scenarios.Int(*world.scenarios.Find(0), "start_year"));
@@ -343,22 +366,21 @@ std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<vo
                 pictures.push_back(picture);
             }
             const int entries = pictures.empty() ? 1 : pictures.back() + 1;
-            take(kind.resourceId,
-                 MakeBank(
-                     pictures, [&](int picture) { return DrawItemPicture(itemKinds.at(picture), picture, kind); },
-                     entries, kind));
+            MakeBank(
+                kind.resourceId, pictures,
+                [&](int picture) { return DrawItemPicture(itemKinds.at(picture), picture, kind); }, entries, kind,
+                sink);
         } else {
             const int entries = faces.empty() ? 1 : faces.back() + 1;
-            take(kind.resourceId, MakeBank(
-                                      faces, [&](int face) { return DrawFace(looks.at(face), kind); }, entries, kind));
+            MakeBank(
+                kind.resourceId, faces, [&](int face) { return DrawFace(looks.at(face), kind); }, entries, kind, sink);
         }
     }
     const std::vector<int> special = {0, 1, 2, 3};
     for (int k = 0; k < 4; ++k) {
-        take(
-            kSpecialFaceBanks[k],
-            MakeBank(
-                special, [&](int i) { return DrawFace(LookOf(800 + i, i % 2, 40), kFaceKinds[k]); }, 4, kFaceKinds[k]));
+        MakeBank(
+            kSpecialFaceBanks[k], special, [&](int i) { return DrawFace(LookOf(800 + i, i % 2, 40), kFaceKinds[k]); },
+            4, kFaceKinds[k], sink);
     }
 
     // Presence: faces 800-803 and every face drawn in the small kinds.
@@ -381,7 +403,8 @@ std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<vo
 FaceSet MakeFaces(const WorldSources& world)
 {
     FaceSet set;
-    set.presence = MakeFaces(world, [&set](int id, std::vector<uint8_t> bank) { set.banks[id] = std::move(bank); });
+    CBankMap sink(set.banks);
+    set.presence = MakeFaces(world, sink);
     return set;
 }
 

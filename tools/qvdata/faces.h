@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,21 @@ struct FaceSet {
 // Every person's face in size kinds 0-3, and the items' pictures (0-178) in size kind 4; a picture
 // of kind 0 takes a megabyte. The four special faces 800-803 get a picture in kinds 0-3.
 FaceSet MakeFaces(const WorldSources& world);
-// The same, handing each bank to take as soon as it is made (the set whole is half a gigabyte);
-// returns the presence file.
-std::vector<uint8_t> MakeFaces(const WorldSources& world, const std::function<void(int, std::vector<uint8_t>)>& take);
+
+// Where the banks go as they are made, a picture at a time: the large-face bank alone is over
+// 400 MB. A bank is begun, its bytes appended in order, its head (the tables, written first as
+// zeros) rewritten once every picture is in, and ended.
+class IBankSink {
+public:
+    virtual ~IBankSink() = default;
+    virtual void Begin(int id) = 0;
+    virtual void Append(std::span<const uint8_t> bytes) = 0;
+    virtual void Rewrite(size_t at, std::span<const uint8_t> bytes) = 0;
+    virtual void End() = 0;
+};
+
+// The same, into sink; returns the presence file.
+std::vector<uint8_t> MakeFaces(const WorldSources& world, IBankSink& sink);
 
 // The picture number (size kind 4) of a row of the items table: its own column, else its id.
 int ItemPictureNumber(const WorldSources& world, const SourceRow& item);

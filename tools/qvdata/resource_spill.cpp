@@ -54,6 +54,7 @@ void CResourceSpill::Close()
         m_path.clear();
     }
     m_end = 0;
+    m_streamId = -1;
     m_stored.clear();
     m_compressed.clear();
 }
@@ -79,6 +80,10 @@ bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<
         error = "the resource file is not open";
         return false;
     }
+    if (m_streamId >= 0) {
+        error = "resource " + std::to_string(m_streamId) + " is still being written";
+        return false;
+    }
     for (auto& [id, bytes] : stored) {
         if (bytes.empty() && m_stored.count(id) != 0) {
             continue; // the stand-in of one already taken
@@ -97,6 +102,67 @@ bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<
         }
         std::vector<uint8_t>().swap(bytes);
     }
+    return true;
+}
+
+bool CResourceSpill::BeginStored(int id, std::string& error)
+{
+    if (!m_file.is_open()) {
+        error = "the resource file is not open";
+        return false;
+    }
+    if (m_streamId >= 0) {
+        error = "resource " + std::to_string(m_streamId) + " is still being written";
+        return false;
+    }
+    m_streamId = id;
+    m_streamStart = m_end;
+    return true;
+}
+
+bool CResourceSpill::AppendStored(std::span<const uint8_t> bytes, std::string& error)
+{
+    if (m_streamId < 0) {
+        error = "no resource is being written";
+        return false;
+    }
+    m_file.seekp(std::streamoff(m_end));
+    m_file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!m_file) {
+        error = "cannot write " + m_path;
+        return false;
+    }
+    m_end += bytes.size();
+    return true;
+}
+
+bool CResourceSpill::RewriteStored(uint64_t at, std::span<const uint8_t> bytes, std::string& error)
+{
+    if (m_streamId < 0) {
+        error = "no resource is being written";
+        return false;
+    }
+    if (at > m_end - m_streamStart || bytes.size() > m_end - m_streamStart - at) {
+        error = "resource " + std::to_string(m_streamId) + ": a rewrite past its end";
+        return false;
+    }
+    m_file.seekp(std::streamoff(m_streamStart + at));
+    m_file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!m_file) {
+        error = "cannot write " + m_path;
+        return false;
+    }
+    return true;
+}
+
+bool CResourceSpill::EndStored(std::string& error)
+{
+    if (m_streamId < 0) {
+        error = "no resource is being written";
+        return false;
+    }
+    m_stored[m_streamId] = {m_streamStart, m_end - m_streamStart, m_end == m_streamStart};
+    m_streamId = -1;
     return true;
 }
 

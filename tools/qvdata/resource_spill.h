@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ public:
     // a stored one of the same id, as when the maps were written whole.
     bool Take(std::map<int, std::vector<uint8_t>>& stored, std::map<int, std::vector<uint8_t>>& compressed,
               std::string& error);
+
+    // A stored resource written a piece at a time, never whole in memory: begun, appended in
+    // order, bytes already appended rewritten in place, and ended; it then counts as one Take
+    // moved. Take is refused while one is open.
+    bool BeginStored(int id, std::string& error);
+    bool AppendStored(std::span<const uint8_t> bytes, std::string& error);
+    bool RewriteStored(uint64_t at, std::span<const uint8_t> bytes, std::string& error);
+    bool EndStored(std::string& error);
 
     // The ids whose resource came with no bytes, in each map.
     std::map<int, std::vector<uint8_t>> EmptyStored() const { return EmptyOf(m_stored); }
@@ -54,6 +63,8 @@ private:
     std::string m_path;
     std::fstream m_file;
     uint64_t m_end = 0;
+    int m_streamId = -1; // the stored resource being written a piece at a time, -1 when none
+    uint64_t m_streamStart = 0;
     std::map<int, Entry> m_stored;
     std::map<int, Entry> m_compressed;
 };

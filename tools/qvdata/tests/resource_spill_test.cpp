@@ -106,6 +106,49 @@ TEST_F(ResourceSpillTest, ResourcesMadeWithoutBytesAreNamedAndStandInsAreNot)
     EXPECT_EQ(emptyCompressed.begin()->first, 20);
 }
 
+TEST_F(ResourceSpillTest, AResourceWrittenInPiecesEqualsItTakenWhole)
+{
+    // Written between two Takes, with its head rewritten after the body, and replacing an earlier one.
+    Resources stored{{0, {1, 2, 3}}, {504, {9, 9}}}, compressed;
+    std::string error;
+    ASSERT_TRUE(m_spill.Take(stored, compressed, error)) << error;
+    const std::vector<uint8_t> head = {'L', 'I', 'N', 'K'};
+    const std::vector<uint8_t> body(70'001, 0x5A);
+    ASSERT_TRUE(m_spill.BeginStored(504, error)) << error;
+    ASSERT_TRUE(m_spill.AppendStored(std::vector<uint8_t>(head.size(), 0), error)) << error;
+    ASSERT_TRUE(m_spill.AppendStored(body, error)) << error;
+    ASSERT_TRUE(m_spill.RewriteStored(0, head, error)) << error;
+    ASSERT_TRUE(m_spill.EndStored(error)) << error;
+    stored[1] = {4};
+    ASSERT_TRUE(m_spill.Take(stored, compressed, error)) << error;
+    ASSERT_TRUE(m_spill.WritePacks(m_dir.string(), error)) << error;
+
+    std::vector<uint8_t> whole = head;
+    whole.insert(whole.end(), body.begin(), body.end());
+    const Resources wholeStored{{0, {1, 2, 3}}, {1, {4}}, {504, whole}};
+    for (int pack = 0; pack < kResourcePackCount; ++pack) {
+        EXPECT_EQ(ReadAll(m_dir / kResourcePackNames[pack]), PackWhole(pack, wholeStored, {}))
+            << kResourcePackNames[pack];
+    }
+}
+
+TEST_F(ResourceSpillTest, PiecesOutOfOrderAreRefused)
+{
+    Resources stored{{1, {1}}}, compressed;
+    std::string error;
+    EXPECT_FALSE(m_spill.AppendStored(std::vector<uint8_t>{1}, error)) << "nothing begun";
+    EXPECT_FALSE(m_spill.EndStored(error));
+    ASSERT_TRUE(m_spill.BeginStored(7, error)) << error;
+    EXPECT_FALSE(m_spill.BeginStored(8, error)) << "one at a time";
+    EXPECT_FALSE(m_spill.Take(stored, compressed, error)) << "a Take would land inside resource 7";
+    EXPECT_NE(error.find('7'), std::string::npos) << error;
+    ASSERT_TRUE(m_spill.AppendStored(std::vector<uint8_t>{1, 2, 3}, error)) << error;
+    EXPECT_FALSE(m_spill.RewriteStored(2, std::vector<uint8_t>{1, 2}, error)) << "past its end";
+    EXPECT_TRUE(m_spill.RewriteStored(1, std::vector<uint8_t>{1, 2}, error)) << error;
+    EXPECT_TRUE(m_spill.EndStored(error)) << error;
+    EXPECT_TRUE(m_spill.Take(stored, compressed, error)) << error;
+}
+
 TEST_F(ResourceSpillTest, AClosedSpillRefusesAndLeavesNoFile)
 {
     m_spill.Close();
