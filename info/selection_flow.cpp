@@ -298,18 +298,27 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
         }
         switch (mode) {
         case kPickModeList:
-        case kPickModeListToForceMap:
+        case kPickModeListToForceMap: {
             context.lastTab = state.tabIndexes[level];
+            // A list shown over its owner hides it, so the owner's plates do not show behind the list's.
+            const bool hideOwner = state.overOwner != 0 && owner != nullptr && owner->IsVisible();
+            if (hideOwner) {
+                owner->SetVisible(0);
+            }
             returned = s_presenters.list != nullptr
                            ? s_presenters.list(state, currentType, shown, currentCount, minimum, maximum, listStyle,
                                                frameKind, state.tabIndexes[level], windowFlags, currentColumns, owner)
                            : -1;
+            if (hideOwner) {
+                owner->SetVisible(1);
+            }
             state.shownAsList[level] = 1;
             state.tabIndexes[level] = context.lastTab;
             if (state.resultCode == kPickResultShowMap && (startMode == 2 || startMode == 3)) {
                 state.resultCode = kPickResultShowForceMap;
             }
             break;
+        }
         case kPickModeMap:
             returned = s_presenters.map != nullptr ? s_presenters.map(currentType, shown, currentCount, minimum,
                                                                       maximum, listStyle, windowFlags, workAllocator)

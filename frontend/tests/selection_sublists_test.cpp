@@ -9,6 +9,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "ovgl/memory_allocator.h"
+#include "ui/view/view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -162,6 +163,45 @@ TEST_F(SelectionSubListTest, AMaskedOfficersDetailsPastTheListEndTheRun)
               -1);
     EXPECT_EQ(s_maskListCalls, 1) << "the run ended instead of reopening the list";
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
+}
+
+// A list shown over its owner hides the owner while it is open (the owner's plates showed behind
+// the editor's pickers) and shows it again after; without the option, or hidden already, the
+// owner is left as it was.
+bool s_ownerShownDuringList = false;
+CView* s_listOwner = nullptr;
+int32_t SeesTheOwner(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                     const void*, CView* owner)
+{
+    s_listOwner = owner;
+    s_ownerShownDuringList = owner != nullptr && owner->IsVisible();
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+TEST_F(SelectionSubListTest, AListOverItsOwnerHidesTheOwnerWhileOpen)
+{
+    GetSelectionPresenters().list = &SeesTheOwner;
+    struct Case {
+        int overOwner;
+        bool shownBefore;
+        bool shownDuring;
+    };
+    for (const Case c : {Case{1, true, false}, Case{0, true, true}, Case{1, false, false}}) {
+        CView owner;
+        owner.SetVisible(c.shownBefore ? 1 : 0);
+        ResetPickState(m_state);
+        m_state.itemAllocator = &m_heap;
+        m_state.overOwner = c.overOwner;
+        PickItem items[1] = {{GetPerson(0), 1, 0}};
+        s_listOwner = nullptr;
+        EXPECT_EQ(RunSelectionFlow(&owner, m_state, kPickModeList, kPickTypeOfficers, items, 1, 0, 1, 0, nullptr,
+                                   0x58000, 2, &m_heap, &m_heap, -1, -1, nullptr, -1),
+                  -1);
+        EXPECT_EQ(s_listOwner, &owner);
+        EXPECT_EQ(s_ownerShownDuringList, c.shownDuring) << "over owner " << c.overOwner;
+        EXPECT_EQ(owner.IsVisible(), c.shownBefore) << "over owner " << c.overOwner;
+    }
 }
 
 } // namespace
