@@ -73,8 +73,7 @@ bool CResourceSpill::Append(std::map<int, Entry>& entries, int id, const std::ve
     return true;
 }
 
-bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<int, std::vector<uint8_t>>& compressed,
-                          std::string& error)
+bool CResourceSpill::IsReadyForAResource(std::string& error) const
 {
     if (!m_file.is_open()) {
         error = "the resource file is not open";
@@ -82,6 +81,15 @@ bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<
     }
     if (m_streamId >= 0) {
         error = "resource " + std::to_string(m_streamId) + " is still being written";
+        return false;
+    }
+    return true;
+}
+
+bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<int, std::vector<uint8_t>>& compressed,
+                          std::string& error)
+{
+    if (!IsReadyForAResource(error)) {
         return false;
     }
     for (auto& [id, bytes] : stored) {
@@ -107,12 +115,7 @@ bool CResourceSpill::Take(std::map<int, std::vector<uint8_t>>& stored, std::map<
 
 bool CResourceSpill::BeginStored(int id, std::string& error)
 {
-    if (!m_file.is_open()) {
-        error = "the resource file is not open";
-        return false;
-    }
-    if (m_streamId >= 0) {
-        error = "resource " + std::to_string(m_streamId) + " is still being written";
+    if (!IsReadyForAResource(error)) {
         return false;
     }
     m_streamId = id;

@@ -49,6 +49,8 @@ public:
     void Close();
 
 private:
+    // The file is open and no resource is half written.
+    bool IsReadyForAResource(std::string& error) const;
     struct Entry {
         uint64_t offset = 0;
         uint64_t size = 0;
