@@ -428,6 +428,10 @@ void CYusouCmdDialog::Init(const YusouRequest& request)
     SortOfficers(m_candidateCount, m_candidates, {33, 24, 0}, {1, 0, 1});
     std::fill_n(m_officerEnabled, m_candidateCount, 1);
     std::fill_n(m_officerSelected, m_candidateCount, 0);
+    for (int i = 0; i < m_candidateCount; ++i) {
+        InitPickItem(m_officerItems[i]);
+        m_officerItems[i].object = GetPerson(m_candidates[i]);
+    }
 }
 
 void CYusouCmdDialog::Open()
@@ -467,10 +471,18 @@ void CYusouCmdDialog::CreateButtons()
                                                      "実行武将", "輸送可能兵力", "輸送物資", "輸送元",
                                                      "輸送量",   "兵力",         "衝車",     "投石"};
     MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+    constexpr int kSingle = 1;
+    constexpr int kVisibleCards = 9;
+    constexpr int kOfficerBalloon = 6;
+    if (m_candidateCount > 0) {
+        m_officerList = MakeOfficerImageList(*this, FieldPoint{24, 107}, m_candidateCount, kTravelCandidateCap,
+                                             m_officerItems, kSingle, kVisibleCards, kOfficerBalloon);
+    }
 }
 
 void CYusouCmdDialog::DestroyButtons()
 {
+    FreeChild(m_contentView, m_officerList, m_setup.allocator);
     for (CAbacusInput*& input : m_amountInputs) {
         FreeChild(m_contentView, input, m_setup.allocator);
     }
@@ -561,6 +573,13 @@ void CYusouCmdDialog::UpdateControls()
     EnableWithNarration(m_optionButtons[0], m_returnFlag == 0);
     EnableWithNarration(m_optionButtons[1], !enterBarred && m_returnFlag != 0,
                         enterBarred ? MessageNarration(kMessageCommanderStays) : nullptr);
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerItems[i].enabled = m_officerEnabled[i];
+        m_officerItems[i].selected = m_officerSelected[i] != 0 ? 1 : 0;
+    }
+    if (m_officerList != nullptr) {
+        m_officerList->RefreshButtons();
+    }
 }
 
 void CYusouCmdDialog::PickLeader()
@@ -612,6 +631,11 @@ void CYusouCmdDialog::OnEvent(ViewEvent& event)
             }
             return;
         }
+        // A card turned itself on or off: the leader is the card now on.
+        for (int i = 0; i < m_candidateCount; ++i) {
+            m_officerSelected[i] = m_officerItems[i].selected;
+        }
+        UpdateControls();
     }
     CStrategyBaseCmdDialog2::OnEvent(event);
 }

@@ -628,6 +628,45 @@ TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndA
     dialog->DestroyButtons();
 }
 
+// The transport dialog shows its candidates' faces at (24, 107); a click on a face makes him the
+// leader, and a second face replaces the first: one leader at a time.
+TEST_F(MiddleMapDialogTest, TheTransportDialogsFacesPickOneLeader)
+{
+    RefreshCityHopTables();
+    YusouRequest request;
+    request.sourceCity = 1;
+    request.targetCity = 2;
+    auto dialog = std::make_unique<CYusouCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 424, 9);
+    dialog->Init(request);
+    ASSERT_EQ(dialog->m_candidateCount, 2);
+    dialog->Open();
+    CImageListCtrl* officers = dialog->m_officerList;
+    ASSERT_NE(officers, nullptr);
+    EXPECT_EQ(officers->GetRect().x, 24);
+    EXPECT_EQ(officers->GetRect().y, 107);
+    const auto clickFace = [&](int candidate) {
+        for (int i = 0; i < officers->m_buttonCount; ++i) {
+            CImageListBtn* button = officers->GetButton(i);
+            if (button != nullptr && button->GetItem() == &dialog->m_officerItems[candidate]) {
+                ViewEvent click;
+                click.code = kEventClick;
+                click.id = button->m_id;
+                DispatchViewEvent(button, click);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickFace(1));
+    EXPECT_EQ(dialog->m_leader, dialog->m_candidates[1]);
+    ASSERT_TRUE(clickFace(0));
+    EXPECT_EQ(dialog->m_leader, dialog->m_candidates[0]);
+    EXPECT_EQ(dialog->m_officerSelected[0] + dialog->m_officerSelected[1], 1) << "one leader only";
+    dialog->Close();
+    dialog->DestroyButtons();
+}
+
 // The negotiation's information button is the details windows' small action plate (1076-1079,
 // 64 x 36) with its word over it, not a term button's plate.
 TEST_F(MiddleMapDialogTest, TheNegotiationsInformationButtonWearsTheActionPlates)
