@@ -448,12 +448,18 @@ void CYusouCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_narrowButton != nullptr) {
         return;
     }
+    // The faces take 107-243; the officers' pick sits just above them, the panels below them and
+    // the options and amounts at the foot, each amount under its own kind's panel.
+    constexpr int kPanelsTop = 250;
+    constexpr int kFootTop = kPanelsTop + 3 * 36 + 6;
+    constexpr int kColumn = 240;
+    constexpr int kInputWidth = 192;
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     m_optionButtons[0] =
-        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, 300, 120, 36}, "帰還");
+        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, kFootTop, 120, 36}, "帰還");
     m_optionButtons[1] =
-        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, 300, 120, 36}, "入城");
-    m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 64, 36},
+        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, kFootTop, 120, 36}, "入城");
+    m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 68, 64, 36},
                                        kListPickGroup);
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
         CAbacusInput* input = MakeView<CAbacusInput>(allocator);
@@ -461,7 +467,8 @@ void CYusouCmdDialog::CreateButtons()
         if (input == nullptr) {
             continue;
         }
-        input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{300 + 200 * kind, 300, 192, 36}, m_contentView,
+        const int x = 24 + (kind + 2) * kColumn - 4 - kInputWidth;
+        input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{x, kFootTop, kInputWidth, 36}, m_contentView,
                       allocator);
         input->ApplyLook();
         input->m_parent = nullptr;
@@ -470,7 +477,7 @@ void CYusouCmdDialog::CreateButtons()
     static const char* const kLabels[kPanelCount] = {"目標都市", "実行期間",     "消費兵糧", "兵糧残り",
                                                      "実行武将", "輸送可能兵力", "輸送物資", "輸送元",
                                                      "輸送量",   "兵力",         "衝車",     "投石"};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, kPanelsTop);
     constexpr int kSingle = 1;
     constexpr int kVisibleCards = 9;
     constexpr int kOfficerBalloon = 6;
