@@ -55,7 +55,7 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|shutsujin|hisaku|kensaku|
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|yusou|shutsujin|hisaku|kensaku|
 // kaihatsu|kaihatsulist" starts a new game for the first force and opens that command's dialog for the player's first
 // city (a workshop, talent office or two research facilities put there when it has none); OK or a right click ends it
 // and prints the result.
@@ -663,6 +663,9 @@ void RunCommandCheck()
         result = RunShobatsuCommand(nullptr, allocator, city);
     } else if (name == "idou") {
         RunIdou(allocator, nullptr, city);
+        result = 0;
+    } else if (name == "yusou") {
+        RunYusou(allocator, nullptr, city); // the destination's list first
         result = 0;
     } else if (name == "gaikou") {
         result = RunGaikou(allocator, city, nullptr);

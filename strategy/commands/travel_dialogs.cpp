@@ -428,6 +428,10 @@ void CYusouCmdDialog::Init(const YusouRequest& request)
     SortOfficers(m_candidateCount, m_candidates, {33, 24, 0}, {1, 0, 1});
     std::fill_n(m_officerEnabled, m_candidateCount, 1);
     std::fill_n(m_officerSelected, m_candidateCount, 0);
+    for (int i = 0; i < m_candidateCount; ++i) {
+        InitPickItem(m_officerItems[i]);
+        m_officerItems[i].object = GetPerson(m_candidates[i]);
+    }
 }
 
 void CYusouCmdDialog::Open()
@@ -444,12 +448,18 @@ void CYusouCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_narrowButton != nullptr) {
         return;
     }
+    // The faces take 107-243; the officers' pick sits just above them, the panels below them and
+    // the options and amounts at the foot, each amount under its own kind's panel.
+    constexpr int kPanelsTop = 250;
+    constexpr int kFootTop = kPanelsTop + 3 * 36 + 6;
+    constexpr int kColumn = 240;
+    constexpr int kInputWidth = 192;
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     m_optionButtons[0] =
-        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, 300, 120, 36}, "帰還");
+        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, kFootTop, 120, 36}, "帰還");
     m_optionButtons[1] =
-        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, 300, 120, 36}, "入城");
-    m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 64, 36},
+        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, kFootTop, 120, 36}, "入城");
+    m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 68, 64, 36},
                                        kListPickGroup);
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
         CAbacusInput* input = MakeView<CAbacusInput>(allocator);
@@ -457,7 +467,8 @@ void CYusouCmdDialog::CreateButtons()
         if (input == nullptr) {
             continue;
         }
-        input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{300 + 200 * kind, 300, 192, 36}, m_contentView,
+        const int x = 24 + (kind + 2) * kColumn - 4 - kInputWidth;
+        input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{x, kFootTop, kInputWidth, 36}, m_contentView,
                       allocator);
         input->ApplyLook();
         input->m_parent = nullptr;
@@ -466,11 +477,19 @@ void CYusouCmdDialog::CreateButtons()
     static const char* const kLabels[kPanelCount] = {"目標都市", "実行期間",     "消費兵糧", "兵糧残り",
                                                      "実行武将", "輸送可能兵力", "輸送物資", "輸送元",
                                                      "輸送量",   "兵力",         "衝車",     "投石"};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, kPanelsTop);
+    constexpr int kSingle = 1;
+    constexpr int kVisibleCards = 9;
+    constexpr int kOfficerBalloon = 6;
+    if (m_candidateCount > 0) {
+        m_officerList = MakeOfficerImageList(*this, FieldPoint{24, 107}, m_candidateCount, kTravelCandidateCap,
+                                             m_officerItems, kSingle, kVisibleCards, kOfficerBalloon);
+    }
 }
 
 void CYusouCmdDialog::DestroyButtons()
 {
+    FreeChild(m_contentView, m_officerList, m_setup.allocator);
     for (CAbacusInput*& input : m_amountInputs) {
         FreeChild(m_contentView, input, m_setup.allocator);
     }
@@ -564,6 +583,13 @@ void CYusouCmdDialog::UpdateControls()
                         enterBarred ? MessageNarration(kMessageCommanderStays) : nullptr);
     ShowOptionChosen(m_optionButtons[0], m_returnFlag != 0);
     ShowOptionChosen(m_optionButtons[1], m_returnFlag == 0);
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerItems[i].enabled = m_officerEnabled[i];
+        m_officerItems[i].selected = m_officerSelected[i] != 0 ? 1 : 0;
+    }
+    if (m_officerList != nullptr) {
+        m_officerList->RefreshButtons();
+    }
 }
 
 void CYusouCmdDialog::ShowOptionChosen(CQorvuStrNarButton* button, bool chosen)
@@ -629,6 +655,11 @@ void CYusouCmdDialog::OnEvent(ViewEvent& event)
             }
             return;
         }
+        // A card turned itself on or off: the leader is the card now on.
+        for (int i = 0; i < m_candidateCount; ++i) {
+            m_officerSelected[i] = m_officerItems[i].selected;
+        }
+        UpdateControls();
     }
     CStrategyBaseCmdDialog2::OnEvent(event);
 }

@@ -146,6 +146,9 @@ public:
     int32_t m_candidateCount = 0;
     int32_t m_officerEnabled[kTravelCandidateCap] = {};
     int32_t m_officerSelected[kTravelCandidateCap] = {};
+    // The candidates' faces, one of them the leader.
+    PickItem m_officerItems[kTravelCandidateCap];
+    CImageListCtrl* m_officerList = nullptr;
 };
 
 // The main screen's runs: the dialog over owner and, when confirmed, the issue.

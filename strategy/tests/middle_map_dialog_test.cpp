@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/rect.h"
 #include "blit/surface.h"
 #include "info/image_list.h"
 #include "info/pick_state.h"
@@ -624,6 +625,65 @@ TEST_F(MiddleMapDialogTest, TheMoveDialogsDestinationCardsShowTheirCityTypesAndA
     EXPECT_EQ(dialog->m_targetCityIndex, dialog->m_cities[1]);
     EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, dialog->m_cities[1]));
     EXPECT_EQ(dialog->m_cityItems[1].selected, 1);
+    dialog->Close();
+    dialog->DestroyButtons();
+}
+
+// The transport dialog shows its candidates' faces at (24, 107); a click on a face makes him the
+// leader, and a second face replaces the first: one leader at a time. No control covers another
+// (the panels once lay under the faces) and all lie inside the dialog.
+TEST_F(MiddleMapDialogTest, TheTransportDialogsFacesPickOneLeader)
+{
+    RefreshCityHopTables();
+    YusouRequest request;
+    request.sourceCity = 1;
+    request.targetCity = 2;
+    auto dialog = std::make_unique<CYusouCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 1024, 424, 9);
+    dialog->Init(request);
+    ASSERT_EQ(dialog->m_candidateCount, 2);
+    dialog->Open();
+    CImageListCtrl* officers = dialog->m_officerList;
+    ASSERT_NE(officers, nullptr);
+    EXPECT_EQ(officers->GetRect().x, 24);
+    EXPECT_EQ(officers->GetRect().y, 107);
+    std::vector<CView*> controls;
+    for (CView* child = dialog->m_contentView->m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        controls.push_back(child);
+    }
+    EXPECT_EQ(controls.size(), 12u + 2u + 1u + 3u + 1u) << "panels, options, pick, amounts, faces";
+    const Rect content = dialog->m_contentView->GetRect();
+    for (size_t a = 0; a < controls.size(); ++a) {
+        const Rect ra = controls[a]->GetRect();
+        EXPECT_TRUE(ra.x >= 0 && ra.y >= 0 && ra.x + ra.w <= content.w && ra.y + ra.h <= content.h)
+            << "control " << a << " at " << ra.x << "," << ra.y << " " << ra.w << "x" << ra.h << " leaves " << content.w
+            << "x" << content.h;
+        for (size_t b = a + 1; b < controls.size(); ++b) {
+            const Rect rb = controls[b]->GetRect();
+            const Rect meet = IntersectRect(ra, rb);
+            EXPECT_TRUE(meet.w == 0 || meet.h == 0)
+                << "controls " << a << " (" << ra.x << "," << ra.y << " " << ra.w << "x" << ra.h << ") and " << b
+                << " (" << rb.x << "," << rb.y << " " << rb.w << "x" << rb.h << ") meet";
+        }
+    }
+    const auto clickFace = [&](int candidate) {
+        for (int i = 0; i < officers->m_buttonCount; ++i) {
+            CImageListBtn* button = officers->GetButton(i);
+            if (button != nullptr && button->GetItem() == &dialog->m_officerItems[candidate]) {
+                ViewEvent click;
+                click.code = kEventClick;
+                click.id = button->m_id;
+                DispatchViewEvent(button, click);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickFace(1));
+    EXPECT_EQ(dialog->m_leader, dialog->m_candidates[1]);
+    ASSERT_TRUE(clickFace(0));
+    EXPECT_EQ(dialog->m_leader, dialog->m_candidates[0]);
+    EXPECT_EQ(dialog->m_officerSelected[0] + dialog->m_officerSelected[1], 1) << "one leader only";
     dialog->Close();
     dialog->DestroyButtons();
 }
