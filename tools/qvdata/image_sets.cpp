@@ -1167,15 +1167,15 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     for (int k = 0; k < 4; ++k) {
         drawn.emplace(2807 + k, DrawPlate(60, 6, kPlateColours[k], 0xFFFFFFFF, 0xFF101010));
     }
-    // Unit-type icons by army category (the base of each category) and type, plain and marked; 18
-    // wide, as the card's troop figure begins at x 19 beside the icon at x 0.
+    // Unit-type icons by army category (the base of each category) and type, plain and marked; 20
+    // square, the place the battle label gives them (the card's figure, edged, reads beside it).
     constexpr int kCategoryBase[4] = {2680, 2672, 2664, 2688};
     constexpr const char32_t* kTypeMarks[4] = {U"歩", U"騎", U"弓", U"衝"};
     for (int c = 0; c < 4; ++c) {
         for (int kind = 0; kind < 4; ++kind) {
             for (int flag = 0; flag < 2; ++flag) {
-                Gt4vImage icon = DrawPlate(18, 18, kPlateColours[c], flag != 0 ? 0xFFFFFFFF : 0xFFC0C0C0, 0xFF101010);
-                DrawCentredLettering(icon, fontPath, kTypeMarks[kind], 14, 0xFFFFFF);
+                Gt4vImage icon = DrawPlate(20, 20, kPlateColours[c], flag != 0 ? 0xFFFFFFFF : 0xFFC0C0C0, 0xFF101010);
+                DrawCentredLettering(icon, fontPath, kTypeMarks[kind], 16, 0xFFFFFF);
                 drawn.emplace(kCategoryBase[c] + kind * 2 + flag, std::move(icon));
             }
         }

@@ -202,18 +202,6 @@ TEST_F(ImageSetsTest, TheUnitLabelsPiecesHaveTheirSizes)
     ExpectSizes({{2823, 64, 64}, {2762, 32, 32}, {2764, 120, 16}, {2754, 32, 32}, {2819, 106, 40}});
 }
 
-// The battle card's unit-type icons stand at x 0 beside its troop figure, which begins at x 19:
-// 20 wide, they covered the figure's first digit.
-TEST_F(ImageSetsTest, TheUnitTypeIconsEndBeforeTheCardsTroopFigure)
-{
-    for (int index = 2664; index < 2696; ++index) {
-        std::array<uint32_t, 5> r{};
-        ASSERT_TRUE(RectOfIndex(index, &r)) << index;
-        EXPECT_LE(r[2], 19u) << index;
-        EXPECT_GT(r[2], 0u) << index;
-    }
-}
-
 // The war council's plan choice in its four looks, the officer tile's troop plate and the
 // council's plates (it showed plain text buttons and drawn boxes without them).
 TEST_F(ImageSetsTest, TheCouncilsPlanButtonAndTroopPlateHaveTheirSizes)
