@@ -456,24 +456,48 @@ TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
     EXPECT_EQ(m_officer->GetBaseWarPower(), 60);
 }
 
+// The default data's packs and image sets over arenas of their own (the packs' tables, the
+// reading buffers and the sets' sheets live in them), released when it goes.
+class DefaultDataSets {
+public:
+    bool Open()
+    {
+        for (int arena : kArenas) {
+            m_blocks.emplace_back(size_t(16u << 20), 0);
+            ovgl::GetMemoryArena(arena)->Initialize(m_blocks.back().data(), m_blocks.back().size(), 4, 4, 16);
+        }
+        const std::string packs =
+            (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
+        SetResourcePackFolder(packs.c_str());
+        if (CreateResourcePackManager() != 1 || CreateResourcePreloadTable() != 1) {
+            return false;
+        }
+        m_cache = std::make_unique<ImageSetCache>();
+        UseImageSetCache(m_cache.get(), ovgl::GetMemoryArena(kImageSetArena));
+        return true;
+    }
+    ~DefaultDataSets()
+    {
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
+    }
+
+private:
+    static constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+    std::vector<std::vector<uint8_t>> m_blocks;
+    std::unique_ptr<ImageSetCache> m_cache;
+};
+
 // A sub-page stands in its own frame from the default data: its rim is drawn over the plain fill
 // (the frame's set was never loaded when the page was made, so the page showed the fill alone).
 TEST_F(SubPagesTest, TheSubPagesDrawTheirFrame)
 {
-    // The packs' tables, the reading buffers and the set's sheets live in the arenas.
-    constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-    std::vector<std::vector<uint8_t>> blocks;
-    for (int arena : kArenas) {
-        blocks.emplace_back(size_t(16u << 20), 0);
-        ovgl::GetMemoryArena(arena)->Initialize(blocks.back().data(), blocks.back().size(), 4, 4, 16);
-    }
-    const std::string packs =
-        (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
-    SetResourcePackFolder(packs.c_str());
-    ASSERT_EQ(CreateResourcePackManager(), 1);
-    ASSERT_EQ(CreateResourcePreloadTable(), 1);
-    auto cache = std::make_unique<ImageSetCache>();
-    UseImageSetCache(cache.get(), ovgl::GetMemoryArena(kImageSetArena));
+    DefaultDataSets data;
+    ASSERT_TRUE(data.Open());
     CAbilityEditView page;
     page.Create(ovgl::GetRootAllocator(), 0x7000, 0x50001, nullptr, Rect{0, 0, 900, 420});
     const CQorvuSurface* s = page.GetFrame().GetOwnSurface();
@@ -483,31 +507,14 @@ TEST_F(SubPagesTest, TheSubPagesDrawTheirFrame)
     EXPECT_NE(rim, middle) << "the top rim differs from the inside";
     EXPECT_FALSE(IsImageSetLoaded(70)) << "held only for the drawing";
     page.ReleaseSprite();
-    ResetImageSetCache();
-    ResetResourcePacks();
-    SetResourcePackFolder(nullptr);
-    for (int arena : kArenas) {
-        ovgl::GetMemoryArena(arena)->DetachBlock();
-    }
 }
 
 // The sub-pages' buttons are as high as their picture (36 from the default data): a 48-high button
 // centred its caption on 48 and put it on the picture's bottom edge.
 TEST_F(SubPagesTest, TheSubPagesButtonsAreAsHighAsTheirPicture)
 {
-    constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-    std::vector<std::vector<uint8_t>> blocks;
-    for (int arena : kArenas) {
-        blocks.emplace_back(size_t(16u << 20), 0);
-        ovgl::GetMemoryArena(arena)->Initialize(blocks.back().data(), blocks.back().size(), 4, 4, 16);
-    }
-    const std::string packs =
-        (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
-    SetResourcePackFolder(packs.c_str());
-    ASSERT_EQ(CreateResourcePackManager(), 1);
-    ASSERT_EQ(CreateResourcePreloadTable(), 1);
-    auto cache = std::make_unique<ImageSetCache>();
-    UseImageSetCache(cache.get(), ovgl::GetMemoryArena(kImageSetArena));
+    DefaultDataSets data;
+    ASSERT_TRUE(data.Open());
     {
         CPersonalityEditView page;
         page.Create(ovgl::GetRootAllocator(), 0x7000, 0x50001, nullptr, Rect{0, 0, 900, 420});
@@ -522,12 +529,6 @@ TEST_F(SubPagesTest, TheSubPagesButtonsAreAsHighAsTheirPicture)
             EXPECT_EQ(b->GetAbsoluteRect().w, 180);
         }
         page.ReleaseSprite();
-    }
-    ResetImageSetCache();
-    ResetResourcePacks();
-    SetResourcePackFolder(nullptr);
-    for (int arena : kArenas) {
-        ovgl::GetMemoryArena(arena)->DetachBlock();
     }
 }
 
