@@ -1,5 +1,6 @@
 #include "platform/display_checks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "host/kernel.h"
 #include "host/message_box.h"
 #include "host/window.h"
+#include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
@@ -256,6 +258,51 @@ void InitScreenModeDefaults()
     SetRegistryDword("ScreenMode", 1);
     SetRegistryDword("WindowSizeX", uint32_t(w));
     SetRegistryDword("WindowSizeY", uint32_t(h));
+}
+
+int FitSavedScreenModeToDisplay()
+{
+    const int w = GetWindowSizeX();
+    const int h = GetWindowSizeY();
+    const bool window = IsScreenModeFullScreen() == 0;
+    if (window ? FitsDisplay(0, w, h) != 0 || FitsDisplay(1, w, h) != 0 : IsFullScreenModeAvailable(w, h, 1) != 0) {
+        return 0;
+    }
+    // The largest valid mode of the display: as a framed window when one fits the desktop (the
+    // window form kept), else full screen.
+    int bestW = 0, bestH = 0, fullW = 0, fullH = 0;
+    host::DisplayMode m;
+    for (int i = 0; i < kMaxModes && EnumMode(i, &m); ++i) {
+        if (IsValidWindowSize(m.height, m.width) == 0) {
+            continue;
+        }
+        if (m.width * m.height > fullW * fullH) {
+            fullW = m.width;
+            fullH = m.height;
+        }
+        if (window && FramedFitsDesktop(m.width, m.height) && m.width * m.height > bestW * bestH) {
+            bestW = m.width;
+            bestH = m.height;
+        }
+    }
+    const bool toFull = bestW == 0;
+    if (toFull) {
+        bestW = fullW;
+        bestH = fullH;
+    }
+    if (bestW == 0) {
+        return 0; // nothing valid on this display: start-up stops as before
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "saved screen %dx%d%s does not fit this display: %dx%d%s taken\n", w, h,
+                  window ? " window" : "", bestW, bestH, toFull ? " full screen" : " window");
+    LogLine(line);
+    if (toFull) {
+        SetRegistryDword("ScreenMode", 1);
+    }
+    SetRegistryDword("WindowSizeX", uint32_t(bestW));
+    SetRegistryDword("WindowSizeY", uint32_t(bestH));
+    return 1;
 }
 
 int ChooseScreenMode(int interactive)

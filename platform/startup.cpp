@@ -174,6 +174,7 @@ int InitEngine()
         host::MessageBox(nullptr, "ご利用のPCではTeldravine12を実行できません", "Teldravine12 実行エラー", host::MB_OK);
     }
     InitScreenModeDefaults();
+    FitSavedScreenModeToDisplay();
     if (display != nullptr) {
         display->SetScreenSize(GetWindowSizeX(), GetWindowSizeY());
     }
