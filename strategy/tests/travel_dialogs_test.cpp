@@ -73,6 +73,8 @@ int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* 
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;
     s_relation = ScriptedPicks().shownRelation;
+    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
+    s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
 }
 
@@ -279,6 +281,13 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     EXPECT_EQ(s_subject, GetCity(1));
     EXPECT_EQ(s_subjectType, kPickTypeCities);
     EXPECT_EQ(s_relation, kCityPickCommandTurns);
+    // As a list its first page leads with the months the command needs from the source city (column
+    // 48): the 関連 page of the name alone said nothing of the cities offered.
+    s_firstColumns = nullptr;
+    move->PickTarget(0);
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[0], 0);
+    EXPECT_EQ(s_firstColumns[1], 48);
     EXPECT_EQ(GetSelectionContext().contextObject, nullptr) << "the subject is withdrawn after the pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 
@@ -286,6 +295,8 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     RunYusou(nullptr, nullptr, 1); // nothing marked: the player left the pick
     EXPECT_EQ(s_subject, GetCity(1));
     EXPECT_EQ(s_relation, kCityPickTransportTurns);
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[1], 45) << "a convoy's months first";
     EXPECT_EQ(TakeCityPickRelation(), kCityPickAlone) << "the relation never outlives its pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 }
