@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "battle/stage/victory_strokes.h"
 #include "event/ev_map_view.h"
+#include "frontend/editor/officer_edit_pages.h"
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
@@ -3038,8 +3040,22 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {63, U"所領選択"}, {64, U"武将配置"}, {65, U"配置済み武将"}, {83, U"インポート"}, {84, U"前作インポート"},
         {93, U"秘策一覧"},
     };
+    // The officer editor's pickers, whose lists show them too.
+    constexpr TitleText kEditorPickTitleTexts[] = {
+        {kTacticPickDialogId, U"戦法"},
+        {kSkillPickDialogId, U"特技"},
+        {kFirstKinPickDialogId + kKinFather, U"父親"},
+        {kFirstKinPickDialogId + kKinMother, U"母親"},
+        {kFirstKinPickDialogId + kKinSpouse, U"配偶者"},
+        {kFirstKinPickDialogId + kKinSworn, U"義兄弟"},
+        {kFirstKinPickDialogId + kKinCompatibility, U"相性"},
+        {kFirstKinPickDialogId + kKinLiked, U"親愛武将"},
+        {kFirstKinPickDialogId + kKinDisliked, U"嫌悪武将"},
+    };
     constexpr int kDialogTitleW = 232, kDialogTitleH = 40;
-    for (const TitleText& t : kDialogTitleTexts) {
+    std::vector<TitleText> dialogTitles(std::begin(kDialogTitleTexts), std::end(kDialogTitleTexts));
+    dialogTitles.insert(dialogTitles.end(), std::begin(kEditorPickTitleTexts), std::end(kEditorPickTitleTexts));
+    for (const TitleText& t : dialogTitles) {
         const int index = GetTitleImageIndex(t.title);
         if (index < 0 || drawn.count(index) != 0) {
             continue; // a start-up page's own picture stands

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/editor/officer_edit_pages.h"
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "strategy/commands/force_map_geometry.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/world_sources.h"
+#include "ui/draw/draw_utils.h"
 
 namespace {
 
@@ -325,6 +327,22 @@ TEST_F(ImageSetsTest, EveryStartupTitleHasItsPictureInTheSetItsNumberNames)
     EXPECT_EQ(t::PictureOf(t::kLast), kImageSets[t::kHighSet].last);
     EXPECT_EQ(t::PictureOf(t::kLast + 1), -1);
     EXPECT_EQ(t::PictureOf(-1), -1);
+}
+
+// A list shows the title of the dialog id pushed while it runs: the editor's pickers had none, so
+// their title plates stood empty above the list.
+TEST_F(ImageSetsTest, TheOfficerEditorsPickersHaveTheirListTitles)
+{
+    std::vector<int> ids = {kTacticPickDialogId, kSkillPickDialogId};
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        ids.push_back(kFirstKinPickDialogId + link);
+    }
+    for (const int id : ids) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(GetTitleImageIndex(id), &r)) << id;
+        EXPECT_EQ(r[2], 232u) << "dialog " << id << ": a lettered title, not an empty cell";
+        EXPECT_EQ(r[3], 40u) << id;
+    }
 }
 
 TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
