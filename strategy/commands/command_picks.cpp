@@ -4,6 +4,7 @@
 
 #include "info/city_columns.h"
 #include "info/image_list_types.h"
+#include "info/list_context.h"
 #include "info/person_columns.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
@@ -311,7 +312,11 @@ int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation 
     context.contextTypeCode = source != nullptr ? kPickTypeCities : -1;
     s_cityPickRelation = source != nullptr ? relation : kCityPickAlone;
     s_cityPickNarration = narration;
+    // The list's 実行期間 columns measure from the source city; nothing else set it, so they stood empty.
+    const int previousOrigin = GetCommandOriginCity();
+    SetCommandOriginCity(source != nullptr && relation != kCityPickAlone ? sourceCity : -1);
     const int chosen = PickCityWithFlags(owner, startMode, cities, enabled, selected, count);
+    SetCommandOriginCity(previousOrigin);
     s_cityPickNarration = {};
     s_cityPickRelation = kCityPickAlone;
     context.contextObject = nullptr;

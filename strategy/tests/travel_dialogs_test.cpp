@@ -66,6 +66,7 @@ int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* con
 CObject* s_subject = nullptr;
 int s_subjectType = -2;
 int s_relation = -2;
+int s_origin = -2;
 
 int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
                              int32_t* selected, int32_t count, int32_t maximum)
@@ -73,6 +74,7 @@ int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* 
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;
     s_relation = ScriptedPicks().shownRelation;
+    s_origin = GetCommandOriginCity();
     const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
@@ -288,6 +290,8 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     ASSERT_NE(s_firstColumns, nullptr);
     EXPECT_EQ(s_firstColumns[0], 0);
     EXPECT_EQ(s_firstColumns[1], 48);
+    EXPECT_EQ(s_origin, 1) << "the months are measured from the source city";
+    EXPECT_EQ(GetCommandOriginCity(), -1) << "and the origin does not outlive the pick";
     EXPECT_EQ(GetSelectionContext().contextObject, nullptr) << "the subject is withdrawn after the pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 
@@ -297,6 +301,7 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     EXPECT_EQ(s_relation, kCityPickTransportTurns);
     ASSERT_NE(s_firstColumns, nullptr);
     EXPECT_EQ(s_firstColumns[1], 45) << "a convoy's months first";
+    EXPECT_EQ(s_origin, 1);
     EXPECT_EQ(TakeCityPickRelation(), kCityPickAlone) << "the relation never outlives its pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 }

@@ -2983,9 +2983,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
 
     // The start-up pages' plates, sockets, help plate and narration bars.
     for (int k = 0; k < 3; ++k) {
-        drawn.emplace(kImageStartupButtonPlateFirst + k, DrawPlate(360, 88, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+        drawn.emplace(kImageStartupButtonPlateFirst + k, DrawStartupButtonPlate());
     }
-    drawn.emplace(kImageStartupTitlePlate, DrawPlate(360, 88, 0xE0301E10, 0xFFB08A50, 0xFF140C06));
+    drawn.emplace(kImageStartupTitlePlate, DrawStartupTitlePlate());
     for (int k = 0; k < 2; ++k) {
         drawn.emplace(kImageStartupSocketFirst + k, DrawPlate(76, 56, 0xC0140E08, 0xFF3A2A18, 0xFF605038));
     }
@@ -3174,6 +3174,18 @@ std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t
                          host::ReadLE32(p + 8)});
     }
     return rects;
+}
+
+// The plates of a list or page drawn over a dialog's own: opaque, or the title and buttons of the
+// dialog beneath showed through them.
+Gt4vImage DrawStartupTitlePlate()
+{
+    return DrawPlate(360, 88, 0xFF301E10, 0xFFB08A50, 0xFF140C06);
+}
+
+Gt4vImage DrawStartupButtonPlate()
+{
+    return DrawPlate(360, 88, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
 }
 
 Gt4vImage DrawMessageWindowFrame()

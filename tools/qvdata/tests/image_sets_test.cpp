@@ -382,6 +382,21 @@ TEST(MessageWindowFrameTest, TheNamesPlaceIsBarePanelSoATextWithoutASpeakerShows
     }
 }
 
+// A list opened over a command dialog lays its title and button plates over the dialog's: a
+// see-through plate let the dialog's title show faintly behind the list's.
+TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
+{
+    for (Gt4vImage plate : {DrawStartupTitlePlate(), DrawStartupButtonPlate()}) {
+        ASSERT_EQ(plate.width, 360);
+        ASSERT_EQ(plate.height, 88);
+        for (int y = 0; y < plate.height; ++y) {
+            for (int x = 0; x < plate.width; ++x) {
+                ASSERT_EQ(plate.At(x, y) >> 24, 0xFFu) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
 {
     const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
