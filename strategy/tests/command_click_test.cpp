@@ -406,6 +406,34 @@ TEST_F(CommandClickOverDataTest, OrganisationMovesACityClickedOnTheMapIntoAnothe
          [] { EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1); }});
 }
 
+// 帰還 and 入城 are the first and last of a row of choices (text-button groups 374 and 398): their
+// pictures were asked for while no set held them, so the captions stood dark on nothing.
+TEST_F(CommandClickOverDataTest, TheTransportOptionsStandOnTheirChoicePictures)
+{
+    Run({"transport options",
+         1,
+         kMovementMenu,
+         21,
+         {{0}, {0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             CYusouCmdDialog* transport = As<CYusouCmdDialog>(d);
+             for (CQorvuStrNarButton* option : transport->m_optionButtons) {
+                 ASSERT_NE(option, nullptr);
+                 for (int state : {0, 2}) {
+                     const CQorvuSurface* look = GetButtonStateSurface(option, state);
+                     ASSERT_NE(look, nullptr);
+                     // Inside the rim, left of the centred caption: the choice's own ground.
+                     const uint32_t ground = look->Pixels()[size_t(18 * look->Width() + 4)];
+                     EXPECT_GE(ground >> 24, 0xC0u) << "state " << state << " " << std::hex << ground;
+                 }
+             }
+             Click(d, CYusouCmdDialog::kLeaderId);
+             transport->SetAmount(1, 1);
+         },
+         [] { GetCity(1)->SetRams(3); },
+         [] {}});
+}
+
 TEST_F(CommandClickTest, CorpsSettingsChangeAPermission)
 {
     int before = 0;

@@ -67,6 +67,7 @@ CObject* s_subject = nullptr;
 int s_subjectType = -2;
 int s_relation = -2;
 int s_origin = -2;
+int s_dialogId = -2;
 
 int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
                              int32_t* selected, int32_t count, int32_t maximum)
@@ -75,6 +76,7 @@ int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* 
     s_subjectType = GetSelectionContext().contextTypeCode;
     s_relation = ScriptedPicks().shownRelation;
     s_origin = GetCommandOriginCity();
+    s_dialogId = GetTopDialogId();
     const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
@@ -302,6 +304,8 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     ASSERT_NE(s_firstColumns, nullptr);
     EXPECT_EQ(s_firstColumns[1], 45) << "a convoy's months first";
     EXPECT_EQ(s_origin, 1);
+    EXPECT_EQ(s_dialogId, 7) << "the list is titled 輸送 (its plate stood empty)";
+    EXPECT_NE(GetTopDialogId(), 7) << "and the id is removed after it";
     EXPECT_EQ(TakeCityPickRelation(), kCityPickAlone) << "the relation never outlives its pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 }
