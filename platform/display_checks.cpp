@@ -29,6 +29,7 @@ host::MonitorHandle s_selectedMonitor = 0;
 char s_deviceName[260] = {};
 int s_fullScreenActive = 0;
 int s_changingDisplayMode = 0;
+char s_fitNote[160] = {};
 
 std::string WithTitle(const char* format)
 {
@@ -293,16 +294,23 @@ int FitSavedScreenModeToDisplay()
     if (bestW == 0) {
         return 0; // nothing valid on this display: start-up stops as before
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "saved screen %dx%d%s does not fit this display: %dx%d%s taken\n", w, h,
+    // The log is not open yet: the window is made at the size chosen here.
+    std::snprintf(s_fitNote, sizeof s_fitNote, "saved screen %dx%d%s does not fit this display: %dx%d%s taken\n", w, h,
                   window ? " window" : "", bestW, bestH, toFull ? " full screen" : " window");
-    LogLine(line);
     if (toFull) {
         SetRegistryDword("ScreenMode", 1);
     }
     SetRegistryDword("WindowSizeX", uint32_t(bestW));
     SetRegistryDword("WindowSizeY", uint32_t(bestH));
     return 1;
+}
+
+void LogSavedScreenModeFit()
+{
+    if (s_fitNote[0] != '\0') {
+        LogLine(s_fitNote);
+        s_fitNote[0] = '\0';
+    }
 }
 
 int ChooseScreenMode(int interactive)
@@ -471,4 +479,5 @@ void ResetDisplayChecks()
     s_deviceName[0] = '\0';
     s_fullScreenActive = 0;
     s_changingDisplayMode = 0;
+    s_fitNote[0] = '\0';
 }

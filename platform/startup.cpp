@@ -133,6 +133,7 @@ int StartWindow(void* instance)
     if (CheckColorDepth() == 0) {
         return 0;
     }
+    FitSavedScreenModeToDisplay();
     int fullScreen = IsScreenModeFullScreen();
     int width = GetWindowSizeX();
     int height = GetWindowSizeY();
@@ -167,6 +168,7 @@ int InitEngine()
     }
     OpenLogFile();
     LogSettingsProblem();
+    LogSavedScreenModeFit();
     startup.WriteEnvironmentLog();
     IShellDisplay* display = GetShellDisplay();
     if (display != nullptr && display->GetSimdLevel() != 0x200) {
@@ -174,7 +176,6 @@ int InitEngine()
         host::MessageBox(nullptr, "ご利用のPCではTeldravine12を実行できません", "Teldravine12 実行エラー", host::MB_OK);
     }
     InitScreenModeDefaults();
-    FitSavedScreenModeToDisplay();
     if (display != nullptr) {
         display->SetScreenSize(GetWindowSizeX(), GetWindowSizeY());
     }

@@ -289,6 +289,14 @@ TEST_P(StartupFitTest, SavedSettingsLargerThanTheDisplayStartAtTheLargestModeTha
     EXPECT_EQ(mode, c.wantMode);
     EXPECT_EQ(width, c.wantWidth);
     EXPECT_EQ(height, c.wantHeight);
+    // The window and the screen are made at that size (made at the saved one, the screen was drawn
+    // into a corner of a larger back buffer).
+    host::Rect client;
+    ASSERT_TRUE(host::GetClientRect(GetMainWindow(), &client));
+    EXPECT_EQ(uint32_t(client.Width()), c.wantWidth);
+    EXPECT_EQ(uint32_t(client.Height()), c.wantHeight);
+    EXPECT_EQ(uint32_t(m_display.GetScreenWidth()), c.wantWidth);
+    EXPECT_EQ(uint32_t(m_display.GetScreenHeight()), c.wantHeight);
     const std::vector<std::string> log = LogTexts();
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.log;
 }
