@@ -157,14 +157,24 @@ int FillPersonSlots()
             serving.push_back(id);
         }
     }
+    // The table's records copied out, copied within, and back: the whole block at once.
+    CPersonElement* table = GetPersonTable();
+    std::vector<uint8_t> block(CPersonElement::kBlockBytes);
+    table->CopyRecordsOut(block.data());
+    std::vector<int> filled;
     size_t next = 0;
     for (int id = 0; id <= kLastAlwaysKnownPerson && !serving.empty(); ++id) {
-        CPerson* slot = GetPerson(id);
-        if ((id >= kFirstNewOfficer && id <= 1164) || slot->IsValid()) {
+        if ((id >= kFirstNewOfficer && id <= 1164) || GetPerson(id)->IsValid()) {
             continue;
         }
-        std::memcpy(slot->GetRecord(), GetPerson(serving[next++ % serving.size()])->GetRecord(), kPersonRecordBytes);
-        slot->SetId(id);
+        const int from = serving[next++ % serving.size()];
+        std::memcpy(block.data() + size_t(id) * kPersonRecordBytes, block.data() + size_t(from) * kPersonRecordBytes,
+                    kPersonRecordBytes);
+        filled.push_back(id);
+    }
+    table->CopyRecordsIn(block.data());
+    for (int id : filled) {
+        GetPerson(id)->SetId(id);
     }
     RebuildWorldLinks();
     int valid = 0;
