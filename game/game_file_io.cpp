@@ -58,12 +58,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
     return ok;
 }
 
-bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out)
+bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out, uint32_t* fileSize)
 {
     out.clear();
     CFile file;
     if (path.empty() || file.OpenRead(path.c_str(), 0, kFolderNameAsIs) == 0) {
         return false;
+    }
+    if (fileSize != nullptr) {
+        *fileSize = file.GetSize();
     }
     out.assign(std::min(count, file.GetSize()), 0);
     uint32_t got = 0;

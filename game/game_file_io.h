@@ -11,8 +11,9 @@
 
 // False when the file cannot be opened (logged by the open) or read (logged here).
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
-// Up to count bytes from the start; false when the file cannot be opened.
-bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out);
+// Up to count bytes from the start, and the file's whole size when asked; false when the file
+// cannot be opened.
+bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out, uint32_t* fileSize = nullptr);
 // False with *error set (the host's error number, or -1 when it has none); the old file, if any,
 // is then unchanged.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, int* error);

@@ -30,6 +30,67 @@ std::array<SaveSlotEntry, kSaveSlotCount> s_slots;
 int s_slotCount = 0;
 int s_lastSavedSlot = -1;
 
+// Loads refused past what the list reads itself, by file name and header: a slot saved again has
+// another header and is judged afresh.
+struct RefusedLoad {
+    std::string name;
+    std::array<uint8_t, kSaveHeaderBytes> header{};
+    ovgl::FileDate written; // a copy put back over the file has another date
+    SaveRefusal why = SaveRefusal::kNone;
+};
+std::vector<RefusedLoad> s_refusedLoads;
+
+bool SameFileName(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameDate(const ovgl::FileDate& a, const ovgl::FileDate& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second;
+}
+
+bool FindWrittenDate(const char* name, ovgl::FileDate* written)
+{
+    ovgl::CFileFind find;
+    if (find.FindFirst(MakeGameSavePath(name).c_str(), 0, 2, 0) != ovgl::kFsOk) {
+        return false;
+    }
+    *written = find.GetRecord()->written;
+    find.CloseSearch(0);
+    return true;
+}
+
+void ForgetRefusedLoad(const char* name)
+{
+    std::erase_if(s_refusedLoads, [name](const RefusedLoad& refused) { return SameFileName(refused.name, name); });
+}
+
+void RememberRefusedLoad(const char* name, const SaveFileHeader& header, SaveRefusal why)
+{
+    ForgetRefusedLoad(name);
+    ovgl::FileDate written;
+    if (s_refusedLoads.size() >= size_t(kSaveSlotCount) || !FindWrittenDate(name, &written)) {
+        return;
+    }
+    RefusedLoad& refused = s_refusedLoads.emplace_back();
+    refused.name = name;
+    std::copy(header.Bytes().begin(), header.Bytes().end(), refused.header.begin());
+    refused.written = written;
+    refused.why = why;
+}
+
 void Log(const std::string& line)
 {
     LogLine(line.c_str());
@@ -190,6 +251,7 @@ bool CSaveDataFile::OpenForLoad(const char* name)
     m_data.clear();
     m_lastError = 0;
     m_refusal = SaveRefusal::kNone;
+    m_hasHeader = false;
     m_path = MakeGameSavePath(name);
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(m_path, bytes)) { // the open logs its error
@@ -211,6 +273,7 @@ bool CSaveDataFile::OpenForLoad(const char* name)
     if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16)) {
         return refuse(SaveRefusal::kNotASave, "not a save file");
     }
+    m_hasHeader = true;
     if (m_header.GetVersion() != kSaveVersion) {
         return refuse(SaveRefusal::kOtherVersion, "version " + std::to_string(m_header.GetVersion()));
     }
@@ -379,6 +442,7 @@ int WriteSaveSlot(int slot)
         }
         return 0;
     }
+    ForgetRefusedLoad(name.c_str());
     SaveSystemData();
     SaveSlotEntry& entry = s_slots[size_t(slot)];
     if (entry.fileName.empty()) {
@@ -473,26 +537,52 @@ int ReadSaveIntoWorld(CSaveDataFile& file)
     return 1;
 }
 
-SaveRefusal CheckSaveFile(const char* name)
+SaveRefusal CheckSaveFile(const char* name, const ovgl::FileDate& written)
 {
-    CSaveDataFile file;
-    if (!file.OpenForLoad(name)) {
-        return file.GetRefusal();
+    // Only the header and the first two blocks are read: the list opens over up to 30 slots.
+    const std::string path = MakeGameSavePath(name);
+    const uint32_t first = uint32_t(kScenarioHeaderBytes + kGameBlockBytes);
+    std::vector<uint8_t> head;
+    uint32_t fileSize = 0;
+    if (!ReadFileHead(path, uint32_t(kSaveHeaderBytes) + first, head, &fileSize)) {
+        return SaveRefusal::kUnreadable;
+    }
+    if (head.size() < size_t(kSaveHeaderBytes)) {
+        return SaveRefusal::kNotASave;
+    }
+    SaveFileHeader header;
+    std::copy_n(head.begin(), kSaveHeaderBytes, header.Bytes().begin());
+    if (!CompareMagic16(header.Bytes().data(), kFileMagic16)) {
+        return SaveRefusal::kNotASave;
+    }
+    if (header.GetVersion() != kSaveVersion) {
+        return SaveRefusal::kOtherVersion;
+    }
+    if (header.GetFileSize() != fileSize) {
+        return SaveRefusal::kDamaged;
     }
     CGameData* world = GetGameData();
-    const uint32_t flags = file.Header().GetWord(kSaveHdrFlags);
-    const uint32_t stored = file.Header().GetFileSize() - kSaveHeaderBytes;
+    const uint32_t flags = header.GetWord(kSaveHdrFlags);
+    const uint32_t stored = fileSize - kSaveHeaderBytes;
     if ((flags & kSaveLayoutRecorded) != 0 ? (flags & ~1u) != (LayoutWord() & ~1u) : stored != world->GetSaveSize()) {
         return SaveRefusal::kOtherVersion;
     }
-    // The summary is checked against the first two blocks only.
-    const uint32_t first = uint32_t(kScenarioHeaderBytes + kGameBlockBytes);
-    std::vector<uint8_t> head(first);
-    // Each block is scrambled on its own.
-    if (stored < first || !ReadSaveBlock(head.data(), file, uint32_t(kScenarioHeaderBytes)) ||
-        !ReadSaveBlock(head.data() + kScenarioHeaderBytes, file, uint32_t(kGameBlockBytes)) ||
-        !CheckSaveValues(file.Header(), head)) {
+    if (stored < first || head.size() < size_t(kSaveHeaderBytes) + first) {
         return SaveRefusal::kDamaged;
+    }
+    // Each block is scrambled on its own.
+    std::vector<uint8_t> blocks(head.begin() + kSaveHeaderBytes, head.end());
+    ScrambleBuffer(uint32_t(kScenarioHeaderBytes), blocks.data(), kScrambleFileKey);
+    ScrambleBuffer(uint32_t(kGameBlockBytes), blocks.data() + kScenarioHeaderBytes, kScrambleFileKey);
+    if (!CheckSaveValues(header, blocks)) {
+        return SaveRefusal::kDamaged;
+    }
+    // A byte sum needs the whole file: a load that found it wrong is remembered for that file.
+    for (const RefusedLoad& refused : s_refusedLoads) {
+        if (SameFileName(refused.name, name) && SameDate(refused.written, written) &&
+            std::equal(refused.header.begin(), refused.header.end(), header.Bytes().begin())) {
+            return refused.why;
+        }
     }
     return SaveRefusal::kNone;
 }
@@ -500,8 +590,15 @@ SaveRefusal CheckSaveFile(const char* name)
 int LoadGameFromFile(const char* name, SaveRefusal* why, int* errorNumber)
 {
     CSaveDataFile file;
-    int result = file.OpenForLoad(name) ? ReadSaveIntoWorld(file) : 0;
+    const bool opened = file.OpenForLoad(name);
+    int result = opened ? ReadSaveIntoWorld(file) : 0;
     file.CloseFile();
+    const SaveRefusal refusal = file.GetRefusal();
+    // What the list cannot see from the head of the file: a byte sum, or a block further in.
+    if (result == 0 && file.HasHeader() &&
+        (refusal == SaveRefusal::kDamaged || refusal == SaveRefusal::kOtherVersion)) {
+        RememberRefusedLoad(name, file.Header(), refusal);
+    }
     if (why != nullptr) {
         *why = result == 1 ? SaveRefusal::kNone : file.GetRefusal();
     }
@@ -591,7 +688,7 @@ int EnumerateSaveSlots()
         entry.header.TerminateTexts();
         entry.fileName = name;
         entry.written = find.GetRecord()->written;
-        entry.damage = CheckSaveFile(name);
+        entry.damage = CheckSaveFile(name, entry.written);
     } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);
     find.CloseSearch(0);
     return s_slotCount;
@@ -627,4 +724,5 @@ void ResetSaveSlots()
     s_slots.fill(SaveSlotEntry());
     s_slotCount = 0;
     s_lastSavedSlot = -1;
+    s_refusedLoads.clear();
 }

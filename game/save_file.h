@@ -115,6 +115,8 @@ public:
     // Why the last OpenForLoad failed.
     SaveRefusal GetRefusal() const { return m_refusal; }
     void SetRefusal(SaveRefusal why) { m_refusal = why; }
+    // The last OpenForLoad read a header with the save magic.
+    bool HasHeader() const { return m_hasHeader; }
 
     friend bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
     friend bool ReadSaveBlock(uint8_t* buffer, CSaveDataFile& file, uint32_t length);
@@ -129,6 +131,7 @@ private:
     size_t m_readPosition = 0;
     int m_lastError = 0;
     SaveRefusal m_refusal = SaveRefusal::kNone;
+    bool m_hasHeader = false;
 };
 
 bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
@@ -153,11 +156,14 @@ int ReadSaveIntoWorld(CSaveDataFile& file);
 // The header's summary and the values the blocks begin with must be those of one game: a file of
 // other bytes under a recomputed sum is refused here. The blocks are unscrambled.
 bool CheckSaveValues(const SaveFileHeader& header, std::span<const uint8_t> blocks);
-// Every check a load makes short of reading the world: what the load dialog marks a slot with.
-SaveRefusal CheckSaveFile(const char* name);
+// What the load dialog marks a slot with, from the header and the first two blocks alone (the
+// whole file is read only by a load): the checks of a load but the byte sum and the later blocks,
+// and what an earlier refused load of the same file found.
+// written: the file's date as the list found it.
+SaveRefusal CheckSaveFile(const char* name, const ovgl::FileDate& written);
 // Opens, checks and reads the slot file of that name into the world; 1 on success. The load
 // dialog calls it with the file the player chose; a refusal says why in *why (when given) and
-// in the log.
+// in the log, and the list marks the file with it from then on.
 int LoadGameFromFile(const char* name, SaveRefusal* why = nullptr, int* errorNumber = nullptr);
 int LoadSaveSlotIntoWorld(int slot);
 

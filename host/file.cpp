@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -300,6 +301,32 @@ int OpenFile(const char* path, int access, int creation)
     return OpenFileWithFacts(path, access, creation, nullptr);
 }
 
+namespace {
+std::string s_readOnlyFolder; // local, without a trailing '/'
+
+bool InReadOnlyFolder(const char* local)
+{
+    if (s_readOnlyFolder.empty()) {
+        return false;
+    }
+    const char* slash = std::strrchr(local, '/');
+    return slash != nullptr && size_t(slash - local) == s_readOnlyFolder.size() &&
+           std::memcmp(local, s_readOnlyFolder.data(), s_readOnlyFolder.size()) == 0;
+}
+} // namespace
+
+void SetReadOnlyFolderForTests(const char* folder)
+{
+    s_readOnlyFolder.clear();
+    char local[kLocalPathMax];
+    if (folder != nullptr && ToLocalPath(folder, local, sizeof local)) {
+        s_readOnlyFolder = local;
+        while (s_readOnlyFolder.size() > 1 && s_readOnlyFolder.back() == '/') {
+            s_readOnlyFolder.pop_back();
+        }
+    }
+}
+
 int OpenFileWithFacts(const char* path, int access, int creation, FileFacts* facts)
 {
     int flags = 0;
@@ -323,6 +350,10 @@ int OpenFileWithFacts(const char* path, int access, int creation, FileFacts* fac
     // call in place of one per component). Creating opens always search: a name that differs
     // only in case must open the existing file, not make a second one.
     if (flags >= 0 && creation == kOpenExisting && ExactLocalPath(path, local, sizeof local)) {
+        if ((access & kFileWrite) != 0 && InReadOnlyFolder(local)) {
+            Fail(kErrorAccessDenied);
+            return kInvalidFile;
+        }
         fd = open(local, flags | O_CLOEXEC);
     }
     if (fd < 0) {
@@ -337,6 +368,10 @@ int OpenFileWithFacts(const char* path, int access, int creation, FileFacts* fac
             flags |= O_CREAT | O_TRUNC;
         } else if (creation == kOpenAlways) {
             flags |= O_CREAT;
+        }
+        if ((access & kFileWrite) != 0 && InReadOnlyFolder(local)) {
+            Fail(kErrorAccessDenied);
+            return kInvalidFile;
         }
         fd = open(local, flags | O_CLOEXEC, 0644);
         if (fd < 0) {

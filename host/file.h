@@ -29,6 +29,10 @@ enum SeekOrigin : int { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
 // A file descriptor, or kInvalidFile with the last error set.
 int OpenFile(const char* path, int access, int creation);
+// Tests: a file in this folder (a system path; null ends it) opened for writing or created fails
+// with kErrorAccessDenied, as in a folder closed to writing, also for the superuser, whom the
+// local tree lets write anywhere.
+void SetReadOnlyFolderForTests(const char* folder);
 // What GetFileSize and GetFileTimes give, read once as the file is opened.
 struct FileFacts {
     int64_t size = 0;

@@ -366,7 +366,8 @@ TEST_F(SavedataLoadDialogTest, ADamagedSlotIsMarkedAndAClickOnItSaysWhy)
     WriteSlot(7, 10);
     const fs::path path = FindSaved(MakeSaveSlotName(7));
     std::vector<uint8_t> bytes = ReadBytes(path);
-    bytes[bytes.size() - 7] ^= 0x10; // one data byte: the sum no longer matches
+    // One byte of the game block, which the list reads: the summary is no longer its game's.
+    bytes[size_t(kSaveHeaderBytes + kScenarioHeaderBytes) + 2] ^= 0x10;
     WriteBytes(path, bytes);
     SetWritten(MakeSaveSlotName(7), 10);
     CScriptedPlayerPort player;

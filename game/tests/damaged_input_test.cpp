@@ -19,6 +19,7 @@
 #include "game/tests/game_fixture.h"
 #include "game/tests/scripted_game_ports.h"
 #include "host/bytes.h"
+#include "host/file.h"
 #include "host/kernel.h"
 #include "host/process.h"
 #include "tools/lnk/lnk_writer.h"
@@ -169,9 +170,9 @@ TEST_F(DamagedInputTest, AFailedSaveNamesItsCause)
              fs::permissions(temp.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
              const fs::path probe = temp.parent_path() / "probe";
              if (std::ofstream(probe).is_open()) {
+                 // The superuser writes anyway: the host's file layer refuses as the folder would.
                  fs::remove(probe);
-                 fs::permissions(temp.parent_path(), fs::perms::owner_all);
-                 return false; // the superuser writes anyway
+                 host::SetReadOnlyFolderForTests(MakeGameSavePath("").c_str());
              }
              return true;
          },
@@ -189,6 +190,7 @@ TEST_F(DamagedInputTest, AFailedSaveNamesItsCause)
             continue;
         }
         EXPECT_EQ(WriteSaveSlot(5), 0);
+        host::SetReadOnlyFolderForTests(nullptr);
         fs::permissions(m_saveDir, fs::perms::owner_all);
         fs::remove_all(temp);
         ASSERT_EQ(player.noticeDetails.size(), 1u);
@@ -238,6 +240,8 @@ protected:
     }
 };
 
+// The list reads the header and the first two blocks only: a byte changed further in shows first
+// at the load, and the list marks the slot from then on.
 TEST_F(DamagedSaveTest, EachDamageIsRefusedWithItsReasonAndMarkedInTheList)
 {
     struct Case {
@@ -245,36 +249,52 @@ TEST_F(DamagedSaveTest, EachDamageIsRefusedWithItsReasonAndMarkedInTheList)
         std::function<void(std::vector<uint8_t>&)> damage;
         SaveRefusal refusal;
         int message;
-        bool listed; // the header passes the list's own test
+        bool listed;       // the header passes the list's own test
+        bool markedAtOnce; // seen from the head of the file
     };
     const std::vector<Case> cases = {
-        {"cut short", [](std::vector<uint8_t>& f) { f.resize(f.size() - 100); }, SaveRefusal::kDamaged, 5019, true},
+        {"cut short", [](std::vector<uint8_t>& f) { f.resize(f.size() - 100); }, SaveRefusal::kDamaged, 5019, true,
+         true},
         {"one byte changed", [](std::vector<uint8_t>& f) { f[f.size() / 2] ^= 0x40; }, SaveRefusal::kDamaged, 5019,
-         true},
+         true, false},
         {"the summary of another game", [](std::vector<uint8_t>& f) { f[kSaveHdrGameWord] ^= 1; },
-         SaveRefusal::kDamaged, 5019, true},
+         SaveRefusal::kDamaged, 5019, true, true},
         {"a later date in the summary", [](std::vector<uint8_t>& f) { f[kSaveHdrDateWord + 2] ^= 4; },
-         SaveRefusal::kDamaged, 5019, true},
+         SaveRefusal::kDamaged, 5019, true, true},
+        {"a byte of the game block changed",
+         [](std::vector<uint8_t>& f) { f[size_t(kSaveHeaderBytes + kScenarioHeaderBytes) + 2] ^= 0x10; },
+         SaveRefusal::kDamaged, 5019, true, true},
         {"other table counts", [](std::vector<uint8_t>& f) { f[kSaveHdrFlags] ^= 2; }, SaveRefusal::kOtherVersion, 5020,
-         true},
-        {"version 9", [](std::vector<uint8_t>& f) { f[kSaveHdrVersion] = 9; }, SaveRefusal::kOtherVersion, 5020, false},
-        {"no magic", [](std::vector<uint8_t>& f) { f[0] = 'X'; }, SaveRefusal::kNotASave, 5019, false},
-        {"shorter than its header", [](std::vector<uint8_t>& f) { f.resize(100); }, SaveRefusal::kNotASave, 5019,
+         true, true},
+        {"version 9", [](std::vector<uint8_t>& f) { f[kSaveHdrVersion] = 9; }, SaveRefusal::kOtherVersion, 5020, false,
+         false},
+        {"no magic", [](std::vector<uint8_t>& f) { f[0] = 'X'; }, SaveRefusal::kNotASave, 5019, false, false},
+        {"shorter than its header", [](std::vector<uint8_t>& f) { f.resize(100); }, SaveRefusal::kNotASave, 5019, false,
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ResetSaveSlots();
         const std::vector<uint8_t> before = SaveAndDamage(11, c.damage);
         ASSERT_EQ(EnumerateSaveSlots(), c.listed ? 1 : 0);
         if (c.listed) {
-            EXPECT_EQ(GetSaveSlotEntry(2).damage, c.refusal);
+            EXPECT_EQ(GetSaveSlotEntry(2).damage, c.markedAtOnce ? c.refusal : SaveRefusal::kNone);
         }
         SaveRefusal why = SaveRefusal::kNone;
         EXPECT_EQ(LoadGameFromFile("SaveDat_02.QVU", &why), 0);
         EXPECT_EQ(why, c.refusal);
         EXPECT_EQ(LoadFromTheList(), std::vector<int>{c.message});
         EXPECT_EQ(World(), before);
+        ASSERT_EQ(EnumerateSaveSlots(), c.listed ? 1 : 0);
+        if (c.listed) {
+            EXPECT_EQ(GetSaveSlotEntry(2).damage, c.refusal) << "marked after the refused load";
+        }
     }
+    // Saved again, the slot is judged afresh.
+    FillSaveBlocks(12);
+    ASSERT_EQ(WriteSaveSlot(2), 1);
+    ASSERT_EQ(EnumerateSaveSlots(), 1);
+    EXPECT_EQ(GetSaveSlotEntry(2).damage, SaveRefusal::kNone);
 }
 
 TEST_F(DamagedSaveTest, GarbageUnderARecomputedSumIsRefusedByItsValues)

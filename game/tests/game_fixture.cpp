@@ -10,6 +10,7 @@
 #include "game/lnk_file.h"
 #include "game/save_file.h"
 #include "game/system_data.h"
+#include "host/file.h"
 #include "platform/err_log_file.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -47,6 +48,7 @@ void GameTest::SetUp()
     SetWorldClock(&FakeClock);
     InstallScenarioFiles();
     FailNextWriteAfterForTests(-1);
+    host::SetReadOnlyFolderForTests(nullptr);
     ResetGameForTests();
     ResetSystemDataImage();
     ResetSaveSlots();

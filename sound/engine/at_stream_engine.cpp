@@ -402,6 +402,18 @@ bool CSoundATStreamEngine::IsSegmentOnSlot(uint32_t id)
     return false;
 }
 
+bool CSoundATStreamEngine::IsStreamSounding()
+{
+    Hold hold(m_lock);
+    for (int i = 0; i < m_queueCount; ++i) {
+        const int slot = m_nodes[m_queue[i]].slot;
+        if (slot >= 0 && (m_players[slot].GetStatus() & (kStreamStarted | kStreamStarting)) == kStreamStarted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int64_t CSoundATStreamEngine::GetSegmentPosition(uint32_t id)
 {
     Hold hold(m_lock);

@@ -69,6 +69,8 @@ public:
     bool IsQueueEmpty();
     bool IsSegmentQueued(uint32_t id);
     bool IsSegmentOnSlot(uint32_t id);
+    // A segment of the queue sounds: its stream started and no longer starting.
+    bool IsStreamSounding();
     int64_t GetSegmentPosition(uint32_t id); // ms, -1 when stopped or unknown
 
     OvslStreamPlayer* AcquireDirectSlot();

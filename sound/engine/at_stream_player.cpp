@@ -455,6 +455,7 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
     m_appliedDirect = m_appliedQueued = -1.0f;
     m_appliedPitch = -100.0f; // the engine takes the piece's pitch at its first pass
     m_stopFading = false;
+    m_fadeInWaits = false;
     m_pausing = false;
     m_ending = false;
     if (kind == AtProgramKind::Plain) {
@@ -486,6 +487,7 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
         m_mode = kind == AtProgramKind::Atsp ? 1 : 2;
         if (params.fadeInMs != 0) {
             m_stopLevel.Begin(0.0f, 1.0f, params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : params.fadeInMs);
+            m_fadeInWaits = true;
         } else {
             m_stopLevel.Set(1.0f);
         }
@@ -544,6 +546,7 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
         } else {
             m_stopLevel.Begin(m_stopLevel.current, 0.0f, m_stopTime);
             m_stopFading = true;
+            m_fadeInWaits = false;
         }
     }
     if (m_commands & kCmdVolume) {
@@ -612,7 +615,12 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
         m_status |= kStreamPaused;
     }
     if (program) {
-        m_stopLevel.Step(now);
+        if (m_fadeInWaits && m_engine->IsStreamSounding()) {
+            m_fadeInWaits = false;
+        }
+        if (!m_fadeInWaits) {
+            m_stopLevel.Step(now);
+        }
         if (m_stopFading && m_stopLevel.time == 0) {
             m_stopFading = false;
             m_engine->StopAll();

@@ -130,6 +130,7 @@ private:
 
     Fade m_stopLevel, m_volume, m_pitch, m_pauseLevel;
     bool m_stopFading = false;
+    bool m_fadeInWaits = false; // a program's fade-in counts from its first sounding stream
     bool m_pausing = false;
     float m_appliedDirect = -1.0f, m_appliedQueued = -1.0f, m_appliedPitch = -100.0f;
 

@@ -473,7 +473,7 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
     if (layers.empty()) {
         return kOvslDeviceFailed;
     }
-    // Voices: steal from the oldest whose priority (plus one for a polite sound) does not exceed ours.
+    // Voices: steal the oldest plays whose priority (plus one for a polite sound) does not exceed ours.
     auto freeCount = [this] {
         int n = 0;
         for (const Voice& v : m_voices) {
@@ -492,7 +492,13 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
         if (victim == nullptr) {
             return kOvslDeviceFailed;
         }
-        EndVoice(*victim);
+        // The whole play gives way, every layer of it, not one voice out of its chord.
+        const uint32_t play = victim->serial;
+        for (Voice& v : m_voices) {
+            if (v.alive && v.serial == play) {
+                EndVoice(v);
+            }
+        }
     }
     const uint32_t serial = ++m_serial;
     std::vector<Voice*> taken;

@@ -794,6 +794,7 @@ void OvslStreamPlayer::Step(uint32_t now)
 }
 
 // On the command thread: play, stop, volumes, pitch, pan, pause, resume, loop count, in that order.
+// In this order: play, stop, pause, resume, outer volume, stream volume, pitch, pan, loop count.
 void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
 {
     {
@@ -807,21 +808,6 @@ void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
                 m_curve.Begin(m_curve.current, 0.0f, c.stopMs, c.stopCurve);
                 m_state = (m_state | kStreamStopping) & ~kStreamFadingIn;
             }
-        }
-        if (c.volume) {
-            m_volume.Begin(m_volume.current, c.volumeTarget, c.volumeTarget == m_volume.current ? 0 : c.volumeMs);
-        }
-        if (c.outer) {
-            m_outer.Begin(m_outer.current, c.outerTarget, c.outerTarget == m_outer.current ? 0 : c.outerMs);
-        }
-        if (c.pitch) {
-            m_pitch.Begin(m_pitch.current, c.pitchTarget, c.pitchTarget == m_pitch.current ? 0 : c.pitchMs);
-            if (m_source != 0) {
-                ApplyPitch(); // a pitch given at once has no fade step to carry it to the source
-            }
-        }
-        if (c.pan && m_source != 0) {
-            ApplyPan(c.panValue);
         }
         if (c.pause && (m_state & (kStreamStarted | kStreamPaused | kStreamStopping)) == kStreamStarted) {
             if (c.pauseMs != 0) {
@@ -846,6 +832,21 @@ void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
                 host::audio::Play(m_source);
             }
             ApplyGain();
+        }
+        if (c.outer) {
+            m_outer.Begin(m_outer.current, c.outerTarget, c.outerTarget == m_outer.current ? 0 : c.outerMs);
+        }
+        if (c.volume) {
+            m_volume.Begin(m_volume.current, c.volumeTarget, c.volumeTarget == m_volume.current ? 0 : c.volumeMs);
+        }
+        if (c.pitch) {
+            m_pitch.Begin(m_pitch.current, c.pitchTarget, c.pitchTarget == m_pitch.current ? 0 : c.pitchMs);
+            if (m_source != 0) {
+                ApplyPitch(); // a pitch given at once has no fade step to carry it to the source
+            }
+        }
+        if (c.pan && m_source != 0) {
+            ApplyPan(c.panValue);
         }
         if (c.loops) {
             m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.loopCount;

@@ -57,6 +57,100 @@ void ToWaveOrder(int16_t* pcm, size_t frames, int channels)
     }
 }
 
+// The speakers of a wave channel mask, by bit.
+enum Speaker : int {
+    kFrontLeft,
+    kFrontRight,
+    kFrontCentre,
+    kBass,
+    kBackLeft,
+    kBackRight,
+    kFrontLeftOfCentre,
+    kFrontRightOfCentre,
+    kBackCentre,
+    kSideLeft,
+    kSideRight,
+    kTopCentre,
+    kTopFrontLeft,
+    kTopFrontCentre,
+    kTopFrontRight,
+    kTopBackLeft,
+    kTopBackCentre,
+    kTopBackRight,
+    kSpeakerCount
+};
+
+// The layout the host mixes for a channel count (wave order): the slot of each speaker it has.
+int LayoutSlot(int channels, int speaker)
+{
+    switch (speaker) {
+    case kFrontLeft:
+        return 0;
+    case kFrontRight:
+        return 1;
+    case kFrontCentre:
+        return channels >= 5 ? 2 : -1;
+    case kBass:
+        return channels == 6 ? 3 : -1;
+    case kBackLeft:
+        return channels == 6 ? 4 : channels == 5 ? 3 : 2;
+    case kBackRight:
+        return channels == 6 ? 5 : channels == 5 ? 4 : 3;
+    default:
+        return -1;
+    }
+}
+
+constexpr float kHalfPower = 0.70710678f;
+
+// Where a speaker the layout lacks is heard: on its neighbours, a centre shared at half power.
+void AddSpeaker(float mix[6][6], int channels, int in, int speaker, float gain)
+{
+    if (const int slot = LayoutSlot(channels, speaker); slot >= 0) {
+        mix[slot][in] += gain;
+        return;
+    }
+    switch (speaker) {
+    case kFrontCentre:
+    case kTopCentre:
+    case kTopFrontCentre:
+        if (LayoutSlot(channels, kFrontCentre) >= 0) {
+            AddSpeaker(mix, channels, in, kFrontCentre, gain);
+        } else {
+            AddSpeaker(mix, channels, in, kFrontLeft, gain * kHalfPower);
+            AddSpeaker(mix, channels, in, kFrontRight, gain * kHalfPower);
+        }
+        return;
+    case kBass:
+        AddSpeaker(mix, channels, in, kFrontLeft, gain * 0.5f);
+        AddSpeaker(mix, channels, in, kFrontRight, gain * 0.5f);
+        return;
+    case kFrontLeftOfCentre:
+    case kTopFrontLeft:
+        AddSpeaker(mix, channels, in, kFrontLeft, gain);
+        return;
+    case kFrontRightOfCentre:
+    case kTopFrontRight:
+        AddSpeaker(mix, channels, in, kFrontRight, gain);
+        return;
+    case kBackCentre:
+    case kTopBackCentre:
+        AddSpeaker(mix, channels, in, kBackLeft, gain * kHalfPower);
+        AddSpeaker(mix, channels, in, kBackRight, gain * kHalfPower);
+        return;
+    case kSideLeft:
+    case kTopBackLeft:
+        AddSpeaker(mix, channels, in, kBackLeft, gain);
+        return;
+    case kSideRight:
+    case kTopBackRight:
+        AddSpeaker(mix, channels, in, kBackRight, gain);
+        return;
+    default:
+        return;
+    }
+}
+
 constexpr ov_callbacks kCallbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
 
 } // namespace
@@ -66,15 +160,19 @@ bool ParseLoopComment(const char* comment, uint32_t* loopStart)
     if (comment == nullptr || std::strncmp(comment, "LOOP=", 5) != 0) {
         return false;
     }
+    // As "%u" reads: blanks, a plus sign, then the digits up to the first other character.
     const char* p = comment + 5;
-    if (*p == '\0') {
-        return false;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
+        ++p;
+    }
+    if (*p == '+') {
+        ++p;
+    }
+    if (*p < '0' || *p > '9') {
+        return false; // no number; a minus sign names no frame either
     }
     uint64_t value = 0;
-    for (; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
+    for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + uint64_t(*p - '0');
         if (value > 0xFFFFFFFFu) {
             return false;
@@ -136,6 +234,7 @@ bool COvslVorbisStrLoader::Open(COvslStrFile* file, uint32_t offset)
         }
         m_payloadOffset = offset;
         m_payloadSize = rest;
+        m_channelMask = 0; // form 2 has none
         m_scrambled = false;
         m_playOnce = true;
     } else {
@@ -172,6 +271,10 @@ bool COvslVorbisStrLoader::Open(COvslStrFile* file, uint32_t offset)
             }
         }
     }
+    m_remap = false;
+    if (channels > 2 && m_channelMask != 0 && !SetUpChannelMask(channels)) {
+        LogLine("sound: a stream's channel mask does not name one speaker per channel; the default layout plays\n");
+    }
     m_info.channels = channels;
     m_info.rate = uint32_t(info->rate);
     m_info.totalFrames = uint32_t(total);
@@ -187,6 +290,8 @@ void COvslVorbisStrLoader::Close()
     m_open = false;
     m_file.Reset();
     m_payloadOffset = m_payloadSize = 0;
+    m_channelMask = 0;
+    m_remap = false;
     m_info = OvslStreamInfo();
     m_position = 0;
 }
@@ -218,7 +323,55 @@ long COvslVorbisStrLoader::Read(int16_t* out, size_t bytes)
         done += size_t(got);
     }
     ToWaveOrder(out, done / GetBlockAlign(), m_info.channels);
+    if (m_remap) {
+        ToHostLayout(out, done / GetBlockAlign());
+    }
     return long(done);
+}
+
+bool COvslVorbisStrLoader::SetUpChannelMask(int channels)
+{
+    int speakers[6] = {};
+    int n = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((m_channelMask >> bit) & 1u) {
+            if (n == channels || bit >= kSpeakerCount) {
+                return false;
+            }
+            speakers[n++] = bit;
+        }
+    }
+    if (n != channels) {
+        return false;
+    }
+    float mix[6][6] = {};
+    bool identity = true;
+    for (int in = 0; in < channels; ++in) {
+        AddSpeaker(mix, channels, in, speakers[in], 1.0f);
+        identity = identity && LayoutSlot(channels, speakers[in]) == in;
+    }
+    std::memcpy(m_mix, mix, sizeof m_mix);
+    m_remap = !identity;
+    return true;
+}
+
+void COvslVorbisStrLoader::ToHostLayout(int16_t* pcm, size_t frames) const
+{
+    const int channels = m_info.channels;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t* f = pcm + i * size_t(channels);
+        float in[6];
+        for (int c = 0; c < channels; ++c) {
+            in[c] = float(f[c]);
+        }
+        for (int o = 0; o < channels; ++o) {
+            float v = 0.0f;
+            for (int c = 0; c < channels; ++c) {
+                v += m_mix[o][c] * in[c];
+            }
+            f[o] = int16_t(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+        }
+    }
 }
 
 bool COvslVorbisStrLoader::Seek(uint32_t frame)

@@ -43,6 +43,9 @@ public:
     // 0 when the stream plays once.
     uint64_t GetLoopBytes() const;
     bool PlaysOnce() const { return m_playOnce; }
+    // Form 1's mask for more than two channels (0 the default layout). A mask that names other
+    // speakers than the layout of its channel count is mixed into that layout as it is read: side
+    // speakers play behind, a centre the layout lacks on its two neighbours at half power.
     uint32_t GetChannelMask() const { return m_channelMask; }
 
     // The decoder's callbacks (public for the callback table).
@@ -51,6 +54,10 @@ public:
     long CallbackTell() const { return long(m_position); }
 
 private:
+    // false when the mask does not give one speaker to each channel.
+    bool SetUpChannelMask(int channels);
+    void ToHostLayout(int16_t* pcm, size_t frames) const;
+
     COvslStrFile m_memoryFile; // the span of the second Open
     COvslStrFileRef m_file;
     uint64_t m_payloadOffset = 0, m_payloadSize = 0;
@@ -58,10 +65,13 @@ private:
     bool m_playOnce = true;
     bool m_open = false;
     uint32_t m_channelMask = 0;
+    bool m_remap = false;
+    float m_mix[6][6] = {}; // [host slot][stream channel]
     size_t m_position = 0;
     OggVorbis_File* m_vf = nullptr;
     OvslStreamInfo m_info;
 };
 
-// The "LOOP=%u" comment: digits only after the equals sign, else no loop.
+// The "LOOP=%u" comment, read as that format reads it: blanks and a plus sign may come before
+// the digits, and what follows them is ignored; no digits, a minus sign or more than 32 bits: no loop.
 bool ParseLoopComment(const char* comment, uint32_t* loopStart);

@@ -312,6 +312,25 @@ TEST_F(ATStreamTest, AStopWithAFadeFadesTheWholePiece)
     EXPECT_EQ(m_player->GetState(), 0u);
 }
 
+// A program's fade-in counts from its first sounding stream, not from the player's first pass: an
+// engine that is slow to prepare the first phrase still lets the piece fade in whole.
+TEST_F(ATStreamTest, AProgramsFadeInCountsFromItsFirstSound)
+{
+    MakePlayer();
+    OvslStreamPlayParams params;
+    params.fadeInMs = 600;
+    ASSERT_TRUE(m_player->Start(params, 0, Share(TwoPhraseProgram(800))));
+    for (int i = 0; i < 40; ++i) { // 400 ms of the player's passes; the engine prepares nothing
+        m_player->Pass(m_now);
+        m_now += 10;
+    }
+    const soundtest::Mix mix = Run(1000);
+    const double full = ToneLevel(mix, 440.0, 800, 1000);
+    ASSERT_GT(full, 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 0, 100) / full, 0.3) << "the fade starts from silence";
+    EXPECT_NEAR(ToneLevel(mix, 440.0, 250, 350) / full, 0.5, 0.2) << "half way at about 300 ms";
+}
+
 TEST_F(ATStreamTest, AHeldPieceFallsSilentAndGoesOnWhereItStood)
 {
     MakePlayer();

@@ -201,6 +201,46 @@ TEST_F(MixTest, ACopyFadingOutStillCountsTowardsTheInstanceLimit)
     m_pool->ReleaseEffect(second);
 }
 
+// A play that must give way for want of voices gives up every layer, not one voice of them.
+TEST_F(MixTest, AStolenPlayEndsWithAllItsLayers)
+{
+    m_pool.Destroy();
+    OvslEffectPoolParams params;
+    params.slots = 1;
+    params.voices = 2;
+    params.records2D = 4;
+    params.records3D = 1;
+    ASSERT_EQ(m_pool.Create(&m_device, params), kOvslOk);
+    std::vector<qvsound::BankSoundSpec> sounds(2);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        sounds[i].present = true;
+        for (double hz : i == 0 ? std::vector<double>{440.0, 880.0} : std::vector<double>{1000.0}) {
+            qvsound::BankLayerSpec l;
+            l.pcm = soundtest::Sine(48000, hz, 2000, 0.3);
+            sounds[i].layers.push_back(l);
+        }
+    }
+    qvsound::BuildBank(sounds, 0, m_header, m_data);
+    ASSERT_EQ(m_pool->SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+    OvslEffectRequest request;
+    uint32_t chord = 0, single = 0;
+    ASSERT_EQ(m_pool->PlayEffect(0, request, &chord), kOvslOk);
+    Render(m_device, m_now, 50);
+    ASSERT_EQ(m_pool->GetActiveVoiceCount(), 2);
+    request.sound = 1;
+    ASSERT_EQ(m_pool->PlayEffect(0, request, &single), kOvslOk);
+    const soundtest::Mix mix = Render(m_device, m_now, 300);
+    EXPECT_EQ(m_pool->GetActiveVoiceCount(), 1);
+    int32_t status = -1;
+    ASSERT_EQ(m_pool->GetEffectStatus(chord, &status), kOvslOk);
+    EXPECT_EQ(status, kEffectSilent);
+    EXPECT_GT(ToneLevel(mix, 1000.0, 100, 300), 0.05);
+    EXPECT_LT(ToneLevel(mix, 440.0, 100, 300), 0.01);
+    EXPECT_LT(ToneLevel(mix, 880.0, 100, 300), 0.01);
+    m_pool->ReleaseEffect(chord);
+    m_pool->ReleaseEffect(single);
+}
+
 // The automatic stop counts from the play's start, so a delay before the sound shortens what is heard.
 TEST_F(MixTest, TheAutomaticStopCountsTheDelayIn)
 {

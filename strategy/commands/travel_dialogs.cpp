@@ -178,7 +178,8 @@ void CIdouCmdDialog::UpdateControls()
         for (int i = 0; i < m_candidateCount; ++i) {
             const CPerson* officer = GetPerson(m_candidates[i]);
             const bool barred = otherCorps && officer != nullptr && officer->IsDistrictCommander();
-            changed = changed || (barred && m_officerSelected[i] != 0);
+            // Told once a run, also when the commander was only offered and is now barred.
+            changed = changed || (barred && (m_officerSelected[i] != 0 || m_officerEnabled[i] != 0));
             m_officerEnabled[i] = barred ? 0 : 1;
             m_officerSelected[i] = barred ? 0 : m_officerSelected[i];
         }

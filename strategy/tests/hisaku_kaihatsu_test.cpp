@@ -286,6 +286,12 @@ TEST_F(HisakuKaihatsuTest, IssuingPaysOnceGivesUpAndCapsTheMonths)
     EXPECT_EQ(IssueHisakuKaihatsu(nobody), 0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), 1000 - kCost) << "no developer: nothing paid";
     EXPECT_EQ(GetForce(0)->GetDevelopingHisaku(), kFreePlan);
+
+    for (int plan : {-1, 20, 127}) {
+        EXPECT_EQ(IssueHisakuKaihatsu(Order(plan, 5)), 0) << plan;
+        EXPECT_EQ(GetForce(0)->GetDevelopingHisaku(), kFreePlan) << "the running development stays: " << plan;
+        EXPECT_EQ(GetDistrict(0)->GetGold(), 1000 - kCost) << plan;
+    }
 }
 
 TEST_F(HisakuKaihatsuTest, TheAdviceMonthStaysWithinItsField)

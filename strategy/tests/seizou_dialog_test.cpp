@@ -155,6 +155,19 @@ TEST_F(SeizouDialogTest, TheDialogOpensOnWhatCanBeMadeAndNeedsAnOfficer)
     EXPECT_EQ(second->m_weapon, CHaizokuSeizouCmdDialog::kCatapult) << "a weapon that cannot be made is refused";
 }
 
+TEST_F(SeizouDialogTest, AnOrderForNoSiegeWeaponIsRefusedAndChangesNothing)
+{
+    const int gold = GetDistrict(0)->GetGold();
+    for (int kind : {-1, 0, 2, 5}) {
+        IssueSeizou(SeizouOrder{kWorkshop, 2, kind, nullptr, 0});
+        EXPECT_EQ(IsManufacturing(GetHouse(kWorkshop)), 0) << kind;
+        EXPECT_EQ(GetPerson(2)->GetActionUnit(), nullptr) << kind;
+        EXPECT_EQ(GetDistrict(0)->GetGold(), gold) << kind;
+    }
+    IssueSeizou(SeizouOrder{kWorkshop, 2, 4, nullptr, 0});
+    EXPECT_EQ(IsManufacturing(GetHouse(kWorkshop)), 1) << "a catapult is made";
+}
+
 TEST_F(SeizouDialogTest, ARunningManufactureIsAskedAboutAndStopped)
 {
     SeizouOrder order{kWorkshop, 2, 3, nullptr, 0};

@@ -137,10 +137,11 @@ TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
     for (int i : {5, 6, 7, 32}) {
         EXPECT_EQ(screen->m_buttons[i], nullptr) << "button " << i;
     }
-    for (int i : {0, 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+    for (int i : {0, 1, 2, 3, 9, 11, 12, 13, 14, 15, 16, 17}) {
         ASSERT_NE(screen->m_buttons[i], nullptr) << "button " << i;
         EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << "button " << i;
     }
+    ASSERT_NE(screen->m_buttons[10], nullptr);
     // Full controls still leave the sub-command buttons hidden: the sub-menu closes at the end.
     for (int i = 18; i <= 31; ++i) {
         EXPECT_FALSE(screen->m_buttons[i]->IsVisible()) << "button " << i;
@@ -496,6 +497,33 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
 
 // Command 9 while the force's secret strategy is in effect (the use is refused): message 10176
 // asks whether to end it; a yes leaves one month, which the count-down ends at once.
+// The council carries out the strategy in effect: its button stands on the bar only while the
+// player's force has one, and never on a screen that only shows the situation.
+TEST_F(MainScreenTest, TheCouncilButtonShowsOnlyWhileAStrategyIsInEffect)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    CForce* player = GetForce(fixture::kPlayerForce);
+    GetHisakuTable()->SetCount(20);
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_buttons[10], nullptr);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "no strategy in effect";
+    EXPECT_FALSE(screen->m_buttons[10]->HasFlags(ViewFlags::kTakesInput));
+    EXPECT_TRUE(screen->m_buttons[11]->IsVisible());
+
+    player->SetActiveHisaku(3, 4, false);
+    screen->ShowControls(1, 1, 1, 1, 1);
+    EXPECT_TRUE(screen->m_buttons[10]->IsVisible()) << "a strategy with months left";
+    screen->ShowControls(0, 0, 0, 1, 0);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "away while a dialog is up";
+
+    player->SetActiveHisaku(3, 0, false);
+    screen->ShowControls(1, 1, 1, 1, 1);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "no months left";
+    ClearWorld();
+}
+
 TEST_F(MainScreenTest, TheSecretStrategyButtonOffersToEndTheStrategyInEffect)
 {
     ClearWorld();

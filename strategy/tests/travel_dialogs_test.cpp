@@ -180,6 +180,29 @@ TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackF
     EXPECT_EQ(dialog->m_dialogResult, 1);
 }
 
+// The warning that a commander stays in his corps is given once a run, when another corps' city
+// bars him, whether or not he was chosen.
+TEST_F(TravelDialogsTest, ACommanderBarredByAnotherCorpsCityIsWarnedOfOnceAChosenOrNot)
+{
+    auto dialog = std::make_unique<CIdouCmdDialog>();
+    dialog->Init(0); // the ruler, corps 0's commander, not chosen
+    ASSERT_EQ(dialog->m_candidateCount, 1);
+    int other = -1;
+    int own = -1;
+    for (int i = 0; i < dialog->m_cityCount; ++i) {
+        (GetCity(dialog->m_cities[i])->GetDistrictIndex() == 0 ? own : other) = i;
+    }
+    ASSERT_GE(other, 0);
+    ASSERT_GE(own, 0);
+    s_marks = {own};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_warned, 0) << "his own corps' city bars nobody";
+    s_marks = {other};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_officerEnabled[0], 0);
+    EXPECT_EQ(dialog->m_warned, 1) << "barred though not chosen";
+}
+
 TEST_F(TravelDialogsTest, ASummonOffersOnlyWhoMayComeAndConfirmsWithSomeoneChosen)
 {
     auto dialog = std::make_unique<CYobiyoseCmdDialog>();
