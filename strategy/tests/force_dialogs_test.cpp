@@ -104,7 +104,8 @@ TEST_F(ForceDialogsTest, ARewardGrantsTheMarkedStoreItemsAndTakesBackTheMarkedHe
     MakeItem(0, 6, -1, kPlayer); // in the store
     MakeItem(1, 2, 2, -1);       // held by officer 2
     MakeItem(2, 9, 3, -1);       // held by someone else
-    GetPerson(2)->SetSalary(10);
+    SetParam(291, 10);           // officer 2 draws a salary
+    SetParam(293, 1000);
     GetPerson(2)->SetLoyalty(50);
     auto dialog = std::make_unique<CHoubiCmdDialog>();
     dialog->Init(0);

@@ -629,6 +629,38 @@ TEST_F(StatecraftTest, ACouncilPaysAndUsesTheActivationWhetherItSucceedsOrNot)
     }
 }
 
+TEST_F(StatecraftTest, GoldBuysFoodByItsShareWithinTheRoomLeft)
+{
+    struct Case {
+        int share, gold, food, cost, food_bought;
+    };
+    constexpr Case kCases[] = {
+        {50, 1000, 0, 200, 400},       // (1,000 - 200) x 50 / 100
+        {50, 1000, 9'999'900, 0, 100}, // only the room left
+        {50, 1000, 10'000'000, 0, 0},  // no room
+        {150, 1000, 0, 0, 1500},       // a share above 100 buys more food than the gold spent
+        {50, 999, 0, 0, 499},          // integer division
+        {50, 1000, 0, 1200, 0},        // a cost above the gold buys nothing, never a negative amount
+    };
+    for (const Case& c : kCases) {
+        SetParam(326, c.share);
+        CDistrict* district = GetDistrict(0);
+        district->SetGold(c.gold);
+        district->SetFood(c.food);
+        EXPECT_EQ(GetGoldToFoodAmount(district, c.cost), c.food_bought) << c.share << " " << c.gold << " " << c.food;
+    }
+    EXPECT_EQ(GetGoldToFoodAmount(nullptr, 0), 0);
+
+    // Carried out, the cost is paid first and the food bought with what is left.
+    SetParam(326, 50);
+    GetDistrict(2)->SetGold(1000);
+    GetDistrict(2)->SetFood(0);
+    GetForce(1)->SetActiveHisaku(5, 6, false);
+    CarryOutKensaku(OneCandidate(10, kKensakuCarryOut, 200, 100, 0));
+    EXPECT_EQ(GetDistrict(2)->GetFood(), 400);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), 1000 - 200 - 400);
+}
+
 TEST_F(StatecraftTest, WeakeningAndThinningReachEveryHostileCityBesideTheForceWithoutAFacility)
 {
     // Force 1 holds city 3 alone, and no scheme facility anywhere: its neighbours 2 (force 0) and
