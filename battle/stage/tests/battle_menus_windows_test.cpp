@@ -769,6 +769,7 @@ TEST_F(BattleMenusTest, FocusCardLeadsWithTheActionMarkerAndTiesByThePartner)
     ASSERT_NE(u, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(IsUnitShownToPlayer(u->slot));
+    const uint32_t flags = u->flags;
     struct Case {
         const char* what;
         uint32_t flags;
@@ -796,7 +797,8 @@ TEST_F(BattleMenusTest, FocusCardLeadsWithTheActionMarkerAndTiesByThePartner)
         EXPECT_EQ(icons, c.icons);
     }
     u->chargePartner = nullptr;
-    u->flags &= ~kShown;
+    u->flags = flags;
+    f->SetVisible(0);
 }
 
 TEST_F(BattleMenusTest, FocusCardOfALeaderWithoutATacticShowsNoTactic)
