@@ -519,7 +519,8 @@ int CTacMainBase::Create(int city, int allowCommands, ovgl::IMemoryAllocator* al
         LogLine("main screen: no block for the working heap\n");
         return 0;
     }
-    m_heap.Initialize(m_heapBlock, kHeapBytes, 2, 4, 16);
+    // 16-byte blocks, as every other heap gives: the dialogs build any object in it.
+    m_heap.Initialize(m_heapBlock, kHeapBytes, 4, 4, 16);
     m_cityIndex = city;
     const int32_t w = ScreenWidth();
     const int32_t h = ScreenHeight();

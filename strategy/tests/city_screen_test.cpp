@@ -1402,6 +1402,22 @@ TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetLabels().GetPanelType(1), kPanelBusy);
 }
+
+// A facility is busy only while its posted officer is on a command: an officer still named at a
+// finished slot without one leaves it idle, its face and its button's availability alike.
+TEST_F(CityScreenTest, AnOfficerNamedAtAFacilityWithoutACommandLeavesItIdle)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CPerson* officer = GetPerson(2);
+    officer->SetLocationActionUnit(-1);
+    market->SetPostedPersonId(2);
+    ASSERT_FALSE(market->HasRunningAction());
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelIdleOther);
+}
 // The officer window's text buttons and its sort pull-down show their plates from the start, before
 // the pointer has been over them.
 TEST_F(CityPictureTest, TheOfficerWindowsTextButtonsShowTheirPlatesAtOnce)

@@ -151,6 +151,24 @@ TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
     EXPECT_NE(screen->m_heapBlock, nullptr);
 }
 
+// The command dialogs build their objects in the screen's working heap: each block must hold any
+// object, as the system heap's do (16-byte alignment).
+TEST_F(MainScreenTest, TheWorkingHeapAlignsEveryBlockForAnyObject)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    std::vector<void*> blocks;
+    for (size_t size : {1u, 8u, 8u, 24u, 40u, 100u}) {
+        void* block = screen->m_heap.Alloc(size, &ovgl::kProgramRecord);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+        blocks.push_back(block);
+    }
+    for (void* block : blocks) {
+        screen->m_heap.Free(block);
+    }
+}
+
 TEST_F(MainScreenTest, EndTurnButtonEndsTheTurnThroughThePoll)
 {
     CTacMainBase* screen = MakeScreen(3);

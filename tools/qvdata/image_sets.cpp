@@ -2510,7 +2510,8 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
         DrawLettering(abilities, fontPath, kAbilities[t], 14, 1, 16 * t + 1, 0xFFFFFF);
     }
     drawn.emplace(198, std::move(abilities));
-    drawn.emplace(199, DrawDigitStrip(12, 16, 0xFFFFE8A0u));
+    // The buttons put the ability's digits 8 pixels apart in their 12-wide cells: 6-wide glyphs.
+    drawn.emplace(199, DrawDigitStrip(12, 16, 0xFFFFE8A0u, 6));
     drawn.emplace(200, DrawOval(32, 32, 0xFFFFFF, 255));
     // Skill icons: 1438 an unknown skill, then twenty lit and twenty grey (12 and 13 share one).
     const char32_t* kSkills[20] = {U"商", U"耕", U"名", U"兵", U"練", U"収", U"脈", U"監", U"補", U"弁",
