@@ -1782,6 +1782,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
                        m_listAllocator, BlitOp::Blend);
         ShowSurface(m_pageStrips[k], m_pageStripSurfaces[k], at);
         AddChild(m_pageStrips[k]);
+        // Pictures over the rows' margin: a click there, shown or hidden, is the row's.
+        m_pageStrips[k]->SetInputEnabled(0);
         m_pageStrips[k]->SetVisible(0);
     }
     m_separator = nullptr;

@@ -185,6 +185,53 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
     }
 }
 
+// The page strips stand in the empty margin between the row's name and its other columns, over
+// the rows: a click there is still the row's, whether a strip shows or not (they are pictures).
+const CListBase* s_stripList = nullptr;
+int s_strip = 0;
+const CObject* s_rowObject = nullptr;
+int s_framesAfter = 0;
+
+void ClickThroughStrip(host::WindowHandle)
+{
+    auto* list = dynamic_cast<CListBase*>(GetDisplayManager()->GetInputRoot());
+    if (list != nullptr && list == s_stripList && ++s_framesAfter == 30) {
+        EndModalLoop(); // the click went elsewhere
+    }
+    if (list == nullptr || list == s_stripList || list->m_pageStrips[s_strip] == nullptr) {
+        return;
+    }
+    s_framesAfter = 0;
+    s_stripList = list;
+    list->m_pageStrips[s_strip]->SetVisible(s_strip % 2); // one shown, one hidden
+    const Rect strip = list->m_pageStrips[s_strip]->GetAbsoluteRect();
+    const FieldPoint rows = list->m_rowArea->GetAbsolutePosition();
+    const int row = (strip.y + strip.h / 2 - rows.y) / list->m_rowHeight;
+    s_rowObject = list->m_source->rows[list->m_topRow + uint32_t(row)].object;
+    host::headless::PushClick(strip.x + strip.w / 2, rows.y + row * list->m_rowHeight + list->m_rowHeight / 2,
+                              host::TimeGetTime() + 50);
+}
+
+TEST_F(ListWindowTest, ARowIsClickedThroughThePageStripsOverIt)
+{
+    host::headless::SetPresentObserver(&ClickThroughStrip);
+    for (s_strip = 0; s_strip < 2; ++s_strip) {
+        SCOPED_TRACE(s_strip);
+        s_stripList = nullptr;
+        s_rowObject = nullptr;
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+                                                  0, nullptr, 0x60000, 1, nullptr, nullptr);
+        ASSERT_NE(s_rowObject, nullptr) << "the list showed its strips";
+        ASSERT_GE(result, 0) << "the click decided";
+        ASSERT_LT(size_t(result), m_items.size());
+        EXPECT_EQ(m_items[size_t(result)].object, s_rowObject);
+    }
+    host::headless::SetPresentObserver(nullptr);
+}
+
 // Through the selection flow's list presentation: an officer picked by a click comes back as the
 // caller's index with its flag set; a type without a list window ends the flow at once.
 TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
