@@ -29,6 +29,7 @@ struct ShownPick {
     CView* owner = nullptr;
     int32_t minimum = 0;
     int32_t maximum = 0;
+    int32_t buttonMode = -1; // the list's (1 ticks rows for its decide button); -1 on the map
     std::vector<CObject*> objects;
     std::vector<int32_t> enabled;
     std::vector<int32_t> selected;
@@ -126,6 +127,7 @@ inline void Plan(const CListBase& list)
     const uint32_t count = source != nullptr && source->rows != nullptr ? source->count : 0;
     shown.minimum = source != nullptr ? source->minimum : 0;
     shown.maximum = source != nullptr ? source->maximum : 0;
+    shown.buttonMode = list.m_mode;
     for (uint32_t r = 0; r < count; ++r) {
         shown.objects.push_back(source->rows[r].object);
         shown.enabled.push_back(source->rows[r].enabled);
@@ -155,8 +157,10 @@ inline void Plan(const CListBase& list)
             }
         }
     }
+    // In a list a click decides, the player clicks his row even when it comes marked.
+    const bool clickDecides = (list.m_mode == 0 || list.m_mode == 2) && shown.maximum <= 1;
     for (int row : wanted) {
-        if (shown.selected[size_t(row)] == 0) {
+        if (shown.selected[size_t(row)] == 0 || clickDecides) {
             lists.rows.push_back({row, 1});
         }
     }
