@@ -25,12 +25,14 @@ struct ShownPick {
     int32_t typeCode = 0;
     const void* pages = nullptr; // as the caller handed them; null for the type's own
     int32_t relation = 0;        // the city pick's relation
-    bool mapOffered = false;     // the map is offered beside the list
+    bool mapOffered = false;     // the pick offers the map (the list its button; the map the list)
     CView* owner = nullptr;
     int32_t minimum = 0;
     int32_t maximum = 0;
     int32_t buttonMode = -1; // the list's (1 ticks rows for its decide button); -1 on the map
     std::vector<CObject*> objects;
+    // The objects in the order the caller handed them, before the list sorted its rows.
+    std::vector<CObject*> handed;
     std::vector<int32_t> enabled;
     std::vector<int32_t> selected;
 
@@ -149,8 +151,9 @@ inline void Plan(const CListBase& list)
         wanted.push_back(row);
     }
     const auto isWanted = [&wanted](int row) { return std::find(wanted.begin(), wanted.end(), row) != wanted.end(); };
-    // A single choice moves its mark by the one click; a multiple one lets go before it takes.
-    if (shown.maximum > 1) {
+    // A single choice moves its mark by the one click (and lets it go for none); a multiple one
+    // lets go before it takes.
+    if (shown.maximum > 1 || wanted.empty()) {
         for (uint32_t r = 0; r < count; ++r) {
             if (shown.selected[r] != 0 && !isWanted(int(r))) {
                 lists.rows.push_back({int(r), 0});
@@ -299,6 +302,9 @@ inline int32_t ClickedListPick(PickState& state, int32_t typeCode, PickItem* ite
     shown.relation = state.balloonRelation;
     shown.mapOffered = state.mapPickAllowed != 0;
     shown.owner = owner;
+    for (uint32_t i = 0; i < count; ++i) {
+        shown.handed.push_back(items[i].object);
+    }
     lists.shown.push_back(shown);
     lists.presented = true;
     ++lists.generation;
@@ -315,6 +321,7 @@ inline int32_t AnsweredMapPick(int32_t typeCode, PickItem* items, uint32_t count
     shown.typeCode = typeCode;
     const PickState* state = GetSelectionContext().active;
     shown.relation = state != nullptr ? state->balloonRelation : 0;
+    shown.mapOffered = state != nullptr && state->mapPickAllowed != 0;
     shown.minimum = minimum;
     shown.maximum = maximum;
     for (uint32_t i = 0; i < count; ++i) {
@@ -322,6 +329,7 @@ inline int32_t AnsweredMapPick(int32_t typeCode, PickItem* items, uint32_t count
         shown.enabled.push_back(items[i].enabled);
         shown.selected.push_back(items[i].selected);
     }
+    shown.handed = shown.objects;
     GetClickingLists().shown.push_back(shown);
     const PickAnswer answer = NextPickAnswer(shown);
     if (answer.kind != PickAnswer::kMark) {
