@@ -18,13 +18,13 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_port.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
@@ -434,18 +434,12 @@ struct PickSeen {
 };
 PickSeen s_pick;
 
-int32_t RecordPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
-                   int32_t count, int32_t)
+PickAnswer RecordPick(const ShownPick& shown)
 {
-    s_pick.typeCode = typeCode;
-    s_pick.objects.assign(objects, objects + count);
-    for (int32_t i = 0; i < count; ++i) {
-        if (objects[i] == GetForce(s_pick.pickForce)) {
-            selected[i] = 1;
-            return i;
-        }
-    }
-    return -1;
+    s_pick.typeCode = shown.typeCode;
+    s_pick.objects = shown.objects;
+    const CObject* force = GetForce(s_pick.pickForce);
+    return shown.Shows(force) ? Mark({force}) : Leave();
 }
 
 // Command 0 lists the city's persons: the serving ones, the free, then the captives.
@@ -454,13 +448,14 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    InstallScriptedPicks().pick = &RecordPick;
+    MakeDisplay(1280, 720);
+    InstallClickingLists().script = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    InstallScriptedPicks();
+    ResetSelectionPresenters();
     ClearWorld();
 }
 
@@ -484,20 +479,22 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    InstallScriptedPicks().pick = &RecordPick;
+    MakeDisplay(1280, 720);
+    InstallClickingLists().script = &RecordPick;
+    ClickingPlayer& player = GetClickingPlayer();
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
     host::headless::SetIdleClockStep(1);
 
-    AnswerByKeys("N");
+    player.answers = {false};
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1) << "no list after a no";
     EXPECT_EQ(IsSpectatorMode(), 1);
     EXPECT_FALSE(GetForce(1)->IsPlayer());
 
     ResetModalLoops();
-    AnswerByKeys("YY");
+    player.answers = {true, true};
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, 43);
     EXPECT_EQ(s_pick.objects.size(), 3u) << "every valid force is offered";
@@ -508,7 +505,8 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    InstallScriptedPicks();
+    EXPECT_EQ(player.questions.size(), 3u) << "the take-over twice, its confirmation once";
+    ResetSelectionPresenters();
     SetSpectatorMode(0);
     ClearWorld();
 }

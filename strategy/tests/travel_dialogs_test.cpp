@@ -1,5 +1,5 @@
-// The move, summon and transport dialogs over the small world, their picks made by a scripted
-// selection that marks candidates by index.
+// The move, summon and transport dialogs over the small world, their picks clicked in the real
+// lists by the candidates they mark.
 #include "strategy/commands/travel_dialogs.h"
 
 #include <memory>
@@ -12,9 +12,10 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
+#include "info/tests/clicking_lists.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/tests/scripted_picks.h"
+#include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -25,41 +26,23 @@
 
 namespace {
 
-std::vector<int> s_marks; // indexes the next pick marks
-CObject* s_lastObjects[64] = {};
-int s_lastCount = 0;
+std::vector<const CObject*> s_marks; // the objects the next pick marks
 
-int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t* selected,
-                     int32_t count, int32_t maximum)
+PickAnswer ScriptedPick(const ShownPick&)
 {
-    s_lastCount = count;
-    for (int i = 0; i < count && i < 64; ++i) {
-        s_lastObjects[i] = objects[i];
-        selected[i] = 0;
-    }
-    int chosen = -1;
-    int marked = 0;
-    for (int index : s_marks) {
-        if (index < count && enabled[index] != 0 && marked < maximum) {
-            selected[index] = 1;
-            chosen = chosen < 0 ? index : chosen;
-            ++marked;
-        }
-    }
-    return chosen;
+    return s_marks.empty() ? Leave() : Mark(s_marks);
 }
 
 // What the last officer pick would have shown first, and the destination its months were taken to.
 const int* s_firstColumns = nullptr;
 int s_targetCity = -2;
 
-int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
-                          int32_t* selected, int32_t count, int32_t maximum)
+PickAnswer PageRecordingPick(const ShownPick& shown)
 {
-    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
+    const auto* pages = static_cast<const ListColumnPage*>(shown.pages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     s_targetCity = GetCommandTargetCity();
-    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
+    return ScriptedPick(shown);
 }
 
 // What the map of the last city pick would have marked and measured from.
@@ -69,37 +52,39 @@ int s_relation = -2;
 int s_origin = -2;
 int s_dialogId = -2;
 
-int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
-                             int32_t* selected, int32_t count, int32_t maximum)
+PickAnswer SubjectRecordingPick(const ShownPick& shown)
 {
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;
-    s_relation = ScriptedPicks().shownRelation;
+    s_relation = shown.relation;
     s_origin = GetCommandOriginCity();
     s_dialogId = GetTopDialogId();
-    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
+    const auto* pages = static_cast<const ListColumnPage*>(shown.pages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
-    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
+    return ScriptedPick(shown);
 }
 
-class TravelDialogsTest : public ::testing::Test {
+class TravelDialogsTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
-        InstallScriptedPicks();
-        ScriptedPicks().pick = &ScriptedPick;
+        InstallClickingLists().script = &ScriptedPick;
+        SetOfficerPickPage(kOfficerPageMain);
         s_marks.clear();
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
+        DisplayTest::TearDown();
     }
     template <class T> static int IndexOf(const T& dialog, int person)
     {
@@ -121,7 +106,7 @@ TEST_F(TravelDialogsTest, AMoveNeedsATargetAndOfficersAndSendsEachInHisOwnRecord
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0) << "nobody chosen: no confirmation";
 
-    s_marks = {0, 1};
+    s_marks = {GetPerson(dialog->m_candidates[0]), GetPerson(dialog->m_candidates[1])};
     dialog->PickOfficers();
     EXPECT_EQ(dialog->m_selectedCount, 2);
     dialog->EndOk();
@@ -132,7 +117,7 @@ TEST_F(TravelDialogsTest, AMoveNeedsATargetAndOfficersAndSendsEachInHisOwnRecord
         cityTwo = dialog->m_cities[i] == 2 ? i : cityTwo;
     }
     ASSERT_GE(cityTwo, 0);
-    s_marks = {cityTwo};
+    s_marks = {GetCity(dialog->m_cities[cityTwo])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_targetCityIndex, 2);
     EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, 2));
@@ -155,7 +140,7 @@ TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackF
     dialog->Init(0);      // the ruler, corps 0's commander
     dialog->m_warned = 1; // the warning waits for a click; it was given already
     ASSERT_EQ(dialog->m_candidateCount, 1);
-    s_marks = {0};
+    s_marks = {GetPerson(dialog->m_candidates[0])};
     dialog->PickOfficers();
     ASSERT_EQ(dialog->m_selectedCount, 1);
     int other = -1;
@@ -166,14 +151,14 @@ TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackF
     }
     ASSERT_GE(other, 0);
     ASSERT_GE(own, 0);
-    s_marks = {other};
+    s_marks = {GetCity(dialog->m_cities[other])};
     dialog->PickTarget(1);
     EXPECT_EQ(dialog->m_selectedCount, 0);
     EXPECT_EQ(dialog->m_officerEnabled[0], 0);
-    s_marks = {own};
+    s_marks = {GetCity(dialog->m_cities[own])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_officerEnabled[0], 1) << "his own corps' city takes him again";
-    s_marks = {0};
+    s_marks = {GetPerson(dialog->m_candidates[0])};
     dialog->PickOfficers();
     EXPECT_EQ(dialog->m_selectedCount, 1);
     dialog->EndOk();
@@ -194,10 +179,10 @@ TEST_F(TravelDialogsTest, ACommanderBarredByAnotherCorpsCityIsWarnedOfOnceAChose
     }
     ASSERT_GE(other, 0);
     ASSERT_GE(own, 0);
-    s_marks = {own};
+    s_marks = {GetCity(dialog->m_cities[own])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_warned, 0) << "his own corps' city bars nobody";
-    s_marks = {other};
+    s_marks = {GetCity(dialog->m_cities[other])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_officerEnabled[0], 0);
     EXPECT_EQ(dialog->m_warned, 1) << "barred though not chosen";
@@ -212,7 +197,7 @@ TEST_F(TravelDialogsTest, ASummonOffersOnlyWhoMayComeAndConfirmsWithSomeoneChose
     ASSERT_GE(ruler, 0);
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0);
-    s_marks = {ruler};
+    s_marks = {GetPerson(0)};
     dialog->PickOfficers();
     dialog->EndOk();
     ASSERT_EQ(dialog->m_dialogResult, 1);
@@ -240,7 +225,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0);
 
-    s_marks = {0, 1};
+    s_marks = {GetPerson(dialog->m_candidates[0]), GetPerson(dialog->m_candidates[1])};
     dialog->PickLeader();
     EXPECT_EQ(dialog->m_officerSelected[0] + dialog->m_officerSelected[1], 1) << "one leader only";
     dialog->SetAmount(1, 99);
@@ -262,7 +247,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
     GetDistrict(0)->SetCommander(2);
     auto second = std::make_unique<CYusouCmdDialog>();
     second->Init(request);
-    s_marks = {IndexOf(*second, 2)};
+    s_marks = {GetPerson(2)};
     second->PickLeader();
     second->SetReturn(0);
     EXPECT_EQ(second->m_returnFlag, 1);
@@ -270,7 +255,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
 
 TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLeadersPost)
 {
-    ScriptedPicks().pick = &PageRecordingPick;
+    GetClickingLists().script = &PageRecordingPick;
     ResetListContext();
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
@@ -301,7 +286,7 @@ TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLead
 
 TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTurnsFromIt)
 {
-    ScriptedPicks().pick = &SubjectRecordingPick;
+    GetClickingLists().script = &SubjectRecordingPick;
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
     move->PickTarget(1);
