@@ -11,6 +11,7 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -1610,7 +1611,7 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetNegotiationAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = 14;
@@ -1638,7 +1639,7 @@ int RunNegotiationDialog(int* attemptsLeft, int* requestKind, int* requestValue,
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetNegotiationAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = answer ? 16 : 14;
