@@ -37,6 +37,9 @@ public:
     // The card's id (word 0); -1 for none.
     int GetCardId() const { return R().SignedWord(0); }
     int GetPersonId() const { return R().U16(4); }
+    // Five bytes each, not terminated when full.
+    const uint8_t* GetSurnameBytes() const { return R().Bytes() + 8; }
+    const uint8_t* GetGivenNameBytes() const { return R().Bytes() + 13; }
     const char* GetCardText() const { return R().Text(23); }
     const char* GetNameReading() const { return GetCardText(); }
     int GetTroops() const { return R().U16(61); }
@@ -143,6 +146,8 @@ class CNetUserItemElement : public COnlineTable<CNetUserItem, 1000, 8> {};
 class CNetUserHisaku : public CObject {
 public:
     int GetTypeId() const override { return 37; }
+    // The plan it names: the low 7 bits of its first 16-bit field, signed (-1 none).
+    int GetHisakuIndex() const { return R().Signed(0, 0, 7); }
 };
 class CNetUserHisakuElement : public COnlineTable<CNetUserHisaku, 256, 8> {
 public:
