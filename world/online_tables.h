@@ -100,6 +100,8 @@ public:
 class CNetUserCard : public CObject {
 public:
     int GetTypeId() const override { return 35; }
+    // Words 0 and 1: the key that names the card to the service.
+    uint32_t GetKeyWord(int n) const { return unsigned(n) < 2u ? R().Word(n) : 0; }
     // Its own index in the user card table (word 2); -1 for none.
     int GetTableIndex() const { return R().SignedWord(2); }
     uint32_t GetExp() const { return R().Word(3); }
@@ -190,6 +192,9 @@ public:
     // The opponent's name cut to 32 bytes and the match date in short form, in scratch strings.
     const char* GetName() const;
     const char* GetDateText() const;
+    // Words 40 and 41: the match's number and its result.
+    int GetMatchNumber() const { return R().SignedWord(40); }
+    int GetResult() const { return R().SignedWord(41); }
 };
 class CNetHistoryElement : public COnlineTable<CNetHistory, 20, 176> {
 public:
