@@ -1126,19 +1126,9 @@ bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFi
 
 bool ReadTerrainColours(const std::string& sourceDir, TerrainColours& colours, std::string& error)
 {
-    ColumnSchema id;
-    id.name = "id";
-    id.max = 31;
-    ColumnSchema colour;
-    colour.name = "colour";
-    colour.max = 0xFFFFFF;
-    ColumnSchema name;
-    name.name = "name";
-    name.type = ColumnType::Text;
-    name.textBytes = 24;
-    name.required = false;
     // The table keeps a pointer to its schema.
-    static const TableSchema schema{"terrain_colours", {id, colour, name}, 31, true};
+    static const TableSchema schema{
+        "terrain_colours", {Int("id", 0, 31), Int("colour", 0, 0xFFFFFF), Text("name", 24, false)}, 31, true};
     CSourceTable table;
     SourceError sourceError;
     if (!LoadSourceTable((fs::path(sourceDir) / "battle").string(), schema, table, sourceError)) {
