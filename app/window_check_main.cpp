@@ -895,10 +895,10 @@ void RunDirectionsCheck(BattleSetup* setup, BattleHeaps* heaps)
             AddGauge(u->armyNumber, 200); // paid for
             if (pass == 1) {
                 // Here only: the tactic taken as one the leader uses on his own unit.
-                CRecordView tactic(GetGameData()->GetTactics(u->GetLeaderTactic())->GetRecord());
-                tactic.SetBits(20, 9, 3, 3);
+                CTactics* tactic = GetGameData()->GetTactics(u->GetLeaderTactic());
+                tactic->SetTarget(3);
                 for (int type = 0; type < 5; ++type) {
-                    tactic.SetWord(29 + type, 1);
+                    tactic->SetMayTargetUnitType(type, true);
                 }
             }
             FindTacticTargets(*u);

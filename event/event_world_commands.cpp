@@ -119,7 +119,7 @@ void SetForceKingdom(CForce* force, int kingdom)
 // unchanged" is read as: nothing changes, variable 10 included).
 void RandomKingdom(CForce* force)
 {
-    const int preferred = GetSignedBits(host::ReadLE32(force->GetRecord() + 4 * 199), 0, 7);
+    const int preferred = force->GetPreferredKingdom();
     int k = -1;
     if (preferred != -1 && preferred >= 0 && preferred < kKingdomCount && !KingdomInUse(preferred)) {
         k = preferred;
@@ -398,9 +398,10 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, EventCommand opcode, const u
         const CForce* a = LiveForce(Force(w0, 8));
         const int b = Force(w0, 16);
         if (a != nullptr && LiveForce(b) != nullptr) {
-            const int base = opcode == EvGetCeaseFire ? 159 : (opcode == EvGetAlliance ? 119 : 79);
-            SetScriptVariable(12 + (int(opcode) - int(EvGetCeaseFire)),
-                              int32_t(host::ReadLE32(a->GetRecord() + 4 * (base + b))));
+            const int value = opcode == EvGetCeaseFire  ? a->GetCeasefireMonths(b)
+                              : opcode == EvGetAlliance ? a->GetAllianceMonths(b)
+                                                        : a->GetImpression(b);
+            SetScriptVariable(12 + (int(opcode) - int(EvGetCeaseFire)), value);
         }
         return len;
     }

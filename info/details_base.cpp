@@ -16,6 +16,7 @@
 #include "info/details_technology_view.h"
 #include "info/list_window.h"
 #include "info/result_columns.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/draw/button_images.h"
@@ -906,23 +907,12 @@ void CDetailsInfoBase::EndCancel()
     CStrategyBaseCmdDialog2::EndCancel();
 }
 
-ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given)
-{
-    // The root heap is nearly all handed out to the arenas at start: a page of views and surfaces
-    // made there ran dry part way (the object list of the force details was lost).
-    if (given != nullptr && given != ovgl::GetRootAllocator()) {
-        return given;
-    }
-    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
-    return general->GetTotalSize() > 0 ? general : ovgl::GetRootAllocator();
-}
-
 int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
                          int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled, int32_t* exitAction)
 {
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetDetailsAllocator(allocator);
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.priority = kDialogFlags;
     setup.width = kDialogWidth;
     setup.height = kDialogHeight;

@@ -237,10 +237,6 @@ void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IM
 // width; out holds width + 1 bytes.
 void CutAndPadText(const char* text, int width, char* out);
 
-// Where a details dialog or a list window makes its views: the given allocator, or for none or the
-// root heap the general arena (the root when there is none).
-ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given);
-
 // The opener every kind shares: dialog set up with the kind's id over the pick list, opened on the
 // object of objectId, run modally over owner. The row selected at the end; cancelled and exitAction
 // as the dialog ended.

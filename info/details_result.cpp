@@ -5,6 +5,7 @@
 #include "blit/surface.h"
 #include "info/details_base.h"
 #include "info/result_columns.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/draw/draw_utils.h"
@@ -379,7 +380,7 @@ void OpenFacilityResults(ovgl::IMemoryAllocator* allocator, CView* owner, int ci
     CDetailsInfoResult dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetDetailsAllocator(allocator);
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.priority = 0x59000;
     setup.width = 1024;
     setup.height = 422;

@@ -12,6 +12,7 @@
 #include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/pick_state.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
@@ -1697,7 +1698,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     (void)maximum;
     // Not the root heap: at 1920 x 1200 its few MiB left after the arenas ran dry part way, and the
     // list showed its frame without rows, light or cards.
-    m_listAllocator = GetDetailsAllocator(allocator);
+    m_listAllocator = ovgl::GetGeneralArenaOrRoot(allocator);
     m_imageKind = imageKind;
     m_mode = mode;
     m_rowHeight = rowHeight <= 0 ? 32 : rowHeight;

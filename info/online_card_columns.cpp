@@ -29,7 +29,7 @@ const CNetHistory* HistoryOf(const void* object)
 
 int CardNumber(const void* o)
 {
-    return U(o) != nullptr ? int32_t(ReadLE32(U(o)->GetRecord())) : -1;
+    return U(o) != nullptr ? int32_t(U(o)->GetKeyWord(0)) : -1;
 }
 
 const char* CardName(const void* o)
@@ -197,12 +197,12 @@ std::string RawText(const CNetHistory* h, int offset, int bytes)
 
 int HistoryNumber(const void* o)
 {
-    return HistoryOf(o) != nullptr ? int32_t(ReadLE32(HistoryOf(o)->GetRecord() + 160)) : -1;
+    return HistoryOf(o) != nullptr ? HistoryOf(o)->GetMatchNumber() : -1;
 }
 
 int HistoryResult(const void* o)
 {
-    return HistoryOf(o) != nullptr ? int32_t(ReadLE32(HistoryOf(o)->GetRecord() + 164)) : -1;
+    return HistoryOf(o) != nullptr ? HistoryOf(o)->GetResult() : -1;
 }
 
 const char* OpponentText(const void* o)
@@ -272,7 +272,7 @@ const CNetCard* M(const void* object)
 
 int MasterId(const void* o)
 {
-    return M(o) != nullptr ? int32_t(ReadLE32(M(o)->GetRecord())) : -1;
+    return M(o) != nullptr ? M(o)->GetCardId() : -1;
 }
 
 const char* MasterName(const void* o)

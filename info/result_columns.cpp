@@ -7,7 +7,6 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 #include "world/rules/city_distance.h"
 #include "world/table_counts.h"
 
@@ -31,7 +30,7 @@ const CorpsCityResult* C(const void* object)
 // The result id is its facility slot (word 0 bits 0-9).
 int ResultId(const void* o)
 {
-    return R(o) != nullptr ? GetSignedBits(ReadLE32(R(o)->GetRecord()), 0, 10) : -1;
+    return R(o) != nullptr ? R(o)->GetIndex() : -1;
 }
 
 int ResultCityIndex(const void* o)

@@ -175,9 +175,10 @@ size_t GetMemoryArenaSize(int index);
 // The arena object (usable empty before CreateMemoryArenas), null for a bad index.
 CSafeMemoryAllocator* GetMemoryArena(int index);
 void* GetMemoryArenaBlock(int index);
-// The general arena once it has its block; before the arenas are carved (checks, tests) the root
-// allocator.
-IMemoryAllocator* GetGeneralArenaOrRoot();
+// Where game pages, dialogs and lists make their views and surfaces: given, when one is given and
+// it is not the root heap (the arenas take nearly all of it at start, and a page made there runs
+// dry part way); else the general arena once it has its room; before that (checks, tests) the root.
+IMemoryAllocator* GetGeneralArenaOrRoot(IMemoryAllocator* given = nullptr);
 // Allocates each arena's block from the root allocator (tag 37) and initialises the arena over it
 // (alignment 16, bin shift 4, 16 bins); an arena whose block cannot be had stays without a region.
 void CreateMemoryArenas();

@@ -52,12 +52,14 @@ void* GetMemoryArenaBlock(int index)
     return index >= 0 && index < kMemoryArenaCount ? s_arenaBlocks[index] : nullptr;
 }
 
-IMemoryAllocator* GetGeneralArenaOrRoot()
+IMemoryAllocator* GetGeneralArenaOrRoot(IMemoryAllocator* given)
 {
-    if (s_arenaBlocks[kGeneralArena] != nullptr) {
-        return &s_arenas[kGeneralArena];
+    IMemoryAllocator* root = GetRootAllocator();
+    if (given != nullptr && given != root) {
+        return given;
     }
-    return GetRootAllocator();
+    // By its room, not its block: a test may give the arena a region of its own.
+    return s_arenas[kGeneralArena].GetTotalSize() > 0 ? &s_arenas[kGeneralArena] : root;
 }
 
 void CreateMemoryArenas()

@@ -54,6 +54,8 @@ COMMAND_WORDS = (r"GetMoney|GetFood|Bohei|Seizou|Manufacture|Keiryaku|Scheme|His
 FAMILY_OWNERS = [
     (r"k(Type|Action|Command)(" + COMMAND_WORDS + r")", "world/action_unit.h"),
     (r"k(Person|City|Force|House|Hisaku|ActionUnit)Key[A-Z]\w*", "world/sort.h"),
+    (r"kSkill(Commerce|Farming|Notable|SoldiersHearts|Drill|Collecting|Connections|Watch|Repair|Eloquence|Valour|"
+     r"SingleCombat|Swiftness|Watercraft|LongShot|Siegecraft|Engines|Composure|Strategist|Cunning)", "world/skill_ids.h"),
     (r"k(Pick)?Type(Units|Cities|Corps|Forces|TroopTypes|Hisaku|SecretPlan|Items|Kingdoms|MatchHistory|CardOfficers|"
      r"UserCard|Officers|Ranks|Results|WithOwnTitle|Skills|Tactics|Techniques|Petitions)", "info/pick_state.h"),
 ]

@@ -44,10 +44,10 @@ const char* CNetCard::GetFullName() const
 {
     char* text = TakeScratchString(GetScratchRing());
     char part[6];
-    std::memcpy(part, m_record + 8, 5);
+    std::memcpy(part, GetSurnameBytes(), 5);
     part[5] = '\0';
     AppendTextN(CRingStringBuffer::kSlotSize, text, part);
-    std::memcpy(part, m_record + 13, 5);
+    std::memcpy(part, GetGivenNameBytes(), 5);
     part[5] = '\0';
     AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     return text;

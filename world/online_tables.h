@@ -37,6 +37,9 @@ public:
     // The card's id (word 0); -1 for none.
     int GetCardId() const { return R().SignedWord(0); }
     int GetPersonId() const { return R().U16(4); }
+    // Five bytes each, not terminated when full.
+    const uint8_t* GetSurnameBytes() const { return R().Bytes() + 8; }
+    const uint8_t* GetGivenNameBytes() const { return R().Bytes() + 13; }
     const char* GetCardText() const { return R().Text(23); }
     const char* GetNameReading() const { return GetCardText(); }
     int GetTroops() const { return R().U16(61); }
@@ -97,6 +100,8 @@ public:
 class CNetUserCard : public CObject {
 public:
     int GetTypeId() const override { return 35; }
+    // Words 0 and 1: the key that names the card to the service.
+    uint32_t GetKeyWord(int n) const { return unsigned(n) < 2u ? R().Word(n) : 0; }
     // Its own index in the user card table (word 2); -1 for none.
     int GetTableIndex() const { return R().SignedWord(2); }
     uint32_t GetExp() const { return R().Word(3); }
@@ -143,6 +148,8 @@ class CNetUserItemElement : public COnlineTable<CNetUserItem, 1000, 8> {};
 class CNetUserHisaku : public CObject {
 public:
     int GetTypeId() const override { return 37; }
+    // The plan it names: the low 7 bits of its first 16-bit field, signed (-1 none).
+    int GetHisakuIndex() const { return R().Signed(0, 0, 7); }
 };
 class CNetUserHisakuElement : public COnlineTable<CNetUserHisaku, 256, 8> {
 public:
@@ -185,6 +192,9 @@ public:
     // The opponent's name cut to 32 bytes and the match date in short form, in scratch strings.
     const char* GetName() const;
     const char* GetDateText() const;
+    // Words 40 and 41: the match's number and its result.
+    int GetMatchNumber() const { return R().SignedWord(40); }
+    int GetResult() const { return R().SignedWord(41); }
 };
 class CNetHistoryElement : public COnlineTable<CNetHistory, 20, 176> {
 public:

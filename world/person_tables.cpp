@@ -26,7 +26,7 @@ const char* CTechnology::GetText(int kind) const
     // The level suffix becomes the number of byte 213 and one percent sign.
     char head[22] = {};
     std::memcpy(head, text, length - 7);
-    return FormatScratchString(GetScratchRing(), "%sLv+%d%%", head, R().SignedByte(213));
+    return FormatScratchString(GetScratchRing(), "%sLv+%d%%", head, GetShownValue());
 }
 
 void CPersonBiography::ClearText()

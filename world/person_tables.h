@@ -137,6 +137,13 @@ public:
     void SetNameReading(const char* text) { R().SetText(15, 15, text); }
     void SetDescription(const char* text) { R().SetText(30, 66, text); }
     void SetCommandCost(int n) { R().SetBits(20, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
+    void SetTarget(int target) { R().SetBits(20, 9, 3, uint32_t(ClampRange(target, 0, 7))); }
+    void SetMayTargetUnitType(int type, bool may)
+    {
+        if (type >= 0 && type < 5) {
+            R().SetWord(29 + type, may ? 1 : 0);
+        }
+    }
     void SetDamageFactor(int v) { R().SetByte(106, uint8_t(ClampRange(v, -128, 127))); }
     void SetBaseEffect(int v) { R().SetBits(27, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
     void SetEffectCoefficient(int v) { R().SetBits(28, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
@@ -182,6 +189,11 @@ public:
     // Texts 0-4, 21 bytes each from byte 85.
     void SetText(int kind, const char* text) { R().SetText(85 + 21 * ClampRange(kind, 0, 4), 21, text); }
     void SetShownValue(int v) { R().SetByte(213, uint8_t(ClampRange(v, -128, 127))); }
+    // The battle bonus in percent at level 1, and what each further level adds (the value a level
+    // text shows); signed bytes.
+    int GetBonusBase() const { return R().SignedByte(212); }
+    int GetShownValue() const { return R().SignedByte(213); }
+    void SetBonusBase(int v) { R().SetByte(212, uint8_t(ClampRange(v, -128, 127))); }
     int GetRequiredAbility(int level, int requirement) const;
     const char* GetText(int kind) const;
     bool HasLevelSuffix(int kind) const;
@@ -202,6 +214,13 @@ public:
     int GetCardClass() const { return R().Signed(0, 0, 5); }
     // Words 4-11: the strength against the classes 0-7; 0 for any other class.
     int GetStrengthAgainst(int cardClass) const { return unsigned(cardClass) < 8u ? R().SignedWord(4 + cardClass) : 0; }
+    void SetCardClass(int cardClass) { R().SetBits(0, 0, 5, uint32_t(cardClass)); }
+    void SetStrengthAgainst(int cardClass, int strength)
+    {
+        if (unsigned(cardClass) < 8u) {
+            R().SetWord(4 + cardClass, uint32_t(strength));
+        }
+    }
 };
 
 class CSingleCombatCardElement : public CTable<CSingleCombatCard, 8, 68, 150, true> {
@@ -217,6 +236,8 @@ protected:
 class CResult : public CObject {
 public:
     int GetTypeId() const override { return 20; }
+    // The facility slot it reports on, 0-479.
+    int GetIndex() const { return int(R().Bits(0, 0, 10)); }
     int GetDistrictIndex() const { return R().Signed(0, 10, 7); }
     int GetDesignIndex() const { return R().Signed(0, 17, 7); }
     int GetLevel() const { return int(R().Bits(0, 24, 4)); }

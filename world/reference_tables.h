@@ -41,14 +41,17 @@ public:
     int GetNumber() const { return R().Signed(0, 0, 7); }
     const char* GetName() const { return R().Text(4); }
     const char* GetNameReading() const { return R().Text(9); }
-    int GetAttack() const { return R().Signed(6, 0, 11); }
-    int GetIndirectAttack() const { return R().Signed(6, 11, 11); }
-    int GetDestruction() const { return R().Signed(7, 0, 11); }
-    int GetDefence() const { return R().Signed(7, 11, 11); }
-    int GetMobility() const { return R().Signed(7, 22, 8); }
-    int GetRange() const { return R().SignedByte(32); }
-    int GetFirstStrikeDelay() const { return R().Signed(8, 8, 18); }
-    int GetAttackInterval() const { return R().Signed(9, 0, 18); }
+    // No field of the record has a sign: each holds what its setter clamps to (an attack of 1500
+    // read as 11 signed bits was -548).
+    int GetAttack() const { return int(R().Bits(6, 0, 11)); }
+    int GetIndirectAttack() const { return int(R().Bits(6, 11, 11)); }
+    int GetDestruction() const { return int(R().Bits(7, 0, 11)); }
+    int GetDefence() const { return int(R().Bits(7, 11, 11)); }
+    int GetMobility() const { return int(R().Bits(7, 22, 8)); }
+    int GetRange() const { return int(R().Byte(32)); }
+    int GetFirstStrikeDelay() const { return int(R().Bits(8, 8, 18)); }
+    int GetAttackInterval() const { return int(R().Bits(9, 0, 18)); }
+    int GetVolleyInterval() const { return int(R().Bits(10, 0, 18)); }
     const char* GetDescription() const { return R().Text(44); }
     void SetNumber(int n) { R().SetBits(0, 0, 7, uint32_t(ClampRange(n, 0, 127))); }
     void SetName(const char* text) { R().SetText(4, 5, text); }

@@ -785,9 +785,7 @@ int CollectUserBattlePlans(int* out, int capacity)
         if (entry == nullptr) {
             continue;
         }
-        // Low 7 bits of the first 16-bit field, signed.
-        const int raw = int(host::ReadLE16(entry->GetRecord()) & 0x7Fu);
-        const int plan = raw >= 64 ? raw - 128 : raw;
+        const int plan = entry->GetHisakuIndex();
         if (IsUsablePlan(plan)) {
             out[n++] = plan;
         }

@@ -195,9 +195,9 @@ int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int 
     entry.SetLeaderId(cardId);
     // The card holds the names in the entry's own field sizes; copied through a terminated buffer.
     char part[BattleUnitEntry::kFamilyNameBytes + 1] = {};
-    std::memcpy(part, card->GetRecord() + 8, BattleUnitEntry::kFamilyNameBytes);
+    std::memcpy(part, card->GetSurnameBytes(), BattleUnitEntry::kFamilyNameBytes);
     entry.SetFamilyName(part);
-    std::memcpy(part, card->GetRecord() + 13, BattleUnitEntry::kGivenNameBytes);
+    std::memcpy(part, card->GetGivenNameBytes(), BattleUnitEntry::kGivenNameBytes);
     entry.SetGivenName(part);
     entry.SetNameReading(card->GetNameReading());
     if (CPerson* person = GetPerson(card->GetPersonId())) {

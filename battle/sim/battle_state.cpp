@@ -24,7 +24,6 @@
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -598,9 +597,8 @@ int GetTechnologyBonus(int side, int technology)
     if (level <= 0) {
         return 0;
     }
-    const CRecordView r(t->GetRecord());
-    const int64_t base = r.SignedByte(212);
-    const int64_t step = r.SignedByte(213);
+    const int64_t base = t->GetBonusBase();
+    const int64_t step = t->GetShownValue();
     // A level read from a save is not bounded: the product is taken in 64 bits.
     const int64_t bonus = base + (int64_t(level) - 1) * step;
     return bonus < 0 ? 0 : (bonus > INT32_MAX ? INT32_MAX : int(bonus));

@@ -20,7 +20,6 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -200,16 +199,15 @@ TroopTypeFigures GetTroopTypeFigures(int type)
     if (h == nullptr) {
         return f;
     }
-    const CRecordView r(h->GetRecord());
-    f.melee = int32_t(r.Bits(6, 0, 11));
-    f.ranged = int32_t(r.Bits(6, 11, 11));
-    f.siege = int32_t(r.Bits(7, 0, 11));
-    f.defence = int32_t(r.Bits(7, 11, 11));
-    f.speed = r.Signed(7, 22, 8);
-    f.rangeCells = r.Signed(8, 0, 8);
-    f.firstStrikeDelay = int32_t(r.Bits(8, 8, 18));
-    f.attackInterval = int32_t(r.Bits(9, 0, 18));
-    f.volleyInterval = int32_t(r.Bits(10, 0, 18));
+    f.melee = h->GetAttack();
+    f.ranged = h->GetIndirectAttack();
+    f.siege = h->GetDestruction();
+    f.defence = h->GetDefence();
+    f.speed = h->GetMobility();
+    f.rangeCells = h->GetRange();
+    f.firstStrikeDelay = h->GetFirstStrikeDelay();
+    f.attackInterval = h->GetAttackInterval();
+    f.volleyInterval = h->GetVolleyInterval();
     return f;
 }
 

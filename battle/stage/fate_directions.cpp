@@ -32,11 +32,11 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/skill_ids.h"
 
 namespace {
 
 constexpr int kParamPlanIntelligence = 201;
-constexpr int kSkillPlanner = 18;
 constexpr int kEffectRout = 5;
 
 // clang-format off
@@ -475,7 +475,7 @@ int GetSecretPlanDuration(int side, int plan)
     int64_t planners = 0;
     for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
         const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
-        if (u.IsInUse() && u.entry.IsBound() && u.entry.HasSkill(kSkillPlanner) != 0) {
+        if (u.IsInUse() && u.entry.IsBound() && u.entry.HasSkill(kSkillStrategist) != 0) {
             planners += u.GetIntelligence();
         }
     }

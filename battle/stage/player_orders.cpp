@@ -26,7 +26,6 @@
 #include "ui/view/view_input.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -173,9 +172,10 @@ void PlaySelectionVoice(PooledList& list)
         if (leader == nullptr || !leader->IsBound()) {
             continue;
         }
-        const CRecordView r(leader->GetRecord());
-        const uint32_t nature = uint32_t(int32_t((r.Word(59) & 0xE0001Fu) << 8) >> 13);
-        const int32_t key = int32_t(uint32_t(kPersonCount - leader->GetId()) | nature | ((r.Word(39) & ~7u) << 21));
+        // The rank in the top byte (none, -1, lowest), then the grade, then the earlier person.
+        const uint32_t rank = uint32_t(leader->GetRankIndex()) << 24;
+        const uint32_t grade = uint32_t(leader->GetGrade()) << 16;
+        const int32_t key = int32_t(uint32_t(kPersonCount - leader->GetId()) | grade | rank);
         if (speaker == nullptr || key > best) {
             speaker = leader;
             best = key;

@@ -93,17 +93,17 @@ void InstallTestBattleWorld()
         {4, 10, 40, 6, 25, 8, 800, 2000, 6000}, // catapult
     };
     for (int t = 0; t < 5; ++t) {
-        const CRecordView r(g->GetHeika(t)->GetRecord());
+        CHeika* h = g->GetHeika(t);
         const TypeRow& k = kTypes[t];
-        r.SetBits(6, 0, 11, uint32_t(k.melee));
-        r.SetBits(6, 11, 11, uint32_t(k.ranged));
-        r.SetBits(7, 0, 11, uint32_t(k.siege));
-        r.SetBits(7, 11, 11, uint32_t(k.defence));
-        r.SetBits(7, 22, 8, uint32_t(k.speed));
-        r.SetBits(8, 0, 8, uint32_t(k.range));
-        r.SetBits(8, 8, 18, uint32_t(k.delay));
-        r.SetBits(9, 0, 18, uint32_t(k.interval));
-        r.SetBits(10, 0, 18, uint32_t(k.volley));
+        h->SetAttack(k.melee);
+        h->SetIndirectAttack(k.ranged);
+        h->SetDestruction(k.siege);
+        h->SetDefence(k.defence);
+        h->SetMobility(k.speed);
+        h->SetRange(k.range);
+        h->SetFirstStrikeDelay(k.delay);
+        h->SetAttackInterval(k.interval);
+        h->SetVolleyInterval(k.volley);
     }
     struct Param {
         int index, value;

@@ -187,9 +187,8 @@ TEST_F(BattleStateTest, TechnologyBonusByLevel)
     Start(kBattleModeArmy);
     CTechnology* t = GetGameData()->GetTechnology(3);
     t->SetKind(5);
-    const CRecordView r(t->GetRecord());
-    r.SetByte(212, 10);
-    r.SetByte(213, uint8_t(-3));
+    t->SetBonusBase(10);
+    t->SetShownValue(-3);
     struct Case {
         int level, bonus;
     };
@@ -198,7 +197,7 @@ TEST_F(BattleStateTest, TechnologyBonusByLevel)
         setup.SetTechnologyLevel(1, 5, c.level);
         EXPECT_EQ(GetTechnologyBonus(1, 3), c.bonus) << c.level;
     }
-    r.SetByte(213, 100);
+    t->SetShownValue(100);
     setup.SetTechnologyLevel(0, 5, INT32_MAX);
     EXPECT_EQ(GetTechnologyBonus(0, 3), INT32_MAX); // no overflow
     EXPECT_EQ(GetTechnologyBonus(2, 3), INT32_MAX); // another side reads side 0

@@ -12,6 +12,7 @@
 #include "info/person_columns.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "ovgl/memory_allocator.h"
 #include "ui/view/view_objects.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -81,7 +82,7 @@ void ShowSecretStrategyAchievements(ovgl::IMemoryAllocator* allocator, uint32_t 
 int RunAchievementsMenu()
 {
     LoadScenarioIntoWorld(0);
-    ovgl::IMemoryAllocator* allocator = GetStartupPageAllocator();
+    ovgl::IMemoryAllocator* allocator = ovgl::GetGeneralArenaOrRoot();
     CAchievementMenuDlg dialog;
     DialogSetup setup;
     setup.allocator = allocator;

@@ -147,16 +147,6 @@ std::vector<CPerson*> SelectedPersons(const std::vector<PickItem>& items)
     return out;
 }
 
-// The pages' large surfaces come from the general arena: what the arenas leave of the root
-// allocator is too little for them. Before the arenas exist (tests), from the root allocator.
-ovgl::IMemoryAllocator* EditorAllocator(ovgl::IMemoryAllocator* allocator)
-{
-    if (allocator != nullptr) {
-        return allocator;
-    }
-    return ovgl::GetGeneralArenaOrRoot();
-}
-
 } // namespace
 
 const char* EditorMessageText(int messageId, const char* first, const char* second)
@@ -687,7 +677,7 @@ int RunNewOfficerEditDialog(CMakePerson* newOfficer, ovgl::IMemoryAllocator* all
     }
     GetPersonEditManager().m_currentPerson = person->GetId();
     CNewBushouEditDlg dialog;
-    dialog.Setup(StandardSetup(EditorAllocator(allocator), 66));
+    dialog.Setup(StandardSetup(ovgl::GetGeneralArenaOrRoot(allocator), 66));
     return dialog.DoModalOver(nullptr);
 }
 
@@ -882,7 +872,7 @@ void RunBirthYearShift(ovgl::IMemoryAllocator* allocator)
 
 void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
 {
-    allocator = EditorAllocator(allocator);
+    allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     CreateExchangeTable(allocator);
     CNewBushouMenuDialog menu;
     menu.Setup(StandardSetup(allocator, -1));
@@ -1059,7 +1049,7 @@ void ResetFaces()
 
 void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator)
 {
-    allocator = EditorAllocator(allocator);
+    allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     CreateEditTable(allocator);
     ReadEditData();
     ApplyFaceEdits();
@@ -1085,7 +1075,7 @@ void RunOfficerEditor()
     ReadMakeData();
     SetFamilyRulesQuestion([](int messageId) { return AskYesNo(EditorMessageText(messageId)); });
     CPersonMenuDialog menu;
-    menu.Setup(StandardSetup(EditorAllocator(nullptr), -1));
+    menu.Setup(StandardSetup(ovgl::GetGeneralArenaOrRoot(), -1));
     for (;;) {
         if (menu.DoModalOver(nullptr) == 0) {
             break;

@@ -10,6 +10,7 @@
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_map.h"
 #include "frontend/startup/startup_titles.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -434,7 +435,7 @@ int RunNewBushouManageDialog(CView* owner)
 {
     CNewBushouManageDlg dialog;
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = ScreenWidth();
     setup.height = ScreenHeight();
     setup.idBase = 4096;
@@ -956,7 +957,7 @@ int RunNewForceManageDialog(CView* owner, int* unchanged)
 {
     CNewForceManageDlg dialog;
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = ScreenWidth();
     setup.height = ScreenHeight();
     setup.idBase = 4096;
@@ -974,7 +975,7 @@ int RunNewForceColourDialog(CView* owner)
 {
     CNewForceColorDlg dialog;
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = ScreenWidth();
     setup.height = ScreenHeight();
     setup.idBase = 4096;

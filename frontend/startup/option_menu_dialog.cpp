@@ -8,6 +8,7 @@
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "frontend/startup/tie_in_pages.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/frame_picture.h"
 #include "ui/draw/button_images.h"
@@ -329,7 +330,7 @@ int RunOptionMenu(int entry)
         if (entry == -1) {
             CStartupOptionDialog dialog;
             DialogSetup setup;
-            setup.allocator = GetStartupPageAllocator();
+            setup.allocator = ovgl::GetGeneralArenaOrRoot();
             setup.priority = 16;
             setup.width = ScreenWidth();
             setup.height = ScreenHeight();

@@ -929,7 +929,7 @@ int32_t RunPersonDictionary(ovgl::IMemoryAllocator* allocator, PickItem* items, 
 {
     CPersonDictionaryDialog dialog;
     DialogSetup setup;
-    setup.allocator = allocator != nullptr ? allocator : GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.viewId = 0;
     setup.priority = 0x50000;
     setup.width = 1024;

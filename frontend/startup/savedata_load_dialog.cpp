@@ -731,7 +731,7 @@ bool RunSavedataLoadDialog(char* name, int size, int inGame)
 {
     CSavedataLoadDlg dialog;
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.viewId = 0;
     setup.priority = 0x50000;
     setup.width = 1024;

@@ -13,6 +13,7 @@
 #include "game/lnk_file.h"
 #include "host/bytes.h"
 #include "ovgl/file_find.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/frame_picture.h"
 #include "platform/text_format.h"
@@ -622,7 +623,7 @@ int RunScenarioSelection(ovgl::IMemoryAllocator* allocator, int32_t fadeMs)
 {
     CTelOpeningScenarioSelectionDialog page;
     DialogSetup setup;
-    setup.allocator = allocator != nullptr ? allocator : GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.priority = 16;
     setup.width = ScreenWidth();
     setup.height = ScreenHeight();

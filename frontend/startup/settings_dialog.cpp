@@ -933,7 +933,7 @@ int RunStartupConfigurationDialog(int context, CView* owner)
 {
     CStartupConfigurationDlg dialog;
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.priority = 0x50000;
     setup.width = 1024;
     setup.height = 420;

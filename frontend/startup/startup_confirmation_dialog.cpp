@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/bytes.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/image/image_set_cache.h"
@@ -233,7 +234,7 @@ int RunStartupConfirmation(ovgl::IMemoryAllocator* allocator, int scenario, int 
 {
     CStartupConfirmationDialog dialog;
     DialogSetup setup;
-    setup.allocator = allocator != nullptr ? allocator : GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.viewId = 0;
     setup.priority = 0x50000;
     setup.width = 1024;

@@ -12,11 +12,6 @@ namespace {
 
 // A page's modal loop ends on a quit without telling its caller; one step of the flow's own frame
 // notes the quit it posts again, so the title or the menu is not shown once more.
-ovgl::IMemoryAllocator* PageAllocator()
-{
-    return GetStartupPageAllocator();
-}
-
 bool QuitRequested()
 {
     return IsWindowClosing() || FlowFrameStep() != 0;
@@ -26,14 +21,14 @@ bool QuitRequested()
 
 int RunTitleOnce()
 {
-    const int result = RunTitleScreen(PageAllocator());
+    const int result = RunTitleScreen(ovgl::GetGeneralArenaOrRoot());
     // A quit ends the opening as a click through would.
     return result == 0 && QuitRequested() ? 1 : result;
 }
 
 void PlayOpeningTitle()
 {
-    while (RunTitleScreen(PageAllocator()) == 0) {
+    while (RunTitleScreen(ovgl::GetGeneralArenaOrRoot()) == 0) {
         if (QuitRequested()) {
             return;
         }
@@ -45,7 +40,7 @@ int RunStartMenuForFlow(int* scenario, int* force)
     if (GetStartMenuSteps().chooseScenario == nullptr) {
         ResetStartMenuSteps();
     }
-    const int result = RunStartMenuDialog(PageAllocator(), scenario, force);
+    const int result = RunStartMenuDialog(ovgl::GetGeneralArenaOrRoot(), scenario, force);
     // Nothing chosen because the program is to end: quit rather than show the menu again.
     if (result == 8 && QuitRequested()) {
         return kStartQuit;

@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "game/system_data.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -53,7 +54,7 @@ void HoldPageImageSets(int hold)
 DialogSetup PageSetup(ovgl::IMemoryAllocator* allocator, uint32_t priority, int width, int height, int32_t idBase)
 {
     DialogSetup setup;
-    setup.allocator = allocator != nullptr ? allocator : GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot(allocator);
     setup.viewId = 0;
     setup.priority = priority;
     setup.width = width;

@@ -11,6 +11,7 @@
 #include "host/headless/headless.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/list_then_details.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/view/dialog.h"
 #include "world/force_colors.h"
@@ -354,19 +355,6 @@ TEST(DetailsStepTest, AWindowsOutcomeLeadsToItsNextStep)
 
 // A kind without a details window ends the run at the details (info's details tests click the
 // windows of the others).
-int s_detailsLists = 0;
-int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                        uint32_t, const void*, CView*)
-{
-    if (s_detailsLists++ > 0) {
-        SetPickResult(kPickResultCancel);
-        return -1;
-    }
-    items[2].selected = 1;
-    SetPickResult(kPickResultShowDetails);
-    return 2;
-}
-
 TEST_F(SelectionTest, AKindWithoutDetailsEndsTheRunAtThem)
 {
     GetSelectionPresenters().list = &ListThenDetails;

@@ -79,6 +79,19 @@ protected:
 
     static std::vector<uint8_t> World() { return GetGameData()->WriteSaveBuffer(); }
 
+    // Force 2 is the player's: its ruler 102 holds district 2 and governs city 5.
+    static void SeatThePlayersRulerInCity5()
+    {
+        GetForce(2)->SetPlayer(true);
+        GetCity(5)->SetDistrict(2);
+        GetGameData()->GetDistrict(2)->SetForce(2);
+        GetGameData()->GetDistrict(2)->SetCommander(102);
+        GetPerson(102)->SetDistrictIndex(2);
+        GetPerson(102)->SetLocation(5);
+        GetCity(5)->SetGovernor(102);
+        RebuildWorldLinks();
+    }
+
     static int CountForceCities(int force)
     {
         int n = 0;
@@ -681,14 +694,7 @@ TEST_F(GameFlowTest, AMonthWithoutItsMapRunsNoTurnAndTheNewGameEventsKeepTheLock
 TEST_F(GameFlowTest, TheInputLockClearedForTheAdvisorIsGivenBackBeforeTheMainScreen)
 {
     MakeForce(2, 102);
-    GetForce(2)->SetPlayer(true);
-    GetCity(5)->SetDistrict(2);
-    GetGameData()->GetDistrict(2)->SetForce(2);
-    GetGameData()->GetDistrict(2)->SetCommander(102);
-    GetPerson(102)->SetDistrictIndex(2);
-    GetPerson(102)->SetLocation(5);
-    GetCity(5)->SetGovernor(102);
-    RebuildWorldLinks();
+    SeatThePlayersRulerInCity5();
     struct LockScreen final : CScriptedMainScreen {
         std::vector<int> locksAtMainScreen;
         void SetPanelsShown(MainScreenHolder* holder, const MainScreenPanels& p) override
@@ -714,14 +720,7 @@ TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsIt
         MakeForce(f, 100 + f);
         GetGameData()->SetTurnOrderEntry(f - 1, f); // turns: 3, 2 (the player's), 1
     }
-    GetForce(2)->SetPlayer(true);
-    GetCity(5)->SetDistrict(2);
-    GetGameData()->GetDistrict(2)->SetForce(2);
-    GetGameData()->GetDistrict(2)->SetCommander(102);
-    GetPerson(102)->SetDistrictIndex(2);
-    GetPerson(102)->SetLocation(5);
-    GetCity(5)->SetGovernor(102);
-    RebuildWorldLinks();
+    SeatThePlayersRulerInCity5();
     ASSERT_TRUE(GetCity(5)->IsGovernedByRuler());
     static std::vector<int> s_steps;
     s_steps.clear();
@@ -751,15 +750,8 @@ TEST_F(GameFlowTest, ThePlayersTurnListsTheMonthsReportsOfHisRulersCorps)
 {
     MakeForce(2, 102);
     GetGameData()->SetTurnOrderEntry(0, 2);
-    GetForce(2)->SetPlayer(true);
-    GetCity(5)->SetDistrict(2);
     GetGameData()->GetDistrict(2)->SetIndex(2);
-    GetGameData()->GetDistrict(2)->SetForce(2);
-    GetGameData()->GetDistrict(2)->SetCommander(102);
-    GetPerson(102)->SetDistrictIndex(2);
-    GetPerson(102)->SetLocation(5);
-    GetCity(5)->SetGovernor(102);
-    RebuildWorldLinks();
+    SeatThePlayersRulerInCity5();
     GetGameData()->SetElapsedMonths(3);
     for (int i = 0; i < 480; ++i) {
         GetResultTable()->GetResult(i)->SetDesign(-1); // every slot empty
@@ -1061,6 +1053,24 @@ TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
 
 namespace {
 
+// The defender forms an army of officer 110 in army slot 5.
+struct DefenderSortie final : CScriptedStrategyFlow {
+    int RunDefenderSortieDialog(int, int target, int) override
+    {
+        CGunzei* army = GetGunzei(5);
+        army->Reset();
+        army->SetCommander(110);
+        army->SetDistrict(2);
+        army->SetHomeCity(target);
+        army->SetTargetCity(target);
+        GetPerson(110)->SetupUnit(0, 1000);
+        GetButai(110)->SetLeader(110);
+        army->AddButai(110);
+        RebuildCityPersonLists();
+        return 5;
+    }
+};
+
 // Two forces side by side: force 1 (ruler 101, district 1, cities 3 and 8) and force 2 (ruler 102,
 // district 2, city 4 with officer 110), cities 3 and 4 adjacent.
 class BattleTest : public GameFlowTest {
@@ -1307,23 +1317,7 @@ TEST_F(BattleTest, EachSidesBattlePlanIsPickedForItAndHandedToTheBattle)
         battles.picks = {4, 6};
         CScriptedPlayerFlow player;
         player.answerWhenEmpty = false; // the battle is not watched
-        // The defender forms an army of officer 110 in army slot 5.
-        struct Defence final : CScriptedStrategyFlow {
-            int RunDefenderSortieDialog(int, int target, int) override
-            {
-                CGunzei* army = GetGunzei(5);
-                army->Reset();
-                army->SetCommander(110);
-                army->SetDistrict(2);
-                army->SetHomeCity(target);
-                army->SetTargetCity(target);
-                GetPerson(110)->SetupUnit(0, 1000);
-                GetButai(110)->SetLeader(110);
-                army->AddButai(110);
-                RebuildCityPersonLists();
-                return 5;
-            }
-        } defence;
+        DefenderSortie defence;
         defence.canSortie = true;
         ScriptedGamePorts::Install(nullptr, nullptr, &player, &defence, &battles, nullptr);
         ASSERT_EQ(SendScriptedArmy(1), 1);
@@ -1350,23 +1344,7 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
     RebuildWorldLinks();
     GetForce(2)->RefreshHopTables();
     ASSERT_GT(GetCity(4)->GetOwnForceHops(9), 0);
-    // The defender forms an army of officer 110 in army slot 5.
-    struct Defence final : CScriptedStrategyFlow {
-        int RunDefenderSortieDialog(int, int target, int) override
-        {
-            CGunzei* army = GetGunzei(5);
-            army->Reset();
-            army->SetCommander(110);
-            army->SetDistrict(2);
-            army->SetHomeCity(target);
-            army->SetTargetCity(target);
-            GetPerson(110)->SetupUnit(0, 1000);
-            GetButai(110)->SetLeader(110);
-            army->AddButai(110);
-            RebuildCityPersonLists();
-            return 5;
-        }
-    } defence;
+    DefenderSortie defence;
     defence.canSortie = true;
     static int s_battles = 0;
     s_battles = 0;

@@ -38,6 +38,32 @@ protected:
         RenderMix(mix.data(), frames);
         return mix;
     }
+    // The buffer as the source's one buffer or queued on it, then played.
+    static bool PlayBuffer(uint32_t source, uint32_t buffer, bool queued)
+    {
+        if (queued) {
+            if (!QueueBuffer(source, buffer)) {
+                return false;
+            }
+        } else {
+            SetSourceBuffer(source, buffer, false);
+        }
+        Play(source);
+        return true;
+    }
+    // Plays the sound out; a queued buffer comes back by its own id and leaves the queue empty.
+    void EndPlay(uint32_t source, uint32_t buffer, bool queued)
+    {
+        Render(480);
+        if (queued) {
+            uint32_t done[4] = {};
+            EXPECT_EQ(UnqueueProcessed(source, done, 4), 1);
+            EXPECT_EQ(done[0], buffer);
+            EXPECT_EQ(GetQueuedCount(source), 0);
+        }
+        DeleteSource(source);
+        DeleteBuffer(buffer);
+    }
     // The largest difference of the two channels from the sound at their gains, past the start's
     // gain ramp, at the mixer's own delay (found here: 48 frames with this library).
     static int Deviation(const std::vector<int16_t>& mix, const std::vector<int16_t>& pcm, float left, float right)
@@ -79,24 +105,11 @@ TEST_F(AudioDeviceTest, AMonoSoundTakesEachChannelsGain)
             ASSERT_NE(source, 0u);
             SetChannelGains(source, c.left, c.right);
             SetGain(source, c.gain);
-            if (queued) {
-                ASSERT_TRUE(QueueBuffer(source, buffer));
-            } else {
-                SetSourceBuffer(source, buffer, false);
-            }
-            Play(source);
+            ASSERT_TRUE(PlayBuffer(source, buffer, queued));
             const std::vector<int16_t> mix = Render(kFrames);
             EXPECT_LE(Deviation(mix, pcm, c.left * c.gain, c.right * c.gain), 2)
                 << c.left << " " << c.right << " queued " << queued;
-            Render(480);
-            if (queued) {
-                uint32_t done[4] = {};
-                ASSERT_EQ(UnqueueProcessed(source, done, 4), 1);
-                EXPECT_EQ(done[0], buffer) << "a played buffer comes back by its own id";
-                EXPECT_EQ(GetQueuedCount(source), 0);
-            }
-            DeleteSource(source);
-            DeleteBuffer(buffer);
+            EndPlay(source, buffer, queued);
         }
     }
 }
@@ -122,23 +135,11 @@ TEST_F(AudioDeviceTest, StereoTakesEachChannelsGainAndA3DPlacingTakesTheSourceBa
             const uint32_t source = CreateSource();
             ASSERT_NE(buffer, 0u);
             SetChannelGains(source, c.left, c.right);
-            if (queued) {
-                ASSERT_TRUE(QueueBuffer(source, buffer));
-            } else {
-                SetSourceBuffer(source, buffer, false);
-            }
-            Play(source);
+            ASSERT_TRUE(PlayBuffer(source, buffer, queued));
             const std::vector<int16_t> mix = Render(kFrames);
             EXPECT_LE(Deviation(mix, mono, c.left, c.right * 0.5f), 2)
                 << c.left << " " << c.right << " queued " << queued;
-            Render(480);
-            if (queued) {
-                uint32_t done[4] = {};
-                ASSERT_EQ(UnqueueProcessed(source, done, 4), 1);
-                EXPECT_EQ(done[0], buffer);
-            }
-            DeleteSource(source);
-            DeleteBuffer(buffer);
+            EndPlay(source, buffer, queued);
         }
     }
 
@@ -194,12 +195,7 @@ TEST_F(AudioDeviceTest, FourFiveAndSixChannelSoundsAreMixedByTheirLayout)
             ASSERT_NE(buffer, 0u) << c.channels << " channels";
             const uint32_t source = CreateSource();
             SetChannelGains(source, 1.0f, 1.0f); // as a stream without a pan control is placed
-            if (queued) {
-                ASSERT_TRUE(QueueBuffer(source, buffer));
-            } else {
-                SetSourceBuffer(source, buffer, false);
-            }
-            Play(source);
+            ASSERT_TRUE(PlayBuffer(source, buffer, queued));
             const std::vector<int16_t> mix = Render(kFrames);
             double left = 0.0, right = 0.0;
             for (size_t i = 480; i < size_t(kFrames); ++i) {

@@ -27,6 +27,7 @@
 #include "info/result_columns.h"
 #include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
+#include "info/tests/list_then_details.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
@@ -456,20 +457,6 @@ void PlayDetails(host::WindowHandle)
 
 // Details opened from a list: going back shows the list again with the shown line's mark taken
 // off; leaving ends the run at once; a results row goes back too and hands back no index.
-int s_detailsLists = 0;
-int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                        uint32_t, const void*, CView*)
-{
-    if (s_detailsLists++ > 0) {
-        EXPECT_EQ(items[2].selected, 0) << "back from the details takes the line's mark off";
-        SetPickResult(kPickResultCancel);
-        return -1;
-    }
-    items[2].selected = 1;
-    SetPickResult(kPickResultShowDetails);
-    return 2;
-}
-
 TEST_F(DetailsTest, FromAListTheDetailsGoBackToItOrLeaveTheRun)
 {
     ResetSelectionPresenters();

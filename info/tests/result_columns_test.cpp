@@ -19,26 +19,26 @@
 
 namespace {
 
-int DesignOfOutput(int type)
+// The first facility design whose field (output type or kind) is value; -1 when none.
+int FirstDesignWith(int (CHouseDesign::*field)() const, int value)
 {
     for (int d = 0; d < kHouseDesignCount; ++d) {
         const CHouseDesign* design = GetHouseDesign(d);
-        if (design != nullptr && design->GetOutputType() == type) {
+        if (design != nullptr && (design->*field)() == value) {
             return d;
         }
     }
     return -1;
 }
 
+int DesignOfOutput(int type)
+{
+    return FirstDesignWith(&CHouseDesign::GetOutputType, type);
+}
+
 int DesignOfKind(int kind)
 {
-    for (int d = 0; d < kHouseDesignCount; ++d) {
-        const CHouseDesign* design = GetHouseDesign(d);
-        if (design != nullptr && design->GetKind() == kind) {
-            return d;
-        }
-    }
-    return -1;
+    return FirstDesignWith(&CHouseDesign::GetKind, kind);
 }
 
 class ResultColumnsTest : public InfoDataTest {

@@ -30,12 +30,6 @@ CNetUserCard* UserCard(int index)
     return GetNetUserCardTable()->GetNetUserCard(index);
 }
 
-// Word n of a user card record; words 0 and 1 name the card to the service.
-uint32_t CardWord(const CNetUserCard& card, int n)
-{
-    return host::ReadLE32(card.GetRecord() + 4 * n);
-}
-
 void LogNumber(const char* format, int value, int other)
 {
     char line[128];
@@ -354,8 +348,8 @@ std::vector<uint8_t> BuildComposeRequest(const ComposeChoice& choice)
         return {};
     }
     std::vector<uint8_t> block(size_t(n) * 8 + 16, 0);
-    PutWord(block, 0, CardWord(*base, 0));
-    PutWord(block, 4, CardWord(*base, 1));
+    PutWord(block, 0, base->GetKeyWord(0));
+    PutWord(block, 4, base->GetKeyWord(1));
     PutWord(block, 8, 0xFFFFFFFFu);
     PutWord(block, 12, uint32_t(n));
     size_t at = 16;
@@ -369,8 +363,8 @@ std::vector<uint8_t> BuildComposeRequest(const ComposeChoice& choice)
                       GetNetUserCardTable()->GetCount());
             return {};
         }
-        PutWord(block, at, CardWord(*material, 0));
-        PutWord(block, at + 4, CardWord(*material, 1));
+        PutWord(block, at, material->GetKeyWord(0));
+        PutWord(block, at + 4, material->GetKeyWord(1));
         at += 8;
     }
     return block;
@@ -381,7 +375,7 @@ int FindUserCardByKeys(uint32_t key0, uint32_t key1)
     CNetUserCardElement* table = GetNetUserCardTable();
     for (int k = 0; k < table->GetCount(); ++k) {
         const CNetUserCard* card = table->GetNetUserCard(k);
-        if (card != nullptr && CardWord(*card, 0) == key0 && CardWord(*card, 1) == key1) {
+        if (card != nullptr && card->GetKeyWord(0) == key0 && card->GetKeyWord(1) == key1) {
             return k;
         }
     }

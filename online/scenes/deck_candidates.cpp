@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host/bytes.h"
 #include "info/pick_state.h"
 #include "world/online_tables.h"
 #include "world/random.h"
@@ -15,10 +14,10 @@ CNetUserCard* UserCard(int index)
     return GetNetUserCardTable()->GetNetUserCard(index);
 }
 
-// A card's identity: the third word of its record, its own index in the table.
+// A card's identity: its own index in the table.
 int64_t IdentityOf(const CNetUserCard* card)
 {
-    return card == nullptr ? -1 : int64_t(host::ReadLE32(card->GetRecord() + 8));
+    return card == nullptr ? -1 : int64_t(uint32_t(card->GetTableIndex()));
 }
 
 bool IsSlotCard(const DeckCandidateScene& scene, const CNetUserCard* card)

@@ -282,7 +282,7 @@ void CDeckEditPersonView::DrawTacticLabel()
                                  : nullptr;
     char text[64] = "";
     if (tactic != nullptr) {
-        const int32_t cost = GetSignedBits(host::ReadLE32(tactic->GetRecord() + 80), 0, 9);
+        const int32_t cost = tactic->GetCommandCost();
         FormatTextBounded(text, int(sizeof(text)), "%s/%d", card->GetTacticName(), cost / 10);
     }
     DrawSceneText(m_tacticText, 2, text);

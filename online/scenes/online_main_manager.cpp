@@ -20,6 +20,7 @@
 #include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "sound/sound_front.h"
@@ -251,7 +252,7 @@ void BuildFameChange(const uint8_t* end, int present, FameChange* out)
 DialogSetup MakeOnlineDriverSetup()
 {
     DialogSetup setup;
-    setup.allocator = GetStartupPageAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.viewId = 0;
     setup.priority = 0x50000;
     setup.width = 1024;

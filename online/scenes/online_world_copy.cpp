@@ -387,7 +387,7 @@ int FillOwnSecretPlanPicks(PickItem* items, int most)
         if (entry == nullptr || !entry->IsValid()) {
             continue;
         }
-        CHisaku* plan = plans.GetHisaku(int(host::ReadLE32(entry->GetRecord())));
+        CHisaku* plan = plans.GetHisaku(entry->GetHisakuIndex());
         if (plan != nullptr && !plan->IsFlagged()) {
             PutPick(items, n, plan);
         }

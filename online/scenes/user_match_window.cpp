@@ -922,9 +922,7 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
 {
     COnlineBtlMatchingUI window;
     // The window arena, or the root heap where the arenas are not made.
-    ovgl::IMemoryAllocator* allocator = ovgl::GetMemoryArenaBlock(ovgl::kGeneralArena) != nullptr
-                                            ? ovgl::GetMemoryArena(ovgl::kGeneralArena)
-                                            : ovgl::GetRootAllocator();
+    ovgl::IMemoryAllocator* allocator = ovgl::GetGeneralArenaOrRoot();
     window.Setup(allocator, COnlineBtlMatchingUI::kViewId, COnlineBtlMatchingUI::kPriority);
     window.Run();
     if (window.m_flowResult == 1 && window.m_error == 0 && window.m_timedOut == 0) {

@@ -270,7 +270,16 @@ TEST_F(SystemTest, ArenasAreEmptyUntilCreatedThenCarvedFromTheRoot)
     size_t left = system->GetRootAllocator()->GetLargestFree();
     EXPECT_GT(left, size_t(70) << 20);
     EXPECT_LT(left, blockSize - total);
+    // Pages given nothing, or the root heap with its little left, work in the general arena.
+    ovgl::IMemoryAllocator* root = system->GetRootAllocator();
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    ovgl::IMemoryAllocator* other = ovgl::GetMemoryArena(3);
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(), general);
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(root), general);
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(other), other);
     ovgl::ResetMemoryArenas();
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(), root) << "no arena yet";
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(root), root);
 
     // A root too small for an arena leaves that arena without a region.
     system->ReleaseRef();

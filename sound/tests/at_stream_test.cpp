@@ -59,6 +59,18 @@ std::vector<uint8_t> TwoPhraseProgram(uint32_t phraseMs)
     return qvsound::BuildAtsp(nodes, segments, 300);
 }
 
+// A list of two entries that do not loop: key 0 a 440 Hz tone, key 1 an 880 Hz one, ms long each.
+std::vector<qvsound::AtslEntrySpec> TwoToneList(uint32_t ms)
+{
+    std::vector<qvsound::AtslEntrySpec> entries(2);
+    for (int i = 0; i < 2; ++i) {
+        entries[size_t(i)].key = i;
+        entries[size_t(i)].ogg = Tone(i == 0 ? 440.0 : 880.0, ms);
+        entries[size_t(i)].rate = kRate;
+    }
+    return entries;
+}
+
 // Renders the loopback mix with every pass run by hand: the player's, the engine's and the
 // device update, every 10 ms of clock.
 class ATStreamTest : public ::testing::Test {
@@ -465,12 +477,7 @@ TEST_F(ATStreamTest, ANewPieceCutsTheOldOneOffAndStartsOnceItsSlotsAreFree)
 TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
 {
     MakePlayer();
-    std::vector<qvsound::AtslEntrySpec> entries(2);
-    entries[0].key = 0;
-    entries[0].ogg = Tone(440.0, 3000);
-    entries[1].key = 1;
-    entries[1].ogg = Tone(880.0, 3000);
-    entries[0].rate = entries[1].rate = kRate;
+    std::vector<qvsound::AtslEntrySpec> entries = TwoToneList(3000);
     AtslRule sync;
     sync.b = 1500; // the entry ends at 1.5 s; seen once the position is within the lead time (+300 ms)
     entries[0].transitions.push_back({1, {sync}});
@@ -491,12 +498,7 @@ TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
 TEST_F(ATStreamTest, ASyncRuleWithAFadeOutQueuesTheTargetAFadeEarlier)
 {
     MakePlayer();
-    std::vector<qvsound::AtslEntrySpec> entries(2);
-    entries[0].key = 0;
-    entries[0].ogg = Tone(440.0, 5000);
-    entries[1].key = 1;
-    entries[1].ogg = Tone(880.0, 5000);
-    entries[0].rate = entries[1].rate = kRate;
+    std::vector<qvsound::AtslEntrySpec> entries = TwoToneList(5000);
     AtslRule sync;
     sync.flags = kAtRuleFadeMode1;
     sync.b = 2800; // the sync point

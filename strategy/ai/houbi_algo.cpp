@@ -12,6 +12,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/skill_ids.h"
 #include "world/sort.h"
 
 namespace {
@@ -85,29 +86,29 @@ bool HoldsItemOfCategory(int person, int category)
 int AbilityOfSkill(int skill)
 {
     switch (skill) {
-    case 0:
-    case 1:
-    case 2:
-    case 9:
+    case kSkillCommerce:
+    case kSkillFarming:
+    case kSkillNotable:
+    case kSkillEloquence:
         return 3;
-    case 5:
-    case 6:
+    case kSkillCollecting:
+    case kSkillConnections:
         return 2;
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 14:
+    case kSkillWatch:
+    case kSkillRepair:
+    case kSkillValour:
+    case kSkillSingleCombat:
+    case kSkillLongShot:
         return 1;
-    case 3:
-    case 4:
-    case 12:
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
+    case kSkillSoldiersHearts:
+    case kSkillDrill:
+    case kSkillSwiftness:
+    case kSkillWatercraft:
+    case kSkillSiegecraft:
+    case kSkillEngines:
+    case kSkillComposure:
+    case kSkillStrategist:
+    case kSkillCunning:
         return 0;
     default:
         return -1;
@@ -120,10 +121,10 @@ int IsEligibleForItemSkill(const CPerson* officer, int skill, int high)
         return 0;
     }
     const int need = P(high != 0 ? 140 : 139);
-    if (skill == 14) {
+    if (skill == kSkillLongShot) {
         return officer->GetHeikaIndex() == 2 ? 1 : 0;
     }
-    if (skill == 18 || skill == 19) {
+    if (skill == kSkillStrategist || skill == kSkillCunning) {
         return officer->GetBaseLeadership() >= P(141) && officer->GetBaseIntelligence() >= P(142) ? 1 : 0;
     }
     const int ability = AbilityOfSkill(skill);
@@ -213,7 +214,7 @@ bool MatchItemToOfficer(int rule, const int* items, int itemCount, int* officers
             if (p == nullptr) {
                 continue;
             }
-            if (rule == 3 && skill != 14 && p->GetBaseWarPower() < P(144)) {
+            if (rule == 3 && skill != kSkillLongShot && p->GetBaseWarPower() < P(144)) {
                 continue;
             }
             if (rule == 7 && it->GetValue() > 100 - p->GetLoyaltyField()) {

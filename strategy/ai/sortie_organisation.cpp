@@ -7,7 +7,6 @@
 #include "world/city.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 #include "world/sort.h"
 
 namespace {
@@ -46,11 +45,10 @@ TacticView TacticOf(const CPerson* p)
     if (t == nullptr) {
         return v;
     }
-    const CRecordView r(t->GetRecord());
     v.exists = true;
     v.index = p->GetTacticsIndex();
-    v.wallByte = r.SignedByte(102);
-    v.kindBits = int(r.Bits(20, 9, 3));
+    v.wallByte = t->GetSiegeModifier();
+    v.kindBits = t->GetTarget();
     return v;
 }
 

@@ -18,6 +18,7 @@
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
+#include "world/skill_ids.h"
 #include "world/sort.h"
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 constexpr int kTalentOfficeKind = 6;
 constexpr int kTalentOfficeDesign = 30;
 constexpr int kTalentOfficeCostEntry = 6;
-constexpr int kSkillConnections = 6;
-constexpr int kSkillCollector = 5;
 constexpr int kItemCapacity = 300;
 
 struct CityPersons {
@@ -113,9 +112,9 @@ void PostTalentOfficers(int goAhead, std::vector<int> persons, std::vector<int> 
                   persons.end());
     for (int id : persons) {
         const CPerson* p = GetPerson(id);
-        int value = ability ? 4 * (p->GetMaxAbility() + (p->HasSkill(kSkillCollector) ? 0 : 400)) : 0;
+        int value = ability ? 4 * (p->GetMaxAbility() + (p->HasSkill(kSkillCollecting) ? 0 : 400)) : 0;
         value += skill6 && p->HasSkill(kSkillConnections) ? 0 : 2;
-        value += skill5 && p->HasSkill(kSkillCollector) ? 0 : 1;
+        value += skill5 && p->HasSkill(kSkillCollecting) ? 0 : 1;
         SetPersonSortValue(value, id);
     }
     const int keys[3] = {kPersonKeyCustomValue, kPersonKeyStrategistIntelligence, kPersonKeyId};
@@ -246,7 +245,7 @@ bool TryPersonSearchPosting(RecruitRun& run, const CityPersons& c)
 bool TryTreasureSearchPosting(RecruitRun& run, const CityPersons& c)
 {
     bool missing = false;
-    if (!AnyHasSkill(c.persons, kSkillCollector, &missing)) {
+    if (!AnyHasSkill(c.persons, kSkillCollecting, &missing)) {
         return false;
     }
     std::array<int, kItemCapacity> items{};
@@ -259,7 +258,7 @@ bool TryTreasureSearchPosting(RecruitRun& run, const CityPersons& c)
 bool TrySearcherPosting(RecruitRun& run, const CityPersons& c)
 {
     bool missing = false;
-    if (run.offices.empty() || c.persons.empty() || !AnyHasSkill(c.persons, kSkillCollector, &missing)) {
+    if (run.offices.empty() || c.persons.empty() || !AnyHasSkill(c.persons, kSkillCollecting, &missing)) {
         return false;
     }
     PostTalentOfficers(0, c.persons, run.offices, true, false, false);

@@ -11,6 +11,7 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -42,6 +43,7 @@
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/succession.h"
+#include "world/skill_ids.h"
 #include "world/sort.h"
 #include "world/value_text.h"
 #include "world/world_links.h"
@@ -537,7 +539,6 @@ const char* ChanceWord(int chance)
 
 namespace {
 
-constexpr int kSkillOfSpeech = 9;
 constexpr int kItemPictureKind = 4;
 constexpr Rect kContentsPicture{0, 0, 96, 96};
 constexpr int kLossColour = 1;
@@ -765,7 +766,7 @@ Rect PlateRect(int plate, bool answer)
 bool CGaikouKousyouCmdDialog::IsPlateLit(int plate) const
 {
     if (plate == 6) {
-        return m_envoy != nullptr && m_envoy->HasSkill(kSkillOfSpeech);
+        return m_envoy != nullptr && m_envoy->HasSkill(kSkillEloquence);
     }
     if (plate == 7) {
         return m_targetForce != nullptr && m_sourceForce != nullptr &&
@@ -786,7 +787,7 @@ const char* CGaikouKousyouCmdDialog::GetPlateText(int plate) const
     case 3:
         return "提示";
     case 6: {
-        const CSkill* skill = GetSkillTable() != nullptr ? GetSkillTable()->GetSkill(kSkillOfSpeech) : nullptr;
+        const CSkill* skill = GetSkillTable() != nullptr ? GetSkillTable()->GetSkill(kSkillEloquence) : nullptr;
         return skill != nullptr ? skill->GetName() : "";
     }
     case 7:
@@ -1610,7 +1611,7 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetNegotiationAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = 14;
@@ -1638,7 +1639,7 @@ int RunNegotiationDialog(int* attemptsLeft, int* requestKind, int* requestValue,
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetNegotiationAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = answer ? 16 : 14;

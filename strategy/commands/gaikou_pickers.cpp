@@ -88,21 +88,11 @@ NegotiationProposal ProposalOf(const DiplomacyPickRequest& r)
     return NegotiationProposal{r.requestKind, r.requestValue, r.offerKind, r.offerValue};
 }
 
-} // namespace
-
-ovgl::IMemoryAllocator* GetNegotiationAllocator()
-{
-    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
-    return general != nullptr && general->GetTotalSize() > 0 ? general : ovgl::GetRootAllocator();
-}
-
-namespace {
-
 void SetUp(CQorvuDialog& dialog, int height, int dialogId)
 {
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = GetNegotiationAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.priority = 0x50000 + 10;
     setup.width = 1024;
     setup.height = height;

@@ -182,10 +182,6 @@ private:
 
 // Each runs its picker over the negotiation dialog (hidden meanwhile); 1 with the value chosen in
 // *value, 0 when cancelled (nothing changes).
-// The negotiation dialog's and its pickers' allocator: the game's general arena, whose room their
-// tall frames and many views need, or the root allocator before the arenas exist.
-ovgl::IMemoryAllocator* GetNegotiationAllocator();
-
 int RunItemPicker(const DiplomacyPickRequest& request, CView* owner, int* value);
 int RunCaptivePicker(const DiplomacyPickRequest& request, CView* owner, int* value);
 int RunAmountPicker(const AmountPickRequest& request, int source, int target, CView* owner, int* value);

@@ -7,6 +7,7 @@
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "host/events.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -626,7 +627,7 @@ int RunSaveSlotDialog()
     InitDialogSetup(&setup);
     // The dialog's surfaces come from the general arena (the root allocator has too little left in
     // the running game); before the arenas exist (tests), from the root allocator.
-    setup.allocator = ovgl::GetMemoryArenaBlock(7) != nullptr ? ovgl::GetMemoryArena(7) : ovgl::GetRootAllocator();
+    setup.allocator = ovgl::GetGeneralArenaOrRoot();
     setup.priority = 0x50000;
     setup.width = 1024;
     setup.height = 389;

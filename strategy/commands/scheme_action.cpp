@@ -15,12 +15,11 @@
 #include "world/rules/city_capture.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/recruitment.h"
+#include "world/skill_ids.h"
 
 namespace {
 
 constexpr int kSchemeKind = 4;
-constexpr int kSkillSabotage = 18;
-constexpr int kSkillTheft = 19;
 constexpr int kWallCap = 1200;
 constexpr int kWorkCap = 800;
 constexpr int kWeaponCap = 500;
@@ -184,7 +183,7 @@ void CalcCityCounterScheme(int city, int* power, int* theftPower)
         }
         const int rating = RateOfficerAtOwnFacility(officer->GetId());
         *power += std::max(rating * (house->GetLevel() + 1) / 80, 1);
-        if (officer->HasSkill(kSkillTheft)) {
+        if (officer->HasSkill(kSkillCunning)) {
             *theftPower += rating + house->GetLevel() * 20;
         }
     }
@@ -222,7 +221,7 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         grade = kGradeLoyalty;
         amount = force->GetActiveHisaku();
     }
-    if (grade == kGradeNothing && schemer->HasSkill(kSkillSabotage)) {
+    if (grade == kGradeNothing && schemer->HasSkill(kSkillStrategist)) {
         int targets[kNeighbours];
         const int n = HostileNeighbours(home, force, &HasDefences, targets);
         if (n > 0 && SeededRandom(99, id, targets[0], 0, 0) > kFailRoll) {
@@ -265,7 +264,7 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     }
     // Sabotage and theft may both act in one turn (their grades combine); the loyalty scheme
     // stands alone.
-    if (grade != kGradeLoyalty && schemer->HasSkill(kSkillTheft)) {
+    if (grade != kGradeLoyalty && schemer->HasSkill(kSkillCunning)) {
         int targets[kNeighbours];
         const int n = HostileNeighbours(home, force, &HasWeapons, targets);
         if (n > 0 && SeededRandom(99, id, home->GetIndex(), 0, 0) > kFailRoll) {

@@ -24,11 +24,10 @@
 #include "world/rules/person_status.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/succession.h"
+#include "world/skill_ids.h"
 
 namespace {
 
-constexpr int kSkillFinder = 5;
-constexpr int kSkillWideRecruit = 6;
 constexpr int kSettingRecruit = 1; // the corps' second permission: 登用
 constexpr int kSoundFound = 15;
 constexpr int kSoundGold = 14;
@@ -192,12 +191,12 @@ struct SearchOutcome {
 void RunSearchSteps(const CActionUnit* record, const CPerson* officer, SearchOutcome* o)
 {
     o->met = FindPersonToRecruit(record, &o->joined, &o->seen, &o->found);
-    if (o->met == 0 && officer->HasSkill(kSkillFinder)) {
+    if (o->met == 0 && officer->HasSkill(kSkillCollecting)) {
         o->goldFound = FindGold(record, GetAdjustParamValue(338), &o->gold);
     }
     if (o->met == 0 && o->goldFound == 0) {
         o->itemFound = FindItem(record, &o->item, &o->itemsInCity);
-        if (o->itemFound == 0 && officer->HasSkill(kSkillFinder)) {
+        if (o->itemFound == 0 && officer->HasSkill(kSkillCollecting)) {
             o->goldFound = FindGold(record, GetAdjustParamValue(371), &o->gold);
         }
     }
@@ -370,7 +369,7 @@ int FindItem(const CActionUnit* record, int* item, int* itemsInCity)
     int items[kItemCount];
     const int count = CollectUnownedItemsInCity(items, c.city->GetIndex());
     *itemsInCity = count;
-    if (!c.officer->HasSkill(kSkillFinder)) {
+    if (!c.officer->HasSkill(kSkillCollecting)) {
         return 0;
     }
     ShuffleIds(count, items);
@@ -465,7 +464,7 @@ int CStraegyTansakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         int candidates[kPersonCount];
         int accepting[kPersonCount];
         const int n = CollectRecruitCandidates(c.city->GetIndex(), candidates, c.force->GetIndex(),
-                                               c.officer->HasSkill(kSkillWideRecruit) ? 1 : 0, 0);
+                                               c.officer->HasSkill(kSkillConnections) ? 1 : 0, 0);
         const int willing = FilterRecruitable(candidates, c.officer->GetId(), std::min(n, kPersonCount), accepting);
         int person = -1;
         if (willing > 0) {
@@ -502,7 +501,7 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     int candidates[kPersonCount];
     int accepting[kPersonCount];
     const int n = std::min(CollectRecruitCandidates(c.city->GetIndex(), candidates, c.force->GetIndex(),
-                                                    c.officer->HasSkill(kSkillWideRecruit) ? 1 : 0, 0),
+                                                    c.officer->HasSkill(kSkillConnections) ? 1 : 0, 0),
                            kPersonCount);
     const int willing = FilterRecruitable(candidates, c.officer->GetId(), n, accepting);
     CPerson* aimed = GetPerson(record->GetTarget());

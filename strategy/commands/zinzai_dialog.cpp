@@ -32,11 +32,11 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/rules/recruitment.h"
+#include "world/skill_ids.h"
 #include "world/value_text.h"
 
 namespace {
 
-constexpr int kSkillConnections = 6;
 constexpr int kMessageNoChange = 5008;
 constexpr int kMessageNobody = 10398;
 constexpr int kMessageNoPolicy = 10399;

@@ -16,7 +16,6 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
-#include "world/record_bits.h"
 
 namespace {
 
@@ -198,6 +197,11 @@ void PlaceWalkers(CitizenManager& m, int walkers)
     }
 }
 
+int DesignOf(const CHouse* facility)
+{
+    return facility == nullptr || facility->IsEmpty() ? -1 : facility->GetDesignIndex();
+}
+
 } // namespace
 
 CitizenManager& GetCitizenManager()
@@ -230,10 +234,9 @@ int GetHouseResidentMode(const CHouse* facility)
     if (facility == nullptr) {
         return kModeNone;
     }
-    const CRecordView word(facility->GetRecord());
-    const int design = word.Signed(0, 10, 8);
-    const int state = word.Signed(0, 18, 4);
-    const int upgrade = word.Signed(0, 22, 5);
+    const int design = DesignOf(facility);
+    const int state = facility->GetState();
+    const int upgrade = facility->GetMonthsRemaining();
     if (design != -1 && state == 0) {
         return kModeNone; // under construction: the default artisans
     }
@@ -249,7 +252,7 @@ int GetHouseResidentMode(const CHouse* facility)
 void CCitizenHouse::RefreshResidents()
 {
     const CHouse* facility = m_facility;
-    const int design = facility != nullptr ? CRecordView(facility->GetRecord()).Signed(0, 10, 8) : -1;
+    const int design = DesignOf(facility);
     const int mode = GetHouseResidentMode(facility);
     if (design == m_cachedDesign && mode == m_cachedMode) {
         return;

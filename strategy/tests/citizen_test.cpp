@@ -485,10 +485,12 @@ TEST_F(CitizenManagerTest, ResidentsFollowTheFacilitysState)
     SetParam(436, 0);
     CHouse* h = m_facilities[0];
     const ResidentCase cases[] = {
-        {-1, -1, 0, {}, {}},             // an empty lot: nobody
-        {-1, -1, 2, {1, 1}, {11, 3}},    // an empty lot with upgrade months: the artisans
-        {0, 0, 0, {1, 1}, {11, 3}},      // a building site: the artisans
-        {0, 1, 0, {0, 0}, {0, 4}},       // a finished market (kind 0)
+        {-1, -1, 0, {}, {}},              // an empty lot: nobody
+        {-1, -1, 2, {1, 1}, {11, 3}},     // an empty lot with upgrade months: the artisans
+        {0, 0, 0, {1, 1}, {11, 3}},       // a building site: the artisans
+        {0, 1, 0, {0, 0}, {0, 4}},        // a finished market (kind 0)
+        {0, 1, 20, {0, 0, 1}, {0, 4, 3}}, // upgrading for 20 months (five bits, no sign): mode 2
+        {0, 1, 0, {0, 0}, {0, 4}},
         {0, 1, 3, {0, 0, 1}, {0, 4, 3}}, // upgrading: mode 2
         {4, 1, 0, {0, 0}, {0, 3}},       // top level: facing 3, not 4
         {-1, -1, 0, {}, {}},             // demolished: nobody

@@ -265,7 +265,7 @@ TEST_F(GaikouPickersTest, ThePickersOverTheProposalDialogDrawOnTheGeneralArena)
     std::vector<uint8_t> block(size_t(32) << 20);
     ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(7);
     general->Initialize(block.data(), block.size(), 4, 4, 16);
-    EXPECT_EQ(GetNegotiationAllocator(), general);
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(), general);
 
     CGaikouKousyouCmdDialog dialog;
     dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
@@ -286,7 +286,7 @@ TEST_F(GaikouPickersTest, ThePickersOverTheProposalDialogDrawOnTheGeneralArena)
     EXPECT_TRUE(drawn) << "the picker's content is shown";
     EXPECT_EQ(dialog.m_proposal.requestValue, 100);
     general->DetachBlock();
-    EXPECT_EQ(GetNegotiationAllocator(), ovgl::GetRootAllocator()) << "before the arenas exist";
+    EXPECT_EQ(ovgl::GetGeneralArenaOrRoot(), ovgl::GetRootAllocator()) << "before the arenas exist";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "tools/pack/resource_compressor.h"
 #include "tools/qvdata/city_maps.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/source_table.h"
 
 namespace fs = std::filesystem;
 
@@ -217,60 +218,6 @@ uint32_t Shade(uint32_t rgb, int delta)
     const int g = Clamp(int((rgb >> 8) & 255) + delta, 0, 255);
     const int b = Clamp(int(rgb & 255) + delta, 0, 255);
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
-
-// Ground colour of a terrain type.
-uint32_t TypeColour(int type)
-{
-    switch (type) {
-    case 0:
-        return 0x3A6EA5; // deep water
-    case 8:
-    case 19:
-    case 26:
-        return 0x6B6259; // rock
-    case 25:
-        return 0x7A6E60; // cliff
-    case 1:
-    case 2:
-        return 0xB89B6A; // camp ground
-    case 3:
-        return 0xA88E62; // fort yard
-    case 6:
-    case 23:
-        return 0x3F6B34; // forest
-    case 7:
-    case 24:
-        return 0x8E9A5B; // scrub
-    case 10:
-        return 0x5F7F6A; // marsh
-    case 9:
-    case 13:
-    case 27:
-    case 31:
-        return 0x8C8A86; // wall
-    case 11:
-    case 12:
-        return 0x6E4B2A; // gate
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 21:
-    case 22:
-        return 0x9C9486; // rampart walk
-    case 18:
-    case 20:
-        return 0x96866B; // ramp
-    case 28:
-        return 0x8FA060; // high hill
-    case 29:
-        return 0x84A05A;
-    case 30:
-        return 0x7CA457;
-    default:
-        return 0x74A552; // grass
-    }
 }
 
 bool IsStepType(int type)
@@ -995,7 +942,7 @@ std::vector<uint8_t> MakeObjectImageBank(const BattleMapLayout& layout)
     return out;
 }
 
-std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout)
+std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout, const TerrainColours& colours)
 {
     std::vector<uint8_t> out(size_t(kFieldPictureWidth) * kFieldPictureHeight * 2);
     for (int py = 0; py < kFieldPictureHeight; ++py) {
@@ -1003,7 +950,7 @@ std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout)
             const int cx = kFirst + px / kPxPerCellX;
             const int cy = VisibleCellY(layout, cx, py);
             const int type = TypeAt(layout, cx, cy);
-            uint32_t colour = TypeColour(type);
+            uint32_t colour = colours[size_t(type) & 31];
             const uint32_t h = Hash(uint32_t(px / 4) * 7919u + uint32_t(py / 4) * 104'729u + uint32_t(type));
             int delta = int(h % 7) - 3;
             // Broad patches of lighter and darker ground, so the field does not look printed.
@@ -1177,12 +1124,31 @@ bool ReadBattleFieldSources(const std::string& sourceDir, std::map<int, BattleFi
     return true;
 }
 
+bool ReadTerrainColours(const std::string& sourceDir, TerrainColours& colours, std::string& error)
+{
+    // The table keeps a pointer to its schema.
+    static const TableSchema schema{
+        "terrain_colours", {Int("id", 0, 31), Int("colour", 0, 0xFFFFFF), Text("name", 24, false)}, 31, true};
+    CSourceTable table;
+    SourceError sourceError;
+    if (!LoadSourceTable((fs::path(sourceDir) / "battle").string(), schema, table, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+    for (const SourceRow& row : table.rows) {
+        colours[size_t(table.Int(row, "id"))] = uint32_t(table.Int(row, "colour"));
+    }
+    return true;
+}
+
 bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
                             std::map<int, std::vector<uint8_t>>& compressed, std::string& error, bool withPictures,
                             const std::function<bool()>& afterEachField)
 {
     std::map<int, BattleFieldSource> fields;
-    if (!ReadBattleFieldSources(sourceDir, fields, error)) {
+    TerrainColours colours{};
+    if (!ReadBattleFieldSources(sourceDir, fields, error) ||
+        (withPictures && !ReadTerrainColours(sourceDir, colours, error))) {
         return false;
     }
     std::map<int, std::unique_ptr<BattleMapLayout>> layouts; // 1..27 fields, 28..30 special fields
@@ -1237,7 +1203,7 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
             b.records = MakeObjectRecordResource(layout);
             b.bank = qvpack::CompressResource(MakeObjectImageBank(layout));
             if (withPictures) {
-                const std::vector<uint8_t> picture = MakeFieldPicture(layout);
+                const std::vector<uint8_t> picture = MakeFieldPicture(layout, colours);
                 b.minimap = MakeMinimapPicture(picture);
                 b.picture = qvpack::CompressResource(picture);
                 b.depthImage = qvpack::CompressResource(MakeFieldDepthImage(layout));

@@ -72,7 +72,10 @@ std::vector<uint8_t> MakeScreenToWorld(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeGridDataResource(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeObjectRecordResource(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeObjectImageBank(const BattleMapLayout& layout);
-std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout);
+// The ground colour (0xRRGGBB) of each terrain type, from data/battle/terrain_colours.tsv.
+using TerrainColours = std::array<uint32_t, 32>;
+bool ReadTerrainColours(const std::string& sourceDir, TerrainColours& colours, std::string& error);
+std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout, const TerrainColours& colours);
 std::vector<uint8_t> MakeFieldDepthImage(const BattleMapLayout& layout);
 // The battle minimap's overview (a one-picture container, 192 x 192 used of 256 x 256) from the
 // stored field picture.

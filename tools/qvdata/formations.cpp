@@ -20,28 +20,14 @@ constexpr int kCellFront = 1;
 constexpr int kCellSecondLine = 2;
 constexpr int kCellSiege = 4;
 
-ColumnSchema IntColumn(const char* name, int64_t min, int64_t max)
-{
-    ColumnSchema c;
-    c.name = name;
-    c.min = min;
-    c.max = max;
-    return c;
-}
-
 TableSchema FormationsSchema()
 {
-    ColumnSchema name;
-    name.name = "name";
-    name.type = ColumnType::Text;
-    name.textBytes = 8;
-    name.required = false;
-    ColumnSchema counts = IntColumn("counts", 0, 16 * kColumns);
+    ColumnSchema counts = Int("counts", 0, 16 * kColumns);
     counts.type = ColumnType::IntList;
     counts.maxItems = kBrackets;
     return {"formations",
-            {IntColumn("id", 0, kTypes - 1), name, IntColumn("open_width", 1, kColumns),
-             IntColumn("column_width", 1, kColumns), counts},
+            {Int("id", 0, kTypes - 1), Text("name", 8, false), Int("open_width", 1, kColumns),
+             Int("column_width", 1, kColumns), counts},
             kTypes - 1,
             true};
 }

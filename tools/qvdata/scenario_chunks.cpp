@@ -501,11 +501,11 @@ void FillDuelCards(CGameData& g, const WorldSources& w)
     const CSourceTable& t = w.duelCards;
     for (const SourceRow& row : t.rows) {
         // Word 0 bits 0-4 the class, words 4-11 the strength against classes 0-7.
-        const CRecordView r(g.GetSingleCombatCard(I(t, row, "id"))->GetRecord());
-        r.SetBits(0, 0, 5, uint32_t(I(t, row, "class")));
+        CSingleCombatCard* card = g.GetSingleCombatCard(I(t, row, "id"));
+        card->SetCardClass(int(I(t, row, "class")));
         const std::vector<int64_t>& strength = t.List(row, "strength");
         for (size_t k = 0; k < strength.size() && k < 8; ++k) {
-            r.SetWord(4 + int(k), uint32_t(int32_t(strength[k])));
+            card->SetStrengthAgainst(int(k), int(int32_t(strength[k])));
         }
     }
 }

@@ -363,4 +363,40 @@ bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, S
     return true;
 }
 
+ColumnSchema Int(const char* name, int64_t min, int64_t max, const char* ref)
+{
+    ColumnSchema c;
+    c.name = name;
+    c.type = ColumnType::Int;
+    c.min = min;
+    c.max = max;
+    c.ref = ref;
+    return c;
+}
+
+ColumnSchema Opt(ColumnSchema c, int64_t fallback)
+{
+    c.required = false;
+    c.fallback = fallback;
+    return c;
+}
+
+ColumnSchema Text(const char* name, int bytes, bool required)
+{
+    ColumnSchema c;
+    c.name = name;
+    c.type = ColumnType::Text;
+    c.textBytes = bytes;
+    c.required = required;
+    return c;
+}
+
+ColumnSchema List(const char* name, int64_t min, int64_t max, int items, const char* ref)
+{
+    ColumnSchema c = Opt(Int(name, min, max, ref), 0);
+    c.type = ColumnType::IntList;
+    c.maxItems = items;
+    return c;
+}
+
 } // namespace qvtool

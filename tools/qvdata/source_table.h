@@ -41,6 +41,14 @@ struct TableSchema {
     bool denseIds = false; // every id 0..maxId must be present
 };
 
+// Column makers for the schemas: an integer in min..max (naming the ids of table ref, if any), the
+// same one optional with a value for an empty cell, a text of at most bytes Shift-JIS bytes, an
+// optional list of at most items integers.
+ColumnSchema Int(const char* name, int64_t min, int64_t max, const char* ref = "");
+ColumnSchema Opt(ColumnSchema c, int64_t fallback);
+ColumnSchema Text(const char* name, int bytes, bool required = true);
+ColumnSchema List(const char* name, int64_t min, int64_t max, int items, const char* ref = "");
+
 struct SourceCell {
     bool present = false;
     int64_t value = 0;

@@ -5,47 +5,6 @@ namespace qvtool {
 
 namespace {
 
-ColumnSchema Int(const char* name, int64_t min, int64_t max, const char* ref = "")
-{
-    ColumnSchema c;
-    c.name = name;
-    c.type = ColumnType::Int;
-    c.min = min;
-    c.max = max;
-    c.ref = ref;
-    return c;
-}
-
-ColumnSchema Opt(ColumnSchema c, int64_t fallback)
-{
-    c.required = false;
-    c.fallback = fallback;
-    return c;
-}
-
-ColumnSchema Text(const char* name, int bytes, bool required = true)
-{
-    ColumnSchema c;
-    c.name = name;
-    c.type = ColumnType::Text;
-    c.textBytes = bytes;
-    c.required = required;
-    return c;
-}
-
-ColumnSchema List(const char* name, int64_t min, int64_t max, int items, const char* ref = "")
-{
-    ColumnSchema c;
-    c.name = name;
-    c.type = ColumnType::IntList;
-    c.min = min;
-    c.max = max;
-    c.maxItems = items;
-    c.ref = ref;
-    c.required = false;
-    return c;
-}
-
 constexpr int64_t kMaxTroops = 1'000'000;
 
 TableSchema ScenariosSchema()

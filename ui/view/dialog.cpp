@@ -538,14 +538,6 @@ CQorvuDialogView& GetGlobalDialogView()
     return *view;
 }
 
-ovgl::IMemoryAllocator* GetStartupPageAllocator()
-{
-    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
-        return ovgl::GetMemoryArena(7);
-    }
-    return ovgl::GetRootAllocator();
-}
-
 void AllowPenFlicks(int allowed)
 {
     CQorvuDisplayManager* display = GetDisplayManager();

@@ -108,8 +108,5 @@ private:
 Rect GetBannerRectAbove(const Rect& dialogRect, int kind);
 Rect GetBannerRectBelow(const Rect& dialogRect, int kind);
 
-// Where the pages' full-screen surfaces come from: the general arena once the arenas exist (the
-// root allocator keeps no room for them then), else the root allocator (tests).
-ovgl::IMemoryAllocator* GetStartupPageAllocator();
 // Pen flicks reach the views (the pages that turn with a flick), or not.
 void AllowPenFlicks(int allowed);

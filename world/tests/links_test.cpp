@@ -88,14 +88,18 @@ TEST_F(LinksTest, GrantableRanksLieBelowTheRulersGrade)
     EXPECT_EQ(GetForce(0)->GetGrantableRanks(out, true), 0);
 }
 
+// The salary parameters the worked values below use.
+void SetSalaryParams()
+{
+    constexpr int kParams[][2] = {{287, 10}, {288, 2}, {289, 30}, {290, 50}, {291, 10}, {293, 5000}};
+    for (const auto& p : kParams) {
+        SetParam(p[0], p[1]);
+    }
+}
+
 TEST_F(LinksTest, DeservedSalaryAndTreatment)
 {
-    SetParam(287, 10);
-    SetParam(288, 2);
-    SetParam(289, 30);
-    SetParam(290, 50);
-    SetParam(291, 10);
-    SetParam(293, 5000);
+    SetSalaryParams();
     CPerson* person = GetPerson(2); // best base ability 60, joined 185, year 190: 6 years; force 0: 3 cities
     int deserved = 0;
     ASSERT_TRUE(person->CalcDeservedSalary(&deserved, -1, false));
@@ -119,12 +123,7 @@ TEST_F(LinksTest, DeservedSalaryAndTreatment)
 // only the cities of his own force (1 without force); the cap and the floor hold in every case.
 TEST_F(LinksTest, DeservedSalaryForAnotherForceCapAndFloor)
 {
-    SetParam(287, 10);
-    SetParam(288, 2);
-    SetParam(289, 30);
-    SetParam(290, 50);
-    SetParam(291, 10);
-    SetParam(293, 5000);
+    SetSalaryParams();
     CPerson* free = GetPerson(30);
     const int freeBest = free->GetMaxBaseAbility();
     struct Case {

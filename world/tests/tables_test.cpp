@@ -84,6 +84,40 @@ TEST_F(TablesTest, OnlineTroopTypesSetTheCount)
     EXPECT_EQ(GetHeikaTable()->GetCount(), 3);
 }
 
+// Every field of a troop type holds the whole range its setter clamps to: read as signed bits an
+// attack of 1500 was -548 and an online mobility of 200 was -56.
+TEST_F(TablesTest, TroopTypeFieldsReadBackTheirWholeRange)
+{
+    struct FieldCase {
+        const char* name;
+        void (CHeika::*set)(int);
+        int (CHeika::*get)() const;
+        int top;
+    };
+    const FieldCase cases[] = {
+        {"attack", &CHeika::SetAttack, &CHeika::GetAttack, 2047},
+        {"indirect", &CHeika::SetIndirectAttack, &CHeika::GetIndirectAttack, 2047},
+        {"destruction", &CHeika::SetDestruction, &CHeika::GetDestruction, 2047},
+        {"defence", &CHeika::SetDefence, &CHeika::GetDefence, 2047},
+        {"mobility", &CHeika::SetMobility, &CHeika::GetMobility, 255},
+        {"range", &CHeika::SetRange, &CHeika::GetRange, 255},
+        {"first strike", &CHeika::SetFirstStrikeDelay, &CHeika::GetFirstStrikeDelay, 262'143},
+        {"interval", &CHeika::SetAttackInterval, &CHeika::GetAttackInterval, 262'143},
+        {"volley", &CHeika::SetVolleyInterval, &CHeika::GetVolleyInterval, 262'143},
+    };
+    GetHeikaTable()->SetCount(5);
+    CHeika* h = GetHeikaTable()->GetHeika(1);
+    ASSERT_NE(h, nullptr);
+    for (const FieldCase& c : cases) {
+        for (const int v : {0, c.top / 2 + 1, c.top}) {
+            (h->*c.set)(v);
+            EXPECT_EQ((h->*c.get)(), v) << c.name;
+        }
+        (h->*c.set)(c.top + 1);
+        EXPECT_EQ((h->*c.get)(), c.top) << c.name << " clamped";
+    }
+}
+
 TEST_F(TablesTest, OnlineSecretStrategyCostIsASignedByte)
 {
     std::vector<uint8_t> entries(16, 0);

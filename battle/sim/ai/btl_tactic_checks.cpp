@@ -13,6 +13,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "world/adjust_param.h"
+#include "world/skill_ids.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr int kGaugeHigh = 90;
 constexpr int32_t kFarAway = 2'048'000;
 constexpr int32_t kAway = 1'024'000;
 constexpr uint32_t kUnitGoingHome = 0x2000;
-constexpr int kSkillTacticProof = 17;
 constexpr int kClassIntelligence = 5;
 constexpr int kClassWar = 6;
 constexpr int kClassGuarded = 9;
@@ -147,7 +147,7 @@ int AimedStrike(const CUnitFormation& u)
 {
     const IBtlFocusableObj* current = GetCurrentTarget(u);
     const CUnitFormation* cu = AsUnit(current);
-    if (cu != nullptr && cu->entry.IsBound() && cu->entry.HasSkill(kSkillTacticProof) != 0) {
+    if (cu != nullptr && cu->entry.IsBound() && cu->entry.HasSkill(kSkillComposure) != 0) {
         return 0;
     }
     if (Any(u.targetsInSight, [](const CUnitFormation& v) { return TacticClassOf(v) == kClassGuarded; })) {

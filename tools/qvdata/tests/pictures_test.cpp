@@ -264,16 +264,29 @@ TEST(TieInPicturesTest, TheDecorationsAndPanelPicturesKeepTheirDrawnSizeAndClaim
     EXPECT_EQ(taken[345].size(), 3u) << "the resource that was there stays";
 }
 
+// The lettered pictures need the font the data build letters with; without it they are skipped.
+class LetteredPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(font)) {
+            GTEST_SKIP() << "no font for the lettering";
+        }
+    }
+    const std::string font = BuildOptions().fontPath;
+    std::map<int, std::vector<uint8_t>> compressed, stored;
+    std::string error;
+};
+using TieInLetteringTest = LetteredPicturesTest;
+using DuelBannersTest = LetteredPicturesTest;
+using DuelPlatesTest = LetteredPicturesTest;
+using LogoPicturesTest = LetteredPicturesTest;
+
 // The option page's heading is lettered into its centre panel below the band the page's title
 // plate covers (the panel's rows 178 to 264 at the large size), not under the plate.
-TEST(TieInPicturesTest, TheOptionHeadingStandsBelowTheTitlePlate)
+TEST_F(TieInLetteringTest, TheOptionHeadingStandsBelowTheTitlePlate)
 {
-    if (!std::filesystem::exists(BuildOptions().fontPath)) {
-        GTEST_SKIP() << "no font for the lettering";
-    }
-    std::map<int, std::vector<uint8_t>> stored;
-    std::string error;
-    ASSERT_TRUE(MakeTieInPictureResources(BuildOptions().fontPath, stored, error)) << error;
+    ASSERT_TRUE(MakeTieInPictureResources(font, stored, error)) << error;
     std::vector<ReadImage> images;
     ASSERT_TRUE(ReadGt4v(stored[345], images));
     ASSERT_EQ(images.size(), 1u);
@@ -326,14 +339,8 @@ TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
     EXPECT_NE(error.find("1305"), std::string::npos);
 }
 
-TEST(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
+TEST_F(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
 {
-    const std::string font = BuildOptions().fontPath;
-    if (!std::filesystem::exists(font)) {
-        GTEST_SKIP() << "no font for the lettering";
-    }
-    std::map<int, std::vector<uint8_t>> compressed, stored;
-    std::string error;
     ASSERT_TRUE(MakeDuelBannerResources(compressed, stored, font, error)) << error;
     ASSERT_EQ(compressed.size(), 16u);
     std::set<std::vector<uint8_t>> distinct;
@@ -367,14 +374,8 @@ TEST(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
     EXPECT_NE(error.find("460"), std::string::npos);
 }
 
-TEST(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfTheirSizes)
+TEST_F(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfTheirSizes)
 {
-    const std::string font = BuildOptions().fontPath;
-    if (!std::filesystem::exists(font)) {
-        GTEST_SKIP() << "no font for the lettering";
-    }
-    std::map<int, std::vector<uint8_t>> compressed, stored;
-    std::string error;
     ASSERT_TRUE(MakeDuelPlateResources(compressed, stored, font, error)) << error;
     struct Plate {
         int id, w, h;
@@ -415,14 +416,8 @@ TEST(DuelPlatesTest, TheFramesCaptionsAndCountdownFrameAreLetteredPicturesOfThei
 
 // The two logos of the sequence without movies: raw pictures of the sizes it centres, opaque, on
 // the ground of the plate each is shown on (so no seam shows around them), and lettered.
-TEST(LogoPicturesTest, EachLogoIsAnOpaqueLetteredPictureOnItsPlatesGround)
+TEST_F(LogoPicturesTest, EachLogoIsAnOpaqueLetteredPictureOnItsPlatesGround)
 {
-    const std::string font = BuildOptions().fontPath;
-    if (!std::filesystem::exists(font)) {
-        GTEST_SKIP() << "no font for the lettering";
-    }
-    std::map<int, std::vector<uint8_t>> compressed, stored;
-    std::string error;
     ASSERT_TRUE(MakeLogoPictureResources(compressed, stored, font, error)) << error;
     struct Logo {
         int id, w, h;
