@@ -34,6 +34,8 @@ std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
 // The message window's frame picture, as the sets hold it.
 struct Gt4vImage;
 Gt4vImage DrawMessageWindowFrame();
+// The yes/no and notice popups' plate: 360 x 88, clear where the window may lie off screen.
+Gt4vImage DrawPopupPlate();
 
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a
