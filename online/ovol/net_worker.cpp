@@ -880,6 +880,7 @@ void NetDrain(NetObject& o)
     if (c == nullptr || o.openMode == kOpenListen) {
         return;
     }
+    bool leftInRing = false;
     for (;;) {
         uint32_t bit = o.notifyFlags.Wait(0);
         if (bit == kFlagSend) {
@@ -895,7 +896,8 @@ void NetDrain(NetObject& o)
                 if (node == nullptr) {
                     node = c->receiveQueue.Allocate(d.capacity);
                     if (node == nullptr) {
-                        break; // waits in the ring until the caller takes messages
+                        leftInRing = true; // waits in the ring until the caller takes messages
+                        break;
                     }
                     node->address = d.address;
                     node->portId = d.portId;
@@ -923,6 +925,11 @@ void NetDrain(NetObject& o)
                 o.mainFlags.Set(kFlagReceive);
             }
         } else if (bit == kFlagTimeout || bit == kFlagFailed) {
+            // The next drain tries again: the worker adds nothing more while the ring is full or the
+            // peer has sent its last, so waiting for its signal left the stream's tail unread.
+            if (leftInRing) {
+                o.notifyFlags.Set(kFlagReceive);
+            }
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "blit/surface.h"
+#include "online/scenes/online_dialog_arena.h"
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr uint32_t kWindowPriority = 0x10000000;
-constexpr int kOnlineDialogArena = 16;
 constexpr int kHeldSets[2] = {83, 109};
 constexpr int kWindowFrameSet = 70, kWindowFrameFirst = 735, kWindowFrameLast = 743;
 constexpr int kTitleSet = 71, kTitleFirst = 744, kTitleLast = 746;
@@ -150,14 +150,6 @@ template <class T> void FreeSprite(T*& sprite, ovgl::IMemoryAllocator* allocator
     }
 }
 
-ovgl::IMemoryAllocator* DialogArena()
-{
-    if (ovgl::GetMemoryArenaBlock(kOnlineDialogArena) != nullptr) {
-        return ovgl::GetMemoryArena(kOnlineDialogArena);
-    }
-    return ovgl::GetRootAllocator();
-}
-
 CImageSprite* MakeFramedSprite(ovgl::IMemoryAllocator* allocator, const Rect& r, uint32_t priority, CView* parent,
                                int set, int first, int last)
 {
@@ -220,7 +212,7 @@ void CNetAnnounceDialog::Open()
         display->OpenScreenLayer();
         m_layerOpen = true;
     }
-    ovgl::IMemoryAllocator* allocator = DialogArena();
+    ovgl::IMemoryAllocator* allocator = GetOnlineDialogAllocator();
     m_allocator = allocator;
     m_id = 0;
     m_priority = kWindowPriority;

@@ -5,6 +5,7 @@
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/system_data.h"
+#include "online/scenes/online_dialog_arena.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
@@ -89,7 +90,7 @@ void CNetCertifyDialog::Open()
     m_flags |= ViewFlags::kCatchesInput;
     LoadImageSet(kHeldSetA);
     LoadImageSet(kHeldSetB);
-    m_allocator = ovgl::GetRootAllocator();
+    m_allocator = GetOnlineDialogAllocator();
     m_id = 0;
     m_priority = kFormPriority;
     SetParent(nullptr);

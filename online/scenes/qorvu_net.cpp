@@ -7,6 +7,7 @@
 #include "online/scenes/net_announce_dialog.h"
 #include "online/scenes/net_certify_dialog.h"
 #include "online/scenes/online_connect_anime.h"
+#include "online/scenes/online_dialog_arena.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/service/net_records.h"
@@ -39,7 +40,9 @@ void ShowOnlineMessage(int messageId, const char* codeText)
 
 int AskForUpdateByNotice()
 {
-    ShowOnlineMessage(kMsgUpdateOffered, nullptr);
+    MessageRequest offered;
+    MakeMessageRequest(kMsgUpdateOffered, &offered);
+    ShowNotice(GetMessageText(&offered), GetOnlineDialogAllocator());
     MessageRequest request;
     MakeMessageRequest(kMsgUpdateQuestion, &request);
     return AskYesNo(GetMessageText(&request));

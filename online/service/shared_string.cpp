@@ -457,7 +457,18 @@ SharedString SharedString::Left(int count) const
 
 SharedString SharedString::SpanExcluding(const char* set) const
 {
-    return Left(int(std::strcspn(m_chars, set != nullptr ? set : "")));
+    // By character, as Find walks: the trail byte of "表" is a backslash, not the end of the span.
+    const char* stops = set != nullptr ? set : "";
+    int length = GetLength();
+    for (int i = 0; i < length; ++i) {
+        if (std::strchr(stops, m_chars[i]) != nullptr) {
+            return Left(i);
+        }
+        if (host::IsSjisLeadByte(uint8_t(m_chars[i])) && i + 1 < length) {
+            ++i;
+        }
+    }
+    return *this;
 }
 
 int SharedString::Delete(int index, int count)

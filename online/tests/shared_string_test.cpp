@@ -141,6 +141,8 @@ TEST_F(SharedStringTest, SearchesAndPartsFollowTheCharacters)
     EXPECT_EQ(path.Mid(0).c_str(), path.c_str()) << "the whole string shares the buffer";
     EXPECT_STREQ(path.Left(100).c_str(), path.c_str());
     EXPECT_STREQ(SharedString("host:8080/x").SpanExcluding(":/").c_str(), "host");
+    EXPECT_STREQ(path.SpanExcluding("\\").c_str(), "表") << "not cut inside the character";
+    EXPECT_STREQ(path.SpanExcluding("").c_str(), path.c_str());
     SharedString d("abcdef");
     EXPECT_EQ(d.Delete(-3, 2), 4);
     EXPECT_STREQ(d.c_str(), "cdef");

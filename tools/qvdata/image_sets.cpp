@@ -1992,7 +1992,6 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
     constexpr int kW = 972;
     constexpr int kH = 212;
     constexpr Rect kPanel{90, 40, 792, 164};
-    constexpr int kNameBottom = 94;
     constexpr int kCorner = 12;
     Gt4vImage frame(kW, kH, 0);
     // Distance inside the rounded panel: < 0 outside.
@@ -2024,11 +2023,8 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
             frame.At(x, y) = c;
         }
     }
-    // A rule under the speaker's name, down the side of the text. No plate is drawn under the name:
-    // the window hides only the name itself for a text without a speaker, and an empty plate stayed.
-    for (int y = kNameBottom + 8; y < kPanel.y + kPanel.h - 16; ++y) {
-        frame.At(234, y) = 0xA0806038;
-    }
+    // Nothing is drawn where the speaker's name goes, neither a plate nor a rule beside the text: the
+    // window hides only the name itself for a text without a speaker, and either stood there bare.
     drawn.emplace(kImageMessageFrame, std::move(frame));
 
     for (int cell = 0; cell < 4; ++cell) {
@@ -2753,8 +2749,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
 
     // The yes/no and notice popups: their plates, Yes (ring) and No (cross) in three looks, OK in four.
-    drawn.emplace(kImageYesNoPlate, DrawPlate(360, 88, 0xE0302418, 0xFF806040, 0xFF140C06));
-    drawn.emplace(kImageNoticePlate, DrawPlate(360, 88, 0xE0302418, 0xFF806040, 0xFF140C06));
+    drawn.emplace(kImageYesNoPlate, DrawPopupPlate());
+    drawn.emplace(kImageNoticePlate, DrawPopupPlate());
     for (int k = 0; k < 4; ++k) {
         const int shift = k == 2 ? 1 : 0;
         drawn.emplace(kImageNoticeOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
@@ -3113,7 +3109,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageValueBox, 0xFF0C0806, 0xFF3A2A1A, 0xFF806040);
     DrawFramePieces(drawn, kImageDetailsListFrame, 0xE0201810, 0xFFB09060, 0xFF0C0804);
     DrawBarPieces(drawn, kImageDetailsRowBar, 8, 0x00000000, 0xFF806040);
-    DrawFramePieces(drawn, kImageHelpPanel, 0xE8281C12, 0xFFC8A060, 0xFF0C0804);
+    DrawFramePieces(drawn, kImageHelpPanel, 0xE8281C12, 0xFFC8A060, 0xFFC8A060); // gold all round
     DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
     // Opaque: the list covers the figures under it.
@@ -3187,6 +3183,22 @@ Gt4vImage DrawStartupTitlePlate()
 Gt4vImage DrawStartupButtonPlate()
 {
     return DrawPlate(360, 88, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
+}
+
+Gt4vImage DrawPopupPlate()
+{
+    // The popups may hang 64 pixels past the left edge, 76 past the right and 22 below the foot, so
+    // the plate keeps to the part that always stays on screen, centred on the buttons (x 180).
+    constexpr Rect kPlate{76, 0, 208, 66};
+    Gt4vImage picture(360, 88, 0);
+    const Gt4vImage plate =
+        DrawPlate(kPlate.w, kPlate.h, 0xFF302418, 0xFF806040, 0xFF140C06); // opaque: no rim shows through
+    for (int y = 0; y < kPlate.h; ++y) {
+        for (int x = 0; x < kPlate.w; ++x) {
+            picture.At(kPlate.x + x, kPlate.y + y) = plate.pixels[size_t(y) * size_t(kPlate.w) + size_t(x)];
+        }
+    }
+    return picture;
 }
 
 Gt4vImage DrawMessageWindowFrame()

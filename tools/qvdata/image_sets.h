@@ -37,6 +37,8 @@ Gt4vImage DrawMessageWindowFrame();
 // The title plate (picture 1003) and the button plates (1000-1002) of pages and lists.
 Gt4vImage DrawStartupTitlePlate();
 Gt4vImage DrawStartupButtonPlate();
+// The yes/no and notice popups' plate: 360 x 88, clear where the window may lie off screen.
+Gt4vImage DrawPopupPlate();
 
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a

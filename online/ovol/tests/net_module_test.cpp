@@ -328,6 +328,40 @@ TEST_F(NetModuleTest, SendPoolHoldsOnlyWhatFits)
     }
 }
 
+// More than the receiving side's pool holds, sent while it reads nothing: what the pool could not
+// take waits in the received ring, and comes out as the reader frees nodes, the last messages too
+// (the drain gave up on them until more bytes arrived, so the stream's tail stayed unread).
+TEST_F(NetModuleTest, MessagesThePoolCouldNotTakeComeOutOnceTheReaderFreesNodes)
+{
+    OvolNetHandle listener, client, accepted;
+    ConnectMatch(&listener, &client, &accepted);
+    constexpr int kMessages = 90;
+    int posted = 0;
+    uint32_t start = host::GetTickCountMs();
+    while (posted < kMessages && host::GetTickCountMs() - start < 20000) {
+        std::string message(1000, char('a' + posted % 26));
+        message += std::to_string(posted);
+        if (ovolNetPost(client, message.data(), uint32_t(message.size()), 1) == int(message.size())) {
+            ++posted;
+        } else {
+            ASSERT_EQ(ovolGetError(), kOvolErrNetNoRoom);
+            ASSERT_EQ(ovolNetFlush(client), 0u);
+        }
+        ovolPump();
+    }
+    ASSERT_EQ(posted, kMessages);
+    ASSERT_EQ(ovolNetFlush(client), 0u);
+    PumpUntil([&] { return false; }, 1000); // everything the stream lets through arrives unread
+    char buffer[1100];
+    for (int i = 0; i < kMessages; ++i) {
+        std::string due(1000, char('a' + i % 26));
+        due += std::to_string(i);
+        int n = ReceiveWithin(accepted, buffer, sizeof(buffer));
+        ASSERT_EQ(n, int(due.size())) << "message " << i;
+        EXPECT_EQ(std::string(buffer, size_t(n)), due) << "message " << i;
+    }
+}
+
 TEST_F(NetModuleTest, DatagramsToOnePeerShareOneDatagram)
 {
     P2PSetSendFilter(&CountingFilter);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "platform/message_pump.h"
+#include "ui/tests/data_display_fixture.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
@@ -29,6 +31,15 @@ protected:
     {
         ResetModalLoops();
         DisplayTest::TearDown();
+    }
+};
+
+class NetAnnounceDialogDataTest : public DataDisplayTest {
+protected:
+    void SetUp() override
+    {
+        DataDisplayTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDataDisplay());
     }
 };
 
@@ -144,4 +155,27 @@ TEST_F(NetAnnounceDialogTest, EachNoticeStartsAtItsFirstLineAndOneNoticeEndsWith
     single.OnEvent(confirm);
     EXPECT_EQ(GetModalLoopState().modalResult, 1);
     single.Close();
+}
+
+// The window's frame over the default data: its rim runs round all four sides alike (the right side
+// and the foot were drawn dark, so on the black beneath only the left side showed an edge).
+TEST_F(NetAnnounceDialogDataTest, TheWindowsRimIsAlikeOnEverySide)
+{
+    CNetAnnounceDialog window;
+    window.Open();
+    ASSERT_NE(window.m_surface, nullptr);
+    const CQorvuSurface& s = *window.m_surface;
+    auto at = [&](int x, int y) { return s.Pixels()[size_t(y) * size_t(s.Pitch()) + size_t(x)]; };
+    auto brightness = [](uint32_t p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+    constexpr int kW = CNetAnnounceDialog::kWidth, kH = CNetAnnounceDialog::kHeight;
+    const uint32_t rim = at(1, kH / 2);
+    EXPECT_GT(brightness(rim), brightness(at(20, kH / 2)) + 100) << "the rim stands out of the ground";
+    const struct {
+        const char* side;
+        int x, y;
+    } sides[] = {{"top", kW / 2, 1}, {"right", kW - 2, kH / 2}, {"foot", kW / 2, kH - 2}};
+    for (const auto& side : sides) {
+        EXPECT_EQ(at(side.x, side.y), rim) << side.side;
+    }
+    window.Close();
 }

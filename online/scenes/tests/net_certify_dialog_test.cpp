@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "online/scenes/online_dialog_arena.h"
 #include "online/scenes/scene_parts.h"
+#include "ovgl/memory_allocator.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
@@ -110,6 +113,28 @@ TEST_F(NetCertifyDialogTest, WithoutASavedIdTheFormStartsEmptyAndConfirmWritesZe
     form.Close();
     EXPECT_TRUE(SystemFileExists());
     EXPECT_EQ(SavedOnDisk(), "") << "the box was not ticked";
+}
+
+// The form builds in the online dialog arena, not in what the start-up arenas leave of the system's
+// heap, and gives every byte back on closing.
+TEST_F(NetCertifyDialogTest, TheFormBuildsInTheOnlineDialogArenaAndGivesItBack)
+{
+    constexpr int kOnlineDialogArena = 16;
+    std::vector<uint8_t> block(6u << 20);
+    auto* arena = ovgl::GetMemoryArena(kOnlineDialogArena);
+    arena->Initialize(block.data(), block.size(), 4, 4, 16);
+    ASSERT_EQ(GetOnlineDialogAllocator(), arena);
+    const size_t before = arena->GetUsedSize();
+    {
+        CNetCertifyDialog form;
+        form.Open();
+        ASSERT_NE(form.m_surface, nullptr);
+        ASSERT_NE(form.m_fields[0], nullptr);
+        EXPECT_GT(arena->GetUsedSize(), before) << "its controls and sprites";
+        form.Close();
+        EXPECT_EQ(arena->GetUsedSize(), before);
+    }
+    arena->DetachBlock();
 }
 
 // Both explanations of the default data are read to their last word in their panels.

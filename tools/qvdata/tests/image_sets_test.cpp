@@ -1,5 +1,6 @@
 #include "tools/qvdata/image_sets.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <vector>
@@ -392,6 +393,52 @@ TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
         for (int y = 0; y < plate.height; ++y) {
             for (int x = 0; x < plate.width; ++x) {
                 ASSERT_EQ(plate.At(x, y) >> 24, 0xFFu) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Nothing is drawn beside the text either: a rule down the speaker's side stood alone beside a text
+// without a speaker.
+TEST(MessageWindowFrameTest, BesideTheTextTheFrameIsBarePanel)
+{
+    Gt4vImage frame = DrawMessageWindowFrame();
+    ASSERT_EQ(frame.width, 972);
+    // Inside the panel's inner line (the panel is 90..881 x 40..203), left of the text (x 244).
+    for (int y = 50; y < 194; ++y) {
+        for (int x = 100; x < 244; ++x) {
+            const uint32_t at = frame.At(x, y);
+            ASSERT_TRUE(at == 0xE01C140Cu || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+        }
+    }
+}
+
+// The yes/no and notice windows may be placed or dragged to hang 64 pixels past the screen's left
+// edge, 76 past its right and 22 below its foot: their plate keeps to the rest, and holds the
+// buttons (Yes at 107, No at 177, OK at 142, 76 x 56 from y 7). A plate filling the 360 x 88
+// window lost its foot below a three-line notice at 720 lines.
+TEST(PopupPlateTest, ThePlateKeepsToThePartOfTheWindowThatStaysOnScreenAndHoldsTheButtons)
+{
+    Gt4vImage plate = DrawPopupPlate();
+    ASSERT_EQ(plate.width, 360);
+    ASSERT_EQ(plate.height, 88);
+    int right = 0, bottom = 0, left = 360;
+    for (int y = 0; y < 88; ++y) {
+        for (int x = 0; x < 360; ++x) {
+            if ((plate.At(x, y) >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    EXPECT_GE(left, 64);
+    EXPECT_LE(right, 360 - 76);
+    EXPECT_LE(bottom, 88 - 22);
+    for (int x0 : {107, 177, 142}) {
+        for (int y = 7; y < 7 + 56; ++y) {
+            for (int x = x0; x < x0 + 76; ++x) {
+                ASSERT_NE(plate.At(x, y) >> 24, 0u) << "under the button at " << x0 << ": " << x << "," << y;
             }
         }
     }
