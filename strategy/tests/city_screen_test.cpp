@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_pictures.h"
 #include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
@@ -194,6 +196,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
+        LoadPictures();
         ClearWorld();
         BuildSmallWorld();
         SetUpDesigns();
@@ -220,8 +223,12 @@ protected:
         ResetFacilityCommands();
         InstallScriptedUiPort();
         ClearWorld();
+        UnloadPictures();
         DisplayTest::TearDown();
     }
+    // The screens of most tests need no pictures.
+    virtual void LoadPictures() {}
+    virtual void UnloadPictures() {}
 
     CTacDomainCity* OpenCityFromMap(int city)
     {
@@ -1459,6 +1466,33 @@ TEST_F(CityPictureTest, TheMainCommandsOverTheSelectionMapTakeThePointer)
     // A pointer click on the main map command asks to leave for the map.
     ClickAndStep(centreOf(screen->m_buttons[5]));
     EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+class CityScreenPicturesTest : public CityScreenTest {
+protected:
+    void LoadPictures() override { ASSERT_TRUE(m_pictures.Load()); }
+    void UnloadPictures() override { m_pictures.Unload(); }
+    DefaultPictures m_pictures;
+};
+
+// Each face of the talk button has three pictures (normal, hover, the rest) and the next face's
+// follow at once: a fourth picture would be another face's (会話 dark, or 陳情).
+TEST_F(CityScreenPicturesTest, TheTalkButtonShowsItsOwnThirdPictureWhenPressedOrDisabled)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CQorvuNarButton* talk = screen->m_buttons[32];
+    ASSERT_NE(talk, nullptr);
+    screen->UpdateCommandButtons();
+    const auto picture = [talk](int state) {
+        const Rect& r = talk->m_stateRects[state];
+        return std::make_tuple(talk->m_stateSurfaces[state], r.x, r.y, r.w, r.h);
+    };
+    ASSERT_NE(talk->m_stateSurfaces[2], nullptr) << "the talk pictures are loaded";
+    EXPECT_NE(picture(0), picture(2));
+    for (int state = 3; state < CQorvuButton::kStateCount; ++state) {
+        EXPECT_EQ(picture(state), picture(2)) << state;
+    }
 }
 
 } // namespace
