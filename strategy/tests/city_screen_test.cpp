@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_looks_fixture.h"
@@ -1493,6 +1494,28 @@ TEST_F(CityScreenPicturesTest, TheTalkButtonShowsItsOwnThirdPictureWhenPressedOr
     for (int state = 3; state < CQorvuButton::kStateCount; ++state) {
         EXPECT_EQ(picture(state), picture(2)) << state;
     }
+}
+
+// The talk button stands at its layout's anchor cell on the picture as shown: the projection is
+// laid out on a 1920-wide picture and scaled like the facility labels' (here 1200 wide).
+TEST_F(CityPictureTest, TheTalkButtonStandsAtItsAnchorCellOnTheScaledPicture)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->Tick();
+    const BattleMapView& map = GetBattleMapView();
+    ASSERT_NE(map.pictureWidth, 1920) << "a picture scaled to the view";
+    const CityCell anchor = GetCityLayoutAnchor(kCity);
+    const PicturePoint laid = WorldToPicture(0, 0, anchor.x * 50, anchor.y * 50);
+    const int32_t x = int32_t(int64_t(laid.x) * map.pictureWidth / 1920) + map.origin.x;
+    const int32_t y = int32_t(int64_t(laid.y) * map.pictureWidth / 1920) + map.origin.y;
+    const Rect r = screen->m_buttons[32]->GetAbsoluteRect();
+    const int32_t w = GetDisplayManager()->GetScreenWidth();
+    const int32_t h = GetDisplayManager()->GetScreenHeight();
+    ASSERT_TRUE(x >= 0 && x <= w - r.w && y >= 0 && y <= h - r.h)
+        << "the anchor lies on the screen: " << x << ", " << y;
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
 }
 
 } // namespace
