@@ -58,7 +58,8 @@
 // "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|yusou|shutsujin|hisaku|kensaku|
 // kaihatsu|kaihatsulist" starts a new game for the first force and opens that command's dialog for the player's first
 // city (a workshop, talent office or two research facilities put there when it has none); OK or a right click ends it
-// and prints the result.
+// and prints the result. For idou and hensei a force of one corps gets a second of its other cities first (青陵 of the
+// default data already stands in a corps of its own: a move there bars the ruler and gives the warning once).
 //
 // "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
 // seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
@@ -511,6 +512,26 @@ int PutFacility(int city, int n, int kind)
     return PutFacility(city, n, kind);
 }
 
+// A second corps of the player's other cities, led by their first governor, beside the ruler's
+// corps of the city, when the force has one corps.
+void GiveSecondCorps(int city)
+{
+    const CForce* player = GetPlayerForce();
+    std::vector<int> others;
+    int commander = -1;
+    for (int c = 0; player != nullptr && c < kCityCount; ++c) {
+        const CCity* other = GetCity(c);
+        if (other != nullptr && other->GetForce() == player && c != city) {
+            others.push_back(c);
+            const int governor = other->GetGovernorId();
+            commander = commander < 0 && governor != player->GetRulerId() ? governor : commander;
+        }
+    }
+    if (player != nullptr && player->GetDistrictCount() == 1 && commander >= 0) {
+        CreateDistrict(player->GetIndex(), commander, others.data(), int(others.size()));
+    }
+}
+
 void RunCommandCheck()
 {
     UseCheckPorts();
@@ -608,22 +629,7 @@ void RunCommandCheck()
         RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
         result = 0;
     } else if (name == "hensei") {
-        // The organisation over the ruler's corps and a second corps of the force's other cities,
-        // led by their first governor.
-        const CForce* player = GetPlayerForce();
-        std::vector<int> others;
-        int commander = -1;
-        for (int c = 0; player != nullptr && c < kCityCount; ++c) {
-            const CCity* other = GetCity(c);
-            if (other != nullptr && other->GetForce() == player && c != city) {
-                others.push_back(c);
-                const int governor = other->GetGovernorId();
-                commander = commander < 0 && governor != player->GetRulerId() ? governor : commander;
-            }
-        }
-        if (player != nullptr && player->GetDistrictCount() == 1 && commander >= 0) {
-            CreateDistrict(player->GetIndex(), commander, others.data(), int(others.size()));
-        }
+        GiveSecondCorps(city);
         RunHenseiCommand(allocator, nullptr, city);
         result = 0;
     } else if (name == "kensaku") {
@@ -662,6 +668,7 @@ void RunCommandCheck()
     } else if (name == "shobatsu") {
         result = RunShobatsuCommand(nullptr, allocator, city);
     } else if (name == "idou") {
+        GiveSecondCorps(city); // a target of the other corps bars the ruler, who commands his own
         RunIdou(allocator, nullptr, city);
         result = 0;
     } else if (name == "yusou") {

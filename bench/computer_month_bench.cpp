@@ -1,6 +1,12 @@
 // The computer's month at full scale: the month start and every force's turn, all forces the
-// computer's, on the default data and on the same map split into forty forces.
+// computer's, on the default data and on the same map split into forty forces with every free
+// person slot filled by a copy of a serving officer. Each month is timed on its own: the counters
+// give the median and the worst month over all samples.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +145,53 @@ void SplitIntoForces()
     }
 }
 
+// Fills every free person slot outside the new and special officers with a copy of a serving
+// officer, round the forces' officers in turn, serving in the same city: the person table a long
+// game with many registered officers holds. Answers the valid persons.
+int FillPersonSlots()
+{
+    std::vector<int> serving;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p->IsValid() && p->IsServing() && !p->IsRuler() && !p->IsDistrictCommander()) {
+            serving.push_back(id);
+        }
+    }
+    // The table's records copied out, copied within, and back: the whole block at once.
+    CPersonElement* table = GetPersonTable();
+    std::vector<uint8_t> block(CPersonElement::kBlockBytes);
+    table->CopyRecordsOut(block.data());
+    std::vector<int> filled;
+    size_t next = 0;
+    for (int id = 0; id <= kLastAlwaysKnownPerson && !serving.empty(); ++id) {
+        if ((id >= kFirstNewOfficer && id <= 1164) || GetPerson(id)->IsValid()) {
+            continue;
+        }
+        const int from = serving[next++ % serving.size()];
+        std::memcpy(block.data() + size_t(id) * kPersonRecordBytes, block.data() + size_t(from) * kPersonRecordBytes,
+                    kPersonRecordBytes);
+        filled.push_back(id);
+    }
+    table->CopyRecordsIn(block.data());
+    for (int id : filled) {
+        GetPerson(id)->SetId(id);
+    }
+    RebuildWorldLinks();
+    int valid = 0;
+    for (int id = 0; id < kPersonCount; ++id) {
+        valid += GetPerson(id)->IsValid() ? 1 : 0;
+    }
+    return valid;
+}
+
+// <chrono> does not build under the narrow CP932 literals; the C clock serves.
+double NowMs()
+{
+    std::timespec t{};
+    std::timespec_get(&t, TIME_UTC);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 // Each sample starts the game afresh and times its first year, a month at a time: the months a
 // player meets first, not a world long settled.
 constexpr int kMonthsPerSample = 12;
@@ -146,6 +199,8 @@ constexpr int kMonthsPerSample = 12;
 void RunMonths(benchmark::State& state, int scenario, bool split)
 {
     int forces = 0;
+    int persons = 0;
+    std::vector<double> months;
     for (auto _ : state) {
         state.PauseTiming();
         if (!StartComputerGame(scenario)) {
@@ -154,29 +209,40 @@ void RunMonths(benchmark::State& state, int scenario, bool split)
         }
         if (split) {
             SplitIntoForces();
+            persons = FillPersonSlots();
+        } else {
+            persons = 0;
+            for (int id = 0; id < kPersonCount; ++id) {
+                persons += GetPerson(id)->IsValid() ? 1 : 0;
+            }
         }
         forces = CountForces();
         state.ResumeTiming();
         for (int m = 0; m < kMonthsPerSample; ++m) {
+            const double start = NowMs();
             RunBasicMonthStart();
             benchmark::DoNotOptimize(RunMonthTurns(0, 0));
+            months.push_back(NowMs() - start);
         }
     }
+    std::sort(months.begin(), months.end());
     state.counters["forces"] = double(forces);
-    state.counters["monthsPerSample"] = double(kMonthsPerSample);
+    state.counters["persons"] = double(persons);
+    state.counters["month_ms_median"] = months.empty() ? 0.0 : months[months.size() / 2];
+    state.counters["month_ms_worst"] = months.empty() ? 0.0 : months.back();
 }
 
-void BM_DefaultYear(benchmark::State& state)
+void BM_DefaultMonth(benchmark::State& state)
 {
     RunMonths(state, 1, false);
 }
-BENCHMARK(BM_DefaultYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultMonth)->Unit(benchmark::kMillisecond);
 
-void BM_Year40Forces(benchmark::State& state)
+void BM_Month40Forces(benchmark::State& state)
 {
     RunMonths(state, 2, true);
 }
-BENCHMARK(BM_Year40Forces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Month40Forces)->Unit(benchmark::kMillisecond);
 
 // The item bonus of every person's four abilities, as the month's rules read it: through the
 // holders' index, and by the scan of all 300 items it replaced (kept here as the measure).

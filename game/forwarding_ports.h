@@ -70,6 +70,10 @@ public:
     void ShowForceMap(int force) override { m_inner->ShowForceMap(force); }
     void CloseForceMap() override { m_inner->CloseForceMap(); }
     void BlinkCities(uint64_t cityMarks) override { m_inner->BlinkCities(cityMarks); }
+    void BlinkMarkedCities(MainScreenHolder* holder, const int* cityFlags) override
+    {
+        m_inner->BlinkMarkedCities(holder, cityFlags);
+    }
     void RecordFacilityWorkFlags() override { m_inner->RecordFacilityWorkFlags(); }
     void ClearFacilityWorkFlags() override { m_inner->ClearFacilityWorkFlags(); }
     void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) override

@@ -56,6 +56,7 @@ public:
     void ShowForceMap(int) override {}
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override {}
+    void BlinkMarkedCities(MainScreenHolder*, const int*) override {}
     void RecordFacilityWorkFlags() override {}
     void ClearFacilityWorkFlags() override {}
     void ShowHisakuActivation(MainScreenHolder*, int, int) override

@@ -29,7 +29,9 @@ public:
     virtual void RunOptionMenu() = 0;
     virtual void ShowMenuBackground() = 0;
     virtual void HideMenuBackground() = 0;
-    // The save list of the start menus or of the main screen: the chosen file's name.
+    // The save list of the start menus or of the main screen: the chosen file's name. From the main
+    // screen it opens in its in-game look over the game, which darkens behind it (1000 ms in, 500 ms
+    // back once the list is left).
     virtual bool ChooseSaveFile(char* name, int size, bool fromMainScreen) = 0;
     // The save dialog of the main screen: 1 when it saved.
     virtual int RunSaveDialog() = 0;

@@ -96,6 +96,9 @@ public:
     virtual void ShowForceMap(int force) = 0;
     virtual void CloseForceMap() = 0;
     virtual void BlinkCities(uint64_t cityMarks) = 0;
+    // The cities flagged in the 40 entries blink together three times on the holder's window
+    // (the player's finished constructions).
+    virtual void BlinkMarkedCities(MainScreenHolder* holder, const int* cityFlags) = 0;
     // After each force's turn: which facility slots are being built or upgraded now, so the city
     // screen can mark those that finish.
     virtual void RecordFacilityWorkFlags() = 0;

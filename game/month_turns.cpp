@@ -363,7 +363,8 @@ int RunAiTurn(CForce* force, MainScreenHolder* holder)
         SetPanelsShown(holder, {true, false, s != 0, false, s != 0});
     }
     FadeInMainScreen();
-    if (spectating) {
+    // The pause lets a spectator see whose turn it is; a stand-in for the map shows nothing.
+    if (spectating && holder != nullptr && holder->window != nullptr) {
         SetMainScreenInputLock(holder, 1);
         WaitOnMap(200);
         SetMainScreenInputLock(holder, 0);

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/kernel.h"
+
 extern char** environ;
 
 namespace host {
@@ -100,10 +102,26 @@ int StartProcess(const char* const* argv)
         return -1;
     }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    if (const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ);
+        rc != 0) {
+        SetLastError(ErrorFromErrno(rc));
         return -1;
     }
     return int(pid);
+}
+
+int WaitProcess(int processId)
+{
+    if (processId <= 0) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid_t(processId), &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void StopProcess(int processId)

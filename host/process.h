@@ -13,8 +13,10 @@ namespace host {
 // was killed). Its stderr is captured when errOut is set.
 int RunProcess(const char* const* argv, const char* const* extraEnv, std::string* errOut);
 
-// Starts a program without waiting (tests' helper services); its id, or -1.
+// Starts a program without waiting; its id, or -1 with the reason as the last error (GetLastError).
 int StartProcess(const char* const* argv);
+// Waits until a program started by StartProcess ends; its exit code, or -1 when it was killed.
+int WaitProcess(int processId);
 // Ends a program started by StartProcess (SIGTERM, then waits for it).
 void StopProcess(int processId);
 

@@ -1,6 +1,8 @@
 #include "info/city_columns.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "info/column_rules.h"
 #include "info/corps_columns.h"
@@ -489,4 +491,19 @@ const ListColumnPage* GetCityEditorPages()
 const ListColumnPage* GetCitySinglePage(int index)
 {
     return index >= 0 && index < kCitySinglePageCount ? &kCitySinglePages[index] : nullptr;
+}
+
+const ListColumnPage* GetCityCommandPagesWith(int singlePage)
+{
+    constexpr int kPages = int(std::size(kCityCommandPages));
+    static const auto s_tables = [] {
+        std::array<std::array<ListColumnPage, kPages>, kCitySinglePageCount> tables{};
+        for (int i = 0; i < kCitySinglePageCount; ++i) {
+            std::copy(std::begin(kCityCommandPages), std::end(kCityCommandPages), tables[size_t(i)].begin());
+            tables[size_t(i)][0] = kCitySinglePages[i];
+        }
+        return tables;
+    }();
+    return singlePage >= 0 && singlePage < kCitySinglePageCount ? s_tables[size_t(singlePage)].data()
+                                                                : kCityCommandPages;
 }

@@ -17,3 +17,9 @@ const ListColumnPage* GetCityEditorPages();
 // appears twice in the system's set, so index 3 repeats it).
 constexpr int kCitySinglePageCount = 7;
 const ListColumnPage* GetCitySinglePage(int index);
+// The single pages that lead with a convoy's months from the source city (column 45) and with a
+// command's months from it (column 48).
+constexpr int kCityTransportTurnsPage = 1, kCityCommandTurnsPage = 4;
+// The command dialogs' set with single page index (0 to 6) in place of its first 関連 page; the
+// command set itself for any other index.
+const ListColumnPage* GetCityCommandPagesWith(int singlePage);

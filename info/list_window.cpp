@@ -1643,6 +1643,18 @@ void CListBox::OnEvent(ViewEvent& event)
         TwoFingerRange(event);
     }
     if (event.code == kEventClick && event.id == kListRowAreaId) {
+        // A click that decides a single choice takes its row as it is: the row that came marked is
+        // decided, not let go (the pick was lost, as if nothing had been chosen).
+        const int hit = HitRow(FieldPoint{event.x, event.y});
+        const uint32_t marked = m_topRow + uint32_t(hit);
+        if ((m_mode == 0 || m_mode == 2) && hit >= 0 && marked < m_rowCount && m_drawer != nullptr &&
+            m_selectionEnabled != 0 && IsVisible() && m_drawer->IsSingleSelect() != 0 &&
+            m_drawer->IsRowSelected(int(marked)) != 0 && CanDecideRow(int(marked)) != 0) {
+            GetUiPort().PlaySoundById(kConfirmSound);
+            m_cursor = int(marked);
+            EndWith(m_cursor, kPickResultConfirm, -1);
+            return;
+        }
         if (HandleRowClick(event) == 0) {
             return;
         }
@@ -1782,6 +1794,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
                        m_listAllocator, BlitOp::Blend);
         ShowSurface(m_pageStrips[k], m_pageStripSurfaces[k], at);
         AddChild(m_pageStrips[k]);
+        // Pictures over the rows' margin: a click there, shown or hidden, is the row's.
+        m_pageStrips[k]->SetInputEnabled(0);
         m_pageStrips[k]->SetVisible(0);
     }
     m_separator = nullptr;
@@ -1970,6 +1984,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         ReleaseImageSet(kPlateImageSet);
         ShowSurface(m_narrationLine, m_narrationSurface, narration);
         AddChild(m_narrationLine);
+        // Text only: it reaches over the map button's lower half, whose clicks it took, shown or not.
+        m_narrationLine->SetInputEnabled(0);
         m_narrationLine->SetVisible(0);
     }
 

@@ -114,6 +114,17 @@ bool FileDevice::IsOnlyQueued(const FileRequest* request) const
     return request->queueIndex >= 0;
 }
 
+bool FileDevice::TakeOverForCaller(FileRequest* request)
+{
+    m_lock.Enter();
+    const bool take = m_running.load() && m_stepper == kStepperNone && IsOnlyQueued(request);
+    if (take) {
+        m_stepper = kStepperCaller;
+    }
+    m_lock.Leave();
+    return take;
+}
+
 void FileDevice::ServeOnCaller(FileRequest* request)
 {
     // The steps set the thread's last error as they go; the caller's own stays as it was.

@@ -1166,7 +1166,13 @@ int CFileSystem::WaitState(FileHandle handle, int* outState)
     if (const int error = GetRequest(handle, kRequestKindAny, &r); error != kFsOk) {
         return error;
     }
+    FileDevice* device = r->mount != nullptr ? r->mount->device : nullptr;
     lock.Unlock();
+    // A request the worker has not reached yet is served here: the wake of the worker and of this
+    // thread would cost more than a read of a few pages.
+    if (device != nullptr && device->TakeOverForCaller(r)) {
+        device->ServeOnCaller(r);
+    }
     host::WaitEvent(r->done, host::kInfinite);
     if (outState != nullptr) {
         *outState = r->state.load();

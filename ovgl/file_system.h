@@ -167,6 +167,9 @@ public:
     // With no lock held, after Submit set callerServes: serves the request while it is the device's
     // only work, then hands what remains to the worker.
     void ServeOnCaller(FileRequest* request);
+    // For a caller about to wait on a request queued without waiting: true when it is still the
+    // only work of an idle device, and the caller is then to serve it with ServeOnCaller.
+    bool TakeOverForCaller(FileRequest* request);
     int Stop();
     bool IsRunning() const { return m_running.load(); }
     bool CanWrite() const { return m_writeFirst != 0; }

@@ -1,5 +1,6 @@
 #include "platform/display_checks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "host/kernel.h"
 #include "host/message_box.h"
 #include "host/window.h"
+#include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
@@ -27,6 +29,7 @@ host::MonitorHandle s_selectedMonitor = 0;
 char s_deviceName[260] = {};
 int s_fullScreenActive = 0;
 int s_changingDisplayMode = 0;
+char s_fitNote[160] = {};
 
 std::string WithTitle(const char* format)
 {
@@ -258,6 +261,58 @@ void InitScreenModeDefaults()
     SetRegistryDword("WindowSizeY", uint32_t(h));
 }
 
+int FitSavedScreenModeToDisplay()
+{
+    const int w = GetWindowSizeX();
+    const int h = GetWindowSizeY();
+    const bool window = IsScreenModeFullScreen() == 0;
+    if (window ? FitsDisplay(0, w, h) != 0 || FitsDisplay(1, w, h) != 0 : IsFullScreenModeAvailable(w, h, 1) != 0) {
+        return 0;
+    }
+    // The largest valid mode of the display: as a framed window when one fits the desktop (the
+    // window form kept), else full screen.
+    int bestW = 0, bestH = 0, fullW = 0, fullH = 0;
+    host::DisplayMode m;
+    for (int i = 0; i < kMaxModes && EnumMode(i, &m); ++i) {
+        if (IsValidWindowSize(m.height, m.width) == 0) {
+            continue;
+        }
+        if (m.width * m.height > fullW * fullH) {
+            fullW = m.width;
+            fullH = m.height;
+        }
+        if (window && FramedFitsDesktop(m.width, m.height) && m.width * m.height > bestW * bestH) {
+            bestW = m.width;
+            bestH = m.height;
+        }
+    }
+    const bool toFull = bestW == 0;
+    if (toFull) {
+        bestW = fullW;
+        bestH = fullH;
+    }
+    if (bestW == 0) {
+        return 0; // nothing valid on this display: start-up stops as before
+    }
+    // The log is not open yet: the window is made at the size chosen here.
+    std::snprintf(s_fitNote, sizeof s_fitNote, "saved screen %dx%d%s does not fit this display: %dx%d%s taken\n", w, h,
+                  window ? " window" : "", bestW, bestH, toFull ? " full screen" : " window");
+    if (toFull) {
+        SetRegistryDword("ScreenMode", 1);
+    }
+    SetRegistryDword("WindowSizeX", uint32_t(bestW));
+    SetRegistryDword("WindowSizeY", uint32_t(bestH));
+    return 1;
+}
+
+void LogSavedScreenModeFit()
+{
+    if (s_fitNote[0] != '\0') {
+        LogLine(s_fitNote);
+        s_fitNote[0] = '\0';
+    }
+}
+
 int ChooseScreenMode(int interactive)
 {
     int w = GetWindowSizeX();
@@ -424,4 +479,5 @@ void ResetDisplayChecks()
     s_deviceName[0] = '\0';
     s_fullScreenActive = 0;
     s_changingDisplayMode = 0;
+    s_fitNote[0] = '\0';
 }

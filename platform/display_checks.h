@@ -23,6 +23,13 @@ int FitsDisplay(int fullScreen, int width, int height);
 int FitsDesktop(int width, int height);
 int IsFullScreenModeAvailable(int width, int height, int quiet);
 void InitScreenModeDefaults();
+// Saved settings from a larger display (a size no window or mode of this one can show) would stop
+// every start: the largest valid mode takes their place, as a framed window when one fits the
+// desktop, else full screen, and is written to the settings. 1 when the settings were changed; 0
+// when they fit, or when nothing valid does. Runs before the window is made, at the size it takes;
+// LogSavedScreenModeFit writes what it did once the log is open.
+int FitSavedScreenModeToDisplay();
+void LogSavedScreenModeFit();
 // 0 impossible, 1 run as chosen, 2 run full screen.
 int ChooseScreenMode(int interactive);
 int ChangeScreenMode(int width, int height, int fullScreen);

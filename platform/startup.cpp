@@ -133,6 +133,7 @@ int StartWindow(void* instance)
     if (CheckColorDepth() == 0) {
         return 0;
     }
+    FitSavedScreenModeToDisplay();
     int fullScreen = IsScreenModeFullScreen();
     int width = GetWindowSizeX();
     int height = GetWindowSizeY();
@@ -167,6 +168,7 @@ int InitEngine()
     }
     OpenLogFile();
     LogSettingsProblem();
+    LogSavedScreenModeFit();
     startup.WriteEnvironmentLog();
     IShellDisplay* display = GetShellDisplay();
     if (display != nullptr && display->GetSimdLevel() != 0x200) {

@@ -199,6 +199,7 @@ void DecideAttackUnitOrder(CUnitFormation& u, ActionState& a)
             u.actionStates.Push(kActionApproach, t);
         } else {
             u.actionStates.Push(kActionFightUnit, nullptr, nullptr, t);
+            FindCurrentWaypoint(u);
             ClearUnitMove(u);
         }
         return;
@@ -286,6 +287,7 @@ void DecideApproach(CUnitFormation& u, ActionState& a)
     ActionStateStack& s = u.actionStates;
     if (IsTargetGone(t) != 0) {
         DropObject(u, t);
+        FindCurrentWaypoint(u);
         s.Pop();
         return;
     }
@@ -402,6 +404,7 @@ void DecideAssignedTarget(CUnitFormation& u, ActionState& a)
         u.actionStates.Pop();
     } else if (u.IsInReach(t) != 0) {
         u.actionStates.Push(kActionFightUnit, nullptr, nullptr, t);
+        FindCurrentWaypoint(u);
         ClearUnitMove(u);
     } else if (IsOpenFieldType(u) || !LeaderOnCell(t, kCellOnWall)) {
         u.actionStates.Push(kActionApproach, t);

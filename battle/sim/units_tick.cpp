@@ -388,8 +388,8 @@ void EngagementScan(int full)
         hq->GetPosition(&hqPosition);
         for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
             CUnitFormation& v = *NodeUnit(e);
-            if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
-                continue;
+            if (!v.IsActive() || IsOffTheField(v) || (v.flags & kUnitHidden) != 0) {
+                continue; // a camp shoots at no unit that has left the field or fallen
             }
             const int32_t d = Distance(hq, &v);
             if (d < hqSight && d < hqRange && GetBattleField().HasLineOfFire(hqPosition, v.Position())) {
@@ -613,12 +613,12 @@ void UnitAttackStep(CUnitFormation& u)
         u.engagementTime += 100;
         u.disengageTime = 0;
     } else if (u.disengageTime > 0) {
+        // The last fought object is kept: back at it before the delay runs out, the blows go on
+        // in their rhythm.
         u.disengageTime = MaxInt(0, u.disengageTime - 100);
         if (u.disengageTime == 0) {
             u.engagementTime = 0;
         }
-    } else {
-        u.lastFoughtObject = nullptr;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/stage_parts.h"
+#include "battle/stage/unit_labels.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -252,11 +253,16 @@ void CBtlUnitFocusWindow::RefreshStatusIcons(const CUnitFormation& u)
             images[next++] = image;
         }
     };
+    if (IsUnitShownToPlayer(u.slot)) {
+        if (const int marker = UnitStatusIconImage(u); marker >= 0) {
+            take(marker);
+        }
+    }
     if ((u.flags & kUnitHidden) != 0) {
         take(kStatusImages[0]);
     }
-    if ((u.flags & kUnitCharging) != 0) {
-        take(kStatusImages[1]);
+    if (u.chargePartner != nullptr) {
+        take(kStatusImages[1]); // tied to another unit by a tactic
     }
     if ((u.flags & kUnitConfused) != 0) {
         take(kStatusImages[2]);

@@ -251,10 +251,9 @@ void CBtlDirectionOpening::AnimatePhase(int32_t phase, int32_t t)
         }
         break;
     case 19: {
-        // The title goes with the band.
+        // The band and the card go; the title stands alone until the close.
         const int a = t < 8050 ? (8050 - t) * 255 / 500 : -1;
         SetDirectionPictureAlpha(0, a);
-        SetDirectionPictureAlpha(3, a);
         SetCardAlpha(this, a);
         break;
     }
@@ -365,7 +364,7 @@ void CBtlDirectionWin::AnimatePhase(int32_t phase, int32_t t)
         SetCardAlpha(this, AlphaBetween(t, 300, 200));
         break;
     case 12:
-        SetCardAlpha(this, t < 2100 ? 255 - AlphaBetween(t, 1900, 200) : -1);
+        SetCardAlpha(this, t < 2100 ? (2100 - t) * 255 / 200 : -1);
         break;
     case 14:
         // At most one stroke a frame: on a slow frame rate they trail, the whole title catches up.

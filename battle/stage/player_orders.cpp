@@ -13,6 +13,7 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kPlanNoSortie = 16;
 constexpr int kOrderMarkEffect = 40;
 
 bool IsControlledSide(int side)

@@ -920,3 +920,25 @@ TEST_F(UnitRouteWalkTest, AWideRouteEndsOnceTheWayToTheGoalIsOpen)
     }
     u.target = nullptr;
 }
+
+// A chaser whose target falls finds again the node of its route it stands on and stops there: it
+// walks no further toward where the target was.
+TEST_F(UnitRouteWalkTest, AChaserWhoseTargetFallsFindsItsWaypointAgainAndStops)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& t = GetBattleUnitManager()->units[16];
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    PlaceUnit(t, MapFixture::Centre(60, 60), {-32768, 0});
+    ASSERT_NO_FATAL_FAILURE(StartApproach(u, t));
+    PathNode* first = FirstPathNode(u.route->cells);
+    ASSERT_NE(first, u.route->current);
+    MarkCellOccupancy(*first->cell, 0, u.slot);
+    const BattlePoint stale = u.position + BattlePoint{40 * 1024, 0};
+    u.destination = stale;
+    t.actionStates.Push(kActionDefeated);
+    u.actionStates.RunDecision(u);
+    EXPECT_NE(u.ActionCode(), kActionApproach);
+    EXPECT_EQ(u.route->current, first) << "the node it holds";
+    EXPECT_EQ(u.destination, u.position) << "no further toward where the target was";
+}

@@ -648,6 +648,49 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
 
+// The engagement with the last fought object goes on over a pause with no disengage delay
+// running: back at the same gate the blows keep their rhythm. Only a delay run out, or another
+// object, starts it again.
+TEST_F(UnitFiguresTest, AnEngagementRestartsOnlyAfterTheDisengageDelayOrWithAnotherObject)
+{
+    struct Case {
+        const char* what;
+        int disengage; // the delay armed when the unit left the gate
+        bool sameGate;
+        int expected; // engagement time after the first tick back
+    };
+    CUnitFormation& ram = Unit(0, 3, 5000, 80, 70);
+    ComputeUnitFigures(ram);
+    const int under = ram.firstStrikeDelay + 700;
+    const Case cases[] = {
+        {"a pause with no delay", 0, true, under + 100},
+        {"a delay that ran out", 5000, true, 100},
+        {"another gate", 0, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBtlObjDoor gate;
+        CBtlObjDoor other;
+        gate.m_durability = other.m_durability = 10'000;
+        ram.actionStates.Clear();
+        ram.actionStates.Push(kActionFightUnit, nullptr, nullptr, &gate);
+        ram.lastFoughtObject = &gate;
+        ram.engagementTime = under;
+        ram.disengageTime = 0;
+        ram.actionStates.Clear();
+        ram.disengageTime = c.disengage;
+        for (int t = 0; t < 60; ++t) {
+            UnitAttackStep(ram);
+        }
+        ram.actionStates.Push(kActionFightUnit, nullptr, nullptr, c.sameGate ? &gate : &other);
+        UnitAttackStep(ram);
+        EXPECT_EQ(ram.engagementTime, c.expected);
+        EXPECT_EQ(ram.disengageTime, 0);
+        ram.actionStates.Clear();
+        ram.lastFoughtObject = nullptr;
+    }
+}
+
 // A blow from hiding is announced whatever it falls on (the ambusher's label pulses): on a camp or a
 // gate as on a unit, and on a unit also when no blow is due at that moment; only a unit is thrown
 // into confusion.
@@ -1184,6 +1227,28 @@ TEST_F(UnitFiguresTest, TheScanSeesATiedUnitAndEnemiesNearTheCamp)
     UpdateSideVisibility();
     const uint32_t seen = GetBattleUnitManager()->visibilityMasks[0];
     EXPECT_EQ(seen, (1u << 0) | (1u << 16) | (1u << 19));
+}
+
+// The camp shoots at the enemies of its side's working list only: a unit fallen before it is not in
+// its range.
+TEST_F(UnitFiguresTest, TheCampShootsAtNoFallenUnit)
+{
+    const int r = MinInt(GetAdjustParamValue(211), GetAdjustParamValue(245));
+    ASSERT_GT(r, 200);
+    for (const bool fallen : {false, true}) {
+        SCOPED_TRACE(fallen ? "fallen" : "fighting");
+        CUnitFormation& a = Unit(0, 0, 3000, 80, 70);
+        PlaceUnit(a, {3800 * 1024, 2000 * 1024}, {32768, 0});
+        CUnitFormation& v = Unit(16, 0, 3000, 80, 70);
+        PlaceUnit(v, {(3800 + r - 100) * 1024, 6400 * 1024}, {-32768, 0});
+        if (fallen) {
+            v.actionStates.Push(kActionDefeated);
+        }
+        EngagementScan(1);
+        EXPECT_EQ((v.flags & kUnitInHqRange) != 0, !fallen);
+        ReleaseBattleUnits();
+        ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    }
 }
 
 // A leader alone on his way home who gets men again (a healing tactic) gives the way up: his

@@ -51,6 +51,9 @@ enum EditKinLink : int32_t {
     kKinDisliked
 };
 constexpr int kEditKinLinkCount = 7;
+// The dialog ids the pickers push while they run: each names the title of its list.
+constexpr int32_t kTacticPickDialogId = 69, kSkillPickDialogId = 70;
+constexpr int32_t kFirstKinPickDialogId = 71; // one a link, in link order
 
 // The pages' yes/no questions with the message text made; null: the message window asks.
 void SetEditQuestion(int (*ask)(int messageId, const char* text));

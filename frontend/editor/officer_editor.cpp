@@ -578,7 +578,8 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
     const int link = command >= kEditKinFirst ? (command - kEditKinFirst) / 2 : -1;
     if (link >= kKinFather && link <= kKinSworn) {
         std::vector<PickItem> items(m_main.GetPickList(link), m_main.GetPickList(link) + m_main.GetPickCount(link));
-        CPerson* c = ChosenPerson(RunEditPick(this, 71 + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
+        CPerson* c = ChosenPerson(
+            RunEditPick(this, kFirstKinPickDialogId + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
         // The list was made before the pick: the rules are asked again, so a stale or foreign choice is refused.
         const bool fits = c != nullptr && (link == kKinFather   ? CanBeFather(c, x)
                                            : link == kKinMother ? CanBeMother(c, x)
@@ -614,7 +615,8 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
                             : link == kKinLiked       ? x->GetLikedId(0)
                                                       : x->GetDislikedId(0);
         std::vector<PickItem> items = PersonsPassing(x, admits, current);
-        CPerson* c = ChosenPerson(RunEditPick(this, 71 + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
+        CPerson* c = ChosenPerson(
+            RunEditPick(this, kFirstKinPickDialogId + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
         if (c != nullptr && !admits(c, x)) {
             LogLine("editor: a relation pick the rules refuse is ignored\n");
         } else if (c != nullptr) {
@@ -639,7 +641,8 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
                 items.push_back(item);
             }
         }
-        if (RunEditPick(this, 70, kPickTypeSkills, items, 5, 1, EditorMessageText(battle ? 5213 : 5212)) >= 0) {
+        if (RunEditPick(this, kSkillPickDialogId, kPickTypeSkills, items, 5, 1,
+                        EditorMessageText(battle ? 5213 : 5212)) >= 0) {
             for (const PickItem& item : items) {
                 const int number = static_cast<CSkill*>(item.object)->GetNumber();
                 x->SetSkill(item.selected != 0 ? 1 : 0, std::clamp(number, 0, 19));
@@ -660,7 +663,7 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
                 indexes.push_back(t);
             }
         }
-        const int32_t result = RunEditPick(this, 69, kPickTypeTactics, items, 1, 0, nullptr);
+        const int32_t result = RunEditPick(this, kTacticPickDialogId, kPickTypeTactics, items, 1, 0, nullptr);
         const PickItem* chosen = result >= 0 ? FindFirstSelectedItem(uint32_t(items.size()), items.data()) : nullptr;
         if (chosen != nullptr) {
             SetPersonTactic(x, indexes[size_t(chosen - items.data())]);

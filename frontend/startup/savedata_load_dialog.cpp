@@ -20,8 +20,10 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_port.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
@@ -54,6 +56,10 @@ constexpr int kHelpTopic = 693;
 constexpr int kMinSideBandWidth = 8;
 constexpr uint32_t kSideBandColour = 0xFF000000;
 constexpr int kLoadDialogContentHeight = 458;
+// The darkening behind the list when it is opened over a game.
+constexpr int kInGameDimEffect = 0;
+constexpr uint32_t kInGameDimMs = 1000, kInGameUndimMs = 500;
+constexpr int32_t kInGameDimLevel = 178;
 
 // Detail rows: title line, difficulty, ruler, play time; the comment has a text sprite of its own.
 enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime };
@@ -733,11 +739,21 @@ bool RunSavedataLoadDialog(char* name, int size, int inGame)
     setup.idBase = 0x10000;
     setup.dialogId = -1;
     dialog.Setup(setup);
+    // Over a game the screen behind darkens while the list opens (the dim just under the dialog, so
+    // the list itself stays bright) and comes back once it is left.
+    CQorvuScreenEffect* dim = nullptr;
     if (inGame != 0) {
         dialog.SetInGameMode();
+        if (CQorvuSpriteScreen* top = GetTopScreen()) {
+            dim = &top->GetScreenEffect(kInGameDimEffect);
+            dim->Begin(kInGameDimMs, setup.priority - 1, kInGameDimLevel, 0);
+        }
     }
     dialog.SetButtons(-1, 0, -1);
     const int32_t result = dialog.DoModalOver(nullptr);
+    if (dim != nullptr) {
+        dim->End(kInGameUndimMs, 0);
+    }
     if (result == 0 || dialog.GetChosenFileName()[0] == '\0') {
         return false;
     }

@@ -20,8 +20,11 @@
 #include "game/tests/scripted_game_ports.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "platform/callback_list.h"
 #include "strategy/screen/function_menu.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -276,10 +279,42 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheStartMenuAndConti
     EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveStartLoadedGame) << "the strategy loop starts the loaded game";
 }
 
+// What each frame shows while the list runs: its in-game look, and the darkening behind it.
+class CLoadDialogWatch final : public CCallbackBase {
+public:
+    void OnFrame() override
+    {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        const auto* dialog =
+            display != nullptr ? dynamic_cast<const CSavedataLoadDlg*>(display->GetStartupDialog()) : nullptr;
+        CQorvuSpriteScreen* top = GetTopScreen();
+        if (dialog == nullptr || top == nullptr) {
+            return;
+        }
+        ++framesOpen;
+        inGame = inGame && (dialog->m_startupFlags & CStartupBaseDialog::kBackground300) != 0;
+        const CQorvuScreenEffect& dim = top->GetScreenEffect(0);
+        dimTarget = dim.m_targetLevel;
+        dimBelowDialog = dimBelowDialog && dim.m_priority < dialog->m_priority && dim.m_kind == 0;
+        dimDuration = dim.m_duration;
+    }
+    int framesOpen = 0;
+    bool inGame = true;
+    bool dimBelowDialog = true;
+    int32_t dimTarget = -1;
+    uint32_t dimDuration = 0;
+};
+
 // In a game the function menu holds the input while its ロード runs the dialog from its button's
-// click: the dialog must still take the clicks on its slots.
+// click: the dialog must still take the clicks on its slots. Over the game it takes its in-game look
+// and the screen behind darkens to 178 over a second, under the list, and comes back after.
 TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByAClick)
 {
+    CLoadDialogWatch watch;
+    if (GetCallbackList() == nullptr) {
+        CreateCallbackList();
+    }
+    RegisterCallback(GetCallbackList(), &watch);
     GetCity(3)->SetTroops(23'456);
     WriteSlot(4, 10);
     GetCity(3)->SetTroops(1);
@@ -309,6 +344,17 @@ TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheFunctionMenuByACl
     EXPECT_EQ(menu.Run(), kKinouLoaded);
     EXPECT_EQ(GetCity(3)->GetTroops(), 23'456) << "the world of slot 4";
     EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
+    UnregisterCallback(&watch, GetCallbackList());
+    EXPECT_GT(watch.framesOpen, 0);
+    EXPECT_TRUE(watch.inGame) << "the game's screen shows around the list";
+    EXPECT_EQ(watch.dimTarget, 178);
+    EXPECT_EQ(watch.dimDuration, 1000u);
+    EXPECT_TRUE(watch.dimBelowDialog) << "the list is not darkened with the game";
+    ASSERT_NE(GetTopScreen(), nullptr);
+    const CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0);
+    EXPECT_EQ(dim.m_nesting, 0) << "the darkening ends with the list";
+    EXPECT_EQ(dim.m_targetLevel, 0);
+    EXPECT_EQ(dim.m_duration, 500u);
     SetStartMenus(nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/guide_faces.h"
+#include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
@@ -612,6 +613,45 @@ public:
 };
 
 } // namespace
+
+// Proposal 6: a force less famous than ours, beside troops of ours that outweigh it, which would
+// yield to our ruler as envoy and is not the one proposed last.
+TEST_F(AdvisorTest, AWeakerForceBesideUsThatWouldYieldBringsTheSurrenderProposal)
+{
+    struct SurrenderCase {
+        int theirFame;
+        int ourTroopsBeside; // city 2, beside force 1's city 3 (1,000 troops: 5,000 x 5 are needed)
+        int ceasefire;
+        int lastProposed;
+        bool proposed;
+        const char* why;
+    };
+    constexpr SurrenderCase kCases[] = {
+        {0, 30'000, 0, 0, true, "less famous, outweighed, no pact"},
+        {6000, 30'000, 0, 0, false, "as famous as we are or more"},
+        {0, 20'000, 0, 0, false, "our troops beside it fall short of 25,000"},
+        {0, 30'000, 3, 0, false, "a ceasefire stands between us"},
+        {0, 30'000, 0, 1, false, "the force proposed last"},
+    };
+    GetForce(fixture::kPlayerForce)->SetFameBase(5000);
+    GetCity(3)->SetTroops(1000);
+    for (const SurrenderCase& c : kCases) {
+        SCOPED_TRACE(c.why);
+        s_lines.clear();
+        OnlyProposal(6);
+        SetProposalLastObject(6, c.lastProposed);
+        GetGameData()->SetElapsedMonths(3);
+        GetForce(fixture::kForceB)->SetFameBase(c.theirFame);
+        GetCity(2)->SetTroops(c.ourTroopsBeside);
+        GetForce(fixture::kPlayerForce)->SetCeasefireMonths(fixture::kForceB, c.ceasefire);
+        GetForce(fixture::kForceB)->SetCeasefireMonths(fixture::kPlayerForce, c.ceasefire);
+        ASSERT_EQ(CalcSurrenderAcceptance(0, fixture::kForceB), 100);
+        RunAdvisorProposals(fixture::kPlayerForce);
+        EXPECT_EQ(s_lines == std::vector<int>({10864}), c.proposed);
+        EXPECT_EQ(GetProposalLastObject(6), c.proposed ? fixture::kForceB : c.lastProposed);
+        EXPECT_EQ(GetProposalMonth(6), c.proposed ? 9 : 0);
+    }
+}
 
 TEST_F(AdvisorTest, AnAbleEnemyOfficerNextDoorBringsTheRecruitProposal)
 {

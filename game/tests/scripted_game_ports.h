@@ -144,6 +144,16 @@ public:
     void ShowForceMap(int force) override { Record("ShowForceMap", force); }
     void CloseForceMap() override {}
     void BlinkCities(uint64_t) override { Record("BlinkCities"); }
+    void BlinkMarkedCities(MainScreenHolder*, const int* flags) override
+    {
+        int first = -1;
+        int count = 0;
+        for (int c = 0; c < 40 && flags != nullptr; ++c) {
+            first = flags[c] != 0 && first == -1 ? c : first;
+            count += flags[c] != 0 ? 1 : 0;
+        }
+        Record("BlinkMarkedCities", first, count);
+    }
     void RecordFacilityWorkFlags() override { Record("RecordFacilityWorkFlags"); }
     void ClearFacilityWorkFlags() override { Record("ClearFacilityWorkFlags"); }
     void ShowHisakuActivation(MainScreenHolder*, int hisaku, int force) override

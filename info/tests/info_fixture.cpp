@@ -53,7 +53,7 @@ void InfoDataTest::SetUp()
     ASSERT_GE(m_items.size(), 20u);
 }
 
-void InfoDataTest::MakeDisplay()
+void InfoDataTest::MakeDisplay(int width, int height)
 {
     ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
     ResetDisplayManager();
@@ -63,13 +63,13 @@ void InfoDataTest::MakeDisplay()
     ResetMessagePumpState();
     ResetDisplayChecks();
     host::headless::FakeMonitor monitor;
-    monitor.rect = host::Rect{0, 0, 1280, 800};
-    monitor.modes = {{1280, 800, 32, 60}};
+    monitor.rect = host::Rect{0, 0, width, height};
+    monitor.modes = {{width, height, 32, 60}};
     host::headless::SetMonitors({monitor});
     host::headless::SetIdleClockStep(16);
     SelectMonitor();
     SetStartColorDepth(host::GetScreenBitsPerPixel());
-    ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+    ASSERT_NE(CreateFrameWindow(0, nullptr, width, height), 0);
     host::WindowHandle window = GetMainWindow();
     host::Rect client;
     host::GetClientRect(window, &client);

@@ -15,12 +15,12 @@ const ListColumnPage* GetTestPersonPages();
 
 // The default data's scenario 0 loaded into the world, and its listed officers (valid, status 2 to
 // 4, ids below 1300) as list items in id order. With a display: the headless host's 1280 x 800
-// main window and its display manager.
+// main window (or one of the given size) and its display manager.
 class InfoDataTest : public GameTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    void MakeDisplay();
+    void MakeDisplay(int width = 1280, int height = 800);
     static void ClickAt(int x, int y, uint32_t at, bool right = false);
 
     std::vector<PickItem> m_items;

@@ -19,6 +19,7 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "info/city_columns.h"
 #include "info/details_base.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_cards.h"
@@ -52,6 +53,7 @@
 #include "ui/widget/group_button.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
+#include "world/city.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -182,6 +184,146 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
         if (c.mode == 3) {
             EXPECT_EQ(state.presetIndexes[1], 2);
         }
+    }
+}
+
+// The page strips stand in the empty margin between the row's name and its other columns, over
+// the rows: a click there is still the row's, whether a strip shows or not (they are pictures).
+const CListBase* s_stripList = nullptr;
+int s_strip = 0;
+const CObject* s_rowObject = nullptr;
+int s_framesAfter = 0;
+
+void ClickThroughStrip(host::WindowHandle)
+{
+    auto* list = dynamic_cast<CListBase*>(GetDisplayManager()->GetInputRoot());
+    if (list != nullptr && list == s_stripList && ++s_framesAfter == 30) {
+        EndModalLoop(); // the click went elsewhere
+    }
+    if (list == nullptr || list == s_stripList || list->m_pageStrips[s_strip] == nullptr) {
+        return;
+    }
+    s_framesAfter = 0;
+    s_stripList = list;
+    list->m_pageStrips[s_strip]->SetVisible(s_strip % 2); // one shown, one hidden
+    const Rect strip = list->m_pageStrips[s_strip]->GetAbsoluteRect();
+    const FieldPoint rows = list->m_rowArea->GetAbsolutePosition();
+    const int row = (strip.y + strip.h / 2 - rows.y) / list->m_rowHeight;
+    s_rowObject = list->m_source->rows[list->m_topRow + uint32_t(row)].object;
+    host::headless::PushClick(strip.x + strip.w / 2, rows.y + row * list->m_rowHeight + list->m_rowHeight / 2,
+                              host::TimeGetTime() + 50);
+}
+
+TEST_F(ListWindowTest, ARowIsClickedThroughThePageStripsOverIt)
+{
+    host::headless::SetPresentObserver(&ClickThroughStrip);
+    for (s_strip = 0; s_strip < 2; ++s_strip) {
+        SCOPED_TRACE(s_strip);
+        s_stripList = nullptr;
+        s_rowObject = nullptr;
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+                                                  0, nullptr, 0x60000, 1, nullptr, nullptr);
+        ASSERT_NE(s_rowObject, nullptr) << "the list showed its strips";
+        ASSERT_GE(result, 0) << "the click decided";
+        ASSERT_LT(size_t(result), m_items.size());
+        EXPECT_EQ(m_items[size_t(result)].object, s_rowObject);
+    }
+    host::headless::SetPresentObserver(nullptr);
+}
+
+// Every command button a list shows takes the click at its middle: nothing of the list lies over
+// them, shown or hidden (the narration line beside the plate reached over the map button).
+std::vector<std::string> s_buttonsMissed;
+
+void CheckCommandButtons(host::WindowHandle)
+{
+    auto* list = dynamic_cast<CListBase*>(GetDisplayManager()->GetInputRoot());
+    if (list == nullptr) {
+        return;
+    }
+    const std::pair<const CView*, const char*> buttons[] = {
+        {list->m_decide, "decide"}, {list->m_close, "close"},          {list->m_extra, "extra"},
+        {list->m_map, "map"},       {list->m_selectAll, "select all"}, {list->m_selectNone, "select none"}};
+    int checked = 0;
+    for (const auto& [button, name] : buttons) {
+        if (button == nullptr || !button->IsVisible()) {
+            continue;
+        }
+        ++checked;
+        const Rect r = button->GetAbsoluteRect();
+        for (int y : {r.y + 2, r.y + r.h / 2, r.y + r.h - 3}) {
+            if (FindViewAt(list, FieldPoint{r.x + r.w / 2, y}) != button) {
+                s_buttonsMissed.push_back(std::string(name) + " at " + std::to_string(y - r.y));
+            }
+        }
+    }
+    if (checked < 2) {
+        s_buttonsMissed.push_back("the list showed " + std::to_string(checked) + " buttons");
+    }
+    EndModalLoop();
+}
+
+TEST_F(ListWindowTest, TheCommandButtonsTakeTheirClicks)
+{
+    struct Case {
+        int width, height, maximum, mode, closeStyle;
+    };
+    // The officer lists of several, and the command dialogs' city picks (close style 2).
+    const Case cases[] = {{1280, 800, 3, 1, 1}, {1280, 720, 3, 1, 1}, {1280, 720, 1, 0, 2}, {1920, 1200, 1, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " mode " << c.mode);
+        MakeDisplay(c.width, c.height);
+        PickState state;
+        ResetPickState(state);
+        state.mapPickAllowed = 1;
+        state.depth = 1;
+        state.typeCodes[1] = c.mode == 1 ? kPickTypeOfficers : kPickTypeCities; // the map is offered for cities
+        PickState* const previous = GetSelectionContext().active;
+        GetSelectionContext().active = &state;
+        s_buttonsMissed.clear();
+        host::headless::SetPresentObserver(&CheckCommandButtons);
+        if (c.mode == 1) {
+            CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, c.maximum, c.mode,
+                                   nullptr, 0x60000, c.closeStyle, nullptr, nullptr);
+        } else {
+            std::vector<PickItem> cities;
+            for (int id = 0; id < 6; ++id) {
+                cities.push_back(PickItem{GetCity(id), 1, 0});
+            }
+            CreateCityListWindow(GetCityCommandPages(), cities.data(), uint32_t(cities.size()), 0, c.maximum, c.mode,
+                                 nullptr, 0x60000, c.closeStyle, nullptr);
+        }
+        host::headless::SetPresentObserver(nullptr);
+        GetSelectionContext().active = previous;
+        EXPECT_EQ(s_buttonsMissed, std::vector<std::string>{});
+    }
+}
+
+// A single choice whose click decides, opened with a row marked (a dialog's pick reopened on its
+// choice): a click on that row decides it, marked; a click on another moves the mark there.
+TEST_F(ListWindowTest, AClickOnTheMarkedRowOfASingleChoiceDecidesIt)
+{
+    for (const int clicked : {2, 1}) {
+        SCOPED_TRACE(clicked);
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        m_items[2].selected = 1;
+        const CObject* const expected = m_items[size_t(clicked)].object;
+        ClickAt(RowX(), RowY(clicked), host::TimeGetTime() + 100);
+        const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+                                                  0, nullptr, 0x60000, 2, nullptr, nullptr);
+        ASSERT_GE(result, 0);
+        ASSERT_LT(size_t(result), m_items.size()) << "a row was chosen";
+        EXPECT_EQ(m_items[size_t(result)].object, expected);
+        int marked = 0;
+        for (const PickItem& item : m_items) {
+            marked += item.selected;
+        }
+        EXPECT_EQ(marked, 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "online/service/qorvu_rpc_document.h"
 #include "platform/err_log_file.h"
 #include "platform/system_probe.h"
+#include "ui/sprite/screen_effect.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ int StartOnlineSession(COnlineMainManager* driver)
 
 void RunOnlineModeEntry()
 {
+    // The start menu's fade leaves the cover held topmost: it is put down at once, so that the
+    // driver raises it again under the notices of the log-in (a notice under it is never seen).
+    if (CQorvuScreenEffect* cover = OnlineCoverEffect()) {
+        cover->End(0, 1);
+    }
     // The service's initial data replaces balance and battle tables for the online mode only.
     OnlineStrategyTablesSnapshot strategyTables;
     strategyTables.Take();

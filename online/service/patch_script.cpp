@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/https_download.h"
+#include "host/kernel.h"
 #include "host/process.h"
 #include "host/thread.h"
 #include "platform/err_log_file.h"
@@ -181,7 +182,7 @@ int HttpGet(const std::string& text, size_t* position, PatchRunContext& context)
     bool began = false;
     bool oversize = false;
     request.progress = [&](uint64_t received, uint64_t announced) {
-        if (context.abort != 0) {
+        if (context.abort != 0 || context.released != 0) {
             return false;
         }
         // No more than the script named is taken, whatever the server announces or sends.
@@ -211,7 +212,7 @@ int HttpGet(const std::string& text, size_t* position, PatchRunContext& context)
         context.errorDetail = 0;
         return kPatchVerifyFailed;
     }
-    if (result.aborted || context.abort != 0) {
+    if (result.aborted || context.abort != 0 || context.released != 0) {
         return kPatchAborted;
     }
     if (result.transportError != 0) {
@@ -264,23 +265,23 @@ int StartProgram(const std::string& text, size_t* position, PatchRunContext& con
         return kPatchStartFailed;
     }
     const char* argv[] = {path.c_str(), nullptr};
-    if (!wait) {
-        int pid = host::StartProcess(argv);
-        if (pid <= 0) {
-            Log("ShellExecuteEx(%s NULL) err\n", path);
-            return kPatchStartFailed;
-        }
-        return kPatchExecStarted;
+    if (wait) {
+        LogLine("execute patch\n");
     }
-    LogLine("execute patch\n");
-    if (context.report) {
-        context.report(11, 0);
-    }
-    int code = host::RunProcess(argv, nullptr, nullptr);
-    if (code == -1) {
+    const int pid = host::StartProcess(argv);
+    if (pid <= 0) {
+        Log("%s\n", host::ErrorText(host::GetLastError()));
         Log("ShellExecuteEx(%s NULL) err\n", path);
         return kPatchStartFailed;
     }
+    if (!wait) {
+        return kPatchExecStarted;
+    }
+    // Started, then ended: a program that could not start reports only its failure.
+    if (context.report) {
+        context.report(11, 0);
+    }
+    host::WaitProcess(pid);
     if (context.report) {
         context.report(11, 1);
     }
@@ -433,6 +434,9 @@ int RunPatchScript(const std::string& text, PatchRunContext& context)
     context.errorDetail = 0;
     size_t position = 0;
     while (position < text.size() && text[position] != '\0') {
+        if (context.released != 0) {
+            return kPatchAborted;
+        }
         int result = RunCommand(text, &position, context);
         if (result != kPatchDone) {
             return result;
@@ -483,7 +487,7 @@ CPatchScriptRequest::CPatchScriptRequest(host::WindowHandle window, uint32_t mes
 
 CPatchScriptRequest::~CPatchScriptRequest()
 {
-    Abort();
+    Release();
     if (m_thread.joinable()) {
         m_thread.join();
     }

@@ -73,6 +73,9 @@ struct PatchRunContext {
     int proxyMode = 0;
     std::string proxyServer, proxyUser, proxyPassword;
     std::atomic<int> abort{0};
+    // The request is being released: unlike abort, no download start clears it, so the runner
+    // ends at its next command or download step and the release does not wait out a download.
+    std::atomic<int> released{0};
     int32_t version = 0;
     int32_t errorCode = 0;
     int32_t errorDetail = 0;
@@ -96,6 +99,7 @@ public:
     PatchRunContext& Context() { return m_context; }
     int Start();
     void Abort() { m_context.abort = 1; }
+    void Release() { m_context.released = 1; }
     void PostPending();
     bool IsFinished() const { return m_finished; }
 

@@ -191,6 +191,35 @@ TEST_F(PatchScriptTest, ProgramsRunOnlyInTheUpdateFolderSignedByTheReleaseKey)
     EXPECT_FALSE(ParseReleaseKey("12ab", key));
 }
 
+// CALL reports its program as started (11, 0) only once it has started: a signed program that
+// cannot start reports its failure alone, and its end (11, 1) whatever code it ends with.
+TEST_F(PatchScriptTest, ACallProgramIsReportedStartedOnlyWhenItStarted)
+{
+    const std::string signature = WriteProgram("setup.sh");
+    const std::string script = "SIGNATURE setup.sh " + signature + "\nCALL setup.sh\nVERSION 3\n";
+    fs::permissions(m_dir + "/setup.sh", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Run(script), (Message{4, 0}));
+    EXPECT_TRUE(m_messages.empty()) << "first posted " << m_messages[0].w;
+
+    m_messages.clear();
+    std::ofstream(m_dir + "/setup.sh") << "#!/bin/sh\nexit 7\n";
+    fs::permissions(m_dir + "/setup.sh", fs::perms::owner_all);
+    const std::string failing =
+        "SIGNATURE setup.sh " + Sign(m_dir + "/setup.sh", "release") + "\nCALL setup.sh\nVERSION 3\n";
+    EXPECT_EQ(Run(failing), (Message{0, 3}));
+    EXPECT_EQ(m_messages, (std::vector<Message>{{11, 0}, {11, 1}}));
+}
+
+// A request being released ends its script at the next command or download step; a download
+// clears an earlier abort when it starts, but never the release.
+TEST_F(PatchScriptTest, AReleasedRequestStartsNoFurtherCommandOrDownload)
+{
+    m_context.released = 1;
+    EXPECT_EQ(Run("HTTPGET /updates.example/patch.bin 10 0\n"), (Message{3, 0}));
+    EXPECT_EQ(Run("VERSION 5\n"), (Message{3, 0}));
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(PatchScriptTest, EmptyScriptPostsNothingAndPlainNamesAreChecked)
 {
     CPatchScriptRequest request(nullptr, 0xB007, "");

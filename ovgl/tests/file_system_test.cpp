@@ -380,9 +380,14 @@ uint32_t WriteReadLoop(void* data, CDX9SimpleThread*)
             fail("open to read", r);
             continue;
         }
-        if ((r = job->fs->Read(h, back.data(), back.size(), &n, 0)) != kFsOk) {
+        // Every other read is queued and then waited for: the waiter may serve it itself.
+        const int nowait = i % 2;
+        int state = kRequestReady;
+        if ((r = job->fs->Read(h, back.data(), back.size(), &n, nowait)) != kFsOk) {
             fail("read", r);
-        } else if (back.substr(0, n) != text) {
+        } else if (nowait != 0 && (job->fs->WaitState(h, &state), state != kRequestReady)) {
+            fail("queued read", state);
+        } else if (back.substr(0, text.size()) != text) {
             fail("compare", int(n));
         }
         if ((r = job->fs->Close(&h, 0)) != kFsOk) {

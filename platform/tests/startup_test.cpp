@@ -1,5 +1,6 @@
 #include "platform/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,11 +236,12 @@ TEST_F(StartupTest, EngineWithoutAWindowIsError0000)
     EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{"ERROR 0000"}));
 }
 
-TEST_F(StartupTest, FullScreenWithoutALargeEnoughModeIsError4000AfterOneMessage)
+// A display with no valid mode at all (a smaller one is taken in place of a saved size, below).
+TEST_F(StartupTest, FullScreenWithoutAValidModeIsError4000AfterOneMessage)
 {
     host::headless::FakeMonitor m;
     m.rect = {0, 0, 1920, 1080};
-    m.modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}};
+    m.modes = {{800, 600, 32, 60}, {1000, 600, 32, 60}};
     host::headless::SetMonitors({m});
     WinMain(this, nullptr, "", 1);
     ASSERT_EQ(BoxTexts().size(), 2u);
@@ -252,6 +254,106 @@ TEST_F(StartupTest, FullScreenWithoutALargeEnoughModeIsError4000AfterOneMessage)
     EXPECT_EQ(s_endCodes, (std::vector<int>{1}));
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Opend", "display is too small", "Close"}));
 }
+
+// Settings saved on a larger screen (or carried to a smaller one) stopped every start with 4000, and
+// the settings that could mend them are only reached once the game runs: the largest valid mode of
+// this display is taken instead, as a window where one fits the desktop, else full screen.
+struct FitCase {
+    uint32_t screenMode, width, height;
+    host::Rect desktop;
+    std::vector<host::DisplayMode> modes;
+    uint32_t wantMode, wantWidth, wantHeight;
+    const char* log;
+};
+
+class StartupFitTest : public StartupTest, public testing::WithParamInterface<FitCase> {};
+
+TEST_P(StartupFitTest, SavedSettingsLargerThanTheDisplayStartAtTheLargestModeThatFits)
+{
+    const FitCase& c = GetParam();
+    host::headless::FakeMonitor monitor;
+    monitor.rect = c.desktop;
+    monitor.modes = c.modes;
+    host::headless::SetMonitors({monitor});
+    SetRegistryDword("ScreenMode", c.screenMode);
+    SetRegistryDword("WindowSizeX", c.width);
+    SetRegistryDword("WindowSizeY", c.height);
+    EXPECT_EQ(WinMain(this, nullptr, "", 1), 0);
+    EXPECT_TRUE(BoxTexts().empty()) << "no question, no refusal, no error";
+    ASSERT_FALSE(s_steps.empty());
+    EXPECT_EQ(s_steps.back(), "run");
+    uint32_t mode = 9, width = 0, height = 0;
+    GetRegistryDword("ScreenMode", &mode);
+    GetRegistryDword("WindowSizeX", &width);
+    GetRegistryDword("WindowSizeY", &height);
+    EXPECT_EQ(mode, c.wantMode);
+    EXPECT_EQ(width, c.wantWidth);
+    EXPECT_EQ(height, c.wantHeight);
+    // The window and the screen are made at that size (made at the saved one, the screen was drawn
+    // into a corner of a larger back buffer).
+    host::Rect client;
+    ASSERT_TRUE(host::GetClientRect(GetMainWindow(), &client));
+    EXPECT_EQ(uint32_t(client.Width()), c.wantWidth);
+    EXPECT_EQ(uint32_t(client.Height()), c.wantHeight);
+    EXPECT_EQ(uint32_t(m_display.GetScreenWidth()), c.wantWidth);
+    EXPECT_EQ(uint32_t(m_display.GetScreenHeight()), c.wantHeight);
+    const std::vector<std::string> log = LogTexts();
+    EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, StartupFitTest,
+    testing::Values(
+        // A window of 1920 x 1200 on a 1280 x 720 desktop: the largest mode whose framed window fits.
+        FitCase{0,
+                1920,
+                1200,
+                {0, 0, 1280, 720},
+                {{1280, 720, 32, 60}, {1024, 576, 32, 60}},
+                0,
+                1024,
+                576,
+                "saved screen 1920x1200 window does not fit this display: 1024x576 window taken"},
+        // No framed window fits at all: full screen.
+        FitCase{0,
+                1920,
+                1200,
+                {0, 0, 1280, 720},
+                {{1280, 720, 32, 60}},
+                1,
+                1280,
+                720,
+                "saved screen 1920x1200 window does not fit this display: 1280x720 full screen taken"},
+        // The saved full screen of the Part's own case: the largest valid mode, 4:3 included.
+        FitCase{1,
+                1920,
+                1080,
+                {0, 0, 1920, 1080},
+                {{800, 600, 32, 60}, {1024, 768, 32, 60}},
+                1,
+                1024,
+                768,
+                "saved screen 1920x1080 does not fit this display: 1024x768 full screen taken"},
+        // On a 1920 x 1080 desktop a framed 1600 x 900 fits: the window form is kept.
+        FitCase{0,
+                1920,
+                1200,
+                {0, 0, 1920, 1080},
+                {{1920, 1080, 32, 60}, {1600, 900, 32, 60}, {800, 600, 32, 60}},
+                0,
+                1600,
+                900,
+                "saved screen 1920x1200 window does not fit this display: 1600x900 window taken"},
+        // Full screen at 1920 x 1200 where the largest valid mode is 1366 x 768.
+        FitCase{1,
+                1920,
+                1200,
+                {0, 0, 1366, 768},
+                {{1366, 768, 32, 60}, {1280, 720, 32, 60}, {1024, 768, 32, 60}},
+                1,
+                1366,
+                768,
+                "saved screen 1920x1200 does not fit this display: 1366x768 full screen taken"}));
 
 TEST_F(StartupTest, SecondCloseAndEndAfterCloseDoNothing)
 {

@@ -264,8 +264,10 @@ StepResult PostInspectionWork(CityPlan& plan)
     }
     return PostingLoop(plan, L(plan, kListInspection), [=](const CPerson* p) {
         int bonus = 0;
-        if (c > 0 && d >= 0 && d <= 99 && (p->HasSkill(7) || p->HasSkill(8))) {
-            bonus += 16000 + 8000;
+        // Captives and worn walls together: the watchman's worth is twice the mender's, as in
+        // the single needs below (4000 and 2000); an officer with both skills counts both.
+        if (c > 0 && d >= 0 && d <= 99) {
+            bonus += (p->HasSkill(7) ? 16000 : 0) + (p->HasSkill(8) ? 8000 : 0);
         }
         if (c > 0 && (d < 0 || d == 100) && p->HasSkill(7)) {
             bonus += 4000;

@@ -203,7 +203,9 @@ int ChooseFacilityToReplace(const CCity* city, CStrategyBaseAlgo* algo, int kind
         const int o = d->GetCityCount();
         const int n = std::max(1, force->CountCities());
         const int j = kind == 2 ? P(75) : 0;
-        const int spread = o * (P(78) * j / 10) / n;
+        const int perCity = P(78) * j / 10;
+        const int spread = o * perCity / n;
+        const int spread2 = 2 * o * perCity / n; // doubled before the division, not after
         for (int i = 0; i < slotCount; ++i) {
             const CHouse* house = GetHouse(slots[size_t(i)]);
             const bool running = IsHouseWorking(house);
@@ -216,7 +218,7 @@ int ChooseFacilityToReplace(const CCity* city, CStrategyBaseAlgo* algo, int kind
                 break;
             case 1:
                 if (broke || P(82) + f + spread <= 0) {
-                    accept(s, f + 2 * P(82) + 2 * spread < 1 ? 2 : 1);
+                    accept(s, f + 2 * P(82) + spread2 < 1 ? 2 : 1);
                 }
                 break;
             case 2: {

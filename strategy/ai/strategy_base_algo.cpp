@@ -336,8 +336,7 @@ void CollectTargetCities(const CForce* force, int* count, int* list)
     if (force == nullptr) {
         return;
     }
-    const CRecordView second(force->GetSecondRecord());
-    const int mode = int(second.Bits(1, 7, 3));
+    const int mode = force->GetTargetMode();
     if (IsStorylineOpen(0) || mode == 0) {
         for (int c = 0; c < kCityCount; ++c) {
             list[(*count)++] = c;
@@ -345,21 +344,23 @@ void CollectTargetCities(const CForce* force, int* count, int* list)
         return;
     }
     if (mode == 1) {
-        const CForce* target = ::GetForce(second.Signed(1, 10, 7));
+        // The target force's cities corps by corps, each corps' cities in its own order.
+        const CForce* target = ::GetForce(force->GetEventLinkedId());
         if (target == nullptr) {
             return;
         }
-        for (int c = 0; c < kCityCount; ++c) {
-            const CCity* city = GetCity(c);
-            if (city != nullptr && city->GetForceIndex() == target->GetIndex()) {
-                list[(*count)++] = c;
+        int corpsCount = 0;
+        CDistrict* const* corps = target->GetDistricts(&corpsCount);
+        for (int d = 0; d < corpsCount; ++d) {
+            for (int i = 0; i < corps[d]->GetCityCount() && *count < kCityCount; ++i) {
+                list[(*count)++] = corps[d]->GetCities()[i]->GetIndex();
             }
         }
         return;
     }
     if (mode == 2) {
         for (int i = 0; i < kCityCount; ++i) {
-            const int c = second.SignedWord(2 + i);
+            const int c = force->GetListedCity(i);
             if (c != -1) {
                 list[(*count)++] = c;
             }
@@ -453,19 +454,22 @@ void CollectNeighbourForces(const CForce* force, int* list, int* count, int host
     if (force == nullptr) {
         return;
     }
-    for (int c = 0; c < kCityCount; ++c) {
-        const CCity* city = GetCity(c);
-        if (city == nullptr || city->GetForceIndex() != force->GetIndex()) {
-            continue;
-        }
-        for (int s = 0; s < 6; ++s) {
-            const CCity* other = GetCity(city->GetAdjacentId(s));
-            const int f = other == nullptr ? -1 : other->GetForceIndex();
-            if (f == -1 || f == force->GetIndex() || std::find(list, list + *count, f) != list + *count) {
-                continue;
-            }
-            if (hostileOnly == 0 || force->IsHostileTo(f)) {
-                list[(*count)++] = f;
+    // In the order of discovery, corps by corps and city by city: callers take the first or the
+    // last found.
+    int corpsCount = 0;
+    CDistrict* const* corps = force->GetDistricts(&corpsCount);
+    for (int d = 0; d < corpsCount; ++d) {
+        for (int i = 0; i < corps[d]->GetCityCount(); ++i) {
+            const CCity* city = corps[d]->GetCities()[i];
+            for (int s = 0; s < 6; ++s) {
+                const CCity* other = GetCity(city->GetAdjacentId(s));
+                const int f = other == nullptr ? -1 : other->GetForceIndex();
+                if (f == -1 || f == force->GetIndex() || std::find(list, list + *count, f) != list + *count) {
+                    continue;
+                }
+                if (hostileOnly == 0 || force->IsHostileTo(f)) {
+                    list[(*count)++] = f;
+                }
             }
         }
     }

@@ -73,19 +73,21 @@ bool MatchesCityType(const CHouse* house, const CCity* city)
 
 void KeepAffordableUpgrades(const CStrategyBaseAlgo* algo, UpgradeList& list, int mode, int balance)
 {
-    int kept = 0;
+    // Compacted into a copy: a facility without a next design leaves the list exactly as it was
+    // (compacting in place would have left an entry twice, to be upgraded twice).
+    UpgradeList kept;
     for (int i = 0; i < list.count; ++i) {
         const CHouse* house = GetHouse(list.slots[size_t(i)]);
         const int cost = UpgradeCost(house);
         if (cost < 0) {
-            return; // the list stays as it was
+            return;
         }
         const int margin = mode == 1 && house->GetKind() == 0 ? P(125) : P(126);
         if (Affordable(algo, cost + margin, &balance)) {
-            list.slots[size_t(kept++)] = list.slots[size_t(i)];
+            kept.slots[size_t(kept.count++)] = list.slots[size_t(i)];
         }
     }
-    list.count = kept;
+    list = kept;
 }
 
 void IssueFacilityUpgrades(const CStrategyBaseAlgo* algo, UpgradeList& list, int mode)

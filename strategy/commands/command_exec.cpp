@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "game/main_screen.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/project_actions.h"
@@ -197,6 +198,14 @@ void ExecuteDistrictWork(MainScreenHolder* screen, CommandActionTable table, con
             RunActionUnit(record, table, screen);
         }
     }
+}
+
+// The window the work phase runs over, for the marks of finished constructions.
+MainScreenHolder* s_workScreen = nullptr;
+
+void MarkFinishedConstructions(const int* cityFlags)
+{
+    GetMainScreen().BlinkMarkedCities(s_workScreen, cityFlags);
 }
 
 void ElectGovernors(int force)
@@ -408,7 +417,9 @@ void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable ta
         // Last turn's building sites stand finished before this turn's work runs in them.
         FinishDistrictConstructions(d);
         ExecuteDistrictWork(screen, table, list);
-        AdvanceDistrictConstructions(d, nullptr);
+        s_workScreen = screen;
+        AdvanceDistrictConstructions(d, &MarkFinishedConstructions);
+        s_workScreen = nullptr;
     }
     GetPlotLoyaltyTally().Apply();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "info/city_columns.h"
 #include "info/image_list_types.h"
+#include "info/list_context.h"
 #include "info/person_columns.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
@@ -175,17 +177,23 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     // The map offers the list beside it; a dialog's own pick offers the map from the list too.
     CommandPickView* view = TakeCommandPickView();
     state->mapPickAllowed = startMode == kPickModeMap || view != nullptr ? 1 : 0;
-    state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
+    const int relation = typeCode == kCommandPickCities ? TakeCityPickRelation() : kCityPickAlone;
+    state->balloonRelation = relation;
     // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
-    const void* pages = TakeOfficerPickPages();
+    const void* officerPages = TakeOfficerPickPages();
+    // A city picked from a source city leads with the months to it: the 関連 page of the city name
+    // alone said nothing of the cities offered.
+    const void* pages = typeCode == kCommandPickOfficers      ? officerPages
+                        : relation == kCityPickTransportTurns ? GetCityCommandPagesWith(kCityTransportTurnsPage)
+                        : relation == kCityPickCommandTurns   ? GetCityCommandPagesWith(kCityCommandTurnsPage)
+                                                              : nullptr;
     // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
     const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
     // A pick of several lists with check marks, which gives the list its decide button: with only
     // the close button the ticked lines were lost unless one was double-clicked.
     const int32_t listStyle = maximum > 1 ? 1 : 0;
     const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum,
-                                            listStyle, typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2,
-                                            nullptr, nullptr, -1, -1, nullptr, -1);
+                                            listStyle, pages, layer, 2, nullptr, nullptr, -1, -1, nullptr, -1);
     if (chosen >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             selected[i] = items[i].selected;
@@ -304,7 +312,11 @@ int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation 
     context.contextTypeCode = source != nullptr ? kPickTypeCities : -1;
     s_cityPickRelation = source != nullptr ? relation : kCityPickAlone;
     s_cityPickNarration = narration;
+    // The list's 実行期間 columns measure from the source city; nothing else set it, so they stood empty.
+    const int previousOrigin = GetCommandOriginCity();
+    SetCommandOriginCity(source != nullptr && relation != kCityPickAlone ? sourceCity : -1);
     const int chosen = PickCityWithFlags(owner, startMode, cities, enabled, selected, count);
+    SetCommandOriginCity(previousOrigin);
     s_cityPickNarration = {};
     s_cityPickRelation = kCityPickAlone;
     context.contextObject = nullptr;

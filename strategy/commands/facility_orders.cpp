@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kGoldCap = 10'000'000;
 constexpr int kWeaponRam = 3;
+constexpr int kWeaponCatapult = 4;
 constexpr int kUpgradeTurnsCap = 12;
 
 enum FacilityKind : int {
@@ -204,6 +205,11 @@ void IssueHaizoku(const HaizokuOrder& order)
 
 void IssueSeizou(const SeizouOrder& order)
 {
+    if (order.weaponKind != kWeaponRam && order.weaponKind != kWeaponCatapult) {
+        // Any other kind would be made and charged as a catapult.
+        LogLine("manufacture: the order names no siege weapon; nothing is made");
+        return;
+    }
     const bool tell = TellsPlayerOfPosting(order.house, order.notify);
     const CHouse* house = ReleaseForPosting(order.house, order.officer, tell);
     if (house == nullptr || GetPerson(order.officer) == nullptr) {

@@ -141,6 +141,11 @@ int IssueHisakuKaihatsu(const HisakuKaihatsuOrder& order)
         LogLine("secret-strategy development: the order has no developer of a force\n");
         return 0;
     }
+    if (Hisaku(order.hisaku) == nullptr) {
+        // The running development would be called off for a record that can never finish.
+        LogLine("secret-strategy development: the order names no secret strategy\n");
+        return 0;
+    }
     Announce(order, developer, district, force);
     if (force->IsDevelopingHisaku()) {
         CancelActionUnit(force->GetDevelopmentLink(), 0);

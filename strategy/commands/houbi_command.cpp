@@ -50,26 +50,22 @@ void InitHoubiOrder(HoubiOrder* order)
     order->force = -1;
 }
 
-int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount)
-{
-    int change = 0;
-    for (int i = 0; i < grantedCount; ++i) {
-        change += ItemValue(granted[i]);
-    }
-    for (int i = 0; i < confiscatedCount; ++i) {
-        change -= 5 + ItemValue(confiscated[i]);
-    }
-    return change;
-}
-
 void PreviewHoubi(HoubiOrder* order)
 {
-    const CPerson* recipient = GetPerson(order->recipient);
-    const int change =
-        CalcItemRewardLoyaltyGain(order->granted, std::clamp(order->grantedCount, 0, kHoubiItemCapacity),
-                                  order->confiscated, std::clamp(order->confiscatedCount, 0, kHoubiItemCapacity));
-    order->gain = change;
-    order->loyaltyChange = recipient != nullptr && recipient->GetSalary(nullptr) ? change : 0;
+    const int granted = std::clamp(order->grantedCount, 0, kHoubiItemCapacity);
+    const int confiscated = std::clamp(order->confiscatedCount, 0, kHoubiItemCapacity);
+    int value = 0;
+    int penalty = 0;
+    for (int i = 0; i < granted; ++i) {
+        value += ItemValue(order->granted[i]);
+    }
+    for (int i = 0; i < confiscated; ++i) {
+        penalty += ItemValue(order->confiscated[i]);
+    }
+    // The gain is worked out for everyone (it picks the message); only an officer who draws a
+    // salary has his loyalty changed.
+    CalcItemRewardLoyaltyGain(order->recipient, value, confiscated, penalty, &order->gain, 1);
+    CalcItemRewardLoyaltyGain(order->recipient, value, confiscated, penalty, &order->loyaltyChange, 0);
 }
 
 int PreviewHoubiAbility(const HoubiOrder& order, int kind, int* before)
@@ -166,12 +162,14 @@ void CarryOutHoubi(const HoubiOrder& order)
         if (order.gain > 0) {
             messageId = kMessageGained;
             sound = recipient->IsRuler() ? kSoundRuler : kSoundOfficer;
-            PlayPersonVoice(recipient, kVoiceReward);
         } else if (order.loyaltyChange < 0 && recipient->GetLoyaltyField() + order.loyaltyChange < 100) {
             messageId = kMessageResented;
             sound = kSoundBad;
         }
         GetUiPort().PlaySoundById(sound);
+        if (order.gain > 0) {
+            PlayPersonVoice(recipient, kVoiceReward);
+        }
         CCommandMessage(messageId).Person(0, recipient).Person(1, ruler).ShowBy(recipient);
     }
     recipient->SetLoyalty(std::clamp(recipient->GetLoyaltyField() + order.loyaltyChange, 0, kLoyaltyCap));

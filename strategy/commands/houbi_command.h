@@ -18,9 +18,8 @@ struct HoubiOrder {
 
 // An empty order: no recipient, no items, no change, no force.
 void InitHoubiOrder(HoubiOrder* order);
-// V - 5 x N - W: V the value granted, N the number and W the value of the items taken back.
-int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount);
-// Fills the order's loyalty change and gain from its items and recipient.
+// Fills the order's loyalty change and gain from its items and recipient: V - 5 x N - W, V the value
+// granted, N the number and W the value of the items taken back.
 void PreviewHoubi(HoubiOrder* order);
 // The recipient's ability of kind 0-3 once the order is carried out (the best item bonus over what
 // he would hold); before (when given) takes the value now. -1 without a recipient.

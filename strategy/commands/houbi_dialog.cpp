@@ -170,7 +170,8 @@ void CHoubiCmdDialog::UpdateControls()
              FormatScratchString(GetScratchRing(), "%d/%d", m_order.grantedCount, m_order.confiscatedCount));
     SetPanel(m_panels[2], FormatScratchString(GetScratchRing(), "%3d%s%3d", m_confiscateCount, "→",
                                               m_confiscateCount + m_order.grantedCount - m_order.confiscatedCount));
-    if (recipient->GetSalary(nullptr)) {
+    int unused = 0;
+    if (CalcItemRewardLoyaltyGain(m_recipient, 0, 0, 0, &unused, 0) != 0) { // he draws a salary, as the order reads it
         const int loyalty = recipient->GetLoyaltyField();
         SetPanel(m_panels[3], FormatScratchString(GetScratchRing(), "%3d%s%3d", loyalty, "→",
                                                   std::clamp(loyalty + m_order.loyaltyChange, 0, kLoyaltyShownCap)));

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kResourceCap = 10'000'000;
 constexpr int kMonthsCap = 12;
 constexpr int kCertain = 100;
 constexpr int kParamDefenceCut = 325;
@@ -202,11 +201,9 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
             Speak(c, -1, 10372);
             break;
         }
-        const long long gold = c.district->GetGold();
-        const int n = int(std::min<long long>(kResourceCap - c.district->GetFood(),
-                                              gold * GetAdjustParamValue(kParamGoldToFood) / 100));
-        c.district->AddFood(std::max(n, 0));
-        c.district->AddGold(-std::max(n, 0));
+        const int n = GetGoldToFoodAmount(c.district, 0); // the cost is already paid
+        c.district->AddFood(n);
+        c.district->AddGold(-n);
         Speak(c, 14, 10371);
         break;
     }
@@ -285,6 +282,16 @@ int ReduceDefenceValue(int v)
     }
     const int r = v - std::max(v * GetAdjustParamValue(kParamDefenceCut) / 100, 1);
     return r <= 0 ? 1 : r;
+}
+
+int GetGoldToFoodAmount(const CDistrict* district, int cost)
+{
+    if (district == nullptr) {
+        return 0;
+    }
+    const long long gold = std::max(district->GetGold() - cost, 0);
+    const long long room = kResourceCap - district->GetFood();
+    return int(std::max<long long>(std::min<long long>(room, gold * GetAdjustParamValue(kParamGoldToFood) / 100), 0));
 }
 
 int CalcRaisedLoyaltyGain(int loyalty)

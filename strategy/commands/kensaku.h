@@ -1,5 +1,6 @@
 #pragma once
 
+class CDistrict;
 struct CommandReasonText;
 
 constexpr int kKensakuCandidates = 3;
@@ -32,6 +33,9 @@ CommandReasonText* GetKensakuReason();
 void CarryOutKensaku(const HisakuProposal& proposal);
 // A defence lowered by parameter 325 percent, at least one less, never below 1.
 int ReduceDefenceValue(int v);
+// The food strategy 5 buys with the corps' gold left after the cost: parameter 326 percent of it,
+// within the food's room, never below 0.
+int GetGoldToFoodAmount(const CDistrict* district, int cost);
 // The loyalty a person gains from strategy 9.
 int CalcRaisedLoyaltyGain(int loyalty);
 void ResetKensaku();

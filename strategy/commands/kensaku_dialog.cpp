@@ -33,8 +33,6 @@ constexpr int kDialogId = 2;
 constexpr int kParamChanceSure = 37;
 constexpr int kParamChanceLikely = 38;
 constexpr int kParamChanceMaybe = 39;
-constexpr int kParamGoldToFood = 326;
-constexpr int kResourceCap = 10'000'000;
 constexpr int kMessageAnnounceFirst = 10264; // strategy 0; strategies 2-9 six apart
 constexpr int kMessageAnnounceLure = 10270;
 constexpr int kMessageAnnounceProlong = 10324;
@@ -87,13 +85,6 @@ bool IsCandidate(const HisakuProposal& proposal, int candidate)
            GetPerson(proposal.officers[candidate]) != nullptr;
 }
 
-int GoldToFood(const CDistrict* district, int cost)
-{
-    const long long gold = std::max(district->GetGold() - cost, 0);
-    const long long room = kResourceCap - district->GetFood();
-    return int(std::max<long long>(std::min<long long>(room, gold * GetAdjustParamValue(kParamGoldToFood) / 100), 0));
-}
-
 } // namespace
 
 const char* GetChanceMark(int chance)
@@ -142,7 +133,7 @@ const char* MakeProposalText(const HisakuProposal& proposal, int candidate)
         if (c.district == nullptr) {
             return "";
         }
-        text.Number(0, GoldToFood(c.district, proposal.costs[candidate]));
+        text.Number(0, GetGoldToFoodAmount(c.district, proposal.costs[candidate]));
     }
     return FormatScratchString(GetScratchRing(), "%s", text.GetText());
 }

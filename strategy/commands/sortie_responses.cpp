@@ -221,14 +221,11 @@ int OrganiseAttackReinforcement(int* armyId, int attackingArmy, int decline, Sor
             }
         }
     }
-    const int rate = AtLeastOne(GetFoodUpkeepRate(district->GetForceIndex(), 0, 0));
-    const int least = Param(kParamLeastTroops);
-    int64_t budget = std::min<int64_t>(source->GetTroops() - least, int64_t(district->GetFood()) * 100 / rate - least);
     const CGunzei* army = GetGunzei(attackingArmy);
-    if (army != nullptr && IsPlayerRuler(GetDistrict(army->GetDistrictIndex()))) {
-        budget = std::min<int64_t>(budget, ArmyTroops(attackingArmy));
-    }
-    budget = std::max<int64_t>(budget, least);
+    const int cap =
+        army != nullptr && IsPlayerRuler(GetDistrict(army->GetDistrictIndex())) ? ArmyTroops(attackingArmy) : -1;
+    const int64_t budget = CalcAttackReinforcementBudget(source->GetTroops(), district->GetFood(),
+                                                         GetFoodUpkeepRate(district->GetForceIndex(), 0, 0), cap);
     const int count = WantedOfficers(limit, CountCandidates(order->sourceCity, 1), int(budget));
     FillOrderAutomatically(order, kOrganiseAttackReinforcement, count, int(budget), 1);
     IssueShutsujin(order, armyId);
@@ -254,15 +251,9 @@ int OrganiseDefenceReinforcement(int* armyId, int defendingArmy, int attackingAr
         }
         return force == defendingForce ? kDeclined : kCancelled;
     }
-    const int rate = AtLeastOne(GetFoodUpkeepRate(force->GetIndex(), 1, 0));
-    const int least = Param(kParamLeastTroops);
-    const int64_t fed = int64_t(district->GetFood()) * 100 / rate;
-    const int64_t threat = int64_t(SumArmyTroops(listed, listedCount)) + ArmyTroops(attackingArmy);
-    const int64_t wanted =
-        std::max<int64_t>({fed / AtLeastOne(Param(kParamFoodShare)), Param(kParamTroopsPerOfficer),
-                           threat * Param(kParamThreatPercent) / AtLeastOne(Param(kParamDefenceDivisor))});
-    const int64_t budget =
-        std::max<int64_t>(least, std::min<int64_t>({source->GetTroops() - least, fed - least, wanted}));
+    const int64_t budget = CalcDefenceReinforcementBudget(
+        source->GetTroops(), district->GetFood(), GetFoodUpkeepRate(force->GetIndex(), 1, 0),
+        int64_t(SumArmyTroops(listed, listedCount)) + ArmyTroops(attackingArmy));
     const int count = WantedOfficers(limit, CountCandidates(order->sourceCity, 3), int(budget));
     if (FillOrderAutomatically(order, kOrganiseDefenceReinforcement, count, int(budget), 3) < 1) {
         return kDeclined;
@@ -272,6 +263,34 @@ int OrganiseDefenceReinforcement(int* armyId, int defendingArmy, int attackingAr
 }
 
 } // namespace
+
+int64_t CalcAttackReinforcementBudget(int troops, int food, int rate, int cap)
+{
+    const int least = Param(kParamLeastTroops);
+    int64_t budget = std::min<int64_t>(troops - least, int64_t(food) * 100 / AtLeastOne(rate) - least);
+    if (cap >= 0) {
+        budget = std::min<int64_t>(budget, cap);
+    }
+    return std::max<int64_t>(budget, least);
+}
+
+int64_t CalcDefenceBudget(int troops, int food, int rate, int64_t threat)
+{
+    const int64_t weighed = std::max<int64_t>(
+        threat + Param(kParamThreatAdd), threat * Param(kParamThreatPercent) / AtLeastOne(Param(kParamDefenceDivisor)));
+    const int64_t fed = int64_t(food) * 100 / AtLeastOne(rate);
+    return std::min<int64_t>({troops, fed, std::max<int64_t>(fed / AtLeastOne(Param(kParamFoodShare)), weighed)});
+}
+
+int64_t CalcDefenceReinforcementBudget(int troops, int food, int rate, int64_t threat)
+{
+    const int least = Param(kParamLeastTroops);
+    const int64_t fed = int64_t(food) * 100 / AtLeastOne(rate);
+    const int64_t wanted =
+        std::max<int64_t>({fed / AtLeastOne(Param(kParamFoodShare)), Param(kParamTroopsPerOfficer),
+                           threat * Param(kParamThreatPercent) / AtLeastOne(Param(kParamDefenceDivisor))});
+    return std::max<int64_t>(least, std::min<int64_t>({troops - least, fed - least, wanted}));
+}
 
 int SumArmyTroops(const int* armies, int count)
 {
@@ -427,14 +446,9 @@ void RunDefence(int attackingArmy, ovgl::IMemoryAllocator* allocator, int* armyI
         }
         return;
     }
-    const int rate = AtLeastOne(GetFoodUpkeepRate(force->GetIndex(), 1, 0));
-    const int64_t threatTroops = int64_t(SumArmyTroops(listed, listedCount)) + ArmyTroops(attackingArmy);
-    const int64_t threat =
-        std::max<int64_t>(threatTroops + Param(kParamThreatAdd),
-                          threatTroops * Param(kParamThreatPercent) / AtLeastOne(Param(kParamDefenceDivisor)));
-    const int64_t fed = int64_t(district->GetFood()) * 100 / rate;
-    const int64_t budget = std::min<int64_t>(
-        {city->GetTroops(), fed, std::max<int64_t>(fed / AtLeastOne(Param(kParamFoodShare)), threat)});
+    const int64_t budget =
+        CalcDefenceBudget(city->GetTroops(), district->GetFood(), GetFoodUpkeepRate(force->GetIndex(), 1, 0),
+                          int64_t(SumArmyTroops(listed, listedCount)) + ArmyTroops(attackingArmy));
     const int count = WantedOfficers(kSortieSlots, CountCandidates(attackedCity, 2), int(budget));
     FillOrderAutomatically(&order, kOrganiseDefence, count, int(budget), 2);
     order.reinforcementCity = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -22,6 +24,13 @@ int SumArmyTroops(const int* armies, int count);
 // when its request from the source's force names city a. Writes up to six cities; returns 1.
 int CollectReinforcementCities(int sourceCity, int cityA, int ownSide, int* out, int* count);
 int CollectDefenceReinforcementCities(int budget, int attackedCity, int* out, int attackingForce);
+
+// The troops an automatic order may take. Food feeds food x 100 / rate troops; threat is the troops
+// that come (the attacking army and its reinforcement). The attack reinforcement's cap is the
+// attacking army's troops when it is the player's ruler corps' army, else -1 (none).
+int64_t CalcAttackReinforcementBudget(int troops, int food, int rate, int cap);
+int64_t CalcDefenceBudget(int troops, int food, int rate, int64_t threat);
+int64_t CalcDefenceReinforcementBudget(int troops, int food, int rate, int64_t threat);
 
 // The game flow's sortie services over the functions above.
 int RunPartnerSortieForFlow(int targetCity, int force, int partnerCity, int army);

@@ -4,9 +4,11 @@
 
 #include "info/image_list.h"
 #include "info/list_context.h"
+#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_picks.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/abacus_input.h"
 #include "ui/widget/dialog_controls.h"
@@ -32,6 +34,9 @@ constexpr int kMessageNothingToCarry = 10425;
 constexpr int kMessageLowFood = 10426;
 constexpr int kParamLowFood = 439;
 constexpr int kParamTransportTroops = 378;
+constexpr int32_t kYusouDialogId = 7;
+// The first and the last choice of a row of text buttons.
+constexpr int kReturnGroup = 374, kEnterGroup = 398;
 
 constexpr int kMapPickGroup = 839;
 constexpr int kListPickGroup = 832;
@@ -173,7 +178,8 @@ void CIdouCmdDialog::UpdateControls()
         for (int i = 0; i < m_candidateCount; ++i) {
             const CPerson* officer = GetPerson(m_candidates[i]);
             const bool barred = otherCorps && officer != nullptr && officer->IsDistrictCommander();
-            changed = changed || (barred && m_officerSelected[i] != 0);
+            // Told once a run, also when the commander was only offered and is now barred.
+            changed = changed || (barred && (m_officerSelected[i] != 0 || m_officerEnabled[i] != 0));
             m_officerEnabled[i] = barred ? 0 : 1;
             m_officerSelected[i] = barred ? 0 : m_officerSelected[i];
         }
@@ -455,10 +461,17 @@ void CYusouCmdDialog::CreateButtons()
     constexpr int kColumn = 240;
     constexpr int kInputWidth = 192;
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
-    m_optionButtons[0] =
-        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, kFootTop, 120, 36}, "帰還");
-    m_optionButtons[1] =
-        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, kFootTop, 120, 36}, "入城");
+    // The two options are a row of choices: their pictures are found only while their sets are held
+    // (without them the captions stood dark on nothing).
+    if (!m_buttonSetsHeld) {
+        HoldImageSets10To21(1);
+        HoldImageSets6To9(1);
+        m_buttonSetsHeld = true;
+    }
+    m_optionButtons[0] = MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView,
+                                        Rect{24, kFootTop, 120, 36}, "帰還", kReturnGroup);
+    m_optionButtons[1] = MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView,
+                                        Rect{148, kFootTop, 120, 36}, "入城", kEnterGroup);
     m_narrowButton = MakePictureButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 68, 64, 36},
                                        kListPickGroup);
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
@@ -499,6 +512,11 @@ void CYusouCmdDialog::DestroyButtons()
     }
     for (CParamView2*& panel : m_panels) {
         FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    if (m_buttonSetsHeld) {
+        HoldImageSets6To9(0);
+        HoldImageSets10To21(0);
+        m_buttonSetsHeld = false;
     }
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
@@ -727,8 +745,10 @@ void RunYusou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
     const int count = std::clamp(ListTransportTargets(city, targets), 0, kCityCount);
     while (count > 0) {
         int32_t selected[kCityCount] = {};
-        // The list: the map picker may not be there.
+        // The list: the map picker may not be there. It runs under the dialog's id, which names its title.
+        PushDialogId(kYusouDialogId);
         const int chosen = PickCityFrom(owner, 0, city, kCityPickTransportTurns, targets, selected, count);
+        RemoveDialogId(kYusouDialogId);
         if (chosen < 0) {
             return;
         }
@@ -736,7 +756,7 @@ void RunYusou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
         request.sourceCity = city;
         request.targetCity = targets[chosen];
         auto* dialog = new CYusouCmdDialog;
-        SetUpCommandDialog(*dialog, allocator, 1024, 424, 7);
+        SetUpCommandDialog(*dialog, allocator, 1024, 424, kYusouDialogId);
         dialog->Init(request);
         const bool issued = dialog->DoModalOver(owner) == 1 && dialog->GetRequest(&request) == 1;
         delete dialog;

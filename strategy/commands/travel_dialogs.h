@@ -130,6 +130,8 @@ public:
 
     CQorvuStrNarButton* m_optionButtons[2] = {};
     CQorvuNarButton* m_narrowButton = nullptr;
+    // The text buttons' pictures (sets 10 to 21) and their plate (6 to 9), held while the buttons exist.
+    bool m_buttonSetsHeld = false;
     CAbacusInput* m_amountInputs[kGoodsKinds] = {};
     CParamView2* m_panels[kPanelCount] = {};
     YusouRequest m_request;

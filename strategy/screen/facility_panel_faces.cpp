@@ -160,10 +160,10 @@ std::vector<PanelDraw> PlanPanelLayers(const PanelFaceInputs& in, int displayWid
         }
         if (shown && in.digits) {
             if (in.abilityType >= 0 && in.abilityType <= 3) {
+                // Quarter t starts at t x h / 4, so a height not divisible by four loses no row.
                 Rect icons = imageRect(kImageAbilityIcons);
-                const int quarter = icons.h / 4;
-                icons.y += in.abilityType * quarter;
-                icons.h = quarter;
+                icons.y += in.abilityType * icons.h / 4;
+                icons.h /= 4;
                 put(7, kImageAbilityIcons, icons);
             }
             const int v = busy ? in.abilityValue : 0;

@@ -7,6 +7,7 @@
 
 #include "blit/surface.h"
 #include "game/game_flow.h"
+#include "game/main_screen.h"
 #include "game/system_data.h"
 #include "info/help_dialog.h"
 #include "info/hisaku_columns.h"
@@ -357,14 +358,19 @@ bool CTacKinouWin::RunItem(int item)
         }
         m_result = kKinouSaved;
         return true;
-    case kItemLoad:
+    case kItemLoad: {
         SetSpectatorMode(0);
-        if (LoadGameFromSlot(nullptr) == 1) {
+        // Called from the main screen: the list opens over the game, which it darkens.
+        MainScreenHolder owner;
+        owner.window = m_setup.screen;
+        owner.standIn = m_setup.screen == nullptr;
+        if (LoadGameFromSlot(&owner) == 1) {
             m_result = kKinouLoaded;
             return true;
         }
         SetSpectatorMode(spectating ? 1 : 0);
         return false;
+    }
     case kItemSettings: {
         const int settings = GetUiPort().RunInGameSettings();
         if (settings == 2) {

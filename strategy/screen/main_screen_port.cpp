@@ -173,6 +173,13 @@ void CStrategyMainScreen::BlinkCities(uint64_t cityMarks)
     BlinkMonthStartCities(cityMarks);
 }
 
+void CStrategyMainScreen::BlinkMarkedCities(MainScreenHolder* holder, const int* cityFlags)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder); screen != nullptr && cityFlags != nullptr) {
+        screen->BlinkCities(cityFlags, 3, 1);
+    }
+}
+
 void CStrategyMainScreen::RecordFacilityWorkFlags()
 {
     ::RecordFacilityWorkFlags();

@@ -32,6 +32,7 @@ public:
     void ShowForceMap(int force) override;
     void CloseForceMap() override;
     void BlinkCities(uint64_t cityMarks) override;
+    void BlinkMarkedCities(MainScreenHolder* holder, const int* cityFlags) override;
     void RecordFacilityWorkFlags() override;
     void ClearFacilityWorkFlags() override;
     void ShowHisakuActivation(MainScreenHolder* holder, int hisaku, int force) override;

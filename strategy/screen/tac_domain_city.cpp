@@ -441,8 +441,9 @@ void CTacDomainCity::DrawFacilityButton(int position)
         m_labels.DrawEmptyPanel(position);
     } else if (h->GetState() == 0) {
         m_labels.DrawConstructionPanel(position);
-    } else if (h->HasRunningAction() || h->GetPostedPerson() != nullptr) {
-        // A manufacture or research under way shows its months still to run.
+    } else if (h->HasRunningAction()) {
+        // Busy only while the posted officer is on a command, as the button's availability reads
+        // it; a manufacture or research under way shows its months still to run.
         m_labels.DrawBusyPanel(position, digits, digits, noWindow, h->GetPostedPersonId(), GetFacilityWorkCounter(h));
     } else {
         m_labels.DrawIdlePanel(position, digits, digits, noWindow);

@@ -519,7 +519,8 @@ int CTacMainBase::Create(int city, int allowCommands, ovgl::IMemoryAllocator* al
         LogLine("main screen: no block for the working heap\n");
         return 0;
     }
-    m_heap.Initialize(m_heapBlock, kHeapBytes, 2, 4, 16);
+    // 16-byte blocks, as every other heap gives: the dialogs build any object in it.
+    m_heap.Initialize(m_heapBlock, kHeapBytes, 4, 4, 16);
     m_cityIndex = city;
     const int32_t w = ScreenWidth();
     const int32_t h = ScreenHeight();
@@ -686,6 +687,9 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
     m_controlsShown[4] = commands;
     m_controlsKnown = true;
     const bool spectator = IsSpectatorMode() != 0;
+    const CForce* player = GetPlayerForce();
+    // The council carries out the strategy in effect: without one it has nothing to propose.
+    const bool hisakuInEffect = player != nullptr && player->GetActiveHisakuMonths() > 0;
     for (int i = 0; i < kMainCommandCount; ++i) {
         CQorvuNarButton* button = m_buttons[i];
         if (button == nullptr) {
@@ -693,7 +697,7 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
         }
         int show = commands;
         if (i == kCmdOfficers || (i >= kCmdUseHisaku && i <= kCmdEndTurn)) {
-            show = commands != 0 && m_commandsAllowed != 0;
+            show = commands != 0 && m_commandsAllowed != 0 && (i != kCmdCouncil || hisakuInEffect);
         } else if (i >= kCmdInformation && i <= kCmdHisakuStatus) {
             show = commands != 0 && right != 0 && (spectator || m_commandsAllowed != 0);
         } else if (i == kCmdTakeOver) {
@@ -712,6 +716,15 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
     if (m_buttons[kCmdOfficers] != nullptr && m_buttons[kCmdTakeOver] != nullptr && spectator) {
         m_buttons[kCmdOfficers]->SetVisible(0);
         m_buttons[kCmdOfficers]->SetInputEnabled(0);
+    }
+    if (spectator) {
+        // A watcher's pointer that rests on a button keeps its tooltip through the change.
+        const FieldPoint cursor = GetCursorClientPos();
+        for (int i = kCmdOfficers; i <= kCmdTakeOver; ++i) {
+            if (m_buttons[i] != nullptr && m_buttons[i]->IsVisible() && IsPointInView(m_buttons[i], cursor) != 0) {
+                ShowMainButtonTooltip(GetBalloonTooltip(), this, i);
+            }
+        }
     }
     const int panelShown[kMainPanelCount] = {top, right != 0 && (spectator || m_commandsAllowed != 0), left,
                                              commands != 0 && m_commandsAllowed != 0};

@@ -43,7 +43,6 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -1409,6 +1408,22 @@ TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetLabels().GetPanelType(1), kPanelBusy);
+}
+
+// A facility is busy only while its posted officer is on a command: an officer still named at a
+// finished slot without one leaves it idle, its face and its button's availability alike.
+TEST_F(CityScreenTest, AnOfficerNamedAtAFacilityWithoutACommandLeavesItIdle)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CPerson* officer = GetPerson(2);
+    officer->SetLocationActionUnit(-1);
+    market->SetPostedPersonId(2);
+    ASSERT_FALSE(market->HasRunningAction());
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelIdleOther);
 }
 // The officer window's text buttons and its sort pull-down show their plates from the start, before
 // the pointer has been over them.

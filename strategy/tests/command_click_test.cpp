@@ -15,6 +15,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "info/tests/clicking_lists.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
@@ -28,7 +29,6 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/text_area.h"
@@ -66,27 +66,24 @@ CStrategyBaseCmdDialog2* s_driven = nullptr;
 int s_dialogsSeen = 0;
 int s_framesInDialog = 0;
 
-int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled, int32_t* selected,
-                     int32_t count, int32_t maximum)
+// The next pick's marks, as indexes into the candidates as the dialog handed them; none taken
+// leaves the pick.
+PickAnswer ScriptedPick(const ShownPick& shown)
 {
     std::vector<int> marks;
     if (!s_picks.empty()) {
         marks = s_picks.front();
         s_picks.pop_front();
     }
-    int chosen = -1;
-    int marked = 0;
-    for (int i = 0; i < count; ++i) {
-        selected[i] = 0;
-    }
+    std::vector<const CObject*> marked;
     for (int index : marks) {
-        if (index >= 0 && index < count && enabled[index] != 0 && marked < maximum) {
-            selected[index] = 1;
-            chosen = chosen < 0 ? index : chosen;
-            ++marked;
+        const int row =
+            index >= 0 && index < int(shown.handed.size()) ? shown.IndexOf(shown.handed[size_t(index)]) : -1;
+        if (row >= 0 && shown.enabled[size_t(row)] != 0 && int(marked.size()) < shown.maximum) {
+            marked.push_back(shown.objects[size_t(row)]);
         }
     }
-    return chosen;
+    return marked.empty() ? Leave() : Mark(marked);
 }
 
 void Click(CStrategyBaseCmdDialog2* dialog, int32_t id)
@@ -97,15 +94,13 @@ void Click(CStrategyBaseCmdDialog2* dialog, int32_t id)
     dialog->OnEvent(event);
 }
 
-// Runs in every frame step: a waiting message is taken on, a command dialog gets its script and its OK. A
-// dialog that would not close is ended after a while, so a fault fails the test and never hangs it.
+// Runs in every frame step: a command dialog gets its script and its OK (the messages and the
+// lists are the clicking player's). A dialog that would not close is ended after a while, so a
+// fault fails the test and never hangs it.
 void DriveFrame()
 {
     CMesWin* window = GetMessageWindow();
     if (window != nullptr && window->IsMessageOpen()) {
-        if (window->IsWaiting()) {
-            EndModalLoop(); // the click that takes the message on
-        }
         return;
     }
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -155,9 +150,9 @@ protected:
         ResetCommandExec();
         InstallScriptedUiPort();
         ResetMainScreenTick();
-        MakeDisplay();
-        InstallScriptedPicks();
-        ScriptedPicks().pick = &ScriptedPick;
+        MakeDisplay(1280, 720);
+        InstallClickingLists().script = &ScriptedPick;
+        SetOfficerPickPage(kOfficerPageMain);
         CScriptedShellPort& shell = InstallScriptedShellPort();
         shell.onUpdateSound = &DriveFrame;
         s_picks.clear();
@@ -169,7 +164,7 @@ protected:
         SetShellPort(nullptr);
         s_script = nullptr;
         DestroyMainScreenWindow(&m_holder);
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         InstallScriptedUiPort();
         ResetGamePorts();
         ClearWorld();
@@ -404,6 +399,34 @@ TEST_F(CommandClickOverDataTest, OrganisationMovesACityClickedOnTheMapIntoAnothe
          },
          nullptr,
          [] { EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1); }});
+}
+
+// 帰還 and 入城 are the first and last of a row of choices (text-button groups 374 and 398): their
+// pictures were asked for while no set held them, so the captions stood dark on nothing.
+TEST_F(CommandClickOverDataTest, TheTransportOptionsStandOnTheirChoicePictures)
+{
+    Run({"transport options",
+         1,
+         kMovementMenu,
+         21,
+         {{0}, {0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             CYusouCmdDialog* transport = As<CYusouCmdDialog>(d);
+             for (CQorvuStrNarButton* option : transport->m_optionButtons) {
+                 ASSERT_NE(option, nullptr);
+                 for (int state : {0, 2}) {
+                     const CQorvuSurface* look = GetButtonStateSurface(option, state);
+                     ASSERT_NE(look, nullptr);
+                     // Inside the rim, left of the centred caption: the choice's own ground.
+                     const uint32_t ground = look->Pixels()[size_t(18 * look->Width() + 4)];
+                     EXPECT_GE(ground >> 24, 0xC0u) << "state " << state << " " << std::hex << ground;
+                 }
+             }
+             Click(d, CYusouCmdDialog::kLeaderId);
+             transport->SetAmount(1, 1);
+         },
+         [] { GetCity(1)->SetRams(3); },
+         [] {}});
 }
 
 TEST_F(CommandClickTest, CorpsSettingsChangeAPermission)

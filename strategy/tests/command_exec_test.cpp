@@ -9,10 +9,12 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "game/tests/scripted_game_ports.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_reason.h"
 #include "world/action_unit.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
@@ -243,6 +245,36 @@ TEST_F(CommandExecTest, TheWorkPhaseFinishesTheForcesBuildingSitesOnly)
     EXPECT_EQ(GetHouse(kHouseSlotsPerCity)->GetDesignIndex(), 0);
     EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity)->GetState(), 0) << "another force's site waits for its turn";
     EXPECT_TRUE(GetHouse(2 * kHouseSlotsPerCity)->IsEmpty()) << "an empty slot stays empty";
+}
+
+// The player's finished constructions are marked on the window the work phase runs over; a
+// computer force's, and a player's whose works still run, are not.
+TEST_F(CommandExecTest, ThePlayersFinishedConstructionsBlinkOnTheMainScreen)
+{
+    CScriptedMainScreen screen;
+    ScriptedGamePorts::Install(&screen, nullptr, nullptr, nullptr, nullptr, nullptr);
+    GetForce(fixture::kPlayerForce)->SetPlayer(true);
+    ASSERT_TRUE(GetDistrict(0)->IsPlayerRulerDistrict());
+    CHouse* upgrade = GetHouse(kHouseSlotsPerCity); // city 1, corps 0
+    upgrade->SetDesign(0);
+    upgrade->SetState(1);
+    upgrade->SetMonthsRemaining(2);
+    MainScreenHolder holder;
+    holder.standIn = true;
+    ExecuteDistrictCommands(fixture::kPlayerForce, &holder);
+    EXPECT_EQ(screen.Count("BlinkMarkedCities"), 0) << "a month still to run";
+    ExecuteDistrictCommands(fixture::kPlayerForce, &holder);
+    EXPECT_EQ(upgrade->GetMonthsRemaining(), 0);
+    ASSERT_EQ(screen.Count("BlinkMarkedCities"), 1);
+    EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "BlinkMarkedCities 1 1"), screen.calls.end());
+
+    CHouse* other = GetHouse(3 * kHouseSlotsPerCity); // force 1's
+    other->SetDesign(0);
+    other->SetState(1);
+    other->SetMonthsRemaining(1);
+    ExecuteDistrictCommands(fixture::kForceB, &holder);
+    EXPECT_EQ(screen.Count("BlinkMarkedCities"), 1) << "another force's works are not shown";
+    ResetGamePorts();
 }
 
 TEST_F(CommandExecTest, AManufactureWithoutItsWorkshopIsFreedAndItsWorkerComesBack)

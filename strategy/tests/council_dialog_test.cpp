@@ -14,6 +14,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
@@ -31,13 +32,14 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
         ResetKensaku();
-        host::PostQuitMessage(0); // the dialog's modal wait ends at once, cancelled
+        // The council's own wait is left at once, cancelled; its messages and questions are clicked.
+        InstallClickingPlayer().leaveOtherWaits = true;
         GetHisakuTable()->SetCount(20);
         for (int h = 0; h < 20; ++h) {
             CRecordView record(GetHisakuTable()->RecordBytes(h));

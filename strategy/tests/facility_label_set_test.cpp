@@ -282,3 +282,19 @@ TEST_F(FacilityLabelSetTest, BusyFaceShowsTheWorkCounterOnlyWhenGiven)
 }
 
 } // namespace
+
+// The ability's digits stand 8 pixels apart in 12-wide cells: each digit of the data's picture
+// must leave the last four columns of its cell clear, or "98" runs together.
+TEST_F(FacilityLabelSetTest, TheAbilityDigitsFitTheirStepsSoNeighboursNeverTouch)
+{
+    ASSERT_EQ(m_set.Create(ovgl::GetRootAllocator(), 1), 1);
+    Rect strip{};
+    const CQorvuSurface* sheet = FindImageRect(199, &strip);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(strip.w, 120);
+    for (int digit = 0; digit < 10; ++digit) {
+        const Rect cell{strip.x + 12 * digit, strip.y, 12, strip.h};
+        EXPECT_GT(Drawn(sheet, Rect{cell.x, cell.y, 8, cell.h}), 0) << digit;
+        EXPECT_EQ(Drawn(sheet, Rect{cell.x + 8, cell.y, 4, cell.h}), 0) << digit;
+    }
+}

@@ -115,6 +115,22 @@ TEST(FacilityPanelFacesTest, AbilityDigitsShowOnlyTheNeededPlaces)
     ASSERT_EQ(Layer(draws, 10).size(), 1u);
     EXPECT_EQ(Layer(draws, 10)[0].source.x, 10 + 12 * 7);
 
+    // Quarter t of an icon picture h high starts at t x h / 4 (30 high: 0, 7, 15, 22), h / 4 high.
+    const auto iconsOf = [](int h) {
+        return [h](int image) { return image == 198 ? Rect{10, 20, 32, h} : FakeImageRect(image); };
+    };
+    struct QuarterCase {
+        int h, type, y, height;
+    };
+    for (const QuarterCase& c : {QuarterCase{30, 0, 20, 7}, QuarterCase{30, 1, 27, 7}, QuarterCase{30, 2, 35, 7},
+                                 QuarterCase{30, 3, 42, 7}, QuarterCase{64, 3, 68, 16}}) {
+        in.abilityType = c.type;
+        const auto icon = Layer(PlanPanelLayers(in, 1920, iconsOf(c.h)), 7);
+        ASSERT_EQ(icon.size(), 1u) << c.h << " " << c.type;
+        EXPECT_EQ(icon[0].source.y, c.y) << c.h << " " << c.type;
+        EXPECT_EQ(icon[0].source.h, c.height) << c.h << " " << c.type;
+    }
+
     // An idle face has no officer: the icon but no digits. Another ability type has no icon.
     in.face = PanelFace::kIdle;
     in.abilityType = 4;

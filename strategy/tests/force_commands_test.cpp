@@ -571,6 +571,12 @@ TEST_F(ForceCommandsTest, NewCorpsChecksAndAFullCorpsTable)
 
 class RewardFixture : public ForceCommandsTest {
 protected:
+    void SetUp() override
+    {
+        ForceCommandsTest::SetUp();
+        SetParam(291, 10); // salaries come to something: an officer not of the ruler's kin draws one
+        SetParam(293, 1000);
+    }
     static void MakeItem(int index, int value, int holder, int force)
     {
         CItem* item = GetItem(index);
@@ -596,7 +602,6 @@ TEST_F(RewardFixture, ConfiscationCostsFivePerItemAndItsValue)
 {
     MakeItem(0, 3, 2, -1);
     MakeItem(1, 4, 2, -1);
-    GetPerson(2)->SetSalary(10);
     GetPerson(2)->SetLoyalty(80);
     HoubiOrder order;
     order.recipient = 2;
@@ -616,7 +621,6 @@ TEST_F(RewardFixture, LoyaltyIsStoredUpTo255AndTheRulerGainsNone)
 {
     MakeItem(0, 20, -1, kPlayer);
     MakeItem(1, 20, -1, kPlayer);
-    GetPerson(2)->SetSalary(10);
     GetPerson(2)->SetLoyalty(250);
     HoubiOrder order;
     order.recipient = 2;
@@ -634,6 +638,13 @@ TEST_F(RewardFixture, LoyaltyIsStoredUpTo255AndTheRulerGainsNone)
     PreviewHoubi(&ruler);
     EXPECT_EQ(ruler.loyaltyChange, 0);
     EXPECT_EQ(ruler.gain, 20);
+
+    // Drawing a salary is his deserved salary's doing, not his post's: with a ceiling of 0 nobody
+    // draws one, and the grant moves no loyalty while its gain still picks the message.
+    SetParam(293, 0);
+    PreviewHoubi(&order);
+    EXPECT_EQ(order.loyaltyChange, 0);
+    EXPECT_EQ(order.gain, 20);
 }
 
 TEST_F(RewardFixture, ThePreviewCountsOnlyTheBestBonusOfWhatHeWouldHold)

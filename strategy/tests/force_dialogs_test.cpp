@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "info/person_columns.h"
+#include "info/tests/clicking_lists.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/houbi_dialog.h"
@@ -18,7 +19,7 @@
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
-#include "strategy/tests/scripted_picks.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -39,45 +40,47 @@ std::vector<int> s_marks; // indexes the next pick marks
 std::vector<CObject*> s_offered;
 int s_lastType = -1;
 
-int32_t ScriptedPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t* enabled,
-                     int32_t* selected, int32_t count, int32_t maximum)
+// The marks as indexes into the candidates as the dialog handed them; none: confirmed with none
+// chosen; only refused ones: left.
+PickAnswer ScriptedPick(const ShownPick& shown)
 {
-    s_lastType = typeCode;
-    s_offered.assign(objects, objects + count);
-    for (int i = 0; i < count; ++i) {
-        selected[i] = 0;
+    s_lastType = shown.typeCode;
+    s_offered = shown.handed;
+    if (s_marks.empty()) {
+        return Mark({});
     }
-    int chosen = -1;
-    int marked = 0;
+    std::vector<const CObject*> marks;
     for (int index : s_marks) {
-        if (index < count && enabled[index] != 0 && marked < maximum) {
-            selected[index] = 1;
-            chosen = chosen < 0 ? index : chosen;
-            ++marked;
+        const int row = index < int(shown.handed.size()) ? shown.IndexOf(shown.handed[size_t(index)]) : -1;
+        if (row >= 0 && shown.enabled[size_t(row)] != 0 && int(marks.size()) < shown.maximum) {
+            marks.push_back(shown.objects[size_t(row)]);
         }
     }
-    return s_marks.empty() ? 0 : chosen; // nothing marked: confirmed with none chosen
+    return marks.empty() ? Leave() : Mark(marks);
 }
 
-class ForceDialogsTest : public ::testing::Test {
+class ForceDialogsTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
-        InstallScriptedPicks();
-        ScriptedPicks().pick = &ScriptedPick;
+        InstallClickingLists().script = &ScriptedPick;
+        SetOfficerPickPage(kOfficerPageMain);
         s_marks.clear();
         s_offered.clear();
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
+        DisplayTest::TearDown();
     }
     static void MakeItem(int index, int value, int holder, int force)
     {
@@ -104,7 +107,8 @@ TEST_F(ForceDialogsTest, ARewardGrantsTheMarkedStoreItemsAndTakesBackTheMarkedHe
     MakeItem(0, 6, -1, kPlayer); // in the store
     MakeItem(1, 2, 2, -1);       // held by officer 2
     MakeItem(2, 9, 3, -1);       // held by someone else
-    GetPerson(2)->SetSalary(10);
+    SetParam(291, 10);           // officer 2 draws a salary
+    SetParam(293, 1000);
     GetPerson(2)->SetLoyalty(50);
     auto dialog = std::make_unique<CHoubiCmdDialog>();
     dialog->Init(0);
@@ -374,10 +378,10 @@ int32_t s_targetAnswer = 0;
 
 TEST_F(ForceDialogsTest, ATargetPickConfirmedEmptyFallsBackToAFreePolicyACancelChangesNothing)
 {
-    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t*, int32_t* selected,
-                              int32_t count, int32_t) -> int32_t {
-        EXPECT_EQ(selected[0], 1) << "the current target is marked";
-        return s_targetAnswer < 0 ? -1 : count; // cancelled, or confirmed with none
+    GetClickingLists().script = [](const ShownPick& shown) {
+        const int row = shown.handed.empty() ? -1 : shown.IndexOf(shown.handed[0]);
+        EXPECT_TRUE(row >= 0 && shown.selected[size_t(row)] == 1) << "the current target is marked";
+        return s_targetAnswer < 0 ? Leave() : Mark({}); // cancelled, or confirmed with none
     };
     for (int answer : {-1, 0}) {
         BuildSmallWorld();
@@ -403,13 +407,17 @@ int s_leaveOn = kCommandPickOnMap;
 
 TEST_F(ForceDialogsTest, TheTargetPickReopensOnTheViewItWasLeftIn)
 {
-    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t, CObject* const*, const int32_t*, int32_t*,
-                              int32_t count, int32_t) -> int32_t {
-        s_startModes.push_back(startMode);
-        s_viewGiven.push_back(ScriptedPicks().mapOffered);
-        const int shown = startMode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
-        // The player turns to the view he means to leave it on, then confirms with none chosen.
-        return shown != s_leaveOn ? CScriptedPicks::kTurnView : count;
+    GetClickingLists().script = [](const ShownPick& shown) {
+        s_startModes.push_back(shown.mode);
+        s_viewGiven.push_back(shown.mapOffered);
+        const int view = shown.mode == kPickModeMap ? kCommandPickOnMap : kCommandPickOnList;
+        // The player turns to the view he means to leave it on (where it offers the other), then
+        // confirms with none chosen on the map, or closes the list (where a click decides, a list
+        // has no OK to confirm nothing with).
+        if (view != s_leaveOn && shown.mapOffered) {
+            return TurnView();
+        }
+        return view == kCommandPickOnMap ? Mark({}) : Leave();
     };
     GetDistrict(1)->SetAttackPolicy(2);
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();

@@ -14,19 +14,21 @@
 #include "host/headless/headless.h"
 #include "info/details_force.h"
 #include "info/image_list.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/scroll_view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -74,7 +76,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
@@ -89,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         SetShellPort(nullptr);
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours
@@ -299,13 +301,13 @@ struct ListPick {
     int32_t choose = -1;
 } s_listPick;
 
-int32_t RecordListPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
-                       int32_t count, int32_t)
+PickAnswer RecordListPick(const ShownPick& shown)
 {
-    s_listPick.typeCode = typeCode;
-    s_listPick.objects.assign(objects, objects + count);
-    s_listPick.preset.assign(selected, selected + count);
-    return s_listPick.choose;
+    s_listPick.typeCode = shown.typeCode;
+    s_listPick.objects = shown.objects;
+    s_listPick.preset = shown.selected;
+    const int32_t row = s_listPick.choose;
+    return row >= 0 && size_t(row) < shown.objects.size() ? Mark({shown.objects[size_t(row)]}) : Leave();
 }
 
 class NegotiationTermsTest : public GaikouPickersTest {
@@ -314,7 +316,7 @@ protected:
     {
         GaikouPickersTest::SetUp();
         s_listPick = ListPick();
-        ScriptedPicks().pick = &RecordListPick;
+        InstallClickingLists().script = &RecordListPick;
         // Technologies 3 and 4: the target is ahead in 3, the source in 4; both may still learn.
         CForce* source = GetForce(0);
         CForce* target = GetForce(kTarget);
@@ -513,31 +515,47 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
     EXPECT_STREQ(dialog.GetPlateText(1), GetPerson(kEnvoy)->GetFullName());
 
     // The information button opens both forces' details, the more famous first and shown; a right
-    // click closes them.
+    // click closes them. The player's force comes marked: at the details' first frame its row
+    // record carries the mark beside the shown force's, whichever stands first.
+    static std::vector<int32_t> s_marks, s_rowMarks;
+    static int32_t s_currentRow = -2;
     s_script = [](CStrategyBaseCmdDialog2* picker) {
         auto* details = dynamic_cast<CDetailsInfoForce*>(picker);
         ASSERT_NE(details, nullptr);
         s_listPick.typeCode = kPickTypeForces;
         s_listPick.objects.clear();
+        s_marks.clear();
+        s_rowMarks.clear();
+        const CScrollView* rows = details->GetObjectList();
+        ASSERT_NE(rows, nullptr);
         for (int i = 0; i < details->GetPickCount(); ++i) {
             s_listPick.objects.push_back(details->GetPickItems()[i].object);
+            s_marks.push_back(details->GetPickItems()[i].selected);
+            s_rowMarks.push_back(rows->m_rowData[i] != nullptr ? rows->m_rowData[i]->words[0] : -1);
         }
+        s_currentRow = rows->m_selectedRow;
         EXPECT_EQ(details->GetCurrentObject(), s_listPick.objects.front());
         const Rect r = picker->GetAbsoluteRect();
         host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), 1);
     };
-    GetForce(0)->SetFameBase(GetForce(kTarget)->GetFameBase() + 500);
-    dialog.ShowForcesInfo();
-    EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
-    ASSERT_EQ(s_listPick.objects.size(), 2u);
-    EXPECT_EQ(s_listPick.objects[0], GetForce(0));
-    EXPECT_EQ(s_listPick.objects[1], GetForce(kTarget));
-    GetForce(kTarget)->SetFameBase(GetForce(0)->GetFameBase() + 500);
-    s_driven = nullptr;
-    dialog.ShowForcesInfo();
-    ASSERT_EQ(s_listPick.objects.size(), 2u);
-    EXPECT_EQ(s_listPick.objects[0], GetForce(kTarget));
-    EXPECT_EQ(s_listPick.objects[1], GetForce(0));
+    struct Case {
+        int moreFamous;
+        std::vector<int32_t> marks; // the player's force 0 and the shown first row
+    };
+    const Case cases[] = {{0, {1, 0}}, {kTarget, {1, 1}}};
+    for (const Case& c : cases) {
+        const int other = c.moreFamous == 0 ? kTarget : 0;
+        GetForce(c.moreFamous)->SetFameBase(GetForce(other)->GetFameBase() + 500);
+        s_driven = nullptr;
+        dialog.ShowForcesInfo();
+        EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
+        ASSERT_EQ(s_listPick.objects.size(), 2u);
+        EXPECT_EQ(s_listPick.objects[0], GetForce(c.moreFamous));
+        EXPECT_EQ(s_listPick.objects[1], GetForce(other));
+        EXPECT_EQ(s_marks, c.marks) << "the items as the details hold them";
+        EXPECT_EQ(s_rowMarks, c.marks) << "the object list's rows";
+        EXPECT_EQ(s_currentRow, 0) << "the shown force's row is the list's current row";
+    }
 }
 
 TEST_F(NegotiationTermsTest, TheBackgroundShowsTheRulersHallAndGoesWithTheNegotiation)

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "host/events.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
@@ -15,7 +16,6 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
@@ -44,13 +44,14 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedPicks();
-        host::PostQuitMessage(0); // every modal wait ends at once; a question is answered no
+        // The lists and questions are clicked; the development dialog itself is left at once.
+        InstallClickingLists();
+        GetClickingPlayer().leaveOtherWaits = true;
         GetHisakuTable()->SetCount(20);
         for (int h = 0; h < 20; ++h) {
             CRecordView record(GetHisakuTable()->RecordBytes(h));
@@ -75,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -247,7 +248,10 @@ TEST_F(HisakuKaihatsuTest, WithThreeHeldDecliningTheGiveUpKeepsTheDialogOpen)
     order.hisaku = kPlan;
     dialog.SetOrder(order);
     ASSERT_TRUE(dialog.CanConfirm());
-    dialog.EndOk(); // the question is answered no
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false}; // no strategy is given up
+    dialog.EndOk();
+    EXPECT_EQ(player.questions.size(), 1u) << "the give-up is asked";
     HisakuKaihatsuOrder out;
     dialog.GetOrder(&out);
     EXPECT_EQ(out.city, -1) << "nothing stored: the dialog stays";
@@ -286,6 +290,12 @@ TEST_F(HisakuKaihatsuTest, IssuingPaysOnceGivesUpAndCapsTheMonths)
     EXPECT_EQ(IssueHisakuKaihatsu(nobody), 0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), 1000 - kCost) << "no developer: nothing paid";
     EXPECT_EQ(GetForce(0)->GetDevelopingHisaku(), kFreePlan);
+
+    for (int plan : {-1, 20, 127}) {
+        EXPECT_EQ(IssueHisakuKaihatsu(Order(plan, 5)), 0) << plan;
+        EXPECT_EQ(GetForce(0)->GetDevelopingHisaku(), kFreePlan) << "the running development stays: " << plan;
+        EXPECT_EQ(GetDistrict(0)->GetGold(), 1000 - kCost) << plan;
+    }
 }
 
 TEST_F(HisakuKaihatsuTest, TheAdviceMonthStaysWithinItsField)
@@ -317,6 +327,7 @@ TEST_F(HisakuKaihatsuTest, ADevelopedStrategyForAFullForceIsDeclinedWhenNoneIsGi
     GetForce(0)->AddHisaku(9);
     // The wait ends at once (a quit is pending): the three stay, the new one is declined, and the
     // completion's loop is not held.
+    host::PostQuitMessage(0);
     EXPECT_EQ(SwapInDevelopedHisaku(kPlan, 0), 1);
     EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
     EXPECT_TRUE(GetForce(0)->HasHisaku(7));
@@ -362,25 +373,21 @@ TEST_F(HisakuKaihatsuTest, ALeftDiscardChoiceIsAskedAgainSoTheDevelopedStrategyI
 
 int s_picks = 0;
 
-int32_t PickPlanThenLeave(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t* enabled, int32_t*,
-                          int32_t count, int32_t)
+PickAnswer PickPlanThenLeave(const ShownPick& shown)
 {
     ++s_picks;
-    if (typeCode != 58 || s_picks > 1) {
-        return -1;
+    const CHisaku* plan = GetHisakuTable()->GetHisaku(kPlan);
+    const int row = shown.IndexOf(plan);
+    if (shown.typeCode != 58 || s_picks > 1 || row == -1 || shown.enabled[size_t(row)] == 0) {
+        return Leave();
     }
-    for (int i = 0; i < count; ++i) {
-        if (objects[i] == GetHisakuTable()->GetHisaku(kPlan)) {
-            return enabled[i] != 0 ? i : -1;
-        }
-    }
-    return -1;
+    return Mark({plan});
 }
 
 TEST_F(HisakuKaihatsuTest, ACancelledDialogReturnsToThePickListAndIssuesNothing)
 {
     s_picks = 0;
-    ScriptedPicks().pick = &PickPlanThenLeave;
+    GetClickingLists().script = &PickPlanThenLeave;
     EXPECT_EQ(RunHisakuKaihatsuCommand(nullptr, nullptr, kDevCity), 0);
     EXPECT_EQ(s_picks, 2) << "back to the list after the dialog, then left";
     EXPECT_EQ(GetForce(0)->GetDevelopmentLink(), -1);

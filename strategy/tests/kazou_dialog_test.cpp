@@ -7,9 +7,9 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "host/events.h"
+#include "info/tests/clicking_lists.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/kazou.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -23,20 +23,21 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedPicks();
-        host::PostQuitMessage(0); // modal waits end at once
+        // The lists and questions are clicked; the salary dialog itself is left at once.
+        InstallClickingLists();
+        GetClickingPlayer().leaveOtherWaits = true;
         SetParam(291, 100);
         SetParam(292, 5);
         SetAutoKazou(false);
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -128,17 +129,18 @@ TEST_F(KazouDialogTest, AConfirmWritesTheChosenAndTheSwitch)
 TEST_F(KazouDialogTest, ThePickChoosesAnyNumberAndALeftPickKeepsTheChoice)
 {
     static int s_answer = 0;
-    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled, int32_t* selected,
-                              int32_t count, int32_t maximum) -> int32_t {
-        EXPECT_EQ(maximum, count) << "any number of them";
+    GetClickingLists().script = [](const ShownPick& shown) {
+        EXPECT_EQ(size_t(shown.maximum), shown.objects.size()) << "any number of them";
         if (s_answer < 0) {
-            return -1;
+            return Leave();
         }
-        for (int i = 0; i < count; ++i) {
-            selected[i] = 1; // a refused line is not taken even when marked
+        std::vector<const CObject*> all;
+        for (size_t i = 0; i < shown.objects.size(); ++i) {
+            if (shown.enabled[i] != 0) {
+                all.push_back(shown.objects[i]);
+            }
         }
-        (void)enabled;
-        return 0;
+        return Mark(all);
     };
     GetPerson(3)->SetSalary(4999);
     auto dialog = std::make_unique<CKazouCmdDialog>();

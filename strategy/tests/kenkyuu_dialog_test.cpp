@@ -10,11 +10,11 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "info/tests/clicking_lists.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/built_messages.h"
 #include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
@@ -39,14 +39,14 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedPicks();
-        // The questions are answered by clicks; the research dialog itself is left at once.
-        InstallClickingPlayer().leaveOtherWaits = true;
+        // The lists and questions are answered by clicks; the research dialog itself is left at once.
+        InstallClickingLists();
+        GetClickingPlayer().leaveOtherWaits = true;
         ASSERT_TRUE(m_messages.Install());
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -64,7 +64,7 @@ protected:
     {
         m_messages.Uninstall();
         ResetFacilityCommands();
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -37,7 +37,6 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/tests/default_pictures.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/built_messages.h"
@@ -269,15 +268,8 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
 // A command's city pick that narrates its cities: the map's city buttons carry the texts.
 TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
 {
-    ScriptedPicks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t*,
-                              int32_t count, int32_t) -> int32_t {
-        std::vector<PickItem> list;
-        for (int i = 0; i < count; ++i) {
-            list.push_back(PickItem{objects[i], enabled[i], 0});
-        }
-        return PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1, kMapStyleConfirm,
-                                   0x50000, nullptr);
-    };
+    // The region map's pick as the game installs it.
+    GetSelectionPresenters().map = &RunMapPick;
     std::string refused, offered;
     s_script = [&](CMiddleMapDialog* dialog) {
         refused = dialog->GetMap().GetCityButton(4)->m_disabledNarration;
@@ -293,7 +285,7 @@ TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
     EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
                             CityPickNarration{text, "already marched on"}),
               -1);
-    InstallScriptedPicks();
+    ResetSelectionPresenters();
     EXPECT_EQ(refused, "already marched on");
     EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
     EXPECT_EQ(GetCityPickNarration(4), nullptr);

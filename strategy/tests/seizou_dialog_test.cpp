@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "info/image_list.h"
+#include "info/tests/clicking_lists.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
@@ -22,7 +23,6 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
@@ -54,14 +54,13 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedPicks();
-        // The reports are clicked on and the questions answered by clicks, in the default wording.
-        InstallClickingPlayer();
+        // The reports are clicked on, the lists and questions answered by clicks, in the default wording.
+        InstallClickingLists();
         ASSERT_TRUE(m_messages.Install());
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
@@ -84,7 +83,7 @@ protected:
     {
         m_messages.Uninstall();
         ResetFacilityCommands();
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -153,6 +152,19 @@ TEST_F(SeizouDialogTest, TheDialogOpensOnWhatCanBeMadeAndNeedsAnOfficer)
     EXPECT_EQ(second->m_weapon, CHaizokuSeizouCmdDialog::kCatapult);
     second->ChooseWeapon(CHaizokuSeizouCmdDialog::kRam);
     EXPECT_EQ(second->m_weapon, CHaizokuSeizouCmdDialog::kCatapult) << "a weapon that cannot be made is refused";
+}
+
+TEST_F(SeizouDialogTest, AnOrderForNoSiegeWeaponIsRefusedAndChangesNothing)
+{
+    const int gold = GetDistrict(0)->GetGold();
+    for (int kind : {-1, 0, 2, 5}) {
+        IssueSeizou(SeizouOrder{kWorkshop, 2, kind, nullptr, 0});
+        EXPECT_EQ(IsManufacturing(GetHouse(kWorkshop)), 0) << kind;
+        EXPECT_EQ(GetPerson(2)->GetActionUnit(), nullptr) << kind;
+        EXPECT_EQ(GetDistrict(0)->GetGold(), gold) << kind;
+    }
+    IssueSeizou(SeizouOrder{kWorkshop, 2, 4, nullptr, 0});
+    EXPECT_EQ(IsManufacturing(GetHouse(kWorkshop)), 1) << "a catapult is made";
 }
 
 TEST_F(SeizouDialogTest, ARunningManufactureIsAskedAboutAndStopped)
@@ -352,11 +364,6 @@ void DriveSeizouFrame()
     }
 }
 
-int32_t PickSecond(CView*, int, int, CObject* const*, const int32_t*, int32_t*, int, int)
-{
-    return 1;
-}
-
 class SeizouListTest : public SeizouDialogTest {
 protected:
     void SetUp() override
@@ -412,7 +419,7 @@ TEST_F(SeizouListTest, TheCandidatesCardsChooseTheOfficer)
         expectedClick = dialog->m_candidates[0];
         afterClick = dialog->m_chosen;
         // The select button's pick of the second candidate moves the list's choice to his card.
-        ScriptedPicks().pick = &PickSecond;
+        GetClickingLists().answers = {Mark({dialog->m_items[1].object})};
         ViewEvent select{};
         select.code = kEventClick;
         select.id = CHaizokuSeizouCmdDialog::kSelectId;

@@ -402,6 +402,50 @@ TEST_F(SortieDialogTest, TheOrganisationLeavesEverythingAloneWithoutASourceAndSe
     }
 }
 
+TEST_F(SortieDialogTest, AutomaticBudgetsFollowTroopsFoodAndThreat)
+{
+    SetParam(31, 1000);  // least troops
+    SetParam(96, 500);   // troops per officer
+    SetParam(106, 2000); // threat + 2,000
+    SetParam(107, 120);  // or threat x 120 / 100
+    SetParam(427, 100);
+    SetParam(108, 4); // a quarter of what the food feeds
+    struct Case {
+        int troops, food, rate;
+        int64_t threat;
+        int64_t defence, defenceReinforcement;
+    };
+    constexpr Case kCases[] = {
+        {8000, 1'000'000, 100, 10'000, 8000, 7000},          // the city's troops
+        {50'000, 20'000, 100, 10'000, 12'000, 12'000},       // the threat, 12,000 either way
+        {50'000, 10'000, 200, 10'000, 5000, 4000},           // what the food feeds
+        {100'000, 10'000'000, 100, 30'000, 100'000, 99'000}, // a quarter of the food beats a threat of 36,000
+        {500, 1'000'000, 100, 10'000, 500, 1000},            // a reinforcement sends the least troops
+        {60'000, 1'000'000, 0, 40'000, 60'000, 59'000},      // a rate of 0 counts as 1
+        {60'000, 100'000, 100, 0, 25'000, 25'000},           // no threat: the food share, or 2,000
+        {60'000, 4000, 100, 0, 2000, 1000},                  // threat + 2,000 beats a quarter of 4,000
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(CalcDefenceBudget(c.troops, c.food, c.rate, c.threat), c.defence) << c.troops << " " << c.food;
+        EXPECT_EQ(CalcDefenceReinforcementBudget(c.troops, c.food, c.rate, c.threat), c.defenceReinforcement)
+            << c.troops << " " << c.food;
+    }
+    struct AttackCase {
+        int troops, food, rate, cap;
+        int64_t budget;
+    };
+    constexpr AttackCase kAttack[] = {
+        {8000, 1'000'000, 100, -1, 7000},   // troops less the least
+        {8000, 1'000'000, 100, 5000, 5000}, // the player's army's troops
+        {8000, 3000, 100, -1, 2000},        // what the food feeds, less the least
+        {1500, 1'000'000, 100, -1, 1000},   // at least the least
+        {8000, 1'000'000, 100, 0, 1000},    // a cap of 0 still sends the least
+    };
+    for (const AttackCase& c : kAttack) {
+        EXPECT_EQ(CalcAttackReinforcementBudget(c.troops, c.food, c.rate, c.cap), c.budget) << c.troops << " " << c.cap;
+    }
+}
+
 TEST_F(SortieDialogTest, AComputerCityDefendsItselfWithinItsTroopsAndFood)
 {
     // Force 1's army from city 3 marches on force 2's city 4, which its computer corps defends.

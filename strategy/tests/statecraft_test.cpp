@@ -12,6 +12,7 @@
 #include "host/events.h"
 #include "info/image_list.h"
 #include "info/list_context.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
@@ -27,7 +28,6 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/view_event.h"
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
@@ -74,8 +74,9 @@ protected:
         ResetKensaku();
         SetHisakuMoviePlayer(&CountMovie);
         s_moviesPlayed = 0;
-        // A quit ends every modal wait at once: the announcements of the player's side do not wait.
-        host::PostQuitMessage(0);
+        // The lists and questions are clicked; the announcements taken on; other waits left at once.
+        InstallClickingLists();
+        GetClickingPlayer().leaveOtherWaits = true;
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
             GetHouseDesign(d)->SetLevel(d % 5 + 1);
@@ -97,6 +98,7 @@ protected:
     {
         ResetHisakuUse();
         ResetDiplomacyExec();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -629,6 +631,38 @@ TEST_F(StatecraftTest, ACouncilPaysAndUsesTheActivationWhetherItSucceedsOrNot)
     }
 }
 
+TEST_F(StatecraftTest, GoldBuysFoodByItsShareWithinTheRoomLeft)
+{
+    struct Case {
+        int share, gold, food, cost, food_bought;
+    };
+    constexpr Case kCases[] = {
+        {50, 1000, 0, 200, 400},       // (1,000 - 200) x 50 / 100
+        {50, 1000, 9'999'900, 0, 100}, // only the room left
+        {50, 1000, 10'000'000, 0, 0},  // no room
+        {150, 1000, 0, 0, 1500},       // a share above 100 buys more food than the gold spent
+        {50, 999, 0, 0, 499},          // integer division
+        {50, 1000, 0, 1200, 0},        // a cost above the gold buys nothing, never a negative amount
+    };
+    for (const Case& c : kCases) {
+        SetParam(326, c.share);
+        CDistrict* district = GetDistrict(0);
+        district->SetGold(c.gold);
+        district->SetFood(c.food);
+        EXPECT_EQ(GetGoldToFoodAmount(district, c.cost), c.food_bought) << c.share << " " << c.gold << " " << c.food;
+    }
+    EXPECT_EQ(GetGoldToFoodAmount(nullptr, 0), 0);
+
+    // Carried out, the cost is paid first and the food bought with what is left.
+    SetParam(326, 50);
+    GetDistrict(2)->SetGold(1000);
+    GetDistrict(2)->SetFood(0);
+    GetForce(1)->SetActiveHisaku(5, 6, false);
+    CarryOutKensaku(OneCandidate(10, kKensakuCarryOut, 200, 100, 0));
+    EXPECT_EQ(GetDistrict(2)->GetFood(), 400);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), 1000 - 200 - 400);
+}
+
 TEST_F(StatecraftTest, WeakeningAndThinningReachEveryHostileCityBesideTheForceWithoutAFacility)
 {
     // Force 1 holds city 3 alone, and no scheme facility anywhere: its neighbours 2 (force 0) and
@@ -854,8 +888,13 @@ TEST_F(StatecraftTest, TheStrategyDialogTakesTheForcesSlotsAndAsksWhenNoEnemyIsI
     EXPECT_EQ(dialog.m_slots[0] + dialog.m_slots[1], 4) << "the force's two strategies";
     EXPECT_EQ(dialog.m_slots[2], -1);
     EXPECT_TRUE(dialog.ConfirmChoice(3));
-    // No scheme facility: strategy 1 reaches nobody, and the question (answered no here) keeps it.
+    // No scheme facility: strategy 1 reaches nobody; a no to the question keeps it, a yes uses it.
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false, true};
     EXPECT_FALSE(dialog.ConfirmChoice(1));
+    EXPECT_EQ(dialog.m_selectedCard, -1) << "the card let go";
+    EXPECT_TRUE(dialog.ConfirmChoice(1));
+    EXPECT_EQ(player.questions.size(), 2u);
 }
 
 TEST_F(StatecraftTest, TheDiplomacyDialogNeedsATargetAndAnEnvoyAndSendsNoIntent)
@@ -916,20 +955,13 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     static Pick s_pick;
     static int s_choose = 0;
     s_pick = Pick();
-    ScriptedPicks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects, const int32_t*,
-                              int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
-        s_pick.startMode = startMode;
-        s_pick.typeCode = typeCode;
-        s_pick.count = count;
-        s_pick.maximum = maximum;
-        s_pick.objects.assign(objects, objects + count);
-        if (s_choose < 0) {
-            return -1;
-        }
-        for (int i = 0; i < count; ++i) {
-            selected[i] = i == s_choose ? 1 : 0;
-        }
-        return s_choose;
+    GetClickingLists().script = [](const ShownPick& shown) {
+        s_pick.startMode = shown.mode;
+        s_pick.typeCode = shown.typeCode;
+        s_pick.count = int(shown.objects.size());
+        s_pick.maximum = shown.maximum;
+        s_pick.objects = shown.objects;
+        return s_choose >= 0 && s_choose < s_pick.count ? Mark({shown.objects[size_t(s_choose)]}) : Leave();
     };
     CGaikouCmdDialog dialog;
     dialog.Init(1);
@@ -955,7 +987,6 @@ TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTh
     EXPECT_EQ(s_pick.typeCode, kPickTypeOfficers);
     ASSERT_EQ(dialog.m_envoy, GetPerson(dialog.m_envoys[0]));
     EXPECT_TRUE(dialog.CanConfirm());
-    InstallScriptedPicks();
 }
 
 TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmptyTerms)
@@ -1069,8 +1100,14 @@ TEST_F(StatecraftTest, TheAnswerDialogShowsTheEnvoysTermsAndNeverAcceptsWithoutT
     dialog.m_proposal.requestKind = kNegoSurrender;
     EXPECT_EQ(dialog.ImpressionAfterAnswer(), -1) << "surrender advice shows no after-value";
 
-    dialog.EndOk(); // the question is answered no
+    ClickingPlayer& player = GetClickingPlayer();
+    player.answers = {false};
+    dialog.EndOk(); // refuse the offer? no
     EXPECT_EQ(dialog.m_answer, kAnswerAccept) << "unchanged until a question is answered yes";
+    player.answers = {true};
+    dialog.EndOk();
+    EXPECT_EQ(dialog.m_answer, kAnswerRefuseOffer) << "the offer refused";
+    EXPECT_EQ(player.questions.size(), 2u);
     EXPECT_EQ(RunAnswerDialog(1, GetPerson(10), proposal, 2), kAnswerRefuseRequest)
         << "a wait ended without a button refuses";
     EXPECT_EQ(RunAnswerDialog(1, GetPerson(20), proposal, 2), kAnswerRefuseRequest) << "an envoy of another force";

@@ -1,6 +1,7 @@
 // The decision classes over small worlds from the fixture: what each one orders in a given
 // situation.
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "game/game_ports.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/haizoku_algo.h"
+#include "strategy/ai/house_replacement.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/ai/strategy_base_algo.h"
@@ -240,6 +242,51 @@ TEST_F(StrategyDecisionTest, AutoPostingForACityWithoutOfficersOnlyTakesItsCorps
 
 // ---- Sortie decision.
 
+// With captives held and the walls below their best, the watchman (skill 7) counts 16000 and the
+// mender (skill 8) 8000, so an officer with both counts 24000: the better of two specialists is
+// chosen by his skills first and by his war duty only among equals.
+TEST_F(StrategyDecisionTest, InspectionWithCaptivesAndWornWallsPrefersTheWatchmanToTheMender)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> skillsA; // officer 5, ability 50
+        std::vector<int> skillsB; // officer 6, ability 80
+        int posted;
+    };
+    const Case cases[] = {
+        {"watchman over an abler mender", {7}, {8}, 5},       {"both skills over an abler watchman", {7, 8}, {7}, 5},
+        {"both skills over an abler mender", {7, 8}, {8}, 5}, {"equal skills: the abler", {8}, {8}, 6},
+        {"a mender over an abler plain officer", {8}, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CCity* city = GetCity(0); // holds captive 31
+        city->SetHouseSlotCount(1);
+        Build(0, 0, 35); // inspection, kind 7
+        city->SetGateDefense(0, 400);
+        city->SetGateDefense(1, -1);
+        city->SetGateDefense(2, -1);
+        city->SetPassDefense(-1);
+        AddPerson(5, 0, 0, 50);
+        AddPerson(6, 0, 0, 80);
+        for (int s : c.skillsA) {
+            GetPerson(5)->SetSkill(1, s);
+        }
+        for (int s : c.skillsB) {
+            GetPerson(6)->SetSkill(1, s);
+        }
+        RebuildWorldLinks();
+        ASSERT_EQ(city->GetDefenseRate(), 50);
+        ASSERT_GT(city->GetPersonCount(kCityListCaptive), 0);
+        GetDistrict(0)->SetGold(100'000);
+        RunAlgo(kAlgoHaizoku, 0);
+        EXPECT_EQ(GetHouse(0)->GetPostedPersonId(), c.posted);
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(StrategyDecisionTest, SortieNeedsTwentyThousandFood)
 {
     GetGameData()->Game().SetBits(1, 6, 2, 1); // the storyline leaves every city open
@@ -405,6 +452,39 @@ TEST_F(StrategyDecisionTest, ExtensionPricesTheUpgradeAtWhatTheCommandCharges)
     RunAlgo(kAlgoZouchiku, 2);
     EXPECT_GT(house->GetMonthsRemaining(), 0) << "1600 + 300 is within reach, 2000 + 300 would not be";
     EXPECT_EQ(GetDistrict(2)->GetGold(), 500);
+}
+
+// An upgrade whose next level the design table lacks ends the affordability filter with the list
+// as it was: compacting it in place had left the cheap upgrade before it twice in the list, and
+// the corps was charged for it twice.
+TEST_F(StrategyDecisionTest, ExtensionChargesEachUpgradeOnceWhenANextLevelIsMissing)
+{
+    CCity* city = GetCity(3);
+    city->SetHouseSlotCount(4);
+    city->SetCityType(4); // no facility matches the city's type
+    CHouseDesign* odd = GetHouseDesign(39);
+    odd->SetKind(1); // a food facility of level 2 at the table's end: no next level
+    odd->SetLevel(2);
+    GetHouseDesign(4)->SetCost(30'000); // gold, level 5: beyond the corps
+    GetHouseDesign(6)->SetCost(1000);
+    GetHouseDesign(8)->SetCost(1000);
+    Build(3, 0, 5);  // food level 1: upgraded first, on the pass's own gate
+    Build(3, 1, 39); // the odd one
+    Build(3, 2, 7);  // food level 3: affordable
+    Build(3, 3, 3);  // gold level 4: too dear
+    AddPerson(12, 2, 3, 60);
+    AddPerson(13, 2, 3, 60);
+    RebuildWorldLinks();
+    const int officers[4] = {10, 11, 12, 13};
+    for (int s = 0; s < 4; ++s) {
+        CreateMoneyRecord({officers[s], 3 * kHouseSlotsPerCity + s});
+    }
+    GetDistrict(2)->SetGold(20'000);
+    RunAlgo(kAlgoZouchiku, 2);
+    EXPECT_GT(GetHouse(3 * kHouseSlotsPerCity + 0)->GetMonthsRemaining(), 0);
+    EXPECT_GT(GetHouse(3 * kHouseSlotsPerCity + 2)->GetMonthsRemaining(), 0);
+    EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity + 3)->GetMonthsRemaining(), 0);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), 18'000) << "1000 for each of the two upgrades, once";
 }
 
 // ---- Manufacture.
@@ -628,4 +708,61 @@ TEST_F(TransportDecisionTest, ACorpsWithOneCityNeverTransports)
     RefreshCityHopTables();
     RunAlgo(kAlgoYusou, kDelegated);
     EXPECT_EQ(Transport(), nullptr);
+}
+
+// The neighbour forces and a target force's cities are listed as they are found, corps by corps
+// in each corps' own city order: the surrender advice takes the last force found, so a list in
+// city-index order names another force.
+TEST_F(TransportDecisionTest, NeighbourForcesAndATargetForcesCitiesComeInTheCorpsOwnOrder)
+{
+    ASSERT_EQ(IsStorylineOpen(0), 0);
+    GetCity(5)->SetDistrict(2); // force 1 holds 3 and 5, the later one listed first
+    RebuildWorldLinks();
+    CDistrict* corps = GetDistrict(2);
+    corps->ClearCities();
+    corps->AddCity(5);
+    corps->AddCity(3);
+    ASSERT_EQ(GetCity(5)->GetAdjacentId(0), 4); // force 2
+    ASSERT_EQ(GetCity(5)->GetAdjacentId(1), 1); // force 0
+    std::array<int, kForceCount> forces{};
+    int n = 0;
+    CollectNeighbourForces(GetForce(fixture::kForceB), forces.data(), &n, 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(forces[0], fixture::kForceC);
+    EXPECT_EQ(forces[1], fixture::kPlayerForce);
+
+    const CRecordView second(GetForce(fixture::kPlayerForce)->GetSecondRecord());
+    second.SetBits(1, 7, 3, 1); // aim at one force
+    GetForce(fixture::kPlayerForce)->SetEventLinkedId(fixture::kForceB);
+    std::array<int, kCityCount> cities{};
+    int count = 0;
+    CollectTargetCities(GetForce(fixture::kPlayerForce), &count, cities.data());
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(cities[0], 5);
+    EXPECT_EQ(cities[1], 3);
+}
+
+// A food facility given up for barracks counts twice only when the food need stays below one
+// with twice the corps' share of the recruits' food: the share is doubled before it is divided
+// among the force's cities (2 x 1 x 1 / 2 = 1, where doubling the divided share gave 0).
+TEST_F(StrategyDecisionTest, AFoodFacilityGivenUpForBarracksCountsByTheDoubledShare)
+{
+    FixtureDistrict(4, fixture::kForceB, 11);
+    GetCity(5)->SetDistrict(4); // force 1: two cities, one in the corps asked about
+    GetCity(3)->SetHouseSlotCount(1);
+    Build(3, 0, 5); // food, the only facility
+    RebuildWorldLinks();
+    SetParam(75, 1);  // recruits per barracks
+    SetParam(78, 10); // food per recruit, in tenths
+    SetParam(79, 0);  // no food need at all
+    SetParam(82, 0);
+    m_manager->BuildSituationTables(GetForce(fixture::kForceB));
+    CStrategyBaseAlgo* algo = m_manager->GetAlgo(kAlgoKensetsu);
+    algo->SetDistrict(GetDistrict(2));
+    ASSERT_EQ(GetDistrict(2)->CalcFoodReserveNeed(nullptr), 0);
+    int slot = -1;
+    int firstPass = -1;
+    EXPECT_EQ(ChooseFacilityToReplace(GetCity(3), algo, 2, &slot, &firstPass, nullptr), 1);
+    EXPECT_EQ(slot, 3 * kHouseSlotsPerCity);
+    EXPECT_EQ(firstPass, 0);
 }

@@ -18,13 +18,13 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_port.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
@@ -137,10 +137,11 @@ TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
     for (int i : {5, 6, 7, 32}) {
         EXPECT_EQ(screen->m_buttons[i], nullptr) << "button " << i;
     }
-    for (int i : {0, 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+    for (int i : {0, 1, 2, 3, 9, 11, 12, 13, 14, 15, 16, 17}) {
         ASSERT_NE(screen->m_buttons[i], nullptr) << "button " << i;
         EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << "button " << i;
     }
+    ASSERT_NE(screen->m_buttons[10], nullptr);
     // Full controls still leave the sub-command buttons hidden: the sub-menu closes at the end.
     for (int i = 18; i <= 31; ++i) {
         EXPECT_FALSE(screen->m_buttons[i]->IsVisible()) << "button " << i;
@@ -148,6 +149,24 @@ TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
     EXPECT_EQ(screen->GetButton(33), nullptr); // out of range fails, never entry 0
     EXPECT_EQ(screen->GetButton(-1), nullptr);
     EXPECT_NE(screen->m_heapBlock, nullptr);
+}
+
+// The command dialogs build their objects in the screen's working heap: each block must hold any
+// object, as the system heap's do (16-byte alignment).
+TEST_F(MainScreenTest, TheWorkingHeapAlignsEveryBlockForAnyObject)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    std::vector<void*> blocks;
+    for (size_t size : {1u, 8u, 8u, 24u, 40u, 100u}) {
+        void* block = screen->m_heap.Alloc(size, &ovgl::kProgramRecord);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+        blocks.push_back(block);
+    }
+    for (void* block : blocks) {
+        screen->m_heap.Free(block);
+    }
 }
 
 TEST_F(MainScreenTest, EndTurnButtonEndsTheTurnThroughThePoll)
@@ -415,18 +434,12 @@ struct PickSeen {
 };
 PickSeen s_pick;
 
-int32_t RecordPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*, int32_t* selected,
-                   int32_t count, int32_t)
+PickAnswer RecordPick(const ShownPick& shown)
 {
-    s_pick.typeCode = typeCode;
-    s_pick.objects.assign(objects, objects + count);
-    for (int32_t i = 0; i < count; ++i) {
-        if (objects[i] == GetForce(s_pick.pickForce)) {
-            selected[i] = 1;
-            return i;
-        }
-    }
-    return -1;
+    s_pick.typeCode = shown.typeCode;
+    s_pick.objects = shown.objects;
+    const CObject* force = GetForce(s_pick.pickForce);
+    return shown.Shows(force) ? Mark({force}) : Leave();
 }
 
 // Command 0 lists the city's persons: the serving ones, the free, then the captives.
@@ -435,13 +448,14 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     ClearWorld();
     BuildSmallWorld();
     s_pick = PickSeen();
-    InstallScriptedPicks().pick = &RecordPick;
+    MakeDisplay(1280, 720);
+    InstallClickingLists().script = &RecordPick;
     CTacMainBase* screen = MakeScreen(0); // the ruler 0 serving, captive 31
     ASSERT_NE(screen, nullptr);
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    InstallScriptedPicks();
+    ResetSelectionPresenters();
     ClearWorld();
 }
 
@@ -465,20 +479,22 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     SetSpectatorMode(1);
     s_pick = PickSeen();
     s_pick.pickForce = 1;
-    InstallScriptedPicks().pick = &RecordPick;
+    MakeDisplay(1280, 720);
+    InstallClickingLists().script = &RecordPick;
+    ClickingPlayer& player = GetClickingPlayer();
     CTacMainBase* screen = MakeScreen(3);
     ASSERT_NE(screen, nullptr);
     host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
     host::headless::SetIdleClockStep(1);
 
-    AnswerByKeys("N");
+    player.answers = {false};
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1) << "no list after a no";
     EXPECT_EQ(IsSpectatorMode(), 1);
     EXPECT_FALSE(GetForce(1)->IsPlayer());
 
     ResetModalLoops();
-    AnswerByKeys("YY");
+    player.answers = {true, true};
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, 43);
     EXPECT_EQ(s_pick.objects.size(), 3u) << "every valid force is offered";
@@ -489,13 +505,41 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     s_pick = PickSeen();
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
-    InstallScriptedPicks();
+    EXPECT_EQ(player.questions.size(), 3u) << "the take-over twice, its confirmation once";
+    ResetSelectionPresenters();
     SetSpectatorMode(0);
     ClearWorld();
 }
 
 // Command 9 while the force's secret strategy is in effect (the use is refused): message 10176
 // asks whether to end it; a yes leaves one month, which the count-down ends at once.
+// The council carries out the strategy in effect: its button stands on the bar only while the
+// player's force has one, and never on a screen that only shows the situation.
+TEST_F(MainScreenTest, TheCouncilButtonShowsOnlyWhileAStrategyIsInEffect)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    CForce* player = GetForce(fixture::kPlayerForce);
+    GetHisakuTable()->SetCount(20);
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_buttons[10], nullptr);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "no strategy in effect";
+    EXPECT_FALSE(screen->m_buttons[10]->HasFlags(ViewFlags::kTakesInput));
+    EXPECT_TRUE(screen->m_buttons[11]->IsVisible());
+
+    player->SetActiveHisaku(3, 4, false);
+    screen->ShowControls(1, 1, 1, 1, 1);
+    EXPECT_TRUE(screen->m_buttons[10]->IsVisible()) << "a strategy with months left";
+    screen->ShowControls(0, 0, 0, 1, 0);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "away while a dialog is up";
+
+    player->SetActiveHisaku(3, 0, false);
+    screen->ShowControls(1, 1, 1, 1, 1);
+    EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "no months left";
+    ClearWorld();
+}
+
 TEST_F(MainScreenTest, TheSecretStrategyButtonOffersToEndTheStrategyInEffect)
 {
     ClearWorld();

@@ -1,5 +1,5 @@
-// The move, summon and transport dialogs over the small world, their picks made by a scripted
-// selection that marks candidates by index.
+// The move, summon and transport dialogs over the small world, their picks clicked in the real
+// lists by the candidates they mark.
 #include "strategy/commands/travel_dialogs.h"
 
 #include <memory>
@@ -12,9 +12,10 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
+#include "info/tests/clicking_lists.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
-#include "strategy/tests/scripted_picks.h"
+#include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -25,75 +26,65 @@
 
 namespace {
 
-std::vector<int> s_marks; // indexes the next pick marks
-CObject* s_lastObjects[64] = {};
-int s_lastCount = 0;
+std::vector<const CObject*> s_marks; // the objects the next pick marks
 
-int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t* selected,
-                     int32_t count, int32_t maximum)
+PickAnswer ScriptedPick(const ShownPick&)
 {
-    s_lastCount = count;
-    for (int i = 0; i < count && i < 64; ++i) {
-        s_lastObjects[i] = objects[i];
-        selected[i] = 0;
-    }
-    int chosen = -1;
-    int marked = 0;
-    for (int index : s_marks) {
-        if (index < count && enabled[index] != 0 && marked < maximum) {
-            selected[index] = 1;
-            chosen = chosen < 0 ? index : chosen;
-            ++marked;
-        }
-    }
-    return chosen;
+    return s_marks.empty() ? Leave() : Mark(s_marks);
 }
 
 // What the last officer pick would have shown first, and the destination its months were taken to.
 const int* s_firstColumns = nullptr;
 int s_targetCity = -2;
 
-int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
-                          int32_t* selected, int32_t count, int32_t maximum)
+PickAnswer PageRecordingPick(const ShownPick& shown)
 {
-    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
+    const auto* pages = static_cast<const ListColumnPage*>(shown.pages);
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     s_targetCity = GetCommandTargetCity();
-    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
+    return ScriptedPick(shown);
 }
 
 // What the map of the last city pick would have marked and measured from.
 CObject* s_subject = nullptr;
 int s_subjectType = -2;
 int s_relation = -2;
+int s_origin = -2;
+int s_dialogId = -2;
 
-int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
-                             int32_t* selected, int32_t count, int32_t maximum)
+PickAnswer SubjectRecordingPick(const ShownPick& shown)
 {
     s_subject = GetSelectionContext().contextObject;
     s_subjectType = GetSelectionContext().contextTypeCode;
-    s_relation = ScriptedPicks().shownRelation;
-    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
+    s_relation = shown.relation;
+    s_origin = GetCommandOriginCity();
+    s_dialogId = GetTopDialogId();
+    const auto* pages = static_cast<const ListColumnPage*>(shown.pages);
+    s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
+    return ScriptedPick(shown);
 }
 
-class TravelDialogsTest : public ::testing::Test {
+class TravelDialogsTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         RefreshCityHopTables();
         ResetCommandExec();
         GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
-        InstallScriptedPicks();
-        ScriptedPicks().pick = &ScriptedPick;
+        InstallClickingLists().script = &ScriptedPick;
+        SetOfficerPickPage(kOfficerPageMain);
         s_marks.clear();
     }
     void TearDown() override
     {
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
+        DisplayTest::TearDown();
     }
     template <class T> static int IndexOf(const T& dialog, int person)
     {
@@ -115,7 +106,7 @@ TEST_F(TravelDialogsTest, AMoveNeedsATargetAndOfficersAndSendsEachInHisOwnRecord
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0) << "nobody chosen: no confirmation";
 
-    s_marks = {0, 1};
+    s_marks = {GetPerson(dialog->m_candidates[0]), GetPerson(dialog->m_candidates[1])};
     dialog->PickOfficers();
     EXPECT_EQ(dialog->m_selectedCount, 2);
     dialog->EndOk();
@@ -126,7 +117,7 @@ TEST_F(TravelDialogsTest, AMoveNeedsATargetAndOfficersAndSendsEachInHisOwnRecord
         cityTwo = dialog->m_cities[i] == 2 ? i : cityTwo;
     }
     ASSERT_GE(cityTwo, 0);
-    s_marks = {cityTwo};
+    s_marks = {GetCity(dialog->m_cities[cityTwo])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_targetCityIndex, 2);
     EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, 2));
@@ -149,7 +140,7 @@ TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackF
     dialog->Init(0);      // the ruler, corps 0's commander
     dialog->m_warned = 1; // the warning waits for a click; it was given already
     ASSERT_EQ(dialog->m_candidateCount, 1);
-    s_marks = {0};
+    s_marks = {GetPerson(dialog->m_candidates[0])};
     dialog->PickOfficers();
     ASSERT_EQ(dialog->m_selectedCount, 1);
     int other = -1;
@@ -160,18 +151,41 @@ TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackF
     }
     ASSERT_GE(other, 0);
     ASSERT_GE(own, 0);
-    s_marks = {other};
+    s_marks = {GetCity(dialog->m_cities[other])};
     dialog->PickTarget(1);
     EXPECT_EQ(dialog->m_selectedCount, 0);
     EXPECT_EQ(dialog->m_officerEnabled[0], 0);
-    s_marks = {own};
+    s_marks = {GetCity(dialog->m_cities[own])};
     dialog->PickTarget(0);
     EXPECT_EQ(dialog->m_officerEnabled[0], 1) << "his own corps' city takes him again";
-    s_marks = {0};
+    s_marks = {GetPerson(dialog->m_candidates[0])};
     dialog->PickOfficers();
     EXPECT_EQ(dialog->m_selectedCount, 1);
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 1);
+}
+
+// The warning that a commander stays in his corps is given once a run, when another corps' city
+// bars him, whether or not he was chosen.
+TEST_F(TravelDialogsTest, ACommanderBarredByAnotherCorpsCityIsWarnedOfOnceAChosenOrNot)
+{
+    auto dialog = std::make_unique<CIdouCmdDialog>();
+    dialog->Init(0); // the ruler, corps 0's commander, not chosen
+    ASSERT_EQ(dialog->m_candidateCount, 1);
+    int other = -1;
+    int own = -1;
+    for (int i = 0; i < dialog->m_cityCount; ++i) {
+        (GetCity(dialog->m_cities[i])->GetDistrictIndex() == 0 ? own : other) = i;
+    }
+    ASSERT_GE(other, 0);
+    ASSERT_GE(own, 0);
+    s_marks = {GetCity(dialog->m_cities[own])};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_warned, 0) << "his own corps' city bars nobody";
+    s_marks = {GetCity(dialog->m_cities[other])};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_officerEnabled[0], 0);
+    EXPECT_EQ(dialog->m_warned, 1) << "barred though not chosen";
 }
 
 TEST_F(TravelDialogsTest, ASummonOffersOnlyWhoMayComeAndConfirmsWithSomeoneChosen)
@@ -183,7 +197,7 @@ TEST_F(TravelDialogsTest, ASummonOffersOnlyWhoMayComeAndConfirmsWithSomeoneChose
     ASSERT_GE(ruler, 0);
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0);
-    s_marks = {ruler};
+    s_marks = {GetPerson(0)};
     dialog->PickOfficers();
     dialog->EndOk();
     ASSERT_EQ(dialog->m_dialogResult, 1);
@@ -211,7 +225,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
     dialog->EndOk();
     EXPECT_EQ(dialog->m_dialogResult, 0);
 
-    s_marks = {0, 1};
+    s_marks = {GetPerson(dialog->m_candidates[0]), GetPerson(dialog->m_candidates[1])};
     dialog->PickLeader();
     EXPECT_EQ(dialog->m_officerSelected[0] + dialog->m_officerSelected[1], 1) << "one leader only";
     dialog->SetAmount(1, 99);
@@ -233,7 +247,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
     GetDistrict(0)->SetCommander(2);
     auto second = std::make_unique<CYusouCmdDialog>();
     second->Init(request);
-    s_marks = {IndexOf(*second, 2)};
+    s_marks = {GetPerson(2)};
     second->PickLeader();
     second->SetReturn(0);
     EXPECT_EQ(second->m_returnFlag, 1);
@@ -241,7 +255,7 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
 
 TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLeadersPost)
 {
-    ScriptedPicks().pick = &PageRecordingPick;
+    GetClickingLists().script = &PageRecordingPick;
     ResetListContext();
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
@@ -272,13 +286,22 @@ TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLead
 
 TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTurnsFromIt)
 {
-    ScriptedPicks().pick = &SubjectRecordingPick;
+    GetClickingLists().script = &SubjectRecordingPick;
     auto move = std::make_unique<CIdouCmdDialog>();
     move->Init(1);
     move->PickTarget(1);
     EXPECT_EQ(s_subject, GetCity(1));
     EXPECT_EQ(s_subjectType, kPickTypeCities);
     EXPECT_EQ(s_relation, kCityPickCommandTurns);
+    // As a list its first page leads with the months the command needs from the source city (column
+    // 48): the 関連 page of the name alone said nothing of the cities offered.
+    s_firstColumns = nullptr;
+    move->PickTarget(0);
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[0], 0);
+    EXPECT_EQ(s_firstColumns[1], 48);
+    EXPECT_EQ(s_origin, 1) << "the months are measured from the source city";
+    EXPECT_EQ(GetCommandOriginCity(), -1) << "and the origin does not outlive the pick";
     EXPECT_EQ(GetSelectionContext().contextObject, nullptr) << "the subject is withdrawn after the pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 
@@ -286,6 +309,11 @@ TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTur
     RunYusou(nullptr, nullptr, 1); // nothing marked: the player left the pick
     EXPECT_EQ(s_subject, GetCity(1));
     EXPECT_EQ(s_relation, kCityPickTransportTurns);
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[1], 45) << "a convoy's months first";
+    EXPECT_EQ(s_origin, 1);
+    EXPECT_EQ(s_dialogId, 7) << "the list is titled 輸送 (its plate stood empty)";
+    EXPECT_NE(GetTopDialogId(), 7) << "and the id is removed after it";
     EXPECT_EQ(TakeCityPickRelation(), kCityPickAlone) << "the relation never outlives its pick";
     EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 }

@@ -15,11 +15,11 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/person_marks.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/marker_view.h"
 #include "world/action_unit.h"
@@ -43,15 +43,15 @@ struct SeenPick {
 };
 SeenPick s_seen;
 
-int32_t RecordingPick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t, int32_t)
+PickAnswer RecordingPick(const ShownPick& shown)
 {
-    const auto* pages = static_cast<const ListColumnPage*>(ScriptedPicks().shownPages);
+    const auto* pages = static_cast<const ListColumnPage*>(shown.pages);
     ++s_seen.calls;
-    s_seen.firstColumns = typeCode == kCommandPickOfficers && pages != nullptr ? pages[0].columns : nullptr;
+    s_seen.firstColumns = shown.typeCode == kCommandPickOfficers && pages != nullptr ? pages[0].columns : nullptr;
     s_seen.recruiter = GetRecruitListRecruiter();
     s_seen.context = GetRecruitListContext();
     s_seen.mark30 = GetPersonMark(30);
-    return -1;
+    return Leave();
 }
 
 std::vector<int> Columns(const int* columns)
@@ -68,13 +68,14 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        MakeDisplay();
+        MakeDisplay(1280, 720);
         BuildSmallWorld();
         ResetGameForTests();
         ResetGamePorts();
         ResetCommandExec();
-        InstallScriptedPicks();
-        host::PostQuitMessage(0);
+        // The lists and questions are clicked; the talent dialog itself is left at once.
+        InstallClickingLists();
+        GetClickingPlayer().leaveOtherWaits = true;
         for (int d = 0; d < kHouseDesignCount; ++d) {
             GetHouseDesign(d)->SetKind(d / 5);
             GetHouseDesign(d)->SetLevel(d % 5 + 1);
@@ -88,7 +89,7 @@ protected:
     void TearDown() override
     {
         ResetFacilityCommands();
-        InstallScriptedPicks();
+        ResetSelectionPresenters();
         ResetGamePorts();
         DisplayTest::TearDown();
     }
@@ -166,7 +167,7 @@ TEST_F(ZinzaiDialogTest, TheIssueNeverCreatesForNoPolicyOrNobody)
 
 TEST_F(ZinzaiDialogTest, TheOfficerListsOpenOnTheSearchAndProspectPages)
 {
-    ScriptedPicks().pick = &RecordingPick;
+    GetClickingLists().script = &RecordingPick;
     ResetListContext();
     RebuildCityPersonLists();
     s_seen = SeenPick();

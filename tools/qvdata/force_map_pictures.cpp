@@ -222,14 +222,15 @@ Gt4vImage DrawCityTypeMark(int type)
 
 } // namespace
 
-Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour)
+Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour, int glyphW)
 {
     // Segments a-g of each digit.
     constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     Gt4vImage image(cellW * 10, cellH);
     const int t = std::max(2, cellW / 6);
-    const int l = t;
-    const int r = cellW - 2 * t;
+    // By default the glyph stands in the cell's middle, a stroke's width from either side.
+    const int l = glyphW > 0 ? 1 : t;
+    const int r = glyphW > 0 ? std::min(cellW, 1 + glyphW) - t : cellW - 2 * t;
     const int top = t;
     const int mid = cellH / 2 - t / 2;
     const int bottom = cellH - 2 * t;

@@ -21,6 +21,8 @@ std::vector<uint8_t> MakeForceMapBackground(const WorldSources& world);
 // the map's region pieces, city icons, badges, colour swatch, ornament and cursor frames.
 std::map<int, Gt4vImage> DrawMainScreenPictures();
 // Ten digits side by side in seven segments, one cell each.
-Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour);
+// glyphW above 0: each glyph that wide from its cell's second column, for strips whose digits are
+// drawn closer together than their cells are wide.
+Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour, int glyphW = 0);
 
 } // namespace qvtool

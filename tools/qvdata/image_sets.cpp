@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "battle/stage/victory_strokes.h"
 #include "event/ev_map_view.h"
+#include "frontend/editor/officer_edit_pages.h"
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
@@ -2508,7 +2510,8 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
         DrawLettering(abilities, fontPath, kAbilities[t], 14, 1, 16 * t + 1, 0xFFFFFF);
     }
     drawn.emplace(198, std::move(abilities));
-    drawn.emplace(199, DrawDigitStrip(12, 16, 0xFFFFE8A0u));
+    // The buttons put the ability's digits 8 pixels apart in their 12-wide cells: 6-wide glyphs.
+    drawn.emplace(199, DrawDigitStrip(12, 16, 0xFFFFE8A0u, 6));
     drawn.emplace(200, DrawOval(32, 32, 0xFFFFFF, 255));
     // Skill icons: 1438 an unknown skill, then twenty lit and twenty grey (12 and 13 share one).
     const char32_t* kSkills[20] = {U"商", U"耕", U"名", U"兵", U"練", U"収", U"脈", U"監", U"補", U"弁",
@@ -2981,9 +2984,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
 
     // The start-up pages' plates, sockets, help plate and narration bars.
     for (int k = 0; k < 3; ++k) {
-        drawn.emplace(kImageStartupButtonPlateFirst + k, DrawPlate(360, 88, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+        drawn.emplace(kImageStartupButtonPlateFirst + k, DrawStartupButtonPlate());
     }
-    drawn.emplace(kImageStartupTitlePlate, DrawPlate(360, 88, 0xE0301E10, 0xFFB08A50, 0xFF140C06));
+    drawn.emplace(kImageStartupTitlePlate, DrawStartupTitlePlate());
     for (int k = 0; k < 2; ++k) {
         drawn.emplace(kImageStartupSocketFirst + k, DrawPlate(76, 56, 0xC0140E08, 0xFF3A2A18, 0xFF605038));
     }
@@ -3038,8 +3041,22 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {63, U"所領選択"}, {64, U"武将配置"}, {65, U"配置済み武将"}, {83, U"インポート"}, {84, U"前作インポート"},
         {93, U"秘策一覧"},
     };
+    // The officer editor's pickers, whose lists show them too.
+    constexpr TitleText kEditorPickTitleTexts[] = {
+        {kTacticPickDialogId, U"戦法"},
+        {kSkillPickDialogId, U"特技"},
+        {kFirstKinPickDialogId + kKinFather, U"父親"},
+        {kFirstKinPickDialogId + kKinMother, U"母親"},
+        {kFirstKinPickDialogId + kKinSpouse, U"配偶者"},
+        {kFirstKinPickDialogId + kKinSworn, U"義兄弟"},
+        {kFirstKinPickDialogId + kKinCompatibility, U"相性"},
+        {kFirstKinPickDialogId + kKinLiked, U"親愛武将"},
+        {kFirstKinPickDialogId + kKinDisliked, U"嫌悪武将"},
+    };
     constexpr int kDialogTitleW = 232, kDialogTitleH = 40;
-    for (const TitleText& t : kDialogTitleTexts) {
+    std::vector<TitleText> dialogTitles(std::begin(kDialogTitleTexts), std::end(kDialogTitleTexts));
+    dialogTitles.insert(dialogTitles.end(), std::begin(kEditorPickTitleTexts), std::end(kEditorPickTitleTexts));
+    for (const TitleText& t : dialogTitles) {
         const int index = GetTitleImageIndex(t.title);
         if (index < 0 || drawn.count(index) != 0) {
             continue; // a start-up page's own picture stands
@@ -3158,6 +3175,18 @@ std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t
                          host::ReadLE32(p + 8)});
     }
     return rects;
+}
+
+// The plates of a list or page drawn over a dialog's own: opaque, or the title and buttons of the
+// dialog beneath showed through them.
+Gt4vImage DrawStartupTitlePlate()
+{
+    return DrawPlate(360, 88, 0xFF301E10, 0xFFB08A50, 0xFF140C06);
+}
+
+Gt4vImage DrawStartupButtonPlate()
+{
+    return DrawPlate(360, 88, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
 }
 
 Gt4vImage DrawMessageWindowFrame()

@@ -34,6 +34,9 @@ std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
 // The message window's frame picture, as the sets hold it.
 struct Gt4vImage;
 Gt4vImage DrawMessageWindowFrame();
+// The title plate (picture 1003) and the button plates (1000-1002) of pages and lists.
+Gt4vImage DrawStartupTitlePlate();
+Gt4vImage DrawStartupButtonPlate();
 
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a

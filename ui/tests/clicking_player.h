@@ -27,6 +27,8 @@ struct ClickingPlayer {
     std::deque<bool> answers;
     std::vector<std::string> questions;
     bool leaveOtherWaits = false;
+    // A driver of a higher folder's windows (the lists), tried first; true when it held the input.
+    bool (*clickOther)() = nullptr;
     const CView* waitingRoot = nullptr;
     int framesWaited = 0;
 };
@@ -114,7 +116,8 @@ inline ClickingPlayer& InstallClickingPlayer()
 {
     GetClickingPlayer() = ClickingPlayer();
     host::headless::SetPresentObserver([](host::WindowHandle) {
-        if (!ClickForPlayer()) {
+        bool (*other)() = GetClickingPlayer().clickOther;
+        if ((other == nullptr || !other()) && !ClickForPlayer()) {
             LeaveOtherWait();
         }
     });

@@ -65,6 +65,29 @@ CQorvuDisplayManager* DisplayTest::MakeDisplay()
     return display;
 }
 
+CQorvuDisplayManager* DisplayTest::MakeDisplay(int width, int height)
+{
+    ResetDisplayManager();
+    SetShellDisplay(nullptr);
+    host::headless::Reset();
+    ResetMainWindowState();
+    ResetMessagePumpState();
+    ResetDisplayChecks();
+    host::headless::FakeMonitor monitor;
+    monitor.rect = host::Rect{0, 0, width, height};
+    monitor.modes = {{width, height, 32, 60}};
+    host::headless::SetMonitors({monitor});
+    host::headless::SetIdleClockStep(0);
+    SelectMonitor();
+    SetStartColorDepth(host::GetScreenBitsPerPixel());
+    if (CreateFrameWindow(0, nullptr, width, height) == 0) {
+        ADD_FAILURE() << "no main window of " << width << " x " << height;
+        return nullptr;
+    }
+    m_window = GetMainWindow();
+    return MakeDisplay();
+}
+
 CQorvuSurface* DisplayTest::SolidSurface(int w, int h, uint32_t colour)
 {
     CQorvuSurface& surface = m_surfaces[m_surfaceCount++];

@@ -16,6 +16,9 @@ protected:
 
     // CreateDisplayManager for the main window's client size, installed as the shell's display.
     CQorvuDisplayManager* MakeDisplay();
+    // The same on a main window of the given size, on a monitor of that size: the game's own
+    // windows (the lists, their buttons below the rows) need the smallest screen it runs on.
+    CQorvuDisplayManager* MakeDisplay(int width, int height);
     // A zero-filled surface of one colour from host pixel memory (no allocator calls installed).
     CQorvuSurface* SolidSurface(int w, int h, uint32_t colour);
 

@@ -365,3 +365,64 @@ TEST_F(HouseTest, YieldNeedsAFinishedStaffedFacility)
 }
 
 } // namespace
+
+namespace {
+
+// The monthly output of a staffed facility, worked by hand from the formulas (every division
+// truncating in the order written): base output 300, politics 60, technologies 2/4/3/1 on words
+// 18/21/23/24, the flat-rate technology 1, fame 1000, parameters 276 = 100 and 322 = 2.
+TEST_F(HouseTest, StaffedOutputFollowsItsFormulasDivisionByDivision)
+{
+    struct Case {
+        int design, kind, outputType;
+        bool commerceSkill;
+        int expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        // (75 + 75*65*18/800)*70/100 + 100 + 65*18/10 + 2 = 128 + 100 + 117 + 2
+        {0, 0, 0, true, 347, "gold, with the commerce skill's 5"},
+        // (75 + 75*60*18/800)*70/100 + 100 + 60*18/10 + 2 = 123 + 100 + 108 + 2
+        {0, 0, 0, false, 333, "gold"},
+        // 120 + (66 + 66*60*18/800)*70/100 + 420*3/100 + 62*216/100 = 120 + 108 + 12 + 133
+        {5, 1, 1, false, 373, "food"},
+        // 100 * (80 + (90 + 90*60*18/800)*70/100 + 380*4/100 + 60*144/100) / 100 = 80+147+15+86
+        {10, 2, 2, false, 328, "recruits"},
+        // 300*60/90 + 300*60/70, at most 2
+        {15, 3, 3, false, 2, "siege weapons"},
+    };
+    CCity* city = GetCity(1); // force 0
+    city->SetCityType(0);
+    GetGameData()->SetEmperorId(-1);
+    CForce* force = GetForce(0);
+    force->SetFameBase(1000);
+    force->SetTechnologyLevel(12, 1); // flat rates 100, 120, 80
+    force->SetTechnologyLevel(15, 2);
+    force->SetTechnologyLevel(18, 4);
+    force->SetTechnologyLevel(20, 3);
+    force->SetTechnologyLevel(21, 1);
+    SetParam(276, 100);
+    SetParam(316, 5);
+    SetParam(322, 2);
+    CPerson* officer = GetPerson(2);
+    officer->SetBasePolitics(60);
+    officer->SetRankField(-1);
+    ASSERT_EQ(force->GetFame(), 1000);
+    CHouse* house = GetHouse(1 * 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CHouseDesign* design = GetHouseDesign(c.design);
+        design->SetKind(c.kind);
+        design->SetLevel(1);
+        design->SetOutputType(c.outputType);
+        design->SetBaseOutput(300);
+        design->SetAbilityKind(3); // politics
+        officer->SetSkill(c.commerceSkill ? 1 : 0, 0);
+        ASSERT_EQ(officer->GetPolitics(), 60);
+        house->SetDesign(c.design);
+        house->SetState(1);
+        EXPECT_EQ(house->GetYield(c.outputType, officer), c.expected);
+    }
+}
+
+} // namespace

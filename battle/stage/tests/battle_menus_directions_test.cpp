@@ -309,7 +309,7 @@ TEST_F(BattleMenusTest, TheOpeningAndTheResultsAnimateTheirBandsAndTitles)
     ASSERT_EQ(PushDirection(manager, kDirectionOpening, 0, leader->GetFaceId(), 0), 1);
     CBtlDirectionBase* d = manager->directions[kDirectionOpening];
     int lastStripX = INT32_MAX, lastHeight = 0;
-    bool strip = false, opened = false, shook = false, split = false;
+    bool strip = false, opened = false, shook = false, split = false, titleAlone = false;
     WatchDirection(d, [&](int phase, int t) {
         const Rect band = GetDirectionPictureRect(0);
         if (phase == 2) {
@@ -334,9 +334,13 @@ TEST_F(BattleMenusTest, TheOpeningAndTheResultsAnimateTheirBandsAndTitles)
             EXPECT_EQ(GetDirectionPictureTint(3) >> 24, 0xFFu);
             EXPECT_EQ(GetDirectionPictureTint(3) & 0xFFFFFFu, GetOpeningFlashGrey(t));
             split = split || a.x > c.x;
+        } else if (phase == 19 && t >= 8100) {
+            EXPECT_EQ(GetDirectionPictureAlpha(0), -1) << "the band is gone";
+            EXPECT_EQ(GetDirectionPictureAlpha(3), 255) << "the title stands until the close";
+            titleAlone = true;
         }
     });
-    EXPECT_TRUE(strip && opened && shook && split);
+    EXPECT_TRUE(strip && opened && shook && split && titleAlone);
     EXPECT_TRUE(AllDirectionPicturesEmpty());
     EXPECT_EQ(GetImageSetReferenceCount(131), 0);
     EXPECT_EQ(GetOpeningFlashGrey(7050), 0x7F7F7Fu) << "brightest in the middle of the split";
@@ -347,7 +351,7 @@ TEST_F(BattleMenusTest, TheOpeningAndTheResultsAnimateTheirBandsAndTitles)
     ASSERT_EQ(PushDirection(manager, kDirectionWin, 0, leader->GetFaceId(), 0), 1);
     auto* win = static_cast<CBtlDirectionWin*>(manager->directions[kDirectionWin]);
     int lastStroke = 0, strokeLit = 0;
-    bool flashed = false;
+    bool flashed = false, cardFaded = false;
     WatchDirection(win, [&](int phase, int t) {
         EXPECT_LE(win->m_stroke - lastStroke, 1) << "one stroke a frame at most";
         lastStroke = win->m_stroke;
@@ -356,13 +360,20 @@ TEST_F(BattleMenusTest, TheOpeningAndTheResultsAnimateTheirBandsAndTitles)
         if (phase == 14 && win->m_stroke == 8) {
             strokeLit = LitPixels(canvas, Rect{0, 0, canvas->Width(), canvas->Height()});
         }
+        if (phase == 12 && t > 1900 && t < 2100 && win->m_cardPortrait != nullptr) {
+            const int alpha = int(win->m_cardPortrait->m_desc.alpha & 0xFFu);
+            if (alpha != 255) { // the phase's first step only enters it
+                EXPECT_EQ(alpha, (2100 - t) * 255 / 200) << t;
+                cardFaded = true;
+            }
+        }
         if (phase == 16) {
             flashed = flashed || win->m_titleCanvas->m_desc.tint != 0xff404040u;
             EXPECT_GT(LitPixels(canvas, Rect{0, 0, canvas->Width(), canvas->Height()}), strokeLit)
                 << "the whole title replaces the strokes";
         }
-        (void)t;
     });
+    EXPECT_TRUE(cardFaded);
     EXPECT_EQ(lastStroke, 24);
     EXPECT_GT(strokeLit, 0) << "the strokes so far are written on the canvas";
     EXPECT_TRUE(flashed);

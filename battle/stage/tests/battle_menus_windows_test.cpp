@@ -758,6 +758,49 @@ TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
     EXPECT_FALSE(f->IsVisible());
 }
 
+// The card's first icon is the unit's action marker when it shows one; the tied icon is for a unit
+// a tactic tied to another, not for a charge.
+TEST_F(BattleMenusTest, FocusCardLeadsWithTheActionMarkerAndTiesByThePartner)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* u = GetPlayerCommandWindow()->Slot(0).unit;
+    CUnitFormation* other = GetBattleCommandWindow(1)->Slot(0).unit;
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(IsUnitShownToPlayer(u->slot));
+    const uint32_t flags = u->flags;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool tied;
+        std::vector<int> icons;
+    };
+    const Case cases[] = {
+        {"charging", kUnitCharging, false, {}},
+        {"tied", 0, true, {2719}},
+        {"on the move and hidden", kUnitMoving | kUnitHidden, false, {2718, 2711}},
+    };
+    constexpr uint32_t kShown =
+        kUnitCharging | kUnitMoving | kUnitHidden | kUnitConfused | kUnitBuffMark | kUnitDebuffMark | kUnitLeaderOnly;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        u->actionStates.Clear();
+        u->attackers.Clear();
+        u->flags = (u->flags & ~kShown) | c.flags;
+        u->chargePartner = c.tied ? other : nullptr;
+        f->ShowUnit(u, FieldPoint{10, 20}, 0);
+        std::vector<int> icons;
+        for (int k = 0; k < f->ShownIconCount(); ++k) {
+            icons.push_back(f->IconImage(k));
+        }
+        EXPECT_EQ(icons, c.icons);
+    }
+    u->chargePartner = nullptr;
+    u->flags = flags;
+    f->SetVisible(0);
+}
+
 TEST_F(BattleMenusTest, FocusCardOfALeaderWithoutATacticShowsNoTactic)
 {
     CBtlUnitFocusWindow* f = GetBattleFocusWindow();

@@ -48,10 +48,12 @@
 #include "platform/startup.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "ui/sprite/screen_effect.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/adjust_param.h"
@@ -620,6 +622,62 @@ TEST_F(OnlineDriverServiceTest, AServiceThatIsDownLeavesTheOnlineModeWithTheTran
     EXPECT_EQ(driver.GetResult(), kLeaveOnline);
     EXPECT_EQ(ShownIds(), std::vector<int>{6178}) << "no 6135: the session never started";
     EXPECT_EQ(driver.homeVisits, 0);
+}
+
+// What the player saw of the notices of a failed log-in: the cover is drawn under a notice only
+// when it lies below the notice's priority or is down.
+struct NoticeLook {
+    int shown = 0;
+    int seenUnderTheCover = 0;
+    int presents = 0;
+    bool clicked = false;
+};
+NoticeLook* s_look = nullptr;
+void (*s_realShowMessage)(int, const char*) = nullptr;
+
+void LookAtTheNoticeAndClickItsButton(host::WindowHandle)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* notice = display != nullptr ? dynamic_cast<CNoticeWindow*>(display->GetInputRoot()) : nullptr;
+    if (s_look == nullptr || notice == nullptr) {
+        return;
+    }
+    const CQorvuScreenEffect* cover = OnlineCoverEffect();
+    if (cover != nullptr && cover->IsVisible() && cover->m_level > 0 && cover->GetPriority() >= notice->GetPriority()) {
+        ++s_look->seenUnderTheCover;
+    }
+    // The player clicks the notice's button where it is on the screen.
+    s_look->clicked = ClickForPlayer();
+    if (++s_look->presents > 3000) {
+        ADD_FAILURE() << "the click did not close the notice";
+        EndModalLoop();
+    }
+}
+
+TEST_F(OnlineDriverServiceTest, AServiceThatIsDownShowsItsNoticeOverTheCoverAndAClickGoesBack)
+{
+    PointAt(1);
+    ResetOnlineClientUi();
+    s_realShowMessage = GetOnlineClientUi().showMessage;
+    GetOnlineClientUi().waitStep = &DeliverMessages;
+    GetOnlineClientUi().showMessage = [](int id, const char* code) {
+        RecordMessage(id, code);
+        ++s_look->shown;
+        s_realShowMessage(id, code);
+    };
+    NoticeLook look;
+    s_look = &look;
+    host::headless::SetPresentObserver(&LookAtTheNoticeAndClickItsButton);
+    // The start menu's fade into the online mode: the cover held topmost at full.
+    CQorvuScreenEffect* cover = OnlineCoverEffect();
+    ASSERT_NE(cover, nullptr);
+    cover->Begin(0, 0xFFFFFFFFu, 255, 0);
+    RunOnlineModeEntry();
+    s_look = nullptr;
+    EXPECT_EQ(ShownIds(), std::vector<int>{6178});
+    EXPECT_EQ(look.shown, 1);
+    EXPECT_TRUE(look.clicked) << "the notice was shown and took input";
+    EXPECT_EQ(look.seenUnderTheCover, 0) << "the notice lay under the cover";
 }
 
 TEST_F(OnlineDriverServiceTest, AFailedCallInAFlowShowsTheAbortMessageOnceAndLeaves)

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/editor/officer_edit_pages.h"
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "strategy/commands/force_map_geometry.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/world_sources.h"
+#include "ui/draw/draw_utils.h"
 
 namespace {
 
@@ -327,6 +329,22 @@ TEST_F(ImageSetsTest, EveryStartupTitleHasItsPictureInTheSetItsNumberNames)
     EXPECT_EQ(t::PictureOf(-1), -1);
 }
 
+// A list shows the title of the dialog id pushed while it runs: the editor's pickers had none, so
+// their title plates stood empty above the list.
+TEST_F(ImageSetsTest, TheOfficerEditorsPickersHaveTheirListTitles)
+{
+    std::vector<int> ids = {kTacticPickDialogId, kSkillPickDialogId};
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        ids.push_back(kFirstKinPickDialogId + link);
+    }
+    for (const int id : ids) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(GetTitleImageIndex(id), &r)) << id;
+        EXPECT_EQ(r[2], 232u) << "dialog " << id << ": a lettered title, not an empty cell";
+        EXPECT_EQ(r[3], 40u) << id;
+    }
+}
+
 TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
 {
     const ImageSetRow& set = kImageSets[88];
@@ -360,6 +378,21 @@ TEST(MessageWindowFrameTest, TheNamesPlaceIsBarePanelSoATextWithoutASpeakerShows
         for (int x = 118; x < 118 + 100; ++x) {
             const uint32_t at = frame.At(x, y);
             ASSERT_TRUE(at == panel || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+        }
+    }
+}
+
+// A list opened over a command dialog lays its title and button plates over the dialog's: a
+// see-through plate let the dialog's title show faintly behind the list's.
+TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
+{
+    for (Gt4vImage plate : {DrawStartupTitlePlate(), DrawStartupButtonPlate()}) {
+        ASSERT_EQ(plate.width, 360);
+        ASSERT_EQ(plate.height, 88);
+        for (int y = 0; y < plate.height; ++y) {
+            for (int x = 0; x < plate.width; ++x) {
+                ASSERT_EQ(plate.At(x, y) >> 24, 0xFFu) << x << "," << y;
+            }
         }
     }
 }
