@@ -1262,6 +1262,15 @@ void CTacDomainCity::OnTick()
     }
 }
 
+// The projection is laid out on the 1920-wide picture; the shown one is scaled to the view.
+FieldPoint CTacDomainCity::ProjectCityCell(int32_t cx, int32_t cy) const
+{
+    const int32_t width = GetBattleMapView().pictureWidth;
+    const PicturePoint p = WorldToPicture(0, 0, cx * kCityCellPixels, cy * kCityCellPixels);
+    return FieldPoint{int32_t(int64_t(p.x) * width / 1920) + m_pictureToScreen.x,
+                      int32_t(int64_t(p.y) * width / 1920) + m_pictureToScreen.y};
+}
+
 int CTacDomainCity::GetFacilityLabelArea(int position, FieldPoint* a, FieldPoint* b) const
 {
     const int object = GetFacilityObject(position);
@@ -1269,15 +1278,9 @@ int CTacDomainCity::GetFacilityLabelArea(int position, FieldPoint* a, FieldPoint
         return 0;
     }
     const BattlePoint cell = GetMapObjectCell(object);
-    const int32_t width = GetBattleMapView().pictureWidth;
-    const auto project = [&](int32_t cx, int32_t cy) {
-        const PicturePoint p = WorldToPicture(0, 0, cx * kCityCellPixels, cy * kCityCellPixels);
-        return FieldPoint{int32_t(int64_t(p.x) * width / 1920) + m_pictureToScreen.x,
-                          int32_t(int64_t(p.y) * width / 1920) + m_pictureToScreen.y};
-    };
     // The square of cells from the object's cell - 3 to its cell + 5.
-    *a = project(cell.x - 3, cell.y - 3);
-    *b = project(cell.x + 5, cell.y + 5);
+    *a = ProjectCityCell(cell.x - 3, cell.y - 3);
+    *b = ProjectCityCell(cell.x + 5, cell.y + 5);
     return 1;
 }
 
@@ -1312,11 +1315,11 @@ void CTacDomainCity::PlaceOverlays()
         return;
     }
     const CityCell anchor = GetCityLayoutAnchor(m_cityIndex);
-    const PicturePoint p = WorldToPicture(0, 0, anchor.x * kCityCellPixels, anchor.y * kCityCellPixels);
+    const FieldPoint p = ProjectCityCell(anchor.x, anchor.y);
     // Kept on the screen: a picture without the anchor's part shown must not hide the command.
     const Rect r = talk->GetAbsoluteRect();
-    const int32_t x = std::clamp(p.x + m_pictureToScreen.x, 0, std::max(0, ScreenWidth() - r.w));
-    const int32_t y = std::clamp(p.y + m_pictureToScreen.y, 0, std::max(0, ScreenHeight() - r.h));
+    const int32_t x = std::clamp(p.x, 0, std::max(0, ScreenWidth() - r.w));
+    const int32_t y = std::clamp(p.y, 0, std::max(0, ScreenHeight() - r.h));
     talk->MoveXY(x, y);
 }
 

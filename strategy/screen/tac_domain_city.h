@@ -58,6 +58,8 @@ public:
     FieldPoint GetFacilitySubMenuPos(int position) const;
     // The label's square under the facility's object, as two screen points; 0 without the object.
     int GetFacilityLabelArea(int position, FieldPoint* a, FieldPoint* b) const;
+    // Where a cell of the city picture falls on the screen now.
+    FieldPoint ProjectCityCell(int32_t cx, int32_t cy) const;
     // Eased scroll of the view to the picture point; it arrives after 100 ms.
     void StartScroll(PicturePoint target);
     // While a window is open the view scrolls so that the lowest labels stay above the bottom

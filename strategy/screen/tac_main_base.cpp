@@ -909,8 +909,9 @@ void CTacMainBase::UpdateCommandButtons()
     UpdateKaihatsuButtonFaces(this);
     set(kCmdEndTurn, m_turnEndLock == 0, MessageText(kMessageEndTurn), "");
     if (CQorvuNarButton* talk = m_buttons[kCmdTalk]) {
+        // Three pictures a face (normal, hover, the rest): b + 3 is already the next face's.
         const int b = TalkButtonImageBase(m_cityIndex);
-        SetButtonStateImages(talk, b, b + 1, b + 2, b + 3, b + 2, b + 2);
+        SetButtonStateImages(talk, b, b + 1, b + 2, b + 2, b + 2, b + 2);
     }
     const int firstRulerCityIndex = firstRulerCity != nullptr ? firstRulerCity->GetIndex() : -1;
     const int playerIndex = player != nullptr ? player->GetIndex() : -1;

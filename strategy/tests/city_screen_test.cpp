@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_looks_fixture.h"
@@ -40,6 +42,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_pictures.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -193,6 +196,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
+        LoadPictures();
         ClearWorld();
         BuildSmallWorld();
         SetUpDesigns();
@@ -219,8 +223,12 @@ protected:
         ResetFacilityCommands();
         InstallScriptedUiPort();
         ClearWorld();
+        UnloadPictures();
         DisplayTest::TearDown();
     }
+    // The screens of most tests need no pictures.
+    virtual void LoadPictures() {}
+    virtual void UnloadPictures() {}
 
     CTacDomainCity* OpenCityFromMap(int city)
     {
@@ -1474,6 +1482,55 @@ TEST_F(CityPictureTest, TheMainCommandsOverTheSelectionMapTakeThePointer)
     // A pointer click on the main map command asks to leave for the map.
     ClickAndStep(centreOf(screen->m_buttons[5]));
     EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+class CityScreenPicturesTest : public CityScreenTest {
+protected:
+    void LoadPictures() override { ASSERT_TRUE(m_pictures.Load()); }
+    void UnloadPictures() override { m_pictures.Unload(); }
+    DefaultPictures m_pictures;
+};
+
+// Each face of the talk button has three pictures (normal, hover, the rest) and the next face's
+// follow at once: a fourth picture would be another face's (会話 dark, or 陳情).
+TEST_F(CityScreenPicturesTest, TheTalkButtonShowsItsOwnThirdPictureWhenPressedOrDisabled)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CQorvuNarButton* talk = screen->m_buttons[32];
+    ASSERT_NE(talk, nullptr);
+    screen->UpdateCommandButtons();
+    const auto picture = [talk](int state) {
+        const Rect& r = talk->m_stateRects[state];
+        return std::make_tuple(talk->m_stateSurfaces[state], r.x, r.y, r.w, r.h);
+    };
+    ASSERT_NE(talk->m_stateSurfaces[2], nullptr) << "the talk pictures are loaded";
+    EXPECT_NE(picture(0), picture(2));
+    for (int state = 3; state < CQorvuButton::kStateCount; ++state) {
+        EXPECT_EQ(picture(state), picture(2)) << state;
+    }
+}
+
+// The talk button stands at its layout's anchor cell on the picture as shown: the projection is
+// laid out on a 1920-wide picture and scaled like the facility labels' (here 1200 wide).
+TEST_F(CityPictureTest, TheTalkButtonStandsAtItsAnchorCellOnTheScaledPicture)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->Tick();
+    const BattleMapView& map = GetBattleMapView();
+    ASSERT_NE(map.pictureWidth, 1920) << "a picture scaled to the view";
+    const CityCell anchor = GetCityLayoutAnchor(kCity);
+    const PicturePoint laid = WorldToPicture(0, 0, anchor.x * 50, anchor.y * 50);
+    const int32_t x = int32_t(int64_t(laid.x) * map.pictureWidth / 1920) + map.origin.x;
+    const int32_t y = int32_t(int64_t(laid.y) * map.pictureWidth / 1920) + map.origin.y;
+    const Rect r = screen->m_buttons[32]->GetAbsoluteRect();
+    const int32_t w = GetDisplayManager()->GetScreenWidth();
+    const int32_t h = GetDisplayManager()->GetScreenHeight();
+    ASSERT_TRUE(x >= 0 && x <= w - r.w && y >= 0 && y <= h - r.h)
+        << "the anchor lies on the screen: " << x << ", " << y;
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
 }
 
 } // namespace
