@@ -54,8 +54,10 @@ void FormatSaveSummaryLine(char* out, int size, const SaveFileHeader& header)
 const char* GetSaveDifficultyWord(const SaveFileHeader& header)
 {
     static const char* const kWords[] = {"初級", "中級", "上級"};
-    const int difficulty = header.GetDifficulty();
-    return kWords[difficulty > 2 ? 2 : difficulty];
+    // The field is a signed 3-bit value taken modulo 3; a damaged negative one still names a word.
+    const int field = header.GetDifficulty();
+    const int difficulty = field >= 4 ? field - 8 : field;
+    return kWords[(difficulty % 3 + 3) % 3];
 }
 
 int SaveSlotWithComment(int slot, const char* comment)

@@ -211,9 +211,11 @@ void CStartupTitleView::StepState()
             MoveSpriteUp(m_backLayer, delta);
             MoveSpriteUp(m_riseLayer, delta);
             m_slideDone = m_slideTarget;
-            m_fadeAlpha = std::max(m_fadeAlpha - 32, 0);
+            // Each fades from where it stands: the prompt may be low in its pulse.
             for (CImageSprite* sprite : {m_logoSprite, m_promptSprite, m_footSprite}) {
-                SetSpriteAlpha(sprite, m_fadeAlpha);
+                if (sprite != nullptr) {
+                    SetSpriteAlpha(sprite, int(sprite->m_desc.alpha & 0xFFu) - 32);
+                }
             }
         }
         if (m_slideDone >= m_slideRange) {

@@ -39,7 +39,6 @@ public:
     int32_t m_state = kWaiting;
     int32_t m_slideRange = 0;
     int32_t m_backAlpha = 255;
-    int32_t m_fadeAlpha = 255; // logo, prompt and foot while sliding
 };
 
 // The title screen: ends with 1 when its transition has run after a click, after an idle period,

@@ -437,6 +437,28 @@ TEST_F(StartupTest, TheTitleViewPulsesSlidesAndFades)
     EXPECT_EQ(view.m_state, CStartupTitleView::kFinished);
 }
 
+TEST_F(StartupTest, TheSlideFadesLogoPromptAndFootEachFromItsOwnAlpha)
+{
+    CStartupTitleView view;
+    view.m_slideRange = 880;
+    CImageSprite logo, prompt, foot;
+    view.m_logoSprite = &logo;
+    view.m_promptSprite = &prompt;
+    view.m_footSprite = &foot;
+    logo.SetAlpha(255);
+    foot.SetAlpha(255);
+    prompt.SetAlpha(47); // caught low in its pulse
+    view.m_state = CStartupTitleView::kSliding;
+    view.m_slideTarget = 100;
+    view.StepState();
+    view.m_slideTarget = 200;
+    view.StepState();
+    EXPECT_EQ(logo.m_desc.alpha & 0xFFu, 191u);
+    EXPECT_EQ(foot.m_desc.alpha & 0xFFu, 191u);
+    EXPECT_EQ(prompt.m_desc.alpha & 0xFFu, 0u) << "47 - 64, held at 0: the prompt never flares up";
+    view.m_logoSprite = view.m_promptSprite = view.m_footSprite = nullptr;
+}
+
 TEST_F(StartupTest, TheStartMenuResultTableAndItsDefault)
 {
     CTelOpeningStartAnimeDialog dialog;

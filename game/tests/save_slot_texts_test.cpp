@@ -74,10 +74,12 @@ TEST_F(SaveSlotTextsTest, PagesLabelsPlayTimesAndDifficulty)
     FormatSavePlayTime(text, int(sizeof(text)), 3725);
     EXPECT_STREQ(text, "001:02:05");
     SaveFileHeader header;
-    header.SetWord(kSaveHdrGameWord, 7u << 16); // a damaged difficulty reads as the hardest
-    EXPECT_STREQ(GetSaveDifficultyWord(header), "上級");
-    header.SetWord(kSaveHdrGameWord, 0);
-    EXPECT_STREQ(GetSaveDifficultyWord(header), "初級");
+    // The signed 3-bit field modulo 3: 3 is 0 again, -1 (7) is 2.
+    const char* const words[8] = {"初級", "中級", "上級", "初級", "上級", "初級", "中級", "上級"};
+    for (uint32_t field = 0; field < 8; ++field) {
+        header.SetWord(kSaveHdrGameWord, field << 16 | 0x0000FFFFu);
+        EXPECT_STREQ(GetSaveDifficultyWord(header), words[field]) << field;
+    }
     header.SetWord(kSaveHdrScenario, 3);
     header.SetWord(kSaveHdrDateWord, 205u << 10 | 4u << 22);
     header.SetText(kSaveHdrTitle, "T", 21);
