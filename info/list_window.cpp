@@ -895,6 +895,28 @@ void CListCtrlWin::DrawSlot(int slot, int row)
     }
 }
 
+void CListCtrlWin::RedrawRowSlot(int row)
+{
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    const int d = row - (m_ringTop - 1);
+    if (m_ringStart >= 0 && size > 0 && d >= 0 && d < size) {
+        DrawSlot((m_ringStart + d) % size, row);
+    }
+}
+
+uint32_t CListCtrlWin::GetEnabledMask() const
+{
+    uint32_t mask = 0;
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    for (int d = 0; m_drawer != nullptr && d < size; ++d) {
+        const int row = m_ringTop - 1 + d;
+        if (row >= 0 && uint32_t(row) < m_rowCount && m_drawer->IsRowEnabled(row) != 0) {
+            mask |= 1u << d;
+        }
+    }
+    return mask;
+}
+
 void CListCtrlWin::DrawRows(int force)
 {
     const int size = std::min(m_visibleRows + 2, kRingSlots);
@@ -1549,15 +1571,21 @@ void CListBox::DragSelect(int previous, int hover)
     const int n = distance > 1 ? distance : 1;
     const int step = hover >= 0 && hover < previous ? -1 : 1;
     // The rows left behind are toggled; the row being entered waits until it is left.
+    const uint32_t enabledBefore = GetEnabledMask();
     bool toggled = false;
     for (int k = 0; k < n; ++k) {
         const int row = int(m_topRow) + previous + step * k;
         if (ToggleRowByHand(row) != 0) {
             m_cursor = row;
             toggled = true;
+            RedrawRowSlot(row); // a fast move skips rows the hover never redraws
         }
     }
     if (toggled) {
+        // A selection that fills up disables the other rows: they need their new look too.
+        if (GetEnabledMask() != enabledBefore) {
+            Redraw(1);
+        }
         ResetCursor();
         UpdateButtons();
     }

@@ -303,6 +303,10 @@ protected:
     // The marked and range frames into the highlight layer, the hover's frame onto its row.
     void DrawHighlights();
     void DrawSlot(int slot, int row);
+    // Draws a row's ring slot again when the ring holds it.
+    void RedrawRowSlot(int row);
+    // Bit d: the enabled state of the row in ring place d.
+    uint32_t GetEnabledMask() const;
 
 public:
     // Left inner, left outer, right inner, right outer.

@@ -1174,6 +1174,48 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     }
 }
 
+// The rows a drag ticks look ticked at once, those it skips over in a fast move too: what the rows
+// show after the drag is what a full redraw shows.
+TEST_F(ListWindowTest, TheRowsADragTicksAreDrawnTicked)
+{
+    // 3: the third tick fills the selection and disables the other rows; 10: nothing else changes.
+    for (const int maximum : {3, 10}) {
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, maximum, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, maximum, 1, 0x60000, 1, 32, 0), 1);
+        ASSERT_NE(list.m_rowSurface, nullptr);
+        const auto rows = [&list] {
+            const CQorvuSurface* s = list.m_rowSurface;
+            return std::vector<uint32_t>(s->Pixels(), s->Pixels() + size_t(s->Pitch()) * size_t(s->Height()));
+        };
+        ViewEvent move;
+        move.code = kEventMouseMove;
+        move.id = kListRowAreaId;
+        move.x = RowX();
+        move.y = RowY(0);
+        list.OnEvent(move);
+        list.SetPressed(1);
+        host::headless::SetKeyDown(VK_LBUTTON, true);
+        move.y = RowY(3); // a fast move: rows 0, 1 and 2 are left at once
+        list.OnEvent(move);
+        host::headless::SetKeyDown(VK_LBUTTON, false);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m_items[size_t(i)].selected, i < 3 ? 1 : 0) << maximum << " row " << i;
+        }
+        const std::vector<uint32_t> afterDrag = rows();
+        list.Redraw(1);
+        EXPECT_TRUE(afterDrag == rows()) << maximum << ": a row shows its look from before the drag";
+        list.ReleaseSprite();
+        ReleaseListSource(&source);
+    }
+}
+
 // A touch pan past its dead zone scrolls the rows; the click its finger makes on lifting is no
 // pick until the pan's end has come, and a pan within the dead zone drops nothing.
 TEST_F(ListWindowTest, TheClickOfAPanningFingerPicksNothing)
