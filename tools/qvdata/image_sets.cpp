@@ -2010,16 +2010,17 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
             if (d < 0) {
                 continue;
             }
-            uint32_t c = 0xE01C140C; // lacquer
+            // Opaque: the window lies over dialogs, and their plates showed through a see-through panel.
+            uint32_t c = 0xFF1C140C; // lacquer
             if (((x + y * 3) % 17) == 0) {
-                c = 0xE0241A10; // a faint grain
+                c = 0xFF241A10; // a faint grain
             }
             if (d < 2) {
                 c = 0xFFC8A060; // gold rim
             } else if (d < 3) {
                 c = 0xFF3A2A18;
             } else if (d >= 5 && d < 6) {
-                c = 0xC0806038; // inner line
+                c = 0xFF6A5030; // inner line
             }
             frame.At(x, y) = c;
         }
@@ -2027,7 +2028,7 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
     // A rule under the speaker's name, down the side of the text. No plate is drawn under the name:
     // the window hides only the name itself for a text without a speaker, and an empty plate stayed.
     for (int y = kNameBottom + 8; y < kPanel.y + kPanel.h - 16; ++y) {
-        frame.At(234, y) = 0xA0806038;
+        frame.At(234, y) = 0xFF584228;
     }
     drawn.emplace(kImageMessageFrame, std::move(frame));
 
@@ -2620,8 +2621,24 @@ void DrawEventScenePictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     drawn.emplace(2237, std::move(strip));
     const ButtonLook& look = kButtonLooks[0];
+    // A mark, not the word: the button's balloon names it, and a worded plate under a worded
+    // balloon read as two skip buttons.
     Gt4vImage skip = DrawPlate(84, 36, look.face, look.light, look.dark);
-    DrawCentredLettering(skip, fontPath, U"スキップ", 18, look.mark);
+    constexpr int kSpan = 10;
+    const int startX = (84 - (2 * kSpan + 2 + 4)) / 2;
+    for (int t = 0; t < 2; ++t) {
+        for (int a = 0; a < kSpan; ++a) {
+            const int half = (kSpan - 1 - a) * 10 / (kSpan - 1);
+            for (int b = -half; b <= half; ++b) {
+                skip.At(startX + t * (kSpan + 1) + a, 18 + b) = look.mark;
+            }
+        }
+    }
+    for (int y = 8; y <= 28; ++y) {
+        for (int x = startX + 2 * kSpan + 2; x < startX + 2 * kSpan + 5; ++x) {
+            skip.At(x, y) = look.mark;
+        }
+    }
     drawn.emplace(2238, std::move(skip));
     for (int i = 0; i < kCityCount; ++i) {
         drawn.emplace(2241 + i, DrawOval(kEvMapCityPicture.w, kEvMapCityPicture.h, 0xFFFFFF, 0xB0));

@@ -372,14 +372,29 @@ TEST(MessageWindowFrameTest, TheNamesPlaceIsBarePanelSoATextWithoutASpeakerShows
     Gt4vImage frame = DrawMessageWindowFrame();
     ASSERT_EQ(frame.width, 972);
     ASSERT_EQ(frame.height, 212);
-    const uint32_t panel = frame.At(400, 150) == 0xE0241A10u ? frame.At(401, 150) : frame.At(400, 150);
+    const uint32_t panel = frame.At(400, 150) == 0xFF241A10u ? frame.At(401, 150) : frame.At(400, 150);
     // The name sprite's place: 100 x 28 at (118, 64).
     for (int y = 64; y < 64 + 28; ++y) {
         for (int x = 118; x < 118 + 100; ++x) {
             const uint32_t at = frame.At(x, y);
-            ASSERT_TRUE(at == panel || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+            ASSERT_TRUE(at == panel || at == 0xFF241A10u) << x << "," << y << " " << std::hex << at;
         }
     }
+}
+
+// The window lies over dialogs: a see-through panel let a dialog's buttons show through the text.
+TEST(MessageWindowFrameTest, ThePanelIsOpaqueFromRimToRim)
+{
+    Gt4vImage frame = DrawMessageWindowFrame();
+    ASSERT_EQ(frame.width, 972);
+    // Across the middle row and down the text's column, from the panel's rim to its rim.
+    for (int x = 90; x < 90 + 792; ++x) {
+        ASSERT_EQ(frame.At(x, 120) >> 24, 0xFFu) << x;
+    }
+    for (int y = 40; y < 40 + 164; ++y) {
+        ASSERT_EQ(frame.At(500, y) >> 24, 0xFFu) << y;
+    }
+    EXPECT_EQ(frame.At(10, 10) >> 24, 0u) << "outside the panel stays clear";
 }
 
 // A list opened over a command dialog lays its title and button plates over the dialog's: a
