@@ -2935,7 +2935,6 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageMainSubMenuFrame, DrawPlate(64, 40, 0xE0302418, 0xFF806040, 0xFF140C06));
     // The main screen's panels and the strategic map's pictures.
     drawn.emplace(kImageMainBottomPanel, DrawPlate(820, 116, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
-    drawn.emplace(kImageMainSidePanel, DrawPlate(257, 178, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     {
         // The panel's own labels: the screen draws only the figures beside them (the officer
         // counts to the right of the face, the facility counts under the name plate).
@@ -2973,6 +2972,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     for (auto& [index, picture] : DrawMainScreenPictures()) {
         drawn.emplace(index, std::move(picture));
     }
+    drawn.emplace(kImageMainSidePanel, DrawMainSidePanel(drawn.at(kImageSaveMiniMap)));
     for (auto& [index, picture] : DrawRegionMapPictures()) {
         drawn.emplace(index, std::move(picture));
     }
@@ -3203,6 +3203,31 @@ Gt4vImage DrawStartupTitlePlate()
 Gt4vImage DrawStartupButtonPlate()
 {
     return DrawPlate(360, 88, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
+}
+
+// The map screen's right panel: the land in small on a plate (a bare plate stood there as an
+// empty dark box).
+Gt4vImage DrawMainSidePanel(Gt4vImage miniMap)
+{
+    constexpr int kW = 257, kH = 178, kInset = 10;
+    Gt4vImage panel = DrawPlate(kW, kH, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
+    if (miniMap.width <= 0 || miniMap.height <= 0) {
+        return panel;
+    }
+    const int roomW = kW - 2 * kInset, roomH = kH - 2 * kInset;
+    // Kept in proportion, centred.
+    int w = roomW, h = roomW * miniMap.height / miniMap.width;
+    if (h > roomH) {
+        h = roomH;
+        w = roomH * miniMap.width / miniMap.height;
+    }
+    const int x0 = (kW - w) / 2, y0 = (kH - h) / 2;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            panel.At(x0 + x, y0 + y) = miniMap.At(x * miniMap.width / w, y * miniMap.height / h);
+        }
+    }
+    return panel;
 }
 
 Gt4vImage DrawMessageWindowFrame()

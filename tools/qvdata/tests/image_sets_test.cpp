@@ -430,6 +430,30 @@ TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorner
     EXPECT_EQ(dot.At(0, 0) >> 24, 0u);
 }
 
+TEST(MainSidePanelPictureTest, TheMapScreensRightPanelShowsTheLandInSmall)
+{
+    const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
+    Gt4vImage panel = DrawMainSidePanel(pictures.at(kImageSaveMiniMap));
+    ASSERT_EQ(panel.width, 257);
+    ASSERT_EQ(panel.height, 178);
+    // The mini map's sea and the land under its first city both show inside, and all of it is opaque.
+    Gt4vImage mini = pictures.at(kImageSaveMiniMap);
+    const uint32_t sea = mini.At(0, mini.height - 1);
+    const uint32_t land = mini.At(kCityMarkPoints[0].x / 12, kCityMarkPoints[0].y / 12);
+    int seaSeen = 0, landSeen = 0;
+    for (int y = 10; y < panel.height - 10; ++y) {
+        for (int x = 10; x < panel.width - 10; ++x) {
+            ASSERT_EQ(panel.At(x, y) >> 24, 0xFFu) << x << "," << y;
+            seaSeen += panel.At(x, y) == sea ? 1 : 0;
+            landSeen += panel.At(x, y) == land ? 1 : 0;
+        }
+    }
+    EXPECT_GT(seaSeen, 100);
+    EXPECT_GT(landSeen, 100);
+    // An empty map leaves the bare plate.
+    EXPECT_EQ(DrawMainSidePanel(Gt4vImage(0, 0)).width, 257);
+}
+
 TEST(ImageSetTableTest, RangesCoverEveryIndexOnce)
 {
     std::vector<int> owners(2833, 0);
