@@ -1951,27 +1951,27 @@ void DrawListMarks(DrawnPictures& drawn)
     drawn.emplace(kImageListCheckFirst + 1, box(0xFF4A3420, 0xFFE0C080, true));
     drawn.emplace(kImageListCheckFirst + 2, box(0xFF3A3632, 0xFF6C6864, false));
     drawn.emplace(kImageListCheckTitle, box(0xFF4A3622, 0xFFF0E4C8, true));
-    // A column of gold beads, one every 8 rows, in three pieces: the top fading in, a middle that
-    // repeats, the foot fading out (the details dialogs' page-edge bars stretch it over 274 rows).
-    // Beads, not a rod: beside a list's scroll bar a rod read as a second scroll bar.
-    const auto beads = [](int h, bool fadeTop, bool fadeFoot) {
+    // A page's edge: a thin gold line with a bright core, fading in at the top and out at the foot,
+    // in three pieces (the details dialogs' page-edge bars stretch it over 274 rows). Two of them,
+    // stepped in height, read as the edges of further pages; a rod read as a second scroll bar and
+    // a column of beads as a stray pattern where a short list has no bar.
+    const auto pageEdge = [](int h, bool fadeTop, bool fadeFoot) {
         Gt4vImage piece(8, h, 0);
-        for (int top = 0; top < h; top += 8) {
-            const bool faded = (fadeTop && top == 0) || (fadeFoot && top + 8 >= h);
-            const uint32_t alpha = faded ? 0x60u : 0xFFu;
-            for (int y = 0; y < 5; ++y) {
-                const int half = y < 3 ? y + 1 : 5 - y; // a diamond 5 rows high, 6 wide at most
-                for (int x = 4 - half; x < 4 + half; ++x) {
-                    const uint32_t rgb = y == 2 ? 0xFFE8A0u : 0xB08C50u;
-                    piece.At(x, top + 2 + y) = alpha << 24 | rgb;
-                }
+        for (int y = 0; y < h; ++y) {
+            int alpha = 0xC0;
+            if (fadeTop) {
+                alpha = alpha * y / h;
+            } else if (fadeFoot) {
+                alpha = alpha * (h - 1 - y) / h;
             }
+            piece.At(3, y) = uint32_t(alpha) << 24 | 0xFFE8A0u;
+            piece.At(4, y) = uint32_t(alpha / 2) << 24 | 0xB08C50u;
         }
         return piece;
     };
-    drawn.emplace(kImageListPageStrip, beads(16, true, false));
-    drawn.emplace(kImageListPageStrip + 1, beads(8, false, false));
-    drawn.emplace(kImageListPageStrip + 2, beads(16, false, true));
+    drawn.emplace(kImageListPageStrip, pageEdge(16, true, false));
+    drawn.emplace(kImageListPageStrip + 1, pageEdge(8, false, false));
+    drawn.emplace(kImageListPageStrip + 2, pageEdge(16, false, true));
     for (int up = 0; up < 2; ++up) {
         Gt4vImage mark(12, 12, 0);
         for (int y = 0; y < 10; ++y) {
