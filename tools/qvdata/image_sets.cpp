@@ -3206,25 +3206,25 @@ Gt4vImage DrawStartupButtonPlate()
 }
 
 // The map screen's right panel: the land in small on a plate (a bare plate stood there as an
-// empty dark box).
+// empty dark box). The screen shows only the plate's top 151 rows, and the buttons of the panel
+// stand from row 106 down: the map keeps above them.
 Gt4vImage DrawMainSidePanel(Gt4vImage miniMap)
 {
-    constexpr int kW = 257, kH = 178, kInset = 10;
+    constexpr int kW = 257, kH = 178, kTop = 8, kRoomH = 92;
     Gt4vImage panel = DrawPlate(kW, kH, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
     if (miniMap.width <= 0 || miniMap.height <= 0) {
         return panel;
     }
-    const int roomW = kW - 2 * kInset, roomH = kH - 2 * kInset;
-    // Kept in proportion, centred.
-    int w = roomW, h = roomW * miniMap.height / miniMap.width;
-    if (h > roomH) {
-        h = roomH;
-        w = roomH * miniMap.width / miniMap.height;
+    // Kept in proportion, centred across.
+    int h = kRoomH, w = kRoomH * miniMap.width / miniMap.height;
+    if (w > kW - 16) {
+        w = kW - 16;
+        h = w * miniMap.height / miniMap.width;
     }
-    const int x0 = (kW - w) / 2, y0 = (kH - h) / 2;
+    const int x0 = (kW - w) / 2;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            panel.At(x0 + x, y0 + y) = miniMap.At(x * miniMap.width / w, y * miniMap.height / h);
+            panel.At(x0 + x, kTop + y) = miniMap.At(x * miniMap.width / w, y * miniMap.height / h);
         }
     }
     return panel;

@@ -440,9 +440,14 @@ TEST(MainSidePanelPictureTest, TheMapScreensRightPanelShowsTheLandInSmall)
     Gt4vImage mini = pictures.at(kImageSaveMiniMap);
     const uint32_t sea = mini.At(0, mini.height - 1);
     const uint32_t land = mini.At(kCityMarkPoints[0].x / 12, kCityMarkPoints[0].y / 12);
+    // Only rows above the panel's buttons (from row 106) and the screen's foot (row 151) show it.
     int seaSeen = 0, landSeen = 0;
-    for (int y = 10; y < panel.height - 10; ++y) {
-        for (int x = 10; x < panel.width - 10; ++x) {
+    for (int y = 0; y < panel.height; ++y) {
+        for (int x = 0; x < panel.width; ++x) {
+            if (y >= 106) {
+                ASSERT_TRUE(panel.At(x, y) != sea && panel.At(x, y) != land) << x << "," << y;
+                continue;
+            }
             ASSERT_EQ(panel.At(x, y) >> 24, 0xFFu) << x << "," << y;
             seaSeen += panel.At(x, y) == sea ? 1 : 0;
             landSeen += panel.At(x, y) == land ? 1 : 0;
