@@ -1951,27 +1951,27 @@ void DrawListMarks(DrawnPictures& drawn)
     drawn.emplace(kImageListCheckFirst + 1, box(0xFF4A3420, 0xFFE0C080, true));
     drawn.emplace(kImageListCheckFirst + 2, box(0xFF3A3632, 0xFF6C6864, false));
     drawn.emplace(kImageListCheckTitle, box(0xFF4A3622, 0xFFF0E4C8, true));
-    // A column of gold beads, one every 8 rows, in three pieces: the top fading in, a middle that
-    // repeats, the foot fading out (the details dialogs' page-edge bars stretch it over 274 rows).
-    // Beads, not a rod: beside a list's scroll bar a rod read as a second scroll bar.
-    const auto beads = [](int h, bool fadeTop, bool fadeFoot) {
+    // A page's edge: a thin gold line with a bright core, fading in at the top and out at the foot,
+    // in three pieces (the details dialogs' page-edge bars stretch it over 274 rows). Two of them,
+    // stepped in height, read as the edges of further pages; a rod read as a second scroll bar and
+    // a column of beads as a stray pattern where a short list has no bar.
+    const auto pageEdge = [](int h, bool fadeTop, bool fadeFoot) {
         Gt4vImage piece(8, h, 0);
-        for (int top = 0; top < h; top += 8) {
-            const bool faded = (fadeTop && top == 0) || (fadeFoot && top + 8 >= h);
-            const uint32_t alpha = faded ? 0x60u : 0xFFu;
-            for (int y = 0; y < 5; ++y) {
-                const int half = y < 3 ? y + 1 : 5 - y; // a diamond 5 rows high, 6 wide at most
-                for (int x = 4 - half; x < 4 + half; ++x) {
-                    const uint32_t rgb = y == 2 ? 0xFFE8A0u : 0xB08C50u;
-                    piece.At(x, top + 2 + y) = alpha << 24 | rgb;
-                }
+        for (int y = 0; y < h; ++y) {
+            int alpha = 0xC0;
+            if (fadeTop) {
+                alpha = alpha * y / h;
+            } else if (fadeFoot) {
+                alpha = alpha * (h - 1 - y) / h;
             }
+            piece.At(3, y) = uint32_t(alpha) << 24 | 0xFFE8A0u;
+            piece.At(4, y) = uint32_t(alpha / 2) << 24 | 0xB08C50u;
         }
         return piece;
     };
-    drawn.emplace(kImageListPageStrip, beads(16, true, false));
-    drawn.emplace(kImageListPageStrip + 1, beads(8, false, false));
-    drawn.emplace(kImageListPageStrip + 2, beads(16, false, true));
+    drawn.emplace(kImageListPageStrip, pageEdge(16, true, false));
+    drawn.emplace(kImageListPageStrip + 1, pageEdge(8, false, false));
+    drawn.emplace(kImageListPageStrip + 2, pageEdge(16, false, true));
     for (int up = 0; up < 2; ++up) {
         Gt4vImage mark(12, 12, 0);
         for (int y = 0; y < 10; ++y) {
@@ -2009,16 +2009,17 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
             if (d < 0) {
                 continue;
             }
-            uint32_t c = 0xE01C140C; // lacquer
+            // Opaque: the window lies over dialogs, and their plates showed through a see-through panel.
+            uint32_t c = 0xFF1C140C; // lacquer
             if (((x + y * 3) % 17) == 0) {
-                c = 0xE0241A10; // a faint grain
+                c = 0xFF241A10; // a faint grain
             }
             if (d < 2) {
                 c = 0xFFC8A060; // gold rim
             } else if (d < 3) {
                 c = 0xFF3A2A18;
             } else if (d >= 5 && d < 6) {
-                c = 0xC0806038; // inner line
+                c = 0xFF6A5030; // inner line
             }
             frame.At(x, y) = c;
         }
@@ -2617,8 +2618,24 @@ void DrawEventScenePictures(DrawnPictures& drawn, const std::string& fontPath)
     }
     drawn.emplace(2237, std::move(strip));
     const ButtonLook& look = kButtonLooks[0];
+    // A mark, not the word: the button's balloon names it, and a worded plate under a worded
+    // balloon read as two skip buttons.
     Gt4vImage skip = DrawPlate(84, 36, look.face, look.light, look.dark);
-    DrawCentredLettering(skip, fontPath, U"スキップ", 18, look.mark);
+    constexpr int kSpan = 10;
+    const int startX = (84 - (2 * kSpan + 2 + 4)) / 2;
+    for (int t = 0; t < 2; ++t) {
+        for (int a = 0; a < kSpan; ++a) {
+            const int half = (kSpan - 1 - a) * 10 / (kSpan - 1);
+            for (int b = -half; b <= half; ++b) {
+                skip.At(startX + t * (kSpan + 1) + a, 18 + b) = look.mark;
+            }
+        }
+    }
+    for (int y = 8; y <= 28; ++y) {
+        for (int x = startX + 2 * kSpan + 2; x < startX + 2 * kSpan + 5; ++x) {
+            skip.At(x, y) = look.mark;
+        }
+    }
     drawn.emplace(2238, std::move(skip));
     for (int i = 0; i < kCityCount; ++i) {
         drawn.emplace(2241 + i, DrawOval(kEvMapCityPicture.w, kEvMapCityPicture.h, 0xFFFFFF, 0xB0));
@@ -2915,7 +2932,6 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageMainSubMenuFrame, DrawPlate(64, 40, 0xE0302418, 0xFF806040, 0xFF140C06));
     // The main screen's panels and the strategic map's pictures.
     drawn.emplace(kImageMainBottomPanel, DrawPlate(820, 116, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
-    drawn.emplace(kImageMainSidePanel, DrawPlate(257, 178, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     {
         // The panel's own labels: the screen draws only the figures beside them (the officer
         // counts to the right of the face, the facility counts under the name plate).
@@ -2953,6 +2969,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     for (auto& [index, picture] : DrawMainScreenPictures()) {
         drawn.emplace(index, std::move(picture));
     }
+    drawn.emplace(kImageMainSidePanel, DrawMainSidePanel(drawn.at(kImageSaveMiniMap)));
     for (auto& [index, picture] : DrawRegionMapPictures()) {
         drawn.emplace(index, std::move(picture));
     }
@@ -3199,6 +3216,31 @@ Gt4vImage DrawPopupPlate()
         }
     }
     return picture;
+}
+
+// The map screen's right panel: the land in small on a plate (a bare plate stood there as an
+// empty dark box). The screen shows only the plate's top 151 rows, and the buttons of the panel
+// stand from row 106 down: the map keeps above them.
+Gt4vImage DrawMainSidePanel(Gt4vImage miniMap)
+{
+    constexpr int kW = 257, kH = 178, kTop = 8, kRoomH = 92;
+    Gt4vImage panel = DrawPlate(kW, kH, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
+    if (miniMap.width <= 0 || miniMap.height <= 0) {
+        return panel;
+    }
+    // Kept in proportion, centred across.
+    int h = kRoomH, w = kRoomH * miniMap.width / miniMap.height;
+    if (w > kW - 16) {
+        w = kW - 16;
+        h = w * miniMap.height / miniMap.width;
+    }
+    const int x0 = (kW - w) / 2;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            panel.At(x0 + x, kTop + y) = miniMap.At(x * miniMap.width / w, y * miniMap.height / h);
+        }
+    }
+    return panel;
 }
 
 Gt4vImage DrawMessageWindowFrame()

@@ -34,6 +34,7 @@ std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
 // The message window's frame picture, as the sets hold it.
 struct Gt4vImage;
 Gt4vImage DrawMessageWindowFrame();
+Gt4vImage DrawMainSidePanel(Gt4vImage miniMap);
 // The title plate (picture 1003) and the button plates (1000-1002) of pages and lists.
 Gt4vImage DrawStartupTitlePlate();
 Gt4vImage DrawStartupButtonPlate();

@@ -373,14 +373,29 @@ TEST(MessageWindowFrameTest, TheNamesPlaceIsBarePanelSoATextWithoutASpeakerShows
     Gt4vImage frame = DrawMessageWindowFrame();
     ASSERT_EQ(frame.width, 972);
     ASSERT_EQ(frame.height, 212);
-    const uint32_t panel = frame.At(400, 150) == 0xE0241A10u ? frame.At(401, 150) : frame.At(400, 150);
+    const uint32_t panel = frame.At(400, 150) == 0xFF241A10u ? frame.At(401, 150) : frame.At(400, 150);
     // The name sprite's place: 100 x 28 at (118, 64).
     for (int y = 64; y < 64 + 28; ++y) {
         for (int x = 118; x < 118 + 100; ++x) {
             const uint32_t at = frame.At(x, y);
-            ASSERT_TRUE(at == panel || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+            ASSERT_TRUE(at == panel || at == 0xFF241A10u) << x << "," << y << " " << std::hex << at;
         }
     }
+}
+
+// The window lies over dialogs: a see-through panel let a dialog's buttons show through the text.
+TEST(MessageWindowFrameTest, ThePanelIsOpaqueFromRimToRim)
+{
+    Gt4vImage frame = DrawMessageWindowFrame();
+    ASSERT_EQ(frame.width, 972);
+    // Across the middle row and down the text's column, from the panel's rim to its rim.
+    for (int x = 90; x < 90 + 792; ++x) {
+        ASSERT_EQ(frame.At(x, 120) >> 24, 0xFFu) << x;
+    }
+    for (int y = 40; y < 40 + 164; ++y) {
+        ASSERT_EQ(frame.At(500, y) >> 24, 0xFFu) << y;
+    }
+    EXPECT_EQ(frame.At(10, 10) >> 24, 0u) << "outside the panel stays clear";
 }
 
 // A list opened over a command dialog lays its title and button plates over the dialog's: a
@@ -408,7 +423,7 @@ TEST(MessageWindowFrameTest, BesideTheTextTheFrameIsBarePanel)
     for (int y = 50; y < 194; ++y) {
         for (int x = 100; x < 244; ++x) {
             const uint32_t at = frame.At(x, y);
-            ASSERT_TRUE(at == 0xE01C140Cu || at == 0xE0241A10u) << x << "," << y << " " << std::hex << at;
+            ASSERT_TRUE(at == 0xFF1C140Cu || at == 0xFF241A10u) << x << "," << y << " " << std::hex << at;
         }
     }
 }
@@ -460,6 +475,35 @@ TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorner
     Gt4vImage dot = pictures.at(kImageSaveMiniMapDot);
     EXPECT_EQ(dot.At(dot.width / 2, dot.height / 2), 0xFFFFFFFFu) << "white, so the owner's tint shows";
     EXPECT_EQ(dot.At(0, 0) >> 24, 0u);
+}
+
+TEST(MainSidePanelPictureTest, TheMapScreensRightPanelShowsTheLandInSmall)
+{
+    const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
+    Gt4vImage panel = DrawMainSidePanel(pictures.at(kImageSaveMiniMap));
+    ASSERT_EQ(panel.width, 257);
+    ASSERT_EQ(panel.height, 178);
+    // The mini map's sea and the land under its first city both show inside, and all of it is opaque.
+    Gt4vImage mini = pictures.at(kImageSaveMiniMap);
+    const uint32_t sea = mini.At(0, mini.height - 1);
+    const uint32_t land = mini.At(kCityMarkPoints[0].x / 12, kCityMarkPoints[0].y / 12);
+    // Only rows above the panel's buttons (from row 106) and the screen's foot (row 151) show it.
+    int seaSeen = 0, landSeen = 0;
+    for (int y = 0; y < panel.height; ++y) {
+        for (int x = 0; x < panel.width; ++x) {
+            if (y >= 106) {
+                ASSERT_TRUE(panel.At(x, y) != sea && panel.At(x, y) != land) << x << "," << y;
+                continue;
+            }
+            ASSERT_EQ(panel.At(x, y) >> 24, 0xFFu) << x << "," << y;
+            seaSeen += panel.At(x, y) == sea ? 1 : 0;
+            landSeen += panel.At(x, y) == land ? 1 : 0;
+        }
+    }
+    EXPECT_GT(seaSeen, 100);
+    EXPECT_GT(landSeen, 100);
+    // An empty map leaves the bare plate.
+    EXPECT_EQ(DrawMainSidePanel(Gt4vImage(0, 0)).width, 257);
 }
 
 TEST(ImageSetTableTest, RangesCoverEveryIndexOnce)
