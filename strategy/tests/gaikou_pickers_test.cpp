@@ -26,9 +26,11 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -555,6 +557,73 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
         EXPECT_EQ(s_marks, c.marks) << "the items as the details hold them";
         EXPECT_EQ(s_rowMarks, c.marks) << "the object list's rows";
         EXPECT_EQ(s_currentRow, 0) << "the shown force's row is the list's current row";
+    }
+}
+
+// The information's details, opened by a click and closed by their ○ or ✕, give the negotiation
+// back with its own buttons (提案, 打切, help) on the screen and taking clicks.
+TEST_F(NegotiationTermsTest, TheNegotiationsButtonsOutliveTheInformationsDetails)
+{
+    struct Case {
+        const char* name;
+        bool confirm; // the details' ○, else their ✕
+    };
+    for (const Case& c : {Case{"closed by the cross", false}, Case{"closed by the ring", true}}) {
+        SCOPED_TRACE(c.name);
+        CGaikouKousyouCmdDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = GetNegotiationAllocator();
+        setup.width = 1024;
+        setup.height = 424;
+        setup.dialogId = 14;
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        dialog.m_button1Kind = 11;
+        dialog.m_button2Kind = 5;
+        dialog.m_helpTopic = 371;
+        dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+        dialog.m_ready = 1; // no guidance
+        static bool s_confirm;
+        static int s_seen;
+        static CGaikouKousyouCmdDialog* s_dialog;
+        s_confirm = c.confirm;
+        s_seen = 0;
+        s_dialog = &dialog;
+        s_driven = nullptr;
+        s_script = [](CStrategyBaseCmdDialog2* shown) {
+            auto click = [](auto* view) {
+                ASSERT_NE(view, nullptr);
+                const Rect r = view->GetAbsoluteRect();
+                host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), 0);
+            };
+            if (shown != s_dialog) { // the details
+                click(shown->m_buttons[s_confirm ? CQorvuDialog::kButtonFirst : CQorvuDialog::kButtonSecond]);
+                return;
+            }
+            if (s_seen++ == 0) {
+                click(s_dialog->GetInfoButton());
+                return;
+            }
+            for (int b : {CQorvuDialog::kButtonFirst, CQorvuDialog::kButtonSecond, CQorvuDialog::kButtonHelp}) {
+                SCOPED_TRACE(b);
+                CQorvuNarButton* button = s_dialog->m_buttons[b];
+                ASSERT_NE(button, nullptr);
+                ASSERT_NE(button->m_sprite, nullptr);
+                EXPECT_EQ(button->m_sprite->GetManager(), GetTopScreen()) << "on the screen";
+                EXPECT_TRUE(button->m_sprite->IsVisible());
+                EXPECT_TRUE(button->IsVisible());
+                // Where the player clicks it, it is the view hit (a click where 打切 was did nothing).
+                const Rect r = button->GetAbsoluteRect();
+                EXPECT_EQ(FindViewAt(GetDisplayManager()->GetInputRoot(), FieldPoint{r.x + r.w / 2, r.y + r.h / 2}),
+                          button);
+            }
+            EndModalLoop();
+        };
+        dialog.DoModalOver(nullptr);
+        EXPECT_EQ(s_seen, 2) << "back at the negotiation after the details";
+        dialog.Close();
+        dialog.DestroyButtons();
     }
 }
 

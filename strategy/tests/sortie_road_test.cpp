@@ -1,6 +1,8 @@
 // The sortie by mouse on the headless host: on the player's turn the main screen's sortie opens the
 // dialog, "自動編制" and OK are clicked, and the army sets out and takes its target when the turn
-// ends, through the game flow's arrivals. The target is chosen in a scripted city pick.
+// ends, through the game flow's arrivals. The picks are clicked in the real lists (the region map's
+// answered), the dialogs' steps clicked and typed one at a time.
+#include <deque>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "info/pick_state.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
@@ -26,7 +29,6 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
-#include "strategy/tests/scripted_picks.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -73,19 +75,20 @@ struct PickScript {
 };
 PickScript s_pick;
 
-int32_t ScriptedCityPick(CView*, int32_t, int32_t type, CObject* const* objects, const int32_t* enabled,
-                         int32_t* selected, int32_t count, int32_t maximum)
+PickAnswer ScriptedCityPick(const ShownPick& shown)
 {
     const int call = s_pick.calls++;
     s_pick.offered.clear();
     s_pick.enabled.clear();
     s_pick.preselected.clear();
-    for (int i = 0; i < count; ++i) {
-        s_pick.offered.push_back(type == kCommandPickCities     ? static_cast<CCity*>(objects[i])->GetIndex()
-                                 : type == kCommandPickOfficers ? static_cast<CPerson*>(objects[i])->GetId()
-                                                                : -1);
-        s_pick.enabled.push_back(enabled != nullptr ? enabled[i] : 1);
-        s_pick.preselected.push_back(selected[i]);
+    // In the order the caller handed the candidates, whatever order the list shows them in.
+    for (CObject* object : shown.handed) {
+        const int row = shown.IndexOf(object);
+        s_pick.offered.push_back(shown.typeCode == kCommandPickCities     ? static_cast<CCity*>(object)->GetIndex()
+                                 : shown.typeCode == kCommandPickOfficers ? static_cast<CPerson*>(object)->GetId()
+                                                                          : -1);
+        s_pick.enabled.push_back(row >= 0 ? shown.enabled[size_t(row)] : 0);
+        s_pick.preselected.push_back(row >= 0 ? shown.selected[size_t(row)] : 0);
     }
     s_pick.narrated.assign(kCityCount, false);
     for (int c = 0; c < kCityCount; ++c) {
@@ -93,25 +96,69 @@ int32_t ScriptedCityPick(CView*, int32_t, int32_t type, CObject* const* objects,
     }
     s_pick.subject = GetSelectionContext().contextObject;
     s_pick.topDialog = GetTopDialogId();
-    s_pick.maximum = maximum;
+    s_pick.maximum = shown.maximum;
     if (s_pick.selectAll) {
-        for (int i = 0; i < count && i < maximum; ++i) {
-            selected[i] = 1;
+        std::vector<const CObject*> all;
+        for (size_t i = 0; i < shown.handed.size() && int(i) < shown.maximum; ++i) {
+            all.push_back(shown.handed[i]);
         }
-        return 0;
+        return Mark(all);
     }
     const int chosen = call < int(s_pick.choices.size()) ? s_pick.choices[size_t(call)] : -1;
-    if (chosen >= 0 && chosen < count) {
-        selected[chosen] = 1;
+    if (chosen >= 0 && size_t(chosen) < shown.handed.size()) {
+        return Mark({shown.handed[size_t(chosen)]});
     }
-    return chosen;
+    return Leave();
 }
 
-void ClickAt(int x, int y, uint32_t at)
+// The player's hand on the dialogs: one step (a click, or digits typed and Enter) at a time, each
+// once the last has arrived and no list or message holds the input (a step that opens a list goes
+// on when the list is clicked away). A dialog the steps leave standing fails after 300 frames.
+struct DialogInput {
+    uint32_t message;
+    int x, y;
+    uint32_t key; // 0: a mouse message
+};
+std::deque<std::vector<DialogInput>> s_steps;
+void (*s_frameCheck)() = nullptr; // a test's look at every frame
+
+void ClickStep(int x, int y)
 {
-    host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
-    host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, at + 2);
-    host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
+    s_steps.push_back({{WM_MOUSEMOVE, x, y, 0}, {WM_LBUTTONDOWN, x, y, 0}, {WM_LBUTTONUP, x, y, 0}});
+}
+void RightClickStep()
+{
+    s_steps.push_back({{WM_RBUTTONDOWN, 10, 10, 0}, {WM_RBUTTONUP, 10, 10, 0}});
+}
+
+bool PlayFrame()
+{
+    if (s_frameCheck != nullptr) {
+        s_frameCheck();
+    }
+    if (ClickListForPlayer()) {
+        return true;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    const bool message = dynamic_cast<CYNWindow*>(root) != nullptr || dynamic_cast<CNoticeWindow*>(root) != nullptr ||
+                         (root != nullptr && root == GetMessageWindow() && GetMessageWindow()->IsMessageOpen());
+    if (root == nullptr || message || s_steps.empty()) {
+        return false;
+    }
+    if ((display->InputFlags() & InputFlagBits::kInputHeld) != 0 || host::headless::PendingInputCount() > 0) {
+        return true;
+    }
+    uint32_t at = host::TimeGetTime();
+    for (const DialogInput& e : s_steps.front()) {
+        if (e.key != 0) {
+            host::headless::PushKey(int(e.key), e.message != 0, at += 10);
+        } else {
+            host::headless::PushMouse(e.message, e.x, e.y, 0, at += 2);
+        }
+    }
+    s_steps.pop_front();
+    return true;
 }
 
 // Where the dialog's "自動編制" and OK buttons lie on the screen.
@@ -137,12 +184,8 @@ void PlayerTurn(int)
     }
     FieldPoint organise, ok;
     FindButtons(&organise, &ok);
-    const uint32_t now = host::TimeGetTime();
-    ClickAt(organise.x, organise.y, now + 100);
-    ClickAt(ok.x, ok.y, now + 400);
-    // Should a click miss, a right click cancels rather than leaving the dialog up for ever.
-    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 3000);
-    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 3002);
+    ClickStep(organise.x, organise.y);
+    ClickStep(ok.x, ok.y);
     s_seen.cityTroopsBefore = GetCity(1)->GetTroops();
     RunShutsujin(nullptr, 1, nullptr);
     s_seen.cityTroopsAfter = GetCity(1)->GetTroops();
@@ -212,8 +255,11 @@ protected:
         s_pick = PickScript();
         s_pick.choices = {0};
         InitSelectionContext();
-        InstallScriptedPicks();
-        ScriptedPicks().pick = &ScriptedCityPick;
+        s_steps.clear();
+        s_frameCheck = nullptr;
+        ClickingLists& lists = InstallClickingLists();
+        lists.script = &ScriptedCityPick;
+        GetClickingPlayer().clickOther = &PlayFrame;
 
         HeadlessRunScript script;
         script.onPlayerTurn = &PlayerTurn;
@@ -252,7 +298,10 @@ protected:
     } m_flow;
     void TearDown() override
     {
-        InstallScriptedPicks();
+        EXPECT_TRUE(s_steps.empty()) << "steps the dialogs never took";
+        s_steps.clear();
+        s_frameCheck = nullptr;
+        ResetSelectionPresenters();
         ResetGamePorts();
         ResetFlowState();
         DestroySharedDecodeSurfaces();
@@ -310,20 +359,18 @@ int RunPickedSortie(std::vector<int> choices)
     return target;
 }
 
-// "自動編制" and OK in the dialog opened from at on; a right click later ends it should one miss.
-void QueueOrganiseAndOk(uint32_t at)
+// "自動編制" and OK in the dialog.
+void QueueOrganiseAndOk()
 {
     FieldPoint organise, ok;
     FindButtons(&organise, &ok);
-    ClickAt(organise.x, organise.y, at + 100);
-    ClickAt(ok.x, ok.y, at + 400);
-    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, at + 3000);
-    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, at + 3002);
+    ClickStep(organise.x, organise.y);
+    ClickStep(ok.x, ok.y);
 }
 
 TEST_F(SortieRoadTest, TheArmyMarchesOnTheCityPickedNotOnTheFirstTarget)
 {
-    QueueOrganiseAndOk(host::TimeGetTime());
+    QueueOrganiseAndOk();
     const int before = GetCity(1)->GetTroops();
     EXPECT_EQ(RunPickedSortie({1}), 5);
     EXPECT_EQ(s_pick.calls, 1);
@@ -340,10 +387,8 @@ TEST_F(SortieRoadTest, LeavingTheTargetPickOrdersNothing)
 
 TEST_F(SortieRoadTest, CancellingTheDialogGoesBackToTheTargetPick)
 {
-    const uint32_t now = host::TimeGetTime();
-    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 200);
-    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 202);
-    QueueOrganiseAndOk(now + 1000);
+    RightClickStep();
+    QueueOrganiseAndOk();
     // City 5 again: city 3 has a force, and the question of a reinforcement would wait for an answer.
     EXPECT_EQ(RunPickedSortie({1, 1}), 5);
     EXPECT_EQ(s_pick.calls, 2);
@@ -360,14 +405,13 @@ FieldPoint DialogOrigin()
     return FieldPoint{probe.m_areaRect.x + probe.m_dialogRect.x, probe.m_areaRect.y + probe.m_dialogRect.y};
 }
 
-// Clicks on the dialog's controls at content positions, then typed numbers, one step every 300 ms.
+// Clicks on the dialog's controls at content positions, then typed numbers, one step at a time.
 class DialogScript {
 public:
-    explicit DialogScript(uint32_t start) : m_at(start) {}
     DialogScript& Click(int x, int y)
     {
         const FieldPoint o = DialogOrigin();
-        ClickAt(o.x + x, o.y + y, m_at += 300);
+        ClickStep(o.x + x, o.y + y);
         return *this;
     }
     // The text button n (0 "自動編制" .. 5) and the narrow button of a kind's panel row.
@@ -376,26 +420,22 @@ public:
     DialogScript& Reserve() { return Click(64 + 96, 450 + 18); }
     DialogScript& Type(const char* digits)
     {
+        std::vector<DialogInput> keys;
         for (const char* p = digits; *p != 0; ++p) {
-            host::headless::PushKey(*p, true, m_at += 40);
-            host::headless::PushKey(*p, false, m_at += 10);
+            keys.push_back({1, 0, 0, uint32_t(*p)});
+            keys.push_back({0, 0, 0, uint32_t(*p)});
         }
-        host::headless::PushKey(VK_RETURN, true, m_at += 40);
-        host::headless::PushKey(VK_RETURN, false, m_at += 10);
+        keys.push_back({1, 0, 0, VK_RETURN});
+        keys.push_back({0, 0, 0, VK_RETURN});
+        s_steps.push_back(keys);
         return *this;
     }
-    // OK, and a right click later that ends the dialog should a step miss.
     void Ok()
     {
         FieldPoint organise, ok;
         FindButtons(&organise, &ok);
-        ClickAt(ok.x, ok.y, m_at += 400);
-        host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, m_at + 3000);
-        host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, m_at + 3002);
+        ClickStep(ok.x, ok.y);
     }
-
-private:
-    uint32_t m_at;
 };
 
 // An attack order from city 1 on target, run through the dialog; the army issued, or none.
@@ -437,7 +477,7 @@ TEST_F(SortieRoadTest, TheReinforcementPickOffersTheCitiesThatCanSendAndTheArmyT
 {
     AddSecondTarget(); // force 1's city 3, next to the player's city 2
     s_pick.choices = {2};
-    DialogScript(host::TimeGetTime()).NarrowButton(2).TextButton(0).Reserve().Type("1000").Ok();
+    DialogScript().NarrowButton(2).TextButton(0).Reserve().Type("1000").Ok();
     CGunzei* army = RunAttackDialog(3);
     ASSERT_EQ(s_pick.calls, 1) << "the reinforcement pick ran once";
     ASSERT_EQ(s_pick.offered.size(), size_t(kCityCount)) << "every city is an item";
@@ -487,7 +527,7 @@ int Command(int person)
 TEST_F(SortieRoadTest, OfficersAtOnceSeatsTheChosenAndDealsThemTheirCommand)
 {
     s_pick.selectAll = true;
-    DialogScript(host::TimeGetTime()).TextButton(1).Reserve().Type("2000").Ok();
+    DialogScript().TextButton(1).Reserve().Type("2000").Ok();
     CGunzei* army = RunAttackDialog(5);
     ASSERT_EQ(s_pick.calls, 1);
     ASSERT_EQ(s_pick.offered.size(), 2u);
@@ -505,7 +545,7 @@ TEST_F(SortieRoadTest, AfterThePickOnlyTheKindsOwnCancelStands)
     static int s_framesAfterPick = 0, s_shownTwice = 0;
     s_framesAfterPick = s_shownTwice = 0;
     // Every frame presented while the dialog stands again after the pick.
-    host::headless::SetPresentObserver([](host::WindowHandle) {
+    s_frameCheck = [] {
         CQorvuDisplayManager* display = GetDisplayManager();
         CView* front = display->GetInputRoot() != nullptr ? display->GetInputRoot() : display->GetActiveWindow();
         auto* d = dynamic_cast<CShutsujinCmdDialog*>(front);
@@ -514,11 +554,11 @@ TEST_F(SortieRoadTest, AfterThePickOnlyTheKindsOwnCancelStands)
         }
         ++s_framesAfterPick;
         s_shownTwice += d->m_textButtons[5]->IsVisible() ? 1 : 0;
-    });
+    };
     s_pick.selectAll = true;
-    DialogScript(host::TimeGetTime()).TextButton(1).Reserve().Type("2000").Ok();
+    DialogScript().TextButton(1).Reserve().Type("2000").Ok();
     RunAttackDialog(5);
-    host::headless::SetPresentObserver(nullptr);
+    s_frameCheck = nullptr;
     ASSERT_EQ(s_pick.calls, 1);
     EXPECT_GT(s_framesAfterPick, 0);
     EXPECT_EQ(s_shownTwice, 0) << "the defence's cancel stood beside the attack's";
@@ -527,7 +567,7 @@ TEST_F(SortieRoadTest, AfterThePickOnlyTheKindsOwnCancelStands)
 TEST_F(SortieRoadTest, TroopsAtOnceGivesEveryOfficerTheNumberEntered)
 {
     s_pick.selectAll = true;
-    DialogScript(host::TimeGetTime()).TextButton(1).TextButton(3).Type("1500").Reserve().Type("1000").Ok();
+    DialogScript().TextButton(1).TextButton(3).Type("1500").Reserve().Type("1000").Ok();
     CGunzei* army = RunAttackDialog(5);
     ASSERT_NE(army, nullptr);
     EXPECT_EQ(army->CountButai(), 2);
@@ -554,8 +594,7 @@ TEST_F(SortieRoadTest, ThePlayerPicksTheCityThatHelpsAnAlly)
     int attacker = -1;
     ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
 
-    const uint32_t now = host::TimeGetTime();
-    DialogScript(now + 600).TextButton(0).Ok();
+    DialogScript().TextButton(0).Ok();
     s_pick.choices = {0};
     int help = -1;
     RunAttackReinforcement(4, nullptr, &help, fixture::kForceB, 1, attacker);
@@ -578,9 +617,7 @@ TEST_F(SortieRoadTest, ADefenceThatCannotBeOrderedCanStillBeLeft)
     InitSortieOrder(&order);
     order.kind = kSortieDefence;
     order.sourceCity = 5;
-    const uint32_t now = host::TimeGetTime();
-    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 200);
-    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 202);
+    RightClickStep();
     EXPECT_EQ(RunShutsujinDialog(&order, nullptr, nullptr, 0, 5), 0);
 }
 

@@ -21,6 +21,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/data_display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/bar_with_number.h"
 #include "ui/widget/loading_view.h"
@@ -385,6 +386,35 @@ TEST_F(WidgetDataTest, ScrollBarsFindTheirArrowsTrackAndThumbPictures)
     down.ReleaseParts();
     across.ReleaseParts();
     EXPECT_FALSE(IsImageSetLoaded(83));
+}
+
+// A dialog's buttons are destroyed at its close and again at its end: the plates' set is given back
+// once. Given back twice, it went from under another open dialog, whose plates turned blank and,
+// hit by their pictures' alpha, took no clicks.
+TEST_F(WidgetDataTest, ADialogDestroyingItsButtonsTwiceGivesThePlatesBackOnce)
+{
+    constexpr int kPlateSet = 83;
+    ASSERT_EQ(LoadImageSet(kPlateSet), 1); // the dialog underneath
+    const int held = GetImageSetReferenceCount(kPlateSet);
+    {
+        CQorvuDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        dialog.CreateButtons();
+        EXPECT_EQ(GetImageSetReferenceCount(kPlateSet), held + 1);
+        dialog.DestroyButtons();
+        dialog.DestroyButtons();
+        EXPECT_EQ(GetImageSetReferenceCount(kPlateSet), held);
+        dialog.CreateButtons(); // made again, held again
+        EXPECT_EQ(GetImageSetReferenceCount(kPlateSet), held + 1);
+        dialog.DestroyButtons();
+    }
+    EXPECT_EQ(GetImageSetReferenceCount(kPlateSet), held);
+    EXPECT_TRUE(IsImageSetLoaded(kPlateSet));
+    ReleaseImageSet(kPlateSet);
 }
 
 TEST_F(WidgetDataTest, SliderPartsAndButtonsShowTheirPictures)

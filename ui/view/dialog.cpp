@@ -338,7 +338,10 @@ void CQorvuDialog::DrawTitle(int32_t dialogId, int32_t y)
 
 void CQorvuDialog::CreateButtons()
 {
-    LoadImageSet(kNarrationImageSet); // released by DestroyButtons
+    if (m_buttonSetHeld == 0) {
+        LoadImageSet(kNarrationImageSet); // released by DestroyButtons
+        m_buttonSetHeld = 1;
+    }
     struct Made {
         uint32_t option;
         int index;
@@ -391,7 +394,10 @@ void CQorvuDialog::DestroyButtons()
         }
         DeleteInto(m_setup.allocator, button);
     }
-    ReleaseImageSet(kNarrationImageSet);
+    if (m_buttonSetHeld != 0) {
+        ReleaseImageSet(kNarrationImageSet);
+        m_buttonSetHeld = 0;
+    }
 }
 
 void CQorvuDialog::OnEvent(ViewEvent& event)

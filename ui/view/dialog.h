@@ -102,6 +102,9 @@ private:
     int32_t m_upperBannerY = 0;
     // Set by BuildFrame when it started the dim, so Close ends only a dim of its own.
     int32_t m_dimmed = 0;
+    // 1 while CreateButtons holds the plates' image set: DestroyButtons gives it back once, however
+    // often it is called (on close and again at destruction), or another dialog's plates went blank.
+    int32_t m_buttonSetHeld = 0;
 };
 
 // 360 x 88 banner places above and below a dialog rectangle, centred on the screen.
