@@ -1869,8 +1869,8 @@ TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
 } // namespace
 
 // One frame and one bar: the window's background is the banner alone (no second plate with its own
-// edge inside it or above it), and the page strips beside the rows are beads with gaps, not a bar
-// that reads as a second scroll bar.
+// edge inside it or above it), and the page strips beside the rows are thin lines that fade at
+// their ends, not a bar that reads as a second scroll bar.
 TEST_F(ListPictureTest, TheListShowsOneFrameAndOneScrollBar)
 {
     ListSource source;
@@ -1894,16 +1894,27 @@ TEST_F(ListPictureTest, TheListShowsOneFrameAndOneScrollBar)
     ASSERT_EQ(list.CountShownPageStrips(1), 2) << "the test pages have more pages to the right";
     for (const CQorvuSurface* strip : list.m_pageStripSurfaces) {
         ASSERT_NE(strip, nullptr);
-        int bare = 0, lit = 0;
+        int lit = 0, widest = 0;
+        uint32_t strongest = 0;
         for (int y = 0; y < strip->Height(); ++y) {
-            bool any = false;
+            int across = 0;
             for (int x = 0; x < strip->Width(); ++x) {
-                any = any || (strip->Pixels()[y * strip->Pitch() + x] >> 24) != 0;
+                const uint32_t alpha = strip->Pixels()[y * strip->Pitch() + x] >> 24;
+                across += alpha != 0 ? 1 : 0;
+                strongest = std::max(strongest, alpha);
             }
-            (any ? lit : bare) += 1;
+            lit += across != 0 ? 1 : 0;
+            widest = std::max(widest, across);
         }
-        EXPECT_GT(lit, strip->Height() / 4) << "the beads show";
-        EXPECT_GT(bare, strip->Height() / 3) << "with gaps between them";
+        EXPECT_GT(lit, strip->Height() / 4) << "the line shows";
+        EXPECT_LE(widest, 4) << "a thin line, not a bar";
+        for (int y : {0, strip->Height() - 1}) {
+            uint32_t end = 0;
+            for (int x = 0; x < strip->Width(); ++x) {
+                end = std::max(end, strip->Pixels()[y * strip->Pitch() + x] >> 24);
+            }
+            EXPECT_LT(end, strongest) << "it fades at its end, row " << y;
+        }
     }
     list.ReleaseSprite();
 }

@@ -573,7 +573,7 @@ TEST_F(NegotiationTermsTest, TheNegotiationsButtonsOutliveTheInformationsDetails
         CGaikouKousyouCmdDialog dialog;
         DialogSetup setup;
         InitDialogSetup(&setup);
-        setup.allocator = GetNegotiationAllocator();
+        setup.allocator = ovgl::GetGeneralArenaOrRoot();
         setup.width = 1024;
         setup.height = 424;
         setup.dialogId = 14;
