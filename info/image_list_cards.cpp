@@ -406,13 +406,13 @@ void CImageListRecordCardPartsBtn::DrawOverlay(CQorvuSurface* surface)
 void CImageListRecordCardPartsBtn::SetVariant(int variant)
 {
     m_variant = variant;
-    Redraw(1);
+    Redraw(IsDown());
 }
 
 void CImageListRecordCardPartsBtn::SetPartsBackground(int partId)
 {
     m_background = partId;
-    Redraw(1);
+    Redraw(IsDown());
 }
 
 // ---- the stacks

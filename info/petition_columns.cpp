@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr int kGoldKeyScale = 65536; // any gold cost sorts after every food cost
+// Any gold cost sorts after every food cost. The gold is added above the widest food field, not
+// scaled by 65536: a gold cost of 32768 or more overflowed the key and sorted first.
+constexpr int kGoldKeyBase = 1 << 17;
 
 const CPetition* P(const void* object)
 {
@@ -62,7 +64,7 @@ int CostKey(const void* o)
         return -1;
     }
     if (P(o)->GetGold() > 0) {
-        return P(o)->GetGold() * kGoldKeyScale;
+        return kGoldKeyBase + P(o)->GetGold();
     }
     return P(o)->GetFood() > 0 ? P(o)->GetFood() : -1;
 }

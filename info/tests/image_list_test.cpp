@@ -499,6 +499,37 @@ TEST_F(NetCardLists, StackOffsetsAndStripGeometry)
     }
 }
 
+// A new variant or background redraws each part in its own state: the parts not picked keep their
+// normal look rather than showing the pressed one.
+TEST_F(NetCardLists, ANewVariantKeepsEachPartsOwnState)
+{
+    PickItem items[6];
+    for (int i = 0; i < 6; ++i) {
+        items[i] = PickItem{GetPerson(i), 1, i == 0 ? 1 : 0}; // any record draws some part
+    }
+    CRecordCardPartsImageListCtrl parts(1, 2, 0, 100, FieldPoint{0, 0}, 6, items, ImageListColumnSpec{},
+                                        ImageListColumnSpec{}, nullptr, nullptr, 20, 6);
+    parts.Layout();
+    const auto check = [&](const char* step) {
+        int checked = 0;
+        for (int i = 0; i < parts.m_buttonCount; ++i) {
+            CImageListBtn* button = parts.GetButton(i);
+            if (button == nullptr || button->m_item == nullptr || button->m_item->object == nullptr) {
+                continue;
+            }
+            const int state = button->m_item->selected != 0 ? 2 : 0;
+            EXPECT_EQ(button->m_shownSurface, button->GetStateSurface(state)) << step << " " << i;
+            ++checked;
+        }
+        EXPECT_GT(checked, 1) << step;
+    };
+    check("built");
+    parts.SetVariant(1);
+    check("variant");
+    parts.SetPartsBackground(5);
+    check("background");
+}
+
 class ImageListBalloonTest : public InfoDataTest {
 protected:
     void SetUp() override

@@ -300,6 +300,16 @@ TEST_F(ReferenceColumnsTest, PetitionSkillAndTechniqueColumnsFollowTheirFields)
     const PickItem foodRow{food, 1, 0};
     const PickItem goldRow{both, 1, 0};
     EXPECT_LT(GetPetitionColumn(4)->compare(&foodRow, &goldRow), 0);
+    // The key holds the largest gold costs too: they still sort after the smaller ones and after
+    // every food cost.
+    CPetition* rich = GetPetitionTable()->GetPetition(2);
+    for (int gold : {32768, 65535}) {
+        rich->SetGold(gold);
+        const PickItem richRow{rich, 1, 0};
+        EXPECT_GT(GetPetitionColumn(4)->compare(&richRow, &goldRow), 0) << gold;
+        EXPECT_GT(GetPetitionColumn(4)->compare(&richRow, &foodRow), 0) << gold;
+        EXPECT_GT(GetPetitionColumn(4)->getValue(rich), GetPetitionColumn(4)->getValue(both)) << gold;
+    }
     EXPECT_STREQ(GetPetitionColumn(5)->getText(both), "武力＋2");
     EXPECT_EQ(GetPetitionColumn(5)->getValue(both), both->GetIndex()) << "sorted by the petition id";
     both->SetGrowth(0);
