@@ -176,10 +176,14 @@ int RequireSelection(void* listWindow)
 
 int CheckNewOfficerTexts(const CPerson* x, const char* biography)
 {
-    if (x == nullptr || x->GetSurname()[0] == '\0' || x->GetGivenName()[0] == '\0' || x->GetNameReading()[0] == '\0') {
+    if (x == nullptr) {
         return 5208;
     }
+    // Each later check's narration replaces an earlier one: an empty name is told only when nothing else is wrong.
     int result = 0;
+    if (x->GetSurname()[0] == '\0' || x->GetGivenName()[0] == '\0' || x->GetNameReading()[0] == '\0') {
+        result = 5208;
+    }
     if (!IsFullWidthName(x->GetSurname(), 4) || !IsFullWidthName(x->GetGivenName(), 4) ||
         !IsFullWidthName(x->GetCourtesyName(), 4) || !IsHalfWidthReading(x->GetNameReading(), 24) ||
         !IsHalfWidthReading(x->GetCourtesyNameReading(), 12)) {

@@ -167,6 +167,9 @@ TEST_F(EditDialogTest, TheOkRuleOfNamesAndBiography)
         {"東", "風", "トウ", "", 5209},                   // a full-width reading
         {"東", "\x81\x40", "\xC4\xB3", "", 5209},         // a full-width space in a name
         {"東", "風", "\xC4\xB3", "北の\x81\x40港", 5210}, // a full-width space in the biography
+        // A later check's narration replaces the empty-name one.
+        {"", "A", "\xC4\xB3", "", 5209},
+        {"", "風", "\xC4\xB3", "\x81\x40", 5210},
     };
     for (const Case& c : cases) {
         CPerson* x = NewOfficer(0, c.surname, c.given);
