@@ -171,12 +171,14 @@ CCitizenRoad* CCitizenBasePoint::GetLinkedRoad(int i) const
 
 int32_t CCitizenBasePoint::GetSurfaceHeight(RoadPoint point) const
 {
+    bool found = false;
     int32_t best = 0;
     for (int i = 0; i < kRoadNodeLinks; ++i) {
         const CCitizenRoad* road = GetLinkedRoad(i);
         if (road != nullptr && road->IsInStrip(point)) {
             const int32_t h = road->GetSurfaceHeight(point);
-            best = h > best ? h : best;
+            best = !found || h > best ? h : best;
+            found = true;
         }
     }
     return best;
@@ -333,7 +335,8 @@ int CCitizenRoad::GetBlockerNeighbours(CCitizenBasePath** out) const
 
 bool HasReachedPoint(RoadPoint point, RoadPoint target, RoadPoint direction, int32_t distance)
 {
-    const Pixel d = ToPixel(direction);
+    // The direction keeps its 16384 scale: only positions drop to whole pixels.
+    const Pixel d{direction.x, direction.y};
     const Pixel pt = Minus(ToPixel(point), ToPixel(target));
     return Dot(pt, d) >= int64_t(Length(d)) * distance;
 }

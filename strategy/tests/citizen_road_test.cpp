@@ -154,8 +154,27 @@ TEST(CitizenRoadTest, StripAndEntryCorridors)
     CCitizenRoad point;
     ASSERT_EQ(point.Connect(&p, &p, Px(10), 0), 1);
     EXPECT_TRUE(point.IsInStrip(At(500, 500)));
-    EXPECT_TRUE(HasReachedPoint(At(95, 0), At(100, 0), At(100, 0), -10));
-    EXPECT_FALSE(HasReachedPoint(At(85, 0), At(100, 0), At(100, 0), -10));
+}
+
+struct ReachCase {
+    int32_t px, py, dx, dy, s;
+    bool reached;
+};
+
+TEST(CitizenRoadTest, ReachingAPointUsesTheWholeDirection)
+{
+    // (P - T)·d >= |d|·s with P - T in pixels and d at its 16384 scale. Dropping d to pixels too
+    // turned (11585, 11585) into (11, 11) of length 15 and stopped a diagonal walker short.
+    const ReachCase cases[] = {
+        {-5, 0, kDirectionLength, 0, -10, true}, {-15, 0, kDirectionLength, 0, -10, false},
+        {-14, -14, 11585, 11585, -20, true},     {-15, -15, 11585, 11585, -20, false},
+        {300, -5, -100, 16383, -20, true},       {0, -21, 0, kDirectionLength, -20, false},
+        {0, 40, 0, kDirectionLength, -20, true}, // past the point
+    };
+    for (const ReachCase& c : cases) {
+        EXPECT_EQ(HasReachedPoint(At(100 + c.px, 100 + c.py), At(100, 100), RoadPoint{c.dx, c.dy}, c.s), c.reached)
+            << c.px << ", " << c.py << " along " << c.dx << ", " << c.dy;
+    }
 }
 
 void PlaceCitizen(CCitizenBaseObj& c, int32_t x, int32_t y, int32_t radius)
@@ -224,6 +243,16 @@ TEST(CitizenRoadTest, HeightsAlongFlatAndArchedRoads)
     EXPECT_EQ(flat.GetSurfaceHeight(At(210, 110)), 0);
     EXPECT_EQ(q.GetSurfaceHeight(At(200, 10)), bridge.GetHeight(At(200, 10))); // on the bridge's strip
     EXPECT_EQ(r.GetSurfaceHeight(At(210, 200)), 0);                            // only a flat road there
+    // Below the zero level the highest covering arch still counts, not a floor of 0.
+    int32_t low[2 * 8] = {};
+    low[0] = low[4] = -200;
+    CCitizenInterSection a, b;
+    a.PlaceOnTerrain(At(10, 10), low, 8, 2);
+    b.PlaceOnTerrain(At(210, 10), low, 8, 2);
+    CCitizenRoad sunken;
+    ASSERT_EQ(sunken.Connect(&a, &b, Px(20), 1), 1);
+    EXPECT_EQ(sunken.GetHeight(At(110, 10)), -163); // -200 + 37
+    EXPECT_EQ(b.GetSurfaceHeight(At(200, 10)), -200);
 }
 
 } // namespace
