@@ -131,6 +131,38 @@ TEST(TextArea, WrapsByTheLineBreakRules)
         EXPECT_EQ(area.drawn[5].y, 20);
     }
     {
+        // A character ending exactly at the edge goes down with a follower that may not start a line.
+        struct Case {
+            const char* text;
+            int cellsWide;
+            size_t pushed; // index of the first character on the second line
+            int pushedX;
+        };
+        const Case cases[] = {
+            {"あいうえお、か", 10, 4, 0},
+            {"あいうえお\x1b[5x。", 10, 4, 0}, // markup between them changes nothing
+            {"abcdefghij」", 10, 9, 0},
+            {"あいうえおか", 10, 5, 0}, // an ordinary follower: only it moves
+            {"あ、", 2, 1, 0},          // alone on its line: nothing to take along
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            CRecordingArea area(c.cellsWide, 3);
+            area.DrawString(c.text);
+            ASSERT_GT(area.drawn.size(), c.pushed);
+            EXPECT_EQ(area.drawn[c.pushed - 1].y, 0);
+            EXPECT_EQ(area.drawn[c.pushed].x, c.pushedX);
+            EXPECT_EQ(area.drawn[c.pushed].y, 20);
+        }
+    }
+    {
+        CRecordingArea area(10, 3);
+        area.m_alignment = 1;
+        area.DrawString("あいうえお、");
+        ASSERT_EQ(area.drawn.size(), 6u);
+        EXPECT_EQ(area.drawn[4].y, 0); // aligned lines keep the plain rule
+    }
+    {
         CRecordingArea area(10, 3);
         area.m_wrap = 0;
         area.DrawString("あいうえおか");

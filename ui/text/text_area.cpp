@@ -365,8 +365,32 @@ void CTextArea::WrapBefore(const char* p)
             NewLine(p);
         } else if (penAxis + pair > edge && IsLineEndForbidden(p) != 0) {
             NewLine(p);
+        } else if (PushesFollowerPastEdge(p, penAxis + advance + (vertical ? m_gapY : m_gapX), edge)) {
+            NewLine(p);
         }
     }
+}
+
+// A character that ends exactly at the edge would leave its follower to start the next line even when
+// that follower may not ("、" after a full line): the character goes down with it instead.
+bool CTextArea::PushesFollowerPastEdge(const char* p, int penAfter, int edge) const
+{
+    const int lineStart = (m_vertical != 0 ? m_area.y : m_area.x) + m_indent;
+    const int penAxis = m_vertical != 0 ? m_pen.y : m_pen.x;
+    if (m_alignment != 0 || penAfter < edge || penAxis <= lineStart || IsLineStartForbidden(p) != 0) {
+        return false;
+    }
+    const char* next = p + (IsLead(p) ? 2 : 1);
+    for (;;) {
+        if (const char* after = SkipColourMarkup(next); after != nullptr) {
+            next = after;
+        } else if (int link = LinkMarkupLength(next); link != 0) {
+            next += link;
+        } else {
+            break;
+        }
+    }
+    return *next != '\0' && IsLead(next) && IsLineStartForbidden(next) != 0;
 }
 
 const char* CTextArea::DrawString(const char* text)

@@ -118,6 +118,7 @@ private:
     void ReadMarkup(DrawState& s);
     // Starts a new line before the character at p when it would pass the edge (line-break rules apply).
     void WrapBefore(const char* p);
+    bool PushesFollowerPastEdge(const char* p, int penAfter, int edge) const;
 };
 
 // The text style table: sets the area's style bits, colours A-D from entry id; returns the style
