@@ -87,7 +87,6 @@ PENDING = {
     "online/scenes/tests/deck_candidates_test.cpp": 1,
     "online/scenes/tests/online_card_scenes_test.cpp": 6,
     "online/scenes/tests/qorvu_net_test.cpp": 2,
-    "strategy/commands/middle_map_dialog.cpp": 2,
     "strategy/tests/city_screen_test.cpp": 3,
     "strategy/tests/command_exec_test.cpp": 1,
     "strategy/tests/development_decisions_test.cpp": 2,
