@@ -47,7 +47,6 @@ PENDING = {
     "battle/tests/unit_values_test.cpp": 1,
     "event/event_manager.cpp": 1,
     "event/event_operand.cpp": 15,
-    "event/event_text.cpp": 1,
     "event/recollection.cpp": 3,
     "event/tests/event_interpreter_test.cpp": 17,
     "event/tests/event_run_test.cpp": 1,
