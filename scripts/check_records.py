@@ -69,7 +69,6 @@ PENDING = {
     "info/image_list_cards.cpp": 4,
     "info/list_column.cpp": 1,
     "info/online_card_columns.cpp": 2,
-    "info/person_columns.cpp": 1,
     "info/technique_columns.cpp": 1,
     "info/tests/details_force_test.cpp": 2,
     "info/tests/object_columns_test.cpp": 2,
