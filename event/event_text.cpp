@@ -72,16 +72,11 @@ int EscapePosition(uint8_t c)
     }
 }
 
-const char* RecordText(const CObject* object, int offset)
-{
-    return object != nullptr ? reinterpret_cast<const char*>(object->GetRecord() + offset) : "";
-}
-
 // The record texts are fixed fields; never read past them.
-void PutRecordText(ExpandBuffer& out, const CObject* object, int offset, size_t limit)
+void PutRecordText(ExpandBuffer& out, const char* text, size_t limit)
 {
-    if (object != nullptr) {
-        out.Put(RecordText(object, offset), strnlen(RecordText(object, offset), limit));
+    if (text != nullptr) {
+        out.Put(text, strnlen(text, limit));
     }
 }
 
@@ -106,9 +101,9 @@ void PutPerson(ExpandBuffer& out, int ref, int form)
     if (form == 0) {
         out.Put(p->GetFullName(), strnlen(p->GetFullName(), 127));
     } else if (form == 1) {
-        PutRecordText(out, p, 4, 5);
+        PutRecordText(out, p->GetGivenName(), 5);
     } else if (form == 2) {
-        PutRecordText(out, p, 9, 5);
+        PutRecordText(out, p->GetSurname(), 5);
     }
 }
 
@@ -201,9 +196,11 @@ char* ExpandEventText(const char* text)
             case '+':
                 PutNumber(out, GetScriptVariable(value));
                 break;
-            case 'F':
-                PutRecordText(out, GetCity(ResolveCityRef(value)), 4, 16);
+            case 'F': {
+                const CCity* city = GetCity(ResolveCityRef(value));
+                PutRecordText(out, city != nullptr ? city->GetName() : nullptr, 16);
                 break;
+            }
             case 'M': {
                 const CDistrict* d = GetDistrict(ResolveDistrictRef(value));
                 if (d != nullptr) {
@@ -220,13 +217,13 @@ char* ExpandEventText(const char* text)
             }
             case 'g': {
                 const CItem* item = GetItem(ResolveItemRef(value));
-                PutRecordText(out, item != nullptr && item->IsValid() ? item : nullptr, 4, 20);
+                PutRecordText(out, item != nullptr && item->IsValid() ? item->GetName() : nullptr, 20);
                 break;
             }
             case 'l': {
                 CKingdomElement* table = GetKingdomTable();
                 const CKingdom* k = table != nullptr ? table->GetKingdom(ResolveKingdomRef(value)) : nullptr;
-                PutRecordText(out, k != nullptr && k->IsValid() ? k : nullptr, 4, 16);
+                PutRecordText(out, k != nullptr && k->IsValid() ? k->GetName() : nullptr, 16);
                 break;
             }
             case 'x':
@@ -234,7 +231,7 @@ char* ExpandEventText(const char* text)
                 break;
             case '{': {
                 const CRank* r = GetRank(ResolveRankRef(value));
-                PutRecordText(out, r != nullptr && r->IsValid() ? r : nullptr, 4, 24);
+                PutRecordText(out, r != nullptr && r->IsValid() ? r->GetName() : nullptr, 24);
                 break;
             }
             default:

@@ -263,9 +263,9 @@ template <int Kind, bool Base> int CompareAbilityReverse(const void* a, const vo
 
 // ---- troop type, tactics, bravery, salary, rank
 
-const char* RecordText(const CObject* object, int offset)
+template <class Named> const char* NameOf(const Named* object)
 {
-    return object != nullptr ? reinterpret_cast<const char*>(object->GetRecord() + offset) : "";
+    return object != nullptr ? object->GetName() : "";
 }
 
 // Hidden values of an index field: -1 when none or hidden.
@@ -274,7 +274,7 @@ int HiddenIndex(const CPerson* p, int index)
     return p == nullptr ? -1 : HiddenValue(p, index < 0 ? -1 : index);
 }
 
-const char* HiddenName(const CPerson* p, const CObject* object, int offset)
+const char* HiddenName(const CPerson* p, const char* name)
 {
     if (p == nullptr) {
         return "";
@@ -282,15 +282,15 @@ const char* HiddenName(const CPerson* p, const CObject* object, int offset)
     if (IsSpecialOfficer(p) != 0) {
         return kNotApplicable;
     }
-    return IsMasked(p) ? "" : RecordText(object, offset);
+    return IsMasked(p) ? "" : name;
 }
 
-const CObject* HeikaOf(const CPerson* p)
+const CHeika* HeikaOf(const CPerson* p)
 {
     return p != nullptr && p->GetHeikaIndex() >= 0 ? GetHeikaTable()->GetHeika(p->GetHeikaIndex()) : nullptr;
 }
 
-const CObject* TacticsOf(const CPerson* p)
+const CTactics* TacticsOf(const CPerson* p)
 {
     return p != nullptr && p->GetTacticsIndex() >= 0 ? GetTacticsTable()->GetTactics(p->GetTacticsIndex()) : nullptr;
 }
@@ -302,7 +302,7 @@ int HeikaValue(const void* o)
 
 const char* HeikaText(const void* o)
 {
-    return HiddenName(P(o), HeikaOf(P(o)), 4);
+    return HiddenName(P(o), NameOf(HeikaOf(P(o))));
 }
 
 int TacticsValue(const void* o)
@@ -312,7 +312,7 @@ int TacticsValue(const void* o)
 
 const char* TacticsText(const void* o)
 {
-    return HiddenName(P(o), TacticsOf(P(o)), 4);
+    return HiddenName(P(o), NameOf(TacticsOf(P(o))));
 }
 
 // The description is only left empty where the name is hidden (no "－").
@@ -322,7 +322,7 @@ const char* TacticsDescription(const void* o)
     if (p == nullptr || IsSpecialOfficer(p) != 0 || IsMasked(p) || TacticsOf(p) == nullptr) {
         return "";
     }
-    return static_cast<const CTactics*>(TacticsOf(p))->GetDescription();
+    return TacticsOf(p)->GetDescription();
 }
 
 template <int (*Value)(const void*)> int CompareHidden(const void* a, const void* b)
@@ -1070,13 +1070,13 @@ const char* TargetName(const CPerson* p, const PersonTask& task)
         name = PersonAt(task.target) != nullptr ? PersonAt(task.target)->GetFullName() : nullptr;
         break;
     case 3: {
-        const CObject* heika = GetHeikaTable()->GetHeika(task.target);
-        name = heika != nullptr ? RecordText(heika, 4) : nullptr;
+        const CHeika* heika = GetHeikaTable()->GetHeika(task.target);
+        name = heika != nullptr ? heika->GetName() : nullptr;
         break;
     }
     case 4: {
-        const CObject* hisaku = GetHisakuTable()->GetHisaku(task.target);
-        name = hisaku != nullptr ? RecordText(hisaku, 4) : nullptr;
+        const CHisaku* hisaku = GetHisakuTable()->GetHisaku(task.target);
+        name = hisaku != nullptr ? hisaku->GetName() : nullptr;
         break;
     }
     case 5:
@@ -1187,7 +1187,7 @@ int UnitHeikaValue(const void* o)
 
 const char* UnitHeikaText(const void* o)
 {
-    return RecordText(UnitHeika(P(o)), 4);
+    return NameOf(UnitHeika(P(o)));
 }
 
 // The head of his group, or for the head the first other new officer of it.
@@ -1295,7 +1295,7 @@ int RawLoyaltyValue(const void* o)
 
 int CommandFigure(const CPerson* p)
 {
-    const CTactics* tactics = static_cast<const CTactics*>(TacticsOf(p));
+    const CTactics* tactics = TacticsOf(p);
     if (tactics == nullptr) {
         return -1;
     }

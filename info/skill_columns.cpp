@@ -5,11 +5,6 @@
 
 namespace {
 
-// Record texts after the name.
-constexpr int kReadingOffset = 9;
-constexpr int kDescriptionOffset = 16;
-constexpr int kShortDescriptionOffset = 77;
-
 const CSkill* S(const void* object)
 {
     return static_cast<const CSkill*>(object);
@@ -20,22 +15,32 @@ int SkillId(const void* o)
     return S(o) != nullptr ? S(o)->GetNumber() : -1;
 }
 
-template <int Offset> const char* RecordText(const void* o)
+const char* ReadingText(const void* o)
 {
-    return S(o) != nullptr ? reinterpret_cast<const char*>(S(o)->GetRecord() + Offset) : "";
+    return S(o) != nullptr ? S(o)->GetReading() : "";
+}
+
+const char* DescriptionText(const void* o)
+{
+    return S(o) != nullptr ? S(o)->GetDescription() : "";
+}
+
+const char* ShortDescriptionText(const void* o)
+{
+    return S(o) != nullptr ? S(o)->GetShortDescription() : "";
 }
 
 const char* Reading(const void* o)
 {
-    return S(o) != nullptr ? RecordText<kReadingOffset>(o) : nullptr;
+    return S(o) != nullptr ? S(o)->GetReading() : nullptr;
 }
 
 // clang-format off
 const ListColumnDef kSkillColumns[] = {
     {0, 0, 40, "特技", GetRecordName, KnownFirstBy<SkillId>, nullptr, SkillId, nullptr, 1},
-    {0, 0, 60, "読み", RecordText<kReadingOffset>, ReadingBy<Reading>, ReadingBy<Reading>, SkillId, nullptr, 1},
-    {0, 0, 600, "説明", RecordText<kDescriptionOffset>, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr, 0},
-    {0, 0, 200, "説明", RecordText<kShortDescriptionOffset>, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr,
+    {0, 0, 60, "読み", ReadingText, ReadingBy<Reading>, ReadingBy<Reading>, SkillId, nullptr, 1},
+    {0, 0, 600, "説明", DescriptionText, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr, 0},
+    {0, 0, 200, "説明", ShortDescriptionText, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr,
      0},
     {1, 0, 50, "VALID", ObjectValidText, SetFirstBy<ObjectValidValue>, nullptr, ObjectValidValue, nullptr, 0},
     {2, 0, 40, "番号", NumberText<SkillId>, MissingFirstBy<SkillId>, nullptr, SkillId, nullptr, 0},

@@ -52,6 +52,9 @@ public:
     void SetDescription(const char* text) { R().SetText(16, 61, text); }
     // The explanation the skill balloon shows.
     const char* GetDescription() const { return R().Text(16); }
+    const char* GetReading() const { return R().Text(9); }
+    // The one-line explanation the skill list shows, after the description's field.
+    const char* GetShortDescription() const { return R().Text(77); }
     bool IsBattleSkill() const { return GetNumber() >= 10 && GetNumber() <= 19; }
     bool IsStrategySkill() const
     {

@@ -1,7 +1,6 @@
 #include "strategy/commands/middle_map_dialog.h"
 
 #include "blit/surface.h"
-#include "host/bytes.h"
 #include "info/pick_state.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -87,11 +86,22 @@ bool IsCity(int city)
     return unsigned(city) < unsigned(kCityCount);
 }
 
-// An object's id: record word 0 bits 0-6, as every table keeps it.
+// A picked object's index in its own table: forces, districts and cities are picked here.
 int ObjectId(const CObject* object)
 {
-    const uint8_t* record = object != nullptr ? object->GetRecord() : nullptr;
-    return record != nullptr ? int(ReadLE32(record) & 0x7Fu) : -1;
+    if (object == nullptr || !object->IsBound()) {
+        return -1;
+    }
+    if (const auto* force = dynamic_cast<const CForce*>(object)) {
+        return force->GetIndex();
+    }
+    if (const auto* district = dynamic_cast<const CDistrict*>(object)) {
+        return district->GetIndex();
+    }
+    if (const auto* city = dynamic_cast<const CCity*>(object)) {
+        return city->GetIndex();
+    }
+    return -1;
 }
 
 bool HasLegend(int mode)
@@ -1007,8 +1017,8 @@ void ReplacePersonsByForces(CObject** list, int count)
 void ReplaceObjectsByRulers(CObject** list, int count)
 {
     for (int n = 0; list != nullptr && n < count && list[n] != nullptr; ++n) {
-        const uint8_t* record = list[n]->GetRecord();
-        CPerson* person = record != nullptr ? GetPerson(int((ReadLE32(record) >> 7) & 0xFFFu)) : nullptr;
+        const auto* force = dynamic_cast<const CForce*>(list[n]);
+        CPerson* person = force != nullptr && force->IsBound() ? GetPerson(force->GetRulerId()) : nullptr;
         if (person == nullptr || !person->IsValid()) {
             return;
         }
