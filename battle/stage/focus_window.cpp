@@ -222,6 +222,12 @@ void CBtlUnitFocusWindow::ReleaseSprite()
     m_allocator = nullptr;
     m_lastUnit = nullptr;
     m_lastTarget = nullptr;
+    // The card outlives the battle's scene: a parent kept past it is freed memory to the card's
+    // destructor at exit.
+    if (CView* parent = GetParentView()) {
+        parent->RemoveChild(this);
+    }
+    SetParent(nullptr);
 }
 
 int CBtlUnitFocusWindow::GetSize(Size* out) const

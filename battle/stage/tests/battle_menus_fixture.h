@@ -159,10 +159,12 @@ protected:
         if (menu->m_built != 0) {
             menu->ReleaseSprite();
         }
-        m_scene->Close();
-        ReleaseBattleScene();
-        SetBattleFace(m_previousFace);
-        DestroyBattleSceneManager();
+        if (m_scene != nullptr) { // a set-up that failed early made no scene
+            m_scene->Close();
+            ReleaseBattleScene();
+            SetBattleFace(m_previousFace);
+            DestroyBattleSceneManager();
+        }
         FreeDigitStrips();
         ReleaseImageSet(m_buttonSet);
         ReleaseImageSet(kBattleWindowSet);

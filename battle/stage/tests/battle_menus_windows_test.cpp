@@ -758,6 +758,17 @@ TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
     EXPECT_FALSE(f->IsVisible());
 }
 
+// The card is the program's own and the scene the battle's: released, it keeps no way back to the scene.
+TEST_F(BattleMenusTest, AReleasedFocusCardLeavesTheScene)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    ASSERT_EQ(f->GetParentView(), m_scene);
+    f->ReleaseSprite();
+    EXPECT_EQ(f->GetParentView(), nullptr);
+    EXPECT_EQ(f->IsBuilt(), 0);
+}
+
 // The card's first icon is the unit's action marker when it shows one; the tied icon is for a unit
 // a tactic tied to another, not for a charge.
 TEST_F(BattleMenusTest, FocusCardLeadsWithTheActionMarkerAndTiesByThePartner)
