@@ -332,7 +332,7 @@ int CRPCDocumentBase::CallMethod(int code, const CRPCRequestObject& request)
     return StartStep(GetCallKind(code), code, name, request);
 }
 
-void CRPCDocumentBase::Pump()
+void CRPCDocumentBase::PollLibrary()
 {
     PollHostLookup();
     host::RpcCallResult result;
@@ -345,6 +345,11 @@ void CRPCDocumentBase::Pump()
             DeliverPresence(flight, result);
         }
     }
+}
+
+void CRPCDocumentBase::Pump()
+{
+    PollLibrary();
     if (m_phase != kIdle) {
         return;
     }
@@ -563,18 +568,20 @@ int CRPCDocumentBase::OnPresenceNotice(const std::string&)
 void CRPCDocumentBase::CloseSession()
 {
     ForgetPendingCall();
+    // Only the answers are taken while closing: a pump could start a keep-alive that falls due
+    // now, and the connection it holds would refuse the unregistration.
     auto waitWhile = [this](auto busy) {
         for (uint32_t waited = 0; busy() && waited < kCloseWaitMs; waited += kCloseStepMs) {
-            Pump();
+            PollLibrary();
             host::Sleep(kCloseStepMs); // real time: the call runs on the wire, not on the game clock
         }
     };
     if (m_phase != kIdle) {
         waitWhile([this] { return m_connection.IsBusy(); });
-        Pump();
+        PollLibrary();
     }
     waitWhile([this] { return m_connection.IsBusy(); });
-    Pump();
+    PollLibrary();
     if (UnregisterPresence() == 0) {
         return;
     }

@@ -120,6 +120,7 @@ private:
     void DeliverPresence(Flight flight, host::RpcCallResult& result);
 
     void PollHostLookup();
+    void PollLibrary();
 
     host::HostLookup* m_lookup = nullptr;
     std::string m_lookupName;

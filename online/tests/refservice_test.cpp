@@ -569,6 +569,18 @@ TEST_F(RefServiceTest, KeepAliveAfterTenIdleMinutesAndACallQueuedBehindIt)
     EXPECT_FALSE(m_doc.HasPendingCall());
 }
 
+// Closing only takes the answers: a keep-alive falling due just then would hold the connection, and
+// the unregistration behind it would be refused, leaving the presence in place.
+TEST_F(RefServiceTest, AKeepAliveDueWhenTheSessionClosesIsNotSentAndThePresenceEnds)
+{
+    StartService();
+    LogIn();
+    host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs); // due now
+    m_doc.CloseSession();
+    EXPECT_FALSE(m_doc.IsRegistered());
+    EXPECT_EQ(m_doc.GetPhase(), 0);
+}
+
 TEST_F(RefServiceTest, AKeepAlivePutOffWhileTheConnectionIsBusyWaitsItsRetryTime)
 {
     StartService({"--stall", "rl-unregister", "--stall-ms", "1500"});
