@@ -22,6 +22,8 @@
 #include "info/pick_list.h"
 #include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
+#include "sound/movie_window.h"
+#include "sound/sound_manager.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/touyou_dialog.h"
 #include "ui/tests/clicking_player.h"
@@ -203,6 +205,42 @@ TEST_F(RealScreensTest, TheBattlePlanIsTheClickedCardOfTheCouncilsDialog)
     s_card = 1;
     EXPECT_EQ(battle.PickBattleHisaku(force), f->GetHisakuSlot(1)) << "the second card's plan";
     EXPECT_EQ(s_dialogsClicked, 1);
+}
+
+// What the frames showed while the ending movie ran: how many had the full-screen movie window
+// holding the input, and whether one of them had a picture at the centre of the back buffer.
+int s_movieFrames = 0;
+bool s_moviePictureShown = false;
+
+void WatchMovie(host::WindowHandle)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr || dynamic_cast<CMovieFullScreenWindow*>(display->GetInputRoot()) == nullptr) {
+        return;
+    }
+    ++s_movieFrames;
+    CQorvuSurface* back = display->GetBackBuffer();
+    const uint32_t centre = back->Pixels()[(back->Height() / 2) * back->Pitch() + back->Width() / 2];
+    s_moviePictureShown = s_moviePictureShown || (centre & 0xFFFFFFu) != 0;
+}
+
+TEST_F(RealScreensTest, TheEndingMoviePlaysFullScreenThroughThePlayersFlowAndNotWhenMoviesAreOff)
+{
+    SetSoundDataFolder(QV_DATA_DIR);
+    host::headless::SetPresentObserver(&WatchMovie);
+    CGamePlayerFlow flow;
+    SetMovieEnabled(0);
+    s_movieFrames = 0;
+    flow.PlayEndingMovie();
+    EXPECT_EQ(s_movieFrames, 0) << "movies off: nothing opens";
+    SetMovieEnabled(1);
+    s_moviePictureShown = false;
+    const CView* root = GetDisplayManager()->GetInputRoot();
+    flow.PlayEndingMovie();
+    EXPECT_GT(s_movieFrames, 1) << "the movie window held the screen over several frames";
+    EXPECT_TRUE(s_moviePictureShown);
+    EXPECT_EQ(GetDisplayManager()->GetInputRoot(), root) << "the input is given back at its end";
+    SetSoundDataFolder(nullptr);
 }
 
 // ---- The dialogs reached from the rules.

@@ -150,6 +150,30 @@ TEST_F(SortTest, CitiesByTroopsAndReferenceKeys)
     EXPECT_EQ(ids[0], 2);
 }
 
+// Key 10 counts the serving officers the city's rules find at hand: one away in an army is not,
+// nor a captive held there.
+TEST_F(SortTest, CitiesByTheirOfficersAtHand)
+{
+    struct Case {
+        int city;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 2}, Case{2, 1}, Case{5, 0}}) {
+        EXPECT_EQ(GetCitySortKey(10, GetCity(c.city)), c.expected) << "city " << c.city;
+    }
+    const int home = GetPerson(3)->GetLocation();
+    GetPerson(3)->SetLocationArmy(0);
+    EXPECT_EQ(GetCitySortKey(10, GetCity(1)), 1);
+    std::vector<int> ids = {0, 1, 2};
+    const int keys[] = {10};
+    const int descending[] = {0};
+    SortCityIndexes(3, ids.data(), keys, descending, 1);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2})) << "all tied: the order stays";
+    GetPerson(3)->SetLocation(home);
+    SortCityIndexes(3, ids.data(), keys, descending, 1);
+    EXPECT_EQ(ids, (std::vector<int>{1, 0, 2}));
+}
+
 TEST_F(SortTest, ForcesByFame)
 {
     std::vector<int> ids = {0, 1, 2};
