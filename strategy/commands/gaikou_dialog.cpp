@@ -1599,16 +1599,9 @@ void CGaikouKousyouCmdDialog::EndCancel()
     CStrategyBaseCmdDialog2::EndCancel();
 }
 
-NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft)
+void SetUpProposalDialog(CGaikouKousyouCmdDialog& dialog, int targetForce, CPerson* envoy, int attemptsLeft,
+                         const NegotiationProposal& proposal)
 {
-    NegotiationProposal proposal;
-    CForce* source = envoy != nullptr ? GetForce(envoy->GetForceIndex()) : nullptr;
-    // The envoy's corps pays and receives the goods terms: without it there is nothing to propose.
-    if (source == nullptr || GetPerson(source->GetRulerId()) == nullptr || GetCity(envoy->GetCityIndex()) == nullptr ||
-        GetDistrict(envoy->GetDistrictIndex()) == nullptr || GetForce(targetForce) == nullptr) {
-        return proposal; // an empty proposal breaks off
-    }
-    CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetGeneralArenaOrRoot();
@@ -1621,6 +1614,19 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
     dialog.m_button2Kind = 5;
     dialog.m_helpTopic = 371;
     dialog.SetState(targetForce, envoy, attemptsLeft, proposal);
+}
+
+NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft)
+{
+    NegotiationProposal proposal;
+    CForce* source = envoy != nullptr ? GetForce(envoy->GetForceIndex()) : nullptr;
+    // The envoy's corps pays and receives the goods terms: without it there is nothing to propose.
+    if (source == nullptr || GetPerson(source->GetRulerId()) == nullptr || GetCity(envoy->GetCityIndex()) == nullptr ||
+        GetDistrict(envoy->GetDistrictIndex()) == nullptr || GetForce(targetForce) == nullptr) {
+        return proposal; // an empty proposal breaks off
+    }
+    CGaikouKousyouCmdDialog dialog;
+    SetUpProposalDialog(dialog, targetForce, envoy, attemptsLeft, proposal);
     if (dialog.DoModalOver(nullptr) == 1) {
         proposal = dialog.m_proposal;
     }

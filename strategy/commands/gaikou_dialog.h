@@ -228,6 +228,9 @@ private:
 const char* GetNegotiationTermName(int kind);
 
 // Runs the proposal dialog; the proposal made, or an empty one when the player breaks off.
+// The proposal dialog made as the command opens it, before it runs.
+void SetUpProposalDialog(CGaikouKousyouCmdDialog& dialog, int targetForce, CPerson* envoy, int attemptsLeft,
+                         const NegotiationProposal& proposal);
 NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft);
 
 // The dialog in either mode over the caller's values: on a result of 1 the five values are written

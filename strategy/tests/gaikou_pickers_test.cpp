@@ -571,18 +571,7 @@ TEST_F(NegotiationTermsTest, TheNegotiationsButtonsOutliveTheInformationsDetails
     for (const Case& c : {Case{"closed by the cross", false}, Case{"closed by the ring", true}}) {
         SCOPED_TRACE(c.name);
         CGaikouKousyouCmdDialog dialog;
-        DialogSetup setup;
-        InitDialogSetup(&setup);
-        setup.allocator = ovgl::GetGeneralArenaOrRoot();
-        setup.width = 1024;
-        setup.height = 424;
-        setup.dialogId = 14;
-        dialog.Setup(setup);
-        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
-        dialog.m_button1Kind = 11;
-        dialog.m_button2Kind = 5;
-        dialog.m_helpTopic = 371;
-        dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+        SetUpProposalDialog(dialog, kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
         dialog.m_ready = 1; // no guidance
         static bool s_confirm;
         static int s_seen;
