@@ -484,11 +484,11 @@ void CTacKensetsuWin::DrawDetailPanel(CHouse* facility, CCity* city, int design)
     }
     DrawPanelLabel(area, p, Rect{11, 139, 40, 20}, kStyleLabel, "名声", 1);
     DrawPanelNumber(area, p, Rect{92, 139, 80, 20}, kStyleValue, "%7u", force->GetFame(), 1);
-    DrawPanelLabel(area, p, Rect{11, 164, 40, 20}, kStyleLabel, "金", 1);
+    DrawPanelLabel(area, p, Rect{11, 164, 40, 20}, kStyleLabel, "金", 0);
     DrawPanelNumber(area, p, Rect{92, 164, 80, 20}, kStyleValue, "%7u", force->GetGold(), 1);
-    DrawPanelLabel(area, p, Rect{11, 189, 40, 20}, kStyleLabel, "兵糧", 1);
+    DrawPanelLabel(area, p, Rect{11, 189, 40, 20}, kStyleLabel, "兵糧", 0);
     DrawPanelNumber(area, p, Rect{92, 189, 80, 20}, kStyleValue, "%7u", force->GetFood(), 1);
-    DrawPanelLabel(area, p, Rect{11, 214, 40, 20}, kStyleLabel, "兵力", 1);
+    DrawPanelLabel(area, p, Rect{11, 214, 40, 20}, kStyleLabel, "兵力", 0);
     DrawPanelNumber(area, p, Rect{92, 214, 80, 20}, kStyleValue, "%7u", city->GetTroops(), 1);
     DrawPanelLabel(area, p, Rect{23, 254, 140, 20}, kStyleLabel, "建設後予想", 1);
     const FacilityForecast forecast = CalcFacilityForecast(facility, city, design);

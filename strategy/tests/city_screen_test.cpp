@@ -42,6 +42,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_font.h"
 #include "strategy/tests/default_pictures.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
@@ -844,6 +845,77 @@ TEST_F(CityScreenTest, ForecastOfAFameFacilityReadsTheDesignWithoutWritingIt)
     const OfficerYield staffed = CalcOfficerYield(hall, GetPerson(2));
     EXPECT_EQ(staffed.heldFame, 15);
     EXPECT_EQ(CalcOfficerYield(hall, nullptr).heldFame, -1);
+}
+
+// Where a label's ink lies across its row on the construction panel: the first and last columns
+// (relative to the panel) where some pixel differs from the panel drawn without any text.
+struct InkSpan {
+    int left = -1, right = -1;
+};
+
+InkSpan InkAcross(const CQorvuSurface& drawn, const std::vector<uint32_t>& bare, const Rect& panel, int y, int h,
+                  int x0, int x1)
+{
+    InkSpan span;
+    for (int x = x0; x < x1; ++x) {
+        for (int row = y; row < y + h; ++row) {
+            const size_t at = size_t(panel.y + row) * drawn.Pitch() + size_t(panel.x + x);
+            if (drawn.Pixels()[at] != bare[at]) {
+                span.left = span.left < 0 ? x : span.left;
+                span.right = x;
+                break;
+            }
+        }
+    }
+    return span;
+}
+
+TEST_F(CityScreenTest, TheConstructionPanelsLabelsStartAtTheirLeftEdgeOrAreCentredAsEachRowSays)
+{
+    MakeDisplay(1280, 720); // the panel at (24, 30): all of it on the screen
+    InstallClickingPlayer();
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    Send(screen, kEventClick, kMainCommandDialogId, kFacilityButtonFirstIndex + 0);
+    Send(screen, kEventClick, kMainCommandDialogId, 30);
+    ASSERT_EQ(screen->m_windowMode, 2);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    const CQorvuSurface* surface = win.GetPanelSurface();
+    ASSERT_NE(surface, nullptr);
+    const Rect& p = win.GetPanelRect();
+    ASSERT_EQ(p.x, 24);
+    ASSERT_EQ(p.y, 30);
+    // Without a font the texts leave no pixels: the bare panel.
+    SendToCard(win, kEventMouseEnter, 1);
+    SendToCard(win, kEventMouseEnter, 0);
+    const std::vector<uint32_t> bare(surface->Pixels(),
+                                     surface->Pixels() + size_t(surface->Pitch()) * surface->Height());
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded()) << "build the data set first";
+    SendToCard(win, kEventMouseEnter, 1);
+    SendToCard(win, kEventMouseEnter, 0);
+
+    struct LabelRow {
+        int y, x, w;
+        bool centred;
+        const char* label;
+    };
+    constexpr LabelRow kRows[] = {
+        {139, 11, 40, true, "名声"},     {164, 11, 40, false, "金"},    {189, 11, 40, false, "兵糧"},
+        {214, 11, 40, false, "兵力"},    {284, 11, 80, true, "名声"},   {309, 11, 80, true, "金収入"},
+        {334, 11, 80, true, "兵糧収入"}, {359, 11, 80, true, "募兵量"},
+    };
+    for (const LabelRow& row : kRows) {
+        // The label's own rectangle and the gap before the value's (which starts at 92).
+        const InkSpan ink = InkAcross(*surface, bare, p, row.y, 20, 0, 92);
+        ASSERT_GE(ink.left, 0) << row.label << " at " << row.y << " left no ink";
+        if (row.centred) {
+            const int middle = (ink.left + ink.right + 1) / 2;
+            EXPECT_NEAR(middle, row.x + row.w / 2, 3) << row.label << " at " << row.y << " is not centred";
+        } else {
+            EXPECT_NEAR(ink.left, row.x, 3) << row.label << " at " << row.y << " does not start at the left edge";
+        }
+    }
 }
 
 TEST_F(CityScreenTest, AFinishedConstructionGivesOneEffectAndOneSound)

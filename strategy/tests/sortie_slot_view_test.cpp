@@ -26,6 +26,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/tests/default_font.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
@@ -194,28 +195,6 @@ protected:
 };
 using SortieSlotViewTest = CommandPicturesTest;
 using ResearchCardTest = CommandPicturesTest;
-
-// The default data's font, for the tests that look at drawn texts.
-class DefaultFont {
-public:
-    DefaultFont()
-    {
-        std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
-        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        m_loaded = SetGlyphFontImage(m_font.data(), m_font.size());
-        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator()); // texts on opaque surfaces go through them
-    }
-    ~DefaultFont()
-    {
-        ReleaseGlyphWorkSurfaces();
-        ResetGlyphFontState();
-    }
-    bool Loaded() const { return m_loaded; }
-
-private:
-    std::vector<uint8_t> m_font;
-    bool m_loaded = false;
-};
 
 TEST_F(SortieSlotViewTest, TheSlotPicturesAreInTheDefaultDataInTheirSizes)
 {
