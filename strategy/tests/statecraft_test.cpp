@@ -1,5 +1,6 @@
 // Diplomacy, secret-strategy use and captive punishment over the small world fixture.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "strategy/commands/shobatsu_dialog.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/tests/scripted_ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -559,6 +561,44 @@ TEST_F(StatecraftTest, ThePlayersEnvoyProposesThroughHisSideAndBreaksOffWithAnEm
     ExecuteDiplomacy(nullptr, GetForce(0), GetForce(1), nullptr);
     ExecuteDiplomacy(record, GetForce(0), nullptr, nullptr);
     EXPECT_EQ(proposals, 1);
+}
+
+// The player's proposal taken is heard twice (before and after its balance is weighed), one
+// turned down twice too; a transfer then plays its own sound.
+TEST_F(StatecraftTest, ThePlayersProposalTakenOrTurnedDownIsHeardTwice)
+{
+    struct Case {
+        int ceasefireBonus;
+        std::vector<int> sounds;
+    };
+    const Case kCases[] = {
+        {200, {15, 15, 13}}, // a sure yes: the gold passes
+        {-500, {17, 17}},    // a sure no
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        SetParam(357, c.ceasefireBonus);
+        SetParam(362, 0);
+        SetParam(365, 100); // force 1 can give all its gold
+        GetForce(0)->SetCeasefireMonths(1, 12);
+        GetForce(1)->SetCeasefireMonths(0, 12);
+        static int proposals = 0;
+        proposals = 0;
+        GetDiplomacyPlayerSide().propose = [](int, CPerson*, int) {
+            // Gold asked for nothing once; then the talk is broken off.
+            return ++proposals == 1 ? NegotiationProposal{kNegoGold, 100, kNegoNone, 0} : NegotiationProposal{};
+        };
+        CScriptedUiPort& ui = ScriptedUi();
+        ui.sounds.clear();
+        CActionUnit* record = EnvoyRecord(2, 1, kIntentNone);
+        ASSERT_NE(record, nullptr);
+        ExecuteDiplomacy(record, GetForce(0), GetForce(1), nullptr);
+        EXPECT_EQ(proposals, 2) << c.ceasefireBonus;
+        std::vector<int> answers; // the talk's own sounds, not the message window's
+        std::copy_if(ui.sounds.begin(), ui.sounds.end(), std::back_inserter(answers),
+                     [](int id) { return id >= 13 && id <= 17; });
+        EXPECT_EQ(answers, c.sounds) << c.ceasefireBonus;
+    }
 }
 
 TEST_F(StatecraftTest, RefusedTermsAreRecordedUpToThirty)
