@@ -1769,7 +1769,10 @@ void CShutsujinCmdDialog::EndOk()
             MessageRequest request;
             MakeMessageRequest(kMessageFulfilRequest, &request);
             SetMessageForceArg(&request, 0, requester);
-            m_order.fulfilsRequest = AskYesNo(GetMessageText(&request)) != 0 ? 1 : 0;
+            if (AskYesNo(GetMessageText(&request)) == 0) {
+                return; // like every question here, a no keeps the dialog open
+            }
+            m_order.fulfilsRequest = 1;
         }
     }
     m_order.reinforcementCity = m_reinforcementCity != nullptr ? m_order.reinforcementCity : -1;

@@ -12,10 +12,13 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/sortie_responses.h"
+#include "ui/tests/clicking_player.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
@@ -184,6 +187,66 @@ TEST_F(SortieDialogTest, TakingEveryStrongholdOfficerIsNoticed)
         dialog.m_order.slots[0].officer = c.slot0;
         dialog.m_order.slots[1].officer = c.slot1;
         EXPECT_EQ(dialog.TakesEveryStrongholdOfficer(), c.noticed) << c.active << " " << c.slot0 << " " << c.slot1;
+    }
+}
+
+// The confirmation's questions, answered by clicks in the message window.
+class SortieDialogQuestionsTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGamePorts();
+        ResetCommandExec();
+        SetParam(31, 1000);
+        SetParam(53, 6);
+        SetParam(439, 0); // no food question
+        GetCity(1)->SetTroops(50'000);
+        GetDistrict(0)->SetFood(1'000'000);
+        InstallClickingPlayer();
+    }
+    void TearDown() override
+    {
+        ResetGamePorts();
+        DisplayTest::TearDown();
+    }
+};
+
+// The sortie that answers a force's joint-attack request asks so at OK; a no keeps the dialog
+// open, as a no to every other question of the confirmation does.
+TEST_F(SortieDialogQuestionsTest, ANoToAnsweringTheRequestKeepsTheDialogOpen)
+{
+    struct Case {
+        bool yes;
+        int result, fulfils;
+    };
+    constexpr Case kCases[] = {{true, 1, 1}, {false, 0, 0}};
+    for (const Case& c : kCases) {
+        CShutsujinCmdDialog dialog;
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = 1;
+        order.targetCity = 5; // ownerless: no reinforcement question
+        order.kind = kSortieAttack;
+        dialog.SetOrder(order);
+        dialog.LookUpOrder();
+        ASSERT_GT(dialog.m_candidateCount, 0);
+        dialog.SetSlotOfficer(0, dialog.m_candidates[0]);
+        dialog.SetSlotTroops(0, 2000);
+        dialog.m_reserve = 500; // no reserve question
+        dialog.m_pendingRequest = 1;
+        GetForce(fixture::kPlayerForce)->SetRequestAddressee(1);
+        ClickingPlayer& player = GetClickingPlayer();
+        player.answers = {c.yes};
+        player.questions.clear();
+        dialog.EndOk();
+        EXPECT_EQ(player.questions.size(), 1u) << c.yes;
+        EXPECT_TRUE(player.answers.empty());
+        EXPECT_EQ(dialog.m_dialogResult, c.result) << c.yes;
+        EXPECT_EQ(dialog.m_order.fulfilsRequest, c.fulfils) << c.yes;
     }
 }
 
@@ -366,6 +429,49 @@ TEST_F(SortieDialogTest, AutomaticOrganisationFillsTheSlotsAndTheOrderIssuesOnce
     int army = -1;
     ASSERT_NE(IssueShutsujin(&order, &army), nullptr);
     EXPECT_EQ(GetCity(1)->GetTroops(), before - dialog.CalcAssignedTroops() - dialog.m_reserve);
+}
+
+// The attack's budget keeps back half the strongest hostile neighbour's troops as that routine
+// counts them: the garrison, the wounded and the transports bound for it (a neighbour with no
+// garrison but a city full of wounded still holds the army home).
+TEST_F(SortieDialogTest, TheAttackKeepsBackHalfTheStrongestNeighboursTroopsWoundedAndIncomingToo)
+{
+    struct Case {
+        int garrison, wounded;
+        bool heldHome;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, false},
+        {0, 120'000, true}, // wounded only: 50,000 - 60,000 < 0, the least is sent
+        {120'000, 0, true},
+    };
+    for (const Case& c : kCases) {
+        SetUp();
+        // City 2 (corps 1 of the player's force) on the ownerless city 5; city 3 is its hostile neighbour.
+        GetCity(2)->SetTroops(50'000);
+        GetDistrict(1)->SetFood(1'000'000);
+        GetCity(5)->SetTroops(0);
+        GetCity(3)->SetTroops(c.garrison);
+        GetCity(3)->SetWounded(c.wounded);
+        int strongest = -1;
+        EXPECT_EQ(GetCity(2)->FindStrongestHostileNeighbor(&strongest, 5), c.garrison + c.wounded);
+        CShutsujinCmdDialog dialog;
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = 2;
+        order.targetCity = 5;
+        order.kind = kSortieAttack;
+        dialog.SetOrder(order);
+        dialog.LookUpOrder();
+        ASSERT_GT(dialog.m_candidateCount, 0);
+        dialog.OrganiseAutomatically();
+        const int sent = dialog.CalcAssignedTroops() + dialog.m_reserve;
+        if (c.heldHome) {
+            EXPECT_LE(sent, 1000) << c.garrison << " " << c.wounded;
+        } else {
+            EXPECT_GT(sent, 1000) << c.garrison << " " << c.wounded;
+        }
+    }
 }
 
 TEST_F(SortieDialogTest, TheOrganisationLeavesEverythingAloneWithoutASourceAndServesNobodyOnATinyBudget)
