@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/err_log_file.h"
 #include "strategy/ai/strategy_base_algo.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -255,7 +256,10 @@ int ListUsableHisaku(const CForce* force, int* count, const int* mask, int* list
     for (int h = 0; h < kHisakuKinds; ++h) {
         const CHisaku* plan = GetHisakuTable()->GetHisaku(h);
         if (plan == nullptr) {
-            break;
+            // A table short of its twenty records is not half used.
+            LogLine("hisaku targets: strategy record missing");
+            *count = 0;
+            return 0;
         }
         const int value = mask[h] == 0 ? 0 : (threat ? plan->GetAiThreatPriority() : plan->GetAiPriority());
         SetHisakuSortValue(value, h);

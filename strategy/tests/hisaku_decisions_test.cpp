@@ -159,6 +159,27 @@ TEST_F(HisakuDecisionTest, UsablePlansFollowTheirPriorityAndUnderThreatTheThreat
     EXPECT_EQ(count, 0);
 }
 
+// A strategy table that ends before the twentieth record lists nothing: the list is not taken from
+// the records that happen to come before the gap.
+TEST_F(HisakuDecisionTest, AMissingStrategyRecordListsNothing)
+{
+    SetPriorities(2, 5, 1);
+    SetPriorities(4, 3, 2);
+    std::array<int, kHisakuKinds> mask{};
+    mask.fill(1);
+    std::array<int, kHisakuKinds> list{};
+    int count = 0;
+    ASSERT_EQ(ListUsableHisaku(GetForce(1), &count, mask.data(), list.data()), 1);
+    EXPECT_GE(count, 2);
+    GetHisakuTable()->SetCount(12);
+    EXPECT_EQ(ListUsableHisaku(GetForce(1), &count, mask.data(), list.data()), 0);
+    EXPECT_EQ(count, 0);
+    std::array<int, kHisakuKinds> candidates{};
+    int chosen = -1;
+    EXPECT_EQ(ChooseHisakuTarget(GetDistrict(2), candidates.data(), list.data(), &chosen), 0);
+    EXPECT_EQ(chosen, 0);
+}
+
 TEST_F(HisakuDecisionTest, TheFirstThreePassingCandidatesAreChosenAndSomeKindsNever)
 {
     std::array<int, kHisakuKinds> candidates{};
