@@ -737,7 +737,7 @@ int EvaluateNegotiationSubject(int proposer, int other, int kind, int x, int ter
             total += degree == 3 || degree == 4 ? 200 : 0;
             total += c->GetMaxAbility() >= 90 ? 150 : 0;
             total += degree == 2 ? 180 : 0;
-            h = total * P(382) / 100 * P(345);
+            h = total * P(345) * P(382) / 100; // the plain worth, then its share
         }
         break;
     }

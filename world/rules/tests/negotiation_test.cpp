@@ -181,22 +181,24 @@ TEST_F(WorldRulesTest, AGiftIsPricedByWhatTheOtherSideCouldTake)
     EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoGold, 1500), 0);
 }
 
+// The gift's worth is the plain worth (abilities and bonuses times p345) times p382 / 100, the
+// division last: abilities 90 + 60 + 55 + 50 = 255, + 150 = 405; x 10 x 33 / 100 = 1336 (taking
+// the share before p345 gave 405 x 33 / 100 x 10 = 1330).
 TEST_F(WorldRulesTest, AGiftedCaptiveOfNinetyCountsAsOutstanding)
 {
-    SetParam(345, 2);
-    SetParam(382, 50);
+    SetParam(345, 10);
+    SetParam(382, 33);
     SetParam(355, 100);
     GetForce(0)->SetTechnologyLevel(16, 2);
     CPerson* captive = GetPerson(30);
     captive->SetBaseLeadership(90);
     ASSERT_EQ(captive->GetMaxAbility(), 90);
-    const int total = captive->GetAbilityTotal();
+    ASSERT_EQ(captive->GetAbilityTotal(), 255);
     // The plain value wants an ability above 90; the gift already counts 90.
-    EXPECT_EQ(EvaluateNegotiationTerm(0, 1, kNegoCaptive, 30), total * 2);
-    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30), (total + 150) * 50 / 100 * 2);
+    EXPECT_EQ(EvaluateNegotiationTerm(0, 1, kNegoCaptive, 30), 255 * 10);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30), 1336);
     captive->SetBaseLeadership(89);
-    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30),
-              captive->GetAbilityTotal() * 50 / 100 * 2);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30), 838); // 254 x 10 x 33 / 100
     EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 1500), 0);
 }
 
