@@ -600,7 +600,7 @@ void UpdatePersonDistrict(int id, int district, int skipCommanders, int quiet)
         if (wasRuler && !forceChanges && newD != nullptr) {
             newD->ChooseCommander(0, 0);
         }
-        if (wasCommander && oldD != nullptr && oldD != newD) {
+        if (wasCommander && oldD != nullptr) { // also when he stays: he may no longer govern a city of it
             oldD->ChooseCommander(0, 0);
         }
     }

@@ -143,4 +143,32 @@ TEST_F(WorldRulesTest, AJoiningOfficerGetsLoyaltyAndLosesHisRank)
     EXPECT_FALSE(InList(3, kCityListServing, 11));
 }
 
+// A commander whose district stays the same still has it choose its commander anew: one who
+// governs no city of it any more hands it to a governor; one who still does keeps it.
+TEST_F(WorldRulesTest, ACommanderKeepingHisDistrictHasItChooseItsCommanderAnew)
+{
+    struct Case {
+        bool stillGoverns;
+        int skipCommanders;
+        int commander;
+    };
+    constexpr Case kCases[] = {
+        {false, 0, 3}, // city 2's governor takes the command
+        {false, 1, 1}, // the caller chooses later
+        {true, 0, 1},
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        CPerson* other = GetPerson(3);
+        other->SetDistrictIndex(1);
+        other->SetLocation(2);
+        RebuildWorldLinks();
+        ASSERT_EQ(GetDistrict(1)->GetCommanderId(), 1);
+        GetCity(2)->SetGovernor(c.stillGoverns ? 1 : 3);
+        UpdatePersonDistrict(1, 1, c.skipCommanders, 1);
+        EXPECT_EQ(GetDistrict(1)->GetCommanderId(), c.commander) << c.stillGoverns << " " << c.skipCommanders;
+        EXPECT_EQ(GetPerson(1)->GetDistrictIndex(), 1);
+    }
+}
+
 } // namespace
