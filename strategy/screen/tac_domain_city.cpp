@@ -987,7 +987,8 @@ void CTacDomainCity::UseFacility(CHouse* facility)
                 }
             }
         } else if (kind == kKindTalentSearch) {
-            if (CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction()) {
+            // Only while a search could start: a running one with nobody free opens nothing.
+            if (CheckZinzaiAvailable(m_cityIndex) != 0) {
                 openDialog();
                 RunZinzai(this, allocator, facility->GetIndex());
                 ShowControls(1, 1, 1, 1, 1);

@@ -73,6 +73,7 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -1444,6 +1445,41 @@ TEST_F(CityScreenTest, TheAdvisorPointsAtTheIdleTalentOfficeWhileItsGuidanceIsPe
     office->SetDesign(0);
     screen->UpdateCommandButtons();
     EXPECT_EQ(screen->GetGuideArrowPosition(), -1) << "no talent office, no pointer";
+}
+
+// The talent office opens its command only while a search could start (an officer of the city
+// free for it): its recruiter gone to another city and nobody else at hand, it opens nothing.
+TEST_F(CityScreenTest, ATalentOfficeWithASearchRunningAndNobodyFreeOpensNoDialog)
+{
+    CHouse* office = GetHouse(kCity * kHouseSlotsPerCity + 2);
+    office->SetDesign(30); // kind 6, finished
+    office->SetState(1);
+    office->SetPostedPersonId(2);
+    CActionUnit* unit = GetActionUnit(7);
+    const int members[1] = {2};
+    unit->FillWithFacility(kActionRecruit, members, 0, 0, -1, 3, false, 0, 0, 0, false, office->GetIndex(), 0, -1);
+    unit->SetIndex(7);
+    GetPerson(2)->SetLocationActionUnit(7);
+    GetPerson(3)->SetLocation(0); // the city's other officer elsewhere
+    RebuildWorldLinks();
+    ASSERT_TRUE(office->HasRunningAction());
+    ASSERT_EQ(CheckZinzaiAvailable(kCity), 0);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    static int s_dialogs = 0;
+    s_dialogs = 0;
+    ScriptedUi().onPushDialog = [](int) {
+        ++s_dialogs;
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushMouse(WM_RBUTTONDOWN, 20, 20, 0, t + 50); // backs out
+        host::headless::PushMouse(WM_RBUTTONUP, 20, 20, 0, t + 52);
+    };
+    screen->UseFacility(office);
+    ScriptedUi().onPushDialog = nullptr;
+    EXPECT_EQ(s_dialogs, 0);
+    EXPECT_EQ(office->GetPostedActionUnit(), unit) << "the search goes on";
 }
 
 TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
