@@ -1140,13 +1140,13 @@ void CTacMainBase::RunCommand(int command)
         }
         break;
     case kCmdInformation:
-        // The menu hides the screen's controls while it runs and gives them back afterwards.
-        ShowControls(0, 0, 0, 0, 0);
+        // Controls away as for every command dialog (the city screen's facility labels stay).
+        ShowControls(0, 0, 0, 1, 0);
         OpenInformationWindow(&m_heap, m_parentAllocator);
         ShowControls(1, 1, 1, 1, 1);
         break;
     case kCmdHisakuStatus:
-        ShowControls(0, 0, 0, 0, 0);
+        ShowControls(0, 0, 0, 1, 0);
         GetUiPort().PushDialogId(kHisakuStatusDialogId);
         RunHisakuOverviewDialog(m_parentAllocator, nullptr);
         GetUiPort().RemoveDialogId(kHisakuStatusDialogId);
@@ -1229,10 +1229,14 @@ void CTacMainBase::RunCommand(int command)
         if (player == nullptr || CheckKensakuAvailable(rulerCity, player->GetIndex()) == 0) {
             break;
         }
-        ShowControls(0, 0, 0, 1, 0);
-        RunKensakuCommand(this,
-                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator);
-        RestoreAfterCommand();
+        // The council's proposals are announced: the screen takes no input meanwhile.
+        RunQuietly(this, [&] {
+            ShowControls(0, 0, 0, 1, 0);
+            RunKensakuCommand(this, m_parentAllocator);
+        });
+        RefreshMainPanels(this);
+        UpdateCommandButtons();
+        ShowControls(1, 1, 1, 1, 1);
         break;
     }
     case kCmdDevelopHisaku:

@@ -55,6 +55,7 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
@@ -1480,6 +1481,42 @@ TEST_F(CityScreenTest, ATalentOfficeWithASearchRunningAndNobodyFreeOpensNoDialog
     ScriptedUi().onPushDialog = nullptr;
     EXPECT_EQ(s_dialogs, 0);
     EXPECT_EQ(office->GetPostedActionUnit(), unit) << "the search goes on";
+}
+
+// The information window (command 1) and the strategy overview (command 3) take the controls
+// away as every command dialog does: the facility labels stay over the picture meanwhile.
+TEST_F(CityScreenTest, TheInformationAndTheStrategyOverviewLeaveTheFacilityLabelsShown)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    GetHisakuTable()->SetCount(20);
+    for (int command : {1, 3}) {
+        CTacDomainCity* screen = OpenCityFromMap(kCity);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->GetLabels().GetLabelSprite(0).IsVisible());
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        host::headless::SetIdleClockStep(1);
+        static CTacDomainCity* s_screen = nullptr;
+        static std::vector<int> s_seen;
+        s_screen = screen;
+        s_seen.clear();
+        // At the dialog's first frame: the label and the end-of-turn button; then it is left.
+        host::headless::SetPresentObserver([](host::WindowHandle) {
+            if (s_seen.empty()) {
+                s_seen.push_back(s_screen->GetLabels().GetLabelSprite(0).IsVisible() ? 1 : 0);
+                s_seen.push_back(s_screen->m_buttons[17]->IsVisible() ? 1 : 0);
+            }
+            EndModalLoop();
+        });
+        Send(screen, kEventClick, kMainCommandDialogId, command);
+        InstallClickingPlayer();
+        EXPECT_EQ(s_seen, (std::vector<int>{1, 0})) << "command " << command;
+        EXPECT_TRUE(screen->GetLabels().GetLabelSprite(0).IsVisible()) << "command " << command;
+        EXPECT_TRUE(screen->m_buttons[17]->IsVisible()) << "command " << command;
+        DestroyMainScreenWindow(&m_holder);
+        s_screen = nullptr;
+    }
 }
 
 TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)

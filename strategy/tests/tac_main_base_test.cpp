@@ -21,6 +21,7 @@
 #include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "strategy/commands/kensaku.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_port.h"
 #include "strategy/screen/main_screen_window.h"
@@ -40,6 +41,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/recruitment.h"
@@ -537,6 +539,44 @@ TEST_F(MainScreenTest, TheCouncilButtonShowsOnlyWhileAStrategyIsInEffect)
     player->SetActiveHisaku(3, 0, false);
     screen->ShowControls(1, 1, 1, 1, 1);
     EXPECT_FALSE(screen->m_buttons[10]->IsVisible()) << "no months left";
+    ClearWorld();
+}
+
+// The council (command 10) announces its proposals and runs its dialog quietly: the screen takes
+// no input until it is over.
+TEST_F(MainScreenTest, TheCouncilRunsWhileTheScreenTakesNoInput)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    GetHisakuTable()->SetCount(20);
+    for (int h = 0; h < 20; ++h) {
+        CRecordView record(GetHisakuTable()->RecordBytes(h));
+        record.SetWord(0, uint32_t(h));
+        record.SetWord(1, 1);
+    }
+    CForce* player = GetForce(fixture::kPlayerForce);
+    player->SetActiveHisaku(3, 4, false);
+    player->SetHisakuCarriedOut(false);
+    GetDistrict(0)->AddGold(1000 - GetDistrict(0)->GetGold());
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(CheckKensakuAvailable(0, fixture::kPlayerForce), 1) << "the fixture's council has a proposal";
+    host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    host::headless::SetIdleClockStep(1);
+    static CTacMainBase* s_screen = nullptr;
+    static std::vector<int> s_input;
+    s_screen = screen;
+    s_input.clear();
+    host::headless::SetPresentObserver([](host::WindowHandle) {
+        s_input.push_back(s_screen->m_inputActive);
+        EndModalLoop(); // every wait and the dialog are left at once
+    });
+    Send(screen, kEventClick, 10);
+    host::headless::SetPresentObserver(nullptr);
+    ASSERT_FALSE(s_input.empty()) << "the council showed nothing";
+    EXPECT_EQ(s_input, std::vector<int>(s_input.size(), 0));
+    EXPECT_EQ(screen->m_inputActive, 1) << "input back after the council";
+    s_screen = nullptr;
     ClearWorld();
 }
 
