@@ -119,7 +119,7 @@ struct PickState {
     int32_t panelValue2 = 0;
     char texts[3][kPickTextBytes] = {};
     int (*summaryCallbacks[3])(void* listWindow) = {};
-    void (*buttonHook)(void* argument, void* button) = nullptr; // PickButtonHook
+    void (*buttonHook)(void* argument, void* button, int index) = nullptr; // PickButtonHook
     void* buttonHookArg = nullptr;
 };
 
@@ -181,8 +181,9 @@ int32_t GetPickTypeCode();         // -1 (level 1's while the depth is below 1)
 int32_t GetPickPresetIndex();      // 0
 void SetPickPresetIndex(int32_t index);
 int32_t GetPickDepth(); // 0
-// The hook a diplomacy list calls as it makes a line's button, and its argument: null, null.
-using PickButtonHook = void (*)(void* argument, void* button);
+// The hook offered each button a pick makes (a region-map city button with its city), and its
+// argument: null, null.
+using PickButtonHook = void (*)(void* argument, void* button, int index);
 PickButtonHook GetPickButtonHook();
 void* GetPickButtonHookArg();
 const char* GetPickListText(); // ""

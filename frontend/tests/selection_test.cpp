@@ -88,7 +88,7 @@ TEST_F(SelectionTest, GettersOutsideARunGiveTheirDefaults)
     // Inside a run they read the state; a reset keeps the hook's argument.
     static int s_argument = 0;
     PickState state;
-    state.buttonHook = [](void*, void*) {};
+    state.buttonHook = [](void*, void*, int) {};
     state.buttonHookArg = &s_argument;
     ResetPickState(state);
     GetSelectionContext().active = &state;

@@ -339,7 +339,11 @@ void CMiddleMap::CreateCityButton(int city, uint32_t priority)
               Rect{m_layout.x + area.x, m_layout.y + area.y, area.w, area.h});
     button.SetVisible(1);
     // Hit only on the city's land, so the irregular areas can touch.
-    button.m_flags |= ViewFlags::kAlphaHitTest | ViewFlags::kToggle;
+    button.m_flags |= ViewFlags::kAlphaHitTest;
+    if (PickButtonHook hook = GetPickButtonHook()) {
+        hook(GetPickButtonHookArg(), &button, city);
+    }
+    button.m_flags |= ViewFlags::kToggle;
     const CCity* c = GetCity(city);
     const char* name = c != nullptr ? c->GetName() : "";
     button.SetNarrations(name, name);

@@ -169,6 +169,45 @@ TEST_F(MiddleMapTest, TheCityBalloonShowsWhatTheRunningPickIsAbout)
     FreeBalloonTooltip(GetBalloonHolder());
 }
 
+// Each city button the map makes is offered to the running pick's button hook with its city, once
+// it is hit only on its land and before it joins the toggle group; without a hook nothing is called.
+TEST_F(MiddleMapTest, EachCityButtonIsOfferedToThePicksButtonHook)
+{
+    struct Offer {
+        const void* button;
+        int city;
+        bool alphaHit, toggle;
+    };
+    static std::vector<Offer> s_offers;
+    static int s_argument = 0;
+    s_offers.clear();
+    PickState* previous = GetSelectionContext().active;
+    PickState state;
+    ResetPickState(state);
+    state.buttonHook = [](void* argument, void* button, int city) {
+        EXPECT_EQ(argument, &s_argument);
+        const auto* b = static_cast<const CQorvuNarButton*>(button);
+        s_offers.push_back({button, city, b->HasFlags(ViewFlags::kAlphaHitTest), b->HasFlags(ViewFlags::kToggle)});
+    };
+    state.buttonHookArg = &s_argument;
+    GetSelectionContext().active = &state;
+    OfferForces();
+    Make(kRegionMapForces);
+    GetSelectionContext().active = previous;
+    ASSERT_EQ(s_offers.size(), size_t(kCityCount));
+    for (int c = 0; c < kCityCount; ++c) {
+        EXPECT_EQ(s_offers[size_t(c)].city, c);
+        EXPECT_EQ(s_offers[size_t(c)].button, m_map.GetCityButton(c)) << c;
+        EXPECT_TRUE(s_offers[size_t(c)].alphaHit) << c;
+        EXPECT_FALSE(s_offers[size_t(c)].toggle) << c;
+    }
+    m_map.ReleaseSprite();
+    s_offers.clear();
+    Make(kRegionMapForces); // no pick running
+    EXPECT_TRUE(s_offers.empty());
+    m_map.ReleaseSprite();
+}
+
 TEST_F(MiddleMapTest, CityPickSingleOrSeveralAndTheFocus)
 {
     struct Case {
