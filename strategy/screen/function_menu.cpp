@@ -379,13 +379,13 @@ bool CTacKinouWin::RunItem(int item)
                 std::copy(std::begin(mode), std::end(mode), m_chosenMode);
             }
             m_result = kKinouScreenMode; // the main screen is rebuilt at the new size
-            return true;
         }
+        // In every case: the settings may have changed what the panels and buttons show.
         if (m_setup.screen != nullptr) {
             RefreshMainPanels(m_setup.screen);
             m_setup.screen->UpdateCommandButtons();
         }
-        return false;
+        return settings == 2;
     }
     case kItemPractice:
         if (spectating) {

@@ -24,6 +24,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"
+#include "strategy/tests/default_font.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
@@ -33,6 +34,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -306,6 +308,50 @@ TEST_F(FunctionMenuTest, DemoPlayFromTheMainScreenHandsThePlayersForceToTheCompu
     EXPECT_EQ(GetCity(0)->GetDistrictIndex(), 0);
     EXPECT_FALSE(GetKaisouDataTable()->GetKaisouData(5)->GetPlayerFlag());
     DestroyMainScreenWindow(&holder);
+}
+
+// After the settings item the main screen's panels are drawn again, whether the screen mode was
+// kept or changed (the menu then closes with 5).
+TEST_F(FunctionMenuTest, TheSettingsRedrawThePanelsWhetherTheModeChangedOrNot)
+{
+    const DefaultFont font; // the figures leave pixels
+    ASSERT_TRUE(font.Loaded()) << "build the data set first";
+    struct Case {
+        int settings;
+        int result;
+    };
+    constexpr Case kCases[] = {{0, kKinouBack}, {2, kKinouScreenMode}};
+    for (const Case& c : kCases) {
+        MainScreenHolder holder;
+        ASSERT_TRUE(CreateMainScreenWindow(&holder, 0, 0, 1));
+        CTacMainBase* screen = GetMainScreenWindow(&holder);
+        ASSERT_NE(screen, nullptr);
+        const CQorvuSurface* bar = screen->m_panelSurfaces[0];
+        ASSERT_NE(bar, nullptr);
+        auto pixels = [bar] {
+            return std::vector<uint32_t>(bar->Pixels(), bar->Pixels() + size_t(bar->Pitch()) * size_t(bar->Rows()));
+        };
+        const std::vector<uint32_t> before = pixels();
+        GetDistrict(0)->SetGold(GetDistrict(0)->GetGold() + 11'111);
+        ScriptedUi().settingsAnswers = {c.settings};
+        ScriptedUi().chosenMode[0] = 0;
+        ScriptedUi().chosenMode[1] = 1920;
+        ScriptedUi().chosenMode[2] = 1200;
+        ScriptedUi().chosenModePending = c.settings == 2 ? 1 : 0;
+        const uint32_t now = host::TimeGetTime();
+        ClickIn(294, 492, 37 + 110, 132 + 18, now + 100); // 環境設定
+        if (c.result == kKinouBack) {
+            RightClick(294, 492, now + 400);
+        }
+        CTacKinouWin menu;
+        KinouWinSetup setup = MenuSetup();
+        setup.screen = screen;
+        menu.Setup(setup);
+        EXPECT_EQ(menu.Run(), c.result) << c.settings;
+        EXPECT_NE(pixels(), before) << c.settings << ": the gold on the bar";
+        DestroyMainScreenWindow(&holder);
+        ResetModalLoops();
+    }
 }
 
 TEST_F(FunctionMenuTest, TheVersionWindowShowsTheProgramsVersionAndOpensBothPages)
