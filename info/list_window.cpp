@@ -1790,6 +1790,18 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_frame->FillRect(
             Rect{banner.x + kBannerRim, banner.y + kBannerRim, banner.w - 2 * kBannerRim, banner.h - 2 * kBannerRim}, 0,
             kGroundColour);
+        // The ground goes on under the command plate: the see-through foot of the banner and the
+        // rows between it and the plate showed the ○/× plate of the dialog the list was opened over.
+        const int32_t rowsH = std::min(list.h / m_rowHeight, kMaxRingRows) * m_rowHeight;
+        const Rect plate = GetListCommandPlateRect(Rect{list.x, list.y, list.w, rowsH}, m_bandLowering != 0 ? 2 : 1,
+                                                   window.w, ScreenHeight());
+        const int32_t groundEnd = banner.y + banner.h - kBannerRim;
+        const int32_t plateFoot = plate.y + kPlateH / 2;
+        const int32_t footTop = std::min(groundEnd, plateFoot);
+        if (plateFoot > footTop) {
+            m_frame->FillRect(Rect{plate.x + kBannerRim, footTop, plate.w - 2 * kBannerRim, plateFoot - footTop}, 0,
+                              kGroundColour);
+        }
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder, banner, 0, nullptr, BlitOp::BlendMaxAlpha);
     }

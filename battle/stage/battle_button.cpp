@@ -1,6 +1,9 @@
 #include "battle/stage/battle_button.h"
 
+#include "battle/stage/battle_move_window.h"
 #include "battle/stage/command_window.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/minimap_window.h"
 #include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -96,10 +99,22 @@ void CBtlButton::SetEnabledLook(int enabled)
     }
 }
 
-void CBtlButton::OnRButtonUp(const InputMessage& message)
+void CBtlButton::OnMouseMove(const InputMessage& message)
 {
-    // Only the council map closes on a right click over a battle button; the rest is the scene's.
-    CView::OnRButtonUp(message);
+    CQorvuButton::OnMouseMove(message);
+    PassBattlefieldMove(message);
+}
+
+void CBtlButton::OnRButtonUp(const InputMessage&)
+{
+    // Only the council map closes on a right click over a battle button.
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap != nullptr && minimap->IsCouncilMap() != 0) {
+        minimap->CloseCouncilMap();
+        if (CBtlUnitFocusWindow* focus = GetBattleFocusWindow(); focus != nullptr && focus->IsBuilt() != 0) {
+            focus->SetVisible(0);
+        }
+    }
 }
 
 void CBtlDruggableButton::OnLButtonDown(const InputMessage& message)

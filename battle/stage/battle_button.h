@@ -16,6 +16,8 @@ public:
     ~CBtlButton() override = default;
 
     void ReleaseSprite() override;
+    // A left press that began on the battlefield goes on to it while the pointer crosses the button.
+    void OnMouseMove(const InputMessage& message) override;
     void OnRButtonUp(const InputMessage& message) override;
 
     // Placed on the parent with its six cleared w x h surfaces; 0 without an allocator or a surface.

@@ -1,6 +1,7 @@
 #include "battle/stage/battle_move_window.h"
 
 #include "battle/stage/battle_scene.h"
+#include "battle/stage/minimap_window.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 
@@ -25,6 +26,43 @@ int IndexOf(const CBtlMoveWindow* window)
 }
 
 } // namespace
+
+void PassBattlefieldMove(const InputMessage& message)
+{
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    if (scene != nullptr && GetBattlePointer().leftHeld != 0) {
+        scene->OnMouseMove(message);
+    }
+}
+
+void PassBattlefieldRelease(const InputMessage& message)
+{
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    if (scene != nullptr && GetBattlePointer().leftHeld != 0) {
+        scene->OnLButtonUp(message);
+    }
+}
+
+void CBtlStrButton::OnMouseMove(const InputMessage& message)
+{
+    CQorvuStrButton::OnMouseMove(message);
+    PassBattlefieldMove(message);
+}
+
+void CBtlStrButton::OnLButtonDown(const InputMessage& message)
+{
+    CButton::OnLButtonDown(message);
+    // The window decides whether the press falls through to the battlefield.
+    if (CView* parent = GetParentView()) {
+        parent->OnLButtonDown(message);
+    }
+}
+
+void CBtlStrButton::OnLButtonUp(const InputMessage& message)
+{
+    CButton::OnLButtonUp(message);
+    PassBattlefieldRelease(message);
+}
 
 void ResetBtlWindowTable()
 {
@@ -131,6 +169,21 @@ void CBtlMoveWindow::ReleaseSprite()
     }
     UnregisterBtlWindow(this);
     m_created = false;
+}
+
+void CBtlMoveWindow::OnMouseMove(const InputMessage& message)
+{
+    PassBattlefieldMove(message);
+    CView::OnMouseMove(message);
+}
+
+void CBtlMoveWindow::OnLButtonUp(const InputMessage& message)
+{
+    PassBattlefieldRelease(message);
+    if (CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow()) {
+        minimap->ClearPressMarks();
+    }
+    CView::OnLButtonUp(message);
 }
 
 void CBtlMoveWindow::OnLButtonDown(const InputMessage& message)

@@ -19,7 +19,9 @@ public:
     ~CBtlMoveWindow() override;
 
     void ReleaseSprite() override;
+    void OnMouseMove(const InputMessage& message) override;
     void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
     virtual void Update(uint32_t) {}
     virtual void SetWindowPriority(uint32_t priority);
 
@@ -42,8 +44,16 @@ void SetBtlWindowsInputEnabled(int flag);
 void BringBtlWindowToFront(CBtlMoveWindow* window);
 CBtlMoveWindow* GetBtlWindowInOrder(int position);
 
+// While a left press that began on the battlefield is held, the pointer's moves and its release
+// over a battle window or button go on to the battlefield (the selection rectangle follows).
+void PassBattlefieldMove(const InputMessage& message);
+void PassBattlefieldRelease(const InputMessage& message);
+
 // The delegation menu's text button.
 class CBtlStrButton : public CQorvuStrButton {
 public:
     CBtlStrButton() = default;
+    void OnMouseMove(const InputMessage& message) override;
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
 };

@@ -15,6 +15,7 @@
 #include "battle/stage/battle_camera.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/player_orders.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "host/clock.h"
@@ -146,7 +147,8 @@ int CBtlCommandWindow::Setup(int playerWindow, const FieldPoint& position, ovgl:
         if (r.w == 0) {
             continue; // the other window has no delegation button
         }
-        CQorvuButton* b = NewViewObject<CQorvuButton>(allocator);
+        // Battle buttons: a press begun on the battlefield goes on to it across them.
+        CQorvuButton* b = NewViewObject<CBtlButton>(allocator);
         m_buttons[k] = b;
         if (b == nullptr) {
             continue; // an absent button is skipped from here on
@@ -913,7 +915,8 @@ void CBtlCommandWindow::DropSlot(int slot, int32_t cursorX, int32_t cursorY)
     const FieldPoint at = GetAbsolutePosition();
     for (int s = 0; s < kSlotsPerPage; ++s) {
         const int i = m_page * kSlotsPerPage + s;
-        if (i == slot || m_slots[i].IsEmpty() || m_order[i].position < 0) {
+        // The dragged slot's own place is a hit too: let go there, it stays in its group.
+        if (m_slots[i].IsEmpty() || m_order[i].position < 0) {
             continue;
         }
         const FieldPoint p = GetSlotPosition(m_order[i].position);
@@ -969,6 +972,8 @@ void CBtlCommandWindow::SelectSlotUnit(int slot, int ctrl)
             v->interfaceFlags = (v->interfaceFlags & ~kUiPendingSelection) | kUiSelected;
         }
     }
+    // A new selection starts without the waypoints the last one left unused.
+    DropUnusedWaypoints(GetBattleUnitManager());
 }
 
 int CBtlCommandWindow::SelectGroup(int group, int ctrl, int fromTab)

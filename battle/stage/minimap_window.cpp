@@ -323,7 +323,7 @@ void CBtlMiniMapWindow::SetWindowPriority(uint32_t priority)
     }
     for (CBtlButton* b : m_buttons) {
         if (b != nullptr) {
-            b->SetPriority(priority + 2);
+            b->SetPriority(priority + 1);
         }
     }
 }
@@ -365,7 +365,7 @@ int CBtlMiniMapWindow::IsPointOnMap(const FieldPoint& point) const
     const FieldPoint at = GetAbsolutePosition();
     const int left = at.x + kMapPlace.x;
     const int top = at.y + kMapPlace.y;
-    return point.x >= left && point.x <= left + kMapSize && point.y >= top && point.y <= top + kMapSize ? 1 : 0;
+    return point.x >= left && point.x < left + kMapSize && point.y >= top && point.y < top + kMapSize ? 1 : 0;
 }
 
 void CBtlMiniMapWindow::ShowBalloonOf(int32_t id)
@@ -440,10 +440,11 @@ void CBtlMiniMapWindow::OnRButtonUp(const InputMessage& message)
     }
     const FieldPoint at = GetAbsolutePosition();
     const BattlePoint p = MapToPosition(FieldPoint{message.x - at.x - kMapPlace.x, message.y - at.y - kMapPlace.y});
-    (void)kVkControl;
+    // As on the field: the side's selection is gathered anew, and Ctrl adds a waypoint.
+    const int ctrl = IsKeyDown(kVkControl) < 0 ? 1 : 0;
     for (int side = 0; side < 2; ++side) {
-        if ((s->playerSideMask >> side & 1u) != 0 && GetSelectedMask(side) != 0) {
-            OrderSelectedTo(p, nullptr, side);
+        if ((s->playerSideMask >> side & 1u) != 0) {
+            IssueOrderToSelected(GetBattleUnitManager(), p, nullptr, side, ctrl);
         }
     }
 }

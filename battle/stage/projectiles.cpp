@@ -171,12 +171,7 @@ void StepProjectile(Projectile& p, int32_t ms, bool frozen)
         } else {
             p.historyIndex = (p.historyIndex + 1) & 7;
             p.history[p.historyIndex] = dir;
-            FieldPoint sum{};
-            for (const FieldPoint& d : p.history) {
-                sum.x += d.x;
-                sum.y += d.y;
-            }
-            dir = FieldPoint{sum.x / 8, sum.y / 8};
+            dir = AverageTrailDirection(p.history, p.historyIndex, GetBattleState()->speed);
         }
         p.last = FieldPoint{screen.x - o.x, screen.y - o.y};
     }
@@ -400,6 +395,18 @@ const Projectile* GetProjectile(int pool, int index)
         return nullptr;
     }
     return &s_manager.pools[pool][index];
+}
+
+FieldPoint AverageTrailDirection(const FieldPoint history[8], int newest, int speed)
+{
+    const int n = std::max(1, 8 >> std::clamp(speed, 0, 3));
+    FieldPoint sum{};
+    for (int k = 0; k < n; ++k) {
+        const FieldPoint& d = history[(newest - k) & 7];
+        sum.x += d.x;
+        sum.y += d.y;
+    }
+    return FieldPoint{sum.x / n, sum.y / n};
 }
 
 const CQorvuSurface* GetTrailPicture()

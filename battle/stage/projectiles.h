@@ -55,4 +55,7 @@ void RescaleProjectiles(int reduced);
 // Tests.
 int CountActiveProjectiles(int pool);
 const Projectile* GetProjectile(int pool, int index);
+// The trail's direction: the mean of the last 8 >> speed directions of the ring (at least one),
+// so a faster battle's trail turns sooner.
+FieldPoint AverageTrailDirection(const FieldPoint history[8], int newest, int speed);
 const CQorvuSurface* GetTrailPicture();

@@ -56,7 +56,6 @@ constexpr int kDuelHushMs = 500;       // the field falls silent for the duel
 constexpr int kNoMusicVolume = -10000; // no music player
 constexpr int kLineMs = 5000;
 constexpr int kEndMs = 5000;
-constexpr int kExchangeMs = 800;
 // The duel movie: its size, how long a chapter or its start may keep the window waiting, and
 // its chapters (3-5 the bouts' loop, 23 the exchange, 16/17 a share gone, 18-20 the result).
 constexpr int kMovieWidth = 1280;
@@ -1333,8 +1332,6 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
         SeekDuelMovie(chapters[0]);
         WaitDuelChapter(chapters[0]);
         SeekDuelMovie(chapters[1]);
-    } else {
-        Wait(kExchangeMs);
     }
     // They turn over to show their totals.
     PlayBattleSoundById(kTurnSounds[host::TimeGetTime() & 1]);

@@ -1,5 +1,6 @@
 #include "frontend/startup/force_map_dialog.h"
 
+#include <algorithm>
 #include <new>
 
 #include "blit/surface.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kHelpTopic = 459;
 constexpr int kPanelFrameSet = 44;
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
-constexpr Size kFaceSize{240, 342};
 constexpr int kFadeMs = 250;
 constexpr int kNoForceMessage = 5152;
 constexpr int kRowHeight = 28;
@@ -38,6 +38,10 @@ constexpr LayoutRow kPanelRect{{368, 391, 1184, 422}, {208, 289, 1184, 422}, {48
 constexpr LayoutRow kMapRect{{664, 397, 656, 410}, {504, 295, 656, 410}, {344, 197, 656, 410}};
 constexpr LayoutRow kFaceRect{{1232, 415, 240, 342}, {1072, 313, 240, 342}, {912, 215, 240, 342}};
 constexpr LayoutRow kRowsRect{{470, 473, 210, 216}, {310, 371, 210, 216}, {150, 273, 210, 216}};
+
+// Our regional map fills its whole rectangle, so the face and rows at their own rectangles lay over
+// its right 88 and left 6 pixels: each keeps this far from the map and the panel's edge.
+constexpr int32_t kClearOfMap = 12;
 
 constexpr const char* kRowLabels[CStartupSovereignView::kRowCount] = {"勢力", "都市", "現役", "金", "兵糧", "兵力"};
 
@@ -93,6 +97,28 @@ void FormatInt(char* out, size_t size, int value)
 
 } // namespace
 
+Rect GetSovereignFaceRect()
+{
+    const Rect panel = Placed(kPanelRect);
+    const Rect map = Placed(kMapRect);
+    const Rect face = Placed(kFaceRect);
+    const int32_t left = std::max(face.x, map.x + map.w + kClearOfMap);
+    const int32_t w = std::min(face.w, panel.x + panel.w - kClearOfMap - left);
+    if (w <= 0) {
+        return face;
+    }
+    const int32_t h = w * face.h / face.w; // the portrait keeps its proportions
+    return Rect{left, face.y + (face.h - h) / 2, w, h};
+}
+
+Rect GetSovereignRowRect(int row)
+{
+    const Rect block = Placed(kRowsRect);
+    const Rect map = Placed(kMapRect);
+    const int32_t w = std::min(block.w, map.x - kClearOfMap - block.x);
+    return Rect{block.x, block.y + kRowHeight * row, w > 0 ? w : block.w, 30};
+}
+
 // ---- The sovereign panel -------------------------------------------------------------------------
 
 CStartupSovereignView::~CStartupSovereignView()
@@ -128,27 +154,25 @@ void CStartupSovereignView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
     } else {
         DeleteInto(m_allocator, m_backdrop);
     }
-    const Rect face = Placed(kFaceRect);
+    const Rect face = GetSovereignFaceRect();
     m_face = NewFrom<CImageSprite>(m_allocator);
     if (m_face == nullptr ||
-        m_face->Create(m_allocator, FieldPoint{face.x, face.y}, priority + 4114, kFaceSize, this, 1) == 0) {
+        m_face->Create(m_allocator, FieldPoint{face.x, face.y}, priority + 4114, Size{face.w, face.h}, this, 1) == 0) {
         DeleteInto(m_allocator, m_face);
     }
-    const Rect block = Placed(kRowsRect);
     ParamViewStyle style;
     style.labelX = 10;
     style.labelWidth = 60;
     style.labelAlign = 0;
     style.valueX = 70;
-    style.valueWidth = 130;
+    style.valueWidth = std::min(130, GetSovereignRowRect(0).w - style.valueX);
     style.valueAlign = 1;
     for (int i = 0; i < kRowCount; ++i) {
         CParamView2* row = NewFrom<CParamView2>(m_allocator);
         if (row == nullptr) {
             continue;
         }
-        row->Create(Rect{block.x, block.y + kRowHeight * i, block.w, 30}, m_allocator, id + 4115, priority + 384, style,
-                    this);
+        row->Create(GetSovereignRowRect(i), m_allocator, id + 4115, priority + 384, style, this);
         row->SetLabelText(kRowLabels[i]);
         m_rows[i] = row;
     }
@@ -188,7 +212,8 @@ void CStartupSovereignView::ShowCityForce(int city)
     }
     const CPerson* ruler = GetPerson(force->GetRulerId());
     if (ruler != nullptr && m_face != nullptr && m_face->GetOwnSurface() != nullptr) {
-        BlendFaceIntoRect(m_face->GetOwnSurface(), ruler->GetFaceId(), Rect{0, 0, kFaceSize.w, kFaceSize.h});
+        const CQorvuSurface* surface = m_face->GetOwnSurface();
+        BlendFaceIntoRect(m_face->GetOwnSurface(), ruler->GetFaceId(), Rect{0, 0, surface->Width(), surface->Height()});
     }
 }
 

@@ -76,4 +76,7 @@ int32_t RunForceMapDialog(ovgl::IMemoryAllocator* allocator, PickItem* table);
 // Where the regional map stands on a screen of the current size, and the screen point of a city's
 // mark on it (on the city's land; tests click there).
 Rect GetForceMapRect();
+// Where the ruler's face and the panel's rows stand, beside the map and clear of it.
+Rect GetSovereignFaceRect();
+Rect GetSovereignRowRect(int row);
 FieldPoint GetForceMapCityPoint(int city);

@@ -49,6 +49,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/city_select_map.h"
+#include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -357,6 +358,33 @@ TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
     EXPECT_EQ(alphaAt(640, 400), 0u) << "the middle";
     view.ReleaseSprite();
     EXPECT_EQ(view.m_backdrop, nullptr);
+}
+
+// The ruler's face and the rows stand beside the regional map, not over it, and inside the panel.
+TEST_F(NewGameRoadTest, TheForcePagesFaceAndRowsStandClearOfTheMap)
+{
+    CView owner;
+    owner.m_flags = ViewFlags::kNewView;
+    CStartupSovereignView view;
+    view.Create(ovgl::GetRootAllocator(), 1, 0x100, Rect{0, 0, 1280, 800}, &owner);
+    ASSERT_NE(view.m_face, nullptr);
+    ASSERT_NE(view.m_panel, nullptr);
+    const Rect map = GetForceMapRect();
+    const Rect panel = view.m_panel->GetRect();
+    const Rect face = view.m_face->GetRect();
+    EXPECT_GE(face.x, map.x + map.w) << "the face starts right of the map";
+    EXPECT_LE(face.x + face.w, panel.x + panel.w);
+    EXPECT_GE(face.y, panel.y);
+    EXPECT_LE(face.y + face.h, panel.y + panel.h);
+    EXPECT_EQ(face.w * 342 / 240, face.h) << "the portrait keeps its proportions";
+    EXPECT_GE(face.w, 180) << "still a portrait";
+    for (CParamView2* row : view.m_rows) {
+        ASSERT_NE(row, nullptr);
+        const Rect r = row->GetAbsoluteRect();
+        EXPECT_LE(r.x + r.w, map.x) << "a row's value ends before the map";
+        EXPECT_GE(r.x, panel.x);
+    }
+    view.ReleaseSprite();
 }
 
 // The start-up map of the scenario and placement pages draws its own 308 x 400 picture resource,

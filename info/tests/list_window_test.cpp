@@ -1698,6 +1698,28 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
     list.ReleaseSprite();
 }
 
+// Nothing of the dialog the list is opened over shows between the rows' banner and the command
+// plate, nor through the banner's foot: its ○/× plate stood there, faint under the dimming.
+TEST_F(ListPictureTest, TheBannerReachesTheCommandPlateWithoutAGap)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* frame = list.m_frame;
+    ASSERT_NE(frame, nullptr);
+    const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
+    const Rect plate = GetListCommandPlateRect(rows, 1, list.GetRect().w, ScreenHeight());
+    for (const int32_t x : {plate.x + 4, plate.x + plate.w / 2, plate.x + plate.w - 5}) {
+        for (int32_t y = rows.y + rows.h; y < plate.y + 8; ++y) {
+            ASSERT_EQ(frame->Pixels()[y * frame->Pitch() + x] >> 24, 0xFFu) << x << ", " << y;
+        }
+    }
+    list.ReleaseSprite();
+}
+
 TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
 {
     struct ButtonCase {

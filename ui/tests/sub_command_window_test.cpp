@@ -203,13 +203,14 @@ TEST_F(SubCommandMenuTest, LayoutFollowsRowsPageAndCancelRow)
     menu.Close();
 }
 
-// A hidden entry takes no row; results, texts and submenus come from each row's own entry.
-TEST_F(SubCommandMenuTest, HiddenEntriesKeepResultsTextsAndSubmenusOfTheirOwnEntry)
+// A hidden entry takes no row; results and texts come from each row's own entry, while the submenu
+// list is read by row.
+TEST_F(SubCommandMenuTest, HiddenEntriesKeepResultsAndTextsOfTheirOwnEntryAndSubmenusGoByRow)
 {
     const int32_t shown[] = {1, 0, 1, 1, 1};
     const int32_t results[] = {10, 11, 12, 13, 14};
     SubCommandRequest troops = Request(kTroops, 3);
-    SubCommandRequest* submenus[] = {nullptr, nullptr, &troops, nullptr, nullptr};
+    SubCommandRequest* submenus[] = {nullptr, &troops, nullptr, nullptr, nullptr};
     SubCommandRequest request = Request(kOrders, 5);
     request.shown = shown;
     request.resultValues = results;
@@ -220,9 +221,9 @@ TEST_F(SubCommandMenuTest, HiddenEntriesKeepResultsTextsAndSubmenusOfTheirOwnEnt
     EXPECT_STREQ(menu.GetRowText(1), "撤退");
     EXPECT_EQ(menu.m_rowResults[1], 12);
 
-    // The cursor resting on row 1 (entry 2) opens entry 2's submenu beside it.
+    // The cursor resting on row 1 (entry 2) opens row 1's submenu beside it.
     Move(Centre(menu.m_rows[1]));
-    ASSERT_NE(menu.m_submenu, nullptr) << "the submenu list is read by entry, not by row";
+    ASSERT_NE(menu.m_submenu, nullptr) << "the submenu list is read by row, not by entry";
     EXPECT_EQ(menu.m_submenu->m_request, &troops);
     EXPECT_EQ(menu.m_submenu->GetAbsolutePosition().x, 100 + 126 - 6);
     EXPECT_EQ(menu.m_submenu->GetAbsolutePosition().y, 60 + 36);

@@ -513,7 +513,7 @@ void CSubCommandWindow::PlaceSubmenus()
 {
     const FieldPoint at = GetAbsolutePosition();
     for (uint32_t r = 0; r < m_rowCount; ++r) {
-        SubCommandRequest* sub = m_request->submenus[m_rowEntries[r]];
+        SubCommandRequest* sub = m_request->submenus[r];
         if (sub != nullptr) {
             sub->priority = m_request->priority + 10;
             sub->x = at.x + m_w - kSubmenuOverlap;
@@ -547,10 +547,10 @@ void CSubCommandWindow::CloseSubmenu()
 
 void CSubCommandWindow::OpenSubmenu(int32_t row)
 {
-    if (m_request == nullptr || m_request->submenus == nullptr || m_rowEntries == nullptr) {
+    if (m_request == nullptr || m_request->submenus == nullptr) {
         return;
     }
-    SubCommandRequest* sub = m_request->submenus[m_rowEntries[row]];
+    SubCommandRequest* sub = m_request->submenus[row];
     if (sub == nullptr) {
         return;
     }
@@ -630,7 +630,7 @@ void CSubCommandWindow::OnEvent(ViewEvent& event)
             LayoutRows();
             const uint32_t row = uint32_t(m_hoverRow);
             const bool hasSubmenu = m_request != nullptr && m_request->submenus != nullptr && row < m_rowCount &&
-                                    m_request->submenus[m_rowEntries[row]] != nullptr;
+                                    m_request->submenus[row] != nullptr;
             if (row < m_rowCount && m_rowEnabled[row] != 0 && !hasSubmenu) {
                 GetUiPort().PlaySoundById(kChoiceSound);
                 SetModalResult(m_rowResults[row]);

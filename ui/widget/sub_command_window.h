@@ -21,8 +21,9 @@ constexpr uint32_t kCancelAnywhere = 0x02; // with kCancelRow: a right click any
 constexpr uint32_t kBackText = 0x80;       // the cancel row reads "戻る" instead of "中止"
 } // namespace SubCommandFlag
 
-// What a popup menu shows and answers. Every list is indexed by entry (the submenus too) except the
-// texts, which are indexed by text index; a null list takes its default.
+// What a popup menu shows and answers. Every list is indexed by entry except the texts, which are
+// indexed by text index, and the submenus, which are indexed by row (among the shown entries); a
+// null list takes its default.
 struct SubCommandRequest {
     uint32_t flags = 0;
     int32_t x = -1; // -1 centres in that direction
@@ -38,7 +39,7 @@ struct SubCommandRequest {
     const int32_t* textIndices = nullptr;         // null: the entry index
     const int32_t* enabled = nullptr;             // 0 draws the row disabled; null: all enabled
     const int32_t* shown = nullptr;               // 0 leaves the entry out; null: all shown
-    SubCommandRequest* const* submenus = nullptr; // opened when the cursor rests on the entry's row
+    SubCommandRequest* const* submenus = nullptr; // by row: opened when the cursor rests on that row
 };
 
 void InitSubCommandRequest(SubCommandRequest* request);
@@ -123,7 +124,7 @@ public:
     int32_t* m_rowEnabled = nullptr;
     int32_t* m_rowResults = nullptr;
     int32_t* m_rowTextIndices = nullptr;
-    int32_t* m_rowEntries = nullptr; // the entry each row shows: submenus are read by entry
+    int32_t* m_rowEntries = nullptr; // the entry each row shows
     SubCommandRequest* m_request = nullptr;
     CSubCommandWindow* m_submenu = nullptr;
     CSubCommandWindow* m_parentMenu = nullptr;

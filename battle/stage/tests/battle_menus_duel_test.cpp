@@ -493,6 +493,39 @@ TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt
 
 // The officer panels print the name and the war value under the face, not over it: the panel's
 // upper part is the portrait as drawn alone.
+TEST_F(BattleMenusTest, WithoutAMovieTheExchangeTakesOnlyItsOwnStagingTimes)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CBtlSingleCombatUI duel;
+    duel.ResetDuel();
+    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
+    ASSERT_EQ(duel.IsBuilt(), 1);
+    ASSERT_EQ(duel.HasDuelMovie(), 0);
+    DealTestHands(duel.Duel());
+    duel.ShowDuelHands();
+    duel.HideDuelInput();
+    DuelPlay myPlay;
+    myPlay.type = 0;
+    myPlay.AddValue(5);
+    DuelPlay theirPlay;
+    theirPlay.type = 1;
+    theirPlay.AddValue(4);
+    const int changes[2] = {9, -9};
+    duel.Duel().share[0] += 9;
+    // The hand turns (150 + 150), a pause (500), the plays slide in (300) and turn (150 + 150), the
+    // winner swells (500), the balance moves 9 points (500 + 5 x 9): no wait of a movie's chapters.
+    constexpr uint32_t kStaged = 150 + 150 + 500 + 300 + 150 + 150 + 500 + 545;
+    const uint32_t start = host::TimeGetTime();
+    duel.ShowDuelExchange(myPlay, theirPlay, 109, changes);
+    const uint32_t took = host::TimeGetTime() - start;
+    EXPECT_GE(took, kStaged);
+    EXPECT_LT(took, kStaged + 8 * 50) << "each of the eight steps ends within a few frames of its time";
+    duel.ReleaseSprite();
+}
+
 TEST_F(BattleMenusTest, TheDuelPanelsLeaveTheFaceUncovered)
 {
     CUnitFormation* mine = FirstUnitOfSide(0);

@@ -555,6 +555,34 @@ TEST_F(CommandSlotsTest, DropOutsideLeavesALoneSlotAndSplitsAGroup)
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 3})) << "after the last position";
 }
 
+TEST_F(CommandSlotsTest, AFaceLetGoOnItsOwnSlotStaysInItsGroup)
+{
+    const FieldPoint on = SlotCentre(1, 40);
+    m_window->DropSlot(3, on.x, on.y); // group 1 = slots 1 and 3
+    ASSERT_EQ(Order(), (std::vector<int>{0, 1, 3, 2, 4}));
+    // Beside the face but inside its own slot: a hit on itself, not a drop outside every slot.
+    for (const int dx : {2, 40}) {
+        const FieldPoint own = SlotCentre(m_window->DisplayPosition(3), dx);
+        m_window->DropSlot(3, own.x, own.y);
+        EXPECT_EQ(m_window->GroupOf(3), 1) << dx;
+        EXPECT_EQ(Order(), (std::vector<int>{0, 1, 3, 2, 4})) << dx;
+    }
+}
+
+TEST_F(CommandSlotsTest, AFaceClickDropsTheRoutesTheLastSelectionLeft)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    // A unit of the last selection still holds the route its waypoints laid out.
+    CUnitFormation& routed = *m_window->Slot(2).unit;
+    routed.flags |= kUnitHasPlayerRoute;
+    ASSERT_NE(State().playerSideMask >> (routed.side & 1) & 1u, 0u);
+    m_window->SelectSlotUnit(0, 0);
+    EXPECT_NE(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(routed.flags & kUnitHasPlayerRoute, 0u) << "the unused waypoints are dropped with the route";
+}
+
 TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHasStarted)
 {
     for (int s = 0; s < 5; ++s) {
@@ -937,6 +965,77 @@ TEST_F(BattleMenusTest, AFingerDraggedOverTheFieldScrollsTheView)
     ResetCameraScroll();
 }
 
+TEST_F(BattleMenusTest, ASelectionBegunOnTheFieldFollowsThePointerAcrossTheWindowsAndEndsOnTheirRelease)
+{
+    BattleState& s = State();
+    s.notStarted = 0;
+    s.touchOperation = 0;
+    ResetCameraScroll();
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_NE(w, nullptr);
+    const Rect wr = w->GetAbsoluteRect();
+    InputMessage press;
+    press.x = wr.x + 300;
+    press.y = wr.y - 200; // on the field above the player's window
+    m_scene->OnLButtonDown(press);
+    ASSERT_EQ(GetBattlePointer().leftHeld, 1);
+    // Over the window's frame, then over a face and over the next-page button.
+    CView* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    const Rect fr = face->GetAbsoluteRect();
+    const Rect nr = w->GetNextPageButton()->GetAbsoluteRect();
+    struct Step {
+        CView* view;
+        int32_t x, y;
+    };
+    const Step steps[] = {
+        {w, wr.x + 200, wr.y + wr.h - 10}, {face, fr.x + 2, fr.y + 2}, {w->GetNextPageButton(), nr.x + 1, nr.y + 1}};
+    for (const Step& step : steps) {
+        InputMessage move;
+        move.x = step.x;
+        move.y = step.y;
+        step.view->OnMouseMove(move);
+        EXPECT_EQ(s.dragRect[3], step.y - press.y) << "the rectangle reaches the pointer";
+        EXPECT_EQ(s.dragRect[2], std::abs(step.x - press.x));
+    }
+    InputMessage release;
+    release.x = wr.x + 200;
+    release.y = wr.y + wr.h - 10;
+    w->OnLButtonUp(release);
+    EXPECT_EQ(GetBattlePointer().leftHeld, 0) << "let go over the window, the selection ends";
+    EXPECT_EQ(s.dragRect[2], 0);
+    // A pointer crossing a window with no press held gives the field nothing.
+    InputMessage move;
+    move.x = wr.x + 10;
+    move.y = wr.y + 50;
+    w->OnMouseMove(move);
+    EXPECT_EQ(s.dragRect[2], 0);
+}
+
+TEST_F(BattleMenusTest, ARightClickOnABattleButtonClosesTheCouncilMapAndNothingElse)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
+    InputMessage up;
+    up.message = WM_RBUTTONUP;
+    // On the battle: nothing happens.
+    m->SetVisible(1);
+    m->GetButton(CBtlMiniMapWindow::kMenu)->OnRButtonUp(up);
+    EXPECT_TRUE(m->IsVisible());
+    // As the council map: it closes and the focus card goes with it.
+    m->OpenAsCouncilMap();
+    if (focus->IsBuilt() != 0) {
+        focus->SetVisible(1);
+    }
+    m->GetButton(CBtlMiniMapWindow::kBack)->OnRButtonUp(up);
+    EXPECT_EQ(m->IsCouncilMap(), 0);
+    EXPECT_FALSE(m->IsVisible());
+    if (focus->IsBuilt() != 0) {
+        EXPECT_FALSE(focus->IsVisible());
+    }
+}
+
 TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
 {
     CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
@@ -976,6 +1075,66 @@ TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
     ASSERT_EQ(q->writeIndex[0], before + 1);
     EXPECT_EQ(q->rings[0][before].kind, kOrderWithdraw);
     EXPECT_EQ(q->rings[0][before].arguments[0], 0);
+}
+
+TEST_F(BattleMenusTest, TheMinimapsMapIsItsSquareOf192Pixels)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    const FieldPoint at = m->GetAbsolutePosition();
+    const int left = at.x + CBtlMiniMapWindow::kMapPlace.x;
+    const int top = at.y + CBtlMiniMapWindow::kMapPlace.y;
+    struct Case {
+        int dx, dy, on;
+    };
+    const Case cases[] = {{0, 0, 1}, {191, 191, 1}, {192, 96, 0}, {96, 192, 0}, {-1, 96, 0}, {96, -1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m->IsPointOnMap(FieldPoint{left + c.dx, top + c.dy}), c.on) << c.dx << ", " << c.dy;
+    }
+    // Its buttons stand one above the window, with the map.
+    m->SetWindowPriority(0x700);
+    EXPECT_EQ(m->GetButton(CBtlMiniMapWindow::kRetreat)->m_priority, 0x701u);
+}
+
+TEST_F(BattleMenusTest, ARightClickOnTheMinimapOrdersTheSidesSelectionThereAndCtrlAddsAWaypoint)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    m->SetVisible(1);
+    State().touchOperation = 0;
+    State().playerSideMask = 1;
+    CUnitFormation* u = FirstUnitOfSide(0);
+    ASSERT_NE(u, nullptr);
+    BattleUnitManager* units = GetBattleUnitManager();
+    const auto written = [units] { return units->immediateQueue->writeIndex[0] + units->delayedQueue->writeIndex[0]; };
+    const auto last = [units] {
+        BattleOrderQueue* q = units->delayedQueue->writeIndex[0] > 0 ? units->delayedQueue : units->immediateQueue;
+        return q->rings[0][q->writeIndex[0] - 1];
+    };
+    const FieldPoint at = m->GetAbsolutePosition();
+    InputMessage up;
+    up.message = WM_RBUTTONUP;
+    up.x = at.x + CBtlMiniMapWindow::kMapPlace.x + 96;
+    up.y = at.y + CBtlMiniMapWindow::kMapPlace.y + 96;
+    int before = written();
+    m->OnRButtonUp(up);
+    EXPECT_EQ(written(), before) << "nothing selected: nothing ordered";
+
+    // The selection of the side, whatever the list of the last order held.
+    u->interfaceFlags |= kUiPlayerControlled | kUiSelected;
+    units->selectedList.Clear();
+    before = written();
+    m->OnRButtonUp(up);
+    ASSERT_EQ(written(), before + 1);
+    EXPECT_EQ(last().kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(last().arguments[0]), 1u << u->slot);
+
+    host::headless::SetKeyDown(VK_CONTROL, true);
+    before = written();
+    m->OnRButtonUp(up);
+    host::headless::SetKeyDown(VK_CONTROL, false);
+    ASSERT_EQ(written(), before + 1);
+    EXPECT_EQ(last().kind, kOrderAddWaypoint) << "Ctrl adds a waypoint, as on the field";
 }
 
 TEST_F(BattleMenusTest, TheOnlineSurrenderQuestionIsPolledWhileTheMatchRuns)
