@@ -27,6 +27,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
+#include "world/element.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -545,6 +546,42 @@ class ListingDriver : public COnlineMainManager {
 public:
     using COnlineMainManager::PickListEntry;
 };
+
+// A list decided with its cursor on row 1: row 2 marked, or nothing marked.
+bool s_markRowTwo = false;
+
+struct ListedObject : CObject {
+    int GetTypeId() const override { return 0; }
+};
+
+int32_t DecideWithTheCursorOnRowOne(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, uint32_t, const void*, CView*)
+{
+    if (s_markRowTwo) {
+        items[2].selected = 1;
+    }
+    SetPickResult(kPickResultConfirm);
+    return 1;
+}
+
+// Only a marked row is chosen: a decide with nothing marked chooses nothing (the history list runs
+// again, the discard picker asks whether the new card is given up), not the row under the cursor.
+TEST_F(OnlineDriverTest, ADriverListDecidedWithNothingMarkedChoosesNoRow)
+{
+    ListingDriver driver;
+    OpenDriver(driver);
+    GetSelectionPresenters().list = &DecideWithTheCursorOnRowOne;
+    ListedObject objects[3];
+    for (bool marked : {true, false}) {
+        s_markRowTwo = marked;
+        PickItem items[3] = {{&objects[0], 1, 0}, {&objects[1], 1, 0}, {&objects[2], 1, 0}};
+        PickState state;
+        ResetPickState(state);
+        EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107), marked ? 2 : 3) << marked;
+    }
+    ResetSelectionPresenters();
+    driver.Close();
+}
 
 TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
 {
