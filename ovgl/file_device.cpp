@@ -124,6 +124,8 @@ bool FileDevice::TakeOverForCaller(FileRequest* request)
     if (take) {
         m_stepper = kStepperCaller;
         ++m_takeovers;
+    } else if (m_napping && HasQueued()) {
+        host::SetEvent(m_wake); // the caller is about to sleep on work left to the nap's end
     }
     m_lock.Leave();
     return take;
