@@ -11,7 +11,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
@@ -465,7 +465,7 @@ void UpdateSideVisibility()
                 if (((sighted >> v.slot) & 1u) == 0) {
                     continue;
                 }
-                GetMapObjectHooks().markMinimap(v.Position());
+                GetMapObjectPort().MarkMinimap(v.Position());
                 PlayUnitSound(v, kSightingSound, 0);
                 if (!guided && IsAdviceStepDue(s, kAdviceSighting) != 0) {
                     RunSightingGuidance(GetBattleState(), v.Position());

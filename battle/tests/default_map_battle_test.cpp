@@ -16,7 +16,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
@@ -80,7 +80,8 @@ protected:
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
         ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
         InstallTestBattleWorld();
         // The formations of the default data, not the test's.

@@ -10,6 +10,7 @@
 #include "game/tests/game_fixture.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "info/tests/scripted_selection_screens.h"
 #include "ovgl/system.h"
 #include "world/force.h"
@@ -22,7 +23,7 @@ protected:
     {
         GameTest::SetUp();
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         for (int f = 0; f < 4; ++f) {
             m_items.push_back(PickItem{GetForce(f), 1, 0});
         }
@@ -30,7 +31,7 @@ protected:
     void TearDown() override
     {
         SetSelectionScreens(nullptr);
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         GameTest::TearDown();
     }
     int32_t RunForceMap()
