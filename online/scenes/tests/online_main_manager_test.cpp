@@ -11,6 +11,7 @@
 #include "host/bytes.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_base_view.h"
 #include "online/scenes/online_user_store.h"
@@ -587,7 +588,7 @@ TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
 {
     ListingDriver driver;
     OpenDriver(driver);
-    GetSelectionPresenters().list = &LeaveTheListOnTabTwo;
+    ScriptSelection().list = &LeaveTheListOnTabTwo;
     PickItem items[3];
     PickState state;
     ResetPickState(state);
@@ -601,6 +602,6 @@ TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
     EXPECT_EQ(driver.PickListEntry(state, 58, items, 3, 1, 1, 4, 108), -1);
     EXPECT_EQ(s_seenList.columns, nullptr);
     EXPECT_EQ(s_seenList.tab, 0) << "a list without a kept tab opens on its first";
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     driver.Close();
 }
