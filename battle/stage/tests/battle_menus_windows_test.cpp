@@ -583,6 +583,43 @@ TEST_F(CommandSlotsTest, AFaceClickDropsTheRoutesTheLastSelectionLeft)
     EXPECT_EQ(routed.flags & kUnitHasPlayerRoute, 0u) << "the unused waypoints are dropped with the route";
 }
 
+TEST_F(CommandSlotsTest, AThirdQuickFaceClickTakesTheCameraToTheUnitUnlessAnotherClickCameBetween)
+{
+    ResetCommandWindowClicks();
+    BattleCamera& camera = GetBattleCamera();
+    const auto click = [this](int32_t id) {
+        ViewEvent e;
+        e.code = kEventClick;
+        e.id = id;
+        m_window->OnEvent(e);
+        host::headless::AdvanceClock(50);
+    };
+    const int32_t face = m_window->Slot(0).faceButton->m_id;
+    struct Case {
+        std::vector<int32_t> clicks;
+        bool moves;
+    };
+    const Case cases[] = {
+        {{face, face, face}, true},                                  // recorded, flagged, a double click
+        {{face, face}, false},                                       // the second only sets the flag
+        {{face, face, CBtlCommandWindow::kNextPageId, face}, false}, // any other click clears it
+        {{face, face, CBtlCommandWindow::kFirstTabId, face}, false},
+    };
+    for (const Case& c : cases) {
+        ResetCommandWindowClicks();
+        CancelCameraMove(camera);
+        click(CBtlCommandWindow::kNextPageId); // a click elsewhere first
+        for (const int32_t id : c.clicks) {
+            click(id);
+        }
+        EXPECT_EQ(camera.scripted.kind == kCameraMoveLockOnUnit, c.moves) << c.clicks.size();
+        if (c.moves) {
+            EXPECT_EQ(camera.scripted.unitSlot, m_window->Slot(0).unit->slot);
+        }
+    }
+    CancelCameraMove(camera);
+}
+
 TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHasStarted)
 {
     for (int s = 0; s < 5; ++s) {
