@@ -1192,8 +1192,16 @@ void CBtlCommandWindow::HighlightHovered()
     }
     m_hovered->interfaceFlags |= kUiHovered;
     m->focusedUnit = m_hovered;
-    if (auto* target = dynamic_cast<CUnitFormation*>(m_hovered->target); target != nullptr && target->IsActive()) {
-        target->flags |= kUnitTargetedByFocus;
+    // What its action is aimed at, a unit still in the battle or a map object; none else.
+    IBtlFocusableObj* target = m_hovered->target;
+    m->focusedTarget = nullptr;
+    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
+        auto* unit = static_cast<CUnitFormation*>(target);
+        if (unit->IsActive()) {
+            unit->flags |= kUnitTargetedByFocus;
+            m->focusedTarget = unit;
+        }
+    } else if (target != nullptr) {
         m->focusedTarget = target;
     }
 }

@@ -1,4 +1,5 @@
 // The function menu, the pause, the HUD's windows, the command slots, the totals, the focus card and the minimap.
+#include "battle/sim/battle_field.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
@@ -1292,6 +1293,38 @@ TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
     RefreshBattleWindows(16);
     EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
     EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
+}
+
+TEST_F(BattleMenusTest, AHoveredFaceFocusesWhatItsUnitsActionIsAimedAt)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+    CBtlButton* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    CUnitFormation& mine = *w->Slot(0).unit;
+    CUnitFormation* enemy = FirstUnitOfSide(1);
+    ASSERT_NE(enemy, nullptr);
+    IBtlFocusableObj* headquarters = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(headquarters, nullptr);
+    const Rect r = face->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    struct Case {
+        IBtlFocusableObj* target;
+        IBtlFocusableObj* focused;
+    };
+    const Case cases[] = {{enemy, enemy}, {headquarters, headquarters}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        mine.target = c.target;
+        w->Refresh(16);
+        EXPECT_EQ(m->focusedUnit, &mine);
+        EXPECT_EQ(m->focusedTarget, c.focused);
+        EXPECT_EQ((enemy->flags & kUnitTargetedByFocus) != 0, c.target == enemy);
+    }
+    mine.target = nullptr;
 }
 
 // The troop bars run their full length on the totals' panel, and their segments join into one
