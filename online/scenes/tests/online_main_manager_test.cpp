@@ -571,7 +571,7 @@ TEST_F(OnlineDriverTest, ADriverListDecidedWithNothingMarkedChoosesNoRow)
 {
     ListingDriver driver;
     OpenDriver(driver);
-    GetSelectionPresenters().list = &DecideWithTheCursorOnRowOne;
+    ScriptSelection().list = &DecideWithTheCursorOnRowOne;
     ListedObject objects[3];
     for (bool marked : {true, false}) {
         s_markRowTwo = marked;
@@ -580,7 +580,7 @@ TEST_F(OnlineDriverTest, ADriverListDecidedWithNothingMarkedChoosesNoRow)
         ResetPickState(state);
         EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107), marked ? 2 : 3) << marked;
     }
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     driver.Close();
 }
 
