@@ -37,6 +37,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/view/display_manager.h"
@@ -52,29 +53,13 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ASSERT_TRUE(host::headless::IsActive());
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 720, 32, 60}, {1280, 800, 32, 60}, {1920, 1200, 32, 60}};
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(1);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, m_screenHeight), 0);
-        m_window = GetMainWindow();
-        host::Rect client;
-        host::GetClientRect(m_window, &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        HeadlessScreen screen;
+        screen.modes = {{1280, 720, 32, 60}, {1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        screen.windowHeight = m_screenHeight;
+        screen.idleClockStep = 1;
+        m_display = OpenHeadlessDisplay(screen);
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
+        m_window = GetMainWindow();
         InstallScriptedUiPort();
         ResetImeInput();
     }
@@ -83,10 +68,7 @@ protected:
         ResetImeInput();
         InstallScriptedUiPort();
         ResetModalLoops();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
         EditorTest::TearDown();
     }
     static void Steps(int n)
