@@ -36,7 +36,7 @@ int WorldCounter(int ref)
 {
     CGameData* world = GetGameData();
     switch (ref) {
-    case 0: {
+    case kCounterNamedForces: {
         int n = 0;
         for (int f = 0; f < kForceCount; ++f) {
             const CForce* force = GetForce(f);
@@ -44,9 +44,9 @@ int WorldCounter(int ref)
         }
         return n;
     }
-    case 1:
+    case kCounterElapsedMonths:
         return world != nullptr ? int16_t(world->GetElapsedMonths()) : 0;
-    case 2: {
+    case kCounterTopRankRulers: {
         int n = 0;
         for (int f = 0; f < kForceCount; ++f) {
             const CForce* force = GetForce(f);
@@ -55,7 +55,7 @@ int WorldCounter(int ref)
         }
         return n;
     }
-    case 3:
+    case kCounterBalanceValue:
         return GetAdjustParamValue(433);
     default:
         return 0;

@@ -37,6 +37,14 @@ enum EventOperandKind : int {
     kOperandRank = 81,
 };
 
+// What a world-counter operand counts, by its reference.
+enum WorldCounterRef : int {
+    kCounterNamedForces = 0,   // forces in play that carry a kingdom name
+    kCounterElapsedMonths = 1, // the game's month counter
+    kCounterTopRankRulers = 2, // forces whose ruler holds rank 0
+    kCounterBalanceValue = 3,  // balance parameter 433
+};
+
 enum ScriptMode : int { kModePlain = 0, kModeAnyOf = 1, kModeAllOf = 2 };
 
 struct EventIdList {

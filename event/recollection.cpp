@@ -2,6 +2,7 @@
 
 #include "event/ev_map_view.h"
 #include "event/event_port.h"
+#include "event/event_portrait_layer.h"
 #include "event/event_scene_view.h"
 #include "platform/err_log_file.h"
 #include "ui/message/message_request.h"
@@ -384,7 +385,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
         if (withPortrait && portraits != nullptr) {
             const int slot = picture == -1 ? 0 : 2;
             portraits->ShowPortrait(person, slot);
-            portraits->MovePortrait(person, slot, 3, ms);
+            portraits->MovePortrait(person, slot, kMotionFadeInSpeaking, ms);
         }
         if (picture != -1 && m_layers != nullptr) {
             m_layers->ShowPicture(i % 2, picture, withPortrait ? 1 : 0); // beside the portrait
@@ -393,7 +394,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
     if (once(kPortraitEffect, 4) && withPortrait && portraits != nullptr) {
         const int category = kind->GetCategory();
         if (category == 10 || category == 11) {
-            portraits->MovePortrait(person, portraits->FindSlot(person), 14, ms);
+            portraits->MovePortrait(person, portraits->FindSlot(person), kMotionTintFirst, ms);
         }
     }
     if (once(kTextEnded, 6)) {
