@@ -71,6 +71,8 @@ class NumberCheckTest(unittest.TestCase):
              "strategy/commands/sortie_dialog.cpp:1: kHisakuStronghold = 6: a copy of a name world/hisaku_ids.h owns"),
             ("strategy/commands/project_actions.cpp", "constexpr int kHisakuKinds = 20;\n",
              "strategy/commands/project_actions.cpp:1: kHisakuKinds = 20: a copy of kHisakuCount (world/hisaku_ids.h)"),
+            ("battle/sim/ai/btl_ai_helpers.cpp", "constexpr int kCheckLastStandA = 7;\n",
+             "battle/sim/ai/btl_ai_helpers.cpp:1: kCheckLastStandA = 7: a copy of a name battle/sim/ai/btl_builtins.h owns"),
             ("world/rules/succession.cpp", "void F()\n{\n    for (int id = 0; id < 1300; ++id) {\n    }\n}\n",
              "world/rules/succession.cpp:3: bare id < 1300: use kOfficerCount"),
             ("game/game_options.cpp", "bool K(int id) { return id >= 1300 && id <= 1349; }\n",
