@@ -312,6 +312,9 @@ class CPersonBiography : public CObject {
 public:
     int GetTypeId() const override { return 31; }
     const char* GetText() const { return R().Text(4); }
+    // The text from byte 4, which the officer editor's text box edits in place (1,000 bytes and
+    // a terminator).
+    char* GetTextBuffer() const { return IsBound() ? reinterpret_cast<char*>(R().Bytes() + 4) : nullptr; }
     void ClearText();
 };
 

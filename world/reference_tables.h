@@ -269,6 +269,9 @@ public:
         }
     }
     void SetIndex(int i) { R().SetBits(0, 0, 9, uint32_t(ClampRange(i, 0, 119))); }
+    void SetMonth(int month) { R().SetU16(4, uint16_t(month)); }
+    void SetForceIndex(int force) { R().SetId(1, 16, 7, force, 39); }
+    void SetPersonId(int id) { R().SetId(42, 7, 12, id, 1499); }
     void SetKind(int kind) { R().SetBits(0, 9, 8, uint32_t(kind < 0 ? -1 : ClampRange(kind, 0, 99))); }
     void ClearCityFlags();
     void SetPlayerFlag() { R().SetBits(42, 19, 1, 1); }
@@ -324,6 +327,10 @@ class CMakeName : public CObject {
 public:
     int GetTypeId() const override { return 25; }
     void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 399))); }
+    const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(9); }
+    // The usage bits below: bit 0 surname, bit 1 given name, bit 3 male, bit 4 female.
+    int GetUsage() const { return R().Byte(24); }
     void SetName(const char* text) { R().SetText(4, 5, text); }
     void SetNameReading(const char* text) { R().SetText(9, 15, text); }
     // Bit 0 surname, bit 1 given name, bit 3 male, bit 4 female.
@@ -347,6 +354,9 @@ public:
     int GetTypeId() const override { return 26; }
     bool IsValid() const override;
     int GetIndex() const { return R().Signed(0, 0, 11); }
+    // The slot's one word, whole, for the editor's exchange slots.
+    uint32_t GetWord() const { return R().Word(0); }
+    void SetWord(uint32_t word) { R().SetWord(0, word); }
     CPerson* GetPerson() const;
     CPersonBiography* GetBiography() const;
     const char* GetBiographyText() const;
