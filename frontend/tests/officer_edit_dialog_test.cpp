@@ -1044,7 +1044,13 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     Plain(104, "戊", 0, 162, 230);
     GetPerson(104)->SetBloodKinId(104);
     Rebuild();
-    const std::vector<uint8_t> before(m_officer->GetRecord(), m_officer->GetRecord() + 248);
+    std::vector<uint8_t> before(kPersonRecordBytes);
+    m_officer->CopyRecordTo(before.data());
+    const auto record = [this] {
+        std::vector<uint8_t> now(kPersonRecordBytes);
+        m_officer->CopyRecordTo(now.data());
+        return now;
+    };
 
     FakePick::wanted = -2;
     for (int link = 0; link < kEditKinLinkCount; ++link) {
@@ -1052,7 +1058,7 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     }
     Command(kEditDomesticSkills);
     Command(kEditTacticButton);
-    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before) << "left lists";
+    EXPECT_EQ(record(), before) << "left lists";
 
     // The list was made before the candidate became a woman: the rules, asked again, refuse him.
     GetPerson(100)->SetSex(1);
@@ -1062,7 +1068,7 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     // Nobody marked on confirming: nothing changes.
     FakePick::wanted = 999;
     Command(kEditKinFirst + 2 * kKinLiked);
-    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before);
+    EXPECT_EQ(record(), before);
 
     // A father of another line asks first; no keeps the old one.
     GetPerson(100)->SetSex(0);
