@@ -45,11 +45,10 @@ constexpr TitleEntry kTitles[] = {
 };
 // clang-format on
 
-uint8_t* EventFlagWords()
+CEventSaveData* EventFlags()
 {
     CEventSaveDataElement* table = GetEventSaveDataTable();
-    CEventSaveData* data = table != nullptr ? table->GetEventSaveData() : nullptr;
-    return data != nullptr ? data->GetRecord() : nullptr;
+    return table != nullptr ? table->GetEventSaveData() : nullptr;
 }
 
 bool HasTriggerFirstBlock(int type)
@@ -253,14 +252,14 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     const uint32_t scriptIndex = host::ReadLE32(record + 4);
     const uint32_t flagIndex = host::ReadLE32(record + 8);
     const uint32_t chapter = host::ReadLE32(record + 12);
-    uint8_t* flagWords = EventFlagWords();
+    CEventSaveData* eventFlags = EventFlags();
     if (flagIndex != kNoEventFlag) {
         const std::vector<int32_t>& proper = s_manager.GetProperFiles();
         if (flagIndex >= proper.size() || uint32_t(proper[flagIndex]) != eventFileId) {
             return 0;
         }
         // Flag indexes outside the world's 200 flags read nothing.
-        if (flagIndex < kEventFlagCount && flagWords != nullptr && host::ReadLE32(flagWords + 4 * flagIndex) != 0) {
+        if (flagIndex < kEventFlagCount && eventFlags != nullptr && eventFlags->IsFlagSet(int(flagIndex))) {
             return 0;
         }
         if (chapter != 0) {
@@ -306,8 +305,8 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     if (RunEventScript(scriptIndex, eventFileId) == 0) {
         return fail();
     }
-    if (flagIndex != kNoEventFlag && (flags & 1) == 0 && flagIndex < kEventFlagCount && flagWords != nullptr) {
-        host::WriteLE32(flagWords + 4 * flagIndex, 1);
+    if (flagIndex != kNoEventFlag && (flags & 1) == 0 && flagIndex < kEventFlagCount && eventFlags != nullptr) {
+        eventFlags->SetFlag(int(flagIndex), 1);
     }
     if ((GetEventSceneFlags() & kSceneEndRequested) != 0) {
         CEventScriptPlayer replay;

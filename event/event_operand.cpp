@@ -16,6 +16,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/script_fields.h"
 
 namespace {
 
@@ -24,152 +25,6 @@ uint32_t s_scriptSeed = 0;
 
 constexpr uint32_t kSeedMultiplier = 1812433253u;
 constexpr uint32_t kSeedAddend = 12345u;
-
-enum class WriteRule { None, Clamp, CapPositive, Truth, IdKeep, NonZeroOne, AtLeastOne };
-
-struct FieldDef {
-    int selector;
-    int word;
-    int shift;
-    int width;
-    bool isSigned;
-    WriteRule rule;
-    int lo, hi;
-};
-
-// clang-format off
-constexpr FieldDef kCityFields[] = {
-    {3, 6, 0, 4, true, WriteRule::None, 0, 0},     {5, 6, 5, 5, true, WriteRule::None, 0, 0},
-    {8, 7, 0, 32, true, WriteRule::None, 0, 0},    {9, 8, 0, 32, true, WriteRule::None, 0, 0},
-    {10, 9, 0, 32, true, WriteRule::None, 0, 0},   {11, 10, 0, 32, true, WriteRule::None, 0, 0},
-    {12, 11, 0, 32, true, WriteRule::None, 0, 0},  {13, 12, 0, 32, true, WriteRule::None, 0, 0},
-    {14, 13, 0, 4, true, WriteRule::None, 0, 0},   {15, 13, 4, 5, true, WriteRule::None, 0, 0},
-    {16, 13, 9, 8, true, WriteRule::None, 0, 0},   {17, 13, 17, 8, true, WriteRule::None, 0, 0},
-    {20, 15, 0, 32, true, WriteRule::None, 0, 0},  {21, 16, 0, 32, true, WriteRule::None, 0, 0},
-    {22, 17, 0, 32, true, WriteRule::None, 0, 0},  {23, 18, 0, 7, true, WriteRule::None, 0, 0},
-    {24, 18, 7, 12, true, WriteRule::None, 0, 0},
-    {25, 19, 0, 21, true, WriteRule::CapPositive, 0, 1'000'000},
-    {26, 20, 0, 21, true, WriteRule::CapPositive, 0, 1'000'000},
-    {27, 20, 21, 11, true, WriteRule::Clamp, 0, 500},
-    {28, 21, 0, 11, true, WriteRule::CapPositive, 0, 500},
-    {29, 22, 0, 32, true, WriteRule::AtLeastOne, 1, 800}, {30, 23, 0, 32, true, WriteRule::AtLeastOne, 1, 800},
-    {31, 24, 0, 32, true, WriteRule::AtLeastOne, 1, 800},
-    {32, 25, 0, 13, true, WriteRule::Clamp, 0, 1200},
-    {33, 25, 13, 8, true, WriteRule::NonZeroOne, 0, 1},
-    {34, 25, 21, 1, true, WriteRule::Truth, 0, 1},  {35, 25, 22, 1, true, WriteRule::Truth, 0, 1},
-    {36, 26, 0, 16, true, WriteRule::None, 0, 0},
-};
-
-constexpr FieldDef kDistrictFields[] = {
-    {1, 0, 7, 7, true, WriteRule::None, 0, 0},  {2, 0, 14, 12, true, WriteRule::None, 0, 0},
-    {3, 1, 0, 32, true, WriteRule::Clamp, 0, 10'000'000}, {4, 2, 0, 32, true, WriteRule::Clamp, 0, 10'000'000},
-};
-
-constexpr FieldDef kForceFields[] = {
-    {1, 0, 7, 12, true, WriteRule::None, 0, 0}, {2, 0, 19, 1, true, WriteRule::None, 0, 0},
-    {3, 0, 20, 7, true, WriteRule::None, 0, 0}, {4, 1, 0, 7, true, WriteRule::IdKeep, 0, 36},
-    {5, 2, 0, 32, true, WriteRule::Clamp, 0, 9999},
-};
-
-constexpr FieldDef kItemFields[] = {
-    {3, 8, 0, 6, true, WriteRule::None, 0, 0},   {4, 8, 6, 4, true, WriteRule::None, 0, 0},
-    {5, 8, 10, 11, true, WriteRule::None, 0, 0}, {6, 8, 21, 9, true, WriteRule::None, 0, 0},
-    {7, 9, 0, 8, true, WriteRule::None, 0, 0},   {9, 9, 17, 7, true, WriteRule::None, 0, 0},
-    {10, 10, 0, 12, true, WriteRule::None, 0, 0}, {11, 10, 12, 7, true, WriteRule::None, 0, 0},
-    {12, 10, 19, 3, true, WriteRule::None, 0, 0}, {13, 10, 22, 10, true, WriteRule::None, 0, 0},
-};
-
-constexpr FieldDef kKingdomFields[] = {{4, 19, 0, 12, true, WriteRule::None, 0, 0}};
-
-constexpr FieldDef kRankFields[] = {
-    {3, 7, 0, 16, true, WriteRule::None, 0, 0},  {4, 7, 16, 3, true, WriteRule::None, 0, 0},
-    {5, 7, 19, 5, true, WriteRule::None, 0, 0},  {6, 8, 0, 16, true, WriteRule::None, 0, 0},
-    {7, 8, 16, 5, true, WriteRule::None, 0, 0},  {8, 8, 21, 1, true, WriteRule::None, 0, 0},
-};
-
-constexpr FieldDef kPersonFields[] = {
-    {6, 15, 0, 2, true, WriteRule::None, 0, 0},
-    {7, 15, 2, 12, true, WriteRule::CapPositive, 0, 1999},
-    {9, 16, 0, 10, true, WriteRule::None, 0, 0},  {10, 16, 10, 10, true, WriteRule::None, 0, 0},
-    {11, 16, 20, 10, true, WriteRule::None, 0, 0}, {12, 16, 30, 2, true, WriteRule::None, 0, 0},
-    {13, 17, 0, 8, true, WriteRule::Clamp, 1, 100},  {14, 17, 8, 8, true, WriteRule::Clamp, 1, 100},
-    {15, 17, 16, 8, true, WriteRule::Clamp, 1, 100}, {16, 17, 24, 8, true, WriteRule::Clamp, 1, 100},
-    {17, 18, 0, 5, true, WriteRule::CapPositive, 0, 4},
-    {18, 18, 5, 8, true, WriteRule::CapPositive, 0, 68},
-    {39, 39, 0, 3, true, WriteRule::Clamp, 0, 3},
-    {40, 39, 3, 8, true, WriteRule::IdKeep, 0, 81},
-    {41, 39, 11, 4, true, WriteRule::None, 0, 0}, {42, 39, 15, 9, true, WriteRule::None, 0, 0},
-    {43, 40, 0, 12, true, WriteRule::None, 0, 0}, {44, 40, 12, 12, true, WriteRule::None, 0, 0},
-    {45, 41, 0, 12, true, WriteRule::None, 0, 0},
-    {46, 42, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {47, 43, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {48, 44, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {49, 45, 0, 12, true, WriteRule::IdKeep, 0, 1499},
-    {50, 46, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {51, 47, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {52, 48, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {53, 49, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {54, 50, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {55, 51, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {56, 52, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {57, 53, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {58, 54, 0, 32, true, WriteRule::IdKeep, 0, 1499}, {59, 55, 0, 32, true, WriteRule::IdKeep, 0, 1499},
-    {60, 56, 0, 6, true, WriteRule::Clamp, 0, 16},  {61, 56, 6, 7, true, WriteRule::Clamp, 0, 44},
-    {63, 56, 21, 4, true, WriteRule::Clamp, 0, 4},  {64, 57, 0, 9, true, WriteRule::Clamp, 0, 255},
-    {65, 57, 9, 16, true, WriteRule::Clamp, 0, 5000}, {66, 58, 0, 10, true, WriteRule::Clamp, 0, 350},
-    {67, 58, 10, 7, true, WriteRule::None, 0, 0},  {68, 58, 17, 13, true, WriteRule::None, 0, 0},
-    {69, 59, 0, 10, true, WriteRule::None, 0, 0},  {70, 59, 10, 1, true, WriteRule::Truth, 0, 1},
-    {71, 59, 11, 7, true, WriteRule::None, 0, 0},
-    {72, 59, 18, 3, true, WriteRule::Clamp, 0, 2}, {73, 59, 21, 3, true, WriteRule::Clamp, 0, 3},
-    {74, 60, 0, 16, true, WriteRule::None, 0, 0},
-};
-// clang-format on
-
-template <size_t N> const FieldDef* FindField(const FieldDef (&table)[N], int selector)
-{
-    for (const FieldDef& f : table) {
-        if (f.selector == selector) {
-            return &f;
-        }
-    }
-    return nullptr;
-}
-
-int ReadField(const uint8_t* record, const FieldDef* f)
-{
-    if (f == nullptr) {
-        return 0;
-    }
-    const uint32_t word = host::ReadLE32(record + 4 * f->word);
-    return f->isSigned ? GetSignedBits(word, f->shift, f->width) : int(GetBits(word, f->shift, f->width));
-}
-
-void WriteField(uint8_t* record, const FieldDef* f, int value)
-{
-    if (f == nullptr || f->rule == WriteRule::None) {
-        return;
-    }
-    int v = value;
-    switch (f->rule) {
-    case WriteRule::Clamp:
-        v = ClampRange(value, f->lo, f->hi);
-        break;
-    case WriteRule::CapPositive:
-        v = value > 0 ? (value > f->hi ? f->hi : value) : 0;
-        break;
-    case WriteRule::Truth:
-        v = value != 0 ? 1 : 0;
-        break;
-    case WriteRule::NonZeroOne:
-        v = value != 0 ? 1 : 0;
-        break;
-    case WriteRule::IdKeep:
-        v = value == -1 ? -1 : ClampRange(value, f->lo, f->hi);
-        break;
-    case WriteRule::AtLeastOne:
-        v = value <= 0 ? 1 : (value > f->hi ? f->hi : value);
-        break;
-    case WriteRule::None:
-        return;
-    }
-    uint8_t* at = record + 4 * f->word;
-    host::WriteLE32(at, PutBits(host::ReadLE32(at), f->shift, f->width, uint32_t(v)));
-}
 
 const CPerson* PlayerRuler()
 {
@@ -181,7 +36,7 @@ int WorldCounter(int ref)
 {
     CGameData* world = GetGameData();
     switch (ref) {
-    case 0: {
+    case kCounterNamedForces: {
         int n = 0;
         for (int f = 0; f < kForceCount; ++f) {
             const CForce* force = GetForce(f);
@@ -189,9 +44,9 @@ int WorldCounter(int ref)
         }
         return n;
     }
-    case 1:
+    case kCounterElapsedMonths:
         return world != nullptr ? int16_t(world->GetElapsedMonths()) : 0;
-    case 2: {
+    case kCounterTopRankRulers: {
         int n = 0;
         for (int f = 0; f < kForceCount; ++f) {
             const CForce* force = GetForce(f);
@@ -200,7 +55,7 @@ int WorldCounter(int ref)
         }
         return n;
     }
-    case 3:
+    case kCounterBalanceValue:
         return GetAdjustParamValue(433);
     default:
         return 0;
@@ -220,7 +75,7 @@ int ReadObject(int kind, int ref, int selector)
         if (city == nullptr) {
             return 0;
         }
-        return selector == 37 ? city->GetForceIndex() : ReadField(city->GetRecord(), FindField(kCityFields, selector));
+        return selector == 37 ? city->GetForceIndex() : ReadScriptField(*city, selector);
     }
     case kOperandDistrict: {
         const int id = ResolveDistrictRef(ref);
@@ -228,7 +83,7 @@ int ReadObject(int kind, int ref, int selector)
             return id;
         }
         const CDistrict* d = GetDistrict(id);
-        return d == nullptr ? 0 : ReadField(d->GetRecord(), FindField(kDistrictFields, selector));
+        return d == nullptr ? 0 : ReadScriptField(*d, selector);
     }
     case kOperandForce: {
         const int id = ResolveForceRef(ref);
@@ -240,9 +95,9 @@ int ReadObject(int kind, int ref, int selector)
             return 0;
         }
         if (selector >= 6 && selector <= 40) {
-            return int32_t(host::ReadLE32(force->GetRecord() + 4 * (3 + selector - 6)));
+            return force->GetTechnologyLevel(selector - 6);
         }
-        return ReadField(force->GetRecord(), FindField(kForceFields, selector));
+        return ReadScriptField(*force, selector);
     }
     case kOperandItem: {
         const int id = ResolveItemRef(ref);
@@ -250,7 +105,7 @@ int ReadObject(int kind, int ref, int selector)
             return id;
         }
         const CItem* item = GetItem(id);
-        return item == nullptr || !item->IsValid() ? 0 : ReadField(item->GetRecord(), FindField(kItemFields, selector));
+        return item == nullptr || !item->IsValid() ? 0 : ReadScriptField(*item, selector);
     }
     case kOperandKingdom: {
         const int id = ResolveKingdomRef(ref);
@@ -258,7 +113,7 @@ int ReadObject(int kind, int ref, int selector)
             return id;
         }
         const CKingdom* k = GetKingdomTable() != nullptr ? GetKingdomTable()->GetKingdom(id) : nullptr;
-        return k == nullptr || !k->IsValid() ? 0 : ReadField(k->GetRecord(), FindField(kKingdomFields, selector));
+        return k == nullptr || !k->IsValid() ? 0 : ReadScriptField(*k, selector);
     }
     case kOperandRank: {
         const int id = ResolveRankRef(ref);
@@ -266,7 +121,7 @@ int ReadObject(int kind, int ref, int selector)
             return id;
         }
         const CRank* r = GetRank(id);
-        return r == nullptr || !r->IsValid() ? 0 : ReadField(r->GetRecord(), FindField(kRankFields, selector));
+        return r == nullptr || !r->IsValid() ? 0 : ReadScriptField(*r, selector);
     }
     case kOperandPerson: {
         const int id = ResolvePersonRef(ref);
@@ -286,7 +141,7 @@ int ReadObject(int kind, int ref, int selector)
         if (selector == 76) {
             return p->GetCityIndex();
         }
-        return ReadField(p->GetRecord(), FindField(kPersonFields, selector));
+        return ReadScriptField(*p, selector);
     }
     default:
         return ref;
@@ -299,14 +154,14 @@ void WriteObject(int kind, int ref, int selector, int value)
     case kOperandCity: {
         CCity* city = GetCity(ResolveCityRef(ref));
         if (city != nullptr) {
-            WriteField(city->GetRecord(), FindField(kCityFields, selector), value);
+            WriteScriptField(*city, selector, value);
         }
         return;
     }
     case kOperandDistrict: {
         CDistrict* d = GetDistrict(ResolveDistrictRef(ref));
         if (d != nullptr) {
-            WriteField(d->GetRecord(), FindField(kDistrictFields, selector), value);
+            WriteScriptField(*d, selector, value);
         }
         return;
     }
@@ -316,13 +171,13 @@ void WriteObject(int kind, int ref, int selector, int value)
             return;
         }
         if (selector >= 6 && selector <= 40) {
-            host::WriteLE32(force->GetRecord() + 4 * (3 + selector - 6), uint32_t(ClampRange(value, 0, 5)));
+            force->SetTechnologyLevel(selector - 6, ClampRange(value, 0, 5));
             return;
         }
         if (selector == 4 && value != -1 && value <= 0) {
             value = 0;
         }
-        WriteField(force->GetRecord(), FindField(kForceFields, selector), value);
+        WriteScriptField(*force, selector, value);
         return;
     }
     case kOperandPerson: {
@@ -331,7 +186,7 @@ void WriteObject(int kind, int ref, int selector, int value)
             return;
         }
         if (selector >= 19 && selector <= 38) {
-            host::WriteLE32(p->GetRecord() + 4 * (19 + selector - 19), uint32_t(value));
+            p->SetSkill(value, selector - 19);
             return;
         }
         if (selector == 68) {
@@ -344,7 +199,7 @@ void WriteObject(int kind, int ref, int selector, int value)
             p->SetRefusedForce(value);
             return;
         }
-        WriteField(p->GetRecord(), FindField(kPersonFields, selector), value);
+        WriteScriptField(*p, selector, value);
         return;
     }
     default:
@@ -352,11 +207,10 @@ void WriteObject(int kind, int ref, int selector, int value)
     }
 }
 
-uint8_t* EventSaveWords()
+CEventSaveData* EventSaveData()
 {
     CEventSaveDataElement* table = GetEventSaveDataTable();
-    CEventSaveData* data = table != nullptr ? table->GetEventSaveData() : nullptr;
-    return data != nullptr ? data->GetRecord() : nullptr;
+    return table != nullptr ? table->GetEventSaveData() : nullptr;
 }
 
 } // namespace
@@ -693,11 +547,13 @@ int ReadOperand(uint32_t operand)
         return GetScriptVariable(int(operand >> 20));
     case kOperandFlag:
     case kOperandCounter: {
-        const uint32_t index = operand >> 8;
-        const uint8_t* words = EventSaveWords();
-        const uint32_t limit = kind == kOperandFlag ? kEventFlagCount : kEventCounterCount;
-        const uint32_t base = kind == kOperandFlag ? 0 : kEventFlagCount;
-        return words != nullptr && index < limit ? int32_t(host::ReadLE32(words + 4 * (base + index))) : 0;
+        // The index is the operand's upper 24 bits: one above the table's range reads 0.
+        const int index = int(operand >> 8);
+        const CEventSaveData* data = EventSaveData();
+        if (data == nullptr) {
+            return 0;
+        }
+        return kind == kOperandFlag ? data->GetFlag(index) : data->GetCounter(index);
     }
     case kOperandWorld:
         return WorldCounter(int(operand >> 20));
@@ -715,13 +571,15 @@ void WriteOperand(uint32_t operand, int value)
         return;
     case kOperandFlag:
     case kOperandCounter: {
-        const uint32_t index = operand >> 8;
-        uint8_t* words = EventSaveWords();
-        const uint32_t limit = kind == kOperandFlag ? kEventFlagCount : kEventCounterCount;
-        const uint32_t base = kind == kOperandFlag ? 0 : kEventFlagCount;
-        if (words != nullptr && index < limit) {
-            const int stored = kind == kOperandFlag ? (value != 0 ? 1 : 0) : (value < 0 ? 0 : value);
-            host::WriteLE32(words + 4 * (base + index), uint32_t(stored));
+        const int index = int(operand >> 8);
+        CEventSaveData* data = EventSaveData();
+        if (data == nullptr) {
+            return;
+        }
+        if (kind == kOperandFlag) {
+            data->SetFlag(index, value != 0 ? 1 : 0);
+        } else {
+            data->SetCounter(index, value < 0 ? 0 : value);
         }
         return;
     }

@@ -219,53 +219,53 @@ void EventPortraitLayer::MovePortrait(int person, int slot, int motion, int dura
     const int ms = durationMs > 0 ? durationMs : kDefaultMs;
     SceneStep step;
     switch (motion) {
-    case 0:
-    case 1:
-        s.pose = Pose(slot, motion == 1); // at once
+    case kMotionPlaceListening:
+    case kMotionPlaceSpeaking:
+        s.pose = Pose(slot, motion == kMotionPlaceSpeaking); // at once
         break;
-    case 2:
-    case 3:
-        s.pose = Pose(slot, motion == 3);
+    case kMotionFadeInListening:
+    case kMotionFadeInSpeaking:
+        s.pose = Pose(slot, motion == kMotionFadeInSpeaking);
         s.pose.alpha = 0;
         step = s.pose;
         step.alpha = 255;
         step.duration = ms;
         Queue(s, step);
         break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: {
+    case kMotionToSpeaking:
+    case kMotionToSpeakingFast:
+    case kMotionToSpeakingSlow:
+    case kMotionToListening:
+    case kMotionToListeningFast:
+    case kMotionToListeningSlow: {
         static constexpr int kMs[3] = {400, 100, 800};
-        step = Pose(slot, motion <= 6);
-        step.duration = kMs[(motion - 4) % 3];
+        step = Pose(slot, motion <= kMotionToSpeakingSlow);
+        step.duration = kMs[(motion - kMotionToSpeaking) % 3];
         Queue(s, step);
         break;
     }
-    case 10:
-    case 11:
+    case kMotionEnterFromLeft:
+    case kMotionEnterFromRight:
         s.pose = Pose(slot, false);
         step = s.pose;
-        s.pose.x += motion == 10 ? -kSlideDistance : kSlideDistance;
+        s.pose.x += motion == kMotionEnterFromLeft ? -kSlideDistance : kSlideDistance;
         step.duration = ms;
         Queue(s, step);
         break;
-    case 12:
-    case 13:
+    case kMotionLeaveLeft:
+    case kMotionLeaveRight:
         step = LastPose(s);
-        step.x += motion == 12 ? -kSlideDistance : kSlideDistance;
+        step.x += motion == kMotionLeaveLeft ? -kSlideDistance : kSlideDistance;
         step.alpha = 0;
         step.kind = kStepHide;
         step.duration = ms;
         Queue(s, step);
         break;
-    case 14:
-    case 15:
+    case kMotionTintFirst:
+    case kMotionTintSecond:
         step = LastPose(s);
         step.kind = kStepMove;
-        step.tint[motion - 14] = 255;
+        step.tint[motion - kMotionTintFirst] = 255;
         step.duration = ms;
         Queue(s, step);
         break;

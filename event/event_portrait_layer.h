@@ -34,6 +34,26 @@ constexpr int kPortraitMotionCount = 16;
 // (so levels never stack): the first turns it grey, the second sepia. Same-sized surfaces only.
 void TintPortraitFace(const CQorvuSurface& plain, CQorvuSurface& shown, int grey, int sepia);
 
+// The motions a portrait move takes (the script's move command carries one in four bits).
+enum PortraitMotion : int {
+    kMotionPlaceListening = 0,
+    kMotionPlaceSpeaking = 1,
+    kMotionFadeInListening = 2,
+    kMotionFadeInSpeaking = 3,
+    kMotionToSpeaking = 4, // 400 ms; the next two in 100 and 800 ms
+    kMotionToSpeakingFast = 5,
+    kMotionToSpeakingSlow = 6,
+    kMotionToListening = 7, // 400 ms; the next two in 100 and 800 ms
+    kMotionToListeningFast = 8,
+    kMotionToListeningSlow = 9,
+    kMotionEnterFromLeft = 10,
+    kMotionEnterFromRight = 11,
+    kMotionLeaveLeft = 12,
+    kMotionLeaveRight = 13,
+    kMotionTintFirst = 14,
+    kMotionTintSecond = 15,
+};
+
 // Up to three officer portraits that slide, fade, shake and step forward when their owner speaks.
 // Slots are found by person; a person in no active slot is ignored.
 class EventPortraitLayer {

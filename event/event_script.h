@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "event/event_command.h"
+#include "world/reference_tables.h"
 
 // The event script state (variables, strings, working lists, the coalition plan, the situation),
 // the operands that read and write the world, and the interpreter that runs a block of script
@@ -13,8 +14,8 @@ constexpr int kStringVariableCount = 10;
 constexpr int kStringVariableBytes = 256;
 constexpr int kEventIdListCapacity = 1536;
 constexpr int kEventTriggerWords = 20;
-constexpr int kEventFlagCount = 200;
-constexpr int kEventCounterCount = 50;
+constexpr int kEventFlagCount = CEventSaveData::kFlagCount;
+constexpr int kEventCounterCount = CEventSaveData::kCounterCount;
 constexpr int kExpandBufferBytes = 2048;
 // Crafted data must not exhaust the stack, and a loop must end even when its body never breaks.
 constexpr int kScriptNestingLimit = 64;
@@ -34,6 +35,14 @@ enum EventOperandKind : int {
     kOperandKingdom = 66,
     kOperandPerson = 78,
     kOperandRank = 81,
+};
+
+// What a world-counter operand counts, by its reference.
+enum WorldCounterRef : int {
+    kCounterNamedForces = 0,   // forces in play that carry a kingdom name
+    kCounterElapsedMonths = 1, // the game's month counter
+    kCounterTopRankRulers = 2, // forces whose ruler holds rank 0
+    kCounterBalanceValue = 3,  // balance parameter 433
 };
 
 enum ScriptMode : int { kModePlain = 0, kModeAnyOf = 1, kModeAllOf = 2 };

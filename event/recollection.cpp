@@ -1,11 +1,9 @@
 #include "event/recollection.h"
 
-#include <cstring>
-
 #include "event/ev_map_view.h"
 #include "event/event_port.h"
+#include "event/event_portrait_layer.h"
 #include "event/event_scene_view.h"
-#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/screen_effect.h"
@@ -15,7 +13,6 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
-#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/table_counts.h"
 
@@ -23,81 +20,73 @@ namespace {
 
 constexpr int kRecordCount = 120;
 constexpr int kRecollectionFrameLimit = 20000;
-constexpr int kNoPerson = 0xFFF;
 // The regions that categories 1-6 stand for.
 constexpr int kCategoryRegion[7] = {-1, 0, 1, 3, 4, 2, 5};
 
-const uint8_t* Record(int r)
+const CKaisouData* Record(int r)
 {
     CKaisouDataElement* table = GetKaisouDataTable();
-    const CKaisouData* d = table != nullptr ? table->GetKaisouData(r) : nullptr;
-    return d != nullptr ? d->GetRecord() : nullptr;
-}
-
-uint32_t Word(const uint8_t* rec, int n)
-{
-    return host::ReadLE32(rec + 4 * n);
+    return table != nullptr ? table->GetKaisouData(r) : nullptr;
 }
 
 bool InUse(int r)
 {
-    const uint8_t* rec = Record(r);
-    return rec != nullptr && GetBits(Word(rec, 0), 9, 8) != 0xFF;
+    const CKaisouData* rec = Record(r);
+    return rec != nullptr && rec->IsValid();
 }
 
 int KindOf(int r)
 {
-    return int(GetBits(Word(Record(r), 0), 9, 8));
+    return Record(r)->GetKind();
 }
 
-const uint8_t* Kind(int kind)
+const CKaisouDataKind* Kind(int kind)
 {
     CKaisouDataKindElement* table = GetKaisouDataKindTable();
     const CKaisouDataKind* k = table != nullptr ? table->GetKaisouDataKind(kind) : nullptr;
-    return k != nullptr && Word(k->GetRecord(), 1) != 0 ? k->GetRecord() : nullptr;
+    return k != nullptr && k->IsValid() ? k : nullptr;
 }
 
 // The record's kind when the record and its kind are in use.
-const uint8_t* LiveKind(int r)
+const CKaisouDataKind* LiveKind(int r)
 {
     return InUse(r) ? Kind(KindOf(r)) : nullptr;
 }
 
 int Category(int r)
 {
-    const uint8_t* k = LiveKind(r);
-    return k != nullptr ? k[0] : -1;
+    const CKaisouDataKind* k = LiveKind(r);
+    return k != nullptr ? k->GetCategory() : -1;
 }
 
 int Time(int r)
 {
-    return int16_t(GetBits(Word(Record(r), 1), 0, 16));
+    return Record(r)->GetMonth();
 }
 
 int ForceOf(int r)
 {
-    return int(GetBits(Word(Record(r), 1), 16, 7));
+    return Record(r)->GetForceIndex();
 }
 
 int CityOf(int r)
 {
-    return int(GetBits(Word(Record(r), 42), 0, 7));
+    return Record(r)->GetCityIndex();
 }
 
 int PersonOf(int r)
 {
-    const int p = int(GetBits(Word(Record(r), 42), 7, 12));
-    return p == kNoPerson ? -1 : p;
+    return Record(r)->GetPersonId();
 }
 
 int IdOf(int r)
 {
-    return int(GetBits(Word(Record(r), 0), 0, 9));
+    return Record(r)->GetIndex();
 }
 
 bool IsOwn(int r)
 {
-    return GetBits(Word(Record(r), 42), 19, 1) != 0;
+    return Record(r)->GetPlayerFlag();
 }
 
 const CForce* LiveForce(int f)
@@ -134,9 +123,9 @@ template <typename Test> int Extreme(bool largest, Test test)
 
 bool CitiesDifferFromNow(int r)
 {
-    const uint8_t* rec = Record(r);
+    const CKaisouData* rec = Record(r);
     for (int c = 0; c < kCityCount; ++c) {
-        const bool held = Word(rec, 2 + c) != 0;
+        const bool held = rec->IsCityFlagged(c);
         const bool owns = GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == ForceOf(r);
         if (held != owns) {
             return true;
@@ -149,11 +138,11 @@ bool CitiesDifferFromNow(int r)
 
 bool IsRecollectionEligible(int r)
 {
-    const uint8_t* kind = LiveKind(r);
+    const CKaisouDataKind* kind = LiveKind(r);
     if (kind == nullptr) {
         return false;
     }
-    if (GetBits(Word(kind, 8), 7, 1) != 0) {
+    if (kind->IsPlayerOnly()) {
         bool anyStart = false;
         for (int i = 0; i < kRecordCount && !anyStart; ++i) {
             anyStart = InUse(i) && KindOf(i) == 0;
@@ -162,7 +151,7 @@ bool IsRecollectionEligible(int r)
             return false;
         }
     }
-    const int category = kind[0];
+    const int category = kind->GetCategory();
     const int force = ForceOf(r);
     if (category >= 1 && category <= 6) {
         if (LiveForce(force) == nullptr) {
@@ -207,11 +196,11 @@ bool IsRecollectionSuperseded(int r)
 
 int ScoreRecollection(int r)
 {
-    const uint8_t* kind = LiveKind(r);
+    const CKaisouDataKind* kind = LiveKind(r);
     if (kind == nullptr) {
         return -1;
     }
-    int score = GetSignedBits(Word(kind, 8), 9, 10) + (IsOwn(r) ? 100 : 0);
+    int score = kind->GetScore() + (IsOwn(r) ? 100 : 0);
     const auto inRange = [](int c, int lo, int hi) { return c >= lo && c <= hi; };
     const int picks[5] = {
         Extreme(false, [&](int i) { return IsOwn(i) && inRange(Category(i), 1, 7); }),
@@ -295,19 +284,6 @@ enum KaisouStep : int {
 constexpr int kFirstEntrySecond = 2, kEntrySeconds = 6, kLastEntrySecond = 46;
 constexpr int kFadeOutSecond = 57, kEndSecond = 65;
 constexpr int kStepMs = 800, kLastStepMs = 2000;
-constexpr int kNoPicture = 0x1FF;
-
-bool ShowsPortrait(const uint8_t* kind)
-{
-    return GetBits(host::ReadLE32(kind + 32), 8, 1) != 0;
-}
-
-int PictureOf(const uint8_t* kind)
-{
-    const int picture = int(GetBits(host::ReadLE32(kind + 32), 19, 9));
-    return picture == kNoPicture ? -1 : picture;
-}
-
 const char* RecollectionText(int r, MessageRequest* request)
 {
     InitEmptyMessageRequest(request);
@@ -320,10 +296,10 @@ const char* RecollectionText(int r, MessageRequest* request)
     }
     SetMessageNumberArg(request, 0, GetRecollectionYear(r));
     SetMessageNumberArg(request, 1, IsOwn(r) ? -1 : 0);
-    SetMessageNumberArg(request, 2, int16_t(host::ReadLE16(Record(r) + 172)));
+    SetMessageNumberArg(request, 2, Record(r)->GetValue());
     for (int s = 0; s < 3; ++s) {
-        char text[14] = {};
-        std::memcpy(text, Record(r) + 176 + 13 * s, 13);
+        char text[14];
+        Record(r)->GetText(s, text);
         SetMessageStringArg(request, s, text);
     }
     return GetMessageText(request);
@@ -365,7 +341,7 @@ void CKaisouCallback::OnUnregister() {}
 void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
 {
     const int r = m_ids[i];
-    const uint8_t* kind = LiveKind(r);
+    const CKaisouDataKind* kind = LiveKind(r);
     if (kind == nullptr) {
         return; // freed before it was shown
     }
@@ -374,8 +350,8 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
     EventPortraitLayer* portraits = m_layers != nullptr ? &m_layers->GetPortraitLayer() : nullptr;
     const int person = PersonOf(r);
     const CPerson* p = GetPerson(person);
-    const bool withPortrait = p != nullptr && p->IsValid() && ShowsPortrait(kind);
-    const int picture = PictureOf(kind);
+    const bool withPortrait = p != nullptr && p->IsValid() && kind->ShowsPortrait();
+    const int picture = kind->GetPicture();
     const int ms = last ? kLastStepMs : kStepMs;
     auto once = [&](int step, int at) {
         if (s < start + at || m_flags[step][i]) {
@@ -391,7 +367,7 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
         if (IsOwn(r)) {
             const int force = LiveForce(ForceOf(r)) != nullptr ? ForceOf(r) : PlayerForce();
             for (int c = 0; c < kCityCount; ++c) {
-                if (Word(Record(r), 2 + c) != 0) {
+                if (Record(r)->IsCityFlagged(c)) {
                     map->SetCityOwner(force, c);
                 }
             }
@@ -409,16 +385,16 @@ void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
         if (withPortrait && portraits != nullptr) {
             const int slot = picture == -1 ? 0 : 2;
             portraits->ShowPortrait(person, slot);
-            portraits->MovePortrait(person, slot, 3, ms);
+            portraits->MovePortrait(person, slot, kMotionFadeInSpeaking, ms);
         }
         if (picture != -1 && m_layers != nullptr) {
             m_layers->ShowPicture(i % 2, picture, withPortrait ? 1 : 0); // beside the portrait
         }
     }
     if (once(kPortraitEffect, 4) && withPortrait && portraits != nullptr) {
-        const int category = kind[0];
+        const int category = kind->GetCategory();
         if (category == 10 || category == 11) {
-            portraits->MovePortrait(person, portraits->FindSlot(person), 14, ms);
+            portraits->MovePortrait(person, portraits->FindSlot(person), kMotionTintFirst, ms);
         }
     }
     if (once(kTextEnded, 6)) {

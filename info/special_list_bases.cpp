@@ -30,6 +30,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/player_port.h"
@@ -111,7 +112,6 @@ void FreeBar(CListBase& list, CView*& bar, CQorvuSurface*& surface)
 }
 
 constexpr int kBalanceActivationGoal = 424;
-constexpr int kHisakuKinds = 20;
 constexpr int kActivationTotalWord = 130; // game block byte 520, bits 0-12
 constexpr int kCostWarningColour = 1;
 
@@ -400,7 +400,7 @@ int CreateNetUserCardListBaseWindow(const ListColumnPage* pages, PickItem* items
 int32_t CountDevelopedHisaku()
 {
     int32_t n = 0;
-    for (int i = 0; i < kHisakuKinds; ++i) {
+    for (int i = 0; i < kHisakuCount; ++i) {
         n += GetGameOptions().IsHisakuDeveloped(i) != 0 ? 1 : 0;
     }
     return n;
@@ -452,7 +452,7 @@ int CHisakuJissekiListBase::Create(ovgl::IMemoryAllocator* allocator, int minimu
     const ParamViewStyle count{15, 50, 2, 0, 0, 1, 8};
     m_panels[0] = MakePanel(m_listAllocator, this, layer, Rect{x + 12, y - 112, 120, 36}, label, "開発済種類");
     m_panels[1] = MakePanel(m_listAllocator, this, layer, Rect{x + 272, y - 112, 80, 36}, count,
-                            FormatScratchString(GetScratchRing(), "%d/%d", m_developed, kHisakuKinds));
+                            FormatScratchString(GetScratchRing(), "%d/%d", m_developed, kHisakuCount));
     m_panels[2] =
         MakePanel(m_listAllocator, this, layer, Rect{x + 372, y - 112, 140, 36}, ParamViewStyle{10, 120, 2, 0, 0, 1, 2},
                   IsPickBestAchievements() != 0 ? "最高発動回数" : "現在発動回数");

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kReadingOffset = 13;
-constexpr int kDescriptionOffset = 24;
 constexpr int kLastLeveledKind = 34; // kinds above it have no level word: level 0
 
 const CTechnology* T(const void* object)
@@ -21,14 +19,19 @@ int TechniqueId(const void* o)
     return T(o) != nullptr ? T(o)->GetKind() : -1;
 }
 
-template <int Offset> const char* RecordText(const void* o)
+const char* ReadingText(const void* o)
 {
-    return T(o) != nullptr ? reinterpret_cast<const char*>(T(o)->GetRecord() + Offset) : "";
+    return T(o) != nullptr ? T(o)->GetReading() : "";
 }
 
 const char* Reading(const void* o)
 {
-    return T(o) != nullptr ? RecordText<kReadingOffset>(o) : nullptr;
+    return T(o) != nullptr ? T(o)->GetReading() : nullptr;
+}
+
+const char* DescriptionText(const void* o)
+{
+    return T(o) != nullptr ? T(o)->GetDescription() : "";
 }
 
 int Line(const void* o)
@@ -58,12 +61,12 @@ template <int Next> int Level(const void* o)
 // clang-format off
 const ListColumnDef kTechniqueColumns[] = {
     {0, 0, 80, "技法", GetRecordName, KnownFirstBy<TechniqueId>, nullptr, TechniqueId, nullptr, 1},
-    {0, 0, 140, "読み", RecordText<kReadingOffset>, ReadingBy<Reading>, ReadingBy<Reading>, TechniqueId, nullptr, 1},
+    {0, 0, 140, "読み", ReadingText, ReadingBy<Reading>, ReadingBy<Reading>, TechniqueId, nullptr, 1},
     {0, 0, 60, "系統", LineText, MissingFirstBy<Line>, nullptr, Line, nullptr, 1},
     {2, 0, 60, "費用", EmptyColumnText, AllEqual, nullptr, NoColumnValue, nullptr, 0},
     {2, 0, 60, "Lv", NumberOrEmptyText<Level<0>>, KnownFirstBy<Level<0>>, nullptr, Level<0>, nullptr, 0},
     {0, 0, 100, "必要技法", EmptyColumnText, AllEqual, nullptr, NoColumnValue, nullptr, 0},
-    {0, 0, 600, "説明", RecordText<kDescriptionOffset>, MissingFirstBy<TechniqueId>, nullptr, TechniqueId, nullptr, 1},
+    {0, 0, 600, "説明", DescriptionText, MissingFirstBy<TechniqueId>, nullptr, TechniqueId, nullptr, 1},
     {0, 0, 60, "状況", EmptyColumnText, AllEqual, AllEqual, NoColumnValue, nullptr, 0},
     {2, 0, 60, "難易度", EmptyColumnText, AllEqual, nullptr, NoColumnValue, nullptr, 0},
     {1, 0, 40, "固有", EmptyColumnText, AllEqual, nullptr, NoColumnValue, nullptr, 0},

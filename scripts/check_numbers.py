@@ -46,6 +46,7 @@ VALUE_OWNERS = [
     ("kConfirmSound", 1, "ui/ui_port.h", r"^Sound(Confirm|Decide|Enter|Accept|Selected|Ok)$|^(Confirm|Decide|Ok)Sound$"),
     ("kCancelSound", 3, "ui/ui_port.h", r"^Sound(Cancel|Close|Back|Deselected)$|^(Cancel|Close|Back|RightClick)Sound$"),
     ("kGeneralArena", 7, "ovgl/memory_allocator.h", r"Arena$"),
+    ("kHisakuCount", 20, "world/hisaku_ids.h", r"^Hisaku(Count|Kinds|Slots?Count|RecordCount|PlanCount|Plans)$"),
 ]
 
 COMMAND_WORDS = (r"GetMoney|GetFood|Bohei|Seizou|Manufacture|Keiryaku|Scheme|HisakuDevelopment|Development|"
@@ -56,6 +57,15 @@ FAMILY_OWNERS = [
     (r"k(Person|City|Force|House|Hisaku|ActionUnit)Key[A-Z]\w*", "world/sort.h"),
     (r"kSkill(Commerce|Farming|Notable|SoldiersHearts|Drill|Collecting|Connections|Watch|Repair|Eloquence|Valour|"
      r"SingleCombat|Swiftness|Watercraft|LongShot|Siegecraft|Engines|Composure|Strategist|Cunning)", "world/skill_ids.h"),
+    (r"kHisaku(SummonWorthies|Poach|Breach|Mobilise|SwiftRoads|GrainShift|Stronghold|Trade|Obstruct|Unity|SealPlans|"
+     r"FarSight|Ambush|Siege|Reinforce|Retreat|Starve|Rally|PinDown|CutRetreat)", "world/hisaku_ids.h"),
+    (r"kMotion(PlaceListening|PlaceSpeaking|FadeInListening|FadeInSpeaking|To(Speaking|Listening)(Fast|Slow)?|"
+     r"EnterFrom(Left|Right)|Leave(Left|Right)|Tint(First|Second))", "event/event_portrait_layer.h"),
+    (r"kCounter(NamedForces|ElapsedMonths|TopRankRulers|BalanceValue)", "event/event_script.h"),
+    (r"kCheck(TargetFightsUnit|TargetFightsWorks(Too)?|WarThreat(OrLevel2)?|IntelligenceThreat|TargetHasTarget|"
+     r"OwnAreaTactic|MovingTargets|ShootingOutsideHeadquarters|IntelligenceSighted|WeakTargets|Always(Too)?|"
+     r"HalvedTarget|AimedStrike|Ambush|TargetShooting|Level2(Too|Also)?|TargetAttacked|AttackedOrApproached|"
+     r"Mismatch|LastStand[AB])", "battle/sim/ai/btl_builtins.h"),
     (r"k(Pick)?Type(Units|Cities|Corps|Forces|TroopTypes|Hisaku|SecretPlan|Items|Kingdoms|MatchHistory|CardOfficers|"
      r"UserCard|Officers|Ranks|Results|WithOwnTitle|Skills|Tactics|Techniques|Petitions)", "info/pick_state.h"),
 ]

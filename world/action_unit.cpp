@@ -4,6 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/rules/person_status.h"
 #include "world/rules/succession.h"
 
@@ -174,7 +175,7 @@ CActionUnit* CActionUnit::ConvertToReturn()
         const int p48 = std::max(GetAdjustParamValue(48), 1);
         months = std::max((elapsed * p49 + p48 - 1) / p48, 1);
     }
-    if (const CForce* force = GetForce(); force != nullptr && force->GetActiveHisaku() == 4) {
+    if (const CForce* force = GetForce(); force != nullptr && force->GetActiveHisaku() == kHisakuSwiftRoads) {
         months = 1;
     }
     int members[5];

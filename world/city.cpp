@@ -4,6 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/person_status.h"
 #include "world/rules/recruitment.h"
@@ -671,7 +672,7 @@ bool CCity::HasHostileHisakuFacilityNearby() const
             continue;
         }
         const CForce* force = other->GetForce();
-        if (force == nullptr || force == own || force->GetActiveHisaku() != 6) {
+        if (force == nullptr || force == own || force->GetActiveHisaku() != kHisakuStronghold) {
             continue;
         }
         if (own != nullptr && !own->IsHostileTo(force->GetIndex())) {

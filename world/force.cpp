@@ -6,6 +6,7 @@
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
@@ -694,7 +695,7 @@ bool CForce::HasHostileHisakuFacilityNearby(int onlyForce) const
 {
     for (int f = 0; f < kForceCount; ++f) {
         const CForce* other = GetForce(f);
-        if ((onlyForce != -1 && f != onlyForce) || !other->IsValid() || other->GetActiveHisaku() != 8 ||
+        if ((onlyForce != -1 && f != onlyForce) || !other->IsValid() || other->GetActiveHisaku() != kHisakuObstruct ||
             !other->IsHostileTo(GetIndex()) || f == GetIndex()) {
             continue;
         }

@@ -34,6 +34,7 @@ public:
     int GetKingdomIndex() const { return R().Signed(1, 0, 7); }
     // The kingdom an event gives the force when no other force bears it (word 199), -1 none.
     int GetPreferredKingdom() const { return R().Signed(199, 0, 7); }
+    void SetPreferredKingdom(int kingdom) { R().SetId(199, 0, 7, kingdom, 36); }
     int GetFameBase() const { return R().SignedWord(2); }
     int GetTechnologyLevel(int kind) const { return unsigned(kind) <= 34u ? R().SignedWord(3 + kind) : 0; }
     int GetTechnologyCap(int kind) const { return unsigned(kind) <= 34u ? R().SignedWord(39 + kind) : 0; }

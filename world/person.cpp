@@ -399,3 +399,37 @@ bool CPersonElement::ReadNewOfficers(ISaveBlockSource& in)
     }
     return true;
 }
+
+namespace {
+
+struct NameFieldPlace {
+    int offset;
+    int bytes;
+};
+constexpr NameFieldPlace kNameFields[] = {{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}};
+
+} // namespace
+
+char* CPerson::GetNameFieldBuffer(NameField field) const
+{
+    return m_record != nullptr ? reinterpret_cast<char*>(m_record + kNameFields[int(field)].offset) : nullptr;
+}
+
+int CPerson::GetNameFieldLength(NameField field)
+{
+    return kNameFields[int(field)].bytes - 1;
+}
+
+void CPerson::CopyRecordTo(uint8_t* out) const
+{
+    if (m_record != nullptr && out != nullptr) {
+        std::memcpy(out, m_record, kPersonRecordBytes);
+    }
+}
+
+void CPerson::CopyRecordFrom(const uint8_t* in)
+{
+    if (m_record != nullptr && in != nullptr && in != m_record) {
+        std::memcpy(m_record, in, kPersonRecordBytes);
+    }
+}

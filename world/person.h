@@ -254,6 +254,16 @@ public:
     // as a recollection.
     void SetRank(int index, bool quiet);
 
+    // The five name fields, which the officer editor's text boxes edit in place: the buffer and
+    // the longest text it holds (its terminator not counted).
+    enum class NameField { Given, Surname, Reading, Courtesy, CourtesyReading };
+    char* GetNameFieldBuffer(NameField field) const;
+    static int GetNameFieldLength(NameField field);
+    // The whole record, for the editor's exchange slots and their files.
+    void CopyRecordTo(uint8_t* out) const;
+    void CopyRecordFrom(const uint8_t* in);
+    void CopyRecordFrom(const CPerson& other) { CopyRecordFrom(other.GetRecord()); }
+
 private:
     int GetEffectiveAbility(int kind) const;
     int AddGrowth(int kind, int delta);

@@ -180,9 +180,12 @@ public:
     int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }
     void SetKind(int kind) { R().SetBits(0, 0, 7, uint32_t(ClampRange(kind, 0, 34))); }
-    // The name takes bytes 4-23 and the description bytes 24-84.
-    void SetName(const char* text) { R().SetText(4, 20, text); }
+    // The name takes bytes 4-12, the reading 13-23 and the description 24-84: a longer name wiped
+    // the reading.
+    void SetName(const char* text) { R().SetText(4, 9, text); }
     const char* GetName() const { return R().Text(4); }
+    void SetReading(const char* text) { R().SetText(13, 11, text); }
+    const char* GetReading() const { return R().Text(13); }
     const char* GetDescription() const { return R().Text(24); }
     void SetDescription(const char* text) { R().SetText(24, 61, text); }
     void SetGroup(int g) { R().SetBits(48, 0, 4, uint32_t(ClampRange(g, 0, 15))); }
@@ -309,6 +312,9 @@ class CPersonBiography : public CObject {
 public:
     int GetTypeId() const override { return 31; }
     const char* GetText() const { return R().Text(4); }
+    // The text from byte 4, which the officer editor's text box edits in place (1,000 bytes and
+    // a terminator).
+    char* GetTextBuffer() const { return IsBound() ? reinterpret_cast<char*>(R().Bytes() + 4) : nullptr; }
     void ClearText();
 };
 

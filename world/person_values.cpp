@@ -2,6 +2,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/item_holders.h"
 #include "world/person.h"
 #include "world/random.h"
@@ -106,7 +107,7 @@ int CPerson::GetMaxCommandTroops() const
     const CRank* rank = GetRank(GetRankIndex());
     int base = (GetLeadership() / 5) * 500 + (rank == nullptr ? 0 : rank->GetTroopBonus()) + 5000;
     int floor = 0;
-    if (force->GetActiveHisaku() == 3) {
+    if (force->GetActiveHisaku() == kHisakuMobilise) {
         base *= 2;
         if (force->IsHisakuStrengthened()) {
             floor = 30000;

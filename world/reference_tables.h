@@ -217,6 +217,12 @@ class CKaisouDataKind : public CObject {
 public:
     int GetTypeId() const override { return 28; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    int GetCategory() const { return R().Byte(0); }
+    bool IsPlayerOnly() const { return R().Bits(8, 7, 1) != 0; }
+    bool ShowsPortrait() const { return R().Bits(8, 8, 1) != 0; }
+    int GetScore() const { return R().Signed(8, 9, 10); }
+    // The picture shown with the record, -1 for none (all ones).
+    int GetPicture() const { return R().Bits(8, 19, 9) == 0x1FF ? -1 : int(R().Bits(8, 19, 9)); }
     void SetCategory(int c) { R().SetByte(0, uint8_t(ClampRange(c, 0, 255))); }
     void SetName(const char* text) { R().SetText(4, 28, text); }
     void SetLimit(int n) { R().SetBits(8, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
@@ -240,8 +246,32 @@ public:
     int GetTypeId() const override { return 27; }
     bool IsValid() const override { return R().Bits(0, 9, 8) != 0xFF; }
     int GetKind() const { return R().Signed(0, 9, 8); }
+    int GetIndex() const { return int(R().Bits(0, 0, 9)); }
+    // The month counter when the record was written (bytes 4-5, signed).
+    int GetMonth() const { return int16_t(R().Bits(1, 0, 16)); }
+    int GetForceIndex() const { return int(R().Bits(1, 16, 7)); }
+    // Words 2-41: the cities the player held at the time.
+    bool IsCityFlagged(int city) const { return unsigned(city) < 40u && R().Word(2 + city) != 0; }
+    int GetCityIndex() const { return int(R().Bits(42, 0, 7)); }
+    // The person's id, -1 for none (all ones).
+    int GetPersonId() const { return R().Bits(42, 7, 12) == 0xFFF ? -1 : int(R().Bits(42, 7, 12)); }
     bool GetPlayerFlag() const { return R().Bits(42, 19, 1) != 0; }
+    int GetValue() const { return int16_t(R().U16(172)); }
+    // Texts 0-2 of 13 bytes each from byte 176, copied out with a terminator even when full.
+    void GetText(int text, char (&out)[14]) const
+    {
+        out[0] = '\0';
+        if (unsigned(text) < 3u) {
+            for (int i = 0; i < 13; ++i) {
+                out[i] = char(R().Byte(176 + 13 * text + i));
+            }
+            out[13] = '\0';
+        }
+    }
     void SetIndex(int i) { R().SetBits(0, 0, 9, uint32_t(ClampRange(i, 0, 119))); }
+    void SetMonth(int month) { R().SetU16(4, uint16_t(month)); }
+    void SetForceIndex(int force) { R().SetId(1, 16, 7, force, 39); }
+    void SetPersonId(int id) { R().SetId(42, 7, 12, id, 1499); }
     void SetKind(int kind) { R().SetBits(0, 9, 8, uint32_t(kind < 0 ? -1 : ClampRange(kind, 0, 99))); }
     void ClearCityFlags();
     void SetPlayerFlag() { R().SetBits(42, 19, 1, 1); }
@@ -256,11 +286,32 @@ protected:
     const char* TableName() const override { return "recollections"; }
 };
 
-// The event system's saved state (one record of 1,016 bytes).
+// The event system's saved state (one record of 1,016 bytes): words 0-199 the event flags (non-zero once the event has
+// run), words 200-249 the script counters; an index outside its range reads 0 and writes nothing.
 class CEventSaveData : public CObject {
 public:
+    static constexpr int kFlagCount = 200;
+    static constexpr int kCounterCount = 50;
+
     int GetTypeId() const override { return 29; }
-    bool IsFlagSet(int flag) const { return R().Word(flag) != 0; }
+    bool IsFlagSet(int flag) const { return GetFlag(flag) != 0; }
+    int GetFlag(int flag) const { return unsigned(flag) < unsigned(kFlagCount) ? R().SignedWord(flag) : 0; }
+    void SetFlag(int flag, int value)
+    {
+        if (unsigned(flag) < unsigned(kFlagCount)) {
+            R().SetWord(flag, uint32_t(value));
+        }
+    }
+    int GetCounter(int counter) const
+    {
+        return unsigned(counter) < unsigned(kCounterCount) ? R().SignedWord(kFlagCount + counter) : 0;
+    }
+    void SetCounter(int counter, int value)
+    {
+        if (unsigned(counter) < unsigned(kCounterCount)) {
+            R().SetWord(kFlagCount + counter, uint32_t(value));
+        }
+    }
 };
 
 class CEventSaveDataElement : public CTable<CEventSaveData, 1, 1016, 134, true> {
@@ -276,6 +327,10 @@ class CMakeName : public CObject {
 public:
     int GetTypeId() const override { return 25; }
     void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 399))); }
+    const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(9); }
+    // The usage bits below: bit 0 surname, bit 1 given name, bit 3 male, bit 4 female.
+    int GetUsage() const { return R().Byte(24); }
     void SetName(const char* text) { R().SetText(4, 5, text); }
     void SetNameReading(const char* text) { R().SetText(9, 15, text); }
     // Bit 0 surname, bit 1 given name, bit 3 male, bit 4 female.
@@ -299,6 +354,9 @@ public:
     int GetTypeId() const override { return 26; }
     bool IsValid() const override;
     int GetIndex() const { return R().Signed(0, 0, 11); }
+    // The slot's one word, whole, for the editor's exchange slots.
+    uint32_t GetWord() const { return R().Word(0); }
+    void SetWord(uint32_t word) { R().SetWord(0, word); }
     CPerson* GetPerson() const;
     CPersonBiography* GetBiography() const;
     const char* GetBiographyText() const;

@@ -91,8 +91,7 @@ TEST_F(Interpreter, OperandsReadAndWriteFlagsCountersVariablesAndFields)
     EXPECT_EQ(GetScriptVariable(31), 1) << "writing 5 to a flag stores 1";
     EXPECT_EQ(GetScriptVariable(32), 9);
     EXPECT_EQ(GetScriptVariable(33), 0);
-    const uint8_t* words = GetEventSaveDataTable()->GetEventSaveData()->GetRecord();
-    EXPECT_EQ(host::ReadLE32(words + 4 * 202), 0u) << "writing -3 to a counter stores 0";
+    EXPECT_EQ(GetEventSaveDataTable()->GetEventSaveData()->GetCounter(2), 0) << "writing -3 to a counter stores 0";
 
     ASSERT_TRUE(Run("set 40 = person:player.0\n"
                     "set 41 = force:player.0\n"
@@ -111,9 +110,9 @@ TEST_F(Interpreter, OperandsReadAndWriteFlagsCountersVariablesAndFields)
                     "set 30 = 500000 * 4\n"
                     "assign var:30 -> city:1.25\n"
                     "assign 70 -> force:1.6\n"));
-    EXPECT_EQ(int8_t(GetPerson(2)->GetRecord()[68]), 100) << "base leadership clamped 1-100";
+    EXPECT_EQ(GetPerson(2)->GetBaseLeadership(), 100) << "base leadership clamped 1-100";
     EXPECT_EQ(GetCity(1)->GetTroops(), 1'000'000);
-    EXPECT_EQ(host::ReadLE32(GetForce(1)->GetRecord() + 12), 5u) << "research levels clamped 0-5";
+    EXPECT_EQ(GetForce(1)->GetTechnologyLevel(0), 5) << "research levels clamped 0-5";
 
     // Variable 35 is list A's index: only -1 and 0-1535 are taken.
     SetScriptVariable(35, 12);
@@ -253,9 +252,9 @@ TEST_F(Interpreter, WorkingListsListFilterCutSortAndRead)
     EXPECT_EQ(GetEventListA().count, 3);
 
     // Sort by a field, largest first, equal keys in their old order.
-    host::WriteLE32(GetCity(3)->GetRecord() + 4 * 19, 5);
-    host::WriteLE32(GetCity(1)->GetRecord() + 4 * 19, 9);
-    host::WriteLE32(GetCity(4)->GetRecord() + 4 * 19, 5);
+    GetCity(3)->SetTroops(5);
+    GetCity(1)->SetTroops(9);
+    GetCity(4)->SetTroops(5);
     ASSERT_TRUE(Run("listclear\n"
                     "set 72 = 3\nlistback 72\n"
                     "set 72 = 1\nlistback 72\n"
@@ -663,9 +662,9 @@ TEST_F(Interpreter, RedistributionAsksTheStrategyAiForTheLiveForceOnly)
 TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)
 {
     for (int f = 0; f < 3; ++f) {
-        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+        GetForce(f)->SetKingdom(f);
     }
-    CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 20);
+    GetForce(1)->SetPreferredKingdom(20);
     ASSERT_TRUE(Run("randomkingdom 1\ntestkingdom 20\n"));
     EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 20);
     EXPECT_EQ(GetScriptVariable(10), 20);
@@ -676,9 +675,9 @@ TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)
         FixtureForce(f, 100 + f, false);
     }
     for (int f = 0; f < kForceCount; ++f) {
-        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f % 37));
+        GetForce(f)->SetKingdom(f % 37);
     }
-    CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 5);
+    GetForce(1)->SetPreferredKingdom(5);
     SetScriptVariable(10, -7);
     ASSERT_TRUE(Run("randomkingdom 1\n"));
     EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 1);
@@ -698,16 +697,14 @@ TEST_F(Interpreter, ARandomKingdomIsANamedFreeOne)
     };
     for (const Case& c : kCases) {
         for (int k = 0; k < 37; ++k) {
-            CRecordView v(GetKingdomTable()->GetKingdom(k)->GetRecord());
-            v.SetWord(1, 1);
-            v.SetText(4, 8, k < c.named ? "某" : "");
+            GetKingdomTable()->GetKingdom(k)->SetName(k < c.named ? "某" : "");
         }
         for (int trial = 0; trial < 20; ++trial) {
             for (int f = 0; f < 3; ++f) {
-                CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+                GetForce(f)->SetKingdom(f);
             }
-            CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 127); // no preference
-            GetGameData()->SetElapsedMonths(trial);                        // another draw each trial
+            GetForce(1)->SetPreferredKingdom(-1);   // no preference
+            GetGameData()->SetElapsedMonths(trial); // another draw each trial
             ASSERT_TRUE(Run("randomkingdom 1\n"));
             const int k = GetForce(1)->GetKingdomIndex();
             EXPECT_TRUE(k >= 3 && k < std::min(c.named, 35)) << "named " << c.named << ": kingdom " << k;
@@ -719,9 +716,9 @@ TEST_F(Interpreter, ARandomKingdomIsANamedFreeOne)
         FixtureForce(f, 100 + f, false);
     }
     for (int f = 0; f < 35; ++f) {
-        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+        GetForce(f)->SetKingdom(f);
     }
-    CRecordView(GetForce(1)->GetRecord()).SetBits(199, 0, 7, 127);
+    GetForce(1)->SetPreferredKingdom(-1);
     ASSERT_TRUE(Run("randomkingdom 1\n"));
     EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 1);
 }
@@ -729,12 +726,10 @@ TEST_F(Interpreter, ARandomKingdomIsANamedFreeOne)
 TEST_F(Interpreter, TheKingdomPickAsksUntilConfirmed)
 {
     for (int k = 0; k < 37; ++k) {
-        CRecordView v(GetKingdomTable()->GetKingdom(k)->GetRecord());
-        v.SetWord(1, 1);
-        v.SetText(4, 8, k == 3 ? "蒼" : (k == 4 ? "紅" : "某"));
+        GetKingdomTable()->GetKingdom(k)->SetName(k == 3 ? "蒼" : (k == 4 ? "紅" : "某"));
     }
     for (int f = 0; f < 3; ++f) {
-        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+        GetForce(f)->SetKingdom(f);
     }
     SetEventSituation(MakeRankEventTrigger(1, 0, 0)); // variable 9: force 1
     Rec().choices = {0, 1};

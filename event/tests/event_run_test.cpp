@@ -48,10 +48,7 @@ class EventRunTest : public EventTest {
 protected:
     CEventRestartPort m_player;
 
-    static int Flag(int index)
-    {
-        return int(host::ReadLE32(GetEventSaveDataTable()->GetEventSaveData()->GetRecord() + 4 * index));
-    }
+    static int Flag(int index) { return GetEventSaveDataTable()->GetEventSaveData()->GetFlag(index); }
 
     // The events of the source in the program folder, loaded as a world reset does.
     void StartWith(const std::string& source)
@@ -448,7 +445,7 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     EXPECT_EQ(Flag(3), 1);
     EXPECT_EQ(Flag(4), 1);
     EXPECT_EQ(Flag(5), 1);
-    EXPECT_EQ(Flag(200), 1) << "counter 0 keeps the answer";
+    EXPECT_EQ(GetEventSaveDataTable()->GetEventSaveData()->GetCounter(0), 1) << "counter 0 keeps the answer";
     EXPECT_GE(GetCity(city)->GetTroops(), 2000);
 
     // The flags are part of the world's save; a loaded game does not play the events again.

@@ -7,7 +7,6 @@
 #include "host/bytes.h"
 #include "world/city.h"
 #include "world/game_data.h"
-#include "world/record_bits.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -18,32 +17,36 @@ protected:
     {
         EventTest::SetUp();
         for (int r = 0; r < 120; ++r) {
-            CRecordView(GetKaisouDataTable()->GetKaisouData(r)->GetRecord()).SetBits(0, 9, 8, 0xFF);
+            GetKaisouDataTable()->GetKaisouData(r)->SetKind(-1);
         }
         for (int k = 0; k < 100; ++k) {
-            CRecordView(GetKaisouDataKindTable()->GetKaisouDataKind(k)->GetRecord()).SetWord(1, 0);
+            GetKaisouDataKindTable()->GetKaisouDataKind(k)->SetName(""); // word 1 zero: not in use
         }
     }
 
     // Kind k of a category with a base score.
     static void Kind(int k, int category, int score, bool playerOnly = false)
     {
-        CRecordView v(GetKaisouDataKindTable()->GetKaisouDataKind(k)->GetRecord());
-        v.SetBits(0, 0, 8, uint32_t(category));
-        v.SetWord(1, 1);
-        v.SetBits(8, 9, 10, uint32_t(score));
-        v.SetBits(8, 7, 1, playerOnly ? 1 : 0);
+        CKaisouDataKind* kind = GetKaisouDataKindTable()->GetKaisouDataKind(k);
+        kind->SetCategory(category);
+        kind->SetName("K"); // its first word marks the kind in use
+        kind->SetScore(score);
+        kind->SetPlayerOnly(playerOnly);
     }
 
-    static void Record(int r, int kind, int time, bool own = false, int force = 0, int person = 0xFFF)
+    static void Record(int r, int kind, int time, bool own = false, int force = 0, int person = -1)
     {
-        CRecordView v(GetKaisouDataTable()->GetKaisouData(r)->GetRecord());
-        v.SetBits(0, 0, 9, uint32_t(r));
-        v.SetBits(0, 9, 8, uint32_t(kind));
-        v.SetBits(1, 0, 16, uint32_t(time));
-        v.SetBits(1, 16, 7, uint32_t(force));
-        v.SetBits(42, 7, 12, uint32_t(person));
-        v.SetBits(42, 19, 1, own ? 1 : 0);
+        CKaisouData* record = GetKaisouDataTable()->GetKaisouData(r);
+        record->SetIndex(r);
+        record->SetKind(kind);
+        record->SetMonth(time);
+        record->SetForceIndex(force);
+        record->SetPersonId(person);
+        if (own) {
+            record->SetPlayerFlag();
+        } else {
+            record->ClearPlayerFlag();
+        }
     }
 
     static std::vector<int> Chosen()
@@ -171,7 +174,7 @@ TEST_F(RecollectionTest, TheTimelineRunsSixtyFiveSecondsAndSkipsAheadToTheLastEn
             EXPECT_NEAR(double(clock.stepFrom), 15'000.0, 16.0); // the frame that reached 15 s
         }
         for (int r = 0; r < count; ++r) {
-            CRecordView(GetKaisouDataTable()->GetKaisouData(r)->GetRecord()).SetBits(0, 9, 8, 0xFF);
+            GetKaisouDataTable()->GetKaisouData(r)->SetKind(-1);
         }
     }
     EXPECT_EQ(Rec().bgm, (std::vector<int>{33, -2000, 33, -2000}));

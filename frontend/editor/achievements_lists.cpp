@@ -15,6 +15,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ui/view/view_objects.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 
@@ -24,7 +25,6 @@ constexpr int kMenuDialogId = 91, kOfficersDialogId = 92, kHisakuDialogId = 93;
 constexpr int kOfficerListStyle = 3; // a double click opens the details
 constexpr int kHisakuListStyle = 4;
 constexpr int kFrameKind = 1;
-constexpr int kHisakuCount = 20;
 constexpr uint32_t kMenuPriority = 0x50000;
 constexpr int kResultShowMenuAgain = 8;
 

@@ -19,6 +19,7 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
 #include "world/game_data.h"
+#include "world/new_officer_file.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/random.h"
@@ -77,9 +78,9 @@ int CollectNames(int* out, int usageBit, int sex)
     int n = 0;
     CMakeNameElement* table = GetMakeNameTable();
     for (int i = 0; i < CMakeNameElement::kCapacity; ++i) {
-        const uint8_t* r = table->GetMakeName(i)->GetRecord();
-        const uint8_t flags = r[24];
-        if (r[4] == 0 || (flags & usageBit) == 0) {
+        const CMakeName* name = table->GetMakeName(i);
+        const int flags = name->GetUsage();
+        if (name->GetName()[0] == '\0' || (flags & usageBit) == 0) {
             continue;
         }
         if ((sex == 0 && (flags & 8) == 0) || (sex == 1 && (flags & 16) == 0)) {
@@ -171,18 +172,18 @@ void PickRandomOfficerName(CPerson* officer)
     const int surname = n > 0 ? candidates[Draw(n - 1, 0)] : 0;
     n = CollectNames(candidates, 2, sex);
     const int given = n > 0 ? candidates[Draw(n - 1, 1)] : 0;
-    const uint8_t* s = GetMakeNameTable()->GetMakeName(surname)->GetRecord();
-    const uint8_t* g = GetMakeNameTable()->GetMakeName(given)->GetRecord();
+    const CMakeName* s = GetMakeNameTable()->GetMakeName(surname);
+    const CMakeName* g = GetMakeNameTable()->GetMakeName(given);
     char text[6];
-    CopySjisText(reinterpret_cast<const char*>(s + 4), text, 4);
+    CopySjisText(s->GetName(), text, 4);
     officer->SetSurname(text);
-    CopySjisText(reinterpret_cast<const char*>(g + 4), text, 4);
+    CopySjisText(g->GetName(), text, 4);
     officer->SetGivenName(text);
     char reading[40];
     char part[16];
-    CopySjisText(reinterpret_cast<const char*>(s + 9), part, 14);
+    CopySjisText(s->GetNameReading(), part, 14);
     CopySjisText(part, reading, sizeof reading - 1);
-    CopySjisText(reinterpret_cast<const char*>(g + 9), part, 14);
+    CopySjisText(g->GetNameReading(), part, 14);
     AppendTextN(sizeof reading, reading, part);
     SetPersonReading(officer, reading);
 }
@@ -364,15 +365,15 @@ constexpr bool HasKinValue(int n)
     return n >= 1;
 }
 
+using NameField = CPerson::NameField;
 struct FieldSpec {
-    int offset, maxBytes, mode, half;
+    NameField field;
+    int mode, half;
 };
 constexpr FieldSpec kFieldSpecs[CPersonEditView::kFieldCount] = {
-    {9, 4, kImeInputNative, 0},     // surname
-    {4, 4, kImeInputNative, 0},     // given name
-    {14, 24, kImeInputKatakana, 1}, // reading
-    {39, 4, kImeInputNative, 0},    // style name
-    {44, 12, kImeInputKatakana, 1}, // style reading
+    {NameField::Surname, kImeInputNative, 0},           {NameField::Given, kImeInputNative, 0},
+    {NameField::Reading, kImeInputKatakana, 1},         {NameField::Courtesy, kImeInputNative, 0},
+    {NameField::CourtesyReading, kImeInputKatakana, 1},
 };
 
 constexpr int kTacticMarkStyle = 37, kSkillMarkStyle = 38, kNoSkillMarkStyle = 42;
@@ -538,11 +539,12 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     const BasicRows& rows = kBasicRows[density];
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldPoint at = BasicLabelPosition(i, density);
-        char* buffer = x != nullptr ? reinterpret_cast<char*>(x->GetRecord() + kFieldSpecs[i].offset) : nullptr;
-        const int width = kFieldSpecs[i].maxBytes > 4 ? 220 : 130;
+        char* buffer = x != nullptr ? x->GetNameFieldBuffer(kFieldSpecs[i].field) : nullptr;
+        const int maxBytes = CPerson::GetNameFieldLength(kFieldSpecs[i].field);
+        const int width = maxBytes > 4 ? 220 : 130;
         m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top,
                            Rect{cx + at.x + 70, cy + at.y, width, rows.fieldHeight}, kFieldSpecs[i].mode, buffer,
-                           kFieldSpecs[i].maxBytes, 0, this, kFieldSpecs[i].half);
+                           maxBytes, 0, this, kFieldSpecs[i].half);
         m_fields[i].m_parent = nullptr;
         AddChild(&m_fields[i]);
     }
@@ -555,7 +557,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     if (biography != nullptr) {
         m_biography.Create(allocator, idBase + kEditBiography, top,
                            Rect{cx, cy, kContentWidth - 24, std::min(m_contentHeight - 16, 420)}, kImeInputNative,
-                           reinterpret_cast<char*>(biography->GetRecord() + 4), 1000, 1, this, 1);
+                           biography->GetTextBuffer(), kBiographyTextBytes - 1, 1, this, 1);
         m_biography.m_parent = nullptr;
         AddChild(&m_biography);
     }

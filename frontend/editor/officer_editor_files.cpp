@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/text_format.h"
 #include "world/game_data.h"
+#include "world/new_officer_file.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -262,50 +263,7 @@ void ApplyEditDataAtGameStart()
 
 void SanitizeImportedRecord(CPerson* person)
 {
-    if (person == nullptr) {
-        return;
+    if (person != nullptr) {
+        SanitizeImportedPerson(*person, kLastHistoricalId);
     }
-    uint8_t* r = person->GetRecord();
-    for (const auto& [offset, width] : {std::pair{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}}) {
-        TerminateTextField(r + offset, width);
-    }
-    CRecordView v(r);
-    person->SetSex(v.Signed(15, 0, 2) > 0 ? 1 : 0);
-    person->SetFaceId(int(v.Bits(15, 2, 12)));
-    const int birth = ClampRange(int(v.Bits(16, 0, 10)), 130, 353);
-    const int death = std::max(birth, ClampRange(int(v.Bits(16, 20, 10)), 130, 353));
-    person->SetBirthYear(birth);
-    person->SetDebutYear(std::min(birth + 14, 353));
-    person->SetDeathYearField(death);
-    for (int k = 0; k < 4; ++k) {
-        v.SetByte(68 + k, uint8_t(ClampRange(v.SignedByte(68 + k), 1, 100)));
-    }
-    person->SetHeikaIndex(ClampRange(v.Signed(18, 0, 5), 0, 4));
-    const int tactic = v.Signed(18, 5, 8);
-    const bool tacticExists = GetTacticsTable()->GetTactics(tactic) != nullptr;
-    person->SetTacticsIndex(tactic >= 0 && tactic <= 68 && tacticExists ? tactic : 0);
-    for (int n = 0; n < 20; ++n) {
-        person->SetSkill(v.Word(19 + n) != 0 ? 1 : 0, n);
-    }
-    person->SetBravery(ClampRange(v.Signed(39, 0, 3), 0, 3));
-    person->SetCompatibility(ClampRange(int(v.Bits(39, 15, 9)), 0, 149));
-    person->SetVoiceType(ClampRange(v.Signed(56, 6, 7), 0, 44));
-    person->SetSenseOfDuty(ClampRange(v.Signed(56, 21, 4), 0, 4));
-    // Links reach only the scenario's own officers: new officers of another installation are not here.
-    person->SetBloodKinId(KeepHistoricalId(person->GetBloodKinId()));
-    person->SetFatherId(KeepHistoricalId(person->GetFatherId()));
-    person->SetMotherId(KeepHistoricalId(person->GetMotherId()));
-    person->SetSwornBrotherId(KeepHistoricalId(person->GetSwornBrotherId()));
-    for (int w = 42; w <= 44; ++w) {
-        v.SetWord(w, uint32_t(KeepHistoricalId(v.SignedWord(w))));
-    }
-    for (int w = 46; w <= 55; ++w) {
-        v.SetWord(w, uint32_t(KeepHistoricalId(v.SignedWord(w))));
-    }
-    // Out of play until a new game registers him.
-    v.SetBits(39, 3, 8, 0xFFu);
-    person->SetStatusField(kStatusDead);
-    person->SetDistrictIndex(-1);
-    person->SetLocation(-1);
-    v.SetBits(59, 0, 10, 0x3FFu);
 }

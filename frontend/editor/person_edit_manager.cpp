@@ -17,7 +17,7 @@ CPersonEditManager s_manager;
 uint8_t* BiographyTextOf(CMakePerson* newOfficer)
 {
     CPersonBiography* biography = newOfficer != nullptr ? newOfficer->GetBiography() : nullptr;
-    return biography != nullptr ? biography->GetRecord() + 4 : nullptr;
+    return biography != nullptr ? reinterpret_cast<uint8_t*>(biography->GetTextBuffer()) : nullptr;
 }
 
 // A copied text ends inside its field even when the source had no terminator.
@@ -89,8 +89,7 @@ void CExchangePerson::PutIdsBack(int n)
 
 void CExchangePerson::ResetRecord()
 {
-    uint8_t* r = GetRecord();
-    std::fill(r + 4, r + 57, uint8_t(0)); // the names and readings
+    std::fill(R().Bytes() + 4, R().Bytes() + 57, uint8_t(0)); // the names and readings
     SetFaceId(1200);
     SetSex(0);
     SetVoiceType(0);
@@ -291,19 +290,17 @@ bool CopyExchangeSlot(int toSlot, int n, CPerson* person, CMakePerson* newOffice
         return false;
     }
     if (toSlot != 0) {
-        std::memcpy(slot->GetRecord(), person->GetRecord(), kPersonRecordBytes);
-        std::memcpy(slot->GetWordBytes(), newOfficer->GetRecord(), 4);
+        slot->CopyRecordFrom(*person);
+        WriteLE32(slot->GetWordBytes(), newOfficer->GetWord());
         CopyBiographyText(slot->GetBiographyBytes() + 4, BiographyTextOf(newOfficer));
         slot->PutIdsBack(n);
         return true;
     }
     const int id = person->GetId();
     const int index = newOfficer->GetIndex();
-    std::memcpy(person->GetRecord(), slot->GetRecord(), kPersonRecordBytes);
+    person->CopyRecordFrom(*slot);
     person->SetId(id);
-    uint8_t* word = newOfficer->GetRecord();
-    std::memcpy(word, slot->GetWordBytes(), 4);
-    WriteLE32(word, PutBits(ReadLE32(word), 0, 11, uint32_t(index)));
+    newOfficer->SetWord(PutBits(ReadLE32(slot->GetWordBytes()), 0, 11, uint32_t(index)));
     if (uint8_t* text = BiographyTextOf(newOfficer); text != nullptr) {
         CopyBiographyText(text, slot->GetBiographyBytes() + 4);
     }
@@ -316,7 +313,7 @@ bool WriteExchangeSlot(std::span<uint8_t> out, int n)
     if (slot == nullptr || out.size() < size_t(kExchangeSlotBytes)) {
         return false;
     }
-    std::memcpy(out.data(), slot->GetRecord(), kPersonRecordBytes);
+    slot->CopyRecordTo(out.data());
     std::memcpy(out.data() + kPersonRecordBytes, slot->GetWordBytes(), 4);
     std::memcpy(out.data() + kPersonRecordBytes + 4, slot->GetBiographyBytes(), kBiographyRecordBytes);
     return true;
@@ -328,7 +325,7 @@ bool ReadExchangeSlot(std::span<const uint8_t> in, int n)
     if (slot == nullptr || in.size() < size_t(kExchangeSlotBytes)) {
         return false;
     }
-    std::memcpy(slot->GetRecord(), in.data(), kPersonRecordBytes);
+    slot->CopyRecordFrom(in.data());
     std::memcpy(slot->GetWordBytes(), in.data() + kPersonRecordBytes, 4);
     std::memcpy(slot->GetBiographyBytes(), in.data() + kPersonRecordBytes + 4, kBiographyRecordBytes);
     slot->GetBiographyBytes()[4 + kBiographyTextBytes - 1] = 0;

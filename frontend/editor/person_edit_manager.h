@@ -55,7 +55,7 @@ private:
 // One exchange slot: an officer on his way to or from a file. In use while a name is set.
 class CExchangePerson : public CPerson {
 public:
-    bool IsValid() const override { return GetRecord()[9] != 0 || GetRecord()[4] != 0; }
+    bool IsValid() const override { return GetSurname()[0] != '\0' || GetGivenName()[0] != '\0'; }
     void Bind(uint8_t* record, uint8_t* word, uint8_t* biography);
     uint8_t* GetWordBytes() const { return m_word; }
     uint8_t* GetBiographyBytes() const { return m_biography; }

@@ -145,9 +145,10 @@ bool ReadPreviousInstallmentSlot(std::span<const uint8_t> data, int n)
     slot->SetBirthYear(birth);
     slot->SetDebutYear(std::min(birth + 14, 353));
     slot->SetDeathYearField(std::max(birth, ClampRange(I32(f, 84), 130, 353)));
-    for (int k = 0; k < 4; ++k) {
-        slot->GetRecord()[68 + k] = uint8_t(ClampRange(f[196 + k], 1, 100));
-    }
+    slot->SetBaseLeadership(f[196]);
+    slot->SetBaseWarPower(f[197]);
+    slot->SetBaseIntelligence(f[198]);
+    slot->SetBasePolitics(f[199]);
     slot->SetHeikaIndex(PlnTroopType(I32(f, 248), I32(f, 252), I32(f, 256), I32(f, 260)));
     const int special = I32(f, 224);
     const int personality = I32(f, 156);

@@ -46,6 +46,7 @@
 #include "platform/shell_display.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -120,29 +121,9 @@ protected:
     {
         GameTest::SetUp();
         s_officerEditor = nullptr;
-        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(16);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
-        m_window = GetMainWindow();
-        host::Rect client;
-        host::GetClientRect(m_window, &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        m_display = OpenHeadlessDisplay(HeadlessScreen{});
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
+        m_window = GetMainWindow();
         InstallScriptedUiPort();
         InstallSelectionScreens();
         ResetStartMenuSteps();
@@ -186,10 +167,7 @@ protected:
         InstallScriptedUiPort();
         SetSelectionScreens(nullptr);
         ResetModalLoops();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
         GameTest::TearDown();
     }
     static void ClickAt(int x, int y, uint32_t at)

@@ -38,6 +38,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/view/display_manager.h"
@@ -53,29 +54,13 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ASSERT_TRUE(host::headless::IsActive());
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 720, 32, 60}, {1280, 800, 32, 60}, {1920, 1200, 32, 60}};
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(1);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, m_screenHeight), 0);
-        m_window = GetMainWindow();
-        host::Rect client;
-        host::GetClientRect(m_window, &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        HeadlessScreen screen;
+        screen.modes = {{1280, 720, 32, 60}, {1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        screen.windowHeight = m_screenHeight;
+        screen.idleClockStep = 1;
+        m_display = OpenHeadlessDisplay(screen);
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
+        m_window = GetMainWindow();
         InstallScriptedUiPort();
         ResetImeInput();
     }
@@ -84,10 +69,7 @@ protected:
         ResetImeInput();
         InstallScriptedUiPort();
         ResetModalLoops();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
         EditorTest::TearDown();
     }
     static void Steps(int n)
@@ -1063,7 +1045,13 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     Plain(104, "戊", 0, 162, 230);
     GetPerson(104)->SetBloodKinId(104);
     Rebuild();
-    const std::vector<uint8_t> before(m_officer->GetRecord(), m_officer->GetRecord() + 248);
+    std::vector<uint8_t> before(kPersonRecordBytes);
+    m_officer->CopyRecordTo(before.data());
+    const auto record = [this] {
+        std::vector<uint8_t> now(kPersonRecordBytes);
+        m_officer->CopyRecordTo(now.data());
+        return now;
+    };
 
     FakePick::wanted = -2;
     for (int link = 0; link < kEditKinLinkCount; ++link) {
@@ -1071,7 +1059,7 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     }
     Command(kEditDomesticSkills);
     Command(kEditTacticButton);
-    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before) << "left lists";
+    EXPECT_EQ(record(), before) << "left lists";
 
     // The list was made before the candidate became a woman: the rules, asked again, refuse him.
     GetPerson(100)->SetSex(1);
@@ -1081,7 +1069,7 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     // Nobody marked on confirming: nothing changes.
     FakePick::wanted = 999;
     Command(kEditKinFirst + 2 * kKinLiked);
-    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before);
+    EXPECT_EQ(record(), before);
 
     // A father of another line asks first; no keeps the old one.
     GetPerson(100)->SetSex(0);

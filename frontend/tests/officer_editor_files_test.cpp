@@ -56,8 +56,7 @@ TEST_F(EditorFilesTest, ANewOfficerSurvivesARestartThroughMakeData)
 {
     CPerson* x = NewOfficer(4, "東", "風", 1, 181, 234);
     x->SetFatherId(120);
-    std::strcpy(reinterpret_cast<char*>(GetMakePersonTable()->GetMakePerson(4)->GetBiography()->GetRecord() + 4),
-                "北の港で育つ。");
+    std::strcpy(GetMakePersonTable()->GetMakePerson(4)->GetBiography()->GetTextBuffer(), "北の港で育つ。");
     ASSERT_EQ(WriteMakeData(), 1);
     EXPECT_EQ(fs::file_size(EditFolder() / "MakeData.qvu"), uintmax_t(kMakeDataBytes));
     EXPECT_FALSE(fs::exists(EditFolder() / "MakeData.qvu.tmp")) << "the write replaces the file once done";
@@ -215,7 +214,7 @@ TEST_F(EditorFilesTest, ImportedRecordsAreCheckedFieldByField)
     EXPECT_EQ(y->GetRankIndex(), -1);
     EXPECT_EQ(y->GetTacticsIndex(), 0);
     EXPECT_EQ(y->GetBaseIntelligence(), 1);
-    EXPECT_EQ(y->GetRecord()[8], 0);
+    EXPECT_EQ(y->GetGivenName()[4], 0) << "the given name ends inside its field";
 }
 
 TEST_F(EditorFilesTest, AShortExchangeFileIsSkippedAndAFullTableRefusesTheExport)
@@ -230,7 +229,7 @@ TEST_F(EditorFilesTest, AShortExchangeFileIsSkippedAndAFullTableRefusesTheExport
     EXPECT_FALSE(GetExchangePerson(0)->IsValid());
 
     for (int n = 0; n < kExchangeSlotCount; ++n) {
-        GetExchangePerson(n)->GetRecord()[9] = 'A';
+        GetExchangePerson(n)->SetSurname("A");
     }
     NewOfficer(1, "南", "星");
     EXPECT_EQ(ExportOfficer(1, nullptr, 0), 0) << "no free slot is a failure";

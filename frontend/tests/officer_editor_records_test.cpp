@@ -31,8 +31,8 @@ TEST_F(EditorRecordsTest, ExchangeSlotsCarryTheirOwnIdsWhateverTheOfficer)
     EXPECT_EQ(GetMakePersonTable()->GetMakePerson(5)->GetIndex(), 5);
     EXPECT_EQ(GetMakePersonTable()->GetMakePerson(5)->GetCompatibilityRef(), 12);
 
-    slot->GetRecord()[4] = 0;
-    slot->GetRecord()[9] = 0;
+    slot->SetGivenName("");
+    slot->SetSurname("");
     EXPECT_FALSE(slot->IsValid()) << "clearing both names frees the slot";
     EXPECT_EQ(GetExchangePerson(5000), nullptr);
     EXPECT_FALSE(CopyExchangeSlot(1, -1, x, GetMakePersonTable()->GetMakePerson(3)));
@@ -86,8 +86,7 @@ TEST_F(EditorRecordsTest, FaceEditsClampAndApplyOnlyWhereEdited)
 TEST_F(EditorRecordsTest, ACancelledActionRestoresEveryTable)
 {
     NewOfficer(0, "東", "風");
-    std::strcpy(reinterpret_cast<char*>(GetMakePersonTable()->GetMakePerson(0)->GetBiography()->GetRecord() + 4),
-                "昔の話");
+    std::strcpy(GetMakePersonTable()->GetMakePerson(0)->GetBiography()->GetTextBuffer(), "昔の話");
     BackupNewOfficerData();
     NewOfficer(0, "西", "雨");
     GetMakePersonTable()->GetMakePerson(0)->SetCompatibilityRef(5);

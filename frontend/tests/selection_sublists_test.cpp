@@ -16,7 +16,6 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/person_tables.h"
-#include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/sort.h"
 #include "world/tests/world_fixture.h"
@@ -77,7 +76,7 @@ protected:
         case 61:
             return static_cast<CItem*>(object)->GetIndex();
         case 81:
-            return int(static_cast<CRank*>(object)->GetRecord()[0]);
+            return static_cast<CRank*>(object)->GetId();
         default:
             return -1;
         }
@@ -85,7 +84,7 @@ protected:
     static void MakeItem(int index, int kind, int holder, int ownerForce)
     {
         CItem* item = GetItem(index);
-        CRecordView(item->GetRecord()).SetWord(1, 1);
+        item->SetName("I"); // its first word marks the item in use
         item->SetIndex(index);
         item->SetKind(kind);
         item->SetHolder(holder);
@@ -106,12 +105,12 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     MakeItem(9, 0, 10, -1);
     // Ranks 0-4 valid with grade r; the ruler holds 4; 1 is not grantable.
     for (int r = 0; r < 5; ++r) {
-        CRecordView rank(GetRank(r)->GetRecord());
-        rank.SetWord(0, uint32_t(r | (10 - r) << 8)); // the id byte; the sort key falls as r rises
-        rank.SetWord(1, 1);
-        rank.SetBits(8, 16, 5, uint32_t(r));
+        CRank* rank = GetRank(r);
+        rank->SetSortKey(r | (10 - r) << 8); // the id byte; the sort key falls as r rises
+        rank->SetName("R");                  // its first word marks the rank in use
+        rank->SetGrade(r);
     }
-    CRecordView(GetRank(1)->GetRecord()).SetBits(8, 21, 1, 1);
+    GetRank(1)->SetNotGrantable(true);
     GetPerson(0)->SetRankField(4);
     SetRankListForce(-2);
 

@@ -22,6 +22,7 @@
 #include "platform/registry_settings.h"
 #include "platform/shell_display.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -39,27 +40,11 @@ protected:
         m_previousConfig = previous != nullptr ? previous : "";
         m_hadConfig = previous != nullptr;
         setenv("QORVU_CONFIG_DIR", (m_root / "config").c_str(), 1); // this test's settings store
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1080};
-        monitor.modes = kModes();
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(16);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
-        host::Rect client;
-        host::GetClientRect(GetMainWindow(), &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        HeadlessScreen screen;
+        screen.monitorHeight = 1080;
+        screen.modes = kModes();
+        m_display = OpenHeadlessDisplay(screen);
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
         InstallScriptedUiPort();
         InstallSelectionScreens();
         ResetSharedSurfacePool();
@@ -73,10 +58,7 @@ protected:
         InstallScriptedUiPort();
         SetSelectionScreens(nullptr);
         ResetModalLoops();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
         if (m_hadConfig) {
             setenv("QORVU_CONFIG_DIR", m_previousConfig.c_str(), 1);
         } else {

@@ -18,6 +18,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -55,29 +56,8 @@ void InfoDataTest::SetUp()
 
 void InfoDataTest::MakeDisplay(int width, int height)
 {
-    ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
-    ResetDisplayManager();
-    SetShellDisplay(nullptr);
-    host::headless::Reset();
-    ResetMainWindowState();
-    ResetMessagePumpState();
-    ResetDisplayChecks();
-    host::headless::FakeMonitor monitor;
-    monitor.rect = host::Rect{0, 0, width, height};
-    monitor.modes = {{width, height, 32, 60}};
-    host::headless::SetMonitors({monitor});
-    host::headless::SetIdleClockStep(16);
-    SelectMonitor();
-    SetStartColorDepth(host::GetScreenBitsPerPixel());
-    ASSERT_NE(CreateFrameWindow(0, nullptr, width, height), 0);
-    host::WindowHandle window = GetMainWindow();
-    host::Rect client;
-    host::GetClientRect(window, &client);
-    m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+    m_display = OpenHeadlessDisplay(HeadlessScreen::Fitted(width, height, 16));
     ASSERT_NE(m_display, nullptr);
-    SetShellDisplay(m_display);
-    host::SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
-    ResetModalLoops();
 }
 
 void InfoDataTest::TearDown()
@@ -88,10 +68,7 @@ void InfoDataTest::TearDown()
     SetLastListPage(0);
     ResetInfoWindowStates();
     if (m_display != nullptr) {
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
     }
     GameTest::TearDown();
 }

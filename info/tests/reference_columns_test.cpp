@@ -11,6 +11,7 @@
 #include "info/heika_columns.h"
 #include "info/item_columns.h"
 #include "info/kingdom_columns.h"
+#include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/petition_columns.h"
 #include "info/rank_columns.h"
@@ -348,7 +349,26 @@ TEST_F(ReferenceColumnsTest, PetitionSkillAndTechniqueColumnsFollowTheirFields)
     EXPECT_STREQ(GetTechniqueColumn(10)->getText(technique), "3");
     force->SetTechnologyLevel(technique->GetKind(), -1);
     EXPECT_STREQ(GetTechniqueColumn(4)->getText(technique), "") << "not researched";
-    EXPECT_STREQ(GetTechniqueColumn(0)->getText(technique), reinterpret_cast<const char*>(technique->GetRecord() + 4));
+    EXPECT_STREQ(GetTechniqueColumn(0)->getText(technique), technique->GetName());
+
+    // The reading has its own field after the name: the data's readings show and sort, and a
+    // name of the field's full length leaves the reading whole.
+    EXPECT_STREQ(GetTechniqueColumn(1)->getText(technique), "ﾎﾍｲｸﾝﾚﾝ");
+    EXPECT_STREQ(GetTechniqueColumn(6)->getText(technique), technique->GetDescription());
+    std::vector<PickItem> techniques;
+    for (int i = 0; i < 22; ++i) {
+        techniques.push_back(PickItem{GetTechnologyTable()->GetTechnology(i), 1, 0});
+    }
+    const ListColumnDef* reading = GetTechniqueColumn(1);
+    ASSERT_EQ(SortListRows(techniques.data(), int(techniques.size()), reading, reading->firstAsIs), 1);
+    for (size_t i = 1; i < techniques.size(); ++i) {
+        EXPECT_LE(
+            CompareReadingOrder(reading->getText(techniques[i - 1].object), reading->getText(techniques[i].object)), 0);
+    }
+    CTechnology* renamed = GetTechnologyTable()->GetTechnology(1);
+    renamed->SetName("騎兵訓練長い名前");
+    EXPECT_STREQ(renamed->GetName(), "騎兵訓練");
+    EXPECT_STREQ(GetTechniqueColumn(1)->getText(renamed), "ｷﾍｲｸﾝﾚﾝ");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/sort.h"
@@ -205,7 +206,7 @@ StepResult PostGoldWorkWhenBroke(CityPlan& plan, bool& done)
 StepResult PostSchemeWorkForPlan1(CityPlan& plan)
 {
     const CForce* force = plan.algo->GetForce();
-    if (!plan.front || L(plan, kListSchemes).Empty() || force == nullptr || force->GetActiveHisaku() != 1) {
+    if (!plan.front || L(plan, kListSchemes).Empty() || force == nullptr || force->GetActiveHisaku() != kHisakuPoach) {
         return kGoOn;
     }
     if (plan.count <= 0) {

@@ -44,7 +44,7 @@ int Elapsed()
 
 // ---- Use.
 
-bool CanUseHisakuNow(const CStrategyBaseAlgo* algo, std::array<int, kHisakuKinds>& held)
+bool CanUseHisakuNow(const CStrategyBaseAlgo* algo, std::array<int, kHisakuCount>& held)
 {
     const CForce* force = algo->GetForce();
     if (force == nullptr || algo->IsPlayerCorps() || !algo->HasElapsedScaledMonths(P(112)) ||
@@ -55,7 +55,7 @@ bool CanUseHisakuNow(const CStrategyBaseAlgo* algo, std::array<int, kHisakuKinds
     held.fill(0);
     for (int s = 0; s < 3; ++s) {
         const int h = force->GetHisakuSlot(s);
-        if (h >= 0 && h < kHisakuKinds) {
+        if (h >= 0 && h < kHisakuCount) {
             held[size_t(h)] = 1;
         }
     }
@@ -133,7 +133,7 @@ void UseChosenHisaku(int hisaku, const CForce* force, MainScreenHolder* screen)
 struct DevelopmentPlan {
     std::array<int, kCityCount> cities{};
     int cityCount = 0;
-    std::array<int, kHisakuKinds> codes{};
+    std::array<int, kHisakuCount> codes{};
     int giveUp = -1;
     int hisaku = -1;
     std::array<int, kGroupSlots> members{-1, -1, -1};
@@ -187,7 +187,7 @@ bool CanDevelopHisaku(const CStrategyBaseAlgo* algo, DevelopmentPlan& plan)
 bool ChooseHisakuToDevelop(const CStrategyBaseAlgo* algo, DevelopmentPlan& plan)
 {
     const CForce* force = algo->GetForce();
-    std::array<int, kHisakuKinds> list{};
+    std::array<int, kHisakuCount> list{};
     int count = 0;
     if (ChooseHisakuTarget(algo->GetDistrict(), plan.codes.data(), list.data(), &count) == 0) {
         return false;
@@ -378,11 +378,11 @@ void SummonDeveloperGroup(const DevelopmentPlan& plan)
 
 int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
 {
-    std::array<int, kHisakuKinds> held{};
+    std::array<int, kHisakuCount> held{};
     if (GetDistrict() == nullptr || !CanUseHisakuNow(this, held)) {
         return 0;
     }
-    std::array<int, kHisakuKinds> list{};
+    std::array<int, kHisakuCount> list{};
     int count = 0;
     if (ListUsableHisaku(GetForce(), &count, held.data(), list.data()) == 0) {
         return 0;

@@ -11,6 +11,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/record_bits.h"
@@ -166,7 +167,7 @@ bool HasReinforceableEnemy(const CDistrict* district)
 bool IsTechnologyBehind(const CForce* force)
 {
     const int d = CycleOf(force, 134);
-    if (Mod(Elapsed(), d) != Mod(int64_t(force->GetIndex()) + Seed(), d) || force->GetActiveHisaku() == 7) {
+    if (Mod(Elapsed(), d) != Mod(int64_t(force->GetIndex()) + Seed(), d) || force->GetActiveHisaku() == kHisakuTrade) {
         return false;
     }
     for (int i = 0; i < kTechnologyKinds; ++i) {
@@ -189,37 +190,37 @@ bool PassesTargetTest(int plan, const CDistrict* district, const CForce* force, 
                       const CityTable& border)
 {
     switch (plan) {
-    case 0:
+    case kHisakuSummonWorthies:
         return HasRecruitableTalentAround(GetPerson(force->GetRulerId()), district) != 0;
-    case 1:
+    case kHisakuPoach:
         return IsRecruitPlanMonth(district) != 0;
-    case 2:
+    case kHisakuBreach:
         return HasPlayerProductionTarget(district, reach, border, 1) != 0;
-    case 3:
+    case kHisakuMobilise:
         return HasOverwhelmingFront(district);
-    case 5: {
+    case kHisakuGrainShift: {
         const int upkeep = std::max(1, GetFoodUpkeepRate(force->GetIndex(), 0, 0));
         return district->GetGold() >= P(137) &&
                int64_t(district->GetTotalTroops(false)) >= int64_t(district->GetFood()) * 100 / upkeep;
     }
-    case 6:
+    case kHisakuStronghold:
         return HasReinforceableEnemy(district);
-    case 7:
+    case kHisakuTrade:
         return IsTechnologyBehind(force);
-    case 8:
+    case kHisakuObstruct:
         return HasPlayerCityInReach(reach, border) != 0;
-    case 9:
+    case kHisakuUnity:
         return HasFame(force) != 0;
-    case 10:
-    case 12:
-    case 13:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
+    case kHisakuSealPlans:
+    case kHisakuAmbush:
+    case kHisakuSiege:
+    case kHisakuStarve:
+    case kHisakuRally:
+    case kHisakuPinDown:
+    case kHisakuCutRetreat:
         return held < P(135);
-    case 14:
-    case 15:
+    case kHisakuReinforce:
+    case kHisakuRetreat:
         return held < P(135) && HasStrongCity(force);
     default:
         return false; // 4 and 11 are used by other decisions, never chosen here
@@ -253,7 +254,7 @@ int ListUsableHisaku(const CForce* force, int* count, const int* mask, int* list
         return 0;
     }
     const bool threat = force->IsThreatened();
-    for (int h = 0; h < kHisakuKinds; ++h) {
+    for (int h = 0; h < kHisakuCount; ++h) {
         const CHisaku* plan = GetHisakuTable()->GetHisaku(h);
         if (plan == nullptr) {
             // A table short of its twenty records is not half used.
@@ -301,8 +302,8 @@ int ChooseHisakuTarget(const CDistrict* district, const int* candidates, int* li
     if (force == nullptr) {
         return 0;
     }
-    std::array<int, kHisakuKinds> mask{};
-    for (int h = 0; h < kHisakuKinds; ++h) {
+    std::array<int, kHisakuCount> mask{};
+    for (int h = 0; h < kHisakuCount; ++h) {
         mask[size_t(h)] = candidates[h] == 0 ? 1 : 0;
     }
     if (ListUsableHisaku(force, count, mask.data(), list) == 0) {

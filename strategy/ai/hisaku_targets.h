@@ -1,13 +1,13 @@
 #pragma once
 
 #include "strategy/ai/strategy_algo_manager.h"
+#include "world/hisaku_ids.h"
 
 class CCity;
 class CDistrict;
 class CForce;
 class CPerson;
 
-constexpr int kHisakuKinds = 20;
 constexpr int kHisakuTargetMax = 3;
 
 // The strategies whose mask entry is set, by the priority of their records (the threat one while

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kEventFlagCount = 200;
-
 int P(int n)
 {
     return GetAdjustParamValue(n);
@@ -479,10 +477,8 @@ int IsEventFlagSet(int flag)
 {
     CEventSaveDataElement* table = GetEventSaveDataTable();
     const CEventSaveData* data = table == nullptr ? nullptr : table->GetEventSaveData();
-    if (data == nullptr || flag < 0 || flag >= kEventFlagCount) {
-        return 0;
-    }
-    return data->IsFlagSet(flag) ? 1 : 0;
+    // A flag outside the 200 reads as not set.
+    return data != nullptr && data->IsFlagSet(flag) ? 1 : 0;
 }
 
 int IsDateReached(int year, int month)

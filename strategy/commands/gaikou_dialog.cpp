@@ -34,6 +34,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -58,7 +59,6 @@ constexpr int kMessageCeasefireRunning = 10733;
 constexpr int kMessageSurrenderChosen = 10742;
 constexpr int kMessageBothNone = 10755;
 constexpr int kMessageNeedsStrategy = 10726;
-constexpr int kHisakuTrade = 7; // lets a force trade troops and strategies
 constexpr int kHeldHisakuSlots = 3;
 constexpr int kMessageBreakOff = 10756;
 constexpr int kMessageAccept = 10785;

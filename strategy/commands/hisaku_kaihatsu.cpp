@@ -13,6 +13,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kHisakuCount = 20;
 constexpr int kAdvisorProposalHisaku = 10;
 constexpr int kMessageNobodyQualified = 10206;
 constexpr int kMessageCannotPay = 10208;

@@ -26,6 +26,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int kHisakuCount = 20;
 constexpr int kSkillCount = 20;
 constexpr int kDialogId = 11;
 constexpr int kParamQuick = 336; // an average from here shortens the development by a month

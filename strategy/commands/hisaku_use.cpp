@@ -18,6 +18,7 @@
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr int kSchemeFacilityKind = 4;
-constexpr int kHisakuSlotCount = 20;
-constexpr int kHisakuSwiftRoads = 4; // travel takes one month while active
 
 constexpr int kSoundForeignPlayer = 15;
 constexpr int kSoundForeignInReach = 17;
@@ -178,15 +177,15 @@ int MarkRulerCity(int forceIndex, int* marks)
 int FillHisakuArea(int hisaku, int forceIndex, int* marks)
 {
     switch (hisaku) {
-    case 0:
+    case kHisakuSummonWorthies:
         for (int c = 0; c < kCityCount; ++c) {
             marks[c] = kHisakuMarkOwn;
         }
         return kCityCount;
-    case 1:
-    case 6:
+    case kHisakuPoach:
+    case kHisakuStronghold:
         return MarkEnemyCitiesInReach(forceIndex, marks);
-    case 2: {
+    case kHisakuBreach: {
         const int n = MarkEnemyCitiesInReach(forceIndex, marks);
         if (n == 0) {
             return 0;
@@ -198,12 +197,12 @@ int FillHisakuArea(int hisaku, int forceIndex, int* marks)
         }
         return n + 1;
     }
-    case 3:
-    case 4:
-    case 5:
-    case 7:
+    case kHisakuMobilise:
+    case kHisakuSwiftRoads:
+    case kHisakuGrainShift:
+    case kHisakuTrade:
         return MarkOwnCities(forceIndex, marks);
-    case 8: {
+    case kHisakuObstruct: {
         int reach[kCityCount];
         MarkEnemyCitiesInReach(forceIndex, reach);
         ClearMarks(marks);
@@ -224,7 +223,7 @@ int FillHisakuArea(int hisaku, int forceIndex, int* marks)
         }
         return n;
     }
-    case 9:
+    case kHisakuUnity:
         return MarkRulerCity(forceIndex, marks);
     default:
         ClearMarks(marks);
@@ -403,7 +402,7 @@ void CarryOutHisaku(const HisakuUseSelection& selection, MainScreenHolder* scree
     }
     AnnounceHisakuEffect(force->GetIndex(), index);
     const int months = hisaku->GetEffectMonths();
-    force->SetActiveHisaku(index < 0 ? 0 : (index >= kHisakuSlotCount ? kHisakuSlotCount - 1 : index),
+    force->SetActiveHisaku(index < 0 ? 0 : (index >= kHisakuCount ? kHisakuCount - 1 : index),
                            months < 0 ? 0 : (months > 12 ? 12 : months), false);
     force->SetHisakuCarriedOut(false); // a fresh activation: its officers have not carried it out yet
     if (index == kHisakuSwiftRoads) {

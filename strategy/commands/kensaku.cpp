@@ -13,6 +13,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
@@ -107,7 +108,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
 {
     int reach[kCityCount];
     switch (hisaku) {
-    case 0: {
+    case kHisakuSummonWorthies: {
         CPerson* target = GetPerson(FindCompatibleUndiscoveredPerson(c.force->GetIndex()));
         // The city he was found in, named before he moves to the ruler's.
         CCity* found = target != nullptr ? GetCity(target->GetCityIndex()) : nullptr;
@@ -120,7 +121,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         }
         break;
     }
-    case 1: {
+    case kHisakuPoach: {
         CPerson* target = GetPerson(FindLurableEnemyOfficer(c.force->GetIndex()));
         CPerson* former = target == nullptr ? nullptr : GetPerson(target->GetRulerId());
         if (!success) {
@@ -132,9 +133,9 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         }
         break;
     }
-    case 2:
-    case 6: {
-        const bool defences = hisaku == 2;
+    case kHisakuBreach:
+    case kHisakuStronghold: {
+        const bool defences = hisaku == kHisakuBreach;
         if (!success) {
             Speak(c, -1, defences ? 10367 : 10374);
             break;
@@ -168,7 +169,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         }
         break;
     }
-    case 3:
+    case kHisakuMobilise:
         if (!success) {
             Speak(c, -1, 10370);
             break;
@@ -190,13 +191,13 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
             WarnPlayer(c, 10369);
         }
         break;
-    case 4:
+    case kHisakuSwiftRoads:
         if (success) {
             c.force->SetHisakuStrengthened(true);
         }
         Speak(c, success ? 14 : -1, success ? 10350 : 10352);
         break;
-    case 5: {
+    case kHisakuGrainShift: {
         if (!success) {
             Speak(c, -1, 10372);
             break;
@@ -207,7 +208,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         Speak(c, 14, 10371);
         break;
     }
-    case 7:
+    case kHisakuTrade:
         if (success) {
             for (int f = 0; f < kForceCount; ++f) {
                 CForce* other = GetForce(f);
@@ -218,7 +219,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         }
         Speak(c, success ? 14 : -1, success ? 10376 : 10377);
         break;
-    case 8: {
+    case kHisakuObstruct: {
         if (!success) {
             Speak(c, -1, 10380);
             break;
@@ -241,7 +242,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         }
         break;
     }
-    case 9:
+    case kHisakuUnity:
         if (success) {
             for (int id = 0; id < kOfficerCount; ++id) {
                 CPerson* person = GetPerson(id);

@@ -18,6 +18,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -33,7 +34,6 @@ constexpr int kGradeRunning = 3;
 constexpr int kGradeDone = 4;
 constexpr int kTechnologyLevelCap = 5;
 constexpr int kLastTechnology = 34;
-constexpr int kHisakuKinds = 20;
 constexpr int kIntelligence = 2;
 constexpr int kSoundDone = 15;
 constexpr int kSoundTechnology = 109;
@@ -168,7 +168,7 @@ void GrowResearcher(const CActionUnit* record, const CForce* force, const CTechn
 void UnlockSpecialOfficersOnce()
 {
     GameOptionsRecord* options = &GetGameOptions();
-    for (int i = 0; i < kHisakuKinds; ++i) {
+    for (int i = 0; i < kHisakuCount; ++i) {
         if (options->IsHisakuDeveloped(i) == 0) {
             return;
         }

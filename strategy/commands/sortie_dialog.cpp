@@ -34,6 +34,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/gunzei.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/record_bits.h"
@@ -69,7 +70,6 @@ constexpr int kMessageNoReinforcementCity = 10533;
 constexpr int kMessageCannotSend = 10537;
 constexpr int kMessageWatched = 10538;
 constexpr int kMessageNoForceToHelp = 10540;
-constexpr int kHisakuStronghold = 6;     // the secret strategy that keeps troops at home
 constexpr int kTroopsAtOnceCap = 30'000; // "兵力一括" never offers more to each slot
 constexpr int kNarrowButtonWidth = 64;
 

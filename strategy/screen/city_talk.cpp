@@ -13,6 +13,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int kHousesPerCity = 12;
-constexpr int kHisakuCount = 20;
 constexpr int kParamFirstReportChance = 430;
 constexpr int kParamSecondReportChance = 431;
 constexpr int kParamHintThreshold = 424;

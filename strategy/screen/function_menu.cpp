@@ -34,6 +34,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 
@@ -105,7 +106,6 @@ constexpr KinouItem kRecordItems[CTacKinouSubWin_Record::kItemCount] = {
 constexpr int32_t kOfficerDirectoryDialog = 92;
 constexpr int32_t kHisakuRecordsDialog = 93;
 constexpr uint32_t kListPriorityStep = 4096;
-constexpr int kHisakuRecordCount = 20;
 constexpr int kViewOnlyList = 4; // the list shows, nothing is picked
 
 // The officer directory lists the scenario's officers, the named extras and the special persons.
@@ -502,12 +502,12 @@ void ShowOfficerDirectory(ovgl::IMemoryAllocator* allocator, uint32_t priority)
 
 void ShowHisakuRecords(ovgl::IMemoryAllocator* allocator, uint32_t priority)
 {
-    PickItem items[kHisakuRecordCount];
+    PickItem items[kHisakuCount];
     CHisakuElement* table = GetHisakuTable();
-    for (int i = 0; i < kHisakuRecordCount; ++i) {
+    for (int i = 0; i < kHisakuCount; ++i) {
         items[i] = PickItem{table != nullptr ? table->GetHisaku(i) : nullptr, 1, 0};
     }
-    SortListRows(items, kHisakuRecordCount, GetHisakuListColumn(0), 1);
+    SortListRows(items, kHisakuCount, GetHisakuListColumn(0), 1);
     // The records show the best counts kept across games.
     PickState state;
     ResetPickState(state);
@@ -516,7 +516,7 @@ void ShowHisakuRecords(ovgl::IMemoryAllocator* allocator, uint32_t priority)
     PickState* const previous = GetSelectionContext().active;
     GetSelectionContext().active = &state;
     PushDialogId(kHisakuRecordsDialog);
-    CreateHisakuStatusListWindow(GetHisakuRecordPages(), items, kHisakuRecordCount, 0, 0, kViewOnlyList, nullptr,
+    CreateHisakuStatusListWindow(GetHisakuRecordPages(), items, kHisakuCount, 0, 0, kViewOnlyList, nullptr,
                                  int(priority), 1, allocator);
     RemoveDialogId(kHisakuRecordsDialog);
     GetSelectionContext().active = previous;

@@ -123,7 +123,7 @@ protected:
 
     static std::vector<int> Chosen(const int* candidates)
     {
-        std::array<int, kHisakuKinds> list{};
+        std::array<int, kHisakuCount> list{};
         int count = 0;
         ChooseHisakuTarget(GetDistrict(kCorps), candidates, list.data(), &count);
         return {list.begin(), list.begin() + count};
@@ -140,11 +140,11 @@ TEST_F(HisakuDecisionTest, UsablePlansFollowTheirPriorityAndUnderThreatTheThreat
     SetPriorities(7, 3, 9);
     SetPriorities(4, 3, 2);
     SetPriorities(9, 0, 0); // no priority: never listed
-    std::array<int, kHisakuKinds> mask{};
+    std::array<int, kHisakuCount> mask{};
     for (int h : {2, 4, 7, 9}) {
         mask[size_t(h)] = 1;
     }
-    std::array<int, kHisakuKinds> list{};
+    std::array<int, kHisakuCount> list{};
     int count = 0;
     ASSERT_EQ(ListUsableHisaku(GetForce(1), &count, mask.data(), list.data()), 1);
     EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + count), (std::vector<int>{4, 7, 2}))
@@ -182,7 +182,7 @@ TEST_F(HisakuDecisionTest, AMissingStrategyRecordListsNothing)
 
 TEST_F(HisakuDecisionTest, TheFirstThreePassingCandidatesAreChosenAndSomeKindsNever)
 {
-    std::array<int, kHisakuKinds> candidates{};
+    std::array<int, kHisakuCount> candidates{};
     candidates.fill(1);
     int priority = 1;
     for (int h : {4, 11, 10, 12, 13, 16}) {
@@ -206,7 +206,7 @@ TEST_F(HisakuDecisionTest, TheFirstThreePassingCandidatesAreChosenAndSomeKindsNe
 // border table it reads was left empty once, so it could never be chosen.
 TEST_F(HisakuDecisionTest, TheSchemesPlanIsChosenOnceAFacilityReachesAPlayerCityOnTheBorder)
 {
-    std::array<int, kHisakuKinds> candidates{};
+    std::array<int, kHisakuCount> candidates{};
     candidates.fill(1);
     candidates[8] = 0;
     SetPriorities(8, 1, 0);
@@ -225,7 +225,7 @@ TEST_F(HisakuDecisionTest, TheTechnologyPlanComesInItsMonthOfTheCycleAndNeverWhi
 {
     SetParam(134, 1);
     SetPriorities(7, 1, 1);
-    std::array<int, kHisakuKinds> candidates{};
+    std::array<int, kHisakuCount> candidates{};
     candidates.fill(1);
     candidates[7] = 0;
     GetForce(1)->SetTechnologyLevel(0, 0);

@@ -33,6 +33,7 @@
 #include "strategy/commands/force_map_geometry.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -60,28 +61,8 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(16);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
-        host::Rect client;
-        host::GetClientRect(GetMainWindow(), &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        m_display = OpenHeadlessDisplay(HeadlessScreen{});
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
         InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
@@ -93,10 +74,7 @@ protected:
         DestroySharedDecodeSurfaces();
         InstallScriptedUiPort();
         ResetModalLoops();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
+        CloseHeadlessDisplay();
         GameTest::TearDown();
     }
     static void ClickAt(int x, int y, uint32_t at)

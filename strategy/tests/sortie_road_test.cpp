@@ -212,28 +212,9 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        ResetDisplayManager();
-        SetShellDisplay(nullptr);
-        host::headless::Reset();
-        ResetMainWindowState();
-        ResetMessagePumpState();
-        ResetDisplayChecks();
-        host::headless::FakeMonitor monitor;
-        monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
-        host::headless::SetMonitors({monitor});
-        host::headless::SetIdleClockStep(16);
-        SelectMonitor();
-        SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
-        m_window = GetMainWindow();
-        host::Rect client;
-        host::GetClientRect(m_window, &client);
-        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        m_display = OpenHeadlessDisplay(HeadlessScreen{});
         ASSERT_NE(m_display, nullptr);
-        SetShellDisplay(m_display);
-        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
-        ResetModalLoops();
+        m_window = GetMainWindow();
         InstallScriptedUiPort();
         ResetSharedSurfacePool();
         ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);

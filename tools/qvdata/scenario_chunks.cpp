@@ -516,6 +516,7 @@ void FillTechnologies(CGameData& g, const WorldSources& w, CStoreCheck& check)
     for (const SourceRow& row : t.rows) {
         CTechnology& c = *g.GetTechnology(I(t, row, "id"));
         c.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
+        c.SetReading(T(t, row, "reading"));
         c.SetKind(I(t, row, "kind"));
         check.Stored(t, row, "kind", c.GetKind());
         c.SetGroup(I(t, row, "group"));

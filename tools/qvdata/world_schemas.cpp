@@ -218,10 +218,10 @@ TableSchema RanksSchema()
 TableSchema TechnologiesSchema()
 {
     return {"technologies",
-            {Int("id", 0, 21), Text("name", 19), Int("kind", 0, 34), Opt(Int("troop_type", -1, 4), -1),
-             Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0), Opt(Int("need2", -1, 3), -1),
-             Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false), Text("text1", 20, false),
-             Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
+            {Int("id", 0, 21), Text("name", 8), Text("reading", 10, false), Int("kind", 0, 34),
+             Opt(Int("troop_type", -1, 4), -1), Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0),
+             Opt(Int("need2", -1, 3), -1), Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false),
+             Text("text1", 20, false), Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
              Opt(Int("shown_value", -128, 127), 0), Opt(Int("group", 0, 15), 0), Text("description", 60, false)},
             21,
             false};

@@ -22,6 +22,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/hisaku_ids.h"
 #include "world/house.h"
 #include "world/list_column_def.h"
 #include "world/online_tables.h"
@@ -51,8 +52,6 @@ constexpr int kInjuredStyle = 3;
 constexpr int kSkillLitStyle = 38;
 constexpr int kSkillUnlitStyle = 42;
 constexpr int kCityTypeStyle = 34;
-
-constexpr int kHisakuPlanCount = 20;
 
 // clang-format off
 constexpr Size kSizes[kBalloonKindCount] = {
@@ -297,7 +296,7 @@ void CityTypeCard(CardPen& pen, const CCity* city)
 void HisakuCityCard(CardPen& pen, const CCity* city)
 {
     const int plan = ActiveHisakuOf(city);
-    if (plan < 0 || plan >= kHisakuPlanCount) {
+    if (plan < 0 || plan >= kHisakuCount) {
         CityNameCard(pen, city, Rect{189, 10, 48, 24}, BlitOp::Blend);
         return;
     }
@@ -693,7 +692,7 @@ Size CBalloonInfo::GetSize() const
     }
     if (m_kind == kBalloonCityHisaku) {
         const int plan = ActiveHisakuOf(AsCity(m_data[0]));
-        return plan >= 0 && plan < kHisakuPlanCount ? kHisakuCitySize : kSizes[kBalloonCityName];
+        return plan >= 0 && plan < kHisakuCount ? kHisakuCitySize : kSizes[kBalloonCityName];
     }
     if (m_kind < 0 || m_kind >= kBalloonKindCount) {
         return Size{0, 0};

@@ -12,6 +12,7 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/player_port.h"
 #include "world/world_links.h"
 
@@ -43,7 +44,7 @@ int Turns(int hops, int perTurn)
 bool ActivePlanIsSwift(const CCity* city)
 {
     const CForce* force = city->GetForce();
-    return force != nullptr && force->IsValid() && force->GetActiveHisaku() == 4;
+    return force != nullptr && force->IsValid() && force->GetActiveHisaku() == kHisakuSwiftRoads;
 }
 
 int ReadDistWord(const uint8_t* p)

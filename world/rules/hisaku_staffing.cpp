@@ -6,6 +6,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/rules/force_end.h"
@@ -361,13 +362,13 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
     const CDistrict* d = GetDistrict(district);
     std::array<int, kCityCount> cities{};
     switch (kind) {
-    case 0:
+    case kHisakuSummonWorthies:
         return FindCompatibleUndiscoveredPerson(force) != -1;
-    case 1:
+    case kHisakuPoach:
         return FindLurableEnemyOfficer(force) != -1;
-    case 2:
+    case kHisakuBreach:
         return CollectHostileBorderCities(cities.data(), force) > 0;
-    case 3:
+    case kHisakuMobilise:
         for (int c = 0; c < kCityCount; ++c) {
             const CCity* city = GetCity(c);
             if (city->GetForceIndex() == force && city->GetWounded() > 0 && city->GetTroops() < 1'000'000) {
@@ -375,13 +376,13 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
             }
         }
         return false;
-    case 4:
+    case kHisakuSwiftRoads:
         return true;
-    case 5:
+    case kHisakuGrainShift:
         return d != nullptr && d->GetGold() >= 2 * cost + 10'000 && d->GetFood() < 10'000'000;
-    case 6:
+    case kHisakuStronghold:
         return CollectHostileBorderCitiesWithTroops(cities.data(), force) > 0;
-    case 7:
+    case kHisakuTrade:
         for (int o = 0; o < kForceCount; ++o) {
             const CForce* other = GetForce(o);
             if (o != force && other->IsValid() && other->GetImpression(force) < 9999) {
@@ -389,7 +390,7 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
             }
         }
         return false;
-    case 8:
+    case kHisakuObstruct:
         for (int o = 0; o < kForceCount; ++o) {
             if (o != force && GetForce(o)->IsValid() && AreForcesAdjacent(force, o) &&
                 GetForce(o)->IsDevelopingHisaku()) {
@@ -397,7 +398,7 @@ bool PlanHasTarget(int kind, int district, int force, int cost)
             }
         }
         return false;
-    case 9:
+    case kHisakuUnity:
         for (int id = 0; id < kOfficerCount; ++id) {
             const CPerson* p = GetPerson(id);
             if (p != nullptr && p->IsServing() && p->GetForceIndex() == force && p->GetLoyalty() > 0 &&

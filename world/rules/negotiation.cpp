@@ -8,6 +8,7 @@
 #include "platform/err_log_file.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/random.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
@@ -434,7 +435,7 @@ int CollectDemandableTroops(int receiver, int giver)
 {
     const CForce* r = ValidForce(receiver);
     const CForce* g = ValidForce(giver);
-    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     if (AreForcesAdjacent(receiver, giver) && r->GetAllianceMonths(giver) < 12) {
@@ -471,7 +472,7 @@ int CollectTeachableTechniqueKinds(int receiver, int giver, int* out)
 {
     const CForce* r = ValidForce(receiver);
     const CForce* g = ValidForce(giver);
-    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     int n = 0;
@@ -488,7 +489,7 @@ int CollectGiftableHisaku(int receiver, int giver, int* out)
 {
     const CForce* r = ValidForce(receiver);
     const CForce* g = ValidForce(giver);
-    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     if (!(r->GetAllianceMonths(giver) > 11 || !AreForcesAdjacent(receiver, giver))) {
@@ -619,7 +620,7 @@ bool CanDemandTroops(int force)
     const CForce* f = ValidForce(force);
     const CDistrict* d = RulerDistrict(f);
     const CCity* city = f == nullptr ? nullptr : GetCity(GetLivingPersonCityIndex(f->GetRulerId()));
-    if (d == nullptr || city == nullptr || f->GetActiveHisaku() != 7) {
+    if (d == nullptr || city == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return false;
     }
     const int upkeep = CalcFoodUpkeep(false, f->GetTotalTroops(), force, 0);
@@ -630,7 +631,7 @@ bool IsForceShortOfFood(int force)
 {
     const CForce* f = ValidForce(force);
     const CDistrict* d = RulerDistrict(f);
-    if (d == nullptr || f->GetActiveHisaku() != 7) {
+    if (d == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return false;
     }
     long long income = 0;
@@ -647,7 +648,7 @@ bool IsForceShortOfGold(int force)
 {
     const CForce* f = ValidForce(force);
     const CDistrict* d = RulerDistrict(f);
-    if (d == nullptr || f->GetActiveHisaku() != 7) {
+    if (d == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return false;
     }
     return P(361) - static_cast<long long>(f->GetGoldBalance()) * P(360) - d->GetGold() > 0;
@@ -973,7 +974,7 @@ int CollectCaptivesOfForce(int holder, int* out, int owner)
 int CollectDemandableHisaku(int* list, int force, int other)
 {
     const CForce* f = ValidForce(force);
-    if (f == nullptr || f->GetActiveHisaku() != 7) {
+    if (f == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     std::array<int, 20> plans{};
@@ -1006,7 +1007,7 @@ int CollectDemandableTechniques(int* out, int force, int other)
 {
     const CForce* f = ValidForce(force);
     const CForce* o = GetForce(other);
-    if (f == nullptr || f->GetActiveHisaku() != 7) {
+    if (f == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     int n = 0;
@@ -1023,7 +1024,7 @@ int CollectDemandableTechniques(int* out, int force, int other)
 int CollectDemandableItems(int force, int other, int* out)
 {
     const CForce* f = ValidForce(force);
-    if (f == nullptr || f->GetActiveHisaku() != 7) {
+    if (f == nullptr || f->GetActiveHisaku() != kHisakuTrade) {
         return 0;
     }
     auto heldKind = [&](int kind) {

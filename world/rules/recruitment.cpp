@@ -8,6 +8,7 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/hisaku_ids.h"
 #include "world/player_port.h"
 #include "world/random.h"
 #include "world/rules/items_growth.h"
@@ -322,7 +323,7 @@ int CollectRecruitCandidates(int cityIndex, int* out, int recruitingForce, int w
             }
         }
     };
-    if (f->GetActiveHisaku() == 0) {
+    if (f->GetActiveHisaku() == kHisakuSummonWorthies) {
         for (int c = 0; c < kCityCount; ++c) {
             addList(GetCity(c), kCityListFree);
         }

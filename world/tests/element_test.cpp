@@ -276,6 +276,19 @@ TEST_F(ElementTest, RecordAccessorsClampWhatTheBitsCannotHold)
     EXPECT_FALSE(flags->IsFlagSet(12));
     CRecordView(flags->GetRecord()).SetWord(12, 0x100);
     EXPECT_TRUE(flags->IsFlagSet(12));
+    // Flags and counters keep to their own words: the first counter is no flag 200, and an index
+    // past either range neither reads nor writes a neighbour.
+    flags->SetCounter(0, 7);
+    EXPECT_EQ(CRecordView(flags->GetRecord()).SignedWord(200), 7);
+    EXPECT_FALSE(flags->IsFlagSet(200));
+    EXPECT_EQ(flags->GetFlag(-1), 0);
+    flags->SetFlag(200, 1);
+    flags->SetCounter(50, 9);
+    flags->SetCounter(-1, 9);
+    EXPECT_EQ(flags->GetCounter(0), 7);
+    EXPECT_EQ(flags->GetCounter(50), 0);
+    EXPECT_EQ(CRecordView(flags->GetRecord()).SignedWord(199), flags->GetFlag(199));
+    EXPECT_EQ(CRecordView(flags->GetRecord()).SignedWord(250), 0);
 
     CPerson unbound;
     EXPECT_FALSE(unbound.IsBound());

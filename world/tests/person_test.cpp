@@ -125,6 +125,46 @@ TEST_F(PersonTest, TextFieldsCutLongNamesBetweenCharacters)
     EXPECT_EQ(std::string(P(0)->GetNameReading()), kana.substr(0, 24));
 }
 
+// The editor's text boxes write the name fields in place: each buffer is the field its getter
+// reads, of the length its setter keeps; a whole-record copy carries every field over.
+TEST_F(PersonTest, NameFieldBuffersAreTheFieldsAndRecordCopiesAreWhole)
+{
+    using Field = CPerson::NameField;
+    struct FieldCase {
+        Field field;
+        const char* (CPerson::*get)() const;
+        int length;
+    };
+    const FieldCase cases[] = {
+        {Field::Given, &CPerson::GetGivenName, 4},
+        {Field::Surname, &CPerson::GetSurname, 4},
+        {Field::Reading, &CPerson::GetNameReading, 24},
+        {Field::Courtesy, &CPerson::GetCourtesyName, 4},
+        {Field::CourtesyReading, &CPerson::GetCourtesyNameReading, 12},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(P(0)->GetNameFieldBuffer(c.field), (P(0)->*c.get)()) << int(c.field);
+        EXPECT_EQ(CPerson::GetNameFieldLength(c.field), c.length) << int(c.field);
+    }
+    EXPECT_EQ(CPerson().GetNameFieldBuffer(Field::Given), nullptr);
+
+    P(0)->SetSurname("ab");
+    P(0)->SetBaseLeadership(77);
+    P(0)->SetSkill(1, 5);
+    P(1)->CopyRecordFrom(*P(0));
+    EXPECT_STREQ(P(1)->GetSurname(), "ab");
+    EXPECT_EQ(P(1)->GetBaseLeadership(), 77);
+    EXPECT_TRUE(P(1)->HasOwnSkill(5));
+    EXPECT_EQ(P(1)->GetId(), P(0)->GetId()) << "the id travels with the record";
+    uint8_t bytes[kPersonRecordBytes] = {};
+    P(0)->CopyRecordTo(bytes);
+    P(0)->CopyRecordFrom(*P(0)); // onto itself: unchanged
+    P(2)->CopyRecordFrom(bytes);
+    EXPECT_STREQ(P(2)->GetSurname(), "ab");
+    CPerson().CopyRecordTo(bytes); // unbound: nothing happens
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 9), "ab");
+}
+
 TEST_F(PersonTest, SettersLeaveNeighbouringBitsAlone)
 {
     CPerson* person = P(3);

@@ -1,6 +1,7 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 
 #include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/ai/btl_builtins.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int32_t kStrengthDivisor = 56'250;
 constexpr int kGateSlots = 4;
 constexpr int32_t kFastSpeed = 18'432;
-constexpr int kCheckLastStandA = 7;
-constexpr int kCheckLastStandB = 13;
 
 int ClampStrength(int64_t v)
 {
@@ -192,7 +191,7 @@ bool IsFastUnit(const CUnitFormation& u)
 bool HasLastStandTactic(const CUnitFormation& u)
 {
     const int check = GetTacticAIParams(u.GetLeaderTactic()).check;
-    return check == kCheckLastStandA || check == kCheckLastStandB;
+    return check == kCheckMovingTargets || check == kCheckAimedStrike;
 }
 
 bool LeaderTacticValue(const CUnitFormation& u, int* value)

@@ -44,6 +44,34 @@ int CallPlanTrigger(int plan, int side);
 // Entries 32-55: the 24 tactic checks, 1 to allow the tactic of the unit's leader.
 constexpr int kFirstTacticCheckEntry = 32;
 constexpr int kTacticChecks = 24;
+// The checks by what they allow; a tactic's AI parameters name one. Some numbers repeat another's
+// test (6 as 1, 14 as 11, 19 and 20 as 18).
+enum TacticCheck : int {
+    kCheckTargetFightsUnit = 0,
+    kCheckTargetFightsWorks = 1,
+    kCheckWarThreat = 2,
+    kCheckIntelligenceThreat = 3,
+    kCheckTargetHasTarget = 4,
+    kCheckOwnAreaTactic = 5,
+    kCheckTargetFightsWorksToo = 6,
+    kCheckMovingTargets = 7,
+    kCheckShootingOutsideHeadquarters = 8,
+    kCheckIntelligenceSighted = 9,
+    kCheckWeakTargets = 10,
+    kCheckAlways = 11,
+    kCheckHalvedTarget = 12,
+    kCheckAimedStrike = 13,
+    kCheckAlwaysToo = 14,
+    kCheckAmbush = 15,
+    kCheckTargetShooting = 16,
+    kCheckWarThreatOrLevel2 = 17,
+    kCheckLevel2 = 18,
+    kCheckLevel2Too = 19,
+    kCheckLevel2Also = 20,
+    kCheckTargetAttacked = 21,
+    kCheckAttackedOrApproached = 22,
+    kCheckMismatch = 23,
+};
 int CallTacticCheck(int check, const CUnitFormation& unit, int side);
 
 // Two units that could use a tactic now; first chooses A (non-zero) or B.

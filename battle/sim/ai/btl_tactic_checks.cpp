@@ -206,12 +206,12 @@ int CallTacticCheck(int check, const CUnitFormation& u, int side)
     auto shooting = [](const CUnitFormation& t) { return (t.flags & kUnitShooting) != 0; };
     const int waitRevised = GetBattleAIRecord()->waitRevised;
     switch (check) {
-    case 0:
+    case kCheckTargetFightsUnit:
         return any(FightsUnit);
-    case 1:
-    case 6:
+    case kCheckTargetFightsWorks:
+    case kCheckTargetFightsWorksToo:
         return any(FightsWorks);
-    case 2:
+    case kCheckWarThreat:
         return SightedThreat(u, kClassWar) || any([](const CUnitFormation& t) {
                    UnitModifierTotals m;
                    SumTacticModifiers(&m, t);
@@ -219,7 +219,7 @@ int CallTacticCheck(int check, const CUnitFormation& u, int side)
                })
                    ? 1
                    : 0;
-    case 3:
+    case kCheckIntelligenceThreat:
         return SightedThreat(u, kClassIntelligence) || any([](const CUnitFormation& t) {
                    UnitModifierTotals m;
                    SumTacticModifiers(&m, t);
@@ -227,52 +227,52 @@ int CallTacticCheck(int check, const CUnitFormation& u, int side)
                })
                    ? 1
                    : 0;
-    case 4:
+    case kCheckTargetHasTarget:
         return any(hasTarget);
-    case 5: {
+    case kCheckOwnAreaTactic: {
         TacticFacts f;
         return ReadTacticFacts(u.GetLeaderTactic(), &f) && f.targetKind == 1 && f.amountCoefficient > 0 &&
                        any(hasTarget)
                    ? 1
                    : 0;
     }
-    case 7:
+    case kCheckMovingTargets:
         return MovingTargets(u, side);
-    case 8:
+    case kCheckShootingOutsideHeadquarters:
         return any([side](const CUnitFormation& t) {
             return (t.flags & kUnitShooting) != 0 && NotHeadquartersTarget(t, side);
         });
-    case 9:
+    case kCheckIntelligenceSighted:
         return SightedThreat(u, kClassIntelligence) ? 1 : 0;
-    case 10:
+    case kCheckWeakTargets:
         return WeakTargets(u);
-    case 11:
-    case 14:
+    case kCheckAlways:
+    case kCheckAlwaysToo:
         return 1;
-    case 12:
+    case kCheckHalvedTarget:
         return any([](const CUnitFormation& t) {
             return GetCurrentTarget(t) != nullptr && int64_t(t.troops) * 2 < t.maximumTroops;
         });
-    case 13:
+    case kCheckAimedStrike:
         return AimedStrike(u);
-    case 15:
+    case kCheckAmbush:
         return Ambush(u, side);
-    case 16:
+    case kCheckTargetShooting:
         return any(shooting);
-    case 17:
+    case kCheckWarThreatOrLevel2:
         return SightedThreat(u, kClassWar) || any(FightsAtLevel2) ? 1 : 0;
-    case 18:
-    case 19:
-    case 20:
+    case kCheckLevel2:
+    case kCheckLevel2Too:
+    case kCheckLevel2Also:
         return any(FightsAtLevel2);
-    case 21:
+    case kCheckTargetAttacked:
         return any(attacked);
-    case 22:
+    case kCheckAttackedOrApproached:
         return any([&](const CUnitFormation& t) {
             return !t.attackers.IsEmpty() ||
                    (waitRevised == 0 && !t.targetsInSight.IsEmpty() && (u.flags & kUnitMoving) != 0);
         });
-    case 23:
+    case kCheckMismatch:
         return Mismatch(u);
     default:
         return 0;
