@@ -346,6 +346,19 @@ TEST_F(ImageSetsTest, TheOfficerEditorsPickersHaveTheirListTitles)
     }
 }
 
+// The information window's categories push dialog ids 26 to 36 while their views run: the
+// diplomacy map (27) and the rank, troop type, tactic and strategy lists (33-36) stood under empty
+// title plates.
+TEST_F(ImageSetsTest, EveryInformationCategoryHasItsTitle)
+{
+    for (int id = 26; id <= 36; ++id) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(GetTitleImageIndex(id), &r)) << id;
+        EXPECT_EQ(r[2], 232u) << "dialog " << id << ": a lettered title, not an empty cell";
+        EXPECT_EQ(r[3], 40u) << id;
+    }
+}
+
 TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
 {
     const ImageSetRow& set = kImageSets[88];
