@@ -426,6 +426,27 @@ TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
     }
 }
 
+// A dialog's narration bar stands at the lower banner's x + 242, the cancel button 76 wide at
+// x + 177 (with three buttons at + 212): at 1280 x 720 the bar's strip covered 8 pixels of the x.
+TEST(StartupPlatePictureTest, TheNarrationBarsLeaveTheCancelButtonClear)
+{
+    const struct {
+        int clear, buttonEnd;
+    } bars[] = {{kNarrationBarClearLeft, 177 + 76}, {kNarrationBarWideClearLeft, 212 + 76}};
+    for (const auto& b : bars) {
+        Gt4vImage bar = DrawNarrationBar(b.clear);
+        ASSERT_EQ(bar.width, 484);
+        ASSERT_EQ(bar.height, 40);
+        EXPECT_GE(242 + b.clear, b.buttonEnd);
+        for (int y = 0; y < bar.height; ++y) {
+            for (int x = 0; x < b.clear; ++x) {
+                ASSERT_EQ(bar.At(x, y) >> 24, 0u) << x << "," << y;
+            }
+            ASSERT_NE(bar.At(b.clear, y) >> 24, 0u) << "painted from " << b.clear;
+        }
+    }
+}
+
 // Nothing is drawn beside the text either: a rule down the speaker's side stood alone beside a text
 // without a speaker.
 TEST(MessageWindowFrameTest, BesideTheTextTheFrameIsBarePanel)
