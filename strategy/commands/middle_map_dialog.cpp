@@ -1,5 +1,7 @@
 #include "strategy/commands/middle_map_dialog.h"
 
+#include <algorithm>
+
 #include "blit/surface.h"
 #include "info/pick_state.h"
 #include "platform/err_log_file.h"
@@ -302,9 +304,39 @@ int CMiddleMapDialog::PanelX() const
     return kPanelX;
 }
 
-int CMiddleMapDialog::PanelWidth() const
+Rect CMiddleMapDialog::LegendRect(const RegionMapLegend& legend) const
 {
-    return HasLegend(m_mapSetup.mode) ? kNarrowPanelWidth : kWidePanelWidth;
+    const int mode = m_mapSetup.mode;
+    const int height = m_contentView != nullptr ? m_contentView->m_h : kDialogHeight;
+    const int y = mode == kRegionMapHisakuArea || mode == kRegionMapOverview ? kEffectLegendY
+                                                                             : height * 40 / 100 - legend.height / 2;
+    return Rect{kLegendX, y, legend.width, legend.height};
+}
+
+int CMiddleMapDialog::PanelWidthAt(int y) const
+{
+    // A whole-width panel beside the legend cut four-character names in its 66-pixel values; only
+    // the rows the legend or card stand beside are narrowed to the room left of them.
+    const int mode = m_mapSetup.mode;
+    const bool overviewCities = mode == kRegionMapOverview && m_tab == 0; // legend and card hidden
+    Rect beside[2];
+    int count = 0;
+    RegionMapLegend legend;
+    if (HasLegend(mode) && !overviewCities && BuildRegionMapLegend(mode, &legend) != 0) {
+        beside[count++] = LegendRect(legend);
+    }
+    if ((mode == kRegionMapHisakuArea || mode == kRegionMapOverview) && !overviewCities) {
+        beside[count++] = kCardRect;
+    }
+    const Rect row{PanelX(), y, kWidePanelWidth, kRowHeight};
+    int width = kWidePanelWidth;
+    for (int i = 0; i < count; ++i) {
+        const Rect& b = beside[i];
+        if (row.y < b.y + b.h && b.y < row.y + row.h && row.x < b.x + b.w && b.x < row.x + row.w) {
+            width = std::min(width, std::min(kNarrowPanelWidth, b.x - PanelX()));
+        }
+    }
+    return width;
 }
 
 void CMiddleMapDialog::SetVisible(int flag)
@@ -432,13 +464,18 @@ void CMiddleMapDialog::CreateInfoRows()
         return;
     }
     InitRegionMapPanel(&m_panel, mode, m_tab, s_shownHisaku);
-    const int width = PanelWidth();
-    const ParamViewStyle style = ViewStyleForWidth(width, true);
     int y = kPanelTop;
-    auto make = [&](int32_t id) -> CParamView2* {
+    auto make = [&](int32_t id, bool labelOnly) -> CParamView2* {
         CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
         if (row == nullptr) {
             return nullptr;
+        }
+        const int width = PanelWidthAt(y);
+        ParamViewStyle style = ViewStyleForWidth(width, true);
+        if (labelOnly) {
+            // "…軍の外交関係" runs past the label column: the label takes the whole row.
+            style.labelWidth = width - 2 * style.labelX;
+            style.valueWidth = 0;
         }
         row->Create(Rect{PanelX(), y, width, kRowHeight}, m_setup.allocator, id, m_setup.priority + 256, style,
                     m_contentView);
@@ -448,7 +485,7 @@ void CMiddleMapDialog::CreateInfoRows()
         return row;
     };
     if (HasHeading(mode)) {
-        m_heading = make(m_setup.idBase);
+        m_heading = make(m_setup.idBase, mode == kRegionMapDiplomacy);
         if (m_heading != nullptr) {
             if (mode == kRegionMapHisakuArea) {
                 m_heading->SetLabelText("選択秘策");
@@ -459,7 +496,7 @@ void CMiddleMapDialog::CreateInfoRows()
         }
     }
     for (int row = first; row <= last; ++row) {
-        m_rows[row] = make(m_setup.idBase + row + (row >= kFirstLateRow ? 256 : 1));
+        m_rows[row] = make(m_setup.idBase + row + (row >= kFirstLateRow ? 256 : 1), false);
         if (m_rows[row] != nullptr) {
             m_rows[row]->SetLabelText(m_panel.rows[row].label);
         }
@@ -651,11 +688,9 @@ void CMiddleMapDialog::DrawLegendBox(const RegionMapLegend& legend)
     if (m_contentView == nullptr) {
         return;
     }
-    const int mode = m_mapSetup.mode;
-    const int x = kLegendX;
-    const int y = mode == kRegionMapHisakuArea || mode == kRegionMapOverview
-                      ? kEffectLegendY
-                      : m_contentView->m_h * 40 / 100 - legend.height / 2;
+    const Rect at = LegendRect(legend);
+    const int x = at.x;
+    const int y = at.y;
     const Size size{legend.width, legend.height};
     HoldImageSet(kLegendImageSet, 1);
     if (m_legend.Create(m_setup.allocator, FieldPoint{x, y}, m_setup.priority + 32, size, m_contentView, 1) == 0 ||

@@ -118,7 +118,10 @@ protected:
     void CreateCardSprite();
     void ReleaseRows();
     int PanelX() const;
-    int PanelWidth() const;
+    // A row's width at y: the panel's whole width, narrowed only where the legend or the card
+    // stands beside it.
+    int PanelWidthAt(int y) const;
+    Rect LegendRect(const RegionMapLegend& legend) const;
 
     MiddleMapSetup m_mapSetup;
     CMiddleMap m_map;

@@ -1067,3 +1067,86 @@ TEST_F(MiddleMapDialogTest, ANewCorpsWithoutCommanderShowsTheEmptyPortrait)
 }
 
 } // namespace
+
+// The diplomacy view of the information window: the panel's rows beside the legend are narrowed,
+// the others take the panel's width, so a four-character ruler and the heading show whole.
+TEST_F(MiddleMapDialogTest, TheDiplomacyPanelKeepsClearOfItsLegendAndShowsLongNamesWhole)
+{
+    std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size())) << "build the data set first";
+    CPerson* ruler = GetPerson(GetForce(fixture::kForceB)->GetRulerId());
+    ASSERT_NE(ruler, nullptr);
+    ruler->SetSurname("南岡");
+    ruler->SetGivenName("清時");
+    const int cityOfB = 3;
+    ASSERT_EQ(GetCity(cityOfB)->GetForceIndex(), fixture::kForceB);
+    std::vector<PickItem> items;
+    for (int f = 0; f < kForceCount; ++f) {
+        items.push_back(PickItem{GetForce(f), 1, f == fixture::kPlayerForce ? 1 : 0});
+    }
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    // The leftmost inked column of a part, -1 for none.
+    auto leftInk = [](const CParamView2* row, int part) {
+        const CQorvuSurface* s = row->m_partSurface[part];
+        int left = -1;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                if ((s->Pixels()[y * s->Pitch() + x] >> 24) != 0 && (left < 0 || x < left)) {
+                    left = x;
+                }
+            }
+        }
+        return left;
+    };
+    auto rightInk = [](const CParamView2* row, int part) {
+        const CQorvuSurface* s = row->m_partSurface[part];
+        int right = -1;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                if ((s->Pixels()[y * s->Pitch() + x] >> 24) != 0) {
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right;
+    };
+    s_script = [&](CMiddleMapDialog* dialog) {
+        ASSERT_NE(dialog->GetLegendLabel(), nullptr) << "外交凡例";
+        RegionMapLegend legend;
+        ASSERT_EQ(BuildRegionMapLegend(kRegionMapDiplomacy, &legend), 1);
+        const Rect label = dialog->GetLegendLabel()->GetRect();
+        const Rect box{label.x, label.y, legend.width, legend.height};
+        int wide = 0;
+        for (int r = 31; r <= 41; ++r) {
+            ASSERT_NE(dialog->GetRow(r), nullptr) << r;
+            const Rect at = dialog->GetRow(r)->GetRect();
+            EXPECT_FALSE(overlap(at, box)) << "row " << r << " under the legend";
+            wide += at.w > 200 ? 1 : 0;
+        }
+        EXPECT_EQ(wide, 5) << "勢力, 心証, 関係, 要請勢力 and 要請目標 clear of the legend";
+        ASSERT_NE(dialog->GetHeading(), nullptr);
+        EXPECT_FALSE(overlap(dialog->GetHeading()->GetRect(), box));
+
+        ClickCity(dialog, 0); // the player's city: the relations are seen from his force
+        HoverCity(dialog, cityOfB);
+        const CParamView2* rulerRow = dialog->GetRow(31);
+        // Characters are 20 pixels: three span under 60, four about 78 (a cut name lost its first).
+        const int left = leftInk(rulerRow, CParamView2::kValue);
+        ASSERT_GE(left, 0) << "the ruler's name is lettered";
+        EXPECT_GT(rightInk(rulerRow, CParamView2::kValue) - left, 64) << "南岡清時 whole, not 岡清時";
+        // "南岡清時軍の外交関係" is the heading when B's city is picked.
+        ClickCity(dialog, cityOfB);
+        const CParamView2* heading = dialog->GetHeading();
+        const int right = rightInk(heading, CParamView2::kLabel);
+        ASSERT_GT(right, 0) << "the heading is lettered";
+        EXPECT_LT(right, heading->m_partWidth[CParamView2::kLabel] - 1) << "ten characters whole";
+        EXPECT_GE(right, 9 * 16) << "ten characters, not the label column's five";
+        dialog->EndCancel();
+    };
+    ShowDiplomacyOnRegionMap(ovgl::GetRootAllocator(), items.data(), nullptr);
+    EXPECT_NE(s_driven, nullptr);
+    ResetGlyphFontState();
+}

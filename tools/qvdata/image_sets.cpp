@@ -3004,8 +3004,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         drawn.emplace(kImageStartupSocketFirst + k, DrawPlate(76, 56, 0xC0140E08, 0xFF3A2A18, 0xFF605038));
     }
     drawn.emplace(kImageStartupHelpPlate, DrawPlate(80, 60, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
-    drawn.emplace(kImageStartupNarrationBar, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
-    drawn.emplace(kImageStartupNarrationBarWide, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
+    drawn.emplace(kImageStartupNarrationBar, DrawNarrationBar(kNarrationBarClearLeft));
+    drawn.emplace(kImageStartupNarrationBarWide, DrawNarrationBar(kNarrationBarWideClearLeft));
     // The start-up pages' title pictures (image sets 84 and 90), lettered on clear ground: the title
     // plate under them is drawn by the pages.
     struct TitleText {
@@ -3047,7 +3047,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {11, U"秘策開発"}, {12, U"秘策"},     {13, U"研究"},         {14, U"外交"},       {15, U"秘策"},
         {16, U"交渉"},     {17, U"加増"},     {19, U"官職"},         {20, U"官職任命"},   {21, U"解任"},
         {22, U"捕虜処遇"}, {23, U"軍団新設"}, {24, U"軍団設定"},     {25, U"秘策状況"},   {26, U"施設実績"},
-        {28, U"勢力一覧"}, {29, U"軍団"},     {30, U"都市"},         {31, U"武将一覧"},   {32, U"宝物"},
+        {27, U"外交"},     {28, U"勢力一覧"}, {29, U"軍団"},         {30, U"都市"},       {31, U"武将一覧"},
+        {32, U"宝物"},     {33, U"官爵"},     {34, U"兵科"},         {35, U"戦法"},       {36, U"秘策"},
         {37, U"セーブ"},   {40, U"ヘルプ"},   {41, U"登用"},         {43, U"後継者"},     {45, U"軍議"},
         {46, U"秘策"},     {47, U"戦果"},     {48, U"部隊編成"},     {49, U"捕縛武将"},   {50, U"討死武将"},
         {52, U"来訪"},     {53, U"嘆願"},     {59, U"登場武将"},     {61, U"君主選択"},   {62, U"本拠選択"},
@@ -3194,6 +3195,20 @@ std::vector<std::array<uint32_t, 5>> ReadImageSetRects(const std::vector<uint8_t
 
 // The plates of a list or page drawn over a dialog's own: opaque, or the title and buttons of the
 // dialog beneath showed through them.
+Gt4vImage DrawNarrationBar(int clearLeft)
+{
+    // The dialogs' bar stands at the lower banner's x + 242, over the end of the cancel button
+    // (x + 177 to + 253; with three buttons + 212 to + 288): it is painted only right of it.
+    Gt4vImage plate = DrawPlate(484 - clearLeft, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604);
+    Gt4vImage bar(484, 40);
+    for (int y = 0; y < bar.height; ++y) {
+        for (int x = 0; x < plate.width; ++x) {
+            bar.At(clearLeft + x, y) = plate.At(x, y);
+        }
+    }
+    return bar;
+}
+
 Gt4vImage DrawStartupTitlePlate()
 {
     return DrawPlate(360, 88, 0xFF301E10, 0xFFB08A50, 0xFF140C06);

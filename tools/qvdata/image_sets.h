@@ -37,6 +37,8 @@ Gt4vImage DrawMessageWindowFrame();
 Gt4vImage DrawMainSidePanel(Gt4vImage miniMap);
 // The title plate (picture 1003) and the button plates (1000-1002) of pages and lists.
 Gt4vImage DrawStartupTitlePlate();
+// The narration bar (484 x 40), clear in its first clearLeft columns.
+Gt4vImage DrawNarrationBar(int clearLeft);
 Gt4vImage DrawStartupButtonPlate();
 // The yes/no and notice popups' plate: 360 x 88, clear where the window may lie off screen.
 Gt4vImage DrawPopupPlate();
@@ -191,6 +193,9 @@ constexpr int kImageStartupSocketFirst = 856; // two sockets
 constexpr int kImageStartupHelpPlate = 860;
 constexpr int kImageStartupNarrationBar = 861;
 constexpr int kImageStartupNarrationBarWide = 969;
+// Columns left clear at the narration bars' left, where the dialogs' buttons end under them.
+constexpr int kNarrationBarClearLeft = 14;
+constexpr int kNarrationBarWideClearLeft = 46;
 constexpr int kImageStartupPanelFrame = 596; // nine pieces: the sovereign panel
 // The settings pages' choice buttons: text-button groups for the first, middle and last choice of a
 // row (four states of three pieces each); the page tabs of the load dialog (104 x 48) and of the

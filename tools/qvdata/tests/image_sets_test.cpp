@@ -346,6 +346,19 @@ TEST_F(ImageSetsTest, TheOfficerEditorsPickersHaveTheirListTitles)
     }
 }
 
+// The information window's categories push dialog ids 26 to 36 while their views run: the
+// diplomacy map (27) and the rank, troop type, tactic and strategy lists (33-36) stood under empty
+// title plates.
+TEST_F(ImageSetsTest, EveryInformationCategoryHasItsTitle)
+{
+    for (int id = 26; id <= 36; ++id) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(GetTitleImageIndex(id), &r)) << id;
+        EXPECT_EQ(r[2], 232u) << "dialog " << id << ": a lettered title, not an empty cell";
+        EXPECT_EQ(r[3], 40u) << id;
+    }
+}
+
 TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
 {
     const ImageSetRow& set = kImageSets[88];
@@ -409,6 +422,27 @@ TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
             for (int x = 0; x < plate.width; ++x) {
                 ASSERT_EQ(plate.At(x, y) >> 24, 0xFFu) << x << "," << y;
             }
+        }
+    }
+}
+
+// A dialog's narration bar stands at the lower banner's x + 242, the cancel button 76 wide at
+// x + 177 (with three buttons at + 212): at 1280 x 720 the bar's strip covered 8 pixels of the x.
+TEST(StartupPlatePictureTest, TheNarrationBarsLeaveTheCancelButtonClear)
+{
+    const struct {
+        int clear, buttonEnd;
+    } bars[] = {{kNarrationBarClearLeft, 177 + 76}, {kNarrationBarWideClearLeft, 212 + 76}};
+    for (const auto& b : bars) {
+        Gt4vImage bar = DrawNarrationBar(b.clear);
+        ASSERT_EQ(bar.width, 484);
+        ASSERT_EQ(bar.height, 40);
+        EXPECT_GE(242 + b.clear, b.buttonEnd);
+        for (int y = 0; y < bar.height; ++y) {
+            for (int x = 0; x < b.clear; ++x) {
+                ASSERT_EQ(bar.At(x, y) >> 24, 0u) << x << "," << y;
+            }
+            ASSERT_NE(bar.At(b.clear, y) >> 24, 0u) << "painted from " << b.clear;
         }
     }
 }
