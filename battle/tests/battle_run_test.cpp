@@ -608,7 +608,15 @@ namespace {
 // its troops.
 TEST_F(BattleRunTest, ABattleWithoutItsHeapsIsNotFoughtAndTheDefenderHolds)
 {
-    ASSERT_EQ(BattleHeapSource(), nullptr) << "no system and no general arena here";
+    // A general arena far too small, unless an earlier test left one.
+    std::vector<uint8_t> small(size_t(1) << 20);
+    ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    const bool own = general->GetTotalSize() == 0;
+    if (own) {
+        general->Initialize(small.data(), small.size(), 4, 4, 16);
+    }
+    ovgl::IMemoryAllocator* source = BattleHeapSource();
+    const bool noRoom = source == nullptr || source->GetLargestFree() < kMapHeapBytes;
     CGunzei* a = GetGunzei(0);
     CGunzei* d = GetGunzei(1);
     a->SetCommander(0);
@@ -633,7 +641,12 @@ TEST_F(BattleRunTest, ABattleWithoutItsHeapsIsNotFoughtAndTheDefenderHolds)
     ids[0] = 0;
     ids[10] = 1;
     const int plans[2] = {-1, -1};
-    EXPECT_EQ(RunArmyBattle(ids, plans, -1, -1, 3, 1, 0), 0);
+    const int ran = noRoom ? RunArmyBattle(ids, plans, -1, -1, 3, 1, 0) : -1;
+    if (own) {
+        general->DetachBlock();
+    }
+    ASSERT_TRUE(noRoom) << "no room for a battle's heaps here";
+    EXPECT_EQ(ran, 0);
     EXPECT_EQ(a->GetBattleResult(), 1) << "the attacker did not win";
     EXPECT_EQ(d->GetBattleResult(), 0) << "the defender holds";
     EXPECT_EQ(GetButai(0)->GetTroops(), 4000);
