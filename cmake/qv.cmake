@@ -17,10 +17,10 @@ endfunction()
 
 # qv_tests(<name> files... [LIBS libs...] [LARGE filter] [HEAVY filter]): one GoogleTest program
 # per folder, run headless by CTest. Memory decides how many run at once: tests matching the LARGE
-# filter (up to 1 GB each) count as three processors; tests matching the HEAVY filter (the data
-# builder's own, near 3 GB each) count as four and hold the lock qv_heavy_memory, so a parallel run
-# holds one of them; they start first, as they take minutes in turn. At -j15 the tests running
-# together then stay under 8 GB.
+# filter (near 0.6 GB each) count as three processors; tests matching the HEAVY filter (the data
+# builder's own, each building a whole set, near 0.7 GB and minutes of work) count as four and hold
+# the lock qv_heavy_memory, so a parallel run holds one of them; they start first, as they take
+# minutes in turn. At -j15 the tests running together then stay well under 8 GB.
 function(qv_tests name)
     cmake_parse_arguments(QT "" "LARGE;HEAVY" "LIBS" ${ARGN})
     add_executable(${name} ${QT_UNPARSED_ARGUMENTS})

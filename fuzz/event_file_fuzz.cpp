@@ -79,7 +79,7 @@ std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
         seed[1 + 11] = uint8_t(kFuzzId >> 24);
         seeds.push_back(seed);
     }
-    std::sort(seeds.begin(), seeds.end());
+    SortSeeds(seeds);
     return seeds;
 }
 

@@ -138,7 +138,7 @@ std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
             seeds.emplace_back(scripts.GetBlock(), scripts.GetBlock() + scripts.GetBlockLength());
         }
     }
-    std::sort(seeds.begin(), seeds.end());
+    SortSeeds(seeds);
     seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     return seeds;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -128,6 +129,17 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+void SortSeeds(std::vector<Bytes>& seeds)
+{
+    // Compared by hand: GCC 12 at -O3 takes the length vector's operator< hands memcmp for
+    // possibly negative and warns (-Wstringop-overread), though no length ever is.
+    std::sort(seeds.begin(), seeds.end(), [](const Bytes& a, const Bytes& b) {
+        const size_t common = std::min(a.size(), b.size());
+        const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+        return order != 0 ? order < 0 : a.size() < b.size();
+    });
 }
 
 bool LoadDefaultWorld()

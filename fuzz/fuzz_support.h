@@ -29,6 +29,8 @@ std::filesystem::path DataFolder();
 // A file's bytes; empty when it cannot be read.
 Bytes ReadFile(const std::filesystem::path& path);
 bool WriteFile(const std::filesystem::path& path, const Bytes& bytes);
+// Seeds in byte order, as std::vector's own operator< orders them.
+void SortSeeds(std::vector<Bytes>& seeds);
 
 // The default scenario and balance parameters copied into the program folder and loaded, as the
 // game starts; false when the build has no default data (the world then stays cleared).

@@ -45,7 +45,7 @@ std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
     for (const auto& entry : std::filesystem::directory_iterator(DataFolder() / "Msg", ec)) {
         seeds.push_back(ReadFile(entry.path()));
     }
-    std::sort(seeds.begin(), seeds.end());
+    SortSeeds(seeds);
     for (const Bytes& seed : seeds) {
         WriteFile(FuzzPath(), seed);
         if (LoadOne("message_file") == 0) {

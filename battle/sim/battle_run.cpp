@@ -604,6 +604,15 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     }
     BattleHeaps heaps;
     if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        // Not taken as a won battle of the attacker's (his armies' result word would say so): the
+        // battle was never fought, so the defender holds and every army keeps the troops it came with.
+        LogLine("battle: no room for the battle's heaps; the battle is not fought and the defender holds\n");
+        for (int k = 0; k < kBattleArmySlots; ++k) {
+            CGunzei* army = GetGunzei(armyIds[k]);
+            if (army != nullptr && !army->IsFree()) {
+                army->SetSpareValue(1, k < 10 ? 1 : 0);
+            }
+        }
         return 0;
     }
     const int ok = RunBattle(&setup, playerArmy, secondPlayerArmy, unattended, playerSide, 0, nullptr, &heaps);

@@ -600,3 +600,58 @@ TEST_F(BattleRunTest, TheOutcomeIsToldOnlyAfterABattleWatchedToItsEnd)
         EXPECT_EQ(BattleOutcomeMessagesOn(c.unattended), c.told) << c.unattended << c.switched;
     }
 }
+
+namespace {
+
+// With no room for its heaps the battle is not fought: it must not read as the attacker's victory
+// (his armies kept the result word of no battle, "won"), so the defender holds and every army keeps
+// its troops.
+TEST_F(BattleRunTest, ABattleWithoutItsHeapsIsNotFoughtAndTheDefenderHolds)
+{
+    // A general arena far too small, unless an earlier test left one.
+    std::vector<uint8_t> small(size_t(1) << 20);
+    ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    const bool own = general->GetTotalSize() == 0;
+    if (own) {
+        general->Initialize(small.data(), small.size(), 4, 4, 16);
+    }
+    ovgl::IMemoryAllocator* source = BattleHeapSource();
+    const bool noRoom = source == nullptr || source->GetLargestFree() < kMapHeapBytes;
+    CGunzei* a = GetGunzei(0);
+    CGunzei* d = GetGunzei(1);
+    a->SetCommander(0);
+    a->SetTargetCity(3);
+    d->SetCommander(10);
+    CButai* u = GetButai(0);
+    u->SetLeader(0);
+    u->SetTroops(4000);
+    a->SetButaiId(0, 0);
+    CButai* v = GetButai(10);
+    v->SetLeader(10);
+    v->SetTroops(3000);
+    d->SetButaiId(0, 10);
+    for (int i = 1; i < 10; ++i) {
+        a->SetButaiId(i, -1);
+        d->SetButaiId(i, -1);
+    }
+    a->SetSpareValue(1, 0); // as an earlier win left it
+    d->SetSpareValue(1, 1);
+    int ids[20];
+    std::fill(std::begin(ids), std::end(ids), -1);
+    ids[0] = 0;
+    ids[10] = 1;
+    const int plans[2] = {-1, -1};
+    const int ran = noRoom ? RunArmyBattle(ids, plans, -1, -1, 3, 1, 0) : -1;
+    if (own) {
+        general->DetachBlock();
+    }
+    ASSERT_TRUE(noRoom) << "no room for a battle's heaps here";
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(a->GetBattleResult(), 1) << "the attacker did not win";
+    EXPECT_EQ(d->GetBattleResult(), 0) << "the defender holds";
+    EXPECT_EQ(GetButai(0)->GetTroops(), 4000);
+    EXPECT_EQ(GetButai(10)->GetTroops(), 3000);
+    EXPECT_EQ(GetBattleHeap(), nullptr);
+}
+
+} // namespace

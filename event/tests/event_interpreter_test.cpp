@@ -371,7 +371,7 @@ TEST_F(Interpreter, MessagesShowAskAndChoose)
     quiet.quiet = 1;
     ASSERT_TRUE(Run("say 0 0 none \"x\"\ntext 0 \"y\"\nexpand 2 \"z\\x000\"\n", &quiet));
     EXPECT_TRUE(Rec().shown.empty());
-    EXPECT_EQ(GetStringVariable(2), "z" + std::string(GetPerson(0)->GetFullName()));
+    EXPECT_EQ(GetStringVariable(2), std::string("z") + GetPerson(0)->GetFullName());
     CEventScriptPlayer collect;
     collect.collectResults = 1;
     ClearEventResultLines();

@@ -34,7 +34,9 @@ public:
     template <typename... Args> void Record(const char* op, Args... args)
     {
         std::string line = op;
-        ((line += " " + std::to_string(args)), ...);
+        // Appended in two steps: " " + to_string(...) inserts at the front, which GCC 12 at -O3
+        // wrongly reports as an overlapping memcpy (-Wrestrict).
+        ((line += ' ', line += std::to_string(args)), ...);
         calls.push_back(line);
     }
     bool Answer()

@@ -43,7 +43,8 @@ std::string Skills(const CHouseDesign& d)
     std::string text;
     for (int slot = 0; slot < 2; ++slot) {
         if (d.GetSkill(slot) >= 0) {
-            text += (text.empty() ? "" : "･") + std::string(GetSkillNameText(d.GetSkill(slot)));
+            text += text.empty() ? "" : "･";
+            text += GetSkillNameText(d.GetSkill(slot));
         }
     }
     return text;

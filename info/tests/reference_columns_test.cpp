@@ -124,7 +124,12 @@ TEST_F(ReferenceColumnsTest, EveryRankColumnOfEveryPageShowsAndSortsItsField)
         return r.GetAbilityTarget() == 0 || r.GetAbilityTarget() == other ? -1 : r.GetAbilityBonus();
     };
     static const auto bonusText = [](const CRank& r, int other) {
-        return bonus(r, other) > 0 ? "+" + Num(bonus(r, other)) : std::string();
+        std::string text;
+        if (bonus(r, other) > 0) {
+            text = "+";
+            text += Num(bonus(r, other));
+        }
+        return text;
     };
     static const auto ruling = [](const CRank& r) {
         int first = -1;

@@ -18,6 +18,7 @@
 #include "info/person_columns.h"
 #include "info/result_columns.h"
 #include "info/tests/info_fixture.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/param_view.h"
@@ -343,6 +344,60 @@ TEST_F(CardCostTest, TheTickedCardsCostIsShownAgainstTheLimitAndWarnsAboveIt)
     EXPECT_EQ(none.m_costPanel, nullptr);
     none.ReleaseSprite();
     ReleaseListSource(&source);
+}
+
+} // namespace
+
+namespace {
+
+// A band list run to its close gives the general arena back every block it took there: its panels'
+// part sprites and surfaces stayed behind after each month's report list, and the battle's heaps
+// that need the arena whole could then not be had.
+TEST_F(PersonJissekiTest, TheBandListsLeaveTheGeneralArenaAsTheyFoundIt)
+{
+    MakeDisplay();
+    m_progress.everyoneKnown = true; // the achievement list makes its bar too
+    std::vector<uint8_t> block(size_t(48) << 20, 0);
+    ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
+    general->Initialize(block.data(), block.size(), 4, 4, 16);
+    CorpsCityResult rows[2] = {CorpsCityResult{0, 100, 200, 30, 1, 2, 5}, CorpsCityResult{1, 50, 0, 70, 0, 1, 0}};
+    PickItem results[2] = {{reinterpret_cast<CObject*>(&rows[0]), 1, 0}, {reinterpret_cast<CObject*>(&rows[1]), 1, 0}};
+    static constexpr int kColumns[] = {4, 5, 6, -1};
+    static const ListColumnPage kResultPages[] = {{kColumns, "成果"}, {}};
+    ActivePick pick;
+    pick.m_state.subjectCorps = 0;
+    struct Case {
+        const char* what;
+        bool hint; // the achievements' one-time hint waits for its click first
+        int (*run)(PickItem*, uint32_t, PickItem*);
+    };
+    const Case kCases[] = {
+        {"results", false,
+         [](PickItem*, uint32_t, PickItem* r) {
+             return CreateResultListBaseWindow(kResultPages, r, 2, 0, 1, 0, nullptr, 0x60000, 1, nullptr);
+         }},
+        {"achievements", true,
+         [](PickItem* items, uint32_t count, PickItem*) {
+             return CreatePersonJissekiListBaseWindow(GetTestPersonPages(), items, count, 0, 1, 0, nullptr, 0x60000, 1,
+                                                      nullptr);
+         }},
+    };
+    ResetPersonJissekiHint();
+    for (const Case& c : kCases) {
+        const int blocks = general->CountUsedBlocks();
+        const size_t bytes = general->GetUsedSize();
+        const uint32_t t = host::TimeGetTime();
+        if (c.hint) {
+            ClickAt(640, 400, t + 100);
+        }
+        ClickAt(640, 400, t + 1000, true);
+        EXPECT_EQ(c.run(m_items.data(), uint32_t(m_items.size()), results), -1) << c.what;
+        EXPECT_GT(general->GetPeakMark(), bytes) << c.what << ": the list was made in the arena";
+        EXPECT_EQ(general->CountUsedBlocks(), blocks) << c.what;
+        EXPECT_EQ(general->GetUsedSize(), bytes) << c.what;
+        general->ResetPeakMark();
+    }
+    general->DetachBlock();
 }
 
 } // namespace

@@ -392,11 +392,13 @@ std::vector<uint8_t> MakeFaces(const WorldSources& world, IBankSink& sink)
     for (int i = 800; i < 804; ++i) {
         mark(i);
     }
-    std::vector<uint8_t> presence = {'Q', 'V', 'U', '.'};
-    presence.resize(12, 0);
+    // Made at its full size at once: growing a four-byte vector is where GCC 12 at -O3 reports
+    // a memcpy out of bounds that cannot happen (-Warray-bounds).
+    std::vector<uint8_t> presence(12 + bits.size(), 0);
+    std::copy_n("QVU.", 4, presence.begin());
     host::WriteLE32(presence.data() + 4, uint32_t(bits.size()));
     host::WriteLE32(presence.data() + 8, kFaceCount);
-    presence.insert(presence.end(), bits.begin(), bits.end());
+    std::copy(bits.begin(), bits.end(), presence.begin() + 12);
     return presence;
 }
 

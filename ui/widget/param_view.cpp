@@ -73,7 +73,11 @@ int32_t ImageHeight(int image)
 
 CParamView2::CParamView2() = default;
 
-CParamView2::~CParamView2() = default;
+// The parts are this view's own: a panel deleted without its release left them in the arena.
+CParamView2::~CParamView2()
+{
+    CParamView2::ReleaseSprite();
+}
 
 CQorvuSurface* CParamView2::NewPartSurface(int32_t w, int32_t h, bool alpha)
 {
