@@ -40,6 +40,8 @@ Gt4vImage DrawStartupTitlePlate();
 Gt4vImage DrawStartupButtonPlate();
 // The yes/no and notice popups' plate: 360 x 88, clear where the window may lie off screen.
 Gt4vImage DrawPopupPlate();
+// Picture 1411, the face of an empty officer slot (124 x 136), lettered "未配置" when a font is given.
+Gt4vImage DrawEmptySlotPortrait(const std::string& fontPath);
 
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a

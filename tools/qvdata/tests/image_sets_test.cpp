@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "strategy/commands/force_map_geometry.h"
+#include "tools/qvdata/data_set.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/draw/draw_utils.h"
@@ -411,6 +413,33 @@ TEST(StartupPlatePictureTest, TheTitleAndButtonPlatesAreOpaque)
             }
         }
     }
+}
+
+// The empty slot's face fills the new-force dialog's 240 x 242 ruler button (inset by 3, from
+// y 31), whose name plate starts at y 239: the word "未配置" stood half under the plate.
+TEST(EmptySlotPortraitTest, ItsWordStaysClearOfTheNewForceNamePlate)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    Gt4vImage plain = DrawEmptySlotPortrait({});
+    Gt4vImage lettered = DrawEmptySlotPortrait(font);
+    ASSERT_EQ(lettered.width, 124);
+    ASSERT_EQ(lettered.height, 136);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 136; ++y) {
+        for (int x = 0; x < 124; ++x) {
+            if (plain.At(x, y) != lettered.At(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "the word is drawn";
+    constexpr int kButtonY = 31, kInset = 3, kInnerHeight = 242 - 2 * kInset, kPlateY = 239;
+    EXPECT_LT(kButtonY + kInset + (bottom + 1) * kInnerHeight / 136, kPlateY - 4) << "rows " << top << "-" << bottom;
+    EXPECT_GT(top, 136 / 2) << "below the head, on the shoulders";
 }
 
 // Nothing is drawn beside the text either: a rule down the speaker's side stood alone beside a text
