@@ -1361,7 +1361,11 @@ void RunMainScreenCheck()
     if (s_regionMapMode) {
         // The secret-strategy status's region map dialog over the main screen; its tabs turn the
         // page, the right button closes it.
+        // Under the dialog id the main screen's status button pushes, so its title shows as in play.
+        constexpr int kHisakuStatusDialogId = 25;
+        PushDialogId(kHisakuStatusDialogId);
         std::printf("region map overview: %d\n", int(RunHisakuOverviewDialog(ovgl::GetRootAllocator(), nullptr)));
+        RemoveDialogId(kHisakuStatusDialogId);
         std::fflush(stdout);
     }
     if (s_infoMode) {
