@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "strategy/commands/force_map_geometry.h"
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/force_map_pictures.h"
+#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/draw/draw_utils.h"
 
@@ -440,6 +443,39 @@ TEST(EmptySlotPortraitTest, ItsWordStaysClearOfTheNewForceNamePlate)
     constexpr int kButtonY = 31, kInset = 3, kInnerHeight = 242 - 2 * kInset, kPlateY = 239;
     EXPECT_LT(kButtonY + kInset + (bottom + 1) * kInnerHeight / 136, kPlateY - 4) << "rows " << top << "-" << bottom;
     EXPECT_GT(top, 136 / 2) << "below the head, on the shoulders";
+}
+
+// The detailed record's last battle slot reads "10" as one number: lettered in square cells its
+// figures stood a cell apart ("1 0").
+TEST(RecordSlotPictureTest, TheTenthSlotsFiguresStandSideBySide)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    std::map<int, Gt4vImage> pictures = DrawOnlineScenePictures(font);
+    for (const int picture : {1842, 1843}) {
+        Gt4vImage& slot = pictures.at(picture);
+        ASSERT_EQ(slot.width, 40);
+        std::vector<int> runs; // the first and last column of each run of lettered columns
+        for (int x = 2; x < slot.width - 2; ++x) {
+            bool ink = false;
+            for (int y = 2; y < slot.height - 2 && !ink; ++y) {
+                ink = (slot.At(x, y) >> 8 & 0xFF) > 0xA0; // the figures' light green over a dark ground
+            }
+            if (ink && (runs.empty() || runs.back() != x - 1)) {
+                runs.push_back(x);
+                runs.push_back(x);
+            } else if (ink) {
+                runs.back() = x;
+            }
+        }
+        ASSERT_EQ(runs.size(), picture == 1843 ? 4u : 2u) << picture << ": one run per figure";
+        if (picture == 1843) {
+            EXPECT_LE(runs[2] - runs[1], 4) << "the gap between 1 and 0";
+            EXPECT_LE(std::abs((runs[0] + runs[3]) / 2 - 20), 2) << "centred";
+        }
+    }
 }
 
 // Nothing is drawn beside the text either: a rule down the speaker's side stood alone beside a text
