@@ -9,22 +9,13 @@
 #include "app/online_match_link.h"
 #include "app/player_port.h"
 #include "app/ui_ports.h"
-#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
-#include "battle/sim/battle_sound.h"
-#include "battle/sim/battle_state.h"
-#include "battle/sim/battle_tallies.h"
-#include "battle/sim/map/map_object_hooks.h"
-#include "battle/sim/unit_figures.h"
 #include "battle/stage/after_battle_dialog.h"
-#include "battle/stage/battle_looks.h"
 #include "battle/stage/battle_unit_columns.h"
-#include "battle/stage/command_window.h"
-#include "battle/stage/minimap_window.h"
-#include "battle/stage/projectiles.h"
 #include "battle/stage/soldier_figures.h"
 #include "battle/stage/stage_map_looks.h"
+#include "battle/stage/stage_map_objects.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
@@ -44,13 +35,13 @@
 #include "host/events.h"
 #include "info/force_columns.h"
 #include "info/help_dialog.h"
-#include "info/info_window.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/message_rows.h"
 #include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/selection_presenter.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_guide.h"
@@ -161,6 +152,34 @@ int AskRegistrationYesNo(int messageId, int force)
     return AskYesNo(GetMessageText(&request));
 }
 
+// The selection's pick presentations: info/'s list window, strategy/'s region map.
+class CGameSelectionPresenter final : public ISelectionPresenter {
+public:
+    int32_t ShowList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
+                     int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
+                     const void* columnViews, CView* owner) override
+    {
+        return RunListPick(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
+                           columnViews, owner);
+    }
+    int32_t ShowOnMap(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
+                      int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) override
+    {
+        return RunMapPick(typeCode, items, count, minimum, maximum, listStyle, windowFlags, allocator);
+    }
+    int32_t ShowDiplomacyMap(ovgl::IMemoryAllocator* allocator, PickItem* items, CView* owner) override
+    {
+        return ShowDiplomacyOnRegionMap(allocator, items, owner);
+    }
+};
+
+CGameSelectionPresenter s_selectionPresenter;
+
+void InstallSelectionPresenter()
+{
+    SetSelectionPresenter(&s_selectionPresenter);
+}
+
 void FillWorldHooks()
 {
     InstallPlayerPort();
@@ -204,97 +223,8 @@ void FillUiHooks()
     InstallBattleUnitTable();
     // strategy/commands/: the secret-plan dialog of the battle's council.
     InstallBattlePlanDialog();
-    // info/: the selection flow's list presentation and the default columns of its types.
-    GetSelectionPresenters().list = &RunListPick;
-    // strategy/commands/: cities, corps and forces picked on the region map.
-    GetSelectionPresenters().map = &RunMapPick;
-    // strategy/commands/: the information menu's diplomacy on the region map.
-    GetInfoHooks().showForceMapDialog = &ShowDiplomacyOnRegionMap;
-}
-
-// battle/sim/map/: what gates, forts and headquarters show, play and do to the units.
-BattlePoint ObjectScreenPoint(BattlePoint position, int level)
-{
-    const ScreenPlace place = BattlePosToScreenOnLevel(position, level);
-    return {place.point.x, place.point.y};
-}
-
-void ReleaseObjectSound(uint32_t sound, int fade)
-{
-    CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
-    if (o == nullptr) {
-        return;
-    }
-    if (fade != 0) {
-        o->Stop();
-        return;
-    }
-    if (o->channel >= 0) {
-        StopSoundChannel(o->channel, 0);
-    }
-    o->Clear();
-}
-
-void FillMapObjectHooks()
-{
-    // battle/stage/: the sprites the battle and city maps show their pictures by.
-    InstallMapLooks();
-    MapObjectHooks& h = GetMapObjectHooks();
-    // ui/sprite/: effects start and move at the screen place of the battle position.
-    h.startEffect = [](int kind, BattlePoint position, int level) -> void* {
-        const BattlePoint screen = ObjectScreenPoint(position, level);
-        return StartEffectAnime(kind, FieldPoint{screen.x, screen.y}, 0, 0, 0);
-    };
-    h.effectEnded = [](void* effect) { return static_cast<CEffectAnime*>(effect)->m_active == 0 ? 1 : 0; };
-    h.moveEffect = [](void* effect, BattlePoint position, int level) {
-        const BattlePoint screen = ObjectScreenPoint(position, level);
-        static_cast<CEffectAnime*>(effect)->SetPosition(FieldPoint{screen.x, screen.y});
-    };
-    // battle/sim/: the battle's sound requests.
-    h.playSoundAt = [](int id, BattlePoint position) { PlayBattleSoundAt(GetBattleSoundManager(), id, position, 0); };
-    h.playSound = [](int id) { PlayBattleSoundById(id); };
-    h.startLoopSoundAt = [](int id, BattlePoint position) -> uint32_t {
-        CBtlSoundManager* m = GetBattleSoundManager();
-        return GetBattleSoundTicket(m, PlayBattleSoundAt(m, id, position, 1));
-    };
-    h.soundPlaying = [](uint32_t sound) {
-        return FindBattleSoundByTicket(GetBattleSoundManager(), sound) != nullptr ? 1 : 0;
-    };
-    h.soundPlayedMs = [](uint32_t sound) {
-        const CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
-        return o != nullptr ? int(o->elapsed) : 0;
-    };
-    h.releaseSound = &ReleaseObjectSound;
-    h.toScreen = &ObjectScreenPoint;
-    // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.
-    h.markMinimap = [](BattlePoint position) { GetBattleMiniMapWindow()->ShowPointEffect(position); };
-    h.showFortMarker = [](int captured, BattlePoint screen) {
-        ShowFortMarker(captured, FieldPoint{screen.x, screen.y});
-    };
-    h.addStrongpoint = [](int side, int delta) {
-        if (CBtlCommandWindow* w = GetBattleCommandWindow(side)) {
-            w->Gauge().SetPointCount(w->Gauge().heldPoints + delta, 1);
-        }
-    };
-    // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
-    h.fortTakenByPlayer = [](int fortIndex, BattlePoint) { RunFortGuidanceAt(GetBattleState(), fortIndex); };
-    // battle/sim/: the headquarters shoot at the units besieging them.
-    h.getSiegeUnit = &ReadSiegeUnit;
-    h.applyTroopLoss = [](int slot, int32_t loss) -> int32_t { return ApplySlotTroopLoss(slot, loss); };
-    h.addSideTally = [](int side, int32_t casualties, int destroyed) {
-        AddTallySiegeKills(side, casualties);
-        if (destroyed != 0) {
-            AddTallyBesiegersWiped(side);
-        }
-    };
-    h.getReserveTroops = [](int side) -> int32_t {
-        const BattleState* s = GetBattleState();
-        return s != nullptr && unsigned(side) < 2u ? s->reserveTroops[side] : 0;
-    };
-    // battle/sim/: shooting forts and headquarters send their arrows into the air.
-    h.launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
-        LaunchProjectileKind(kind, from, to, camp, 0);
-    };
+    // info/ and strategy/commands/: the selection's list window and its picks on the region map.
+    InstallSelectionPresenter();
 }
 
 } // namespace
@@ -314,7 +244,10 @@ void InstallAllHooks()
     SetMessageRowProvider(MessageRowProvider{&GetMessageRowText, &GetMessageRowValue});
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
     SetMessageNoticeSink(&ShowNoticeText, nullptr);
-    FillMapObjectHooks();
+    // battle/stage/: the sprites the battle and city maps show their pictures by, and what the
+    // map's gates, forts and headquarters show, play and do to the units.
+    InstallMapLooks();
+    InstallMapObjectPort();
 }
 
 void InstallSystemHooks()

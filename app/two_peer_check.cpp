@@ -395,9 +395,10 @@ void PlayOneSide(int hostPort)
     Check(InitGame() == 1 && LoadScenarioIntoWorld(0) == 1, "the base scenario's world loaded");
     LoadSystemData();
     SetOnlineGameSeed(0x1234);
-    // The headless clock runs as fast as the frames go: the stall limits are counted on it, and must
-    // outlast any wait for the other program.
-    for (int index : {407, 408, 515}) {
+    // The headless clock runs as fast as the frames go: the start wait and the stall limits are
+    // counted on it, and must outlast any wait for the other program (on a loaded machine the other
+    // may reach the match's start many clock seconds later).
+    for (int index : {406, 407, 408, 515}) {
         SetParam(index, 100'000);
     }
     SetParam(404, 1); // the council confirms each side's plan by itself

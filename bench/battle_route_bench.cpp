@@ -10,7 +10,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/grid_unit.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
@@ -46,7 +46,8 @@ struct Field {
         InstallBattleGrid(grid.get());
         InstallBtlObjManager(&manager);
         ResetBattleGrid();
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         qvtool::BattleMapSource source;
         std::string error;
         (void)qvtool::ParseBattleMapSource(kTown, "town", source, error);

@@ -10,7 +10,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
@@ -29,7 +29,8 @@ struct DataSet {
     DataSet()
     {
         OpenDataSetForBattle(std::string(QV_DATA_DIR) + "/", arenas);
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&manager);
         InstallTestBattleWorld();
         (void)LoadFormationTables();

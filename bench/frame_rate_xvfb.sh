@@ -1,17 +1,19 @@
 #!/bin/sh
 # The frame measure's three phases under an X server at 1920 x 1080, as a player's display takes
 # them. Run from the Release build folder (it holds frame_rate_measure and the default data):
-#   ../bench/frame_rate_xvfb.sh
+#   ../bench/frame_rate_xvfb.sh [phase...]
+# QV_XVFB_DISPLAY names another display than :97 (one that no other server holds).
 # The battle phase is the practice battle: its war council is answered by a click on its ○ (with
 # the battle's explanations turned off first), at their places on a 1920 x 1080 screen.
 set -e
-display=:97
+display=${QV_XVFB_DISPLAY:-:97}
 Xvfb $display -screen 0 1920x1080x24 >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null' EXIT
 sleep 2
 export DISPLAY=$display QORVU_HOST=sdl
-for phase in title map battle; do
+phases=${*:-title map battle}
+for phase in $phases; do
     home=$(mktemp -d)
     if [ "$phase" = battle ]; then
         (sleep 6; xdotool mousemove 492 713 click 1; sleep 1; xdotool mousemove 905 806 click 1) &

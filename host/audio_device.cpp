@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,11 @@
 namespace host::audio {
 
 namespace {
+
+// The stream players' threads and the frame step (the effect pool) call in at once: every call
+// holds this lock, as the books of buffers and sources below and the context's error state are
+// shared by them all.
+std::recursive_mutex s_lock;
 
 ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
@@ -232,6 +238,7 @@ bool OpenDesktop()
 
 bool OpenDevice()
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context != nullptr) {
         return true;
     }
@@ -247,6 +254,7 @@ bool OpenDevice()
 
 void CloseDevice()
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context != nullptr) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s_context);
@@ -264,16 +272,19 @@ void CloseDevice()
 
 bool IsOpen()
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     return s_context != nullptr;
 }
 
 bool IsLoopback()
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     return s_context != nullptr && s_loopback;
 }
 
 bool RenderMix(int16_t* out, int frames)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!IsLoopback() || out == nullptr || frames <= 0) {
         return false;
     }
@@ -283,6 +294,7 @@ bool RenderMix(int16_t* out, int frames)
 
 uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t rate, uint32_t loopStartFrame)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context == nullptr || pcm == nullptr || frames == 0 || rate == 0) {
         return 0;
     }
@@ -377,6 +389,7 @@ uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t 
 
 void DeleteBuffer(uint32_t buffer)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context != nullptr && buffer != 0) {
         ALuint id = buffer;
         alDeleteBuffers(1, &id);
@@ -391,6 +404,7 @@ void DeleteBuffer(uint32_t buffer)
 
 uint32_t CreateSource()
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context == nullptr) {
         return 0;
     }
@@ -406,6 +420,7 @@ uint32_t CreateSource()
 
 void DeleteSource(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         ALuint ids[2] = {source, s_sources[source].ear};
         const ALsizei count = ids[1] != 0 ? 2 : 1;
@@ -421,6 +436,7 @@ void DeleteSource(uint32_t source)
 
 void SetSourceBuffer(uint32_t source, uint32_t buffer, bool loop)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         SourceState& st = s_sources[source];
         st.single = buffer;
@@ -437,6 +453,7 @@ void SetSourceBuffer(uint32_t source, uint32_t buffer, bool loop)
 
 bool QueueBuffer(uint32_t source, uint32_t buffer)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source) || buffer == 0) {
         return false;
     }
@@ -475,6 +492,7 @@ bool QueueBuffer(uint32_t source, uint32_t buffer)
 
 int UnqueueProcessed(uint32_t source, uint32_t* out, int max)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source) || out == nullptr || max <= 0) {
         return 0;
     }
@@ -506,6 +524,7 @@ int UnqueueProcessed(uint32_t source, uint32_t* out, int max)
 
 int GetQueuedCount(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source)) {
         return 0;
     }
@@ -516,6 +535,7 @@ int GetQueuedCount(uint32_t source)
 
 void SetGain(uint32_t source, float gain)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         SourceState& st = s_sources[source];
         st.gain = gain > 0.0f ? gain : 0.0f;
@@ -525,6 +545,7 @@ void SetGain(uint32_t source, float gain)
 
 void SetPitch(uint32_t source, float ratio)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source) && ratio > 0.0f) {
         alSourcef(source, AL_PITCH, ratio);
         if (s_sources[source].ear != 0) {
@@ -536,6 +557,7 @@ void SetPitch(uint32_t source, float ratio)
 
 void SetChannelGains(uint32_t source, float left, float right)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source)) {
         return;
     }
@@ -551,6 +573,7 @@ void SetChannelGains(uint32_t source, float left, float right)
 
 void Set3D(uint32_t source, const float position[3], float nearDistance, float farDistance, float rolloff)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source) || position == nullptr) {
         return;
     }
@@ -581,6 +604,7 @@ ALsizei Pair(uint32_t source, ALuint ids[2])
 
 void Play(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         ALuint ids[2];
         alSourcePlayv(Pair(source, ids), ids);
@@ -590,6 +614,7 @@ void Play(uint32_t source)
 
 void Pause(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         ALuint ids[2];
         alSourcePausev(Pair(source, ids), ids);
@@ -599,6 +624,7 @@ void Pause(uint32_t source)
 
 void Stop(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (ValidSource(source)) {
         ALuint ids[2];
         alSourceStopv(Pair(source, ids), ids);
@@ -608,6 +634,7 @@ void Stop(uint32_t source)
 
 bool IsPlaying(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source)) {
         return false;
     }
@@ -618,6 +645,7 @@ bool IsPlaying(uint32_t source)
 
 int GetSampleOffset(uint32_t source)
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!ValidSource(source)) {
         return 0;
     }
@@ -628,6 +656,7 @@ int GetSampleOffset(uint32_t source)
 
 void SetListener(const float position[3], const float front[3], const float top[3])
 {
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (s_context == nullptr) {
         return;
     }

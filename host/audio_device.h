@@ -6,7 +6,8 @@
 // The audio device on OpenAL Soft. The sdl backend opens the desktop's default output; the
 // headless backend opens the loopback device, which mixes only when a test asks for frames, so
 // tests read the real mix. Sources and buffers are small ids (0 = none); every call on a closed
-// device or a bad id does nothing and answers its failure value.
+// device or a bad id does nothing and answers its failure value. Any thread may call (the stream
+// players' threads do, beside the frame step): the calls take turns.
 namespace host::audio {
 
 constexpr uint32_t kMixRate = 48000;

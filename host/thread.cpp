@@ -237,12 +237,46 @@ uint32_t GetCurrentThreadId()
     return uint32_t(syscall(SYS_gettid));
 }
 
+// One word: bit 0 is the set state, the bits above count the sleepers. Setting or resetting an
+// event nobody sleeps on is one atomic operation, and a set is the last touch of the event before
+// its wake call, so a waiter may close it as soon as it returns.
 struct EventHandle {
-    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t cond{};
+    std::atomic<uint32_t> word{0};
     bool manual = false;
-    std::atomic<bool> set{false}; // written under the mutex; a set manual event is seen without it
 };
+
+namespace {
+
+constexpr uint32_t kEventSet = 1;
+constexpr uint32_t kEventSleeper = 2;
+
+// Sleeps while *word holds expected, until woken or the absolute monotonic deadline (none: no limit).
+// false when the deadline passed.
+bool FutexWaitUntil(std::atomic<uint32_t>* word, uint32_t expected, const timespec* deadline)
+{
+    long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected,
+                     deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    return !(r == -1 && errno == ETIMEDOUT);
+}
+
+void FutexWake(std::atomic<uint32_t>* word, int count)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count, nullptr, nullptr, 0);
+}
+
+// Takes the set state of an auto-reset event, or sees that of a manual one.
+bool TryTakeEvent(EventHandle* e)
+{
+    uint32_t v = e->word.load(std::memory_order_acquire);
+    while ((v & kEventSet) != 0) {
+        if (e->manual || e->word.compare_exchange_weak(v, v & ~kEventSet, std::memory_order_acquire)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 EventHandle* CreateEvent(bool manualReset, bool initiallySet)
 {
@@ -250,53 +284,49 @@ EventHandle* CreateEvent(bool manualReset, bool initiallySet)
     if (e == nullptr) {
         return nullptr;
     }
-    InitMonotonicCond(&e->cond);
     e->manual = manualReset;
-    e->set = initiallySet;
+    e->word.store(initiallySet ? kEventSet : 0);
     return e;
 }
 
 void SetEvent(EventHandle* e)
 {
-    pthread_mutex_lock(&e->mutex);
-    e->set = true;
-    if (e->manual) {
-        pthread_cond_broadcast(&e->cond);
-    } else {
-        pthread_cond_signal(&e->cond);
+    const bool manual = e->manual;
+    if (e->word.fetch_or(kEventSet) >= kEventSleeper) {
+        FutexWake(&e->word, manual ? INT_MAX : 1);
     }
-    pthread_mutex_unlock(&e->mutex);
 }
 
 void ResetEvent(EventHandle* e)
 {
-    pthread_mutex_lock(&e->mutex);
-    e->set = false;
-    pthread_mutex_unlock(&e->mutex);
+    e->word.fetch_and(~kEventSet);
 }
 
 bool WaitEvent(EventHandle* e, uint32_t timeoutMs)
 {
-    // A set manual-reset event stays set: no need of the mutex to see it. Waiters that find it
-    // clear sleep on the condition; they never spin, the other thread needs the processor.
-    if (e->manual && e->set.load(std::memory_order_acquire)) {
+    // Waiters that find the event clear sleep in the kernel; they never spin, the thread that will
+    // set it needs the processor.
+    if (TryTakeEvent(e)) {
         return true;
     }
-    timespec deadline = DeadlineAfter(timeoutMs == kInfinite ? 0 : timeoutMs);
-    pthread_mutex_lock(&e->mutex);
-    while (!e->set) {
-        if (timeoutMs == kInfinite) {
-            pthread_cond_wait(&e->cond, &e->mutex);
-        } else if (pthread_cond_timedwait(&e->cond, &e->mutex, &deadline) == ETIMEDOUT) {
-            break;
+    if (timeoutMs == 0) {
+        return false;
+    }
+    const timespec deadline = DeadlineAfter(timeoutMs == kInfinite ? 0 : timeoutMs);
+    for (;;) {
+        const uint32_t v = e->word.fetch_add(kEventSleeper) + kEventSleeper;
+        bool inTime = true;
+        if ((v & kEventSet) == 0) {
+            inTime = FutexWaitUntil(&e->word, v, timeoutMs == kInfinite ? nullptr : &deadline);
+        }
+        e->word.fetch_sub(kEventSleeper);
+        if (TryTakeEvent(e)) {
+            return true;
+        }
+        if (!inTime) {
+            return false;
         }
     }
-    bool ok = e->set;
-    if (ok && !e->manual) {
-        e->set = false;
-    }
-    pthread_mutex_unlock(&e->mutex);
-    return ok;
 }
 
 void CloseEvent(EventHandle* e)
@@ -304,8 +334,6 @@ void CloseEvent(EventHandle* e)
     if (e == nullptr) {
         return;
     }
-    pthread_cond_destroy(&e->cond);
-    pthread_mutex_destroy(&e->mutex);
     DeleteHostObject(e);
 }
 

@@ -17,6 +17,7 @@
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
 #include "info/selection_flow.h"
+#include "info/selection_presenter.h"
 #include "info/special_list_bases.h"
 #include "info/tactics_columns.h"
 #include "ovgl/system.h"
@@ -129,7 +130,6 @@ constexpr int kForceTechniquesOption = 1; // the flow's details open the force's
 
 // Every category keeps its own flow state from one opening to the next.
 PickState s_pickStates[CInfoWin::kCategoryCount];
-InfoHooks s_infoHooks;
 
 void PresetPickStates()
 {
@@ -191,11 +191,6 @@ bool IsListedOfficer(const CPerson* p)
 }
 
 } // namespace
-
-InfoHooks& GetInfoHooks()
-{
-    return s_infoHooks;
-}
 
 void ResetInfoWindowStates()
 {
@@ -556,11 +551,7 @@ void CInfoWin::RunCategory(int index)
     PickState& state = s_pickStates[index];
     const int layer = m_layer + kListLayerStep;
     if (index == kInfoDiplomacy) {
-        if (GetInfoHooks().showForceMapDialog != nullptr) {
-            GetInfoHooks().showForceMapDialog(m_allocator1, items.data(), this);
-        } else {
-            LogLine("information window: no region map to show the forces on\n");
-        }
+        GetSelectionPresenter().ShowDiplomacyMap(m_allocator1, items.data(), this);
     } else if (kCategoryRuns[index].typeCode < 0) {
         // The secret strategies' status list opens directly, over the window.
         PickState* const previous = GetSelectionContext().active;

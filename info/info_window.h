@@ -15,14 +15,6 @@ class CQorvuStrNarButton;
 class CQorvuSurface;
 struct PickItem;
 
-// What the information views reach in other subsystems; the application fills them in.
-struct InfoHooks {
-    // The region map's diplomacy view over 40 force items by id: the first selected index, 40 for
-    // none, -1 when it could not run.
-    int32_t (*showForceMapDialog)(ovgl::IMemoryAllocator* allocator, PickItem* items, CView* owner) = nullptr;
-};
-InfoHooks& GetInfoHooks();
-
 // What the opener hands CInfoWin::Setup.
 struct InfoWinSetup {
     ovgl::IMemoryAllocator* allocator = nullptr;

@@ -4,6 +4,7 @@
 
 #include "info/details_base.h"
 #include "info/pick_list.h"
+#include "info/selection_presenter.h"
 #include "info/selection_screens.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -13,16 +14,6 @@
 #include "world/person.h"
 
 namespace {
-
-constexpr SelectionPresenters MakeDefaultPresenters()
-{
-    SelectionPresenters presenters;
-    presenters.fillSubList = &FillSubList;
-    return presenters;
-}
-
-// Constant-initialised: app/ and the tests fill it whatever the order of the static initialisers.
-constinit SelectionPresenters s_presenters = MakeDefaultPresenters();
 
 PickItem* NewItems(ovgl::IMemoryAllocator* allocator, uint32_t count)
 {
@@ -183,16 +174,6 @@ int32_t GetDetailsStepResult(int32_t typeCode, int32_t detailsOption, const Deta
     return kPickResultNone;
 }
 
-SelectionPresenters& GetSelectionPresenters()
-{
-    return s_presenters;
-}
-
-void ResetSelectionPresenters()
-{
-    s_presenters = MakeDefaultPresenters();
-}
-
 int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int32_t typeCode, PickItem* items,
                          uint32_t count, int32_t minimum, int32_t maximum, int32_t listStyle, const void* columnViews,
                          uint32_t windowFlags, int32_t frameKind, ovgl::IMemoryAllocator* itemAllocator,
@@ -258,10 +239,7 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
         const int d = state.depth;
         if (lastCode == kPickResultSubList && d + 1 < kPickLevelCount) {
             PickItem* sub = nullptr;
-            const uint32_t n =
-                s_presenters.fillSubList != nullptr
-                    ? s_presenters.fillSubList(state, state.parentObjects[d], currentType, state.typeCodes[d + 1], &sub)
-                    : 0;
+            const uint32_t n = FillSubList(state, state.parentObjects[d], currentType, state.typeCodes[d + 1], &sub);
             state.depth = d + 1;
             levelItems[d + 1] = sub;
             levelCounts[d + 1] = n;
@@ -305,10 +283,9 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             if (hideOwner) {
                 owner->SetVisible(0);
             }
-            returned = s_presenters.list != nullptr
-                           ? s_presenters.list(state, currentType, shown, currentCount, minimum, maximum, listStyle,
-                                               frameKind, state.tabIndexes[level], windowFlags, currentColumns, owner)
-                           : -1;
+            returned = GetSelectionPresenter().ShowList(state, currentType, shown, currentCount, minimum, maximum,
+                                                        listStyle, frameKind, state.tabIndexes[level], windowFlags,
+                                                        currentColumns, owner);
             if (hideOwner) {
                 owner->SetVisible(1);
             }
@@ -320,9 +297,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             break;
         }
         case kPickModeMap:
-            returned = s_presenters.map != nullptr ? s_presenters.map(currentType, shown, currentCount, minimum,
-                                                                      maximum, listStyle, windowFlags, workAllocator)
-                                                   : -1;
+            returned = GetSelectionPresenter().ShowOnMap(currentType, shown, currentCount, minimum, maximum, listStyle,
+                                                         windowFlags, workAllocator);
             state.shownAsList[level] = 0;
             break;
         case kPickModeForceMap:

@@ -6,25 +6,6 @@
 
 class CView;
 
-// The presentations a selection shows that belong to other subsystems (list windows, the middle-map
-// pickers and the details' sub-lists); app/ fills them (the details windows are the engine's own).
-// Each returns an index into the items it is handed and reports through SetPickResult; a missing
-// one returns -1.
-struct SelectionPresenters {
-    int32_t (*list)(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                    int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
-                    const void* columnViews, CView* owner) = nullptr;
-    int32_t (*map)(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
-                   int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) = nullptr;
-    // The sub-list of parent (of parentType) as childType items allocated from the state's item
-    // allocator; the count (0 and no array when there is none).
-    uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,
-                            PickItem** out) = nullptr;
-};
-SelectionPresenters& GetSelectionPresenters();
-// Every presentation empty but the sub-lists, which are FillSubList's.
-void ResetSelectionPresenters();
-
 // The sub-list of a details window's object: a force's corps, cities, officers, ranks or items, a
 // corps' cities or officers, a city's officers, an officer's items, each sorted as the lists show
 // them, as fresh items from the state's item allocator. 0 (and no array) for none or another pair.

@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<SliceObserver> s_sliceObserver{nullptr};
 
+// The longest a request queued without waiting sits unserved while the worker naps.
+constexpr uint32_t kNapMs = 1;
+
 struct DeviceParameters {
     uint32_t readFirst, readNext, readRotation, writeFirst, writeNext, writeRotation;
 };
@@ -96,7 +99,7 @@ bool FileDevice::Submit(FileRequest* request, bool* callerServes)
         // switches. The worker stays asleep; ServeOnCaller wakes it if more work came meanwhile.
         m_stepper = kStepperCaller;
         *callerServes = true;
-    } else {
+    } else if (callerServes != nullptr || !m_napping) {
         host::SetEvent(m_wake);
     }
     m_lock.Leave();
@@ -120,6 +123,9 @@ bool FileDevice::TakeOverForCaller(FileRequest* request)
     const bool take = m_running.load() && m_stepper == kStepperNone && IsOnlyQueued(request);
     if (take) {
         m_stepper = kStepperCaller;
+        ++m_takeovers;
+    } else if (m_napping && HasQueued()) {
+        host::SetEvent(m_wake); // the caller is about to sleep on work left to the nap's end
     }
     m_lock.Leave();
     return take;
@@ -320,16 +326,25 @@ int FileDevice::SliceStep(FileRequest* r, bool writing, bool* finished)
 
 void FileDevice::WorkerLoop()
 {
+    uint32_t takeoversSeen = 0;
+    bool nap = false;
     for (;;) {
-        host::WaitEvent(m_wake, host::kInfinite);
+        host::WaitEvent(m_wake, nap ? kNapMs : host::kInfinite);
         if (!m_running.load()) {
             return;
         }
         m_lock.Enter();
-        if (m_stepper != kStepperNone) {
-            m_lock.Leave(); // a caller serves its own request and wakes the worker when it ends
+        if (m_stepper != kStepperNone || !HasQueued()) {
+            // A caller serves its own request (and wakes the worker when it leaves work behind),
+            // or took it before the worker came: nap while callers go on doing so.
+            nap = m_stepper != kStepperNone || m_takeovers != takeoversSeen;
+            takeoversSeen = m_takeovers;
+            m_napping = nap;
+            m_lock.Leave();
             continue;
         }
+        nap = false;
+        m_napping = false;
         m_stepper = kStepperWorker;
         StepEnd end = StepEnd::None;
         int error = kFsOk;

@@ -208,6 +208,11 @@ private:
     // Who runs a step, from its start to its completion signal: one at a time, so that the order of
     // completion is the worker's whichever thread runs it.
     int m_stepper = kStepperNone;
+    // While waiters take over their own queued requests the worker sleeps a short nap instead of
+    // without limit, and a request queued without waiting meanwhile is left to the nap's end: the
+    // waiter usually takes it first, and the queuing thread pays no wake of the worker.
+    bool m_napping = false;
+    uint32_t m_takeovers = 0;
     FileRequest* m_queueHead[8] = {};
     FileRequest* m_queueTail[8] = {};
     host::CriticalSection m_lock;

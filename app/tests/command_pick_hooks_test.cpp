@@ -9,6 +9,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_picks.h"
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         DisplayTest::TearDown();
     }
     static std::vector<int> Modes()

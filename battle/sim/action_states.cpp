@@ -79,12 +79,11 @@ uint32_t UnitRouteOptions(const CUnitFormation& u)
     return u.route != nullptr ? u.route->options : 0;
 }
 
-// A route searched to p; the unit heads for p (straight where no route was found).
+// A route searched to p, which the unit walks (straight where no route was found). It is no move
+// order: the move point and the pending order stay the player's or the computer's.
 void RouteTo(CUnitFormation& u, BattlePoint p, uint32_t options, int slowFirst)
 {
     RequestRoute(u, u.Position(), p, options, slowFirst);
-    u.movePoint = p;
-    u.flags |= kUnitMovePending;
 }
 
 void RouteTo(CUnitFormation& u, BattlePoint p)

@@ -8,7 +8,7 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_map_view.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/secret_plans.h"

@@ -11,7 +11,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/duel_rules.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/screen_place.h"
 #include "battle/sim/tactic_effects.h"

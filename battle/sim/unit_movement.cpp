@@ -451,16 +451,17 @@ BattlePoint ClampIntoCell(BattlePoint p, const GridCell& cell)
             MinInt(MaxInt(p.y, corner.y), corner.y + kPositionUnitsPerCell - 1)};
 }
 
-// In the route's last cell the unit makes for its move point as far as that cell reaches. The
-// search's goal point is a corner of the cell, and where the move point lies in a cell closed to
-// the unit (a camp, a gate, a wall) that corner may be the one turned away from it, a cell's width
-// off: the men would stand there out of their reach of what they were sent against.
-BattlePoint LastCellAim(const CUnitFormation& u, const UnitRoute& route, const GridCell& last)
+// In the route's last cell the unit makes for the point the route was asked for (a move order's
+// point, a chased enemy, a camp) as far as that cell reaches. The search's goal point is a corner
+// of the cell, and where that point lies in a cell closed to the unit (a camp, a gate, a wall) the
+// corner may be the one turned away from it, a cell's width off: the men would stand there out of
+// their reach of what they were sent against.
+BattlePoint LastCellAim(const UnitRoute& route, const GridCell& last)
 {
     if (PosToWorldCell(route.endPoint) != CellWorldPoint(last)) {
         return CellCentrePosition(last);
     }
-    return ClampIntoCell((u.flags & kUnitMovePending) != 0 ? u.movePoint : route.endPoint, last);
+    return ClampIntoCell(route.aim, last);
 }
 
 // Whether the walk is along a route: on the plain field the straight line is the route.
@@ -685,7 +686,7 @@ void FollowRoute(CUnitFormation& u)
             // few units, and a cell's centre is half a cell off its face.
             aim = ClampIntoCell(CellCentrePosition(*ahead.blockedAt->cell), *ahead.last->cell);
         } else if (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last)) {
-            aim = LastCellAim(u, *route, *ahead.last->cell);
+            aim = LastCellAim(*route, *ahead.last->cell);
         }
         BattlePoint next = StepToward(u.position, aim, a);
         if (ahead.deployment) {
@@ -935,6 +936,9 @@ int OrderMoveTo(CUnitFormation* u, uint32_t options, BattlePoint goal)
     // The goal the search used (a goal inside a block becomes the nearest point it may reach);
     // without a route the unit still heads for the goal, straight as far as it may walk.
     u->movePoint = found != 0 && u->route != nullptr && u->route->endPoint != BattlePoint{} ? u->route->endPoint : goal;
+    if (u->route != nullptr) {
+        u->route->aim = u->movePoint;
+    }
     u->orderOrigin = u->position;
     u->orderHeading = u->heading;
     u->flags |= kUnitMovePending;
@@ -959,6 +963,9 @@ int RequestRoute(CUnitFormation& u, BattlePoint from, BattlePoint to, uint32_t o
         // makes straight for the goal where the line to it is open.
         ClearUnitRoute(*u.route);
         u.route->endPoint = to;
+    }
+    if (u.route != nullptr) {
+        u.route->aim = to;
     }
     return found;
 }

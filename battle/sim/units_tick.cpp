@@ -11,7 +11,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
@@ -80,22 +80,29 @@ void AddSoldierCountStep(CUnitFormation& u)
 }
 
 // What the unit's soldiers reach of a gate: 2 a soldier meets it in melee, 1 a soldier may shoot
-// at it, 0 neither. Only the siege figure of a siege unit shoots.
-int GateContact(const CUnitFormation& u, const CBtlObjDoor& gate)
+// at it, 0 neither. Only the siege figure of a siege unit shoots. As at the camp, a soldier at the
+// gate takes it as his target when the unit was sent against it, and a shooter in reach shoots it.
+int GateContact(CUnitFormation& u, CBtlObjDoor& gate)
 {
     const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
+    const bool ordered = u.target == &gate || u.GetFoughtObject() == &gate;
     int contact = 0;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
-        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
         if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0) {
             continue;
         }
         if (gate.IsInApproachRange(s.position, melee) != 0) {
-            return 2;
+            contact = 2;
+            if (ordered) {
+                s.target = &gate;
+            }
+            continue;
         }
         const bool shoots = u.unitType == 2 || (u.unitType == 4 && (s.flags & kSoldierSiege) != 0);
         if (shoots && u.attackRange > 0 && gate.IsInApproachRange(s.position, u.attackRange) != 0) {
-            contact = 1;
+            contact = MaxInt(contact, 1);
+            s.target = &gate;
         }
     }
     return contact;
@@ -333,7 +340,7 @@ void EngagementScan(int full)
                 if (e->object->GetKind() != kBtlObjGate) {
                     continue;
                 }
-                const int contact = GateContact(d, *static_cast<const CBtlObjDoor*>(e->object));
+                const int contact = GateContact(d, *static_cast<CBtlObjDoor*>(e->object));
                 if (contact != 0) {
                     d.reachList.Add(e->object, e->key, false);
                     (contact == 2 ? d.meleeList : d.rangedList).Add(e->object, e->key, false);
@@ -465,7 +472,7 @@ void UpdateSideVisibility()
                 if (((sighted >> v.slot) & 1u) == 0) {
                     continue;
                 }
-                GetMapObjectHooks().markMinimap(v.Position());
+                GetMapObjectPort().MarkMinimap(v.Position());
                 PlayUnitSound(v, kSightingSound, 0);
                 if (!guided && IsAdviceStepDue(s, kAdviceSighting) != 0) {
                     RunSightingGuidance(GetBattleState(), v.Position());

@@ -534,6 +534,12 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         return;
     }
     const BattleState* s = GetBattleState();
+    // Every click on either window counts for the double click; only a face's can make one.
+    const uint32_t now = host::TimeGetTime();
+    if ((event.id & 0xF00) != kFirstFaceId) {
+        s_clicks.flag = 0;
+        s_clicks.time = now;
+    }
     switch (event.id) {
     case kPlanId:
         if (m_playerWindow != 0 && HasPlayerArmy(s)) {
@@ -563,7 +569,6 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         if (m_playerWindow != 0 && PlayerArmyOnPage(m_page) != 0) {
             SelectGroup(id - kFirstTabId, CtrlHeld(), 1);
         }
-        s_clicks.flag = 0;
         return;
     }
     if (kind != kFirstFaceId && kind != kFirstTacticId) {
@@ -576,7 +581,6 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
     }
     CUnitFormation* u = m_slots[index].unit;
     if (kind == kFirstTacticId) {
-        s_clicks.flag = 0;
         if (m_slots[index].CanCommand() != 0) {
             const int32_t unitSlot = u->slot;
             IssueBattleOrder(kOrderUseTactic, &unitSlot, 1, u->side, s->paused);
@@ -588,7 +592,6 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         SelectSlotUnit(index, CtrlHeld());
     }
     if (m_playerWindow != 0 || !HasPlayerArmy(s)) {
-        const uint32_t now = host::TimeGetTime();
         if (u == s_clicks.unit && s_clicks.flag != 0 && now - s_clicks.time <= kDoubleClickMs) {
             CameraMove move;
             move.kind = kCameraMoveLockOnUnit;
@@ -598,6 +601,9 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
             if (commands) {
                 u->interfaceFlags |= kUiSelected;
             }
+            // The camera goes to the unit: no drag of the field goes on from this click.
+            GetCameraScroll().dragging = 0;
+            GetCameraScroll().dragged = 0;
         } else if (u == s_clicks.unit) {
             s_clicks.flag = 1;
         }
@@ -605,6 +611,7 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         s_clicks.time = now;
     } else {
         s_clicks.flag = 0;
+        s_clicks.time = now;
     }
 }
 
@@ -1185,8 +1192,16 @@ void CBtlCommandWindow::HighlightHovered()
     }
     m_hovered->interfaceFlags |= kUiHovered;
     m->focusedUnit = m_hovered;
-    if (auto* target = dynamic_cast<CUnitFormation*>(m_hovered->target); target != nullptr && target->IsActive()) {
-        target->flags |= kUnitTargetedByFocus;
+    // What its action is aimed at, a unit still in the battle or a map object; none else.
+    IBtlFocusableObj* target = m_hovered->target;
+    m->focusedTarget = nullptr;
+    if (target != nullptr && target->GetKind() == kBtlObjUnit) {
+        auto* unit = static_cast<CUnitFormation*>(target);
+        if (unit->IsActive()) {
+            unit->flags |= kUnitTargetedByFocus;
+            m->focusedTarget = unit;
+        }
+    } else if (target != nullptr) {
         m->focusedTarget = target;
     }
 }

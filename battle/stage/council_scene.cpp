@@ -119,8 +119,9 @@ constexpr Rect kLookButtonRect{480, 4, 64, 36};
 constexpr int kLookButtonLooks = 1076;
 constexpr Rect kTabGroupRects[2] = {{34, 388, 168, 32}, {684, 388, 168, 32}};
 // Where the commentary's row stands in their place (a sample battle on the strategy map), the
-// tabs go down to the dialog's foot.
-constexpr int32_t kTabGroupLowY = 438;
+// tabs rise onto the panels' foot, under the last officers and over the row: at the dialog's foot
+// its frame cut them.
+constexpr int32_t kTabGroupHighY = 374;
 constexpr int kTabW = 82;
 constexpr int kTextButtonGroup = 362;
 // Before its row, which carries the words; lit while the commentary is on.
@@ -161,7 +162,7 @@ Rect TabGroupRect(const BattleState* s, int viewSide)
 {
     Rect r = kTabGroupRects[viewSide & 1];
     if (IsAdviceMode(s)) {
-        r.y = kTabGroupLowY;
+        r.y = kTabGroupHighY;
     }
     return r;
 }

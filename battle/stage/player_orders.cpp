@@ -9,7 +9,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
@@ -71,8 +71,8 @@ void MarkOrderAt(BattlePoint p)
     if (GetBattleState()->unattendedNow != 0) {
         return;
     }
-    GetMapObjectHooks().startEffect(kOrderMarkEffect, p, -1);
-    GetMapObjectHooks().markMinimap(p);
+    GetMapObjectPort().StartEffect(kOrderMarkEffect, p, -1);
+    GetMapObjectPort().MarkMinimap(p);
 }
 
 bool KeyHeld(int vk)

@@ -406,8 +406,9 @@ TEST_F(ActionStatesTest, StepsCountAndReplan)
     }
     EXPECT_EQ(a.flags & kUnitMovePending, 0u);
     a.actionStates.RunStep(a);
-    EXPECT_EQ(a.movePoint, far);
-    EXPECT_NE(a.flags & kUnitMovePending, 0u);
+    // A re-plan asks for a route to the walk's point; it gives no move order of its own.
+    EXPECT_EQ(a.route->aim, far);
+    EXPECT_EQ(a.flags & kUnitMovePending, 0u);
     EXPECT_EQ(a.actionStates.Top()->counter, 1);
     EXPECT_EQ(a.actionStates.ticksInState, 21);
     a.flags |= kUnitMoving;
@@ -420,7 +421,8 @@ TEST_F(ActionStatesTest, StepsCountAndReplan)
     RestartActionStates(a);
     ASSERT_EQ(a.ActionCode(), kActionApproach);
     a.actionStates.RunStep(a);
-    EXPECT_EQ(a.movePoint, E().Position());
+    EXPECT_EQ(a.route->aim, E().Position());
+    EXPECT_EQ(a.flags & kUnitMovePending, 0u) << "a chase is no move order";
     EXPECT_EQ(a.actionStates.Top()->counter, 20);
     a.actionStates.RunStep(a);
     EXPECT_EQ(a.actionStates.Top()->counter, 19);
@@ -456,7 +458,7 @@ TEST_F(ActionStatesTest, StepsCountAndReplan)
     a.actionStates.RunStep(a);
     BattlePoint home;
     GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
-    EXPECT_EQ(a.movePoint, home);
+    EXPECT_EQ(a.route->aim, home);
     EXPECT_EQ(a.actionStates.Top()->counter, 30);
 }
 

@@ -26,7 +26,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
@@ -84,7 +84,8 @@ protected:
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
         ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
         Prepare();
         ResetBattleState(GetBattleState());

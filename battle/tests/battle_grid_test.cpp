@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/map/battle_map_format.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
@@ -16,7 +16,8 @@ class BattleGridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         m_manager = std::make_unique<CBtlObjManager>();
         InstallBtlObjManager(m_manager.get());
     }

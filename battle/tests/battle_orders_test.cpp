@@ -15,7 +15,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/duel_rules.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
@@ -24,6 +24,7 @@
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/player_orders.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/recording_map_objects.h"
 #include "battle/tests/scripted_battle_face.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -203,15 +204,7 @@ TEST_F(BattleOrdersTest, ABattlePlayedByOrders)
 // order marks its place on the field and on the minimap.
 TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
 {
-    static std::vector<std::pair<int, BattlePoint>> s_effects;
-    static std::vector<BattlePoint> s_pings;
-    MapObjectHooks& hooks = GetMapObjectHooks();
-    const MapObjectHooks saved = hooks;
-    hooks.startEffect = [](int kind, BattlePoint p, int) -> void* {
-        s_effects.emplace_back(kind, p);
-        return nullptr;
-    };
-    hooks.markMinimap = [](BattlePoint p) { s_pings.push_back(p); };
+    CRecordingMapObjects objects;
     Start();
     BattleUnitManager* m = GetBattleUnitManager();
     const BattleOrderQueue* q = m->delayedQueue;
@@ -240,10 +233,10 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
     EXPECT_EQ(orders[0].arguments[1], kTargetFirstHeadquarters + 1);
     EXPECT_EQ(Unit(1).orderGoalObject, enemyCamp);
-    ASSERT_EQ(s_effects.size(), 1u);
-    EXPECT_EQ(s_effects[0].first, 40);
-    EXPECT_EQ(s_effects[0].second, enemyAt) << "the mark stands on the camp";
-    ASSERT_EQ(s_pings.size(), 1u);
+    ASSERT_EQ(objects.effects.size(), 1u);
+    EXPECT_EQ(objects.effects[0].kind, 40);
+    EXPECT_EQ(objects.effects[0].position, enemyAt) << "the mark stands on the camp";
+    ASSERT_EQ(objects.minimapMarks.size(), 1u);
 
     // Unit 2 waits in the own camp. A move into the camp leaves it there.
     Unit(2).actionStates.Push(kActionWithdrawn);
@@ -257,7 +250,7 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     for (const BattleOrder& o : orders) {
         EXPECT_NE(o.kind, kOrderSortie);
     }
-    EXPECT_EQ(s_effects.back().second, homeAt) << "the camp under the pointer stands for its point";
+    EXPECT_EQ(objects.effects.back().position, homeAt) << "the camp under the pointer stands for its point";
 
     // A move out of the camp: the waiting unit sorties with the others.
     const BattlePoint field = Unit(0).Position() + BattlePoint{0, 300 * 1024};
@@ -282,9 +275,6 @@ TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
     EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
     EXPECT_EQ(orders.back().kind, kOrderSortie);
     EXPECT_EQ(uint32_t(orders.back().arguments[1]), 0x2u);
-    hooks = saved;
-    s_effects.clear();
-    s_pings.clear();
 }
 
 // A unit that came home and waits for its refill is the player's to send out again: it is waiting,

@@ -11,12 +11,13 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/soldier_figures.h"
 #include "battle/tests/battle_fixture.h"
+#include "battle/tests/recording_map_objects.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
@@ -327,24 +328,22 @@ TEST_F(BattleSoundTest, ThePlayersSideHearsAnEnemyComeIntoSight)
         }
         return n;
     };
-    static std::vector<BattlePoint> s_marks;
-    s_marks.clear();
-    GetMapObjectHooks().markMinimap = [](BattlePoint p) { s_marks.push_back(p); };
+    CRecordingMapObjects objects;
     StopBattleSounds(GetBattleSoundManager());
     const int before = sightings();
     enemy.flags |= kUnitInSight;
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1);
-    ASSERT_EQ(s_marks.size(), 1u) << "and the minimap marks where it was seen";
-    EXPECT_EQ(s_marks[0], enemy.Position());
+    ASSERT_EQ(objects.minimapMarks.size(), 1u) << "and the minimap marks where it was seen";
+    EXPECT_EQ(objects.minimapMarks[0], enemy.Position());
     host::headless::AdvanceClock(kBattleSoundSlotMs);
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1) << "seen before: no second sound";
     own.flags |= kUnitInSight; // side 1 sights the player's unit: nobody hears it
     UpdateSideVisibility();
     EXPECT_EQ(sightings(), before + 1);
-    EXPECT_EQ(s_marks.size(), 1u);
-    ResetMapObjectHooks();
+    EXPECT_EQ(objects.minimapMarks.size(), 1u);
+    ResetMapObjectFacts();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
     GetBattleState()->setup = nullptr;

@@ -16,13 +16,14 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
 #include "battle/stage/player_orders.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
@@ -80,7 +81,8 @@ protected:
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
         ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
         InstallTestBattleWorld();
         // The formations of the default data, not the test's.
@@ -724,6 +726,54 @@ TEST_F(DefaultMapBattleTest, AUnitSentAtTheEnemyCampFromAnySideComesUpToItAndStr
                                << u.ActionCode() << ", the camp's centre " << (hq->m_centrePosition.x >> 10) << ","
                                << (hq->m_centrePosition.y >> 10);
         EXPECT_FALSE(hq->ContainsPosition(u.position));
+        ReleaseBattleScene();
+    }
+}
+
+// Men at a gate their unit is sent against are busy with it, as at a camp: the men who reach it
+// take it as their target, and bowmen in range shoot at it; the scan then gives them no target in
+// the enemy's ranks.
+TEST_F(DefaultMapBattleTest, SoldiersAtTheGateTheirUnitAttacksTakeItAsTheirTarget)
+{
+    constexpr int kWalledCity = 21;
+    for (int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        BattleSetup setup;
+        BeginArmySetup(setup, kWalledCity, 1500);
+        for (int g = 0; g < 3; ++g) {
+            setup.SetGateDurability(g, 300);
+        }
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        TestBattleHeaps heaps;
+        BattleState* state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        BattleUnitManager* m = GetBattleUnitManager();
+        CUnitFormation& u = m->units[0];
+        CUnitFormation& foe = m->units[16];
+        u.interfaceFlags |= kUiPlayerControlled;
+        foe.interfaceFlags |= kUiPlayerControlled;
+        CBtlObjDoor* gate = GetGateByIndex(0);
+        ASSERT_NE(gate, nullptr);
+        const int32_t args[2] = {1, foe.slot};
+        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
+        for (int t = 0; t < 1200 && u.GetFoughtObject() != gate && (state->flags & kBattleEnded) == 0; ++t) {
+            state->timeLeft = 900'000;
+            RunOneUnattendedTick(state);
+        }
+        ASSERT_EQ(u.GetFoughtObject(), gate) << "the unit came up to the gate";
+        EngagementScan(1);
+        int atTheGate = 0;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+            if (s.target == gate) {
+                ++atTheGate;
+                EXPECT_EQ(s.flags & (kSoldierSecondLine | kSoldierHidden), 0u);
+            }
+        }
+        EXPECT_GT(atTheGate, 0);
+        EXPECT_EQ(foe.attackers.Find(&u), nullptr) << "the men at the gate take no man of his as their target";
         ReleaseBattleScene();
     }
 }

@@ -10,7 +10,7 @@
 
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
@@ -112,7 +112,8 @@ protected:
         InstallGameWorldHooks();
         ASSERT_EQ(LoadAdjustParamFile(), 1);
         ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
         ASSERT_EQ(LoadFormationTables(), 1);
         ResetBattleState(GetBattleState());

@@ -10,10 +10,11 @@
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
 #include "battle/tests/map_looks_fixture.h"
+#include "battle/tests/recording_map_objects.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/sprite/sprite.h"
@@ -47,7 +48,7 @@ class MapObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
         m_manager = std::make_unique<CBtlObjManager>();
         m_manager->m_allocator = m_map.Allocator();
         InstallBtlObjManager(m_manager.get());
@@ -78,6 +79,7 @@ protected:
     }
 
     ScopedMapLooks m_looks; // first: the manager's sprites go back through it
+    CRecordingMapObjects m_objects;
     MapFixture m_map;
     std::unique_ptr<CBtlObjManager> m_manager;
 };
@@ -254,50 +256,78 @@ TEST_F(MapObjectsTest, FortsChangeHandsOnlyToOneSide)
     EXPECT_EQ(fort.ContainsCell({106, 100}), 0);
 }
 
-int s_noiseStarted = -1;
+// A fort changing hands before the player: the minimap flashes it, the capture sound plays with
+// the player's own taken (921, the marker 40 above) or lost (922, 72 above) call, the new owner's
+// flag rises and the gauges count it; unattended only the gauges change.
+TEST_F(MapObjectsTest, AFortChangingHandsShowsThePlayerWhatHeTookAndWhatHeLost)
+{
+    CBtlObjFort fort;
+    const int32_t rect[4] = {};
+    fort.Place({100, 100}, rect);
+    fort.m_index = 2;
+    fort.m_side = 1;
+    MapObjectFacts& facts = GetMapObjectFacts();
+    facts.tickDue = 1;
+    facts.playerSideMask = 1;
+    m_objects.PlaceEverythingAt({500, 400});
+    const BattlePoint centre = {103 * kPositionUnitsPerCell, 103 * kPositionUnitsPerCell};
+
+    fort.Claim(0);
+    fort.Tick();
+    EXPECT_EQ(m_objects.minimapMarks, std::vector<BattlePoint>{centre});
+    EXPECT_EQ(m_objects.sounds, (std::vector<int>{129, 921}));
+    ASSERT_EQ(m_objects.markers.size(), 1u);
+    EXPECT_EQ(m_objects.markers[0].captured, 1);
+    EXPECT_EQ(m_objects.markers[0].screen, (BattlePoint{500, 360}));
+    ASSERT_EQ(m_objects.effects.size(), 1u);
+    EXPECT_EQ(m_objects.effects[0].kind, 23) << "the own side's flag";
+    EXPECT_EQ(m_objects.strongpoints, (std::vector<std::pair<int, int>>{{0, 1}, {1, -1}}));
+    EXPECT_EQ(m_objects.fortsTakenByPlayer, std::vector<int>{2});
+
+    fort.Claim(1);
+    fort.Tick();
+    EXPECT_EQ(m_objects.sounds, (std::vector<int>{129, 921, 129, 922}));
+    ASSERT_EQ(m_objects.markers.size(), 2u);
+    EXPECT_EQ(m_objects.markers[1].captured, 0);
+    EXPECT_EQ(m_objects.markers[1].screen, (BattlePoint{500, 328}));
+    ASSERT_EQ(m_objects.effects.size(), 2u);
+    EXPECT_EQ(m_objects.effects[1].kind, 24) << "the enemy's flag";
+    EXPECT_EQ(m_objects.fortsTakenByPlayer, std::vector<int>{2}) << "a lost fort brings no advice";
+
+    facts.unattended = 1;
+    fort.Claim(0);
+    fort.Tick();
+    EXPECT_EQ(fort.GetSide(), 0);
+    EXPECT_EQ(m_objects.sounds.size(), 4u);
+    EXPECT_EQ(m_objects.markers.size(), 2u);
+    EXPECT_EQ(m_objects.minimapMarks.size(), 2u);
+    EXPECT_EQ(m_objects.strongpoints.size(), 6u);
+}
 
 // The siege noise runs through 136, 137 and 138; a siege that stops and starts again begins at 136.
 TEST_F(MapObjectsTest, ARenewedSiegeNoiseBeginsTheRoundAgain)
 {
-    s_noiseStarted = -1;
-    GetMapObjectHooks().toScreen = [](BattlePoint, int) { return BattlePoint{100, 100}; };
-    GetMapObjectHooks().startLoopSoundAt = [](int id, BattlePoint) -> uint32_t {
-        s_noiseStarted = id;
-        return 7;
-    };
-    GetMapObjectHooks().soundPlaying = [](uint32_t) { return 1; };
-    GetMapObjectHooks().soundPlayedMs = [](uint32_t) { return 3'001; };
+    m_objects.PlaceEverythingAt({100, 100});
+    m_objects.loopPlayedMs = 3'001;
     CBtlObjHeadQuarters hq;
     hq.Place({100, 100});
     hq.SetSide(1);
     hq.m_siegeCounters[4] = 100;
     hq.Tick();
-    EXPECT_EQ(s_noiseStarted, 136);
+    EXPECT_EQ(m_objects.loops, (std::vector<int>{136}));
     hq.Tick();
-    EXPECT_EQ(s_noiseStarted, 137) << "the next after 3 s";
+    EXPECT_EQ(m_objects.loops, (std::vector<int>{136, 137})) << "the next after 3 s";
     hq.m_siegeCounters[4] = 0;
     hq.Tick(); // the siege stops: the noise fades
     EXPECT_EQ(hq.m_noiseSound, 0u);
     hq.m_siegeCounters[4] = 100;
     hq.Tick();
-    EXPECT_EQ(s_noiseStarted, 136);
+    EXPECT_EQ(m_objects.loops, (std::vector<int>{136, 137, 136}));
 }
-
-struct GateEvents {
-    int effects = 0;
-    int sounds = 0;
-};
-GateEvents s_events;
 
 TEST_F(MapObjectsTest, ABreakingGatePlaysAndSealsOnceAndShowsOpen)
 {
     ASSERT_TRUE(m_map.Build());
-    s_events = {};
-    GetMapObjectHooks().startEffect = [](int kind, BattlePoint, int) -> void* {
-        s_events.effects += kind == 15;
-        return nullptr;
-    };
-    GetMapObjectHooks().playSoundAt = [](int id, BattlePoint) { s_events.sounds += id == 149; };
     CBtlObjDoor gate;
     gate.Place({100, 100});
     gate.SetDefenderSide();
@@ -312,8 +342,9 @@ TEST_F(MapObjectsTest, ABreakingGatePlaysAndSealsOnceAndShowsOpen)
     gate.Tick();
     gate.Tick();
     gate.Tick();
-    EXPECT_EQ(s_events.effects, 1);
-    EXPECT_EQ(s_events.sounds, 1);
+    ASSERT_EQ(m_objects.effects.size(), 1u);
+    EXPECT_EQ(m_objects.effects[0].kind, 15);
+    EXPECT_EQ(m_objects.sounds, (std::vector<int>{149}));
     EXPECT_EQ(gate.m_state, CBtlObjDoor::kOpen);
     EXPECT_EQ(gate.LetsPass(0), 1);
 }
@@ -370,36 +401,22 @@ TEST_F(MapObjectsTest, RecordTintsFollowHoverMarksAndSelection)
     EXPECT_EQ(m_manager->m_recordTints[10], 0x40404040u);
 }
 
-SiegeUnitFacts s_besieger;
-int s_losses = 0;
-
 TEST_F(MapObjectsTest, ASiegeFromAThousandUnitsStartsAtTheTwentyFirstStep)
 {
     CBtlObjHeadQuarters hq;
     hq.Place({100, 100});
     hq.SetSide(1);
-    s_besieger = {};
-    s_besieger.exists = 1;
-    s_besieger.side = 0;
-    s_besieger.besieging = 1;
-    s_besieger.troops = 5000;
-    s_besieger.position = {hq.m_centrePosition.x + 1'024'000, hq.m_centrePosition.y};
-    s_losses = 0;
-    GetMapObjectHooks().getSiegeUnit = [](int u, SiegeUnitFacts* out) {
-        if (u != 3) {
-            return 0;
-        }
-        *out = s_besieger;
-        return 1;
-    };
-    GetMapObjectHooks().applyTroopLoss = [](int, int32_t loss) {
-        ++s_losses;
-        return loss;
-    };
+    SiegeUnitFacts besieger;
+    besieger.exists = 1;
+    besieger.side = 0;
+    besieger.besieging = 1;
+    besieger.troops = 5000;
+    besieger.position = {hq.m_centrePosition.x + 1'024'000, hq.m_centrePosition.y};
+    m_objects.units[3] = besieger;
     int firstLoss = 0;
     for (int step = 1; step <= 30 && firstLoss == 0; ++step) {
         hq.SiegeStep();
-        if (s_losses > 0) {
+        if (!m_objects.losses.empty()) {
             firstLoss = step;
         }
     }
@@ -407,7 +424,7 @@ TEST_F(MapObjectsTest, ASiegeFromAThousandUnitsStartsAtTheTwentyFirstStep)
     EXPECT_EQ(firstLoss, 21);
 
     // The besieger leaves the field: its slot forgets the siege.
-    GetMapObjectHooks().getSiegeUnit = [](int, SiegeUnitFacts*) { return 0; };
+    m_objects.units.clear();
     hq.SiegeStep();
     EXPECT_EQ(hq.m_siegeCounters[3], 0);
     EXPECT_EQ(hq.m_siegeDelays[3], 0);

@@ -6,7 +6,7 @@
 
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
 
@@ -16,7 +16,8 @@ class UnitRouteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
     }
     void TearDown() override

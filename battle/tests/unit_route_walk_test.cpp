@@ -553,8 +553,8 @@ TEST_F(UnitRouteWalkTest, AComputerChaserCutsOffARetreatingUnitOnItsWayHome)
         u.actionStates.RunStep(u);
         const BattlePoint aim =
             c.aimNode < 0 ? t.Position() : CellCentrePosition(*NodeAfter(fleeFrom, c.aimNode)->cell);
-        EXPECT_EQ(u.movePoint, aim);
-        EXPECT_NE(u.flags & kUnitMovePending, 0u);
+        EXPECT_EQ(u.route->aim, aim);
+        EXPECT_EQ(u.flags & kUnitMovePending, 0u) << "a chase is no move order";
         EXPECT_EQ(u.actionStates.Top()->counter, 40);
         if (c.options != 0) {
             ASSERT_GT(u.route->cells.count, 0) << "searched at once";
@@ -588,8 +588,7 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
     RestartActionStates(u);
     ASSERT_EQ(u.ActionCode(), kActionRetreat);
     u.actionStates.RunStep(u);
-    EXPECT_EQ(u.movePoint, home);
-    EXPECT_NE(u.flags & kUnitMovePending, 0u);
+    EXPECT_EQ(u.route->aim, home);
     ASSERT_GT(u.route->cells.count, 2) << "searched home at once";
     EXPECT_EQ(u.route->options & 0x182u, 0x182u) << "orthogonal, gates tested, cells near enemies dear";
     GridCell& ahead = *NodeAfter(FirstPathNode(u.route->cells), 2)->cell;
@@ -621,7 +620,7 @@ TEST_F(UnitRouteWalkTest, ARetreatingUnitKeepsItsCourseHomeUntilItSeesAnEnemyOnI
         }
         ASSERT_GT(u.route->cells.count, 0);
         EXPECT_EQ(u.route->options != 0, c.searches);
-        EXPECT_EQ(u.movePoint, home);
+        EXPECT_EQ(u.route->aim, home);
     }
 }
 
@@ -941,4 +940,45 @@ TEST_F(UnitRouteWalkTest, AChaserWhoseTargetFallsFindsItsWaypointAgainAndStops)
     EXPECT_NE(u.ActionCode(), kActionApproach);
     EXPECT_EQ(u.route->current, first) << "the node it holds";
     EXPECT_EQ(u.destination, u.position) << "no further toward where the target was";
+}
+
+// Chasing an enemy searches routes toward him but gives the unit no move order: when he falls, a
+// unit that had no order stays, and one that had an order takes it up again, to its own point.
+TEST_F(UnitRouteWalkTest, AChaseGivesNoMoveOrderSoAChaserWhoseTargetFallsKeepsItsOwn)
+{
+    struct Case {
+        const char* name;
+        bool ordered;
+    };
+    constexpr Case kCases[] = {{"no order of its own", false}, {"ordered to a point of its own", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartBattle());
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        CUnitFormation& t = GetBattleUnitManager()->units[16];
+        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        PlaceUnit(t, MapFixture::Centre(60, 60), {-32768, 0});
+        const BattlePoint own = MapFixture::Centre(30, 80);
+        if (c.ordered) {
+            ASSERT_EQ(OrderMoveTo(&u, 0, own), 1);
+        }
+        const BattlePoint ordered = u.movePoint;
+        RestartActionStates(u);
+        u.target = &t;
+        RestartActionStates(u);
+        ASSERT_EQ(u.ActionCode(), kActionApproach);
+        u.route->current = u.route->cells.last; // the way walked: the chase looks again
+        u.actionStates.RunStep(u);
+        EXPECT_EQ(u.route->aim, t.Position()) << "the chase searched toward him";
+        EXPECT_EQ((u.flags & kUnitMovePending) != 0, c.ordered);
+        t.actionStates.Push(kActionDefeated);
+        u.actionStates.RunDecision(u);
+        EXPECT_EQ(u.movePoint, ordered);
+        if (c.ordered) {
+            EXPECT_EQ(u.ActionCode(), kActionWalkToPoint) << "back to its own point";
+        } else {
+            EXPECT_EQ(u.ActionCode(), kActionIdle) << "nowhere to go";
+        }
+        ReleaseBattleScene();
+    }
 }

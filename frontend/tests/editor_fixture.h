@@ -9,6 +9,7 @@
 #include "game/tests/game_fixture.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "platform/paths.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -27,7 +28,7 @@ protected:
         ASSERT_EQ(CreateUserFolders(), 1);
         ResetPersonEditManager();
         ResetRegistrationHooks();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         InitSelectionContext();
         SetFamilyRulesQuestion(nullptr);
         GetMakePersonTable()->Reset();
@@ -42,7 +43,7 @@ protected:
     {
         ResetPersonEditManager();
         ResetRegistrationHooks();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         SetFamilyRulesQuestion(nullptr);
         unsetenv("QORVU_DOCUMENTS");
         GameTest::TearDown();

@@ -34,6 +34,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/selection_screens.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
@@ -533,7 +534,7 @@ protected:
         setenv("QORVU_DOCUMENTS", m_documents.c_str(), 1);
         ASSERT_EQ(CreateUserFolders(), 1);
         ResetRegistrationHooks();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         InitSelectionContext();
         GetMakePersonTable()->Reset();
         for (int i = 0; i < 300; ++i) {
@@ -550,7 +551,7 @@ protected:
     void TearDown() override
     {
         ResetRegistrationHooks();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         unsetenv("QORVU_DOCUMENTS");
         NewGameRoadTest::TearDown();
     }
@@ -594,8 +595,8 @@ public:
 
         // The real registration page; its pickers answer at once.
         InstallNewOfficerManageDialogs();
-        GetSelectionPresenters().list = &TakeEveryOfficer;
-        GetSelectionPresenters().map = &TakePlacementCity;
+        ScriptSelection().list = &TakeEveryOfficer;
+        ScriptSelection().map = &TakePlacementCity;
 
         HeadlessRunScript script;
         script.monthLimit = 1;

@@ -20,6 +20,7 @@
 #include "info/hisaku_columns.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "ui/view/view.h"
 #include "world/city.h"
@@ -81,8 +82,8 @@ protected:
             WriteBytes(ModulePath(name), bytes);
         }
         InstallGameWorldHooks();
-        GetSelectionPresenters().list = &TakeAll;
-        GetSelectionPresenters().map = &TakeCity;
+        ScriptSelection().list = &TakeAll;
+        ScriptSelection().map = &TakeCity;
         s_placements = 0;
         s_otherPages = nullptr;
     }
@@ -161,7 +162,7 @@ TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
     NewOfficer(0, "東", "風", 0, 160, 330);
     ASSERT_EQ(WriteMakeData(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-    GetSelectionPresenters().list = nullptr; // the list is cancelled
+    ScriptSelection().list = nullptr; // the list is cancelled
     EXPECT_EQ(RunNewOfficerRegistration(nullptr, 0), 0);
     EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
     EXPECT_EQ(GetPerson(1000)->GetLocation(), -1);
@@ -279,8 +280,8 @@ TEST_F(RegistrationTest, PlacementsLoopUntilConfirmedAndLeavingUndoesThem)
     ASSERT_EQ(x->GetLocation(), -1);
     static int round;
     round = 0;
-    GetSelectionPresenters().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
-                                       int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
+    ScriptSelection().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                                int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
         const int r = round++;
         for (uint32_t i = 0; i < count; ++i) {
             items[i].selected = r == 0 ? 1 : 0;
@@ -425,7 +426,7 @@ TEST_F(RegistrationTest, NewForceActionsOfMissingSlotsChangeNothing)
     static int calls = 0;
     calls = 0;
     GetRegistrationHooks().runNewForceDialog = [](CView*, int*) { return ++calls == 1 ? 3 : -1; };
-    GetSelectionPresenters().list = nullptr; // no ruler is chosen
+    ScriptSelection().list = nullptr; // no ruler is chosen
     RunNewForceManagement(nullptr);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(GetNewForceOfSlot(3) != nullptr && GetNewForceOfSlot(3)->IsValid());
@@ -458,7 +459,7 @@ TEST_F(RegistrationTest, AchievementListsShowTheScenarioOfficersAndTwentyStrateg
     }
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     NewOfficer(0, "東", "風", 0, 160, 330); // a new officer never appears
-    GetSelectionPresenters().list = &SeeList;
+    ScriptSelection().list = &SeeList;
     ShowOfficerAchievements(ovgl::GetRootAllocator(), 0);
     EXPECT_EQ(s_seen.typeCode, kPickTypeOfficers);
     ASSERT_FALSE(s_seen.items.empty());

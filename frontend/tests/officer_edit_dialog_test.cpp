@@ -26,6 +26,7 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
@@ -688,7 +689,7 @@ protected:
     void SetUp() override
     {
         SubPagesTest::SetUp();
-        GetSelectionPresenters().list = &FakePick::Run;
+        ScriptSelection().list = &FakePick::Run;
         FakePick::page = &m_dialog->m_main;
         FakePick::wanted = -1;
         FakePick::wantedSkills.clear();
@@ -1474,7 +1475,7 @@ TEST_F(OfficerMenuTest, ResettingFacesAsksAndAfterANoShowsTheListAgain)
     }
     ResetList::shown = 0;
     ResetList::faces.clear();
-    GetSelectionPresenters().list = &ResetList::Run;
+    ScriptSelection().list = &ResetList::Run;
     static std::vector<int> answers;
     answers = {0, 1};
     static std::vector<int> asked;

@@ -16,6 +16,7 @@
 #include "host/process.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
@@ -284,10 +285,10 @@ TEST_F(PersonDictionaryTest, ModalRunReportsTheRowLastChosen)
 TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDictionary)
 {
     static int s_returns;
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     // Started in the details, the run goes back to the map presentation, as it was never a list.
-    GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
-                                      ovgl::IMemoryAllocator*) {
+    ScriptSelection().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                               ovgl::IMemoryAllocator*) {
         ++s_returns;
         SetPickResult(kPickResultCancel);
         return -1;
@@ -304,7 +305,7 @@ TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDi
               -1);
     EXPECT_EQ(host::headless::PendingInputCount(), 0) << "the dictionary took the right click";
     EXPECT_EQ(s_returns, 1) << "back from the dictionary";
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 } // namespace

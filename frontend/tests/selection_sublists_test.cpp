@@ -8,6 +8,7 @@
 #include "info/list_context.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/view/view.h"
 #include "world/city.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetSortContext();
         BuildSmallWorld();
         m_block.assign(1u << 20, 0);
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
     }
 
     // Ids of the filled items (by the kind's own id), and the array handed back.
@@ -138,6 +139,40 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
 }
 
+// A confirmation reported at a deeper level, whose list (the force's four officers) is longer
+// than the caller's one force: the copy-back writes nothing past the caller's count.
+int s_deeperCalls = 0;
+uint32_t s_deeperCount = 0;
+int32_t SubListThenConfirm(PickState& state, int32_t, PickItem*, uint32_t count, int32_t, int32_t, int32_t, int32_t,
+                           int32_t, uint32_t, const void*, CView*)
+{
+    if (s_deeperCalls++ == 0) {
+        state.nextTypeCode = 78;
+        SetPickResult(kPickResultSubList);
+        return 0;
+    }
+    s_deeperCount = count;
+    SetPickResult(kPickResultExtraConfirm);
+    return int32_t(count) - 1;
+}
+
+TEST_F(SelectionSubListTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
+{
+    ScriptSelection().list = &SubListThenConfirm;
+    s_deeperCalls = 0;
+    PickItem items[2] = {{GetForce(0), 1, 0}, {GetForce(1), 7, 7}}; // the second is past the count
+    int32_t extra = 0;
+    const int32_t index = RunSelectionFlow(nullptr, m_state, kPickModeList, 43, items, 1, 1, 1, 0, nullptr, 0, 2,
+                                           &m_heap, &m_heap, -1, -1, &extra, -1);
+    EXPECT_EQ(s_deeperCount, 4u) << "the deeper list had more lines";
+    EXPECT_EQ(index, 3) << "no caller item matched: the presentation's index stays";
+    EXPECT_EQ(ScriptSelection().lists, (std::vector<int32_t>{43, 78}));
+    EXPECT_EQ(items[1].object, GetForce(1));
+    EXPECT_EQ(items[1].enabled, 7);
+    EXPECT_EQ(items[1].selected, 7);
+    EXPECT_EQ(m_heap.GetUsedSize(), 0u);
+}
+
 // With the mask on, an officer's details are his dictionary page; a cursor past the list ends the
 // run there, as every details step does, rather than going back to the list.
 int s_maskListCalls = 0;
@@ -154,7 +189,7 @@ int32_t DetailsOfAMissingLine(PickState&, int32_t, PickItem*, uint32_t count, in
 
 TEST_F(SelectionSubListTest, AMaskedOfficersDetailsPastTheListEndTheRun)
 {
-    GetSelectionPresenters().list = &DetailsOfAMissingLine;
+    ScriptSelection().list = &DetailsOfAMissingLine;
     s_maskListCalls = 0;
     m_state.mask = 1;
     PickItem items[2] = {{GetPerson(0), 1, 0}, {GetPerson(1), 1, 0}};
@@ -181,7 +216,7 @@ int32_t SeesTheOwner(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t,
 
 TEST_F(SelectionSubListTest, AListOverItsOwnerHidesTheOwnerWhileOpen)
 {
-    GetSelectionPresenters().list = &SeesTheOwner;
+    ScriptSelection().list = &SeesTheOwner;
     struct Case {
         int overOwner;
         bool shownBefore;

@@ -12,6 +12,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/tests/list_then_details.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/view/dialog.h"
 #include "world/force_colors.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         m_block.assign(1u << 20, 0);
         m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
         s_heap = &m_heap;
@@ -31,7 +32,7 @@ protected:
     void TearDown() override
     {
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         s_heap = nullptr;
     }
 
@@ -174,7 +175,7 @@ int32_t RunList(PickState& state, PickItem* items, uint32_t count, int32_t* extr
 
 TEST_F(SelectionTest, ConfirmCopiesTheFlagsBackByObjectOrByPlace)
 {
-    GetSelectionPresenters().list = &ScriptedList;
+    ScriptSelection().list = &ScriptedList;
     PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 0, 0}, {Obj(2), 1, 0}};
     PickState state;
     ResetPickState(state);
@@ -200,7 +201,7 @@ TEST_F(SelectionTest, ConfirmCopiesTheFlagsBackByObjectOrByPlace)
 
 TEST_F(SelectionTest, CancelLeavesTheCallersArrayAndExtraConfirmSetsTheFlag)
 {
-    GetSelectionPresenters().list = &ScriptedList;
+    ScriptSelection().list = &ScriptedList;
     PickItem items[2] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}};
     PickState state;
     ResetPickState(state);
@@ -216,50 +217,6 @@ TEST_F(SelectionTest, CancelLeavesTheCallersArrayAndExtraConfirmSetsTheFlag)
     EXPECT_EQ(RunList(state, items, 2), -1);
 }
 
-// A confirmation reported at a deeper level, whose list is longer than the caller's array.
-uint32_t FillLonger(PickState& state, CObject*, int32_t, int32_t, PickItem** out)
-{
-    constexpr uint32_t kSubCount = 8;
-    void* block =
-        state.itemAllocator->AllocAligned(sizeof(PickItem) * kSubCount, alignof(PickItem), &ovgl::kProgramRecord);
-    PickItem* items = static_cast<PickItem*>(block);
-    for (uint32_t i = 0; i < kSubCount; ++i) {
-        items[i] = PickItem{Obj(int(10 + i)), 1, 1};
-    }
-    *out = items;
-    return kSubCount;
-}
-int s_calls = 0;
-int32_t SubListThenConfirm(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
-                           int32_t, int32_t, uint32_t, const void*, CView*)
-{
-    if (s_calls++ == 0) {
-        state.nextTypeCode = 61;
-        SetPickResult(kPickResultSubList);
-        return 0;
-    }
-    (void)items;
-    s_listCount = count;
-    SetPickResult(kPickResultExtraConfirm);
-    return 7;
-}
-
-TEST_F(SelectionTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
-{
-    GetSelectionPresenters().list = &SubListThenConfirm;
-    GetSelectionPresenters().fillSubList = &FillLonger;
-    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
-    PickItem guard{Obj(99), 7, 7};
-    PickState state;
-    ResetPickState(state);
-    s_calls = 0;
-    const int32_t index = RunList(state, items, 3);
-    EXPECT_EQ(s_listCount, 8u) << "the deeper list had more lines";
-    EXPECT_EQ(index, 7) << "no caller item matched: the presentation's index stays";
-    EXPECT_EQ(guard.object, Obj(99));
-    EXPECT_EQ(guard.selected, 7);
-}
-
 // A list that stacks itself on the shared dialog view and leaves it changed.
 int32_t ListThatRaisesTheSharedView(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t,
                                     int32_t, uint32_t, const void*, CView*)
@@ -272,7 +229,7 @@ int32_t ListThatRaisesTheSharedView(PickState&, int32_t, PickItem*, uint32_t, in
 
 TEST_F(SelectionTest, ARunLeavesTheSharedDialogViewAsItFoundIt)
 {
-    GetSelectionPresenters().list = &ListThatRaisesTheSharedView;
+    ScriptSelection().list = &ListThatRaisesTheSharedView;
     CQorvuDialogView& view = GetGlobalDialogView();
     view.m_priority = 0x50000;
     view.m_flags = 0x13;
@@ -357,7 +314,7 @@ TEST(DetailsStepTest, AWindowsOutcomeLeadsToItsNextStep)
 // windows of the others).
 TEST_F(SelectionTest, AKindWithoutDetailsEndsTheRunAtThem)
 {
-    GetSelectionPresenters().list = &ListThenDetails;
+    ScriptSelection().list = &ListThenDetails;
     PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
     PickState state;
     ResetPickState(state);

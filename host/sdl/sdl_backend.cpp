@@ -555,6 +555,13 @@ private:
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         m_ready = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (m_ready && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            // The window surface is the server's own shared image, not a texture drawn by the GL
+            // renderer: a present then sends only the changed rectangles, in one copy, where the
+            // texture path draws the whole window every time (in software where the server has no
+            // GL of its own). The environment's SDL_FRAMEBUFFER_ACCELERATION still decides first.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (m_ready) {
             SDL_StartTextInput(); // typing arrives as WM_CHAR, as the system's translation gives it
         }

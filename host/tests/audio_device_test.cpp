@@ -1,8 +1,10 @@
 #include "host/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,83 @@ TEST_F(AudioDeviceTest, FourFiveAndSixChannelSoundsAreMixedByTheirLayout)
     const std::vector<int16_t> three(tone.size() * 3, 0);
     EXPECT_EQ(CreateBuffer(three.data(), tone.size(), 3, kMixRate), 0u) << "three channels: no layout";
     EXPECT_EQ(CreateBuffer(three.data(), tone.size() / 3, 7, kMixRate), 0u);
+}
+
+// The sound threads stream while the frame step ends effect voices: buffers and sources are made,
+// queued, taken back and deleted on three threads at once, as a stream player, the mixer and the
+// effect pool do. The device's own books of buffers and sources must hold (a race on them broke the
+// heap). The batches vary in size, so the books grow and shrink while the others read them.
+TEST_F(AudioDeviceTest, BuffersAndSourcesMayBeMadeAndDeletedOnThreeThreadsAtOnce)
+{
+    const std::vector<int16_t> pcm = Sine(64, 0.5);
+    constexpr int kRounds = 1500;
+    std::atomic<bool> go{false};
+    auto stream = [&] {
+        while (!go.load()) {
+        }
+        const uint32_t source = CreateSource();
+        for (int i = 0; i < kRounds; ++i) {
+            for (int n = 0; n < 1 + i % 24; ++n) {
+                QueueBuffer(source, CreateBuffer(pcm.data(), pcm.size(), 1 + n % 2, kMixRate));
+            }
+            Play(source);
+            Stop(source);
+            uint32_t done[8] = {};
+            while (const int n = UnqueueProcessed(source, done, 8)) {
+                for (int k = 0; k < n; ++k) {
+                    DeleteBuffer(done[k]);
+                }
+            }
+        }
+        DeleteSource(source);
+    };
+    auto effects = [&] {
+        while (!go.load()) {
+        }
+        for (int i = 0; i < kRounds; ++i) {
+            std::vector<uint32_t> buffers, sources;
+            for (int n = 0; n < 1 + i % 32; ++n) {
+                buffers.push_back(CreateBuffer(pcm.data(), pcm.size(), 2 - n % 2, kMixRate));
+                sources.push_back(CreateSource());
+                SetChannelGains(sources.back(), 0.5f, 0.25f);
+                SetSourceBuffer(sources.back(), buffers.back(), false);
+                Play(sources.back());
+            }
+            for (size_t n = 0; n < buffers.size(); ++n) {
+                DeleteSource(sources[n]);
+                DeleteBuffer(buffers[n]);
+            }
+        }
+    };
+    std::thread streaming(stream);
+    std::thread mixing([&] {
+        while (!go.load()) {
+        }
+        for (int i = 0; i < kRounds * 8; ++i) {
+            Render(16);
+        }
+    });
+    go.store(true);
+    effects();
+    streaming.join();
+    mixing.join();
+    // The books still answer: a new buffer plays on a new source, split to its left channel, and
+    // comes back off the queue by its own id (the mixer's limiter may still hold the level down).
+    const std::vector<int16_t> tone = Sine(kFrames, 0.5);
+    const uint32_t buffer = CreateBuffer(tone.data(), tone.size(), 1, kMixRate);
+    const uint32_t source = CreateSource();
+    ASSERT_NE(buffer, 0u);
+    ASSERT_NE(source, 0u);
+    SetChannelGains(source, 1.0f, 0.0f);
+    ASSERT_TRUE(PlayBuffer(source, buffer, true));
+    const std::vector<int16_t> mix = Render(kFrames);
+    double left = 0.0, right = 0.0;
+    for (size_t i = 480; i < size_t(kFrames); ++i) {
+        left += std::abs(mix[2 * i]);
+        right += std::abs(mix[2 * i + 1]);
+    }
+    EXPECT_GT(left, 1000.0 * right);
+    EndPlay(source, buffer, true);
 }
 
 } // namespace

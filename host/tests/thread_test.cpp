@@ -119,3 +119,66 @@ TEST(HostThreadTest, SetManualEventReleasesEveryWaiterAndStaysSet)
     EXPECT_FALSE(host::WaitEvent(automatic, 0)); // taken by the first wait
     host::CloseEvent(automatic);
 }
+
+// Two threads hand a turn back and forth through two auto-reset events: a lost wake would hang,
+// a set taken twice would let a side run out of turn.
+TEST(HostThreadTest, AutoResetEventsHandTurnsOverWithoutLossOrDoubling)
+{
+    host::EventHandle* ping = host::CreateEvent(false, false);
+    host::EventHandle* pong = host::CreateEvent(false, false);
+    ASSERT_NE(ping, nullptr);
+    ASSERT_NE(pong, nullptr);
+    constexpr int kTurns = 50000;
+    std::atomic<int> turn{0};
+    bool inOrder = true;
+    std::thread other([&] {
+        for (int i = 0; i < kTurns; ++i) {
+            host::WaitEvent(ping, host::kInfinite);
+            if (turn.fetch_add(1) != 2 * i + 1) {
+                inOrder = false;
+            }
+            host::SetEvent(pong);
+        }
+    });
+    for (int i = 0; i < kTurns; ++i) {
+        if (turn.fetch_add(1) != 2 * i) {
+            inOrder = false;
+        }
+        host::SetEvent(ping);
+        host::WaitEvent(pong, host::kInfinite);
+    }
+    other.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(turn.load(), 2 * kTurns);
+    EXPECT_FALSE(host::WaitEvent(ping, 20)); // nothing left over: the timed wait runs out
+    host::CloseEvent(ping);
+    host::CloseEvent(pong);
+}
+
+// Each set of an auto-reset event releases one sleeper, whichever it is; none is lost.
+TEST(HostThreadTest, EachSetOfAnAutoResetEventReleasesOneSleeper)
+{
+    host::EventHandle* e = host::CreateEvent(false, false);
+    ASSERT_NE(e, nullptr);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < 4; ++i) {
+        sleepers.emplace_back([&] {
+            if (host::WaitEvent(e, host::kInfinite)) {
+                ++woken;
+            }
+        });
+    }
+    for (int released = 1; released <= 4; ++released) {
+        host::SetEvent(e);
+        while (woken.load() < released) {
+            host::Sleep(1);
+        }
+        host::Sleep(5);
+        EXPECT_EQ(woken.load(), released);
+    }
+    for (std::thread& t : sleepers) {
+        t.join();
+    }
+    host::CloseEvent(e);
+}

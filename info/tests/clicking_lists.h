@@ -13,6 +13,7 @@
 #include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "ui/tests/clicking_player.h"
 #include "ui/view/view_objects.h"
@@ -358,7 +359,7 @@ inline ClickingLists& InstallClickingLists()
     }
     GetClickingLists() = ClickingLists();
     InstallClickingPlayer().clickOther = &ClickListForPlayer;
-    GetSelectionPresenters().list = &ClickedListPick;
-    GetSelectionPresenters().map = &AnsweredMapPick;
+    ScriptSelection().list = &ClickedListPick;
+    ScriptSelection().map = &AnsweredMapPick;
     return GetClickingLists();
 }

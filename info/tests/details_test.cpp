@@ -28,6 +28,7 @@
 #include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
 #include "info/tests/list_then_details.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
@@ -364,18 +365,18 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
         probe.DetachSprites();
     }
     ResetModalLoops();
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     static std::string s_shown;
     static CObject* s_listParent = nullptr;
-    GetSelectionPresenters().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t,
-                                       int32_t, int32_t, int32_t, uint32_t, const void*, CView*) {
+    ScriptSelection().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t,
+                                int32_t, int32_t, uint32_t, const void*, CView*) {
         s_shown += "list " + std::to_string(typeCode) + ";";
         s_listParent = state.parentObjects[state.depth - 1];
         SetPickResult(kPickResultCancel);
         return -1;
     };
-    GetSelectionPresenters().map = [](int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
-                                      ovgl::IMemoryAllocator*) {
+    ScriptSelection().map = [](int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                               ovgl::IMemoryAllocator*) {
         s_shown += "map " + std::to_string(typeCode) + ";";
         SetPickResult(kPickResultCancel);
         return -1;
@@ -404,7 +405,7 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     EXPECT_EQ(run(), -1) << button.x << "," << button.y;
     EXPECT_EQ(s_shown, "list 78;");
     EXPECT_EQ(s_listParent, m_cities[3].object);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 // The player at a details window the flow opens, seen from the frame step: each window takes the
@@ -459,8 +460,8 @@ void PlayDetails(host::WindowHandle)
 // off; leaving ends the run at once; a results row goes back too and hands back no index.
 TEST_F(DetailsTest, FromAListTheDetailsGoBackToItOrLeaveTheRun)
 {
-    ResetSelectionPresenters();
-    GetSelectionPresenters().list = &ListThenDetails;
+    ResetScriptedSelection();
+    ScriptSelection().list = &ListThenDetails;
     host::headless::SetPresentObserver(&PlayDetails);
     int district = -1;
     for (int d = 0; d < kDistrictCount && district < 0; ++d) {
@@ -498,7 +499,7 @@ TEST_F(DetailsTest, FromAListTheDetailsGoBackToItOrLeaveTheRun)
         EXPECT_EQ(items[2].selected, 0) << c.type;
     }
     host::headless::SetPresentObserver(nullptr);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 // From a force's details its 都市 action opens the force's cities one level down; back from them
@@ -534,8 +535,8 @@ int32_t WalkList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, 
 
 TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
 {
-    ResetSelectionPresenters();
-    GetSelectionPresenters().list = &WalkList;
+    ResetScriptedSelection();
+    ScriptSelection().list = &WalkList;
     host::headless::SetPresentObserver(&PlayDetails);
     const auto citiesOf = [](int force) {
         size_t n = 0;
@@ -573,18 +574,18 @@ TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
     EXPECT_EQ(forces[0].selected, 0) << "a cancelled run leaves the caller's array alone";
     EXPECT_EQ(heap.GetUsedSize(), 0u) << "every level's array is given back";
     host::headless::SetPresentObserver(nullptr);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 // Unmasked, an officer's details are his details window; back from them, a run started there goes
 // to the map, as the level was never a list.
 TEST_F(DetailsTest, AnUnmaskedOfficersDetailsAreHisDetailsWindow)
 {
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     static int s_maps;
     s_maps = 0;
-    GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
-                                      ovgl::IMemoryAllocator*) {
+    ScriptSelection().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                               ovgl::IMemoryAllocator*) {
         ++s_maps;
         SetPickResult(kPickResultCancel);
         return -1;
@@ -600,7 +601,7 @@ TEST_F(DetailsTest, AnUnmaskedOfficersDetailsAreHisDetailsWindow)
     EXPECT_EQ(s_detailsPlayer.shown, std::vector<int>{CDetailsInfoPerson::kDialogId});
     EXPECT_EQ(s_maps, 1) << "back from the details";
     host::headless::SetPresentObserver(nullptr);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 // The corps page over the scenario's corps: the labels of its columns, the name line padded so the

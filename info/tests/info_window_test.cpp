@@ -21,6 +21,7 @@
 #include "info/selection_flow.h"
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -81,9 +82,9 @@ protected:
     {
         InfoDataTest::SetUp();
         ResetInfoWindowStates();
-        ResetSelectionPresenters();
-        GetSelectionPresenters().list = &RecordList;
-        GetSelectionPresenters().map = &MapToList;
+        ResetScriptedSelection();
+        ScriptSelection().list = &RecordList;
+        ScriptSelection().map = &MapToList;
         s_shown.clear();
         MakeDisplay();
         host::headless::SetPresentObserver(&RecordDetails);
@@ -103,7 +104,7 @@ protected:
     void TearDown() override
     {
         host::headless::SetPresentObserver(nullptr);
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetInfoWindowStates();
         InfoDataTest::TearDown();
     }
@@ -221,7 +222,7 @@ TEST_F(InfoWindowTest, TheCategoriesRunThroughTheSelectionFlowOnTheirKinds)
         std::vector<Shown> shown;
     };
     // 外交 shows the forces on the region map and 秘策 its status list, both without the flow.
-    GetInfoHooks().showForceMapDialog = [](ovgl::IMemoryAllocator*, PickItem*, CView*) {
+    ScriptSelection().diplomacy = [](ovgl::IMemoryAllocator*, PickItem*, CView*) {
         s_shown.push_back({-1, GetTopDialogId(), 'r'});
         return int32_t(kForceCount);
     };
@@ -256,7 +257,7 @@ TEST_F(InfoWindowTest, TheCategoriesRunThroughTheSelectionFlowOnTheirKinds)
         }
         EXPECT_EQ(GetTopDialogId(), -1) << c.category;
     }
-    GetInfoHooks().showForceMapDialog = nullptr;
+    ScriptSelection().diplomacy = nullptr;
     window.Close();
     window.ReleaseSprite();
 }

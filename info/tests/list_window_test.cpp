@@ -32,6 +32,7 @@
 #include "info/selection_flow.h"
 #include "info/special_list_bases.h"
 #include "info/tests/info_fixture.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/callback_list.h"
@@ -331,8 +332,8 @@ TEST_F(ListWindowTest, AClickOnTheMarkedRowOfASingleChoiceDecidesIt)
 // caller's index with its flag set; a type without a list window ends the flow at once.
 TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
 {
-    ResetSelectionPresenters();
-    GetSelectionPresenters().list = &RunListPick;
+    ResetScriptedSelection();
+    ScriptSelection().list = &RunListPick;
     for (PickItem& item : m_items) {
         item.selected = 0;
     }
@@ -354,7 +355,7 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
     EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 75, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
                                nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
               -1);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 // The petition command's list: its type has a list window of the petition columns, and a click
@@ -362,8 +363,8 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
 TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
 {
     constexpr int32_t kPetitionListType = 107;
-    ResetSelectionPresenters();
-    GetSelectionPresenters().list = &RunListPick;
+    ResetScriptedSelection();
+    ScriptSelection().list = &RunListPick;
     std::vector<PickItem> petitions;
     for (int i = 0; i < 3; ++i) {
         CPetition* petition = GetPetitionTable()->GetPetition(i);
@@ -380,7 +381,7 @@ TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
                          1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
     EXPECT_EQ(index, 1) << "the second row";
     EXPECT_EQ(petitions[1].selected, 1);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
 }
 
 TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)

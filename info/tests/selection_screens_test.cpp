@@ -1,5 +1,6 @@
 // The selection's force map is the title's screen, reached through the selection screens: the run
-// hands it the level's items and takes its confirmation; without the screens the run is left.
+// hands it the level's items and takes its confirmation; without the screens, or without the
+// presenter of the list and the region map, the run is left.
 #include "info/selection_screens.h"
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "game/tests/game_fixture.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/selection_presenter.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "info/tests/scripted_selection_screens.h"
 #include "ovgl/system.h"
 #include "world/force.h"
@@ -22,7 +25,7 @@ protected:
     {
         GameTest::SetUp();
         InitSelectionContext();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         for (int f = 0; f < 4; ++f) {
             m_items.push_back(PickItem{GetForce(f), 1, 0});
         }
@@ -30,16 +33,17 @@ protected:
     void TearDown() override
     {
         SetSelectionScreens(nullptr);
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         GameTest::TearDown();
     }
-    int32_t RunForceMap()
+    int32_t RunForceMap() { return Run(kPickModeForceMap); }
+    int32_t Run(int32_t mode)
     {
         PickState state;
         ResetPickState(state);
-        return RunSelectionFlow(nullptr, state, kPickModeForceMap, kPickTypeForces, m_items.data(),
-                                uint32_t(m_items.size()), 1, 1, 0, nullptr, 0, 2, ovgl::GetRootAllocator(),
-                                ovgl::GetRootAllocator(), -1, -1, nullptr, 0);
+        return RunSelectionFlow(nullptr, state, mode, kPickTypeForces, m_items.data(), uint32_t(m_items.size()), 1, 1,
+                                0, nullptr, 0, 2, ovgl::GetRootAllocator(), ovgl::GetRootAllocator(), -1, -1, nullptr,
+                                0);
     }
     std::vector<PickItem> m_items;
 };
@@ -66,6 +70,20 @@ TEST_F(SelectionScreensTest, WithoutTheScreensTheForceMapIsLeftAtOnce)
     for (const PickItem& item : m_items) {
         EXPECT_EQ(item.selected, 0);
     }
+}
+
+// With no presenter installed (the list window or the region map gone) the run is left with
+// nothing picked, never a call into nothing.
+TEST_F(SelectionScreensTest, WithoutAPresenterTheListAndTheRegionMapAreLeftAtOnce)
+{
+    SetSelectionPresenter(nullptr);
+    for (const int32_t mode : {kPickModeList, kPickModeMap}) {
+        EXPECT_EQ(Run(mode), -1) << "mode " << mode;
+        for (const PickItem& item : m_items) {
+            EXPECT_EQ(item.selected, 0);
+        }
+    }
+    EXPECT_EQ(GetSelectionPresenter().ShowDiplomacyMap(ovgl::GetRootAllocator(), m_items.data(), nullptr), -1);
 }
 
 } // namespace

@@ -52,8 +52,9 @@ int COnlineMainManager::PickListEntry(PickState& state, int32_t type, PickItem* 
     if (chosen < 0) {
         return -1;
     }
+    // Only a selected row counts: the row under the list's cursor is not chosen by a decide alone.
     const int selected = FirstSelected(items, count);
-    return selected >= 0 ? selected : (chosen < count ? chosen : -1);
+    return selected >= 0 ? selected : count;
 }
 
 void COnlineMainManager::RunMatchHistoryList()
@@ -73,11 +74,11 @@ void COnlineMainManager::RunMatchHistoryList()
     ShowDriverFrame(0);
     const int chosen = PickListEntry(state, kPickTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory,
                                      nullptr, &m_historyTopRow);
-    if (chosen == -1) {
+    if (chosen < 0) {
         PopScene();
         return;
     }
-    CObject* entry = items[size_t(chosen)].object;
+    CObject* entry = chosen < count ? items[size_t(chosen)].object : nullptr;
     if (entry == nullptr) {
         return; // nothing chosen: the list runs again on the next pass
     }
@@ -149,7 +150,7 @@ int COnlineMainManager::DiscardCardForNewCard()
         }
         const int chosen = PickListEntry(state, kPickTypeCardOfficers, items.data(), count, 0, 1, 0, kDialogCardList);
         ShowDriverFrame(0);
-        if (chosen < 0 || items[size_t(chosen)].object == nullptr) {
+        if (chosen < 0 || chosen >= count || items[size_t(chosen)].object == nullptr) {
             if (AskDriverYesNo(SceneMessageText(kMsgGiveUpNewCard)) != 0) {
                 return 0; // the new card is given up
             }

@@ -74,13 +74,9 @@ constexpr int kButtonY = 7;
 
 // The match-end and user records the driver reads.
 constexpr int kMatchEndFameAfter = 344, kMatchEndFameBefore = 348;
-constexpr int kMatchEndNoticeFirst = 352, kMatchEndNoticeSecond = 356;
 constexpr int kMatchEndCardsHeld = 360, kMatchEndMessageIndex = 362, kMatchEndMessageCount = 364;
 constexpr int kMatchEndFlags = 366, kMatchEndAnniversary = 370, kMatchEndSecondCard = 372;
 
-// Flags and counters of the own user record in the bytes the plate and deck leave free (the
-// service's own layout).
-constexpr int kUserNoticeFirst = 224, kUserNoticeSecond = 228;
 constexpr int kMatchMessageLimit = 19;
 
 // Battle result record: the starting figures (kept beside the record) and the battle's own.
@@ -856,8 +852,8 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
         first = host::ReadLE32(end + kMatchEndNoticeFirst);
         second = host::ReadLE32(end + kMatchEndNoticeSecond);
     } else if (afterMatch == 0 && user != nullptr) {
-        first = host::ReadLE32(user + kUserNoticeFirst);
-        second = host::ReadLE32(user + kUserNoticeSecond);
+        first = host::ReadLE32(user + kNetUserNoticeFirst);
+        second = host::ReadLE32(user + kNetUserNoticeSecond);
     }
     if (second < first && first <= kNoticeLimit) {
         GetUiPort().PlaySoundById(kNoticeSound);

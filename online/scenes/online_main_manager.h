@@ -173,8 +173,9 @@ protected:
     virtual void RunUserCardList();
     virtual void RunSecretPlanList();
     // One list of the selection flow over the items (columns: the list's pages, none for the kind's
-    // own): the chosen item's index, -1 when it was left. keptTab, when given, is the tab the list
-    // opens on and gets the one it was left on.
+    // own): the first selected item's index, -1 when the list was left, count when it was confirmed
+    // with nothing selected. keptTab, when given, is the tab the list opens on and gets the one it
+    // was left on.
     virtual int PickListEntry(PickState& state, int32_t type, PickItem* items, int count, int32_t minimum,
                               int32_t maximum, int32_t style, int32_t dialogId, const void* columns = nullptr,
                               int32_t* keptTab = nullptr);

@@ -20,6 +20,9 @@ constexpr int kNetUserAnnounceFlag = 174;
 constexpr int kNetUserActionPoints = 176, kNetUserMaxActionPoints = 178, kNetUserWinCount = 180;
 constexpr int kNetUserDeck = 184; // six 32-bit master card numbers, -1 for an empty slot
 constexpr int kNetUserFame = 140; // in the plate
+// The two notice counters the driver tells of, in the own user record and in the match end block.
+constexpr int kNetUserNoticeFirst = 224, kNetUserNoticeSecond = 228;
+constexpr int kMatchEndNoticeFirst = 352, kMatchEndNoticeSecond = 356;
 constexpr int kHomeDeckSlots = 6;
 
 // What the home scene shows of one user record.

@@ -288,6 +288,36 @@ TEST_F(FileSystemTest, NowaitCallsReturnAtOnceAndArePolled)
     EXPECT_EQ(m_fs->GetState(h, nullptr), 0); // freed
 }
 
+// A waiter that takes over its own queued read sends the worker to a nap; reads queued then and
+// only polled must still be served, by the worker at the nap's end.
+TEST_F(FileSystemTest, PolledReadsQueuedWhileWaitersServeTheirOwnStillComplete)
+{
+    const std::string data = Bytes(64 << 10);
+    WriteLocal("nap", data);
+    FileHandle h = 0;
+    ASSERT_EQ(m_fs->Open(SysPath("nap").c_str(), kFileModeRead, 2, &h, 0, 0), kFsOk);
+    std::string back(data.size(), 0);
+    for (int round = 0; round < 200; ++round) {
+        uint64_t n = 0;
+        for (bool waited : {true, false}) {
+            ASSERT_EQ(m_fs->Seek(h, 0, 0, nullptr, 0), kFsOk);
+            ASSERT_EQ(m_fs->Read(h, back.data(), back.size(), &n, 1), kFsOk);
+            int state = kRequestReading;
+            if (waited) {
+                m_fs->WaitState(h, &state);
+            } else {
+                for (int polls = 0; polls < 5000 && state == kRequestReading; ++polls) {
+                    host::Sleep(1);
+                    state = m_fs->GetState(h, nullptr);
+                }
+            }
+            ASSERT_EQ(state, kRequestReady) << "round " << round << (waited ? ", waited" : ", polled");
+        }
+    }
+    EXPECT_EQ(back, data);
+    m_fs->Close(&h, 0);
+}
+
 TEST_F(FileSystemTest, ShortReadOfAShrunkFileFailsAndClosesTheSystemFile)
 {
     WriteLocal("shrink", Bytes(2000));

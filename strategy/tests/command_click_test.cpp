@@ -16,6 +16,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
@@ -164,7 +165,7 @@ protected:
         SetShellPort(nullptr);
         s_script = nullptr;
         DestroyMainScreenWindow(&m_holder);
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         InstallScriptedUiPort();
         ResetGamePorts();
         ClearWorld();

@@ -12,6 +12,7 @@
 #include "game/game_ports.h"
 #include "info/person_columns.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/houbi_dialog.h"
@@ -78,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

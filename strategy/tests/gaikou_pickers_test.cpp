@@ -15,6 +15,7 @@
 #include "info/details_force.h"
 #include "info/image_list.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/tests/scripted_shell_port.h"
@@ -93,7 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         SetShellPort(nullptr);
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours

@@ -9,6 +9,7 @@
 #include "game/game_ports.h"
 #include "host/events.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
@@ -76,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -8,6 +8,7 @@
 #include "game/game_ports.h"
 #include "host/events.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/kazou.h"
 #include "ui/tests/display_fixture.h"
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

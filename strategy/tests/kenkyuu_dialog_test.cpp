@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
@@ -64,7 +65,7 @@ protected:
     {
         m_messages.Uninstall();
         ResetFacilityCommands();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

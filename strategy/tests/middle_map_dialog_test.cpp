@@ -23,6 +23,7 @@
 #include "info/image_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
@@ -147,7 +148,7 @@ protected:
     {
         SetShellPort(nullptr);
         s_script = nullptr;
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         InitSelectionContext();
         m_pictures.Unload();
         ClearWorld();
@@ -269,7 +270,7 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
 TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
 {
     // The region map's pick as the game installs it.
-    GetSelectionPresenters().map = &RunMapPick;
+    ScriptSelection().map = &RunMapPick;
     std::string refused, offered;
     s_script = [&](CMiddleMapDialog* dialog) {
         refused = dialog->GetMap().GetCityButton(4)->m_disabledNarration;
@@ -285,7 +286,7 @@ TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
     EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
                             CityPickNarration{text, "already marched on"}),
               -1);
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     EXPECT_EQ(refused, "already marched on");
     EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
     EXPECT_EQ(GetCityPickNarration(4), nullptr);
@@ -319,11 +320,11 @@ TEST_F(MiddleMapDialogTest, TheCorpsPickDrawsItsLegendAndTheSwitchButtonGoesBack
     ResetPickState(state);
     state.mapPickAllowed = 1;
     int listShown = 0;
-    GetSelectionPresenters().map = &RunMapPick;
+    ScriptSelection().map = &RunMapPick;
     static int* s_listShown = nullptr;
     s_listShown = &listShown;
-    GetSelectionPresenters().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
-                                       int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
+    ScriptSelection().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                                int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
         ++*s_listShown;
         if (count > 0) {
             items[0].selected = 1;
@@ -358,7 +359,7 @@ TEST_F(MiddleMapDialogTest, TheMapPickerStandsAboveTheWindowThatOpenedIt)
 {
     PickState state;
     ResetPickState(state);
-    GetSelectionPresenters().map = &RunMapPick;
+    ScriptSelection().map = &RunMapPick;
     constexpr uint32_t kInformationListLayer = 0x58000 + 4096;
     uint32_t priority = 0;
     s_script = [&](CMiddleMapDialog* dialog) {

@@ -14,6 +14,7 @@
 #include "game/game_ports.h"
 #include "info/image_list.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "platform/tests/scripted_shell_port.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
@@ -83,7 +84,7 @@ protected:
     {
         m_messages.Uninstall();
         ResetFacilityCommands();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

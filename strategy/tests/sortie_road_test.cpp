@@ -20,6 +20,7 @@
 #include "host/window.h"
 #include "info/pick_state.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
@@ -301,7 +302,7 @@ protected:
         EXPECT_TRUE(s_steps.empty()) << "steps the dialogs never took";
         s_steps.clear();
         s_frameCheck = nullptr;
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         ResetFlowState();
         DestroySharedDecodeSurfaces();

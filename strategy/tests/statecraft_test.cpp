@@ -14,6 +14,7 @@
 #include "info/image_list.h"
 #include "info/list_context.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
@@ -100,7 +101,7 @@ protected:
     {
         ResetHisakuUse();
         ResetDiplomacyExec();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -19,6 +19,7 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/commands/kensaku.h"
@@ -457,7 +458,7 @@ TEST_F(MainScreenTest, TheOfficersButtonListsTheCitysPersons)
     Send(screen, kEventClick, 0);
     EXPECT_EQ(s_pick.typeCode, 78);
     EXPECT_EQ(s_pick.objects, (std::vector<CObject*>{GetPerson(0), GetPerson(fixture::kCaptivePerson)}));
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     ClearWorld();
 }
 
@@ -508,7 +509,7 @@ TEST_F(MainScreenTest, TakingOverAForceInSpectatorModeAsksPicksAndConfirms)
     Send(screen, kEventClick, 4);
     EXPECT_EQ(s_pick.typeCode, -1);
     EXPECT_EQ(player.questions.size(), 3u) << "the take-over twice, its confirmation once";
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     SetSpectatorMode(0);
     ClearWorld();
 }

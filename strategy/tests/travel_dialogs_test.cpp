@@ -13,6 +13,7 @@
 #include "info/list_context.h"
 #include "info/pick_state.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/tests/display_fixture.h"
@@ -82,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

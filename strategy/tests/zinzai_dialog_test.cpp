@@ -16,6 +16,7 @@
 #include "info/list_context.h"
 #include "info/person_marks.h"
 #include "info/tests/clicking_lists.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
@@ -89,7 +90,7 @@ protected:
     void TearDown() override
     {
         ResetFacilityCommands();
-        ResetSelectionPresenters();
+        ResetScriptedSelection();
         ResetGamePorts();
         DisplayTest::TearDown();
     }

@@ -3141,7 +3141,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // Opaque: the list covers the figures under it.
     DrawFramePieces(drawn, kImagePullDownFrame, 0xFF302418, 0xFF907050, 0xFF140C06);
     DrawFramePieces(drawn, kImageColourChooserFrame, 0xE8201810, 0xFFC8A060, 0xFF0C0804);
-    DrawBarPieces(drawn, kImageColourChooserDivider, 8, 0x00000000, 0xFFB09060);
+    for (int k = 0; k < 3; ++k) {
+        drawn.emplace(kImageColourChooserDivider + k, DrawRowSeparatorPiece(k));
+    }
     DrawDetailsPictures(drawn);
     // The row bars are blended onto a cleared row, so they are opaque to keep their own shade.
     DrawBarPieces(drawn, kImagePullDownHover, 32, 0xFF5C4630, 0xFFE0C080);
@@ -3209,6 +3211,21 @@ Gt4vImage DrawStartupTitlePlate()
 Gt4vImage DrawStartupButtonPlate()
 {
     return DrawPlate(360, 88, 0xFF281C12, 0xFF9C7A48, 0xFF120A04);
+}
+
+// The lists draw these pieces under every row, and the colour chooser above its back button: one
+// gilt rule with its shadow, fading out at both ends (an outlined bar read as a frame round each row).
+Gt4vImage DrawRowSeparatorPiece(int k)
+{
+    const int w = k == 1 ? 8 : 6;
+    Gt4vImage piece(w, 8);
+    for (int x = 0; x < w; ++x) {
+        const int fromEnd = k == 0 ? x : (k == 2 ? w - 1 - x : w);
+        const uint32_t alpha = fromEnd >= w ? 0xFFu : uint32_t(0x40 + 0xBF * fromEnd / w);
+        piece.At(x, 3) = alpha << 24 | 0xB09060u;
+        piece.At(x, 4) = alpha << 24 | 0x2A1E14u;
+    }
+    return piece;
 }
 
 Gt4vImage DrawPopupPlate()

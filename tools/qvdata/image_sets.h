@@ -43,6 +43,9 @@ Gt4vImage DrawPopupPlate();
 // Picture 1411, the face of an empty officer slot (124 x 136), lettered "未配置" when a font is given.
 Gt4vImage DrawEmptySlotPortrait(const std::string& fontPath);
 
+// Piece k (0 left, 1 middle, 2 right) of the row separator (666-668).
+Gt4vImage DrawRowSeparatorPiece(int k);
+
 // The rectangles {x, y, w, h, sheet} of a set's indices first..last, read from its archive as the
 // image-set cache reads them (the archive's last n rectangles); empty for an archive that is not a
 // set of that range.
@@ -245,8 +248,9 @@ constexpr int kImageValueBox = 726;
 constexpr int kImageNumberTrack = 636;
 // The pull-down list: frame and the hovered and pressed row bars.
 constexpr int kImagePullDownFrame = 759;
-constexpr int kImageColourChooserFrame = 1389;  // nine pieces: the new force's colour chooser
-constexpr int kImageColourChooserDivider = 666; // three pieces, 8 high: its line above the back button
+constexpr int kImageColourChooserFrame = 1389; // nine pieces: the new force's colour chooser
+constexpr int kImageColourChooserDivider =
+    666; // three pieces, 8 high: the rule under list rows and above the chooser's back button
 constexpr int kImagePullDownHover = 768;
 constexpr int kImagePullDownDown = 771;
 // Radio buttons: the two marks and the two corners.

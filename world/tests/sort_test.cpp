@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/action_unit.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -172,6 +173,38 @@ TEST_F(SortTest, CitiesByTheirOfficersAtHand)
     GetPerson(3)->SetLocation(home);
     SortCityIndexes(3, ids.data(), keys, descending, 1);
     EXPECT_EQ(ids, (std::vector<int>{1, 0, 2}));
+}
+
+// An officer on a command is at hand for key 10 unless it keeps him away: manufacture, secret
+// strategy development and research, and the four travels (envoy, transport, move, return).
+TEST_F(SortTest, CitiesByTheirOfficersAtHandLeaveOutTheBusyAndTheTravelling)
+{
+    struct Case {
+        int type;
+        int atHand;
+    };
+    const Case cases[] = {
+        {kActionGetMoney, 1},  {kActionGetFood, 1},  {kActionBohei, 1},
+        {kActionSeizou, 0},    {kActionKeiryaku, 1}, {kActionHisakuDevelopment, 0},
+        {kActionResearch, 0},  {kActionTansaku, 1},  {kActionRecruit, 1},
+        {kActionJyunsatsu, 1}, {kActionGaikou, 0},   {kActionTransport, 0},
+        {kActionIdou, 0},      {kActionReturn, 0},
+    };
+    const int home = GetPerson(3)->GetLocation();
+    for (const Case& c : cases) {
+        CActionUnit* unit = FixtureCommand(c.type, 3);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->GetType(), c.type);
+        EXPECT_EQ(GetCitySortKey(10, GetCity(1)), 1 + c.atHand) << "command type " << c.type;
+        std::vector<int> ids = {0, 1, 2};
+        const int keys[] = {10};
+        const int descending[] = {0};
+        SortCityIndexes(3, ids.data(), keys, descending, 1);
+        EXPECT_EQ(ids, c.atHand != 0 ? (std::vector<int>{1, 0, 2}) : (std::vector<int>{0, 1, 2}))
+            << "command type " << c.type;
+        unit->Release();
+        GetPerson(3)->SetLocation(home);
+    }
 }
 
 TEST_F(SortTest, ForcesByFame)

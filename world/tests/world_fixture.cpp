@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/world_links.h"
@@ -187,6 +188,19 @@ void FixtureDistrict(int index, int force, int commander)
     district->SetCommander(commander);
     district->SetGold(5000 + index);
     district->SetFood(8000 + index);
+}
+
+CActionUnit* FixtureCommand(int type, int personId)
+{
+    const CPerson* person = GetPerson(personId);
+    CActionUnit* unit = person != nullptr ? FindFreeActionUnit(GetActionUnitTable()) : nullptr;
+    if (unit == nullptr) {
+        return nullptr;
+    }
+    const int members[5] = {personId, -1, -1, -1, -1};
+    unit->FillWithFacility(type, members, person->GetDistrictIndex(), person->GetCityIndex(), -1, 3, false, 0, 0, 0,
+                           false, -1, 0, -1);
+    return unit;
 }
 
 void BuildSmallWorld()

@@ -62,3 +62,7 @@ void FixtureLink(int cityA, int cityB);
 void FixturePerson(int id, const char* surname, const char* given, int status, int district, int city, int ability);
 void FixtureForce(int index, int ruler, bool player);
 void FixtureDistrict(int index, int force, int commander);
+// The person on a command of the type (kAction...) from his own city, in the first free record,
+// as the command dialogs give one; none when no record is free or no such person.
+class CActionUnit;
+CActionUnit* FixtureCommand(int type, int personId);

@@ -9,6 +9,7 @@
 #include "battle/sim/battle_face.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_indices.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/pooled_list.h"
@@ -20,13 +21,6 @@
 #include "world/adjust_param.h"
 
 namespace {
-
-// clang-format off
-constexpr int kAIMapNumberTable[kAiMapIdCount] = {
-    2, 3, 7, 10, 4, 20, 5, 6, 12, 1, 9, 11, 16, 10, 14, 15, 3, 7, 12, 13, 17, 11, 5, 6, 10, 8, 4, 1, 19, 13,
-    9, 6, 3, 5, 8, 21, 22, 9, 18, 23, 24, 25, 26, 27, 2,
-};
-// clang-format on
 
 constexpr int kFirstSpecialMapId = 45;
 constexpr int kLastSpecialMapId = 47;
@@ -138,7 +132,8 @@ int GetAIMapNumber(int mapId)
     if (mapId >= kFirstSpecialMapId && mapId <= kLastSpecialMapId) {
         return kOrdinaryRecords + 1 + mapId - kFirstSpecialMapId;
     }
-    return mapId >= 0 && mapId < kAiMapIdCount ? kAIMapNumberTable[mapId] : -1;
+    // The map number is the field number the map's pictures and objects are read by.
+    return mapId >= 0 && mapId < kAiMapIdCount ? GetFieldNumber(mapId) : -1;
 }
 
 int GetAIMapRecordIndex(int mapId)

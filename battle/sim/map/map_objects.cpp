@@ -4,7 +4,7 @@
 
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_looks.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
 #include "world/adjust_param.h"
 
@@ -32,13 +32,13 @@ void ShowSprite(CQorvuSprite* sprite, bool shown)
 }
 
 // The attack effects shared by gates and headquarters.
-void StepAttackEffects(void* (&effects)[kEffectSlots], int& cursor, int attacked, BattlePoint centre)
+void StepAttackEffects(CEffectAnime* (&effects)[kEffectSlots], int& cursor, int attacked, BattlePoint centre)
 {
     const MapObjectFacts& facts = GetMapObjectFacts();
-    MapObjectHooks& hooks = GetMapObjectHooks();
+    IMapObjectPort& port = GetMapObjectPort();
     if (facts.tickCount % 10 == uint32_t(cursor)) {
         if (attacked && effects[cursor] == nullptr) {
-            effects[cursor] = hooks.startEffect(16, Offset(centre, kEffectOffsets[cursor]), 3);
+            effects[cursor] = port.StartEffect(16, Offset(centre, kEffectOffsets[cursor]), 3);
         }
         cursor = (cursor + 5) % kEffectSlots;
     }
@@ -46,10 +46,10 @@ void StepAttackEffects(void* (&effects)[kEffectSlots], int& cursor, int attacked
         if (effects[i] == nullptr) {
             continue;
         }
-        if (hooks.effectEnded(effects[i])) {
+        if (port.HasEffectEnded(effects[i])) {
             effects[i] = nullptr;
         } else {
-            hooks.moveEffect(effects[i], Offset(centre, kEffectOffsets[i]), 3);
+            port.MoveEffect(effects[i], Offset(centre, kEffectOffsets[i]), 3);
         }
     }
 }
@@ -142,7 +142,7 @@ int IsGateUnitOn(CellPoint worldCell, int side, int word)
 void CBtlObjDoor::Tick()
 {
     const MapObjectFacts& facts = GetMapObjectFacts();
-    MapObjectHooks& hooks = GetMapObjectHooks();
+    IMapObjectPort& port = GetMapObjectPort();
     m_ownUnitOn = 0;
     for (int dx = 0; dx < 2; ++dx) {
         for (int dy = 0; dy < 2; ++dy) {
@@ -157,8 +157,8 @@ void CBtlObjDoor::Tick()
         } else {
             if (m_previousDurability != 0 && m_durability == 0) {
                 if (!facts.unattended) {
-                    hooks.startEffect(15, m_centre, 3);
-                    hooks.playSoundAt(149, m_centre);
+                    port.StartEffect(15, m_centre, 3);
+                    port.PlaySoundAt(149, m_centre);
                 }
                 if (BattleGrid* grid = GetBattleGrid()) {
                     UpdateSealedCells(*grid);
@@ -179,7 +179,7 @@ void CBtlObjDoor::Tick()
             m_attackVoiceTimer =
                 m_attackVoiceTimer + facts.frameTimeMs > 30'000 ? 30'000 : m_attackVoiceTimer + facts.frameTimeMs;
         } else if (m_attackVoiceTimer >= 30'000) {
-            hooks.playSound(923);
+            port.PlaySound(923);
             m_attackVoiceTimer = 0;
         }
     }
@@ -252,7 +252,7 @@ void CBtlObjFort::Tick()
     if (!facts.tickDue) {
         return;
     }
-    MapObjectHooks& hooks = GetMapObjectHooks();
+    IMapObjectPort& port = GetMapObjectPort();
     // Exactly one side stood in it; side 2 standing there too is another combination.
     const int newSide = m_claims == 1 ? 0 : (m_claims == 2 ? 1 : m_side);
     if (m_refresh || newSide != m_side) {
@@ -261,24 +261,24 @@ void CBtlObjFort::Tick()
         if (newSide != m_side) {
             const int oldSide = m_side;
             if (!facts.unattended) {
-                hooks.markMinimap(m_centrePosition);
-                hooks.playSoundAt(129, m_centrePosition);
-                BattlePoint screen = hooks.toScreen(m_centrePosition, 3);
+                port.MarkMinimap(m_centrePosition);
+                port.PlaySoundAt(129, m_centrePosition);
+                BattlePoint screen = port.ToScreen(m_centrePosition, 3);
                 if (SideInMask(facts.playerSideMask, newSide)) {
-                    hooks.playSound(921);
-                    hooks.showFortMarker(1, {screen.x, screen.y - 40});
+                    port.PlaySound(921);
+                    port.ShowFortMarker(1, {screen.x, screen.y - 40});
                 } else if (SideInMask(facts.playerSideMask, oldSide)) {
-                    hooks.playSound(922);
-                    hooks.showFortMarker(0, {screen.x, screen.y - 72});
+                    port.PlaySound(922);
+                    port.ShowFortMarker(0, {screen.x, screen.y - 72});
                 }
-                hooks.startEffect(23 + look, m_centrePosition, 3);
+                port.StartEffect(23 + look, m_centrePosition, 3);
             }
-            hooks.addStrongpoint(newSide, 1);
+            port.AddStrongpoint(newSide, 1);
             if (oldSide != kSideNobody) {
-                hooks.addStrongpoint(oldSide, -1);
+                port.AddStrongpoint(oldSide, -1);
             }
             if (SideInMask(facts.playerSideMask, newSide)) {
-                hooks.fortTakenByPlayer(m_index, hooks.toScreen(m_centrePosition, 3));
+                port.OnFortTakenByPlayer(m_index);
             }
             m_side = newSide;
         }
@@ -388,10 +388,10 @@ void CBtlObjHeadQuarters::PlaceGuardPoints(BattlePoint facing)
 void CBtlObjHeadQuarters::Tick()
 {
     const MapObjectFacts& facts = GetMapObjectFacts();
-    MapObjectHooks& hooks = GetMapObjectHooks();
+    IMapObjectPort& port = GetMapObjectPort();
     if (facts.unattended) {
-        hooks.releaseSound(m_attackSound, 0);
-        hooks.releaseSound(m_noiseSound, 0);
+        port.ReleaseSound(m_attackSound, 0);
+        port.ReleaseSound(m_noiseSound, 0);
         m_attackSound = 0;
         m_noiseSound = 0;
         return;
@@ -404,7 +404,7 @@ void CBtlObjHeadQuarters::Tick()
             m_shortTimer = MinInt(m_shortTimer + dt, 5'000);
             m_longTimer = MinInt(m_longTimer + dt, 20'000);
             if (m_quietTimer >= 30'000) {
-                hooks.playSound(920);
+                port.PlaySound(920);
                 m_quietTimer = 0;
             }
         } else {
@@ -413,30 +413,30 @@ void CBtlObjHeadQuarters::Tick()
             m_quietTimer = MinInt(m_quietTimer + dt, 30'000);
         }
         if (m_longTimer >= 20'000) {
-            hooks.playSound(924);
+            port.PlaySound(924);
             m_longTimer = 0;
             m_shortTimer = 0;
         } else if (m_shortTimer >= 5'000) {
-            hooks.playSound(120);
+            port.PlaySound(120);
             m_shortTimer = 0;
         }
     }
-    const BattlePoint screen = hooks.toScreen(m_centrePosition, 3);
+    const BattlePoint screen = port.ToScreen(m_centrePosition, 3);
     const bool onScreen =
         screen.x >= -64 && screen.x <= facts.viewWidth + 64 && screen.y >= -64 && screen.y <= facts.viewHeight + 64;
     if (!onScreen) {
-        hooks.releaseSound(m_attackSound, players ? 1 : 0);
-        hooks.releaseSound(m_noiseSound, 1);
+        port.ReleaseSound(m_attackSound, players ? 1 : 0);
+        port.ReleaseSound(m_noiseSound, 1);
         m_attackSound = 0;
         m_noiseSound = 0;
         return;
     }
     if (m_attacked && !players && !facts.paused) {
-        if (m_attackSound == 0 || !hooks.soundPlaying(m_attackSound)) {
-            m_attackSound = hooks.startLoopSoundAt(131, m_centrePosition);
+        if (m_attackSound == 0 || !port.IsSoundPlaying(m_attackSound)) {
+            m_attackSound = port.StartLoopSoundAt(131, m_centrePosition);
         }
     } else if (m_attackSound != 0) {
-        hooks.releaseSound(m_attackSound, players ? 1 : 0);
+        port.ReleaseSound(m_attackSound, players ? 1 : 0);
         m_attackSound = 0;
     }
     bool siege = false;
@@ -444,34 +444,33 @@ void CBtlObjHeadQuarters::Tick()
         siege = siege || counter != 0;
     }
     if (!siege || facts.paused) {
-        hooks.releaseSound(m_noiseSound, 1);
+        port.ReleaseSound(m_noiseSound, 1);
         m_noiseSound = 0;
-    } else if (m_noiseSound == 0 || hooks.soundPlaying(m_noiseSound) == 0) {
+    } else if (m_noiseSound == 0 || !port.IsSoundPlaying(m_noiseSound)) {
         // A noise that was freed elsewhere (all voices stopped) counts as none; a new one begins
         // the round again.
         m_noiseId = 136;
-        m_noiseSound = hooks.startLoopSoundAt(m_noiseId, m_centrePosition);
-    } else if (hooks.soundPlayedMs(m_noiseSound) > 3'000) {
-        hooks.releaseSound(m_noiseSound, 1);
+        m_noiseSound = port.StartLoopSoundAt(m_noiseId, m_centrePosition);
+    } else if (port.GetSoundPlayedMs(m_noiseSound) > 3'000) {
+        port.ReleaseSound(m_noiseSound, 1);
         m_noiseId = m_noiseId >= 138 ? 136 : m_noiseId + 1;
-        m_noiseSound = hooks.startLoopSoundAt(m_noiseId, m_centrePosition);
+        m_noiseSound = port.StartLoopSoundAt(m_noiseId, m_centrePosition);
     }
 }
 
 void CBtlObjHeadQuarters::SiegeStep()
 {
-    MapObjectHooks& hooks = GetMapObjectHooks();
+    IMapObjectPort& port = GetMapObjectPort();
     const int32_t period = MaxInt(ParamOr(246, 1), 1);
     const int32_t factor = ParamOr(176, 0);
     const int32_t bonus = ParamOr(178, 0);
-    const int64_t reserve = MinInt(hooks.getReserveTroops(m_side), 100'000);
+    const int64_t reserve = MinInt(port.GetReserveTroops(m_side), 100'000);
     const int enemy = m_side == 0 ? 1 : (m_side == 1 ? 0 : 2);
     for (int u = 0; u < kBattleUnitSlots; ++u) {
         SiegeUnitFacts unit;
         // A slot whose besieger is gone starts afresh: its noise stops, and a unit that takes the
         // slot later waits its own delay.
-        if (!hooks.getSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy || !unit.besieging ||
-            unit.troops <= 0) {
+        if (!port.GetSiegeUnit(u, &unit) || !unit.exists || unit.side != enemy || !unit.besieging || unit.troops <= 0) {
             m_siegeCounters[u] = 0;
             m_siegeDelays[u] = 0;
             continue;
@@ -486,15 +485,15 @@ void CBtlObjHeadQuarters::SiegeStep()
             // 64-bit: troops and reserve can reach the millions before the division.
             const int64_t divisor = int64_t(MaxInt(unit.rangedAttack + bonus, 1)) * 30;
             const int64_t wanted = (int64_t(unit.troops) + reserve + 1'000) * (factor / 10) / divisor;
-            const int32_t loss = hooks.applyTroopLoss(u, int32_t(wanted > INT32_MAX ? INT32_MAX : wanted));
+            const int32_t loss = port.ApplyTroopLoss(u, int32_t(wanted > INT32_MAX ? INT32_MAX : wanted));
             SiegeUnitFacts after;
-            const bool destroyed = hooks.getSiegeUnit(u, &after) && after.troops <= 0;
-            hooks.addSideTally(m_side, loss, destroyed ? 1 : 0);
+            const bool destroyed = port.GetSiegeUnit(u, &after) && after.troops <= 0;
+            port.AddSideTally(m_side, loss, destroyed ? 1 : 0);
         }
         if (counter % 800 == 0) {
             const BattlePoint origin = NearestCorner(unit.leaderPosition);
             for (int s = 0; s < unit.soldierCount && s < 3; ++s) {
-                hooks.launchProjectile(9, origin, unit.soldiers[s], GetMapObjectFacts().sideCategory[m_side & 1]);
+                port.LaunchProjectile(9, origin, unit.soldiers[s], GetMapObjectFacts().sideCategory[m_side & 1]);
             }
         }
         m_siegeCounters[u] = counter + 100;

@@ -4,6 +4,7 @@
 
 #include "battle/sim/map/battle_coords.h"
 
+class CEffectAnime;
 class CQorvuSprite;
 
 // Kinds of the things on the field.
@@ -71,7 +72,7 @@ public:
     int IsInApproachRange(BattlePoint position, int32_t range) const;
 
     CQorvuSprite* m_looks[3] = {};
-    void* m_attackEffects[kEffectSlots] = {};
+    CEffectAnime* m_attackEffects[kEffectSlots] = {};
     int m_cellX = 0;
     int m_cellY = 0;
     int m_farCellX = 0;
@@ -155,7 +156,7 @@ public:
     BattlePoint m_guardPoints[kGuardPoints] = {};
     BattlePoint m_guardFacings[kGuardPoints] = {};
     uint32_t m_attackSound = 0;
-    void* m_attackEffects[kEffectSlots] = {};
+    CEffectAnime* m_attackEffects[kEffectSlots] = {};
     CQorvuSprite* m_looks[2] = {};
     uint32_t m_noiseSound = 0;
     int m_noiseId = 136;

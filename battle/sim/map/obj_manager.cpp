@@ -10,7 +10,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
 #include "battle/sim/map/map_looks.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "blit/surface.h"
 #include "host/bytes.h"

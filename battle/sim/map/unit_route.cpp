@@ -134,6 +134,7 @@ void ClearUnitRoute(UnitRoute& route)
     route.current = nullptr;
     route.moveWord = 0;
     route.endPoint = BattlePoint{};
+    route.aim = BattlePoint{};
     route.options = 0;
 }
 

@@ -19,6 +19,8 @@ struct UnitRoute {
     PathNode* current = nullptr;
     int32_t moveWord = 0; // kept for the movement step
     BattlePoint endPoint{};
+    // The point the route was asked for: in its last cell the unit makes for it.
+    BattlePoint aim{};
     uint32_t options = 0;
 };
 

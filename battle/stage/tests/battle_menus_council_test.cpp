@@ -305,6 +305,47 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
     State().sampleFlag = 0;
 }
 
+TEST_F(BattleMenusTest, TheSampleBattlesCouncilShowsItsArmyTabsWholeBesideTheCommentaryRow)
+{
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    const int keepMode = State().mode;
+    State().mode = kBattleModeArmy;
+    SetWarCouncilScript([](CCouncilSceneManager& council) {
+        const auto inside = [](const Rect& r, const Rect& in, int margin) {
+            return r.x >= in.x + margin && r.y >= in.y + margin && r.x + r.w <= in.x + in.w - margin &&
+                   r.y + r.h <= in.y + in.h - margin;
+        };
+        const auto meet = [](const Rect& a, const Rect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        ASSERT_NE(council.m_contentView, nullptr);
+        const Rect content = council.m_contentView->GetAbsoluteRect();
+        const CQorvuStrNarButton* toggle = council.Button(CCouncilSceneManager::kCommentary);
+        ASSERT_NE(toggle, nullptr);
+        const FieldPoint origin{content.x, content.y};
+        const Rect row{origin.x + 72, origin.y + 406, 220, 36}; // the commentary's row
+        for (int control = CCouncilSceneManager::kMineMain; control <= CCouncilSceneManager::kOtherReinforcements;
+             ++control) {
+            const CQorvuStrNarButton* tab = council.Button(control);
+            ASSERT_NE(tab, nullptr) << control;
+            const Rect r = tab->GetAbsoluteRect();
+            EXPECT_TRUE(inside(r, content, 6)) << "clear of the frame's edge: " << control << " at " << r.y;
+            EXPECT_FALSE(meet(r, toggle->GetAbsoluteRect())) << control;
+            EXPECT_FALSE(meet(r, row)) << control;
+            // Under the second line of officers (y 260, 112 high).
+            EXPECT_GE(r.y, origin.y + 260 + 112) << control;
+        }
+        council.EndOk();
+    });
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    SetWarCouncilScript(nullptr);
+    State().mode = keepMode;
+    State().sampleFlag = 0;
+}
+
 TEST_F(BattleMenusTest, TheSampleBattlesCouncilTogglesFromTheOptionWhenTheLoopBegins)
 {
     GameOptionsRecord& options = GetGameOptions();

@@ -289,8 +289,8 @@ inline std::string RectText(const Rect& r)
 inline void ExpectCouncilPlates(const CCouncilSceneManager& council, bool online, bool armyTabs)
 {
     using C = CCouncilSceneManager;
-    // The tabs give way to the commentary's row, down at the dialog's foot.
-    const int tabsY = council.Row(8) != nullptr ? 438 : 388;
+    // The tabs give way to the commentary's row, up on the panels' foot.
+    const int tabsY = council.Row(8) != nullptr ? 374 : 388;
     struct Want {
         int plate, image;
         Rect at;

@@ -1,5 +1,6 @@
 // The online war council, and a watched battle run from the council through a duel to the report.
 #include "battle/stage/tests/battle_menus_fixture.h"
+#include "info/tests/scripted_selection_presenter.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t cou
 // the council's banner through them; the list covers the countdown anyway), and its pick is the plan.
 TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickIsThePlan)
 {
-    auto* const keepList = GetSelectionPresenters().list;
-    GetSelectionPresenters().list = &PickTheLastPlan;
+    ISelectionPresenter& kept = GetSelectionPresenter();
+    ScriptSelection().list = &PickTheLastPlan;
     CouncilService::Arrived(m_service.onSend, 12, 1);
     int32_t plans[2] = {-1, -1};
     int32_t preset = 0;
@@ -159,7 +160,8 @@ TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickI
                   plans, &preset),
               1);
     EXPECT_EQ(m_service.sent, std::vector<int>{plans[0]}) << "the picked plan was sent";
-    GetSelectionPresenters().list = keepList;
+    ResetScriptedSelection();
+    SetSelectionPresenter(&kept);
 }
 
 TEST_F(OnlineCouncilTest, TheChoiceGoesToTheServiceAndTheOpponentsSideTakesThePlanHeSent)

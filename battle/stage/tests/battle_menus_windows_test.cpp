@@ -1,4 +1,5 @@
 // The function menu, the pause, the HUD's windows, the command slots, the totals, the focus card and the minimap.
+#include "battle/sim/battle_field.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
@@ -581,6 +582,43 @@ TEST_F(CommandSlotsTest, AFaceClickDropsTheRoutesTheLastSelectionLeft)
     m_window->SelectSlotUnit(0, 0);
     EXPECT_NE(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u);
     EXPECT_EQ(routed.flags & kUnitHasPlayerRoute, 0u) << "the unused waypoints are dropped with the route";
+}
+
+TEST_F(CommandSlotsTest, AThirdQuickFaceClickTakesTheCameraToTheUnitUnlessAnotherClickCameBetween)
+{
+    ResetCommandWindowClicks();
+    BattleCamera& camera = GetBattleCamera();
+    const auto click = [this](int32_t id) {
+        ViewEvent e;
+        e.code = kEventClick;
+        e.id = id;
+        m_window->OnEvent(e);
+        host::headless::AdvanceClock(50);
+    };
+    const int32_t face = m_window->Slot(0).faceButton->m_id;
+    struct Case {
+        std::vector<int32_t> clicks;
+        bool moves;
+    };
+    const Case cases[] = {
+        {{face, face, face}, true},                                  // recorded, flagged, a double click
+        {{face, face}, false},                                       // the second only sets the flag
+        {{face, face, CBtlCommandWindow::kNextPageId, face}, false}, // any other click clears it
+        {{face, face, CBtlCommandWindow::kFirstTabId, face}, false},
+    };
+    for (const Case& c : cases) {
+        ResetCommandWindowClicks();
+        CancelCameraMove(camera);
+        click(CBtlCommandWindow::kNextPageId); // a click elsewhere first
+        for (const int32_t id : c.clicks) {
+            click(id);
+        }
+        EXPECT_EQ(camera.scripted.kind == kCameraMoveLockOnUnit, c.moves) << c.clicks.size();
+        if (c.moves) {
+            EXPECT_EQ(camera.scripted.unitSlot, m_window->Slot(0).unit->slot);
+        }
+    }
+    CancelCameraMove(camera);
 }
 
 TEST_F(CommandSlotsTest, NumberKeysOnTheBattleScreenSelectAGroupOnceTheBattleHasStarted)
@@ -1255,6 +1293,38 @@ TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
     RefreshBattleWindows(16);
     EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
     EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
+}
+
+TEST_F(BattleMenusTest, AHoveredFaceFocusesWhatItsUnitsActionIsAimedAt)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+    CBtlButton* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    CUnitFormation& mine = *w->Slot(0).unit;
+    CUnitFormation* enemy = FirstUnitOfSide(1);
+    ASSERT_NE(enemy, nullptr);
+    IBtlFocusableObj* headquarters = GetBattleField().GetHeadquartersObject(1);
+    ASSERT_NE(headquarters, nullptr);
+    const Rect r = face->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    struct Case {
+        IBtlFocusableObj* target;
+        IBtlFocusableObj* focused;
+    };
+    const Case cases[] = {{enemy, enemy}, {headquarters, headquarters}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        mine.target = c.target;
+        w->Refresh(16);
+        EXPECT_EQ(m->focusedUnit, &mine);
+        EXPECT_EQ(m->focusedTarget, c.focused);
+        EXPECT_EQ((enemy->flags & kUnitTargetedByFocus) != 0, c.target == enemy);
+    }
+    mine.target = nullptr;
 }
 
 // The troop bars run their full length on the totals' panel, and their segments join into one

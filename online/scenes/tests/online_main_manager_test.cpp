@@ -11,6 +11,7 @@
 #include "host/bytes.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "info/tests/scripted_selection_presenter.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_base_view.h"
 #include "online/scenes/online_user_store.h"
@@ -27,6 +28,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
+#include "world/element.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -546,11 +548,47 @@ public:
     using COnlineMainManager::PickListEntry;
 };
 
+// A list decided with its cursor on row 1: row 2 marked, or nothing marked.
+bool s_markRowTwo = false;
+
+struct ListedObject : CObject {
+    int GetTypeId() const override { return 0; }
+};
+
+int32_t DecideWithTheCursorOnRowOne(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, uint32_t, const void*, CView*)
+{
+    if (s_markRowTwo) {
+        items[2].selected = 1;
+    }
+    SetPickResult(kPickResultConfirm);
+    return 1;
+}
+
+// Only a marked row is chosen: a decide with nothing marked chooses nothing (the history list runs
+// again, the discard picker asks whether the new card is given up), not the row under the cursor.
+TEST_F(OnlineDriverTest, ADriverListDecidedWithNothingMarkedChoosesNoRow)
+{
+    ListingDriver driver;
+    OpenDriver(driver);
+    ScriptSelection().list = &DecideWithTheCursorOnRowOne;
+    ListedObject objects[3];
+    for (bool marked : {true, false}) {
+        s_markRowTwo = marked;
+        PickItem items[3] = {{&objects[0], 1, 0}, {&objects[1], 1, 0}, {&objects[2], 1, 0}};
+        PickState state;
+        ResetPickState(state);
+        EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107), marked ? 2 : 3) << marked;
+    }
+    ResetScriptedSelection();
+    driver.Close();
+}
+
 TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
 {
     ListingDriver driver;
     OpenDriver(driver);
-    GetSelectionPresenters().list = &LeaveTheListOnTabTwo;
+    ScriptSelection().list = &LeaveTheListOnTabTwo;
     PickItem items[3];
     PickState state;
     ResetPickState(state);
@@ -564,6 +602,6 @@ TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
     EXPECT_EQ(driver.PickListEntry(state, 58, items, 3, 1, 1, 4, 108), -1);
     EXPECT_EQ(s_seenList.columns, nullptr);
     EXPECT_EQ(s_seenList.tab, 0) << "a list without a kept tab opens on its first";
-    ResetSelectionPresenters();
+    ResetScriptedSelection();
     driver.Close();
 }

@@ -3,6 +3,7 @@
 // the scene's requests.
 #include "online/scenes/online_user_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/frame_step.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/modal_loop.h"
@@ -399,6 +401,41 @@ TEST_F(HomeSceneTest, AFailedRequestAbortsTheDriver)
     OpenHome(home);
     EXPECT_EQ(m_driver.IsAborted(), 1);
     CloseHome(home);
+}
+
+// The notice count is told (sound 14 and message 6302) only when the second counter is below the
+// first and the first is at most 50; after a match from the match end block, else from the user.
+TEST_F(HomeSceneTest, TheNoticeCountIsToldOnlyWhenItFellAndIsFiftyAtMost)
+{
+    InstallClickingPlayer(); // the message waits for a click
+    struct Case {
+        uint32_t first, second;
+        int afterMatch;
+        bool told;
+    };
+    constexpr Case kCases[] = {
+        {3, 2, 0, true},  {3, 3, 0, false},  {2, 3, 0, false},
+        {50, 0, 0, true}, {51, 0, 0, false}, {3, 2, 1, true}, // from the match end block
+        {0, 0, 1, false},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> user = MakeUser(kOwnId, "蒼月会", {0});
+        uint8_t* end = GetQorvuNet().Store()->matchEnd;
+        std::memset(end, 0, sizeof(GetQorvuNet().Store()->matchEnd));
+        uint8_t* counters = c.afterMatch != 0 ? end + kMatchEndNoticeFirst : user.data() + kNetUserNoticeFirst;
+        host::WriteLE32(counters, c.first);
+        host::WriteLE32(counters + 4, c.second);
+        if (c.afterMatch != 0) {
+            host::WriteLE32(user.data() + kNetUserNoticeFirst, 9); // the user's would be told
+        }
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+        ScriptedUi().sounds.clear();
+        m_driver.ShowOnlineNotices(c.afterMatch);
+        const std::vector<int>& sounds = ScriptedUi().sounds;
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 14), c.told ? 1 : 0)
+            << c.first << " " << c.second << " " << c.afterMatch;
+        EXPECT_EQ(sounds.empty(), !c.told) << "nothing else is shown";
+    }
 }
 
 TEST_F(HomeSceneTest, TheDriverTurnsAPendingRewardIntoTheNewCardOrTheFullBox)

@@ -11,7 +11,7 @@
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/grid_unit.h"
-#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
@@ -38,7 +38,8 @@ protected:
         InstallBattleGrid(m_grid.get());
         ResetBattleGrid();
         ResetMapLayers();
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallBtlObjManager(&m_manager);
         std::string error;
         BattleMapSource source;

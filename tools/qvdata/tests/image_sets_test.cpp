@@ -585,3 +585,22 @@ TEST(ImageSetTableTest, RangesCoverEveryIndexOnce)
 }
 
 } // namespace
+
+// The lists copy these pieces under every row: an outlined bar read as a frame round each row
+// (the 秘策開発 list looked framed twice). One rule and its shadow, nothing above or below them.
+TEST(RowSeparatorPictureTest, TheRuleUnderARowIsOneLineFadingAtItsEnds)
+{
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage piece = DrawRowSeparatorPiece(k);
+        ASSERT_EQ(piece.height, 8);
+        for (int y = 0; y < piece.height; ++y) {
+            for (int x = 0; x < piece.width; ++x) {
+                const uint32_t alpha = piece.At(x, y) >> 24;
+                EXPECT_EQ(alpha != 0, y == 3 || y == 4) << k << ": " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(DrawRowSeparatorPiece(1).At(0, 3) >> 24, 0xFFu) << "the middle is whole";
+    EXPECT_LT(DrawRowSeparatorPiece(0).At(0, 3) >> 24, DrawRowSeparatorPiece(0).At(5, 3) >> 24) << "fades to the left";
+    EXPECT_LT(DrawRowSeparatorPiece(2).At(5, 3) >> 24, DrawRowSeparatorPiece(2).At(0, 3) >> 24) << "fades to the right";
+}

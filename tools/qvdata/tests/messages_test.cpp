@@ -1,5 +1,6 @@
 #include "tools/qvdata/messages.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 
 #include "host/bytes.h"
 #include "platform/lw2_mem_file.h"
+#include "tools/msgc/msgc.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/message/message_file.h"
@@ -212,3 +214,41 @@ TEST_F(BrokenMessagesTest, AWrittenBiographyReplacesTheMadeOne)
 }
 
 } // namespace
+
+// The main screen's one-line hint is a 360 x 20 strip in 10 x 20 cells: a narration of a command
+// button, or the reason it is refused, that runs past 36 bytes is cut at the strip's end.
+TEST_F(MessagesTest, TheMainScreensHintsFitTheirStrip)
+{
+    constexpr size_t kStripBytes = 360 / 10;
+    // clang-format off
+    constexpr int kHintIds[] = {
+        10146, 10147, 10148, 10149, 10150, 10151, 10152, 10153, 10154, 10155, 10156, 10157, 10158, 10159,
+        10160, 10161, 10162, 10163, 10164, 10165, 10166, 10167, 10175,                     // the narrations
+        10190, 10191, 10192, 10193, 10194, 10195, 10196, 10200, 10201, 10202, 10203, 10204, // the refusals
+        10221, 10226, 10231, 10232, 10233, 10234, 10406, 10422, 10423, 10424, 10501, 10502, 10515, 10516,
+        10813, 10831,
+    };
+    // clang-format on
+    std::map<std::string, std::vector<uint8_t>> files;
+    SourceError error;
+    ASSERT_TRUE(MakeMessageFiles(SourceDir(), m_world, files, error)) << error.Text();
+    CMessageFile table;
+    ASSERT_TRUE(LoadTable(files.at("QVUMSG02.QVU"), 2, table));
+    msgc::ByteCode end;
+    std::string compileError;
+    ASSERT_TRUE(msgc::CompileMessageText("", end, compileError)) << compileError;
+    std::vector<uint32_t> starts;
+    for (int e = 0; e < table.GetEntryCount(); ++e) {
+        starts.push_back(EntryOffset(table, e));
+    }
+    starts.push_back(table.GetSize());
+    std::sort(starts.begin(), starts.end());
+    for (int id : kHintIds) {
+        // A literal text compiles to its own bytes and the end statement: its code runs to the next code.
+        const uint32_t at = EntryOffset(table, id - 2 * 5000);
+        const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+        ASSERT_NE(next, starts.end()) << id;
+        const size_t bytes = *next - at - end.size();
+        EXPECT_LE(bytes, kStripBytes) << id << " is cut in the hint strip";
+    }
+}

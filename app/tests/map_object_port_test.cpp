@@ -1,6 +1,6 @@
 // The battlefield's headquarters and forts as the game wires them: a castle battle of the default
-// data with the hooks the game installs.
-#include "battle/sim/map/map_object_hooks.h"
+// data with the port the game installs.
+#include "battle/sim/map/map_object_port.h"
 
 #include <filesystem>
 #include <string>
@@ -36,13 +36,14 @@ namespace {
 
 constexpr int kTwoGateCastle = 14; // walls, two gates, two forts
 
-class MapObjectHooksTest : public ::testing::Test {
+class MapObjectPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
         ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         InstallAllHooks();
         InstallBtlObjManager(&m_manager);
         InstallTestBattleWorld();
@@ -66,7 +67,8 @@ protected:
     {
         ReleaseBattleScene();
         InstallBtlObjManager(nullptr);
-        ResetMapObjectHooks();
+        ResetMapObjectFacts();
+        SetMapObjectPort(nullptr);
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         for (int i = 0; i < 3; ++i) {
@@ -117,7 +119,7 @@ protected:
 
 // The framework's battle-map slots read the running battle: its map's size in both scale modes,
 // its origin, and effects held back while the battle runs without display.
-TEST_F(MapObjectHooksTest, TheFrameworkSeesTheRunningBattlesMap)
+TEST_F(MapObjectPortTest, TheFrameworkSeesTheRunningBattlesMap)
 {
     IUiPort& ui = GetUiPort();
     ASSERT_NE(GetBattleHeap(), nullptr);
@@ -138,7 +140,7 @@ TEST_F(MapObjectHooksTest, TheFrameworkSeesTheRunningBattlesMap)
     EXPECT_FALSE(ui.IsBattleMapDragging());
 }
 
-TEST_F(MapObjectHooksTest, TheEnemyHeadquartersShootsAUnitBesiegingIt)
+TEST_F(MapObjectPortTest, TheEnemyHeadquartersShootsAUnitBesiegingIt)
 {
     BattleState* state = GetBattleState();
     CBtlObjHeadQuarters* hq = GetHeadquarters(1);
@@ -165,7 +167,7 @@ TEST_F(MapObjectHooksTest, TheEnemyHeadquartersShootsAUnitBesiegingIt)
     EXPECT_TRUE(counting);
 }
 
-TEST_F(MapObjectHooksTest, AFortTakenByThePlayerPlaysItsSoundAndCountsOnTheGauge)
+TEST_F(MapObjectPortTest, AFortTakenByThePlayerPlaysItsSoundAndCountsOnTheGauge)
 {
     BattleState* state = GetBattleState();
     CBtlObjFort* fort = GetFortByIndex(0);
@@ -194,7 +196,7 @@ TEST_F(MapObjectHooksTest, AFortTakenByThePlayerPlaysItsSoundAndCountsOnTheGauge
 
 // A closed gate is spotted by the attacking side's units that have it in sight, anew every scan:
 // not from beyond their sight, not by the defenders, not once it stands open.
-TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
+TEST_F(MapObjectPortTest, AClosedGateIsSpottedByTheAttackersInSight)
 {
     CBtlObjDoor* gate = GetGateByIndex(0);
     ASSERT_NE(gate, nullptr);
@@ -235,7 +237,7 @@ TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
 // The sound objects are shared by the whole field: once the camp's alarm has been freed (every
 // sound stopped at the end of a direction) and its object handed to another sound, the camp must
 // neither take that sound for its own alarm nor stop it.
-TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
+TEST_F(MapObjectPortTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
 {
     BattleState* state = GetBattleState();
     CBtlObjHeadQuarters* hq = GetHeadquarters(1);
@@ -245,7 +247,12 @@ TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
     facts.unattended = 0;
     facts.paused = 0;
     facts.playerSideMask = 1; // the camp is the enemy's: its alarm sounds to the player
-    GetMapObjectHooks().toScreen = [](BattlePoint, int) { return BattlePoint{400, 300}; };
+    // A view that takes in the whole field: the camp is on the screen wherever the camera stands.
+    facts.viewWidth = 1 << 24;
+    facts.viewHeight = 1 << 24;
+    const BattlePoint screen = GetMapObjectPort().ToScreen(hq->m_centrePosition, 3);
+    ASSERT_GE(screen.x, -64);
+    ASSERT_GE(screen.y, -64);
     CBtlSoundManager* m = GetBattleSoundManager();
     auto alarms = [m] {
         int n = 0;
@@ -278,7 +285,7 @@ TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
 // A spotted gate is in the attacker's reach when one of its soldiers stands at the gate's approach:
 // in melee within a soldier's reach, else in the shooting range of an archer; whatever stands in
 // the unit's way does not matter.
-TEST_F(MapObjectHooksTest, ASpottedGateIsInReachWhenASoldierReachesItsApproach)
+TEST_F(MapObjectPortTest, ASpottedGateIsInReachWhenASoldierReachesItsApproach)
 {
     CBtlObjDoor* gate = GetGateByIndex(0);
     ASSERT_NE(gate, nullptr);
@@ -331,7 +338,7 @@ TEST_F(MapObjectHooksTest, ASpottedGateIsInReachWhenASoldierReachesItsApproach)
 // On a full scan the shooting stance follows what a unit fights. Two archers close together keep
 // their bows while neither fights; once one fights the other in melee it puts its bow away, and the
 // other, now attacked in melee, does too.
-TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
+TEST_F(MapObjectPortTest, TheShootingStanceFollowsTheFoughtObject)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
@@ -357,7 +364,7 @@ TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
 // Melee contacts are found soldier to soldier: two units whose leaders stand far apart are in melee
 // as soon as one soldier stands by an enemy soldier, keyed by the soldiers' distance, and both sides
 // know it. The attacked unit counts the other among its attackers only when it is the ordered target.
-TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
+TEST_F(MapObjectPortTest, MeleeContactsAreFoundSoldierToSoldier)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
@@ -410,7 +417,7 @@ TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
 
 // An archer within range and with a line of fire shoots: each of its front soldiers takes an enemy
 // soldier no other soldier has taken yet, and the archer counts among the enemy's attackers.
-TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
+TEST_F(MapObjectPortTest, ArchersTakeEnemySoldiersNotYetAttacked)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
@@ -441,7 +448,7 @@ TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
 // The castle's garrison behind its closed gates is out of the attackers' sight, however near; on
 // the walls or out on the field it is seen, and so is everything once a gate lies broken or the
 // attackers' plan lets them see all.
-TEST_F(MapObjectHooksTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceAGateBreaks)
+TEST_F(MapObjectPortTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceAGateBreaks)
 {
     CUnitFormation& attacker = GetBattleUnitManager()->units[0];
     CUnitFormation& defender = GetBattleUnitManager()->units[16];
@@ -480,7 +487,7 @@ TEST_F(MapObjectHooksTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceA
 // the camp's edge meet it in melee though their leader stands well back, archers reach it within
 // their range unless the camp has no reserve left to shoot at, and a unit up on the walls reaches
 // nothing. Soldiers take the camp as their target when the unit was sent against it.
-TEST_F(MapObjectHooksTest, TheEnemyCampIsReachedByTheUnitsSoldiers)
+TEST_F(MapObjectPortTest, TheEnemyCampIsReachedByTheUnitsSoldiers)
 {
     CBtlObjHeadQuarters* hq = GetHeadquarters(1);
     ASSERT_NE(hq, nullptr);
