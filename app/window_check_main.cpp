@@ -56,10 +56,11 @@
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
 // "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu|idou|yusou|shutsujin|hisaku|kensaku|
-// kaihatsu|kaihatsulist" starts a new game for the first force and opens that command's dialog for the player's first
-// city (a workshop, talent office or two research facilities put there when it has none); OK or a right click ends it
-// and prints the result. For idou and hensei a force of one corps gets a second of its other cities first (青陵 of the
-// default data already stands in a corps of its own: a move there bars the ruler and gives the warning once).
+// kaihatsu|kaihatsulist|houbi|kanshaku|yobiyose|touyou|itempicker|captivepicker|hisakupicker" starts a new game for the
+// first force and opens that command's dialog for the player's first city (a workshop, talent office or two research
+// facilities put there when it has none); OK or a right click ends it and prints the result. For idou and hensei a
+// force of one corps gets a second of its other cities first (青陵 of the default data already stands in a corps of its
+// own: a move there bars the ruler and gives the warning once).
 //
 // "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
 // seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
@@ -151,16 +152,20 @@
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
+#include "strategy/commands/houbi_dialog.h"
+#include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/save_dialog.h"
+#include "strategy/commands/search_actions.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu_dialog.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/commands/touyou_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/invasion_effect.h"
@@ -676,6 +681,54 @@ void RunCommandCheck()
         result = 0;
     } else if (name == "gaikou") {
         result = RunGaikou(allocator, city, nullptr);
+    } else if (name == "houbi") {
+        RunHoubi(allocator, nullptr, city);
+        result = 0;
+    } else if (name == "kanshaku") {
+        RunKanshaku(allocator, nullptr, GetCity(city)->GetDistrictIndex());
+        result = 0;
+    } else if (name == "yobiyose") {
+        RunYobiyose(allocator, nullptr, city);
+        result = 0;
+    } else if (name == "touyou") {
+        // The interview of the first free person found in any city, by the ruler.
+        const CForce* player = GetPlayerForce();
+        int person = -1, at = -1;
+        for (int c = 0; c < kCityCount && person < 0; ++c) {
+            const CCity* found = GetCity(c);
+            if (found != nullptr && found->GetPersonCount(kCityListFree) > 0) {
+                person = found->GetPersonList(kCityListFree)[0]->GetId();
+                at = c;
+            }
+        }
+        std::printf("interview of %d in city %d\n", person, at);
+        result = player != nullptr && person >= 0
+                     ? InterviewRecruit(kInterviewOffer, player->GetRulerId(), person, PutFacility(city, 0, 6))
+                     : -2;
+    } else if (name == "itempicker" || name == "captivepicker" || name == "hisakupicker") {
+        // The negotiation's pickers for what the player's force offers to the first other force.
+        CForce* player = GetPlayerForce();
+        DiplomacyPickRequest pick;
+        pick.side = kPickSideOffer;
+        pick.source = player != nullptr ? player->GetIndex() : -1;
+        for (int f = 0; f < kForceCount && pick.target < 0; ++f) {
+            pick.target = GetForce(f)->IsValid() && GetForce(f) != player ? f : -1;
+        }
+        pick.envoy = player != nullptr ? player->GetRulerId() : -1;
+        int value = -1;
+        if (name == "itempicker") {
+            result = RunItemPicker(pick, nullptr, &value);
+        } else if (name == "captivepicker") {
+            result = RunCaptivePicker(pick, nullptr, &value);
+        } else {
+            for (int h : {1, 3, 4}) {
+                if (player != nullptr && player->CountHisaku() < 3) {
+                    player->AddHisaku(h);
+                }
+            }
+            result = RunHisakuPicker(pick, nullptr, &value);
+        }
+        std::printf("picked %d\n", value);
     } else if (name == "negotiation") {
         const CForce* player = GetPlayerForce();
         int target = -1;
@@ -1308,7 +1361,11 @@ void RunMainScreenCheck()
     if (s_regionMapMode) {
         // The secret-strategy status's region map dialog over the main screen; its tabs turn the
         // page, the right button closes it.
+        // Under the dialog id the main screen's status button pushes, so its title shows as in play.
+        constexpr int kHisakuStatusDialogId = 25;
+        PushDialogId(kHisakuStatusDialogId);
         std::printf("region map overview: %d\n", int(RunHisakuOverviewDialog(ovgl::GetRootAllocator(), nullptr)));
+        RemoveDialogId(kHisakuStatusDialogId);
         std::fflush(stdout);
     }
     if (s_infoMode) {

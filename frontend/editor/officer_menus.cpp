@@ -54,13 +54,13 @@ int SizeClass(const Rect& area)
 } // namespace
 
 CQorvuStrNarButton* MakeMenuChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
-                                         const char* caption)
+                                         const char* caption, uint32_t above)
 {
     CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(setup.allocator);
     if (button == nullptr) {
         return nullptr;
     }
-    button->Create(setup.allocator, setup.idBase + 4096 + index, setup.priority + 2, dialog, r);
+    button->Create(setup.allocator, setup.idBase + 4096 + index, setup.priority + above, dialog, r);
     ApplyStrButtonImageSet(kChoiceButtonGroup, button);
     button->SetStateTextColors(58, 60, 59, 61, 59, 61);
     const Rect whole{0, 0, r.w, r.h};

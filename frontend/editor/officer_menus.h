@@ -11,9 +11,9 @@
 #include "ui/widget/str_button.h"
 
 // The menus' large text buttons: image group 1251, made from the setup's allocator, passing their
-// events to the dialog (id = the control-id base + 4096 + index).
+// events to the dialog (id = the control-id base + 4096 + index), at the dialog's priority + above.
 CQorvuStrNarButton* MakeMenuChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
-                                         const char* caption);
+                                         const char* caption, uint32_t above = 2);
 // Plates may be null: their owner releases them itself.
 void DestroyMenuChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* allocator, CQorvuStrNarButton** buttons,
                                        CImageSprite* plates, int count);

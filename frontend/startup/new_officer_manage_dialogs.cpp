@@ -193,6 +193,7 @@ constexpr Rect kScenarioRect[3] = {{700, 197, 252, 24}, {860, 292, 252, 24}, {10
 constexpr Rect kMapRect[3] = {{194, 184, 308, 400}, {354, 279, 308, 400}, {514, 379, 308, 400}};
 // clang-format on
 constexpr int kActionPitch = 150, kFacePitch = 98;
+constexpr uint32_t kActionAbove = 4;
 
 constexpr ParamViewStyle kWideRowStyle{10, 190, 2, 220, 30, 1, 0};
 constexpr ParamViewStyle kAgeRowStyle{10, 140, 2, 170, 30, 1, 0};
@@ -242,8 +243,11 @@ void CNewBushouManageDlg::Open()
     for (int i = 0; i < kActionCount; ++i) {
         m_sockets[i].CreateFromImage(FieldPoint{socket.x + kActionPitch * i, socket.y}, m_setup.priority + 1,
                                      kSocketImage, this, allocator);
-        m_buttons[i] = MakeMenuChoiceButton(
-            this, m_setup, i, Rect{action.x + kActionPitch * i, action.y, action.w, action.h}, kActionCaptions[i]);
+        // Above the map's picture (+ 2) and its cities (+ 3): on the smaller screens the map's foot
+        // reaches down over the first buttons.
+        m_buttons[i] =
+            MakeMenuChoiceButton(this, m_setup, i, Rect{action.x + kActionPitch * i, action.y, action.w, action.h},
+                                 kActionCaptions[i], kActionAbove);
     }
     ReleaseImageSet(88);
     ReleaseImageSet(44);

@@ -539,7 +539,8 @@ void CStartupPellagonSpView::Create(int page, ovgl::IMemoryAllocator* allocator,
         if (points) {
             char required[40] = {};
             FormatTextBounded(required, int(sizeof(required)), "(必要ポイント：%d)", bonus.points);
-            m_parts.AddText(Rect{x + 100, y + 8, 160, 20}, p + 4, required, kAlignLeft, kColourText);
+            // Right after the number, to the inner frame's edge: two-figure points need 180 pixels.
+            m_parts.AddText(Rect{x + 76, y + 8, 184, 20}, p + 4, required, kAlignLeft, kColourText);
         }
     }
 }

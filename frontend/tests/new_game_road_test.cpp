@@ -1,5 +1,6 @@
 // The whole road by mouse on the headless host: the title, the start menu, scenario and force
 // selection and the confirmation, into the first month of the strategy loop, then quit.
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -52,6 +53,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/city_select_map.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -364,6 +366,56 @@ TEST_F(NewGameRoadTest, TheForcePagesFaceAndRowsStandClearOfTheMap)
         EXPECT_GE(r.x, panel.x);
     }
     view.ReleaseSprite();
+}
+
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// On the small and the medium layouts the placement hub's map reaches down over its first two
+// actions: every action stands above whatever part of the map it meets, picture and cities.
+TEST_F(NewGameRoadTest, ThePlacementHubsActionsStandAboveItsMapAtEveryLayout)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    struct Case {
+        int w, h;
+        int met; // actions whose rectangle meets the map's
+    };
+    for (const Case c : {Case{1280, 720, 2}, Case{1600, 900, 2}, Case{1920, 1200, 0}}) {
+        m_display->SetScreenSize(c.w, c.h);
+        CNewBushouManageDlg dialog;
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = c.w;
+        setup.height = c.h;
+        setup.idBase = 4096;
+        setup.dialogId = -1;
+        dialog.Setup(setup);
+        dialog.Open();
+        ASSERT_NE(dialog.m_map, nullptr) << c.w << "x" << c.h;
+        const Rect map = dialog.m_map->GetAbsoluteRect();
+        int met = 0;
+        for (int i = 0; i < CNewBushouManageDlg::kActionCount; ++i) {
+            const CQorvuStrNarButton* button = dialog.m_buttons[i];
+            ASSERT_NE(button, nullptr);
+            const Rect r = button->GetAbsoluteRect();
+            if (!Overlap(r, map)) {
+                continue;
+            }
+            ++met;
+            EXPECT_GT(button->GetPriority(), dialog.m_map->GetPriority()) << c.w << "x" << c.h << " action " << i;
+            for (const CQorvuButton& city : dialog.m_map->m_cityButtons) {
+                if (Overlap(r, city.GetAbsoluteRect())) {
+                    EXPECT_GT(button->GetPriority(), city.GetPriority()) << c.w << "x" << c.h << " action " << i;
+                }
+            }
+            const FieldPoint corner{std::max(r.x, map.x) + 1, std::max(r.y, map.y) + 1};
+            EXPECT_EQ(button->IsCovered(corner), 0) << c.w << "x" << c.h << " action " << i;
+        }
+        EXPECT_EQ(met, c.met) << c.w << "x" << c.h;
+        dialog.Close();
+    }
 }
 
 // The start-up map of the scenario and placement pages draws its own 308 x 400 picture resource,

@@ -2,12 +2,21 @@
 // from the tie-in bonus word, the bonus pages over the sibling game's page, and the book's link.
 #include "frontend/startup/tie_in_pages.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/tests/startup_game_fixture.h"
 #include "game/game.h"
 #include "game/game_options.h"
+#include "host/process.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/text/glyph_font.h"
 #include "ui/widget/str_button.h"
 #include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
@@ -112,6 +121,42 @@ TEST_F(TieInPagesTest, TheBonusMarksFollowTheirBitsOfTheTieInBonusWord)
             EXPECT_EQ(view.GetMarkPicture(kPellagonBonusCount), -1);
         }
     }
+}
+
+// Every text of the two bonus pages ends inside its own place: page 2's "(必要ポイント：%d)" was
+// given 160 pixels, so its closing figure and bracket were cut off at every bonus.
+TEST_F(TieInPagesTest, EveryBonusTextEndsInsideItsPlace)
+{
+    const std::filesystem::path fontPath =
+        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data/font/F_FONTJ.qvu";
+    std::ifstream in(fontPath, std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size())) << "build the data set first";
+    GetGameOptions().SetInt(kOptTieInBonus, 0x3FFF);
+    for (int page = 1; page <= 2; ++page) {
+        CStartupPellagonSpView view;
+        view.Create(page, ovgl::GetRootAllocator(), 0x20001, 17, Rect{0, 0, 1024, 432}, nullptr);
+        int texts = 0;
+        for (int i = 0; i < view.m_parts.Count(); ++i) {
+            const auto* text = dynamic_cast<const CFontSprite*>(view.m_parts.At(i));
+            const CQorvuSurface* s = text != nullptr ? text->GetOwnSurface() : nullptr;
+            if (s == nullptr || s->Pixels() == nullptr) {
+                continue;
+            }
+            int right = -1;
+            for (int y = 0; y < s->Height(); ++y) {
+                for (int x = 0; x < s->Width(); ++x) {
+                    right = (s->Pixels()[y * s->Pitch() + x] >> 24) != 0 ? std::max(right, x) : right;
+                }
+            }
+            texts += right >= 0 ? 1 : 0;
+            EXPECT_LT(right, s->Width() - 2)
+                << "page " << page << " text " << i << " at " << text->m_x << "," << text->m_y << " runs to its edge";
+        }
+        EXPECT_GE(texts, page == 1 ? 14 : 21) << "page " << page << ": every number, name and required points";
+        view.ReleaseSprite();
+    }
+    ResetGlyphFontState();
 }
 
 TEST_F(TieInPagesTest, ABonusPageRunsOverTheSiblingPageWhichComesBackWithBothButtons)

@@ -626,6 +626,11 @@ void CGaikouHisakuCmdDialog::Refresh()
                               m_chosen, m_chosen != -1, ProposalOf(m_request)));
     SetPanel(m_view, m_impression);
     EnableWithNarration(m_buttons[kButtonFirst], m_chosen != -1, MessageNarration(kMessageNothingChosen));
+    // The cards are drawn after the base buttons: the cancel plate is painted again over them, or
+    // it stands blank until the pointer first passes over it.
+    if (m_buttons[kButtonSecond] != nullptr) {
+        m_buttons[kButtonSecond]->Refresh();
+    }
 }
 
 void CGaikouHisakuCmdDialog::Open()

@@ -256,6 +256,33 @@ TEST_F(GaikouPickersTest, ProposalGoldTermRunsThePickerAndACancelChangesNothing)
     EXPECT_EQ(dialog.PickerNarration(16), 10742) << "nor a technology";
 }
 
+// The strategy picker offers the confirm button and the cancel button beside it, like its twins.
+TEST_F(GaikouPickersTest, TheStrategyPickerShowsItsCancelButtonAndItLeavesWithoutAChoice)
+{
+    CForce* mine = GetForce(fixture::kPlayerForce);
+    for (int h : {1, 3}) {
+        mine->AddHisaku(h);
+    }
+    bool seen = false;
+    s_script = [&seen](CStrategyBaseCmdDialog2* picker) {
+        seen = true;
+        CQorvuNarButton* confirm = picker->m_buttons[CQorvuDialog::kButtonFirst];
+        CQorvuNarButton* cancel = picker->m_buttons[CQorvuDialog::kButtonSecond];
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->IsVisible());
+        EXPECT_TRUE(cancel->HasFlags(ViewFlags::kEnabled));
+        EXPECT_NE(cancel->GetRect().x, confirm->GetRect().x) << "beside the confirm button";
+        ASSERT_NE(cancel->m_sprite, nullptr);
+        EXPECT_NE(cancel->m_sprite->GetManager(), nullptr) << "its plate is shown";
+        picker->EndCancel();
+    };
+    int value = 7;
+    EXPECT_EQ(RunHisakuPicker(Request(kPickSideOffer), nullptr, &value), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(value, 7);
+}
+
 } // namespace
 
 namespace {

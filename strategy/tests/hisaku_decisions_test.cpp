@@ -165,16 +165,16 @@ TEST_F(HisakuDecisionTest, AMissingStrategyRecordListsNothing)
 {
     SetPriorities(2, 5, 1);
     SetPriorities(4, 3, 2);
-    std::array<int, kHisakuKinds> mask{};
+    std::array<int, kHisakuCount> mask{};
     mask.fill(1);
-    std::array<int, kHisakuKinds> list{};
+    std::array<int, kHisakuCount> list{};
     int count = 0;
     ASSERT_EQ(ListUsableHisaku(GetForce(1), &count, mask.data(), list.data()), 1);
     EXPECT_GE(count, 2);
     GetHisakuTable()->SetCount(12);
     EXPECT_EQ(ListUsableHisaku(GetForce(1), &count, mask.data(), list.data()), 0);
     EXPECT_EQ(count, 0);
-    std::array<int, kHisakuKinds> candidates{};
+    std::array<int, kHisakuCount> candidates{};
     int chosen = -1;
     EXPECT_EQ(ChooseHisakuTarget(GetDistrict(2), candidates.data(), list.data(), &chosen), 0);
     EXPECT_EQ(chosen, 0);

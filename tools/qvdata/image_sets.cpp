@@ -2582,9 +2582,7 @@ void DrawSortieSlotPictures(DrawnPictures& drawn, const std::string& fontPath)
         drawn.emplace(1433 + t, std::move(mark));
     }
     // 1411 the face of an empty slot, 1412 its look while the slot takes no officer.
-    Gt4vImage empty = DrawEmptyPortrait(124, 136, 0xFF201A14, 0x60, 0xFF806040);
-    DrawLettering(empty, fontPath, U"未配置", 18, (124 - 18 * 3) / 2, 136 - 30, 0xE8D8B0);
-    drawn.emplace(1411, std::move(empty));
+    drawn.emplace(1411, DrawEmptySlotPortrait(fontPath));
     drawn.emplace(1412, DrawEmptyPortrait(124, 136, 0xFF141210, 0x34, 0xFF403428));
     const char32_t* kKindNames[8] = {U"市場", U"農園", U"兵舎", U"工房", U"密偵", U"学舎", U"人材", U"祭殿"};
     for (int kind = 0; kind < 8; ++kind) {
@@ -2595,6 +2593,17 @@ void DrawSortieSlotPictures(DrawnPictures& drawn, const std::string& fontPath)
 }
 
 } // namespace
+
+// Lettered above the foot: the new-force dialog lays its name plate over the lowest eighth of the
+// ruler button the picture fills, and a word at the foot was half under it.
+Gt4vImage DrawEmptySlotPortrait(const std::string& fontPath)
+{
+    Gt4vImage empty = DrawEmptyPortrait(124, 136, 0xFF201A14, 0x60, 0xFF806040);
+    if (!fontPath.empty()) {
+        DrawLettering(empty, fontPath, U"未配置", 18, (124 - 18 * 3) / 2, 136 - 48, 0xE8D8B0);
+    }
+    return empty;
+}
 
 // The event scene's own pictures: the map's label plate, its nine-frame marker strip and city
 // areas, the skip button, a burst of light and the banner of a proclamation.

@@ -42,6 +42,9 @@ Gt4vImage DrawNarrationBar(int clearLeft);
 Gt4vImage DrawStartupButtonPlate();
 // The yes/no and notice popups' plate: 360 x 88, clear where the window may lie off screen.
 Gt4vImage DrawPopupPlate();
+// Picture 1411, the face of an empty officer slot (124 x 136), lettered "未配置" when a font is given.
+Gt4vImage DrawEmptySlotPortrait(const std::string& fontPath);
+
 // Piece k (0 left, 1 middle, 2 right) of the row separator (666-668).
 Gt4vImage DrawRowSeparatorPiece(int k);
 

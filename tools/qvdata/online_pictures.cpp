@@ -619,10 +619,16 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     pictures[2510] = DrawEmblem(256, 248, fontPath);
     // The detailed record: the bar behind the last ten battles and the number of each battle slot.
     DrawBarPieces(pictures, 1831, 52, 0x3A2A18, 0x1A120A, 0xB08A50, 230);
-    for (int k = 0; k < 10; ++k) {
-        const std::u32string digits = k < 9 ? std::u32string(1, char32_t(U'1' + k)) : std::u32string(U"10");
-        pictures[1834 + k] = DrawLettered(40, 20, 0x2A1A0C, 0x806040, digits, 16, 0xEFDFCE, fontPath);
+    for (int k = 0; k < 9; ++k) {
+        const std::u32string digit(1, char32_t(U'1' + k));
+        pictures[1834 + k] = DrawLettered(40, 20, 0x2A1A0C, 0x806040, digit, 16, 0xEFDFCE, fontPath);
     }
+    // Lettering sets every character in a square cell, so "10" read as "1 0": its two figures go
+    // into half cells, side by side.
+    Gt4vImage ten = DrawLettered(40, 20, 0x2A1A0C, 0x806040, U"", 16, 0xEFDFCE, fontPath);
+    DrawLettering(ten, fontPath, U"1", 16, 20 - 10, 2, 0xEFDFCE); // a narrow figure: closer in
+    DrawLettering(ten, fontPath, U"0", 16, 20 - 4, 2, 0xEFDFCE);
+    pictures[1843] = std::move(ten);
     // The connecting picture's twelve frames.
     for (int frame = 0; frame < 12; ++frame) {
         pictures[1742 + frame] = DrawConnectFrame(frame, fontPath);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,7 +14,9 @@
 #include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "strategy/commands/force_map_geometry.h"
+#include "tools/qvdata/data_set.h"
 #include "tools/qvdata/force_map_pictures.h"
+#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/draw/draw_utils.h"
 
@@ -443,6 +448,66 @@ TEST(StartupPlatePictureTest, TheNarrationBarsLeaveTheCancelButtonClear)
                 ASSERT_EQ(bar.At(x, y) >> 24, 0u) << x << "," << y;
             }
             ASSERT_NE(bar.At(b.clear, y) >> 24, 0u) << "painted from " << b.clear;
+        }
+    }
+}
+
+// The empty slot's face fills the new-force dialog's 240 x 242 ruler button (inset by 3, from
+// y 31), whose name plate starts at y 239: the word "未配置" stood half under the plate.
+TEST(EmptySlotPortraitTest, ItsWordStaysClearOfTheNewForceNamePlate)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    Gt4vImage plain = DrawEmptySlotPortrait({});
+    Gt4vImage lettered = DrawEmptySlotPortrait(font);
+    ASSERT_EQ(lettered.width, 124);
+    ASSERT_EQ(lettered.height, 136);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 136; ++y) {
+        for (int x = 0; x < 124; ++x) {
+            if (plain.At(x, y) != lettered.At(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "the word is drawn";
+    constexpr int kButtonY = 31, kInset = 3, kInnerHeight = 242 - 2 * kInset, kPlateY = 239;
+    EXPECT_LT(kButtonY + kInset + (bottom + 1) * kInnerHeight / 136, kPlateY - 4) << "rows " << top << "-" << bottom;
+    EXPECT_GT(top, 136 / 2) << "below the head, on the shoulders";
+}
+
+// The detailed record's last battle slot reads "10" as one number: lettered in square cells its
+// figures stood a cell apart ("1 0").
+TEST(RecordSlotPictureTest, TheTenthSlotsFiguresStandSideBySide)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    std::map<int, Gt4vImage> pictures = DrawOnlineScenePictures(font);
+    for (const int picture : {1842, 1843}) {
+        Gt4vImage& slot = pictures.at(picture);
+        ASSERT_EQ(slot.width, 40);
+        std::vector<int> runs; // the first and last column of each run of lettered columns
+        for (int x = 2; x < slot.width - 2; ++x) {
+            bool ink = false;
+            for (int y = 2; y < slot.height - 2 && !ink; ++y) {
+                ink = (slot.At(x, y) >> 8 & 0xFF) > 0xA0; // the figures' light green over a dark ground
+            }
+            if (ink && (runs.empty() || runs.back() != x - 1)) {
+                runs.push_back(x);
+                runs.push_back(x);
+            } else if (ink) {
+                runs.back() = x;
+            }
+        }
+        ASSERT_EQ(runs.size(), picture == 1843 ? 4u : 2u) << picture << ": one run per figure";
+        if (picture == 1843) {
+            EXPECT_LE(runs[2] - runs[1], 4) << "the gap between 1 and 0";
+            EXPECT_LE(std::abs((runs[0] + runs[3]) / 2 - 20), 2) << "centred";
         }
     }
 }
