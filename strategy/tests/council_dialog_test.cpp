@@ -13,6 +13,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/built_messages.h"
 #include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
@@ -27,16 +28,11 @@
 
 namespace {
 
-class CouncilDialogTest : public DisplayTest {
+class CouncilDialogTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         ResetKensaku();
         // The council's own wait is left at once, cancelled; its messages and questions are clicked.
         InstallClickingPlayer().leaveOtherWaits = true;

@@ -24,6 +24,7 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -74,16 +75,11 @@ void DriveFrame()
     }
 }
 
-class GaikouPickersTest : public DisplayTest {
+class GaikouPickersTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         ResetDiplomacyExec();
         ResetModalLoops();
         CScriptedShellPort& shell = InstallScriptedShellPort();

@@ -17,6 +17,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
@@ -40,16 +41,11 @@ constexpr int kFreePlan = 4; // no skill, two developers
 constexpr int kDevCity = 1;  // persons 2 and 3, district 0 (the player's ruler's)
 constexpr int kCost = 300;
 
-class HisakuKaihatsuTest : public DisplayTest {
+class HisakuKaihatsuTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         // The lists and questions are clicked; the development dialog itself is left at once.
         InstallClickingLists();
         GetClickingPlayer().leaveOtherWaits = true;

@@ -11,6 +11,7 @@
 #include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/kazou.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/display_fixture.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -19,16 +20,11 @@
 
 namespace {
 
-class KazouDialogTest : public DisplayTest {
+class KazouDialogTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         // The lists and questions are clicked; the salary dialog itself is left at once.
         InstallClickingLists();
         GetClickingPlayer().leaveOtherWaits = true;

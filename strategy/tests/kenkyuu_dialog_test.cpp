@@ -16,6 +16,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/kenkyuu.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/built_messages.h"
 #include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
@@ -35,16 +36,11 @@ namespace {
 constexpr int kCity = 3; // persons 10 and 11 serve here
 constexpr int kTechnology = 2;
 
-class KenkyuuDialogTest : public DisplayTest {
+class KenkyuuDialogTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         // The lists and questions are answered by clicks; the research dialog itself is left at once.
         InstallClickingLists();
         GetClickingPlayer().leaveOtherWaits = true;

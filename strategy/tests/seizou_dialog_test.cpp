@@ -24,6 +24,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
@@ -50,16 +51,11 @@ namespace {
 
 constexpr int kWorkshop = 1 * kHouseSlotsPerCity; // the first slot of city 1 (corps 0, the player's)
 
-class SeizouDialogTest : public DisplayTest {
+class SeizouDialogTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         // The reports are clicked on, the lists and questions answered by clicks, in the default wording.
         InstallClickingLists();
         ASSERT_TRUE(m_messages.Install());

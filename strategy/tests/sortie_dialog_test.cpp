@@ -12,6 +12,7 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/sortie_responses.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/param_view.h"
@@ -191,16 +192,11 @@ TEST_F(SortieDialogTest, TakingEveryStrongholdOfficerIsNoticed)
 }
 
 // The confirmation's questions, answered by clicks in the message window.
-class SortieDialogQuestionsTest : public DisplayTest {
+class SortieDialogQuestionsTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         SetParam(31, 1000);
         SetParam(53, 6);
         SetParam(439, 0); // no food question

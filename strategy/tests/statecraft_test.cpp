@@ -30,6 +30,7 @@
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -62,16 +63,11 @@ bool CountMovie(const HisakuGateParams&)
     return true;
 }
 
-class StatecraftTest : public DisplayTest {
+class StatecraftTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         ResetDiplomacyExec();
         ResetHisakuUse();
         ResetKensaku();

@@ -21,6 +21,7 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/widget/marker_view.h"
 #include "world/action_unit.h"
@@ -64,16 +65,11 @@ std::vector<int> Columns(const int* columns)
     return out;
 }
 
-class ZinzaiDialogTest : public DisplayTest {
+class ZinzaiDialogTest : public CommandDialogTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        ResetGameForTests();
-        ResetGamePorts();
-        ResetCommandExec();
+        CommandDialogTest::SetUp();
         // The lists and questions are clicked; the talent dialog itself is left at once.
         InstallClickingLists();
         GetClickingPlayer().leaveOtherWaits = true;
