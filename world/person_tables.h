@@ -141,7 +141,8 @@ public:
     // The name ends where the reading begins (byte 15): a longer field wiped the reading.
     void SetName(const char* text) { R().SetText(4, 11, text); }
     void SetNameReading(const char* text) { R().SetText(15, 15, text); }
-    void SetDescription(const char* text) { R().SetText(30, 66, text); }
+    // Bytes 30-79: word 20 (the cost and target) follows; a wider field wiped them and the area.
+    void SetDescription(const char* text) { R().SetText(30, 50, text); }
     void SetCommandCost(int n) { R().SetBits(20, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
     void SetTarget(int target) { R().SetBits(20, 9, 3, uint32_t(ClampRange(target, 0, 7))); }
     void SetMayTargetUnitType(int type, bool may)

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,33 @@ TEST_F(TablesTest, AnOnlineTacticsClassIsASignedFiveBitValue)
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(GetTacticsTable()->GetTactics(int(i))->GetTacticClass(), cases[i].tacticClass) << int(cases[i].byte);
     }
+}
+
+// A tactic's texts end where its numbers begin: the description (bytes 30-79) wrote 66 bytes, over
+// the cost and target word and the area words behind it.
+TEST_F(TablesTest, ATacticsTextsLeaveItsNumbersAsTheyWere)
+{
+    ASSERT_TRUE(GetTacticsTable()->SetCount(1));
+    GetTacticsTable()->ClearRecord(0);
+    CTactics* t = GetTacticsTable()->GetTactics(0);
+    ASSERT_NE(t, nullptr);
+    t->SetCommandCost(300);
+    t->SetTarget(3);
+    t->SetAreaHeight(-5);
+    t->SetAreaWidth(100);
+    t->SetAreaDistance(7);
+    const std::string longText(80, 'x');
+    t->SetName(longText.c_str());
+    t->SetNameReading(longText.c_str());
+    t->SetDescription(longText.c_str());
+    EXPECT_EQ(t->GetCommandCost(), 300);
+    EXPECT_EQ(t->GetTarget(), 3);
+    EXPECT_EQ(t->GetAreaHeight(), -5);
+    EXPECT_EQ(t->GetAreaWidth(), 100);
+    EXPECT_EQ(t->GetAreaDistance(), 7);
+    EXPECT_EQ(std::string(t->GetName()), std::string(10, 'x'));
+    EXPECT_EQ(std::string(t->GetNameReading()), std::string(14, 'x'));
+    EXPECT_EQ(std::string(t->GetDescription()), std::string(49, 'x'));
 }
 
 TEST_F(TablesTest, ItemSetters)
