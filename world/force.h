@@ -41,11 +41,11 @@ public:
     int GetResearchLink() const { return R().Signed(38, 0, 12); }
     int GetDevelopmentLink() const { return R().Signed(74, 0, 12); }
     int GetHisakuSlot(int slot) const { return R().SignedWord(75 + slot); }
-    // One slot as given, not sorted; -1 frees it.
+    // One slot as given, not sorted and not clamped (the rules' additions clamp); -1 frees it.
     void SetHisakuSlot(int slot, int id)
     {
         if (slot >= 0 && slot < 3) {
-            R().SetWord(75 + slot, uint32_t(ClampId(id, 19)));
+            R().SetWord(75 + slot, uint32_t(id));
         }
     }
     int GetActiveHisaku() const { return R().Signed(78, 0, 7); }

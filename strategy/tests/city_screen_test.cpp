@@ -85,6 +85,13 @@ std::array<int, 5> HouseFields(const CHouse* h)
     return {h->GetIndex(), h->GetDesignIndex(), h->GetState(), h->GetMonthsRemaining(), h->GetPostedPersonId()};
 }
 
+// The slot's own fields as one value that changes with any of them (each fits its bits).
+uint32_t HouseStateValue(const CHouse* h)
+{
+    return uint32_t(h->GetIndex()) | uint32_t(h->GetDesignIndex()) << 10 | uint32_t(h->GetState() & 0xF) << 18 |
+           uint32_t(h->GetMonthsRemaining()) << 22;
+}
+
 // A pointer click at p through the headless host, and the frames that deliver it.
 void ClickAndStep(FieldPoint p, int frames = 3)
 {
@@ -336,9 +343,8 @@ protected:
         std::vector<uint32_t> words;
         for (int i = 0; i < kHouseCount; ++i) {
             const CHouse* h = GetHouse(i);
-            for (int field : HouseFields(h)) {
-                words.push_back(uint32_t(field));
-            }
+            words.push_back(HouseStateValue(h));
+            words.push_back(uint32_t(h->GetPostedPersonId()));
         }
         for (int d = 0; d < 4; ++d) {
             words.push_back(uint32_t(GetDistrict(d)->GetGold()));

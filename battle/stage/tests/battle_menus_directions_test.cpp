@@ -210,6 +210,7 @@ TEST_F(BattleMenusTest, TheCutInsTacticTextsFollowTheDisplaysTextStyle)
     ASSERT_NE(u, nullptr);
     WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
     CTactics* tactic = GetGameData()->GetTactics(u->GetLeaderTactic());
+    ASSERT_NE(tactic, nullptr);
     tactic->SetName("火計");
     tactic->SetDescription("敵陣に火を放つ");
     auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);

@@ -40,7 +40,7 @@ void DealTestHands(DuelState& d)
     }
     duel.ResetDuel();
     duel.SetupDuel(0, heap, online, autoMe, background, mine, theirs, mine->entry, theirs->entry);
-    if (duel.IsBuilt() != 1) {
+    if (background == 0 && duel.IsBuilt() != 1) { // one fought in the background shows no window
         return ::testing::AssertionFailure() << "the duel window was not built";
     }
     return ::testing::AssertionSuccess();
