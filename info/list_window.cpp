@@ -75,6 +75,7 @@ constexpr uint32_t kGroundColour = 0xFF1C1610u;
 constexpr int32_t kTabsAbove = 76;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
+constexpr int32_t kScrollBarFootGap = 6; // the bar ends this far above the list's foot
 constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
@@ -1324,6 +1325,9 @@ void CListCtrlWin::SortByColumn(int column)
     if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
         return;
     }
+    if (m_imagePanel != nullptr) {
+        m_imagePanel->Layout(); // the cards take the rows' new order now, not at the next hover
+    }
     if (m_header != nullptr) {
         m_header->m_sortPage = m_header->m_pageA;
         m_header->m_sortColumn = column;
@@ -1867,8 +1871,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     // The scroll bar right of the rows; a list whose rows all fit has none to use.
     m_scrollBar = NewWidgetPart<CVScrollBar>(m_listAllocator);
     if (m_scrollBar != nullptr) {
-        m_scrollBar->Create(this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, areaH}, 0,
-                            priority + 2, m_listAllocator);
+        m_scrollBar->Create(
+            this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, list.h - kScrollBarFootGap}, 0,
+            priority + 2, m_listAllocator);
         m_scrollBar->m_minimum = 0;
         m_scrollBar->m_total = m_rowCount;
         m_scrollBar->m_page = uint32_t(m_visibleRows);

@@ -879,6 +879,12 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_scrollBar, nullptr);
     EXPECT_TRUE(list.m_scrollBar->IsVisible());
+    const Rect bar = list.m_scrollBar->GetRect();
+    const Rect& rows = list.m_listRect;
+    EXPECT_EQ(bar.x, rows.x + rows.w - 20);
+    EXPECT_EQ(bar.y, rows.y);
+    EXPECT_EQ(bar.w, 16);
+    EXPECT_EQ(bar.h, rows.h - 6) << "the bar ends 6 pixels above the list's foot";
     ViewEvent wheel;
     wheel.code = kEventWheel;
     wheel.id = kEventNoSenderId;
@@ -1012,6 +1018,45 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 1);
     stack->OnItemClicked(middle);
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0);
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
+// A sort by a header title reorders the rows under the card stack: the cards show the new order at
+// once, not only after the pointer next moves over the rows.
+TEST_F(ListWindowTest, TheCardStackShowsTheSortedOrderRightAfterAHeaderClick)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    list.Open();
+    // 統率, column 3 of 基本 (no check column: column 0 spans 80 pixels from 57, then a 36-pixel gap,
+    // 読み 120 and 官爵 80, each followed by 20).
+    const int headerX = m_layout.list.x - 57 + 413 + 20;
+    const int headerY = m_layout.window.y + m_layout.list.y - 16;
+    ASSERT_NE(list.m_header, nullptr);
+    ASSERT_EQ(list.m_header->ColumnAt(FieldPoint{headerX, headerY}), 3);
+    const CObject* firstBefore = m_items[0].object;
+    ClickAt(headerX, headerY, host::TimeGetTime() + 10);
+    for (int i = 0; i < 4; ++i) {
+        FrameStep();
+    }
+    ASSERT_EQ(list.m_header->m_sortColumn, 3) << "the click reached the header";
+    ASSERT_NE(m_items[0].object, firstBefore) << "the rows were reordered";
+    int shown = 0;
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        const CImageListBtn* card = stack->GetButton(i);
+        if (card == nullptr || !card->IsVisible()) {
+            continue;
+        }
+        ++shown;
+        EXPECT_EQ(card->m_cachedObject, m_items[size_t(stack->ItemOfButton(i))].object) << "card " << i;
+    }
+    EXPECT_GT(shown, 0);
+    list.Close();
     list.ReleaseSprite();
     ReleaseListSource(&source);
 }
