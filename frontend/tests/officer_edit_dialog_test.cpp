@@ -904,6 +904,16 @@ TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSoun
     EXPECT_EQ(page.GetTab(), 1);
 }
 
+// A tab button clicked by the mouse answers with the tab sound, as the arrow keys do.
+TEST_F(MainPageTest, AClickedTabButtonAnswersWithTheTabSound)
+{
+    CPersonEditView& page = Page();
+    s_sounds.clear();
+    Click(page.GetTabButton(1));
+    EXPECT_EQ(page.GetTab(), 1);
+    EXPECT_EQ(s_sounds, "2 ");
+}
+
 TEST_F(MainPageTest, PenFlicksAreAllowedOnlyWhileTheMainPageIsInUse)
 {
     const auto flicks = [] { return GetDisplayManager()->InputFlags() & InputFlagBits::kFlicksAllowed; };
