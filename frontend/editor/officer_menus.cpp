@@ -615,10 +615,7 @@ void CNewBushouMenuDialog::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick && !IsFading()) {
         GetUiPort().PlaySoundById(kCancelSound);
     }
-    if (event.code == kEventClick && IsFading()) {
-        return;
-    }
-    CStartupBaseDialog::OnEvent(event);
+    CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
 
 int CNewBushouMenuDialog::AttachSprites()
