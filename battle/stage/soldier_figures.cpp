@@ -271,6 +271,14 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         StepSoldierFade(&m_fade, dead ? uint32_t(kLookDead) : (gone ? uint32_t(kLookKilled) : 0u), false);
     }
     InterpolateSoldierAlpha(&m_fade, subTick);
+    const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
+    const int f256 = std::clamp(subTick, 0, 256);
+    if (!dead) {
+        // The dead lie where they fell, whatever becomes of their place in the ranks. Also while
+        // the figures are unseen: the camera follows where a leader is drawn.
+        m_drawn = BattlePoint{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
+                              s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
+    }
     const uint8_t unitAlpha = u.IsInUse() ? u.alpha : 0;
     const uint8_t body = std::min({m_fade.shown, m_fade.flash, unitAlpha});
     const uint8_t shadow =
@@ -279,14 +287,7 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         Hide();
         return;
     }
-    const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
     const bool moving = delta.x != 0 || delta.y != 0;
-    const int f256 = std::clamp(subTick, 0, 256);
-    if (!dead) {
-        // The dead lie where they fell, whatever becomes of their place in the ranks.
-        m_drawn = BattlePoint{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
-                              s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
-    }
     const BattlePoint drawn = m_drawn;
     ChooseMotion(moving && !gone, tickRan);
     const int row = SoldierMotionRow(m_type, m_motion);

@@ -69,6 +69,8 @@ public:
     // The figures were placed on the screen at least once since Init: before that their anchors
     // say nothing of where the soldier stands.
     bool IsLaidOut() const { return m_laidOut; }
+    // Where the soldier is drawn this frame, between his last two ticks (kept while he lies dead).
+    BattlePoint GetDrawnPosition() const { return m_drawn; }
     uint8_t GetShownAlpha() const { return m_fade.shown; }
     const SoldierFade& GetFade() const { return m_fade; }
     // The animation elapsed time (ms): tests.
