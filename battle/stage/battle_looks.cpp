@@ -845,6 +845,14 @@ const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex)
     return soldierIndex >= 0 && soldierIndex < u.count ? &u.figures[soldierIndex] : nullptr;
 }
 
+const CSoldierFigures* GetLeaderFigures(const CUnitFormation& unit)
+{
+    if (unit.slot < 0 || unit.slot >= kBattleUnitSlots || unit.leaderSoldier == nullptr) {
+        return nullptr;
+    }
+    return LeaderFiguresOf(s_looks.units[unit.slot], unit);
+}
+
 int GetSoldierFiguresCount(int unitSlot)
 {
     return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].count : 0;

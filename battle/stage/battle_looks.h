@@ -57,6 +57,8 @@ BattlePoint LeaderDrawnPosition(const CUnitFormation& unit);
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
 int GetSoldierFiguresCount(int unitSlot);
+// The look of a unit's leader soldier; none before the looks are built or without a leader.
+const CSoldierFigures* GetLeaderFigures(const CUnitFormation& unit);
 CUnitBannerSet* GetBattleBanners();
 // The label over a unit slot; none when it has none.
 const CUnitLabel* GetUnitLabel(int unitSlot);

@@ -342,16 +342,22 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     if (ChooseMotion(moving && !gone, tickRan, cycleEnded)) {
         row = SoldierMotionRow(m_type, m_motion);
     }
-    // Where the figures look: along their way, at the fight, else the formation's heading.
-    BattlePoint facing = u.heading;
-    if (moving) {
-        facing = delta;
-    } else if (const IBtlFocusableObj* foe = u.GetFoughtObject()) {
-        BattlePoint at;
-        foe->GetPosition(&at);
-        facing = BattlePoint{at.x - s.position.x, at.y - s.position.y};
+    FigureAim aim;
+    aim.movement = delta;
+    aim.motion = m_motion;
+    const IBtlFocusableObj* foe = s.target != nullptr ? s.target : u.GetFoughtObject();
+    if (foe != nullptr) {
+        aim.hasTarget = true;
+        aim.targetIsSoldier = foe->GetKind() == kBtlObjSoldier;
+        foe->GetPosition(&aim.target);
     }
-    const int wanted = (facing.x != 0 || facing.y != 0) ? GetDirectionIndex12(facing) : m_figures[0].direction;
+    aim.soldier = s.position;
+    aim.leader = u.leaderSoldier != nullptr ? u.leaderSoldier->previousPosition : s.position;
+    aim.formationMoving = (u.flags & kUnitMoving) != 0;
+    aim.formationHeading = u.heading;
+    const FigureFacingResult aimed = FigureFacing(aim);
+    const bool keep = aimed.facing.x == 0 && aimed.facing.y == 0;
+    const int wanted = keep ? 0 : GetDirectionIndex12(aimed.facing);
     const uint32_t tint =
         // A selected unit's soldiers brighten and dim with the selection pulse the slots share; a
         // struck one's light up with its hit flash.
@@ -361,10 +367,10 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     m_tint = tint;
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
-        // A fallen or withdrawn soldier turns no more, and one standing ready keeps his facing.
+        // A fallen or withdrawn soldier turns no more, and one standing ready in his pose keeps his facing.
         if (tickRan && !gone && m_motion != kMotionPose) {
-            const int want = (m_motion == kMotionStand ? (wanted + f.directionOffset) % 12 : wanted);
-            f.direction = TurnDirectionToward(f.direction, want);
+            const int offset = aimed.byHeading && m_motion == kMotionStand ? f.directionOffset : 0;
+            f.direction = keep ? f.direction : TurnDirectionToward(f.direction, (wanted + offset) % 12);
         }
         int32_t source[4] = {};
         int32_t ox = 0;

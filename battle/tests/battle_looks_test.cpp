@@ -534,6 +534,44 @@ TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
     EXPECT_LT(changed, kMinimapSide * kMinimapSide / 8) << "marks, not a repainted map";
 }
 
+// Watched, a unit's dot stands at its leader's figure as drawn; in a battle left to the computer it
+// stands at the leader's place on the field, figure or not.
+TEST_F(BattleLooksTest, MinimapDotsFollowTheLeadersFigureUnlessTheBattleRunsItself)
+{
+    CBtlMiniMapWindow* window = GetBattleMiniMapWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ShowsOverview());
+    RunFrames(4);
+    const MinimapView& view = window->View();
+    const auto dotAt = [&](FieldPoint m) {
+        const CQorvuSurface& drawn = view.spriteSurface;
+        const CQorvuSurface& base = view.baseSurface;
+        const int x = std::clamp(m.x, 0, kMinimapSide - 1);
+        const int y = std::clamp(m.y, 0, kMinimapSide - 1);
+        return drawn.Pixels()[y * drawn.Pitch() + x] != base.Pixels()[y * base.Pitch() + x];
+    };
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CSoldierFigures* figure = GetLeaderFigures(u);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(figure->IsLaidOut());
+    ASSERT_NE(figure->GetFade().previous, 0);
+    // The leader's place moves on the field while his figure has not yet followed.
+    const BattlePoint was = u.leaderSoldier->position;
+    u.leaderSoldier->position = BattlePoint{was.x + 60 * 51'200, was.y + 40 * 51'200};
+    FieldPoint atFigure, atPlace;
+    ScreenToMinimap(atFigure, figure->Figure(0).anchor);
+    ScreenToMinimap(atPlace, BattlePosToScreen(u.leaderSoldier->position).point);
+    ASSERT_GT(std::abs(atFigure.x - atPlace.x) + std::abs(atFigure.y - atPlace.y), 12);
+    window->Update(0);
+    EXPECT_TRUE(dotAt(atFigure)) << "watched: at the figure";
+    EXPECT_FALSE(dotAt(atPlace));
+    GetBattleState()->automatic = 1;
+    window->Update(0);
+    EXPECT_TRUE(dotAt(atPlace)) << "left to the computer: at the leader's place";
+    GetBattleState()->automatic = 0;
+    u.leaderSoldier->position = was;
+}
+
 TEST_F(BattleLooksTest, ZoomSwitchMovesThePictureSheetsAndBanners)
 {
     CentreOnUnit(0);
