@@ -311,6 +311,7 @@ void CKanshakuCmdDialog::CreateButtons()
         return;
     }
     static const char* const kCaptions[5] = {"自動昇格", "自動新任", "個別任命", "解任", "全解任"};
+    const CHeldButtonImageSets held; // the plates' pictures; without them the captions stood dark on nothing
     for (int n = 0; n < 5; ++n) {
         m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kAutoPromoteId + n, m_setup.priority + 4, m_contentView,
                                             Rect{24 + 150 * n, 8, 140, 36}, kCaptions[n]);
@@ -341,8 +342,9 @@ void CKanshakuCmdDialog::CreateRowList()
             SpriteTextSpec spec;
             spec.text = kColumnTitles[c];
             spec.alignment = 2;
-            DrawSpriteTextInRect(&m_listFrame, spec,
-                                 Rect{kColumnEdges[c], 6, kColumnEdges[c + 1] - kColumnEdges[c], 20});
+            // Over the frame: each title drawn alone wiped the frame and the titles before it.
+            DrawSpriteTextOverInRect(&m_listFrame, spec,
+                                     Rect{kColumnEdges[c], 6, kColumnEdges[c + 1] - kColumnEdges[c], 20});
         }
         AddSpriteToTopScreen(&m_listFrame);
     }
@@ -677,6 +679,7 @@ void CKanshakuKaininDialog::CreateButtons()
     if (m_contentView == nullptr || m_listButton != nullptr) {
         return;
     }
+    const CHeldButtonImageSets held;
     m_listButton = MakeTextButton(m_setup.allocator, kListButtonId, m_setup.priority + 4, m_contentView,
                                   Rect{24, 80, 120, 40}, "武将一覧");
     m_panel = MakeView<CParamView2>(m_setup.allocator);

@@ -492,6 +492,43 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
          }});
 }
 
+// Opened from the main screen, the five buttons stood as dark captions without their plates and the
+// list showed only its last column's title: each title drawn wiped the frame and those before it.
+TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFramedListHead)
+{
+    Run({"ranks drawn",
+         0,
+         kPersonnelMenu,
+         27,
+         {},
+         [](CStrategyBaseCmdDialog2* d) {
+             CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
+             for (CQorvuStrNarButton* button : ranks->m_narrowButtons) {
+                 ASSERT_NE(button, nullptr);
+                 const CQorvuSurface* look = GetButtonStateSurface(button, 0);
+                 ASSERT_NE(look, nullptr);
+                 const uint32_t ground = look->Pixels()[size_t(18 * look->Width() + 6)];
+                 EXPECT_GE(ground >> 24, 0xC0u) << std::hex << ground;
+             }
+             const CQorvuSurface* head = ranks->m_listFrame.GetOwnSurface();
+             ASSERT_NE(head, nullptr);
+             auto inked = [head](int x0, int x1, int y0, int y1) {
+                 int n = 0;
+                 for (int y = y0; y < y1; ++y) {
+                     for (int x = x0; x < x1; ++x) {
+                         n += (head->Pixels()[size_t(y * head->Width() + x)] >> 24) != 0 ? 1 : 0;
+                     }
+                 }
+                 return n;
+             };
+             EXPECT_GT(inked(0, head->Width(), 0, 3), head->Width() / 2) << "the frame's top edge";
+             EXPECT_GT(inked(20, 70, 8, 24), 0) << "the frame under the first column's title";
+             d->EndCancel();
+         },
+         &MakeRanks,
+         [] {}});
+}
+
 TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
 {
     CPerson* person = GetPerson(fixture::kFreePerson);
