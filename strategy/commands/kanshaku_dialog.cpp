@@ -161,7 +161,7 @@ void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& rec
             }
             left += 22;
         }
-        DrawSpriteTextInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - 4, kRowHeight - 5});
+        DrawSpriteTextOverInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - 4, kRowHeight - 5});
     }
 }
 
@@ -379,6 +379,9 @@ void CKanshakuCmdDialog::RefreshRows()
     source.rowHeight = kRowHeight;
     source.rows = m_rowRecords;
     m_rowView->Reload(source);
+    for (uint32_t i = 0; i < shown; ++i) {
+        m_rowView->SetRowData(&m_rowRecords[i], i); // Reload reads only the count: the rows stood empty
+    }
     m_rowView->Redraw(1);
 }
 

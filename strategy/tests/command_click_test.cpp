@@ -492,15 +492,16 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
          }});
 }
 
-// Opened from the main screen, the five buttons stood as dark captions without their plates and the
-// list showed only its last column's title: each title drawn wiped the frame and those before it.
+// Opened from the main screen, the five buttons stood as dark captions without their plates, the
+// list showed only its last column's title (each title drawn wiped the frame and those before it)
+// and the changes' rows stayed empty.
 TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFramedListHead)
 {
     Run({"ranks drawn",
          0,
          kPersonnelMenu,
          27,
-         {},
+         {{0}, {0}},
          [](CStrategyBaseCmdDialog2* d) {
              CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
              for (CQorvuStrNarButton* button : ranks->m_narrowButtons) {
@@ -523,6 +524,17 @@ TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFr
              };
              EXPECT_GT(inked(0, head->Width(), 0, 3), head->Width() / 2) << "the frame's top edge";
              EXPECT_GT(inked(20, 70, 8, 24), 0) << "the frame under the first column's title";
+             // One appointment: its row is drawn on a page (the rows given after opening stood empty).
+             Click(d, CKanshakuCmdDialog::kAppointId);
+             ASSERT_EQ(ranks->GetRowView()->m_rowCount, 1u);
+             int rowInk = 0;
+             for (const CImageSprite* page : ranks->GetRowView()->m_pages) {
+                 const CQorvuSurface* look = page != nullptr ? page->GetOwnSurface() : nullptr;
+                 for (int i = 0; look != nullptr && i < look->Width() * look->Height(); ++i) {
+                     rowInk += (look->Pixels()[size_t(i)] >> 24) != 0 ? 1 : 0;
+                 }
+             }
+             EXPECT_GT(rowInk, 0) << "the appointment's row";
              d->EndCancel();
          },
          &MakeRanks,
