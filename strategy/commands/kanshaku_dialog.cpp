@@ -153,7 +153,8 @@ void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& rec
         SpriteTextSpec spec;
         spec.text = texts.columns[c];
         spec.alignment = c == 0 ? 0 : 2;
-        int left = kColumnEdges[c] + 4;
+        // A four-letter name takes 80 of the name column's 87 pixels: its margins are narrower.
+        int left = kColumnEdges[c] + (c == 0 ? 2 : 4);
         if (c == 2 && texts.icon != 0) {
             Rect src;
             if (CQorvuSurface* sheet = FindImageRect(texts.icon, &src)) {
@@ -161,7 +162,8 @@ void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& rec
             }
             left += 22;
         }
-        DrawSpriteTextOverInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - 4, kRowHeight - 5});
+        const int right = c == 0 ? 1 : 4;
+        DrawSpriteTextOverInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - right, kRowHeight - 5});
     }
 }
 

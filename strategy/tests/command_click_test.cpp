@@ -29,6 +29,7 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_font.h"
 #include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -497,6 +498,8 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
 // and the changes' rows stayed empty.
 TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFramedListHead)
 {
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
     Run({"ranks drawn",
          0,
          kPersonnelMenu,
@@ -535,9 +538,24 @@ TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFr
                  }
              }
              EXPECT_GT(rowInk, 0) << "the appointment's row";
+             // His four-letter name whole in its 87-pixel column (the fourth letter was cut off).
+             const CQorvuSurface* row = ranks->GetRowView()->m_pages[1]->GetOwnSurface();
+             int fourth = 0;
+             for (int y = 8; y < 26; ++y) {
+                 for (int x = 66; x < 84; ++x) {
+                     fourth += (row->Pixels()[size_t(y * row->Width() + x)] & 0xFFFFFFu) > 0xC0C0C0u ? 1 : 0;
+                 }
+             }
+             EXPECT_GT(fourth, 0) << "the name's fourth letter";
              d->EndCancel();
          },
-         &MakeRanks,
+         [] {
+             MakeRanks();
+             for (int id : {1, 2, 3}) {
+                 GetPerson(id)->SetSurname("朝森");
+                 GetPerson(id)->SetGivenName("信範");
+             }
+         },
          [] {}});
 }
 
