@@ -40,6 +40,7 @@ constexpr const char* kColumnTitles[kRankRowColumns] = {"武将", "現官爵", "
 constexpr int kListFrameSet = 70;
 constexpr int kListFrameFirst = 735;
 constexpr int kListFrameLast = 743;
+constexpr int kSeparatorSet = 73;
 constexpr int kSeparatorFirst = 750;
 constexpr int kSeparatorLast = 752;
 constexpr int kRowFrameSet = 72;
@@ -336,10 +337,12 @@ void CKanshakuCmdDialog::CreateRowList()
         DrawImageFrame(kListFrameFirst, kListFrameLast, &surface, Rect{0, 0, f.w, f.h}, 1, m_setup.allocator,
                        BlitOp::Blend);
         ReleaseImageSet(kListFrameSet);
+        LoadImageSet(kSeparatorSet); // without it the column rules were never drawn
         for (int c = 1; c < kRankRowColumns; ++c) {
             DrawImageFrame(kSeparatorFirst, kSeparatorLast, &surface, Rect{kColumnEdges[c], 2, 8, f.h - 4}, 1,
                            m_setup.allocator, BlitOp::Blend);
         }
+        ReleaseImageSet(kSeparatorSet);
         for (int c = 0; c < kRankRowColumns; ++c) {
             SpriteTextSpec spec;
             spec.text = kColumnTitles[c];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -527,6 +528,11 @@ TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFr
              };
              EXPECT_GT(inked(0, head->Width(), 0, 3), head->Width() / 2) << "the frame's top edge";
              EXPECT_GT(inked(20, 70, 8, 24), 0) << "the frame under the first column's title";
+             // The rule between the name and rank columns (its pictures are another set's).
+             const uint32_t rule = head->Pixels()[size_t(head->Height() / 2 * head->Width() + 87 + 3)];
+             for (const auto& [shift, want] : {std::pair{16, 0x80}, std::pair{8, 0x60}, std::pair{0, 0x40}}) {
+                 EXPECT_NEAR(int((rule >> shift) & 0xFF), want, 3) << std::hex << rule;
+             }
              // One appointment: its row is drawn on a page (the rows given after opening stood empty).
              Click(d, CKanshakuCmdDialog::kAppointId);
              ASSERT_EQ(ranks->GetRowView()->m_rowCount, 1u);
