@@ -98,6 +98,15 @@ protected:
                        GetTestPersonPages());
         BindListSource(source, nullptr);
     }
+    // The officers under the test pages for a list of up to three picks, bound, and the list over
+    // them made in the game's arenas with rows 32 high.
+    [[nodiscard]] bool OpenPickList(ListSource* source, CListBase* list, int mode = 1, int closeStyle = 1)
+    {
+        InitListSource(source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(source, nullptr);
+        return list->Create(nullptr, 0, 3, mode, 0x60000, closeStyle, 32, 0) == 1;
+    }
 
     ListLayout m_layout;
 };
@@ -389,11 +398,8 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     m_items[0].enabled = 0;
     m_items[2].enabled = 0;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     list.SelectAll();
     EXPECT_EQ(source.selectedCount, 3);
     EXPECT_EQ(m_items[0].selected, 0);
@@ -472,11 +478,8 @@ TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
     for (int hidden : {0, 1}) {
         state.selectAllHidden = hidden;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(OpenPickList(&source, &list));
         EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
         EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
         if (hidden == 0) {
@@ -986,11 +989,8 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheRow)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     CImageListBase* stack = list.m_imagePanel;
     ASSERT_NE(stack, nullptr);
     ViewEvent move;
@@ -1439,11 +1439,8 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     m_items[0].selected = 1;
     m_items[2].enabled = 0;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     ASSERT_NE(list.m_rowSurface, nullptr);
     ASSERT_TRUE(IsImageSetLoaded(83));
     const CQorvuSurface* rows = list.m_rowSurface;
@@ -1720,11 +1717,8 @@ TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
 TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     const CQorvuSurface* frame = list.m_frame;
     ASSERT_NE(frame, nullptr);
     const Rect& rows = list.m_listRect;
@@ -1749,11 +1743,8 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
 TEST_F(ListPictureTest, TheBannerReachesTheCommandPlateWithoutAGap)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     const CQorvuSurface* frame = list.m_frame;
     ASSERT_NE(frame, nullptr);
     const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
@@ -1786,11 +1777,8 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
         state.extraConfirmKind = c.extraKind;
         GetSelectionContext().active = &state;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 3, c.mode, 0x60000, c.closeStyle, 32, 0), 1);
+        ASSERT_TRUE(OpenPickList(&source, &list, c.mode, c.closeStyle));
         const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
         const Rect plate = GetListCommandPlateRect(rows, 1, list.GetRect().w, ScreenHeight());
         const auto at = [&](const CView* button) { return button != nullptr ? button->GetRect().x - plate.x : -1; };
