@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/map_object_port.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -32,4 +37,34 @@ void CloseDataSetForBattle()
     for (int i = 0; i < 3; ++i) {
         ovgl::GetMemoryArena(i)->DetachBlock();
     }
+}
+
+void OpenBattleOnDataSet(const std::string& folder, std::vector<uint8_t> (&arenas)[3], CBtlObjManager* manager,
+                         const BattleDataSetSteps& steps)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(folder, arenas));
+    ResetMapObjectFacts();
+    SetMapObjectPort(nullptr);
+    InstallBtlObjManager(manager);
+    if (steps.testWorld) {
+        InstallTestBattleWorld();
+    }
+    if (steps.formations) {
+        ASSERT_EQ(LoadFormationTables(), 1);
+    }
+    if (steps.freshBattle) {
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+    }
+}
+
+void CloseBattleOnDataSet(bool releaseScene)
+{
+    if (releaseScene) {
+        ReleaseBattleScene();
+    }
+    InstallBtlObjManager(nullptr);
+    ResetMapObjectFacts();
+    SetMapObjectPort(nullptr);
+    CloseDataSetForBattle();
 }
