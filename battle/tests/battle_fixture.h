@@ -31,7 +31,8 @@ private:
 };
 
 // The engine over the data set built in folder (ending in '/'): three 32 MB work arenas in
-// arenas, the system object once per program, the resource packs and their preload table.
+// arenas, the system object when there is none (the close releases it again), the resource packs
+// and their preload table.
 // Fails the test when the set is not built.
 void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3]);
 // Closes the packs and lets go of the three arenas OpenDataSetForBattle set up.

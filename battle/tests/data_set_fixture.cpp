@@ -13,6 +13,15 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 
+namespace {
+
+// Set while the system object is the one OpenDataSetForBattle made: it is made over a block too
+// small for a display's back buffer, so it must not outlive the test that made it (a later display
+// test would take it and present nothing).
+bool s_madeSystem = false;
+
+} // namespace
+
 void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3])
 {
     alignas(16) static uint8_t s_systemBlock[4u << 20];
@@ -24,6 +33,7 @@ void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&aren
     }
     if (ovgl::GetSystem() == nullptr) {
         ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        s_madeSystem = true;
     }
     SetResourcePackFolder(folder.c_str());
     ASSERT_EQ(CreateResourcePackManager(), 1);
@@ -36,6 +46,12 @@ void CloseDataSetForBattle()
     SetResourcePackFolder(nullptr);
     for (int i = 0; i < 3; ++i) {
         ovgl::GetMemoryArena(i)->DetachBlock();
+    }
+    if (s_madeSystem) {
+        while (ovgl::GetSystem() != nullptr) {
+            ovgl::GetSystem()->ReleaseRef();
+        }
+        s_madeSystem = false;
     }
 }
 
