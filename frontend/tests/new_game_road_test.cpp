@@ -2,6 +2,7 @@
 // selection and the confirmation, into the first month of the strategy loop, then quit.
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@
 #include "platform/shell_display.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -554,6 +556,25 @@ TEST_F(NewGameRoadTest, TheButtonPlateIsEmptyWithoutButtons)
     dialog.ReleaseSurface();
 }
 
+// The road's questions answered yes as they come up. The road's clicks are queued ahead at their
+// times, so the answer is given to the question window itself, not queued behind them.
+std::vector<std::string> s_questions;
+
+bool AnswerQuestionsYes()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* popup = display != nullptr ? dynamic_cast<CYNWindow*>(display->GetInputRoot()) : nullptr;
+    if (popup != nullptr && GetModalLoopState().modalResult == -1 && GetModalLoopState().modalEndFlag == 0) {
+        auto* owner = dynamic_cast<const CMesWin*>(popup->m_owner);
+        s_questions.push_back(owner != nullptr ? owner->GetShownText() : "");
+        ViewEvent yes;
+        yes.code = kEventClick;
+        yes.id = CYNWindow::kYesId;
+        popup->OnEvent(yes);
+    }
+    return true;
+}
+
 class NewOfficerRoadTest : public NewGameRoadTest {
 protected:
     void SetUp() override
@@ -563,7 +584,6 @@ protected:
         fs::create_directories(m_documents);
         setenv("QORVU_DOCUMENTS", m_documents.c_str(), 1);
         ASSERT_EQ(CreateUserFolders(), 1);
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         InitSelectionContext();
         GetMakePersonTable()->Reset();
@@ -580,7 +600,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         unsetenv("QORVU_DOCUMENTS");
         NewGameRoadTest::TearDown();
@@ -623,8 +642,10 @@ public:
         ASSERT_NE(s_placementCity, -1);
         ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
 
-        // The real registration page; its pickers answer at once.
-        InstallNewOfficerManageDialogs();
+        // The real registration page; its pickers answer at once, its question (serve the city's
+        // force) is answered yes.
+        s_questions.clear();
+        InstallClickingPlayer().clickOther = &AnswerQuestionsYes;
         ScriptSelection().list = &TakeEveryOfficer;
         ScriptSelection().map = &TakePlacementCity;
 
@@ -668,6 +689,7 @@ public:
             EXPECT_EQ(s_turns.front().newOfficerCity[i], s_placementCity) << 1000 + i;
         }
         EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+        EXPECT_EQ(s_questions.size(), 1u) << "the placement asked whether they serve";
     }
 
     // Two grown officers made over scenario 0, as the officer editor stores them.
