@@ -27,6 +27,10 @@ struct KeptState {
     SpriteDrawKey keysB[kKeptSpriteLimit];
     SpriteDrawKey* previous = keysA; // the last frame's leading sprites
     SpriteDrawKey* current = keysB;
+    uint32_t runsA[kKeptSpriteLimit] = {}; // frames each key has stood as it is
+    uint32_t runsB[kKeptSpriteLimit] = {};
+    uint32_t* previousRuns = runsA;
+    uint32_t* currentRuns = runsB;
     int previousCount = 0;
     int keptCount = 0; // leading sprites composed in the picture; 0: no picture
     Rect region;       // where the picture holds them: the first drawing sprite's rectangle
@@ -139,12 +143,34 @@ bool Holds(const Rect& outer, const Rect& inner)
            int64_t(inner.y) + inner.h <= int64_t(outer.y) + outer.h;
 }
 
-// The most leading sprites (of the first `stable`) a picture may hold exactly, and its region; 0
-// when it would save nothing (no sprite drawn over the ground).
-int FindKeepPoint(const SpriteDrawKey* keys, int stable, const CQorvuSurface& back, Rect* region)
+// What drawing a sprite costs, in pixels copied: a blend or a recolouring reads and writes, and
+// every blit has its set-up.
+int64_t DrawCost(const SpriteDrawKey& k, const Rect& clipped)
+{
+    constexpr int64_t kBlitSetUp = 1000;
+    const bool plainCopy = k.recolour == 0 && k.op == int32_t(BlitOp::Copy) &&
+                           (k.kernel & (kernel_bits::kGlobalAlpha | kernel_bits::kTint)) == 0;
+    return int64_t(clipped.w) * clipped.h * (plainCopy ? 1 : 2) + kBlitSetUp;
+}
+
+// Frames a picture must stand to pay for its taking (a copy of its region) by what it saves.
+uint32_t FramesToPayFor(int64_t takeCost, int64_t saved)
+{
+    constexpr int64_t kLongestWait = 240;
+    return uint32_t(std::clamp<int64_t>((takeCost + saved - 1) / saved, 1, kLongestWait));
+}
+
+// How many leading sprites (of the first `stable`) the picture should hold, and its region: as many
+// as it may hold exactly, once they have stood still long enough (`runs`: frames each key has
+// stood) for the drawing they save to pay for taking it; `kept` when it should not grow, 0 when
+// there should be none.
+int FindKeepPoint(const SpriteDrawKey* keys, const uint32_t* runs, int stable, int kept, const CQorvuSurface& back,
+                  Rect* region)
 {
     int i = 0;
+    uint32_t still = UINT32_MAX;
     while (i < stable && keys[i].draws == 0) {
+        still = std::min(still, runs[i]);
         ++i;
     }
     if (i == stable || !IsOpaqueGround(keys[i])) {
@@ -154,22 +180,32 @@ int FindKeepPoint(const SpriteDrawKey* keys, int stable, const CQorvuSurface& ba
     if (region->w == 0) {
         return 0;
     }
-    int drawnOver = 0;
+    still = std::min(still, runs[i]);
+    const int64_t takeCost = int64_t(region->w) * region->h;
+    int64_t saved = 0; // by the sprites over what the picture holds now
+    int point = std::min(kept, stable);
     for (++i; i < stable; ++i) {
         const SpriteDrawKey& k = keys[i];
-        if (k.draws == 0) {
-            continue;
+        still = std::min(still, runs[i]);
+        if (k.draws != 0) {
+            if ((k.kernel & kDepthBits) != 0 || k.dstW <= 0 || k.dstH <= 0) {
+                break;
+            }
+            const Rect clipped = ClippedTo(Rect{k.dstX, k.dstY, k.dstW, k.dstH}, back);
+            if (clipped.w != 0 && !Holds(*region, clipped)) {
+                break;
+            }
+            if (i >= kept) {
+                saved += DrawCost(k, clipped);
+            }
         }
-        if ((k.kernel & kDepthBits) != 0 || k.dstW <= 0 || k.dstH <= 0) {
-            break;
+        // Hidden sprites over a picture lengthen it for nothing.
+        const bool free = kept > 0 && saved == 0;
+        if (i + 1 > point && (free || (saved > 0 && still >= FramesToPayFor(takeCost, saved)))) {
+            point = i + 1;
         }
-        const Rect clipped = ClippedTo(Rect{k.dstX, k.dstY, k.dstW, k.dstH}, back);
-        if (clipped.w != 0 && !Holds(*region, clipped)) {
-            break;
-        }
-        ++drawnOver;
     }
-    return drawnOver > 0 ? i : 0;
+    return point;
 }
 
 void CopyRegion(const CQorvuSurface& from, CQorvuSurface& to, const Rect& r)
@@ -277,15 +313,19 @@ void DrawSpritesKeepingComposition(CQorvuSpriteManager* layer)
         MakeKey(sprite, *back, &s.current[count]);
         ++count;
     }
-    int stable = 0;
-    while (stable < count && stable < s.previousCount && s.current[stable] == s.previous[stable]) {
-        ++stable;
+    int stable = count;
+    for (int i = 0; i < count; ++i) {
+        const bool same = i < s.previousCount && s.current[i] == s.previous[i];
+        s.currentRuns[i] = same ? s.previousRuns[i] + 1 : 0;
+        if (!same && stable == count) {
+            stable = i;
+        }
     }
     if (s.keptCount > stable) {
         s.keptCount = 0;
     }
     Rect region;
-    const int keepPoint = FindKeepPoint(s.current, stable, *back, &region);
+    const int keepPoint = FindKeepPoint(s.current, s.currentRuns, stable, s.keptCount, *back, &region);
 
     CQorvuBaseLink* link = sentinel->GetNext();
     int drawn = 0;
@@ -324,6 +364,7 @@ void DrawSpritesKeepingComposition(CQorvuSpriteManager* layer)
     }
     DrawRun(link, sentinel);
     std::swap(s.previous, s.current);
+    std::swap(s.previousRuns, s.currentRuns);
     s.previousCount = count;
 }
 

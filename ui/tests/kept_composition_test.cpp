@@ -61,10 +61,10 @@ struct Scene {
     Scene(int width, int height, int32_t groundOp)
     {
         Pattern(groundPicture, width, height, 1, true);
-        Pattern(picA, 64, 48, 2, false);
+        Pattern(picA, 300, 200, 2, false);
         Pattern(picB, 32, 32, 3, false);
         Pattern(picC, 100, 20, 4, true);
-        Pattern(picD, 50, 50, 5, false);
+        Pattern(picD, 200, 150, 5, false);
         Pattern(topPicture, 40, 40, 6, false);
         parent.MoveXY(30, 20);
         Show(ground, groundPicture, 1, nullptr, groundOp);
@@ -133,9 +133,12 @@ std::vector<Change> Changes()
     };
 }
 
+constexpr int kFramesPerChange = 5;
+
 class KeptCompositionTest : public DisplayTest {
 protected:
-    // Each change, then three frames: the hash of the back buffer after every frame.
+    // Each change, then five frames: the hash of the back buffer after every frame. The sprites
+    // are large enough for a picture of them to pay for itself within three frames.
     std::vector<uint64_t> RunFrames(bool keep, int32_t groundOp)
     {
         CQorvuDisplayManager* display = GetDisplayManager();
@@ -148,7 +151,7 @@ protected:
         int x = 0;
         for (const Change& change : Changes()) {
             change(scene);
-            for (int frame = 0; frame < 3; ++frame) {
+            for (int frame = 0; frame < kFramesPerChange; ++frame) {
                 scene.top.MoveXY(x, 40 + x / 3);
                 x = (x + 37) % (back.Width() - 20);
                 host::headless::AdvanceClock(40);
@@ -170,11 +173,11 @@ TEST_F(KeptCompositionTest, FramesFromTheKeptPictureEqualFramesDrawnWholeThrough
     const std::vector<uint64_t> kept = RunFrames(true, int32_t(BlitOp::Copy));
     ASSERT_EQ(kept.size(), whole.size());
     for (size_t i = 0; i < whole.size(); ++i) {
-        EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " after change " << i / 3;
+        EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " after change " << i / kFramesPerChange;
     }
-    // Most frames came from the picture: each change costs a frame or two of drawing.
+    // Frames after almost every change came from a picture taken anew.
     const KeptCompositionStats stats = GetKeptCompositionStats();
-    EXPECT_GE(stats.restores, int(whole.size()) / 3);
+    EXPECT_GE(stats.restores, int(Changes().size()));
     EXPECT_GE(stats.keeps, 10);
 }
 
@@ -199,7 +202,7 @@ TEST_F(KeptCompositionTest, ACheckedFrameCountsAPictureThatWouldHaveLeftAPixelDi
     CQorvuSurface& back = *display->GetBackBuffer();
     CheckKeptComposition(true);
     Scene scene(back.Width(), back.Height(), int32_t(BlitOp::Copy));
-    for (int frame = 0; frame < 4; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {
         display->DrawTopScreenSprites();
     }
     EXPECT_GE(GetKeptCompositionStats().restores, 2);
@@ -227,7 +230,7 @@ TEST_F(KeptCompositionTest, APictureHoldsOnlyTheSpritesInsideItsGround)
     Scene::Show(across, over, 3, nullptr, int32_t(BlitOp::Blend));
     across.MoveXY(240, 60); // past the ground's right edge at 250
     CheckKeptComposition(true);
-    for (int frame = 0; frame < 5; ++frame) {
+    for (int frame = 0; frame < 12; ++frame) { // the small sprite pays for its picture in eight
         display->DrawTopScreenSprites();
     }
     EXPECT_EQ(GetKeptCompositionStats().keeps, 1);
@@ -264,5 +267,24 @@ TEST_F(KeptCompositionTest, AScreenEffectHoldingItsLevelIsKeptWithTheGroundUnder
     }
     EXPECT_EQ(GetKeptCompositionStats().keeps, 1);
     EXPECT_GE(GetKeptCompositionStats().restores, 3);
+    EXPECT_EQ(GetKeptCompositionStats().mismatches, 0);
+}
+
+// Taking a picture costs a copy of its region: a small sprite that changes every other frame is
+// drawn every frame rather than taken into a picture at every second one.
+TEST_F(KeptCompositionTest, ASmallSpriteThatKeepsChangingIsNotTakenIntoAPictureOverAndOver)
+{
+    CQorvuDisplayManager* display = MakeDisplay();
+    ASSERT_NE(display, nullptr);
+    CQorvuSurface& back = *display->GetBackBuffer();
+    Scene scene(back.Width(), back.Height(), int32_t(BlitOp::Copy));
+    CheckKeptComposition(true);
+    for (int frame = 0; frame < 40; ++frame) {
+        scene.b.SetAlpha(frame % 4 < 2 ? 255 : 200);
+        display->DrawTopScreenSprites();
+    }
+    // One picture of the ground and a, under b; b and c drawn over it every frame.
+    EXPECT_EQ(GetKeptCompositionStats().keeps, 1);
+    EXPECT_GE(GetKeptCompositionStats().restores, 30);
     EXPECT_EQ(GetKeptCompositionStats().mismatches, 0);
 }
