@@ -35,6 +35,7 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/text_area.h"
+#include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -584,6 +585,11 @@ TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
         EXPECT_EQ(interview->GetFace().GetOwnSurface()->Width(), 360) << "the whole-length portrait";
         EXPECT_EQ(interview->GetFace().GetOwnSurface()->Height(), 512);
         EXPECT_EQ(interview->GetFace().GetRect().y + 512, 426) << "it stands on the dialog's bottom edge";
+        // It rises above the dialog beside the title plate, not over its corner.
+        const Rect content = interview->m_contentView->GetAbsoluteRect();
+        const Rect plate = GetBannerRectAbove(interview->m_dialogRect, 0);
+        EXPECT_LE(content.x + interview->GetFace().GetRect().x + 360, plate.x);
+        EXPECT_GE(content.x + interview->GetFace().GetRect().x, 0) << "and stays on the screen";
         checked = true;
     };
     TouyouRequest request;
