@@ -80,26 +80,11 @@ protected:
     void SetUp() override
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
-        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectFacts();
-        SetMapObjectPort(nullptr);
-        InstallBtlObjManager(&m_manager);
-        InstallTestBattleWorld();
         // The formations of the default data, not the test's.
-        ASSERT_EQ(LoadFormationTables(), 1);
-        ResetBattleState(GetBattleState());
-        ResetBattleRun();
+        ASSERT_NO_FATAL_FAILURE(OpenBattleOnDataSet(m_folder, m_arenas, &m_manager,
+                                                    {.testWorld = true, .formations = true, .freshBattle = true}));
     }
-    void TearDown() override
-    {
-        ReleaseBattleScene();
-        InstallBtlObjManager(nullptr);
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int i = 0; i < 3; ++i) {
-            ovgl::GetMemoryArena(i)->DetachBlock();
-        }
-    }
+    void TearDown() override { CloseBattleOnDataSet(); }
 
     // Four units a side of the small world's officers on a map of the data set, run unattended
     // to its result; a hash of every active unit's position and troops per tick.
