@@ -504,6 +504,20 @@ public:
             s.otherSecretPlan = -1;
             s.timeLeft = 87;
             view.m_history = history ? 1 : 0;
+            // The two users' plates, as the match's end and the history detail carry them.
+            if (OnlineUserStore* store = GetQorvuNet().Store()) {
+                const uint8_t* self = GetNetUserBytes();
+                const std::vector<uint8_t> other = MakePlate("北辺の猛将", 5120, 97);
+                std::memcpy(store->matchEnd + kUserPlateBytes, other.data(), kUserPlateBytes);
+                if (self != nullptr) {
+                    std::memcpy(store->matchEnd, self, kUserPlateBytes);
+                    host::WriteLE32(store->historyDetail + 96, host::ReadLE32(self + 160));
+                    std::memcpy(const_cast<uint8_t*>(GetHistorySidePlate(0, store->historyDetail)), self,
+                                kUserPlateBytes);
+                }
+                std::memcpy(const_cast<uint8_t*>(GetHistorySidePlate(1, store->historyDetail)), other.data(),
+                            kUserPlateBytes);
+            }
             driver.Run(view);
         } else if (s_scene == "ranking") {
             ResetRankingPosition();
