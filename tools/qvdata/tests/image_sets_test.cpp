@@ -522,6 +522,32 @@ TEST(RecordSlotPictureTest, TheTenthSlotsFiguresStandSideBySide)
     }
 }
 
+// The after-battle rows' figures run on past the ends of the two bars: the bars' inner caps fade
+// into the middle, with no bright line through the figures.
+TEST(TwoSidedBarPictureTest, TheInnerCapsFadeIntoTheMiddleWithoutALine)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    std::map<int, Gt4vImage> pictures = DrawOnlineScenePictures(font);
+    const auto brightness = [](uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    for (const int bar : {2471, 2477}) {
+        Gt4vImage& body = pictures.at(bar == 2471 ? 2472 : 2476);
+        Gt4vImage& cap = pictures.at(bar == 2471 ? 2473 : 2475);
+        const int y = cap.height / 2;
+        const uint32_t ground = body.At(body.width / 2, y);
+        int previous = 256;
+        for (int k = 0; k < cap.width; ++k) {
+            const int x = bar == 2471 ? k : cap.width - 1 - k; // from the bar toward the middle
+            const uint32_t p = cap.At(x, y);
+            EXPECT_LE(brightness(p), brightness(ground) + 6) << bar << ": column " << x << " is a line";
+            EXPECT_LE(int(p >> 24), previous) << bar << ": column " << x;
+            previous = int(p >> 24);
+        }
+    }
+}
+
 // Nothing is drawn beside the text either: a rule down the speaker's side stood alone beside a text
 // without a speaker.
 TEST(MessageWindowFrameTest, BesideTheTextTheFrameIsBarePanel)
