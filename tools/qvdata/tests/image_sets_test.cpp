@@ -169,6 +169,28 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
 }
 
+// No land is cut at the start-up map's edges: every edge pixel is sea (a site 20 px below the top
+// had its coast cut off there), and each site still stands on land.
+TEST_F(ImageSetsTest, TheStartUpMapsLandEndsInsideTheSheet)
+{
+    Gt4vImage map = DrawStartupMap(s_world);
+    ASSERT_EQ(map.width, kStartupMapPictureSize[0]);
+    ASSERT_EQ(map.height, kStartupMapPictureSize[1]);
+    const uint32_t sea = map.At(0, map.height - 1);
+    for (int x = 0; x < map.width; ++x) {
+        ASSERT_EQ(map.At(x, 0), sea) << "top edge at x " << x;
+        ASSERT_EQ(map.At(x, map.height - 1), sea) << "foot at x " << x;
+    }
+    for (int y = 0; y < map.height; ++y) {
+        ASSERT_EQ(map.At(0, y), sea) << "left edge at y " << y;
+        ASSERT_EQ(map.At(map.width - 1, y), sea) << "right edge at y " << y;
+    }
+    for (const SourceRow& row : s_world.cities.rows) {
+        const int x = int(s_world.cities.Int(row, "x")), y = int(s_world.cities.Int(row, "y"));
+        EXPECT_NE(map.At(x + 5, y), sea) << "city at " << x << ", " << y << " stands on land";
+    }
+}
+
 // The facility buttons' layers and the design skills' icons are drawn in the sizes the faces cut
 // them by: the kind names hold eleven 18-pixel rows, the digit strips ten cells.
 TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
