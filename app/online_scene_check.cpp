@@ -14,7 +14,7 @@
 // deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
 // user plate's parts), guide (customize with its one-time guide), login (the log-in form), notice
 // (the notice of a service that cannot be reached, code 12029), afterbattle (a user match's result
-// side by side), history (a past match's result), connect (the connecting picture alone, 6 s).
+// side by side), history (a past match's result), connect (the connecting picture alone, 20 s).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +27,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/bytes.h"
+#include "host/clock.h"
 #include "online/scenes/net_certify_dialog.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
@@ -52,6 +53,9 @@
 #include "platform/frame_step.h"
 #include "platform/startup.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -380,8 +384,14 @@ public:
             ConnectAnimeRequest request;
             InitConnectAnimeRequest(&request);
             request.allocator = MakeOnlineDriverSetup().allocator;
+            // As after the start menu: the screen faded in.
+            if (CQorvuSpriteScreen* top = GetTopScreen()) {
+                for (int i = 0; i < 3; ++i) {
+                    top->GetScreenEffect(i).End(0, 1);
+                }
+            }
             ShowConnectAnime(request);
-            for (int frame = 0; frame < 360; ++frame) {
+            for (const uint32_t until = host::TimeGetTime() + 20000; host::TimeGetTime() < until;) {
                 if (StepConnectAnime(1) != 0) {
                     break;
                 }
@@ -494,6 +504,20 @@ public:
             s.otherSecretPlan = -1;
             s.timeLeft = 87;
             view.m_history = history ? 1 : 0;
+            // The two users' plates, as the match's end and the history detail carry them.
+            if (OnlineUserStore* store = GetQorvuNet().Store()) {
+                const uint8_t* self = GetNetUserBytes();
+                const std::vector<uint8_t> other = MakePlate("北辺の猛将", 5120, 97);
+                std::memcpy(store->matchEnd + kUserPlateBytes, other.data(), kUserPlateBytes);
+                if (self != nullptr) {
+                    std::memcpy(store->matchEnd, self, kUserPlateBytes);
+                    host::WriteLE32(store->historyDetail + 96, host::ReadLE32(self + 160));
+                    std::memcpy(const_cast<uint8_t*>(GetHistorySidePlate(0, store->historyDetail)), self,
+                                kUserPlateBytes);
+                }
+                std::memcpy(const_cast<uint8_t*>(GetHistorySidePlate(1, store->historyDetail)), other.data(),
+                            kUserPlateBytes);
+            }
             driver.Run(view);
         } else if (s_scene == "ranking") {
             ResetRankingPosition();

@@ -161,9 +161,10 @@ void PushTypeDialogId(int push, int32_t typeCode);
 int32_t GetTypeDialogId(int32_t typeCode); // -1 for a type without one
 
 // Read through the active run's state; outside a run they give the defaults shown.
-int SetPickResult(int32_t code);    // 1 when stored; 0 with no run
-int IsMapPickAvailable();           // map allowed and the level's type 28, 35 or 43; 0
-int IsListStretched();              // 0
+int SetPickResult(int32_t code); // 1 when stored; 0 with no run
+int IsMapPickAvailable();        // map allowed and the level's type 28, 35 or 43; 0
+// 0; 1: the list reaches the screen's foot over its hidden owner, without backdrop or dimming
+int IsListStretched();
 int IsPickFrameButtonsOff();        // 0
 int IsPickTabButtonOff();           // 0
 int IsPickSelectAllHidden();        // 0
@@ -173,7 +174,7 @@ int IsPickBestAchievements();       // 0
 int IsPickTabRestored();            // 0
 int32_t GetPickSubjectCorps();      // -1
 int32_t GetPickExtraConfirmKind();  // -1
-int32_t GetListBackgroundPicture(); // 300
+int32_t GetListBackgroundPicture(); // 300: the full-screen picture behind the list
 int32_t GetPickPanelKind();         // -1
 int32_t GetPickPanelValue();        // 0
 int32_t GetPickPanelValue2();       // 0

@@ -46,7 +46,7 @@ void COnlineConnectAnime::Start()
     SetParent(nullptr);
     const Rect rect{m_request.x, m_request.y, kSize, kSize};
     Place(rect);
-    CreateSprite(rect);
+    CreateSprite(Rect{0, 0, kSize, kSize}); // the sprite's place is the view's own (it stood at twice the offset)
     if (m_surface != nullptr) {
         DeleteSurface(m_surface);
         m_surface = nullptr;

@@ -71,21 +71,30 @@ Gt4vImage DrawCityMap(const WorldSources& w, int width, int height)
     for (const SourceRow& row : w.cities.rows) {
         sites.push_back({int(w.cities.Int(row, "x")), int(w.cities.Int(row, "y"))});
     }
+    // Each site's land reaches 24 px, less near the sheet's edges, so that the coast and a strip of
+    // sea stay inside the picture (the land of a site near an edge was cut off there).
+    constexpr int kLand = 24, kShore = 3, kSeaRim = 2;
+    std::vector<int> reach;
+    for (const Site& s : sites) {
+        const int room = std::min({s.x, width - 1 - s.x, s.y, height - 1 - s.y}) - kShore - kSeaRim;
+        reach.push_back(std::clamp(room, 4, kLand));
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            int nearest = 1 << 30;
-            for (const Site& s : sites) {
-                nearest = std::min(nearest, (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y));
+            // How far inside (negative) or outside the nearest coast the pixel lies.
+            double d = 1e9;
+            for (size_t i = 0; i < sites.size(); ++i) {
+                const Site& s = sites[i];
+                d = std::min(d, std::sqrt(double((s.x - x) * (s.x - x) + (s.y - y) * (s.y - y))) - reach[i]);
             }
-            const double d = std::sqrt(double(nearest));
             uint32_t c = 0xFF2A4A6A; // sea
-            if (d < 24) {
+            if (d < 0) {
                 c = 0xFF6A7A4A; // land
-            } else if (d < 27) {
+            } else if (d < kShore) {
                 c = 0xFFB8B088; // shore
             }
             // A light ripple over the land so it does not look flat.
-            if (d < 24 && ((x * 7 + y * 13) % 23) == 0) {
+            if (d < 0 && ((x * 7 + y * 13) % 23) == 0) {
                 c = 0xFF5E6E42;
             }
             map.At(x, y) = c;
@@ -2670,9 +2679,14 @@ void DrawEventScenePictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(1240, std::move(banner));
 }
 
+Gt4vImage DrawStartupMap(const WorldSources& world)
+{
+    return DrawCityMap(world, kStartupMapPictureSize[0], kStartupMapPictureSize[1]);
+}
+
 std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world)
 {
-    return MakeGt4v({PaddedToPowersOfTwo(DrawCityMap(world, kStartupMapPictureSize[0], kStartupMapPictureSize[1]))});
+    return MakeGt4v({PaddedToPowersOfTwo(DrawStartupMap(world))});
 }
 
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/qvdata/gt4v_writer.h"
 #include "ui/image/image_set_table.h"
 
 namespace qvtool {
@@ -30,6 +31,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
 constexpr int kStartupMapPictureResource = 310;
 constexpr int kStartupMapPictureSize[2] = {308, 400};
 std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world);
+// That city map itself, 308 x 400.
+Gt4vImage DrawStartupMap(const WorldSources& world);
 
 // The message window's frame picture, as the sets hold it.
 struct Gt4vImage;

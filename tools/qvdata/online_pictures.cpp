@@ -387,11 +387,12 @@ void DrawTwoSidedBar(std::map<int, Gt4vImage>& pictures, int first, int h, uint3
         for (int y = top; y < bottom; ++y) {
             for (int x = 0; x < widths[k]; ++x) {
                 const bool rim = y < top + 2 || y >= bottom - 2 || (k == 0 && x < 2) || (k == 6 && x >= widths[k] - 2);
-                const bool capEdge = (k == 2 && x >= widths[k] - 2) || (k == 4 && x < 2);
                 const double shade = double(y - top) / (bottom - top);
-                piece.At(x, y) = rim       ? Argb(255, 0xC8A060)
-                                 : capEdge ? Argb(255, Mix(colour, 0xFFFFFF, 0.5))
-                                           : Argb(k == 3 ? 200 : 240, Mix(colour, 0x000000, shade * 0.5));
+                // The inner caps fade into the middle rather than end on a bright line: the
+                // after-battle rows' figures run on past the bars' ends, and a line crossed them.
+                const int towardMiddle = k == 2 ? x + 1 : k == 4 ? widths[k] - x : 0;
+                const int alpha = (k == 3 ? 200 : 240) - (240 - 200) * towardMiddle / (widths[k] + 1);
+                piece.At(x, y) = rim ? Argb(255, 0xC8A060) : Argb(alpha, Mix(colour, 0x000000, shade * 0.5));
             }
         }
         pictures[first + k] = piece;

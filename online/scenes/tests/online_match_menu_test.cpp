@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "host/bytes.h"
 #include "online/scenes/online_connect_anime.h"
 #include "online/scenes/online_main_manager.h"
@@ -16,8 +17,10 @@
 #include "online/scenes/qorvu_net.h"
 #include "online/scenes/scene_parts.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -262,6 +265,39 @@ TEST_F(ConnectAnimeShowTest, OneIsShownAtATimeAndHideAndStepWithoutOneDoNothing)
     HideConnectAnime();
     EXPECT_EQ(GetConnectAnime(), nullptr);
     HideConnectAnime();
+}
+
+TEST_F(ConnectAnimeShowTest, ThePictureIsDrawnWhereTheRequestPlacesIt)
+{
+    ConnectAnimeRequest request;
+    InitConnectAnimeRequest(&request);
+    ShowConnectAnime(request);
+    COnlineConnectAnime* shown = GetConnectAnime();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->m_surface, nullptr);
+    constexpr uint32_t kMark = 0xFF20C040u;
+    shown->m_surface->FillRect(Rect{0, 0, 200, 200}, 0, kMark);
+    CQorvuSurface* back = GetDisplayManager()->GetBackBuffer();
+    ASSERT_NE(back, nullptr);
+    back->FillRect(Rect{0, 0, back->Width(), back->Height()}, 0, 0xFF000000u);
+    GetTopScreen()->DrawSprites();
+    // The blend rounds each channel by a step at most.
+    const auto marked = [&](int x, int y) {
+        const uint32_t p = back->Pixels()[y * back->Pitch() + x];
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = int((p >> shift) & 0xFF) - int((kMark >> shift) & 0xFF);
+            if (d < -2 || d > 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Centred on the screen: its corners and middle, and nothing just outside it.
+    EXPECT_TRUE(marked(request.x, request.y));
+    EXPECT_TRUE(marked(request.x + 199, request.y + 199));
+    EXPECT_TRUE(marked(request.x + 100, request.y + 100));
+    EXPECT_FALSE(marked(request.x + 200, request.y + 200));
+    EXPECT_FALSE(marked(request.x - 1, request.y));
 }
 
 } // namespace

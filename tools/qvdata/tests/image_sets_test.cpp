@@ -169,6 +169,28 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
 }
 
+// No land is cut at the start-up map's edges: every edge pixel is sea (a site 20 px below the top
+// had its coast cut off there), and each site still stands on land.
+TEST_F(ImageSetsTest, TheStartUpMapsLandEndsInsideTheSheet)
+{
+    Gt4vImage map = DrawStartupMap(s_world);
+    ASSERT_EQ(map.width, kStartupMapPictureSize[0]);
+    ASSERT_EQ(map.height, kStartupMapPictureSize[1]);
+    const uint32_t sea = map.At(0, map.height - 1);
+    for (int x = 0; x < map.width; ++x) {
+        ASSERT_EQ(map.At(x, 0), sea) << "top edge at x " << x;
+        ASSERT_EQ(map.At(x, map.height - 1), sea) << "foot at x " << x;
+    }
+    for (int y = 0; y < map.height; ++y) {
+        ASSERT_EQ(map.At(0, y), sea) << "left edge at y " << y;
+        ASSERT_EQ(map.At(map.width - 1, y), sea) << "right edge at y " << y;
+    }
+    for (const SourceRow& row : s_world.cities.rows) {
+        const int x = int(s_world.cities.Int(row, "x")), y = int(s_world.cities.Int(row, "y"));
+        EXPECT_NE(map.At(x + 5, y), sea) << "city at " << x << ", " << y << " stands on land";
+    }
+}
+
 // The facility buttons' layers and the design skills' icons are drawn in the sizes the faces cut
 // them by: the kind names hold eleven 18-pixel rows, the digit strips ten cells.
 TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
@@ -518,6 +540,32 @@ TEST(RecordSlotPictureTest, TheTenthSlotsFiguresStandSideBySide)
         if (picture == 1843) {
             EXPECT_LE(runs[2] - runs[1], 4) << "the gap between 1 and 0";
             EXPECT_LE(std::abs((runs[0] + runs[3]) / 2 - 20), 2) << "centred";
+        }
+    }
+}
+
+// The after-battle rows' figures run on past the ends of the two bars: the bars' inner caps fade
+// into the middle, with no bright line through the figures.
+TEST(TwoSidedBarPictureTest, TheInnerCapsFadeIntoTheMiddleWithoutALine)
+{
+    const std::string font = BuildOptions().fontPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no font to letter with";
+    }
+    std::map<int, Gt4vImage> pictures = DrawOnlineScenePictures(font);
+    const auto brightness = [](uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    for (const int bar : {2471, 2477}) {
+        Gt4vImage& body = pictures.at(bar == 2471 ? 2472 : 2476);
+        Gt4vImage& cap = pictures.at(bar == 2471 ? 2473 : 2475);
+        const int y = cap.height / 2;
+        const uint32_t ground = body.At(body.width / 2, y);
+        int previous = 256;
+        for (int k = 0; k < cap.width; ++k) {
+            const int x = bar == 2471 ? k : cap.width - 1 - k; // from the bar toward the middle
+            const uint32_t p = cap.At(x, y);
+            EXPECT_LE(brightness(p), brightness(ground) + 6) << bar << ": column " << x << " is a line";
+            EXPECT_LE(int(p >> 24), previous) << bar << ": column " << x;
+            previous = int(p >> 24);
         }
     }
 }
