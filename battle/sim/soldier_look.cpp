@@ -24,6 +24,21 @@ int TurnDirectionToward(int current, int wanted)
     return d < 6 ? (current + 11) % 12 : (current + 1) % 12;
 }
 
+FigureFacingResult FigureFacing(const FigureAim& a)
+{
+    if (a.movement.x != 0 || a.movement.y != 0) {
+        return {a.movement, false};
+    }
+    if (a.motion == kMotionPose) {
+        return {};
+    }
+    if (!a.hasTarget) {
+        return a.formationMoving ? FigureFacingResult{} : FigureFacingResult{a.formationHeading, true};
+    }
+    const BattlePoint from = a.targetIsSoldier ? a.soldier : a.leader;
+    return {BattlePoint{a.target.x - from.x, a.target.y - from.y}, false};
+}
+
 int SoldierFigureCount(int type)
 {
     return type == 0 || type == 2 ? 3 : 1;

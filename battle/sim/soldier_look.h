@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
+
 // The per-frame look of a soldier: motions, their animation rows, the hit time of an attack cycle,
 // fades, brightness and turning. Directions are the twelve of GetDirectionIndex12.
 
@@ -30,6 +32,27 @@ enum SoldierLookFlag : uint32_t {
 
 // One step of turning from current toward wanted; the opposite direction turns downward.
 int TurnDirectionToward(int current, int wanted);
+// What a figure's wanted direction is taken from this frame.
+struct FigureAim {
+    BattlePoint movement;   // the soldier's step between the last two ticks
+    int motion = 0;         // the figure's motion
+    bool hasTarget = false; // the soldier's own target, else what his unit's action strikes
+    bool targetIsSoldier = false;
+    BattlePoint target;  // its position
+    BattlePoint soldier; // the soldier's position
+    BattlePoint leader;  // his leader's previous position
+    bool formationMoving = false;
+    BattlePoint formationHeading;
+};
+// The vector a figure turns toward: its way when it moved; nothing (keep) in a pose; the target
+// seen from the soldier when it is a soldier, else from the leader; else the formation's heading
+// (byHeading: a standing figure adds its direction offset), kept while the formation is on the
+// move. A zero vector keeps the current direction.
+struct FigureFacingResult {
+    BattlePoint facing;
+    bool byHeading = false;
+};
+FigureFacingResult FigureFacing(const FigureAim& aim);
 // 3 for types 0 and 2, else 1.
 int SoldierFigureCount(int type);
 // The animation row of a motion for a type; -1 outside the table.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -48,9 +50,15 @@ void RefreshUnitLookAfterTypeChange(CUnitFormation& unit);
 // Every unit's label hidden (mode 0) or shown again (any other).
 void SetAllUnitLabelModes(int mode);
 
+// Where a unit's leader is drawn this frame (1/1024 units); his position when no figure of him
+// is built.
+BattlePoint LeaderDrawnPosition(const CUnitFormation& unit);
+
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
 int GetSoldierFiguresCount(int unitSlot);
+// The look of a unit's leader soldier; none before the looks are built or without a leader.
+const CSoldierFigures* GetLeaderFigures(const CUnitFormation& unit);
 CUnitBannerSet* GetBattleBanners();
 // The label over a unit slot; none when it has none.
 const CUnitLabel* GetUnitLabel(int unitSlot);

@@ -542,7 +542,7 @@ void CCouncilSceneManager::Open()
     const BattleState* s = GetBattleState();
     m_online = IsOnlineMode(s) ? 1 : 0;
     // Cancel only where the council may be left: an advice battle or the online mode's own
-    // battles against the computer; elsewhere a right click still asks.
+    // battles against the computer; elsewhere it is only confirmed (a right click does nothing).
     m_dialogOptions = kFirstButton;
     if (IsAdviceMode(s) || (s->mode >= kBattleModeOnlineVsCpu && s->mode <= kBattleModeCpuMatch)) {
         m_dialogOptions |= kSecondButton;
@@ -1104,8 +1104,12 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
         if (m_online != 0) {
             PickOnlinePlan();
         } else {
+            // The plan dialog's frame lies under the council's plates and words: it steps aside
+            // as for its unit lists.
+            StepAside();
             m_plan =
                 GetBattlePlanDialog().PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
+            StepBack();
         }
         NoteNestedWindowClosed();
         Draw();

@@ -9,6 +9,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_camera.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/soldier_figures.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/gt4v_reader.h"
@@ -188,11 +189,21 @@ void DrawMinimap(MinimapView& v)
                 (u->flags & kUnitGoneMask) != 0 || u->leaderSoldier == nullptr) {
                 continue;
             }
-            const CUnitSoldier& leader = *u->leaderSoldier;
+            FieldPoint at;
+            if (state->automatic != 0) {
+                at = PositionToMinimap(u->leaderSoldier->position);
+            } else {
+                // Watched, the dot follows the leader's figure, and only while it is there to be seen.
+                const CSoldierFigures* leader = GetLeaderFigures(*u);
+                if (leader == nullptr || leader->GetFade().previous == 0 || !leader->IsLaidOut()) {
+                    continue;
+                }
+                ScreenToMinimap(at, leader->Figure(0).anchor);
+                at = ClampToMap(at);
+            }
             const uint32_t tint = u->GetFoughtObject() != nullptr ? PulseTint(*u) : kNeutralTint;
             const int category = std::clamp(int(state->armyCategories[(u->slot >> 3) & 3]), 0, 3);
-            BlendPiece(v, kDots, kDotPieces[category], 5, 5, PositionToMinimap(leader.position), FieldPoint{2, 2},
-                       tint);
+            BlendPiece(v, kDots, kDotPieces[category], 5, 5, at, FieldPoint{2, 2}, tint);
         }
     }
     if (state->automatic != 0) {

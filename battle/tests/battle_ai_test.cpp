@@ -424,6 +424,27 @@ TEST_F(BattleAITest, TheComputerLeavesAManualArmyAndAUnitThePlayerJustSentAlone)
     }
 }
 
+// The units are taken from the least led up by the leadership their officers came with: a
+// tactic that raises a unit's leadership does not move it up the list.
+TEST_F(BattleAITest, TheComputersUnitsAreRankedByTheLeadershipTheirOfficersCameWith)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    const int first = Unit(0).entry.GetLeadership();
+    const int second = Unit(1).entry.GetLeadership();
+    ASSERT_NE(first, second);
+    CUnitFormation& low = first < second ? Unit(0) : Unit(1);
+    CUnitFormation& high = first < second ? Unit(1) : Unit(0);
+    low.tacticEffects[0].tactic = 0;
+    low.tacticEffects[0].leadershipDelta = std::abs(first - second) + 50;
+    ASSERT_GT(low.GetLeadership(), high.GetLeadership());
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    s.Collect(0, 0);
+    ASSERT_EQ(s.aiUnits.count, 2);
+    EXPECT_EQ(s.aiUnits.items[0], &low);
+    EXPECT_EQ(s.aiUnits.keys[0], low.entry.GetLeadership());
+    EXPECT_EQ(s.aiUnits.items[1], &high);
+}
+
 TEST_F(BattleAITest, ExclusiveTargetsGoToOneUnitEach)
 {
     StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}},
@@ -713,6 +734,59 @@ TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
     EXPECT_EQ(info->points[0].flags & kPointOnNoLine, 0u);
 }
 
+// The analysis opens the camp's region at the first open point of the outer lines only on an
+// ordinary field, and a pass gate counts only where a route point stands on it.
+TEST_F(BattleAITest, OnlyAnOrdinaryFieldOpensItsCampAndOnlyAPassGateAtARoutePointCounts)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    AiRoutePoint points[kAiRoutePoints];
+    int passPoint = -1;
+    for (int i = 0; i < kAiRoutePoints; ++i) {
+        points[i] = info->points[i];
+        const IBtlFocusableObj* o = info->points[i].object;
+        if (o != nullptr && o->GetKind() == kBtlObjGate && static_cast<const CBtlObjDoor*>(o)->m_passGate != 0) {
+            passPoint = i;
+        }
+    }
+    ASSERT_GE(passPoint, 0) << "the castle's pass gate stands at a route point";
+    EXPECT_EQ(info->passGatePresent, 1);
+
+    const auto markAndBuild = [&](int mapId) {
+        for (const AiRoutePoint& p : points) {
+            for (int dy = -1; dy <= 0; ++dy) {
+                for (int dx = -1; dx <= 0; ++dx) {
+                    if (GridCell* c = GetGridCell({p.cellX + dx, p.cellY + dy}); c != nullptr && c->zone) {
+                        *c->zone = 0x40;
+                    }
+                }
+            }
+        }
+        info->mapId = mapId;
+        info->BuildFromPoints(points);
+        int opened = 0;
+        for (const AiRoutePoint& p : points) {
+            for (int dy = -1; dy <= 0; ++dy) {
+                for (int dx = -1; dx <= 0; ++dx) {
+                    if (GridCell* c = GetGridCell({p.cellX + dx, p.cellY + dy}); c != nullptr && c->zone) {
+                        opened += *c->zone == 0 ? 1 : 0;
+                    }
+                }
+            }
+        }
+        return opened;
+    };
+    EXPECT_EQ(markAndBuild(kTwoGateCastle), 4) << "an ordinary field: the four cells of its first open point";
+    EXPECT_EQ(markAndBuild(39), 0) << "a special field keeps its zones";
+
+    // Without a route point on it, the pass gate is not the analysis's.
+    points[passPoint].cellX = points[passPoint].cellY = 0;
+    info->mapId = kTwoGateCastle;
+    info->BuildFromPoints(points);
+    EXPECT_EQ(info->passGatePresent, 0);
+}
+
 TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
 {
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
@@ -956,6 +1030,29 @@ TEST_F(BattleAITest, TheLinesPointsShareTheUnitsByTheirQuotas)
     first.orderObject = GetSideHeadquarters(0);
     s.AssignRoutePoints(1);
     EXPECT_EQ(first.orderObject, GetSideHeadquarters(0));
+}
+
+// The tactic ranking of a think pass: ((preference x 256 + war or intelligence) x 256) + record.
+TEST(BattleAITacticRank, PreferenceComesFirstThenTheOfficersFigureThenTheRecord)
+{
+    EXPECT_EQ(TacticProposalKey(1, 2, 3), (1 * 256 + 2) * 256 + 3);
+    EXPECT_EQ(TacticProposalKey(14, 80, 5), 14 * 65'536 + 80 * 256 + 5);
+    struct RankCase {
+        int preferenceA, valueA, recordA, preferenceB, valueB, recordB;
+        const char* why;
+    };
+    const RankCase kCases[] = {
+        {200, 10, 0, 150, 90, 1, "a preference above 127 still outranks a lower one"},
+        {1000, 0, 0, 999, 255, 255, "the largest bonus the data allows"},
+        {14, 80, 2, 14, 60, 0, "equal preferences: the officer's figure"},
+        {3, 70, 4, 3, 70, 1, "then the later record"},
+        {1, 0, 0, 0, 255, 255, "one point of preference outweighs any figure"},
+    };
+    for (const RankCase& c : kCases) {
+        EXPECT_GT(TacticProposalKey(c.preferenceA, c.valueA, c.recordA),
+                  TacticProposalKey(c.preferenceB, c.valueB, c.recordB))
+            << c.why;
+    }
 }
 
 TEST_F(BattleAITest, TacticChecksReadTheTacticTargetsAndWhatTheyFight)

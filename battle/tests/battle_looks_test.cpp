@@ -131,6 +131,42 @@ TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItB
     EXPECT_EQ(c.y, homeY);
 }
 
+// A camera locked on a unit follows where its leader is drawn between two ticks, not where the
+// last tick put him (the view jumped a tick's way at every tick while the figures glided).
+TEST_F(BattleLooksTest, ACameraLockedOnAUnitFollowsItsLeaderAsHeIsDrawn)
+{
+    CentreOnUnit(0);
+    RunFrames(20);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.leaderSoldier, nullptr);
+    CUnitSoldier& leader = *u.leaderSoldier;
+    const BattlePoint kept = leader.position, keptBefore = leader.previousPosition;
+    // Half way through a tick's walk of 60 units right and 40 down.
+    leader.previousPosition = kept;
+    leader.position = BattlePoint{kept.x + 60 * 1024, kept.y + 40 * 1024};
+    BattleState* s = GetBattleState();
+    s->tickDue = 0;
+    s->subTick = 128;
+    UpdateBattleLooks();
+    CameraMove lock;
+    lock.kind = kCameraMoveLockOnUnit;
+    lock.unitSlot = u.slot;
+    lock.instant = 1;
+    lock.duration = 1000;
+    lock.ease = 1;
+    ASSERT_EQ(StartCameraMove(lock), 1);
+    StepBattleCamera(50);
+    const BattleCamera& c = GetBattleCamera();
+    const PicturePoint drawn = WorldToPictureOut(2, c.zoomLevel, kept.x / 1024 + 30, kept.y / 1024 + 20);
+    const PicturePoint ticked = WorldToPictureOut(2, c.zoomLevel, kept.x / 1024 + 60, kept.y / 1024 + 40);
+    ASSERT_TRUE(drawn.x != ticked.x || drawn.y != ticked.y);
+    EXPECT_EQ(c.x, drawn.x);
+    EXPECT_EQ(c.y, drawn.y);
+    EXPECT_EQ(c.scripted.kind, kCameraMoveLockOnUnit) << "it stays on him";
+    leader.position = kept;
+    leader.previousPosition = keptBefore;
+}
+
 TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
 {
     const CQorvuSurface* trail = GetTrailPicture();
@@ -496,6 +532,44 @@ TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
     }
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kMinimapSide * kMinimapSide / 8) << "marks, not a repainted map";
+}
+
+// Watched, a unit's dot stands at its leader's figure as drawn; in a battle left to the computer it
+// stands at the leader's place on the field, figure or not.
+TEST_F(BattleLooksTest, MinimapDotsFollowTheLeadersFigureUnlessTheBattleRunsItself)
+{
+    CBtlMiniMapWindow* window = GetBattleMiniMapWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ShowsOverview());
+    RunFrames(4);
+    const MinimapView& view = window->View();
+    const auto dotAt = [&](FieldPoint m) {
+        const CQorvuSurface& drawn = view.spriteSurface;
+        const CQorvuSurface& base = view.baseSurface;
+        const int x = std::clamp(m.x, 0, kMinimapSide - 1);
+        const int y = std::clamp(m.y, 0, kMinimapSide - 1);
+        return drawn.Pixels()[y * drawn.Pitch() + x] != base.Pixels()[y * base.Pitch() + x];
+    };
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CSoldierFigures* figure = GetLeaderFigures(u);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(figure->IsLaidOut());
+    ASSERT_NE(figure->GetFade().previous, 0);
+    // The leader's place moves on the field while his figure has not yet followed.
+    const BattlePoint was = u.leaderSoldier->position;
+    u.leaderSoldier->position = BattlePoint{was.x + 60 * 51'200, was.y + 40 * 51'200};
+    FieldPoint atFigure, atPlace;
+    ScreenToMinimap(atFigure, figure->Figure(0).anchor);
+    ScreenToMinimap(atPlace, BattlePosToScreen(u.leaderSoldier->position).point);
+    ASSERT_GT(std::abs(atFigure.x - atPlace.x) + std::abs(atFigure.y - atPlace.y), 12);
+    window->Update(0);
+    EXPECT_TRUE(dotAt(atFigure)) << "watched: at the figure";
+    EXPECT_FALSE(dotAt(atPlace));
+    GetBattleState()->automatic = 1;
+    window->Update(0);
+    EXPECT_TRUE(dotAt(atPlace)) << "left to the computer: at the leader's place";
+    GetBattleState()->automatic = 0;
+    u.leaderSoldier->position = was;
 }
 
 TEST_F(BattleLooksTest, ZoomSwitchMovesThePictureSheetsAndBanners)

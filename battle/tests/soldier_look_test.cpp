@@ -21,6 +21,44 @@ TEST(SoldierLook, TurningTakesOneStepTheShortWay)
     }
 }
 
+TEST(SoldierLook, AFigureLooksAlongItsWayAtItsTargetOrAlongItsFormation)
+{
+    const BattlePoint heading{32768, 0};
+    FigureAim base;
+    base.soldier = {1000, 1000};
+    base.leader = {5000, 1000};
+    base.target = {1000, 9000};
+    base.formationHeading = heading;
+    struct Case {
+        const char* why;
+        BattlePoint movement;
+        int motion;
+        bool hasTarget, targetIsSoldier, formationMoving;
+        BattlePoint facing;
+        bool byHeading;
+    };
+    const Case kCases[] = {
+        {"moved: along its way", {3, -4}, kMotionWalk, true, true, false, {3, -4}, false},
+        {"in a pose: keeps", {}, kMotionPose, true, true, false, {}, false},
+        {"a soldier target: seen from himself", {}, kMotionAttack, true, true, false, {0, 8000}, false},
+        {"another target: seen from his leader", {}, kMotionAttack, true, false, false, {-4000, 8000}, false},
+        {"no target: the formation's heading", {}, kMotionStand, false, false, false, heading, true},
+        {"no target, the formation on the move: keeps", {}, kMotionStand, false, false, true, {}, false},
+    };
+    for (const Case& c : kCases) {
+        FigureAim a = base;
+        a.movement = c.movement;
+        a.motion = c.motion;
+        a.hasTarget = c.hasTarget;
+        a.targetIsSoldier = c.targetIsSoldier;
+        a.formationMoving = c.formationMoving;
+        const FigureFacingResult r = FigureFacing(a);
+        EXPECT_EQ(r.facing.x, c.facing.x) << c.why;
+        EXPECT_EQ(r.facing.y, c.facing.y) << c.why;
+        EXPECT_EQ(r.byHeading, c.byHeading) << c.why;
+    }
+}
+
 TEST(SoldierLook, MotionRowsFigureCountsAndHitTimes)
 {
     EXPECT_EQ(SoldierMotionRow(0, kMotionRush), 3);

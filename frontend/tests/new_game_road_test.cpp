@@ -9,12 +9,14 @@
 
 #include "frontend/editor/new_officer_registration.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/editor/officer_menus.h"
 #include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/startup_map.h"
 #include "frontend/startup/title_backdrop_cache.h"
@@ -53,6 +55,7 @@
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/city_select_map.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -341,6 +344,42 @@ TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
     EXPECT_EQ(alphaAt(640, 400), 0u) << "the middle";
     view.ReleaseSprite();
     EXPECT_EQ(view.m_backdrop, nullptr);
+}
+
+// The officer editor's two menus stand on the start-up pages' backdrop: the centre panel, the ten
+// side decorations and the bottom band, each where its layout row puts it.
+TEST_F(NewGameRoadTest, TheOfficerEditorsMenusPaintTheStartUpBackdrop)
+{
+    const auto opaqueIn = [](const CQorvuSurface* s, const Rect& r) {
+        int opaque = 0;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, s->Height()); y += 3) {
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, s->Width()); x += 3) {
+                opaque += (s->Pixels()[y * s->Pitch() + x] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return opaque;
+    };
+    const int rows[] = {kLayoutCentrePanel, kLayoutSideRow2,  kLayoutSideRow3,  kLayoutSideRow5,
+                        kLayoutSideRow6,    kLayoutSideRow7,  kLayoutSideRow8,  kLayoutSideRow9,
+                        kLayoutSideRow10,   kLayoutSideRow11, kLayoutSideRow12, kLayoutBottomBand};
+    CPersonMenuDialog officerMenu;
+    CFaceEditMenuDialog faceMenu;
+    for (CPersonMenuDialog* menu : {&officerMenu, static_cast<CPersonMenuDialog*>(&faceMenu)}) {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = ScreenWidth();
+        setup.height = ScreenHeight();
+        setup.idBase = 4096;
+        menu->Setup(setup);
+        menu->Open();
+        ASSERT_NE(menu->m_backdrop, nullptr);
+        const CQorvuSurface* s = menu->m_backdrop->GetOwnSurface();
+        ASSERT_NE(s, nullptr);
+        for (int row : rows) {
+            EXPECT_GT(opaqueIn(s, PickStartupLayoutRow(row, 0)), 0) << "layout row " << row;
+        }
+        menu->Close();
+    }
 }
 
 // The ruler's face and the rows stand beside the regional map, not over it, and inside the panel.

@@ -216,7 +216,8 @@ void CBtlAlgoCommon::Collect(int side, int phase)
         if (known && !manual && phase == 0 && (u.interfaceFlags & kUiPlayerOrdered) != 0) {
             continue;
         }
-        aiUnits.Add(&u, u.GetLeadership());
+        // Ranked by the leadership the officer came with: a tactic that raises it does not reorder.
+        aiUnits.Add(&u, u.entry.IsBound() ? u.entry.GetLeadership() : 0);
     }
     aiUnits.Sort(true);
 }

@@ -245,11 +245,6 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
     const int id = mapId;
     Reset();
     mapId = id;
-    for (int n = 0; n < kGateSlots; ++n) {
-        if (CBtlObjDoor* gate = GetGateByIndex(n); gate != nullptr && gate->m_passGate != 0) {
-            passGatePresent = 1;
-        }
-    }
     int highest = 0;
     for (int i = 0; i < kAiRoutePoints; ++i) {
         AiRoutePoint& p = points[i];
@@ -272,6 +267,8 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
         IBtlFocusableObj* object = FindObjectAtCell({p.cellX, p.cellY});
         if (CBtlObjDoor* gate = KindOf(object) == kBtlObjGate ? static_cast<CBtlObjDoor*>(object) : nullptr) {
             gate->m_orientation = p.facing;
+            // Only a pass gate the analysis stands a point on is its own.
+            passGatePresent = gate->m_passGate != 0 ? 1 : passGatePresent;
             gateFaceCount += ((p.flags & kPointGateFaceA) != 0 ? 1 : 0) + ((p.flags & kPointGateFaceB) != 0 ? 1 : 0);
         }
         if (p.weight[1] != 0) {
@@ -298,7 +295,7 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
             }
         }
     }
-    if (GetBattleGrid() != nullptr && firstOpen >= 0) {
+    if (GetBattleGrid() != nullptr && firstOpen >= 0 && IsSpecialMapId(mapId) == 0) {
         // The headquarters' region opens there.
         for (int dy = -1; dy <= 0; ++dy) {
             for (int dx = -1; dx <= 0; ++dx) {

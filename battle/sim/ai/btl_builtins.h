@@ -82,3 +82,6 @@ struct TacticCandidate {
     const CUnitFormation* unitB = nullptr;
 };
 int CheckTacticUse(const TacticCandidate& candidate, int first);
+// The rank of a unit's tactic among the side's this pass: preference first, then the officer's war
+// or intelligence (0-255), then the record's number (0-255); the larger goes first.
+int32_t TacticProposalKey(int preference, int value, int record);

@@ -310,6 +310,14 @@ int CheckTacticUse(const TacticCandidate& candidate, int first)
     return CallTacticCheck(GetTacticAIParams(tactic).check, *u, u->side);
 }
 
+int32_t TacticProposalKey(int preference, int value, int record)
+{
+    // The largest preference whose key still fits the 32-bit word.
+    constexpr int kMaxPreference = 32'767;
+    return int32_t((std::clamp(preference, 0, kMaxPreference) * 256 + std::clamp(value, 0, 255)) * 256 +
+                   std::clamp(record, 0, 255));
+}
+
 void CBtlAlgoCommon::UseTactics(int side)
 {
     struct Proposal {
@@ -335,9 +343,9 @@ void CBtlAlgoCommon::UseTactics(int side)
             lowering = -GetAdjustParamValue(kParamRepeatedTactic);
         }
         const int preference = std::max(0, GetTacticAIParams(tactic).bonus + lowering);
-        const int value = std::clamp(f.byIntelligence ? u->GetIntelligence() : u->GetWar(), 0, 255);
+        const int value = f.byIntelligence ? u->GetIntelligence() : u->GetWar();
         proposals[n] = {{tactic, u, -1, nullptr}, f.cost};
-        order.Add(u, int32_t(std::min(preference, 127) * 65'536 + value * 256 + n));
+        order.Add(u, TacticProposalKey(preference, value, n));
         ++n;
     }
     order.Sort(false);

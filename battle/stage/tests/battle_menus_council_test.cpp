@@ -1,4 +1,5 @@
 // The war council: its plates, the unit lists, the commentary toggle and its controls.
+#include "battle/stage/battle_plan_dialog.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
 
 namespace {
@@ -366,6 +367,62 @@ TEST_F(BattleMenusTest, TheSampleBattlesCouncilTogglesFromTheOptionWhenTheLoopBe
     SetWarCouncilScript(nullptr);
     options.SetBattleCommentarySetting(saved);
     State().sampleFlag = 0;
+}
+
+namespace {
+
+// The plan dialog: its frame lies under the council's plates and words, so the council must not
+// stand over it while the plan is picked.
+const CCouncilSceneManager* s_pickedOver = nullptr;
+bool s_councilShownUnderPicker = false;
+int s_picks = 0;
+
+class CRecordingPlanDialog final : public IBattlePlanDialog {
+public:
+    int PickForceBattleHisaku(int, int, int) override
+    {
+        ++s_picks;
+        s_councilShownUnderPicker = s_pickedOver->IsVisible() ||
+                                    s_pickedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
+                                    s_pickedOver->OfficerView(0, 0)->IsVisible();
+        return 12;
+    }
+};
+
+void PickThePlan(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    s_pickedOver = &council;
+    CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kPlanButton);
+    ASSERT_NE(b, nullptr);
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = b->m_id;
+    council.OnEvent(e);
+    EXPECT_EQ(s_picks, 1);
+    EXPECT_FALSE(s_councilShownUnderPicker) << "the council stood over the plan dialog";
+    EXPECT_TRUE(council.IsVisible()) << "the council comes back when the plan is picked";
+    EXPECT_TRUE(council.PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible());
+    EXPECT_TRUE(council.OfficerView(0, 0)->IsVisible());
+    council.EndOk();
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheCouncilStepsAsideWhileThePlayerPicksThePlan)
+{
+    CRecordingPlanDialog dialog;
+    SetBattlePlanDialog(&dialog);
+    s_picks = 0;
+    s_councilPasses = 0;
+    SetWarCouncilScript(&PickThePlan);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_TRUE(plans[0] == 12 || plans[1] == 12) << "the picked plan goes to the player's side";
+    SetWarCouncilScript(nullptr);
+    SetBattlePlanDialog(nullptr);
 }
 
 TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoesAhead)
