@@ -1,5 +1,6 @@
 // The drawn battle: the map picture covers the screen, soldiers, banners, effects and the minimap's dots show where
 // units stand.
+#include "battle/sim/battle_tallies.h"
 #include "battle/tests/battle_looks_fixture.h"
 
 namespace {
@@ -739,4 +740,52 @@ TEST_F(BattleLooksTest, AfterADirectionTheSoldiersTakeTheirPosesAgainAndTheLabel
     PlaceAllUnitLabels();
     EXPECT_EQ(label->GetPosition().x, placed.x);
     EXPECT_EQ(label->GetPosition().y, placed.y);
+}
+
+namespace {
+
+// The player skips the watched battle a few seconds in, as the skip button does.
+void SkipAfterSomeTicks(host::WindowHandle)
+{
+    host::headless::AdvanceClock(50);
+    BattleState* s = GetBattleState();
+    if (s->tickCount >= 140 && s->unattendedNow == 0 && (s->flags & kBattleEnded) == 0) {
+        SwitchBattleToAutomatic(s);
+    }
+}
+
+int TalliedDamage(int side)
+{
+    int sum = 0;
+    for (int row = 0; row < 16; ++row) {
+        sum += GetTallyDamage(side, row);
+    }
+    return sum;
+}
+
+} // namespace
+
+// Never watched, or watched and skipped midway, the battle on the field is fought out: both sides
+// lose troops and the rules decide it.
+TEST_F(BattleLooksTest, ASkippedBattleIsFoughtOutAsAnUnwatchedOne)
+{
+    // Reserves behind both camps: a camp reached is not yet the end.
+    m_setup.SetReserveTroops(0, 3000);
+    m_setup.SetReserveTroops(1, 3000);
+    for (const int watched : {0, 1}) {
+        SCOPED_TRACE(watched != 0 ? "watched and skipped" : "unattended");
+        m_scene->Close();
+        ReleaseBattleScene();
+        host::headless::SetPresentObserver(watched != 0 ? &SkipAfterSomeTicks : nullptr);
+        const int ok = RunBattle(&m_setup, -1, -1, watched != 0 ? 0 : 1, 0, 0, nullptr, &m_heaps);
+        host::headless::SetPresentObserver(nullptr);
+        ASSERT_EQ(ok, 1);
+        const BattleState& s = *GetBattleState();
+        EXPECT_EQ(GetBattleTallies().switchedToAutomatic, watched);
+        EXPECT_GT(s.tickCount, 140);
+        EXPECT_EQ(s.sideWon[0] + s.sideWon[1], 1);
+        EXPECT_GT(TalliedDamage(0), 0);
+        EXPECT_GT(TalliedDamage(1), 0);
+        m_scene->Open();
+    }
 }

@@ -18,6 +18,7 @@
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/bytes.h"
+#include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
@@ -654,3 +655,34 @@ TEST_F(BattleRunTest, ABattleWithoutItsHeapsIsNotFoughtAndTheDefenderHolds)
 }
 
 } // namespace
+
+// A watched battle handed to the computer midway is fought to its end as one never watched is:
+// both sides lose troops and the rules name the winner.
+TEST_F(BattleRunTest, AWatchedBattleSwitchedToAutomaticIsFoughtOut)
+{
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 0, -1, 0, 0), 1); // watched, no player army
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ResetBattleClocks(state);
+    while (state->tickCount < 140) {
+        host::TimeSleep(100);
+        ASSERT_NE(BattleFrameStep(0), 0) << "still running when the player skips";
+    }
+    SwitchBattleToAutomatic(state);
+    RunBattleUnattended(1);
+    EXPECT_EQ(GetBattleTallies().switchedToAutomatic, 1);
+    int killed[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        for (int row = 0; row < 16; ++row) {
+            killed[side] += GetTallyDamage(side, row);
+        }
+    }
+    EXPECT_NE(state->flags & kBattleEnded, 0u);
+    EXPECT_EQ(state->sideWon[0] + state->sideWon[1], 1);
+    EXPECT_GT(killed[0], 0);
+    EXPECT_GT(killed[1], 0);
+    ReleaseBattleScene();
+}
