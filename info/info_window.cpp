@@ -288,6 +288,9 @@ void CInfoWin::CreateButtons()
                        Rect{kButtons[i].x, kButtons[i].y, kButtonW, kButtonH});
         ApplyStrButtonImageSet(kButtonGroup, button);
         button->SetText(kButtons[i].caption, nullptr, 2);
+        if (i == kBackButton) {
+            button->m_pressSound = kCancelSound; // back answers as a right click does
+        }
         button->Refresh();
         AddChild(button);
     }

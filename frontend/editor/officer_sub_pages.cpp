@@ -68,6 +68,7 @@ void CEditSubPage::CreatePage(ovgl::IMemoryAllocator* allocator, int32_t idBase,
                    "決定");
     MakeEditButton(m_back, allocator, idBase + kSubPageBack, top, this, Rect{rect.w - 204, rect.h - 72, 180, 48},
                    "戻る");
+    m_back.m_pressSound = kCancelSound; // back answers with the cancel sound, not the click
     m_built = true;
 }
 
@@ -252,8 +253,6 @@ void CAbilityEditView::OnEvent(ViewEvent& event)
         UpdateDisplays();
     } else if (offset == kSubPageDecide) {
         Apply();
-    } else if (offset == kSubPageBack) {
-        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 
@@ -379,8 +378,6 @@ void CPersonalityEditView::OnEvent(ViewEvent& event)
         m_applied = 1;
     } else if (offset == kSubPagePlay) {
         PlayStrategyVoiceForSituation(false, false, 0, m_working[1]);
-    } else if (offset == kSubPageBack) {
-        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 
@@ -511,8 +508,6 @@ void CBirthDeathEditView::OnEvent(ViewEvent& event)
         }
         Apply();
         m_applied = 1;
-    } else if (offset == kSubPageBack) {
-        GetUiPort().PlaySoundById(kCancelSound);
     }
 }
 

@@ -518,6 +518,32 @@ TEST_F(SubPagesTest, TheSubPagesButtonsAreAsHighAsTheirPicture)
     }
 }
 
+// Each sub-page's "戻る" answers with the cancel sound alone: not the click, and not both.
+TEST_F(SubPagesTest, EverySubPagesBackButtonPlaysTheCancelSoundOnce)
+{
+    struct Case {
+        CNewBushouEditDlg::Page page;
+        int tab;
+    };
+    for (const Case c : {Case{CNewBushouEditDlg::kAbilityPage, 0}, Case{CNewBushouEditDlg::kPersonalityPage, 0},
+                         Case{CNewBushouEditDlg::kBirthDeathPage, 1}}) {
+        m_dialog->m_main.SelectTab(c.tab);
+        m_dialog->m_main.Animate(1.0f);
+        Click(c.page == CNewBushouEditDlg::kAbilityPage       ? m_dialog->m_main.GetAbilityButton()
+              : c.page == CNewBushouEditDlg::kPersonalityPage ? m_dialog->m_main.GetPersonalityButton()
+                                                              : m_dialog->m_main.GetBirthDeathButton());
+        ASSERT_EQ(m_dialog->m_page, c.page);
+        const CEditSubPage& page =
+            c.page == CNewBushouEditDlg::kAbilityPage       ? static_cast<const CEditSubPage&>(m_dialog->m_ability)
+            : c.page == CNewBushouEditDlg::kPersonalityPage ? static_cast<const CEditSubPage&>(m_dialog->m_personality)
+                                                            : static_cast<const CEditSubPage&>(m_dialog->m_birthDeath);
+        s_sounds.clear();
+        Click(page.GetBackButton());
+        EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << c.page;
+        EXPECT_EQ(s_sounds, "3 ") << c.page;
+    }
+}
+
 // Every choice of the personality radios lies inside its radio's frame and off its corner pieces.
 TEST_F(SubPagesTest, ThePersonalityChoicesStandInsideTheirFramesAndOffTheCorners)
 {

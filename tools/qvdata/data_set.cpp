@@ -254,7 +254,12 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), facePresence, error)) {
         return false;
     }
-    if (!MakeImageSets(world, compressed, error, options.fontPath) || !spillMade()) {
+    // Each set goes to the spill as it is made.
+    const auto spillSet = [&](int resourceId, std::vector<uint8_t> archive) {
+        compressed[resourceId] = std::move(archive);
+        return spillMade();
+    };
+    if (!MakeImageSets(world, spillSet, error, options.fontPath)) {
         return false;
     }
     MakeEffectResources(stored, compressed);

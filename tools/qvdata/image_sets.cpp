@@ -2692,6 +2692,15 @@ std::vector<uint8_t> MakeStartupMapPicture(const WorldSources& world)
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
                    const std::string& fontPath)
 {
+    const auto keep = [&](int resourceId, std::vector<uint8_t> archive) {
+        archives[resourceId] = std::move(archive);
+        return true;
+    };
+    return MakeImageSets(world, keep, error, fontPath);
+}
+
+bool MakeImageSets(const WorldSources& world, const ImageSetSink& sink, std::string& error, const std::string& fontPath)
+{
     DrawnPictures drawn;
     drawn.emplace(kImageCityMap, DrawCityMap(world, kMapSize, kMapSize));
     drawn.emplace(kImageDotSheet, DrawOval(8, 8, 0xFFFFFF, 255));
@@ -3188,16 +3197,19 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         error = "image sets: picture " + std::to_string(drawn.twice.front()) + " is drawn twice";
         return false;
     }
+    // A set's pictures leave the drawn ones as its sheet is packed (the sets' ranges do not meet),
+    // and its archive goes to the sink at once: only one set's sheet is held at a time.
     for (const ImageSetRow& set : kImageSets) {
         std::map<int, Gt4vImage> pictures;
-        for (const auto& [index, image] : drawn) {
-            if (index >= set.first && index <= set.last) {
-                pictures.emplace(index, image);
-            }
+        for (auto at = drawn.lower_bound(set.first); at != drawn.end() && at->first <= set.last;) {
+            pictures.insert(drawn.extract(at++));
         }
         std::vector<Placed> placed;
         const Gt4vImage sheet = PackSheet(pictures, placed);
-        archives[set.resourceId] = MakeArchive(set, placed, sheet);
+        pictures.clear();
+        if (!sink(set.resourceId, MakeArchive(set, placed, sheet))) {
+            return false;
+        }
     }
     return true;
 }

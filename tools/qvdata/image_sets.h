@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 // Archive bytes by resource id (before compression: the image-set reader decompresses them).
 // fontPath letters the pictures that carry words (left plain without it).
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
+                   const std::string& fontPath = {});
+// The same, each set's archive handed to sink as soon as it is made (a false from sink stops the
+// build and leaves its reason in error), so the sets are never all in memory at once.
+using ImageSetSink = std::function<bool(int resourceId, std::vector<uint8_t> archive)>;
+bool MakeImageSets(const WorldSources& world, const ImageSetSink& sink, std::string& error,
                    const std::string& fontPath = {});
 
 // The start-up map's own picture resource: the city map of picture 118 on a 308 x 400 sheet, the

@@ -127,6 +127,22 @@ TEST_F(ImageSetsTest, EverySetHasARectangleForEachIndexAndASheet)
     }
 }
 
+// The sets reach a sink one at a time in the table's order, and a sink that refuses one stops the
+// build with its own reason.
+TEST_F(ImageSetsTest, ASinkGetsTheSetsInOrderAndARefusalStopsTheBuild)
+{
+    std::vector<int> given;
+    const auto refuseTheThird = [&](int resourceId, std::vector<uint8_t> archive) {
+        EXPECT_EQ(archive, s_sets.at(resourceId)) << resourceId;
+        given.push_back(resourceId);
+        return given.size() < 3;
+    };
+    std::string error = "the sink's reason";
+    EXPECT_FALSE(MakeImageSets(s_world, refuseTheThird, error));
+    EXPECT_EQ(error, "the sink's reason");
+    EXPECT_EQ(given, (std::vector<int>{kImageSets[0].resourceId, kImageSets[1].resourceId, kImageSets[2].resourceId}));
+}
+
 // A vertical bar's three pieces stand in a column on their sheet (the frame drawing takes pieces
 // side by side for a row): the page-edge bars, the column separators, the vertical scroll bars.
 TEST_F(ImageSetsTest, TheVerticalBarsPiecesStandInAColumn)
