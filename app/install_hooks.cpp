@@ -141,17 +141,6 @@ void ShowNoticeText(int, const char* text, void*)
     ShowTextAndWait(text);
 }
 
-// The new officers' registration asks and tells in the message window (force: object argument 0).
-int AskRegistrationYesNo(int messageId, int force)
-{
-    MessageRequest request;
-    MakeMessageRequest(messageId, &request);
-    if (force >= 0) {
-        SetMessageObjectArg(GetForce(force), 0, &request);
-    }
-    return AskYesNo(GetMessageText(&request));
-}
-
 // The selection's pick presentations: info/'s list window, strategy/'s region map.
 class CGameSelectionPresenter final : public ISelectionPresenter {
 public:
@@ -194,14 +183,6 @@ void FillGameFlow()
     InstallGamePorts();
     // online/ and battle/: the user match's set-up and battle.
     InstallOnlineMatchLink();
-    // frontend/: the new officers' registration pages of the new-game road and their questions.
-    InstallNewOfficerManageDialogs();
-    GetRegistrationHooks().askYesNo = &AskRegistrationYesNo;
-    GetRegistrationHooks().showNotice = [](int messageId) {
-        MessageRequest request;
-        MakeMessageRequest(messageId, &request);
-        ShowMessage(GetMessageText(&request), nullptr, 1, 0);
-    };
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
     GetDiplomacyPlayerSide().answer = &RunAnswerDialog;

@@ -13,7 +13,8 @@
 // download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker),
 // deck (deck edit's six slots), ranking (a page of twenty ranks around the player), customize (the
 // user plate's parts), guide (customize with its one-time guide), login (the log-in form), notice
-// (the notice of a service that cannot be reached, code 12029).
+// (the notice of a service that cannot be reached, code 12029), afterbattle (a user match's result
+// side by side), history (a past match's result), connect (the connecting picture alone, 6 s).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,9 +28,11 @@
 #include "game/game_options.h"
 #include "host/bytes.h"
 #include "online/scenes/net_certify_dialog.h"
+#include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_connect_anime.h"
 #include "online/scenes/online_customize_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
@@ -373,6 +376,19 @@ public:
             GetQorvuNet().ShowTransportError(12029); // the service cannot be reached
             return;
         }
+        if (s_scene == "connect") {
+            ConnectAnimeRequest request;
+            InitConnectAnimeRequest(&request);
+            request.allocator = MakeOnlineDriverSetup().allocator;
+            ShowConnectAnime(request);
+            for (int frame = 0; frame < 360; ++frame) {
+                if (StepConnectAnime(1) != 0) {
+                    break;
+                }
+            }
+            HideConnectAnime();
+            return;
+        }
         if (s_scene == "download") {
             BeginPatchDownloadDialog(48000000);
             for (uint32_t done = 0; done <= 48000000; done += 120000) {
@@ -456,6 +472,28 @@ public:
             }
             driver.PushScene(MakeSceneEntry(kSceneCustomize));
             CCheckCustomize view;
+            driver.Run(view);
+        } else if (s_scene == "afterbattle" || s_scene == "history") {
+            // The own side won on troops with its secret plan used; the other side ran out of officers.
+            const bool history = s_scene == "history";
+            driver.PushScene(MakeSceneEntry(history ? kScenePastMatchResult : kSceneUserMatchResult));
+            COnlineAfterBattleView view;
+            AfterBattleSummary& s = view.m_summary;
+            s.ownWon = 1;
+            s.ownTroopsStart = 48000;
+            s.ownTroopsLeft = 12345;
+            s.otherTroopsStart = 52000;
+            s.otherTroopsLeft = 0;
+            s.ownReserveLeft = 3200;
+            s.otherReserveLeft = 0;
+            s.ownOfficers = 6;
+            s.ownOfficersLeft = 4;
+            s.otherOfficers = 6;
+            s.otherOfficersLeft = 0;
+            s.ownSecretPlan = 3;
+            s.otherSecretPlan = -1;
+            s.timeLeft = 87;
+            view.m_history = history ? 1 : 0;
             driver.Run(view);
         } else if (s_scene == "ranking") {
             ResetRankingPosition();

@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/registry_settings.h"
 #include "platform/startup.h"
+#include "ui/sprite/kept_composition.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ void CheckLog()
 void RunCheck()
 {
     s_ran = true;
+    // Every frame that would start from a kept picture of its lower sprites is drawn whole and
+    // compared with it.
+    CheckKeptComposition(true);
     PlayThroughOptions options;
     if (const char* shots = std::getenv("QORVU_PLAY_SHOTS")) {
         options.shotFolder = shots;
@@ -143,6 +147,11 @@ void RunCheck()
           std::to_string(record.timeLimitEnds) + " game(s) ended by the time limit");
     std::printf("%d game(s) ended before the month bound; %d wait(s) answered by keys\n", record.gamesEnded,
                 record.nudges);
+    const KeptCompositionStats kept = GetKeptCompositionStats();
+    Check(kept.restores > 0 && kept.mismatches == 0,
+          std::to_string(kept.restores) + " frame(s) from " + std::to_string(kept.keeps) +
+              " kept picture(s) of their lower sprites, " + std::to_string(kept.mismatches) +
+              " of them different from the frame drawn whole");
     CompareWithGolden(record.monthLines);
     CheckLog();
     std::printf("%d step(s) failed\n", s_failures);

@@ -135,25 +135,22 @@ public:
         return size < 0 ? 0 : GetOnlineManager().ReceiveProbe(buffer, uint32_t(size));
     }
     uint32_t GetOpponentUserId() override { return 2 - uint32_t(s_side); }
-    // The plans cross through the shared folder, as the service relays them.
+    // The plans cross through the shared folder, as the service relays them: the send leaves this
+    // side's plan and answers at once, with the other's when it is already there; the council then
+    // polls on its own timers until it comes (a blocking wait here ran out while a loaded machine
+    // kept the other program from its council).
     int SendCouncilChoice(int plan, uint8_t* notice) override
     {
         std::ofstream(s_folder + "/" + s_role + ".plan.part") << plan << "\n";
         fs::rename(s_folder + "/" + s_role + ".plan.part", s_folder + "/" + s_role + ".plan");
-        const std::string theirs = s_folder + (s_role == "host" ? "/guest.plan" : "/host.plan");
-        const uint32_t start = host::GetTickCountMs();
-        while (!fs::exists(theirs) && host::GetTickCountMs() - start < kConnectMs) {
-            host::Sleep(10);
-        }
-        if (!fs::exists(theirs)) {
-            return 0;
-        }
-        std::memset(notice, 0, kCouncilNoticeBytes);
-        notice[kNoticeArrivedAt] = 1;
-        host::WriteLE32(notice + kNoticePlanAt, uint32_t(std::atoi(ReadFile(theirs).c_str())));
+        TakeTheirPlan(notice);
         return 1;
     }
-    int PollCouncilConfirm(uint8_t*) override { return 0; }
+    int PollCouncilConfirm(uint8_t* notice) override
+    {
+        TakeTheirPlan(notice);
+        return 1;
+    }
     int IsMatchStanding() override { return 1; }
     int SendBattleResult(const uint8_t*, int) override { return 1; }
     int CheckResultReply(int) override { return kResultReplyRecorded; }
@@ -161,6 +158,18 @@ public:
     {
         ++s_reports;
         return 1;
+    }
+
+private:
+    // The other side's plan into the notice once its file stands; the notice stays empty before.
+    static void TakeTheirPlan(uint8_t* notice)
+    {
+        std::memset(notice, 0, kCouncilNoticeBytes);
+        const std::string theirs = s_folder + (s_role == "host" ? "/guest.plan" : "/host.plan");
+        if (fs::exists(theirs)) {
+            notice[kNoticeArrivedAt] = 1;
+            host::WriteLE32(notice + kNoticePlanAt, uint32_t(std::atoi(ReadFile(theirs).c_str())));
+        }
     }
 };
 
@@ -401,7 +410,9 @@ void PlayOneSide(int hostPort)
     for (int index : {406, 407, 408, 515}) {
         SetParam(index, 100'000);
     }
-    SetParam(404, 1); // the council confirms each side's plan by itself
+    // Nobody clicks: the council's choice time-out confirms each side's plan by itself, and its
+    // waiting time-out outlasts the other program's way to its council.
+    SetParam(404, 1);
     SetParam(405, 100'000);
     static constexpr BrokenMatchUi kPrinted{[](int messageId) {
                                                 std::printf("%s: message %d\n", s_role.c_str(), messageId);
@@ -413,7 +424,6 @@ void PlayOneSide(int hostPort)
                                                 return 1; // the match ends
                                             }};
     SetBrokenMatchUi(&kPrinted);
-    SetWarCouncilScript([](CCouncilSceneManager& council) { council.EndOk(); });
     static BattleSetup setup;
     Check(FillSetup(&setup), "both sides' officers found");
     if (s_failures != 0) {
@@ -439,7 +449,6 @@ void PlayOneSide(int hostPort)
     }
     host::headless::SetPresentObserver(nullptr);
     InstallBattleOnline(nullptr);
-    SetWarCouncilScript(nullptr);
     const BattleState* s = GetBattleState();
     std::printf("%s: %d ticks, %d turns, mode %d, result code %d, end reason %d, troops %d and %d, won %d %d\n",
                 s_role.c_str(), s->tickCount, s->turnCount, s->mode, s->resultCode, s->endReason, s->totalTroops[0],

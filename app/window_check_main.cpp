@@ -114,6 +114,7 @@
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/startup/force_map_dialog.h"
+#include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
@@ -758,7 +759,10 @@ void RunEditorCheck()
         return;
     }
     if (s_editorMenuMode) {
+        // As from the start menu: the menu background stands behind the editor's pages and lists.
+        ShowMenuBackground();
         RunOfficerEditor();
+        HideMenuBackground();
         std::printf("editor left\n");
         std::fflush(stdout);
         return;

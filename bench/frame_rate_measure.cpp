@@ -7,6 +7,7 @@
 // Each phase lets its screen settle for four seconds and then times a run of frames: the interval from
 // one present to the next (what the player sees), and the frame's own work, from the start of its
 // drawing to the end of its present. The process ends when the figures are printed.
+// QV_KEPT_COMPOSITION=0 draws every sprite every frame (no kept picture of a layer's lower sprites).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "host/process.h"
 #include "platform/shell_display.h"
 #include "platform/startup.h"
+#include "ui/sprite/kept_composition.h"
 
 namespace {
 
@@ -96,6 +98,7 @@ private:
             std::getenv("QV_SETTLE_MS") != nullptr ? std::atof(std::getenv("QV_SETTLE_MS")) : kSettleMs;
         if (end - m_settleStart < s_settle) {
             m_last = end;
+            m_keptAtStart = GetKeptCompositionStats();
             return;
         }
         m_work.push_back(end - start);
@@ -115,6 +118,9 @@ private:
                     Percentile(m_interval, 0.95), Percentile(m_interval, 1.0));
         std::printf("  work      median %6.2f ms  95%% %6.2f ms  worst %6.2f ms\n", Percentile(m_work, 0.5),
                     Percentile(m_work, 0.95), Percentile(m_work, 1.0));
+        const KeptCompositionStats kept = GetKeptCompositionStats();
+        std::printf("  %d frames began from a kept picture of their lower sprites (%d taken)\n",
+                    kept.restores - m_keptAtStart.restores, kept.keeps - m_keptAtStart.keeps);
         std::fflush(stdout);
         host::QuickExit(0);
     }
@@ -124,6 +130,7 @@ private:
     double m_last = 0;
     double m_settleStart = 0;
     std::vector<double> m_work, m_interval;
+    KeptCompositionStats m_keptAtStart;
 };
 
 // The start menus with the road to the phase's screen taken without input.
@@ -226,6 +233,10 @@ int main(int argc, char** argv)
     } else if (argc > 1 && std::strcmp(argv[1], "title") != 0) {
         std::fprintf(stderr, "usage: frame_rate_measure [title|map|battle]\n");
         return 2;
+    }
+    // QV_KEPT_COMPOSITION=0: every sprite drawn every frame, for the figures before the kept pictures.
+    if (const char* kept = std::getenv("QV_KEPT_COMPOSITION"); kept != nullptr && std::atoi(kept) == 0) {
+        EnableKeptComposition(false);
     }
     static int s_instance;
     WireEngine();

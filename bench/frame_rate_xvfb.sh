@@ -2,7 +2,8 @@
 # The frame measure's three phases under an X server at 1920 x 1080, as a player's display takes
 # them. Run from the Release build folder (it holds frame_rate_measure and the default data):
 #   ../bench/frame_rate_xvfb.sh [phase...]
-# QV_XVFB_DISPLAY names another display than :97 (one that no other server holds).
+# QV_XVFB_DISPLAY names another display than :97 (one that no other server holds);
+# QV_KEPT_COMPOSITION=0 draws every sprite every frame.
 # The battle phase is the practice battle: its war council is answered by a click on its ○ (with
 # the battle's explanations turned off first), at their places on a 1920 x 1080 screen.
 set -e
@@ -21,6 +22,8 @@ for phase in $phases; do
     else
         settle=4000
     fi
-    QV_SETTLE_MS=$settle QORVU_CONFIG_DIR="$home" QORVU_DOCUMENTS="$home" ./frame_rate_measure $phase 2>/dev/null
+    # A runtime folder of its own: the shared one's instance lock may be held by another game.
+    QV_SETTLE_MS=$settle QORVU_CONFIG_DIR="$home" QORVU_DOCUMENTS="$home" XDG_RUNTIME_DIR="$home" \
+        ./frame_rate_measure $phase 2>/dev/null
     rm -rf "$home"
 done

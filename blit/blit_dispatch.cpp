@@ -51,7 +51,7 @@ bool Refused(const BlitDesc& desc, const CQorvuSurface& dst)
 {
     // Op words above 63 would reach the depth bits of the index without the planes those kernels need.
     return desc.op < 0 || desc.op > 63 || desc.source == nullptr || desc.srcW == 0 || desc.srcH == 0 ||
-           desc.dstW == 0 || desc.dstH == 0 || dst.Pixels() == nullptr || desc.source->Pixels() == nullptr;
+           desc.dstW == 0 || desc.dstH == 0 || dst.ReadPixels() == nullptr || desc.source->ReadPixels() == nullptr;
 }
 
 } // namespace
@@ -96,6 +96,7 @@ void BlitDispatch(const BlitDesc& desc, CQorvuSurface* dst)
     if (index >= kKernelTableSize || BlitKernelTable[index] == nullptr) {
         return;
     }
+    dst->MarkChanged();
     BlitKernelTable[index](*dst);
     dst->SetFlags(uint16_t(dst->Flags() & ~1u));
 }

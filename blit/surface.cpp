@@ -62,6 +62,17 @@ void FreeSurfaceBlock(ovgl::IMemoryAllocator* allocator, void* block)
     host::FreePixelMemory(block);
 }
 
+namespace {
+// Each object's generations start in a range of their own: one that reuses the memory of a dead
+// surface never meets the old numbers.
+std::atomic<uint64_t> s_surfaceSerial{0};
+} // namespace
+
+CQorvuSurface::CQorvuSurface() : m_generation(s_surfaceSerial.fetch_add(1, std::memory_order_relaxed) << 32)
+{
+    ResetFields();
+}
+
 CQorvuSurface::~CQorvuSurface()
 {
     Release();
@@ -107,6 +118,7 @@ bool CQorvuSurface::TakeBlock(int32_t width, int32_t height, bool withDepth, ovg
     m_hasDepth = withDepth ? 1 : 0;
     m_isDib = dib ? 1 : 0;
     m_allocator = allocator;
+    MarkChanged();
     return true;
 }
 
@@ -139,6 +151,7 @@ void CQorvuSurface::Release()
         }
     }
     ResetFields();
+    MarkChanged();
 }
 
 bool CQorvuSurface::Resize(Size size)
@@ -185,6 +198,7 @@ void CQorvuSurface::FillRect(const Rect& rect, int mode, uint32_t colour)
     if (right <= left || bottom <= top) {
         return;
     }
+    MarkChanged();
     const uint32_t a = colour >> 24;
     const uint32_t rb = (colour & 0x00FF00FFu) * (a + 1);
     const uint32_t ag = ((colour >> 8) & 0x00FF00FFu) * (a + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,7 +29,7 @@ void FreeSurfaceBlock(ovgl::IMemoryAllocator* allocator, void* block);
 // multiple of 4. Without a colour plane every drawing operation on the surface does nothing.
 class CQorvuSurface {
 public:
-    CQorvuSurface() { ResetFields(); }
+    CQorvuSurface();
     virtual ~CQorvuSurface();
     CQorvuSurface(const CQorvuSurface&) = delete;
     CQorvuSurface& operator=(const CQorvuSurface&) = delete;
@@ -63,8 +64,26 @@ public:
 
     uint16_t Flags() const { return m_flags; }
     void SetFlags(uint16_t flags) { m_flags = flags; }
-    uint32_t* Pixels() const { return m_pixels; }
-    uint32_t* DepthPlane() const { return m_depthPixels; }
+    // Planes the caller may write: taking them counts as a change of the content.
+    uint32_t* Pixels() const
+    {
+        MarkChanged();
+        return m_pixels;
+    }
+    uint32_t* DepthPlane() const
+    {
+        MarkChanged();
+        return m_depthPixels;
+    }
+    // For readers that write nothing (a blit's source, a comparison): no change counted.
+    const uint32_t* ReadPixels() const { return m_pixels; }
+    const uint32_t* ReadDepthPlane() const { return m_depthPixels; }
+    // Differs after every possible write of the planes: Pixels, DepthPlane, a blit into the surface,
+    // its own drawing operations, new planes. A picture composed from the surface is stale once its
+    // generation moved. Never repeats for one object, and objects start far apart.
+    uint64_t Generation() const { return m_generation.load(std::memory_order_relaxed); }
+    // A load and a store, not a locked add: a lost count under a race still moves the value.
+    void MarkChanged() const { m_generation.store(Generation() + 1, std::memory_order_relaxed); }
     bool HasDepth() const { return m_hasDepth != 0; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
@@ -95,6 +114,7 @@ private:
     BlitJob m_job;
     ovgl::IMemoryAllocator* m_allocator = nullptr;
     int32_t m_destroyed = 0;
+    mutable std::atomic<uint64_t> m_generation;
 };
 
 // A heap surface whose object block comes from the allocator; null when it cannot be made.

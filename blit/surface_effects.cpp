@@ -56,6 +56,7 @@ uint32_t DarkenPixel(uint32_t c, uint32_t keep)
 
 void CQorvuSurface::Darken(int level)
 {
+    MarkChanged();
     const uint32_t keep = uint32_t(256 - level);
 #if defined(__SSE2__)
     // Four pixels at a time in 16-bit lanes: a byte times keep (at most 256) stays below 65,536,
@@ -84,6 +85,7 @@ void CQorvuSurface::Darken(int level)
 
 void CQorvuSurface::Lighten(int level)
 {
+    MarkChanged();
     const uint32_t keep = uint32_t(256 - level);
     const uint32_t add = uint32_t(255 * level + 255);
     const uint32_t addPair = add | (add << 16);
@@ -97,6 +99,7 @@ void CQorvuSurface::Lighten(int level)
 
 void CQorvuSurface::Desaturate(int amount)
 {
+    MarkChanged();
     const uint32_t a = uint32_t(amount);
     ForEachPixel(m_pixels, m_width, m_height, m_pitch, [a](uint32_t c) {
         const uint32_t g = Luma16(c) >> 16;
@@ -107,6 +110,7 @@ void CQorvuSurface::Desaturate(int amount)
 
 void CQorvuSurface::SepiaTone(int amount)
 {
+    MarkChanged();
     const uint32_t a = uint32_t(amount);
     ForEachPixel(m_pixels, m_width, m_height, m_pitch, [a](uint32_t c) {
         const uint32_t y = Luma16(c);
@@ -120,6 +124,7 @@ void CQorvuSurface::SepiaTone(int amount)
 
 void CQorvuSurface::PremultiplyAlpha()
 {
+    MarkChanged();
     ForEachPixel(m_pixels, m_width, m_height, m_pitch, [](uint32_t c) {
         const uint32_t b = (c >> 24) + 1;
         const uint32_t lo = (((c & 0x00FF00FFu) * b) >> 8) & 0x00FF00FFu;
@@ -130,6 +135,7 @@ void CQorvuSurface::PremultiplyAlpha()
 
 void CQorvuSurface::RecolorHueRange(int saturationDelta, int hueLow, int hueHigh, int hueShift, int valueDelta)
 {
+    MarkChanged();
     const int sd = Clamp(saturationDelta, -256, 256);
     const int vd = Clamp(valueDelta, -255, 255);
     const int hs = hueShift % 360 + 360;

@@ -75,7 +75,7 @@ void FormatItemNameLine(const char* name, const char* reading, char* out, int ou
 
 void CRenderItem::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
 {
-    const CObject* item = RowObject(record);
+    const CItem* item = dynamic_cast<const CItem*>(RowObject(record));
     DrawRow(page, record, item != nullptr ? GetRecordName(item) : nullptr);
 }
 

@@ -27,7 +27,6 @@ constexpr int kMedalSet = 97;
 constexpr int kMedalFirst = 1722;
 constexpr int kPanelSet = 69, kPanelFirst = 726, kPanelLast = 734;
 constexpr uint32_t kHoverTint = 0x40606060u, kDisabledTint = 0x40202020u;
-constexpr int kFameOffset = 140, kRankOffset = 144;
 constexpr int32_t kFameLimit = 9999999;
 constexpr Rect kPlateTo{13, 74, 256, 360};
 constexpr Rect kPartsFrom{0, 0, 224, 312};
@@ -54,9 +53,10 @@ template <class Part, class Release> void FreePart(Part*& part, ovgl::IMemoryAll
     }
 }
 
-int32_t RecordWord(const CObject* object, int offset)
+// The plates show ranking entries.
+const CNetRanking* RankingOf(const CObject* object)
 {
-    return object != nullptr ? int32_t(host::ReadLE32(object->GetRecord() + offset)) : 0;
+    return dynamic_cast<const CNetRanking*>(object);
 }
 
 } // namespace
@@ -161,7 +161,8 @@ void CImageListRecordCardBtn::SetItem(PickItem* item)
         return;
     }
     if (m_fame != nullptr) {
-        m_fame->SetValueInt(std::min(RecordWord(item->object, kFameOffset), kFameLimit));
+        const CNetRanking* entry = RankingOf(item->object);
+        m_fame->SetValueInt(std::min(entry != nullptr ? entry->GetFame() : 0, kFameLimit));
     }
     CImageListBtn::SetItem(item);
 }
@@ -176,7 +177,8 @@ void CImageListRecordCardBtn::DrawContent(CQorvuSurface* surface)
         return;
     }
     NetUserPlateData plate;
-    ReadNetUserPlate(m_item->object->GetRecord(), &plate);
+    const CNetRanking* entry = RankingOf(m_item->object);
+    ReadNetUserPlate(entry != nullptr ? entry->GetPlateBytes() : nullptr, &plate);
     DrawNetUserPlate(surface, &plate);
 }
 
@@ -224,7 +226,8 @@ void CImageListRecordCardBtn::DrawOverlay(CQorvuSurface* surface)
     if (surface == nullptr || m_item == nullptr || m_item->object == nullptr) {
         return;
     }
-    const int32_t rank = RecordWord(m_item->object, kRankOffset);
+    const CNetRanking* entry = RankingOf(m_item->object);
+    const int32_t rank = entry != nullptr ? entry->GetPlateRank() : 0;
     const int held = LoadImageSet(kMedalSet);
     Rect medal{0, 0, 0, 0};
     if (CQorvuSurface* sheet = FindImageRect(MedalOf(rank), &medal)) {
@@ -338,8 +341,9 @@ void CImageListRecordCardPartsBtn::DrawContent(CQorvuSurface* surface)
         return;
     }
     surface->Clear();
-    if (m_item != nullptr && m_item->object != nullptr) {
-        const int index = int(host::ReadLE32(m_item->object->GetRecord()));
+    const CNetParts* part = m_item != nullptr ? dynamic_cast<const CNetParts*>(m_item->object) : nullptr;
+    if (part != nullptr) {
+        const int index = part->GetPartsIndex();
         DrawNetParts(index, surface, m_variant);
         UnderlayBackground(surface, index);
     }
@@ -391,9 +395,8 @@ void CImageListRecordCardPartsBtn::DrawOverlay(CQorvuSurface* surface)
         return;
     }
     name->Clear();
-    const char* text = m_item != nullptr && m_item->object != nullptr
-                           ? reinterpret_cast<const char*>(m_item->object->GetRecord() + 4)
-                           : "";
+    const CNetParts* part = m_item != nullptr ? dynamic_cast<const CNetParts*>(m_item->object) : nullptr;
+    const char* text = part != nullptr ? part->GetPartsName() : "";
     CTextArea area(name);
     area.SetFontSize(0);
     area.ApplyColorId(0);

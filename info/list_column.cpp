@@ -107,12 +107,6 @@ int NoColumnValue(const void*)
     return -1;
 }
 
-const char* GetRecordName(const void* object)
-{
-    const CObject* o = static_cast<const CObject*>(object);
-    return o != nullptr && o->IsBound() ? reinterpret_cast<const char*>(o->GetRecord() + 4) : "";
-}
-
 int IsSpecialOfficer(const CPerson* person)
 {
     if (person == nullptr) {

@@ -25,8 +25,16 @@ int CountPageColumns(const ListColumnPage& page);
 // The number formatted with "%d" into the next scratch string.
 const char* IntToScratchString(int value);
 int NoColumnValue(const void* object);
-// The name a packed record stores right after its first word; empty for no object.
-const char* GetRecordName(const void* object);
+// A named record's name; empty for no object.
+template <class T> const char* GetRecordName(const T* object)
+{
+    return object != nullptr && object->IsBound() ? object->GetName() : "";
+}
+// The same for a column's untyped row object.
+template <class T> const char* RecordNameText(const void* object)
+{
+    return GetRecordName(static_cast<const T*>(object));
+}
 // 1 for a status-6 person or ids 1300-1349; 0 otherwise and for none.
 int IsSpecialOfficer(const CPerson* person);
 

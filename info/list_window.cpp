@@ -1,6 +1,7 @@
 #include "info/list_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -75,6 +76,7 @@ constexpr uint32_t kGroundColour = 0xFF1C1610u;
 constexpr int32_t kTabsAbove = 76;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
+constexpr int32_t kScrollBarFootGap = 6; // the bar ends this far above the list's foot
 constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
@@ -206,6 +208,27 @@ ListLayout ComputeListLayout(int32_t W, int32_t H, int32_t R, int32_t panelWidth
     layout.window = Rect{0, (H - b) / 2, W, b};
     layout.list = Rect{(W - (1024 - P) - P) / 2 + P, m - (extra + 322 + 128) / 2 + 78, 1024 - P, extra + 322};
     return layout;
+}
+
+void DrawListBackdrop(CQorvuSurface* background, int picture, Size window, ovgl::IMemoryAllocator* allocator)
+{
+    if (background == nullptr) {
+        return;
+    }
+    const int32_t w = std::min({window.w, kListBackdropSize.w, background->Width()});
+    const int32_t h = std::min({window.h, kListBackdropSize.h, background->Height()});
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // A window larger than the picture shows it in its middle.
+    const Rect src{(kListBackdropSize.w - w) / 2, (kListBackdropSize.h - h) / 2, w, h};
+    const Rect dst{std::max(0, (window.w - w) / 2), std::max(0, (window.h - h) / 2), w, h};
+    CQorvuSurface* holder = background;
+    if (LoadRawPictureResource(picture, &holder, allocator, kListBackdropSize, src, dst) == 0) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "list: backdrop picture %d cannot be read\n", picture);
+        LogLine(line);
+    }
 }
 
 // ---- the header
@@ -1324,6 +1347,9 @@ void CListCtrlWin::SortByColumn(int column)
     if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
         return;
     }
+    if (m_imagePanel != nullptr) {
+        m_imagePanel->Layout(); // the cards take the rows' new order now, not at the next hover
+    }
     if (m_header != nullptr) {
         m_header->m_sortPage = m_header->m_pageA;
         m_header->m_sortColumn = column;
@@ -1746,7 +1772,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     list.h -= m_bandShrink;
     // The pick state's stretched lists reach the bottom of the screen.
     Rect window = layout.window;
-    if (IsPickOverOwner() != 0 && window.y + window.h < ScreenHeight()) {
+    if (IsListStretched() != 0 && window.y + window.h < ScreenHeight()) {
         window.h = ScreenHeight() - window.y;
     }
     m_listRect = list;
@@ -1770,6 +1796,11 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_frame->SetFlags(uint16_t(m_frame->Flags() | kSurfaceHasAlpha));
     } else {
         m_frame = NewCleared(m_listAllocator, window.w, window.h);
+    }
+    // Behind the list the middle of the full-screen backdrop; a stretched list covers its hidden
+    // owner and shows none.
+    if (m_frame != nullptr && IsListStretched() == 0) {
+        DrawListBackdrop(m_frame, GetListBackgroundPicture(), Size{window.w, window.h}, m_listAllocator);
     }
     for (int set : kFrameImageSets) {
         LoadImageSet(set);
@@ -1867,8 +1898,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     // The scroll bar right of the rows; a list whose rows all fit has none to use.
     m_scrollBar = NewWidgetPart<CVScrollBar>(m_listAllocator);
     if (m_scrollBar != nullptr) {
-        m_scrollBar->Create(this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, areaH}, 0,
-                            priority + 2, m_listAllocator);
+        m_scrollBar->Create(
+            this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, list.h - kScrollBarFootGap}, 0,
+            priority + 2, m_listAllocator);
         m_scrollBar->m_minimum = 0;
         m_scrollBar->m_total = m_rowCount;
         m_scrollBar->m_page = uint32_t(m_visibleRows);
@@ -1947,7 +1979,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int variant = m_bandLowering != 0 ? 2 : 1;
     const Rect titlePlate = GetListTitlePlateRect(rows, variant, window.w, ScreenHeight());
     const Rect commandPlate = GetListCommandPlateRect(rows, variant, window.w, ScreenHeight());
-    if (m_frame != nullptr && !(IsPickOverOwner() != 0 && IsPickBareFrame() != 0)) {
+    if (m_frame != nullptr && !(IsListStretched() != 0 && IsPickBareFrame() != 0)) {
         LoadImageSet(kPlateImageSet);
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::BlendMaxAlpha);

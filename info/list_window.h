@@ -413,6 +413,10 @@ struct ListLayout {
     Rect list;
 };
 ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t rowHeight, int32_t panelWidth);
+// The list's backdrop: the middle of full-screen picture resource picture (1920 x 968), of the
+// window's size, copied into background (left as it is when the picture cannot be read).
+constexpr Size kListBackdropSize{1920, 968};
+void DrawListBackdrop(CQorvuSurface* background, int picture, Size window, ovgl::IMemoryAllocator* allocator);
 // The plates above and below a list's rows (the rows' rectangle, variant 2 for a list with an
 // information band, 1 otherwise; the window's width and the screen's height), 360 x 88 each,
 // centred across.

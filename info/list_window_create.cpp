@@ -44,7 +44,7 @@ constexpr int kTwoLineRowHeight = 64;
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
                 void (*opened)(CListBase& list), int dimScreen, int ownLayer)
 {
-    const bool stretched = IsPickOverOwner() != 0;
+    const bool stretched = IsListStretched() != 0;
     // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
     CQorvuScreenEffect* dim = stretched || dimScreen == 0 ? nullptr : TopDim();
     if (dim != nullptr) {

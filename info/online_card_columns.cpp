@@ -191,8 +191,7 @@ static_assert(sizeof(kCardColumns) / sizeof(kCardColumns[0]) == kCardColumnCount
 // The record's raw texts are bounded: a name in bytes 8-136, the date-time in 137-175.
 std::string RawText(const CNetHistory* h, int offset, int bytes)
 {
-    const char* text = reinterpret_cast<const char*>(h->GetRecord() + offset);
-    return std::string(text, strnlen(text, size_t(bytes)));
+    return h->GetRawText(offset, bytes);
 }
 
 int HistoryNumber(const void* o)
@@ -361,10 +360,10 @@ static_assert(sizeof(kCardMasterColumns) / sizeof(kCardMasterColumns[0]) == kCar
 
 // A ranking entry begins with the user's plate (fame at 140, battles, wins and losses from 148);
 // its rank is at 160 and the user id at 164.
-template <int Offset> int RankingField(const void* o)
+template <int (CNetRanking::*Field)() const> int RankingField(const void* o)
 {
     const CNetRanking* r = static_cast<const CNetRanking*>(o);
-    return r != nullptr ? int32_t(ReadLE32(r->GetRecord() + Offset)) : -1;
+    return r != nullptr ? (r->*Field)() : -1;
 }
 
 const char* RankingName(const void* o)
@@ -372,22 +371,23 @@ const char* RankingName(const void* o)
     return o != nullptr ? static_cast<const CNetRanking*>(o)->GetName() : "";
 }
 
-#define QV_RANKING_NUMBER(title, offset)                                                                               \
+#define QV_RANKING_NUMBER(title, field)                                                                                \
     {                                                                                                                  \
-        2, 1, 80, title, NumberText<RankingField<offset>>, KnownFirstBy<RankingField<offset>>, nullptr,                \
-            RankingField<offset>, nullptr, 0                                                                           \
+        2, 1, 80, title, NumberText<RankingField<field>>, KnownFirstBy<RankingField<field>>, nullptr,                  \
+            RankingField<field>, nullptr, 0                                                                            \
     }
 
 // clang-format off
 const ListColumnDef kRankingColumns[] = {
-    {0, 1, 120, "勢力名", RankingName, KnownFirstBy<RankingField<160>>, nullptr, RankingField<160>, nullptr, 0},
-    QV_RANKING_NUMBER("順位", 160),
-    QV_RANKING_NUMBER("勇名", 140),
-    QV_RANKING_NUMBER("対戦数", 148),
-    QV_RANKING_NUMBER("勝利数", 152),
-    QV_RANKING_NUMBER("敗北数", 156),
-    QV_RANKING_NUMBER("パラム", 144),
-    QV_RANKING_NUMBER("番号", 164),
+    {0, 1, 120, "勢力名", RankingName, KnownFirstBy<RankingField<&CNetRanking::GetRank>>, nullptr,
+     RankingField<&CNetRanking::GetRank>, nullptr, 0},
+    QV_RANKING_NUMBER("順位", &CNetRanking::GetRank),
+    QV_RANKING_NUMBER("勇名", &CNetRanking::GetFame),
+    QV_RANKING_NUMBER("対戦数", &CNetRanking::GetMatchCount),
+    QV_RANKING_NUMBER("勝利数", &CNetRanking::GetWinCount),
+    QV_RANKING_NUMBER("敗北数", &CNetRanking::GetLossCount),
+    QV_RANKING_NUMBER("パラム", &CNetRanking::GetPlateRank),
+    QV_RANKING_NUMBER("番号", &CNetRanking::GetUserId),
     {0, 0, -1, "", nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
 // clang-format on

@@ -90,9 +90,14 @@ const char* AbilityText(const void* o)
                                P(o)->GetGrowth());
 }
 
+const char* TitleText(const void* o)
+{
+    return P(o) != nullptr && P(o)->IsBound() ? P(o)->GetTitle() : "";
+}
+
 // clang-format off
 const ListColumnDef kPetitionColumns[] = {
-    {0, 0, 240, "陳情", GetRecordName, KnownFirstBy<PetitionId>, nullptr, PetitionId, nullptr, 1},
+    {0, 0, 240, "陳情", TitleText, KnownFirstBy<PetitionId>, nullptr, PetitionId, nullptr, 1},
     {0, 0, 100, "負傷の危険", RiskText, KnownFirstBy<Risk>, nullptr, Risk, nullptr, 0},
     {0, 0, 80, "修得特技", SkillText, KnownFirstBy<SkillId>, KnownFirstDescBy<SkillId>, SkillId, nullptr, 1},
     {2, 0, 40, "名声", FameText, KnownFirstBy<Fame>, nullptr, Fame, nullptr, 1},

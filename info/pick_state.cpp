@@ -190,7 +190,7 @@ int IsMapPickAvailable()
     return type == kPickTypeCities || type == kPickTypeCorps || type == kPickTypeForces ? 1 : 0;
 }
 
-int IsPickOverOwner()
+int IsListStretched()
 {
     return s_context.active != nullptr ? s_context.active->overOwner : 0;
 }
@@ -240,7 +240,7 @@ int32_t GetPickExtraConfirmKind()
     return s_context.active != nullptr ? s_context.active->extraConfirmKind : -1;
 }
 
-int32_t GetPickBackdropId()
+int32_t GetListBackgroundPicture()
 {
     return s_context.active != nullptr ? s_context.active->backdropId : 300;
 }

@@ -161,24 +161,24 @@ void PushTypeDialogId(int push, int32_t typeCode);
 int32_t GetTypeDialogId(int32_t typeCode); // -1 for a type without one
 
 // Read through the active run's state; outside a run they give the defaults shown.
-int SetPickResult(int32_t code);   // 1 when stored; 0 with no run
-int IsMapPickAvailable();          // map allowed and the level's type 28, 35 or 43; 0
-int IsPickOverOwner();             // 0
-int IsPickFrameButtonsOff();       // 0
-int IsPickTabButtonOff();          // 0
-int IsPickSelectAllHidden();       // 0
-int IsPickBareFrame();             // 0: over the owner with the frame buttons off, no plates
-int IsPickMaskActive();            // 0
-int IsPickBestAchievements();      // 0
-int IsPickTabRestored();           // 0
-int32_t GetPickSubjectCorps();     // -1
-int32_t GetPickExtraConfirmKind(); // -1
-int32_t GetPickBackdropId();       // 300
-int32_t GetPickPanelKind();        // -1
-int32_t GetPickPanelValue();       // 0
-int32_t GetPickPanelValue2();      // 0
-int32_t GetPickTypeCode();         // -1 (level 1's while the depth is below 1)
-int32_t GetPickPresetIndex();      // 0
+int SetPickResult(int32_t code);    // 1 when stored; 0 with no run
+int IsMapPickAvailable();           // map allowed and the level's type 28, 35 or 43; 0
+int IsListStretched();              // 0
+int IsPickFrameButtonsOff();        // 0
+int IsPickTabButtonOff();           // 0
+int IsPickSelectAllHidden();        // 0
+int IsPickBareFrame();              // 0: over the owner with the frame buttons off, no plates
+int IsPickMaskActive();             // 0
+int IsPickBestAchievements();       // 0
+int IsPickTabRestored();            // 0
+int32_t GetPickSubjectCorps();      // -1
+int32_t GetPickExtraConfirmKind();  // -1
+int32_t GetListBackgroundPicture(); // 300
+int32_t GetPickPanelKind();         // -1
+int32_t GetPickPanelValue();        // 0
+int32_t GetPickPanelValue2();       // 0
+int32_t GetPickTypeCode();          // -1 (level 1's while the depth is below 1)
+int32_t GetPickPresetIndex();       // 0
 void SetPickPresetIndex(int32_t index);
 int32_t GetPickDepth(); // 0
 // The hook offered each button a pick makes (a region-map city button with its city), and its

@@ -37,7 +37,7 @@ const char* Reading(const void* o)
 
 // clang-format off
 const ListColumnDef kSkillColumns[] = {
-    {0, 0, 40, "特技", GetRecordName, KnownFirstBy<SkillId>, nullptr, SkillId, nullptr, 1},
+    {0, 0, 40, "特技", RecordNameText<CSkill>, KnownFirstBy<SkillId>, nullptr, SkillId, nullptr, 1},
     {0, 0, 60, "読み", ReadingText, ReadingBy<Reading>, ReadingBy<Reading>, SkillId, nullptr, 1},
     {0, 0, 600, "説明", DescriptionText, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr, 0},
     {0, 0, 200, "説明", ShortDescriptionText, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr,

@@ -60,7 +60,7 @@ template <int Next> int Level(const void* o)
 
 // clang-format off
 const ListColumnDef kTechniqueColumns[] = {
-    {0, 0, 80, "技法", GetRecordName, KnownFirstBy<TechniqueId>, nullptr, TechniqueId, nullptr, 1},
+    {0, 0, 80, "技法", RecordNameText<CTechnology>, KnownFirstBy<TechniqueId>, nullptr, TechniqueId, nullptr, 1},
     {0, 0, 140, "読み", ReadingText, ReadingBy<Reading>, ReadingBy<Reading>, TechniqueId, nullptr, 1},
     {0, 0, 60, "系統", LineText, MissingFirstBy<Line>, nullptr, Line, nullptr, 1},
     {2, 0, 60, "費用", EmptyColumnText, AllEqual, nullptr, NoColumnValue, nullptr, 0},

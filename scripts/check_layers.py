@@ -3,8 +3,8 @@
 
 Libraries, lowest first: host < ovgl < blit < qv_game. Inside qv_game the folders are layered
 too: platform < world < game < ui < sound < event < info < battle < strategy < frontend < online.
-Inside battle/, sim/ is below stage/; inside strategy/, ai/ and commands/ (which may include each
-other) are below screen/. A folder's other files (its tests/) stand with its top sub-folder. A
+Inside battle/, sim/ is below stage/; inside strategy/, commands/ is below ai/ (the AI issues
+the commands' orders) and both are below screen/. A folder's other files (its tests/) stand with its top sub-folder. A
 folder includes only itself and the folders below it. Lower code that must reach higher code
 calls through a port its own folder declares, which app/ (or the higher folder) implements.
 
@@ -50,7 +50,7 @@ RANKS = {
 # the highest. battle/sim/ below battle/stage/ is enforced by the presentation rule below.
 SUB_RANKS = {
     "battle": {"sim": 0, "stage": 1},
-    "strategy": {"ai": 0, "commands": 0, "screen": 1},
+    "strategy": {"commands": 0, "ai": 1, "screen": 2},
 }
 # Beside the libraries: they may include any folder (fuzz/ holds the readers' fuzz targets,
 # which reach every layer as the game does).

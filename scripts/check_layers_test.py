@@ -35,7 +35,7 @@ class LayerCheckTest(unittest.TestCase):
         "battle/sim/unit.h": '#pragma once\n#include "info/list.h"\n',
         "battle/stage/council.h": '#pragma once\n#include "battle/sim/unit.h"\n',
         "battle/tests/battle_test.cpp": '#include "battle/stage/council.h"\n#include "battle/sim/unit.h"\n',
-        "strategy/commands/order.h": '#pragma once\n#include "battle/stage/council.h"\n#include "strategy/ai/plan.h"\n',
+        "strategy/commands/order.h": '#pragma once\n#include "battle/stage/council.h"\n',
         "strategy/ai/plan.h": '#pragma once\n#include "strategy/commands/order.h"\n',
         "strategy/screen/map.h": '#pragma once\n#include "strategy/commands/order.h"\n',
         "strategy/tests/map_test.cpp": '#include "strategy/screen/map.h"\n',
@@ -98,6 +98,8 @@ class LayerCheckTest(unittest.TestCase):
              "strategy/commands/pick.cpp:1: #include \"strategy/screen/map.h\": strategy/screen/ is above strategy/commands/"),
             ("strategy/ai/look.cpp", '#include "strategy/screen/map.h"\n',
              "strategy/ai/look.cpp:1: #include \"strategy/screen/map.h\": strategy/screen/ is above strategy/ai/"),
+            ("strategy/commands/propose.cpp", '#include "strategy/ai/plan.h"\n',
+             "strategy/commands/propose.cpp:1: #include \"strategy/ai/plan.h\": strategy/ai/ is above strategy/commands/"),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path):

@@ -95,7 +95,7 @@ void CActionUnit::Fill(int type, const int* members, int district, int city, int
             other->Release();
         }
     }
-    R().SetId(0, 12, 7, type, 19);
+    SetType(type);
     for (int m = 0; m < 5; ++m) {
         R().SetWord(1 + m, uint32_t(ClampId(members[m], 1499)));
     }

@@ -50,6 +50,7 @@ public:
     int GetTarget() const { return R().Signed(10, 7, 12); }
 
     void SetIndex(int i) { R().SetId(0, 0, 12, i, 1299); }
+    void SetType(int type) { R().SetId(0, 12, 7, type, 19); }
     void SetDistrict(int id) { R().SetId(6, 0, 7, id, kDistrictCount - 1); }
     void SetCity(int id) { R().SetId(6, 7, 7, id, kCityCount - 1); }
     void SetMonthsRemaining(int m) { R().SetBits(6, 25, 7, uint32_t(ClampRange(m, 0, 31))); }
@@ -59,6 +60,7 @@ public:
     void SetReturnFlag(bool flag) { R().SetBits(7, 7, 1, flag ? 1 : 0); }
     // Word 9 bit 22: the members wait in the city for an army that is defending it.
     void SetWaiting(bool flag) { R().SetBits(9, 22, 1, flag ? 1 : 0); }
+    bool IsWaiting() const { return R().Bits(9, 22, 1) != 0; }
     // The record's small fields by name: the envoy's intent rides in the count, his target city in
     // the extra index.
     void SetCount(int n) { R().SetId(9, 23, 4, n, 5); }

@@ -61,6 +61,13 @@ public:
     std::span<uint8_t> Block() { return {m_records.get(), size_t(kBlockBytes)}; }
     std::span<const uint8_t> Block() const { return {m_records.get(), size_t(kBlockBytes)}; }
     uint8_t* RecordBytes(int index) { return m_records.get() + size_t(index) * Bytes; }
+    // Zeroes record index, for a record built up field by field.
+    void ClearRecord(int index)
+    {
+        if (unsigned(index) < unsigned(N)) {
+            std::fill_n(RecordBytes(index), Bytes, uint8_t(0));
+        }
+    }
 
     // Copies the whole block out or in; a null buffer does nothing.
     void CopyRecordsTo(uint8_t* buffer) const

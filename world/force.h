@@ -41,6 +41,13 @@ public:
     int GetResearchLink() const { return R().Signed(38, 0, 12); }
     int GetDevelopmentLink() const { return R().Signed(74, 0, 12); }
     int GetHisakuSlot(int slot) const { return R().SignedWord(75 + slot); }
+    // One slot as given, not sorted; -1 frees it.
+    void SetHisakuSlot(int slot, int id)
+    {
+        if (slot >= 0 && slot < 3) {
+            R().SetWord(75 + slot, uint32_t(ClampId(id, 19)));
+        }
+    }
     int GetActiveHisaku() const { return R().Signed(78, 0, 7); }
     int GetActiveHisakuMonths() const { return R().Signed(78, 7, 8); }
     bool IsActiveHisakuFlag() const { return R().Bits(78, 15, 1) != 0; }

@@ -70,7 +70,8 @@ public:
     void SetCityField(int c) { R().SetId(14, 21, 7, c, kCityCount - 1); }
     void SetIndex(int i) { R().SetBits(0, 0, 11, uint32_t(ClampRange(i, 0, 41))); }
     void SetButaiId(int slot, int unit) { R().SetWord(1 + ClampRange(slot, 0, 9), uint32_t(ClampId(unit, 1299))); }
-    // The two 3-bit values of words 14 and 15; all ones when reset.
+    // The two 3-bit values of words 14 and 15 (the second is the battle's result); all ones when reset.
+    int GetSpareValue(int n) const { return int(n == 0 ? R().Bits(14, 28, 3) : R().Bits(15, 0, 3)); }
     void SetSpareValue(int n, int v)
     {
         n == 0 ? R().SetBits(14, 28, 3, uint32_t(v)) : R().SetBits(15, 0, 3, uint32_t(v));

@@ -204,7 +204,7 @@ bool CNetRankingElement::Load(const uint8_t* header, const uint8_t* entries)
 int CNetRankingElement::GetFirstValue()
 {
     const CNetRanking* first = GetNetRanking(0);
-    return first == nullptr ? 0 : int32_t(ReadLE32(first->GetRecord() + 160));
+    return first == nullptr ? 0 : first->GetRank();
 }
 
 const char* CNetRankingElement::GetDateText() const
@@ -215,6 +215,15 @@ const char* CNetRankingElement::GetDateText() const
 const char* CNetHistory::GetName() const
 {
     return EllipsizeText(FieldText(m_record, 8, 137).bytes, 32);
+}
+
+std::string CNetHistory::GetRawText(int offset, int bytes) const
+{
+    if (offset < 0 || bytes < 0 || offset + bytes > 176) {
+        return std::string();
+    }
+    const char* text = R().Text(offset);
+    return std::string(text, strnlen(text, size_t(bytes)));
 }
 
 const char* CNetHistory::GetDateText() const

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "world/element_table.h"
 
@@ -37,6 +38,7 @@ public:
     // The card's id (word 0); -1 for none.
     int GetCardId() const { return R().SignedWord(0); }
     int GetPersonId() const { return R().U16(4); }
+    void SetPersonId(int person) { R().SetU16(4, uint16_t(person)); }
     // Five bytes each, not terminated when full.
     const uint8_t* GetSurnameBytes() const { return R().Bytes() + 8; }
     const uint8_t* GetGivenNameBytes() const { return R().Bytes() + 13; }
@@ -48,6 +50,13 @@ public:
     int GetHeikaIndex() const { return R().Byte(67); }
     int GetTacticsIndex() const { return R().Byte(68); }
     int GetSkill(int slot) const { return R().SignedByte(69 + slot); }
+    // Slots 0-4; -1 for none.
+    void SetSkill(int slot, int skill)
+    {
+        if (slot >= 0 && slot < 5) {
+            R().SetByte(69 + slot, uint8_t(skill));
+        }
+    }
     int GetRarity() const { return R().Byte(75); }
     bool IsHistorical() const { return R().U16(76) == 0xFFFF; }
     const char* GetFullName() const;
@@ -62,6 +71,16 @@ public:
 class CNetItem : public CObject {
 public:
     int GetTypeId() const override { return 48; }
+    // Word 0: the id the service knows the item by.
+    int GetItemId() const { return R().SignedWord(0); }
+    // The name (bytes 4-20) and description (21-141) are not terminated when full.
+    const uint8_t* GetNameBytes() const { return R().Bytes() + kNameAt; }
+    const uint8_t* GetDescriptionBytes() const { return R().Bytes() + kDescriptionAt; }
+    int GetPrice() const { return R().U16(142); }
+    int GetPictureId() const { return R().U16(146); }
+
+    static constexpr int kNameAt = 4, kDescriptionAt = 21;
+    static constexpr int kNameBytes = kDescriptionAt - kNameAt, kDescriptionBytes = 142 - kDescriptionAt;
 };
 class CNetItemElement : public COnlineTable<CNetItem, 1000, 152> {
 public:
@@ -74,6 +93,10 @@ public:
     // The part id (word 0), which is also the id of its picture; the kind (1 plate, 2 background,
     // 3 avatar) and category bytes.
     int GetPictureId() const { return R().U16(0); }
+    // Word 0 whole: the index the part's pictures are drawn by.
+    int GetPartsIndex() const { return R().SignedWord(0); }
+    // The name from byte 4, up to 32 bytes.
+    const char* GetPartsName() const { return R().Text(4); }
     int GetKind() const { return R().Byte(37); }
     int GetCategory() const { return R().Byte(38); }
 };
@@ -102,6 +125,8 @@ public:
     int GetTypeId() const override { return 35; }
     // Words 0 and 1: the key that names the card to the service.
     uint32_t GetKeyWord(int n) const { return unsigned(n) < 2u ? R().Word(n) : 0; }
+    // The whole record as the service sent it (24 bytes).
+    const uint8_t* GetServiceBytes() const { return R().Bytes(); }
     // Its own index in the user card table (word 2); -1 for none.
     int GetTableIndex() const { return R().SignedWord(2); }
     uint32_t GetExp() const { return R().Word(3); }
@@ -169,6 +194,8 @@ private:
 class CNetUserParts : public CObject {
 public:
     int GetTypeId() const override { return 38; }
+    // The index of the part in the parts master table (16 bits at byte 4).
+    int GetMasterIndex() const { return R().U16(4); }
 };
 class CNetUserPartsElement : public COnlineTable<CNetUserParts, 1000, 16> {
 public:
@@ -195,6 +222,13 @@ public:
     // Words 40 and 41: the match's number and its result.
     int GetMatchNumber() const { return R().SignedWord(40); }
     int GetResult() const { return R().SignedWord(41); }
+    // Words 0 and 1: the key that names the match to the service.
+    uint32_t GetKeyWord(int n) const { return unsigned(n) < 2u ? R().Word(n) : 0; }
+    // A raw text field from offset, at most bytes long: the opponent's name (8, 129 bytes) or the
+    // date-time (137, 39 bytes).
+    std::string GetRawText(int offset, int bytes) const;
+    // The whole record as the service sent it (176 bytes).
+    const uint8_t* GetServiceBytes() const { return R().Bytes(); }
 };
 class CNetHistoryElement : public COnlineTable<CNetHistory, 20, 176> {
 public:
@@ -206,6 +240,17 @@ public:
     int GetTypeId() const override { return 51; }
     // The entry's name cut to 12 bytes, in a scratch string.
     const char* GetName() const;
+    // Bytes 0-159 are a user plate.
+    const uint8_t* GetPlateBytes() const { return R().Bytes(); }
+    int GetFame() const { return R().SignedWord(35); }
+    // Byte 144: the rank the plate shows.
+    int GetPlateRank() const { return R().SignedWord(36); }
+    int GetMatchCount() const { return R().SignedWord(37); }
+    int GetWinCount() const { return R().SignedWord(38); }
+    int GetLossCount() const { return R().SignedWord(39); }
+    // Byte 160: the place in the national ranking.
+    int GetRank() const { return R().SignedWord(40); }
+    int GetUserId() const { return R().SignedWord(41); }
 };
 class CNetRankingElement : public COnlineTable<CNetRanking, 100, 176> {
 public:
@@ -240,11 +285,17 @@ protected:
 };
 
 class CNetEvent : public CNetRecord<528, 33> {};
+enum class NetPlateSlot : int { kPlate = 0, kBackground = 1, kAvatar = 2 };
+
 class CNetUser : public CNetRecord<264, 34> {
 public:
+    static constexpr int kPlatePartsAt = 134;
     void CopyFirstPart(const uint8_t* source) { std::copy(source, source + 160, m_data.begin()); }
     void SetRecordHead(const uint8_t* source) { CopyFirstPart(source); }
     int GetValue(int i) const { return unsigned(i) <= 5u ? R().SignedWord(44 + i) : -1; }
+    // The plate's parts, 16 bits each from byte 134: plate, background, avatar.
+    int GetPlatePartId(NetPlateSlot slot) const { return R().U16(kPlatePartsAt + 2 * int(slot)); }
+    void SetPlatePartId(NetPlateSlot slot, int partId) { R().SetU16(kPlatePartsAt + 2 * int(slot), uint16_t(partId)); }
     // The user name cut to 12 bytes, in a scratch string.
     const char* GetName() const;
     const char* GetShortName() const { return GetName(); }
@@ -253,6 +304,9 @@ class CNetUser2 : public CNetRecord<216, 34> {};
 class CNetDeck : public CNetRecord<288, 45> {};
 class CNetConfig : public CNetRecord<184, 52> {
 public:
+    // Word 0: the highest total cost a deck may have.
+    int GetDeckCostLimit() const { return R().SignedWord(0); }
+    void SetDeckCostLimit(int cost) { R().SetWord(0, uint32_t(cost)); }
     uint32_t GetThreshold(int i) const { return R().Word(21 + i); }
 };
 

@@ -11,11 +11,13 @@ class CRank : public CObject {
 public:
     int GetTypeId() const override { return 11; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    void SetValid(bool valid) { R().SetWord(1, valid ? 1 : 0); }
     int GetId() const { return R().Signed(0, 0, 8); }
     const char* GetName() const { return R().Text(4); }
     const char* GetNameReading() const { return R().Text(13); }
     const char* GetCondition() const { return R().Text(36); }
     int GetFameRequired() const { return R().Signed(8, 0, 16); }
+    void SetFameRequired(int fame) { R().SetBits(8, 0, 16, uint32_t(ClampRange(fame, 0, 32767))); }
     int GetTroopBonus() const { return R().Signed(7, 0, 16); }
     int GetAbilityTarget() const { return int(R().Bits(7, 16, 3)); }
     int GetAbilityBonus() const { return R().Signed(7, 19, 5); }
@@ -123,6 +125,7 @@ public:
     bool CuresConfusion() const { return R().Bits(28, 24, 1) != 0; }
     bool HidesTheUnit() const { return R().Bits(28, 25, 1) != 0; }
     bool TiesTheTarget() const { return R().Bits(28, 26, 1) != 0; }
+    void SetHidesTheUnit(bool hides) { R().SetBits(28, 25, 1, hides ? 1u : 0u); }
     void SetTiesTheTarget(bool ties) { R().SetBits(28, 26, 1, ties ? 1u : 0u); }
     // The tactic level (0-3 in use) the unit holds while the effect lasts.
     int GetEffectLevel() const { return int(R().Bits(28, 27, 3)); }
@@ -174,6 +177,7 @@ class CTechnology : public CObject {
 public:
     int GetTypeId() const override { return 24; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    void SetValid(bool valid) { R().SetWord(1, valid ? 1 : 0); }
     int GetKind() const { return int(R().Bits(0, 0, 7)); }
     int GetGroup() const { return R().Signed(48, 0, 4); }
     int GetRequiredHeika() const { return R().Signed(48, 10, 4); }

@@ -143,6 +143,7 @@ class CItem : public CObject {
 public:
     int GetTypeId() const override { return 12; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    void SetValid(bool valid) { R().SetWord(1, valid ? 1 : 0); }
     int GetIndex() const { return int(R().Bits(0, 0, 10)); }
     int GetKind() const { return int(R().Bits(8, 0, 6)); }
     int GetAbilityKind() const { return int(R().Bits(8, 6, 4)); }
@@ -217,6 +218,7 @@ class CKaisouDataKind : public CObject {
 public:
     int GetTypeId() const override { return 28; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    void SetValid(bool valid) { R().SetWord(1, valid ? 1 : 0); }
     int GetCategory() const { return R().Byte(0); }
     bool IsPlayerOnly() const { return R().Bits(8, 7, 1) != 0; }
     bool ShowsPortrait() const { return R().Bits(8, 8, 1) != 0; }

@@ -41,16 +41,10 @@ protected:
     void SetUp() override
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
-        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectFacts();
-        SetMapObjectPort(nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenBattleOnDataSet(m_folder, m_arenas, &m_manager,
+                                                    {.testWorld = true, .formations = true, .freshBattle = true}));
         InstallAllHooks();
-        InstallBtlObjManager(&m_manager);
-        InstallTestBattleWorld();
         SetParam(176, 10); // the default data's siege strength
-        ASSERT_EQ(LoadFormationTables(), 1);
-        ResetBattleState(GetBattleState());
-        ResetBattleRun();
 
         BattleSetup setup;
         setup.Clear();
@@ -63,18 +57,7 @@ protected:
         ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
         ASSERT_EQ(SetupBattle(&setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
     }
-    void TearDown() override
-    {
-        ReleaseBattleScene();
-        InstallBtlObjManager(nullptr);
-        ResetMapObjectFacts();
-        SetMapObjectPort(nullptr);
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int i = 0; i < 3; ++i) {
-            ovgl::GetMemoryArena(i)->DetachBlock();
-        }
-    }
+    void TearDown() override { CloseBattleOnDataSet(); }
 
     // A unit of side 0 that stays where the test puts it.
     CUnitFormation& Besieger()

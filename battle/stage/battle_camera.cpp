@@ -9,6 +9,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/soldier_figures.h"
 #include "host/events.h"
 #include "platform/main_window.h"
@@ -258,7 +259,8 @@ void StepBattleCamera(int f)
             c.x = Truncate(m->deltaX * p) + m->fromX;
             c.y = Truncate(m->deltaY * p) + m->fromY;
         } else if (CUnitFormation* u = FindActiveBattleUnit(m->unitSlot, GetBattleUnitManager())) {
-            const BattlePoint leader = u->leaderSoldier != nullptr ? u->leaderSoldier->position : u->Position();
+            // Where the leader is drawn, not his tick position: a followed unit glides, not jerks.
+            const BattlePoint leader = LeaderDrawnPosition(*u);
             const PicturePoint t = WorldToPictureOut(2, c.zoomLevel, leader.x / 1024, leader.y / 1024);
             if (m->kind == kCameraMoveGlideToUnit) {
                 c.x = Truncate((t.x - m->fromX) * p + m->fromX);

@@ -826,6 +826,16 @@ CEffectAnime* ShowFortMarker(int captured, const FieldPoint& screen)
     return StartMarker(&s_looks.fortFlags[captured != 0 ? 1 : 0], kFortFlagDepth, screen);
 }
 
+BattlePoint LeaderDrawnPosition(const CUnitFormation& u)
+{
+    if (s_looks.built && u.slot >= 0 && u.slot < kBattleUnitSlots) {
+        if (const CSoldierFigures* leader = LeaderFiguresOf(s_looks.units[u.slot], u)) {
+            return leader->GetDrawnPosition();
+        }
+    }
+    return u.leaderSoldier != nullptr ? u.leaderSoldier->position : u.Position();
+}
+
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex)
 {
     if (unitSlot < 0 || unitSlot >= kBattleUnitSlots) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -47,6 +49,10 @@ void RefreshUnitLookAfterTypeChange(CUnitFormation& unit);
 
 // Every unit's label hidden (mode 0) or shown again (any other).
 void SetAllUnitLabelModes(int mode);
+
+// Where a unit's leader is drawn this frame (1/1024 units); his position when no figure of him
+// is built.
+BattlePoint LeaderDrawnPosition(const CUnitFormation& unit);
 
 // Tests and the presentation.
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);

@@ -131,6 +131,7 @@ public:
     void SetEnabled(int on);
     void Update();
     void Draw() override;
+    bool DrawsItsPictureOnly() const override { return false; }
 
     bool IsAttached() const { return m_lights != nullptr; }
     int IsEnabled() const { return m_enabled; }

@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
@@ -31,6 +32,8 @@ constexpr uint8_t kHiddenShadowAlpha = 79;
 constexpr int kSelectedPulseRange = 112;
 constexpr int kEffectDust = 12;
 constexpr int kEffectSplash = 13;
+constexpr int kEngineShot = 6; // the projectile of a siege engine, heard as it leaves
+constexpr int kSoundEngineShot = 140;
 
 // A look-only hash: the figures' phases and places never touch the battle's random numbers.
 uint32_t Mix(uint32_t x)
@@ -174,35 +177,62 @@ void CSoldierFigures::Hide()
     }
 }
 
-void CSoldierFigures::ChooseMotion(bool moving, bool tickRan)
+void CSoldierFigures::RequestMotion(int motion, bool loop)
 {
-    const CUnitFormation& u = *m_soldier->unit;
-    if ((m_soldier->flags & kSoldierDead) != 0) {
-        if (u.ActionCode() != kActionWithdrawn) {
-            m_requested = kMotionFall;
-        }
-    } else if ((m_soldier->flags & kSoldierHidden) != 0) {
-        return; // out of the ranks alive (withdrawn, or not yet needed): he only fades
+    m_requested = motion;
+    m_requestedLoop = loop;
+}
+
+bool CSoldierFigures::ChooseMotion(bool moving, bool tickRan, bool cycleEnded)
+{
+    const CUnitSoldier& s = *m_soldier;
+    const CUnitFormation& u = *s.unit;
+    const bool shoots = (u.flags & kUnitShooting) != 0;
+    const IBtlFocusableObj* fought = u.GetFoughtObject();
+    if ((s.flags & kSoldierDead) != 0 && u.ActionCode() != kActionWithdrawn) {
+        RequestMotion(kMotionFall, false);
+    } else if ((s.flags & kSoldierHidden) != 0) {
+        return false; // out of the ranks alive (withdrawn, or not yet needed): he only fades
+    } else if (m_motion == kMotionFall) {
+        // Down he stays, until his unit's new men raise him.
     } else if (moving) {
-        const BattlePoint step{m_soldier->position.x - m_soldier->previousPosition.x,
-                               m_soldier->position.y - m_soldier->previousPosition.y};
-        m_requested = VectorLength(step) > kRunPerTick ? kMotionRun : kMotionWalk;
+        const BattlePoint step{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
+        RequestMotion(VectorLength(step) > kRunPerTick ? kMotionRun : kMotionWalk, true);
     } else if ((u.flags & kUnitCharging) != 0) {
-        m_requested = kMotionRush;
-    } else if (u.GetFoughtObject() != nullptr) {
-        m_requested = (u.flags & kUnitShooting) != 0 ? kMotionShoot : kMotionAttack;
-    } else {
-        m_requested = kMotionStand;
+        RequestMotion(kMotionRush, true);
+    } else if ((s.flags & kSoldierFront) == 0) {
+        if (m_motion == kMotionPose) {
+            if (cycleEnded) {
+                RequestMotion(kMotionStand, true);
+            }
+        } else if (s.target != nullptr && (s.flags & kSoldierSiege) != 0) {
+            // The siege crew's own place works its engine at what it aims at.
+            RequestMotion(shoots ? kMotionShoot : kMotionAttack, true);
+        } else if (fought == nullptr) {
+            RequestMotion(kMotionStand, true);
+        } else if (m_type == 3) {
+            RequestMotion(kMotionAttack, true);
+        } else if (cycleEnded) {
+            // Behind the front a blow now and then: after a blow, or at random, a rest.
+            const bool rest = m_motion == kMotionAttack ||
+                              SeededRandom(2, s.previousPosition.x, 2, int32_t(host::TimeGetTime()), 0) == 0;
+            RequestMotion(rest ? kMotionStand : (shoots ? kMotionShoot : kMotionAttack), true);
+        }
+    } else if (cycleEnded) {
+        // The front line strikes every cycle, and stands ready while nothing is fought.
+        RequestMotion(fought == nullptr ? kMotionPose : (shoots ? kMotionShoot : kMotionAttack), true);
     }
     if (m_requested == m_motion) {
-        return;
+        return false;
     }
     // Starting or stopping a walk waits for a tick, so a frame between two ticks does not flicker.
     if ((m_motion == kMotionWalk || m_requested == kMotionWalk) && !tickRan) {
-        return;
+        return false;
     }
     m_motion = m_requested;
+    m_loop = m_requestedLoop;
     m_elapsed = 0;
+    return true;
 }
 
 void CSoldierFigures::RefreshPose()
@@ -212,8 +242,9 @@ void CSoldierFigures::RefreshPose()
     }
     const CUnitSoldier& s = *m_soldier;
     const bool moving = !(s.position == s.previousPosition) && (s.flags & kSoldierHidden) == 0;
-    ChooseMotion(moving, true);
+    ChooseMotion(moving, true, true);
     m_motion = m_requested;
+    m_loop = m_requestedLoop;
     m_elapsed = 0;
 }
 
@@ -235,6 +266,7 @@ int CSoldierFigures::IntersectsRect(const Rect& r) const
 void CSoldierFigures::StrikePose(int motion)
 {
     m_motion = m_requested = std::clamp(motion, 0, kSoldierMotions - 1);
+    m_loop = m_requestedLoop = m_motion != kMotionFall;
     m_elapsed = 0;
 }
 
@@ -255,6 +287,7 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
             BindSheet();
         }
         m_motion = m_requested = kMotionStand;
+        m_loop = m_requestedLoop = true;
         m_elapsed = 0;
         const int facing = GetDirectionIndex12(BattlePoint{32768, 0});
         for (int i = 0; i < m_figureCount; ++i) {
@@ -268,9 +301,19 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         s.flags &= ~uint32_t(kSoldierJumped);
     }
     if (tickRan) {
-        StepSoldierFade(&m_fade, dead ? uint32_t(kLookDead) : (gone ? uint32_t(kLookKilled) : 0u), false);
+        // An ambush's men stand dimmed, and show whole while the pointer is on their unit.
+        const bool dimmed = (u.flags & kUnitHidden) != 0 && (u.interfaceFlags & kUiHovered) == 0;
+        StepSoldierFade(&m_fade, dead ? uint32_t(kLookDead) : (gone ? uint32_t(kLookKilled) : 0u), dimmed);
     }
     InterpolateSoldierAlpha(&m_fade, subTick);
+    const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
+    const int f256 = std::clamp(subTick, 0, 256);
+    if (!dead) {
+        // The dead lie where they fell, whatever becomes of their place in the ranks. Also while
+        // the figures are unseen: the camera follows where a leader is drawn.
+        m_drawn = BattlePoint{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
+                              s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
+    }
     const uint8_t unitAlpha = u.IsInUse() ? u.alpha : 0;
     const uint8_t body = std::min({m_fade.shown, m_fade.flash, unitAlpha});
     const uint8_t shadow =
@@ -279,21 +322,26 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         Hide();
         return;
     }
-    const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
     const bool moving = delta.x != 0 || delta.y != 0;
-    const int f256 = std::clamp(subTick, 0, 256);
-    if (!dead) {
-        // The dead lie where they fell, whatever becomes of their place in the ranks.
-        m_drawn = BattlePoint{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
-                              s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
-    }
     const BattlePoint drawn = m_drawn;
-    ChooseMotion(moving && !gone, tickRan);
-    const int row = SoldierMotionRow(m_type, m_motion);
-    const bool loop = m_motion != kMotionFall;
+    for (int i = 0; i < m_figureCount; ++i) {
+        m_figures[i].point = Add(drawn, Add(SoldierFigureOffset(m_figureCount, i), m_figures[i].jitter));
+    }
+    // The motion's cycle runs on; its hit lands as it passes, and as it comes round the soldier
+    // chooses what he does next.
+    int row = SoldierMotionRow(m_type, m_motion);
     const int32_t before = m_elapsed;
     const uint32_t lunge = (s.flags & kSoldierPushed) != 0 ? uint32_t(kLookLunge) : 0u;
     m_elapsed += SoldierAnimationStep(m_type, m_motion, lunge, std::max(0, ms));
+    const int32_t cycle = RowDuration(row, m_figures[0].direction);
+    const int32_t phase = m_figures[0].phase;
+    const bool cycleEnded = cycle > 0 && (phase + before) / cycle != (phase + m_elapsed) / cycle;
+    if (!gone) {
+        FireAtHit(before, row);
+    }
+    if (ChooseMotion(moving && !gone, tickRan, cycleEnded)) {
+        row = SoldierMotionRow(m_type, m_motion);
+    }
     FigureAim aim;
     aim.movement = delta;
     aim.motion = m_motion;
@@ -319,18 +367,18 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     m_tint = tint;
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
-        f.point = Add(drawn, Add(SoldierFigureOffset(m_figureCount, i), f.jitter));
-        if (tickRan && !gone) { // a fallen or withdrawn soldier turns no more
+        // A fallen or withdrawn soldier turns no more, and one standing ready in his pose keeps his facing.
+        if (tickRan && !gone && m_motion != kMotionPose) {
             const int offset = aimed.byHeading && m_motion == kMotionStand ? f.directionOffset : 0;
             f.direction = keep ? f.direction : TurnDirectionToward(f.direction, (wanted + offset) % 12);
         }
         int32_t source[4] = {};
         int32_t ox = 0;
         int32_t oy = 0;
-        // A fall plays once and stays on its last frame.
+        // A motion that does not loop (a fall) plays once and stays on its last frame.
         const int32_t d = RowDuration(row, f.direction);
-        const int32_t time = loop ? f.phase + m_elapsed : std::max(0, SoldierCycleTime(m_elapsed, f.phase, d, 0) - 1);
-        if (FindAnimationFrame(m_anime, f.direction, row, time, loop ? 1 : 0, source, &ox, &oy) != 0) {
+        const int32_t time = m_loop ? f.phase + m_elapsed : std::max(0, SoldierCycleTime(m_elapsed, f.phase, d, 0) - 1);
+        if (FindAnimationFrame(m_anime, f.direction, row, time, m_loop ? 1 : 0, source, &ox, &oy) != 0) {
             f.source = Rect{source[0], source[1], source[2], source[3]};
         }
         const ScreenPlace place = BattlePosToScreen(f.point);
@@ -353,9 +401,8 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         }
     }
     m_laidOut = true;
-    if (!gone) {
-        FireAtHit(before, row);
-        KickUpDust(before, row);
+    if (!gone && cycleEnded) {
+        KickUpDust();
     }
 }
 
@@ -371,22 +418,17 @@ int32_t CSoldierFigures::RowDuration(int row, int direction) const
 
 // The rear rows of a running unit kick up dust now and then, as a run cycle comes round; in
 // water (cells of group 0x1000) it splashes instead.
-void CSoldierFigures::KickUpDust(int32_t before, int row)
+void CSoldierFigures::KickUpDust()
 {
     const CUnitFormation& u = *m_soldier->unit;
-    if (m_motion != kMotionRun || GetBattleState()->paused != 0 || m_soldier->row < u.rowCount - 2 ||
-        m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows) {
-        return;
-    }
-    const SoldierFigure& f = m_figures[0];
-    const int32_t d = RowDuration(row, f.direction);
-    if (d <= 0 || (f.phase + before) / d == (f.phase + m_elapsed) / d) {
+    if (m_motion != kMotionRun || GetBattleState()->paused != 0 || m_soldier->row < u.rowCount - 2) {
         return;
     }
     // A look only: the clock may take part.
     if (SeededRandom(1, m_soldier->previousPosition.x, 0, int32_t(host::TimeGetTime()), 0) != 0) {
         return;
     }
+    const SoldierFigure& f = m_figures[0];
     const bool water = (GetBattleField().GetCellFlags(m_soldier->position) & kCellGroup1000) != 0;
     StartEffectAnime(water ? kEffectSplash : kEffectDust, f.anchor, water ? f.depth + 1 : f.depth, 0, 0);
 }
@@ -394,9 +436,12 @@ void CSoldierFigures::KickUpDust(int32_t before, int row)
 // The hit of an attack cycle: arrows and stones leave from the figures toward the fought object.
 void CSoldierFigures::FireAtHit(int32_t before, int row)
 {
-    const CUnitFormation& u = *m_soldier->unit;
-    const IBtlFocusableObj* foe = u.GetFoughtObject();
-    if (m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows || foe == nullptr ||
+    const CUnitSoldier& s = *m_soldier;
+    const CUnitFormation& u = *s.unit;
+    const IBtlFocusableObj* fought = u.GetFoughtObject();
+    // His own target, else what his unit fights.
+    const IBtlFocusableObj* aim = s.target != nullptr ? s.target : fought;
+    if (m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows || aim == nullptr ||
         (m_motion != kMotionAttack && m_motion != kMotionShoot && m_motion != kMotionRush)) {
         return;
     }
@@ -414,18 +459,20 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
     in.shoots = (u.flags & kUnitShooting) != 0;
     in.motion = m_motion;
     in.type = m_type;
-    in.hasTarget = true;
+    in.formationKind = u.unitType;
+    in.stateObjectIsNotFormation = fought != nullptr && fought->GetKind() != kBtlObjUnit;
+    in.hasTarget = s.target != nullptr;
+    in.hoveredOrAssaulting = (u.interfaceFlags & kUiHovered) != 0 || (u.flags & kUnitTargetedByFocus) != 0;
     const int kind = ChooseHitProjectile(in);
     if (kind < 0) {
         return;
     }
     BattlePoint at;
-    if (m_soldier->target != nullptr) {
-        m_soldier->target->GetPosition(&at);
-    } else {
-        foe->GetPosition(&at);
-    }
-    BattlePoint delta{at.x - m_soldier->position.x, at.y - m_soldier->position.y};
+    aim->GetPosition(&at);
+    // A blow at a man flies from where he stands; at anything else, from where the leader stood.
+    const BattlePoint origin =
+        aim->GetKind() == kBtlObjSoldier || u.leaderSoldier == nullptr ? s.position : u.leaderSoldier->previousPosition;
+    BattlePoint delta{at.x - origin.x, at.y - origin.y};
     const int colour = CampColourOfSlot(u.slot);
     int figures = m_figureCount;
     if (kind == 0 || kind == 1) {
@@ -439,10 +486,13 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
     } else {
         figures = 1;
     }
+    if (kind == kEngineShot) {
+        PlayUnitSound(u, kSoundEngineShot, 1);
+    }
     // The count comes from the soldier type; the array's own size is the bound the loop can trust.
     for (int i = 0; i < figures && i < kMaxSoldierFigures; ++i) {
         const BattlePoint p = m_figures[i].point;
-        const BattlePoint target = kind == 6 ? at : Add(p, delta);
+        const BattlePoint target = kind == kEngineShot ? at : Add(p, delta);
         LaunchProjectileKind(kind, p, target, colour, (kind == 2 || kind == 3) && i > 0 ? 1 : 0);
     }
 }

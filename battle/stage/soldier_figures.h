@@ -69,16 +69,21 @@ public:
     // The figures were placed on the screen at least once since Init: before that their anchors
     // say nothing of where the soldier stands.
     bool IsLaidOut() const { return m_laidOut; }
+    // Where the soldier is drawn this frame, between his last two ticks (kept while he lies dead).
+    BattlePoint GetDrawnPosition() const { return m_drawn; }
     uint8_t GetShownAlpha() const { return m_fade.shown; }
     const SoldierFade& GetFade() const { return m_fade; }
     // The animation elapsed time (ms): tests.
     int32_t GetElapsed() const { return m_elapsed; }
 
 private:
-    void ChooseMotion(bool moving, bool tickRan);
+    // What the soldier does next; cycleEnded: his animation came round this frame. True when the
+    // motion changed (its cycle starts again).
+    bool ChooseMotion(bool moving, bool tickRan, bool cycleEnded);
+    void RequestMotion(int motion, bool loop);
     bool BindSheet();
     void FireAtHit(int32_t before, int row);
-    void KickUpDust(int32_t before, int row);
+    void KickUpDust();
     // The length of an animation row in the given direction's column; 0 without one.
     int32_t RowDuration(int row, int direction) const;
 
@@ -91,6 +96,8 @@ private:
     CQorvuSurface* m_shadowSurface = nullptr;
     int32_t m_motion = kMotionStand;
     int32_t m_requested = kMotionStand;
+    bool m_loop = true;
+    bool m_requestedLoop = true;
     int32_t m_elapsed = 0;
     SoldierFade m_fade{0, 0, 0, 255};
     bool m_down = false; // the soldier was killed or dead at the last frame

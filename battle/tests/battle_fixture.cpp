@@ -174,17 +174,16 @@ void WriteTestTactic(int index, int targetKind, int cost, int reach, int duratio
     if (t == nullptr) {
         return;
     }
-    const CRecordView r(t->GetRecord());
-    std::memset(r.Bytes(), 0, 168);
-    r.SetByte(0, uint8_t(index));
-    r.SetBits(20, 0, 9, uint32_t(cost));
-    r.SetBits(20, 9, 3, uint32_t(targetKind));
-    r.SetWord(22, uint32_t(reach));
-    r.SetBits(27, 0, 20, uint32_t(duration));
-    r.SetBits(28, 20, 2, 3); // no ability scales it
-    r.SetByte(106, uint8_t(amount));
+    GetGameData()->CTacticsElement::ClearRecord(index);
+    t->SetIndex(index);
+    t->SetCommandCost(cost);
+    t->SetTarget(targetKind);
+    t->SetAreaWidth(reach);
+    t->SetBaseEffect(duration);
+    t->SetEffectAbility(3); // no ability scales it
+    t->SetDamageFactor(amount);
     for (int k = 0; k < 5; ++k) {
-        r.SetWord(29 + k, 1);
+        t->SetMayTargetUnitType(k, true);
     }
 }
 

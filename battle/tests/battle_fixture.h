@@ -31,8 +31,24 @@ private:
 };
 
 // The engine over the data set built in folder (ending in '/'): three 32 MB work arenas in
-// arenas, the system object once per program, the resource packs and their preload table.
+// arenas, the system object when there is none (the close releases it again), the resource packs
+// and their preload table.
 // Fails the test when the set is not built.
 void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3]);
 // Closes the packs and lets go of the three arenas OpenDataSetForBattle set up.
 void CloseDataSetForBattle();
+
+class CBtlObjManager;
+// What a battle over the data set needs set up beside the data set and its map objects.
+struct BattleDataSetSteps {
+    bool testWorld = false;   // the test's troop types and balance (InstallTestBattleWorld)
+    bool formations = false;  // the data set's formation tables
+    bool freshBattle = false; // the battle state and the run's ring reset
+};
+// OpenDataSetForBattle, the map objects' facts cleared, the do-nothing map port and the manager
+// installed, then the steps asked for, in the order listed there.
+void OpenBattleOnDataSet(const std::string& folder, std::vector<uint8_t> (&arenas)[3], CBtlObjManager* manager,
+                         const BattleDataSetSteps& steps);
+// What OpenBattleOnDataSet opened, closed: the battle's scene released (when releaseScene), no
+// manager, the map objects' facts and port cleared, the data set closed.
+void CloseBattleOnDataSet(bool releaseScene = true);

@@ -131,6 +131,42 @@ TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItB
     EXPECT_EQ(c.y, homeY);
 }
 
+// A camera locked on a unit follows where its leader is drawn between two ticks, not where the
+// last tick put him (the view jumped a tick's way at every tick while the figures glided).
+TEST_F(BattleLooksTest, ACameraLockedOnAUnitFollowsItsLeaderAsHeIsDrawn)
+{
+    CentreOnUnit(0);
+    RunFrames(20);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_NE(u.leaderSoldier, nullptr);
+    CUnitSoldier& leader = *u.leaderSoldier;
+    const BattlePoint kept = leader.position, keptBefore = leader.previousPosition;
+    // Half way through a tick's walk of 60 units right and 40 down.
+    leader.previousPosition = kept;
+    leader.position = BattlePoint{kept.x + 60 * 1024, kept.y + 40 * 1024};
+    BattleState* s = GetBattleState();
+    s->tickDue = 0;
+    s->subTick = 128;
+    UpdateBattleLooks();
+    CameraMove lock;
+    lock.kind = kCameraMoveLockOnUnit;
+    lock.unitSlot = u.slot;
+    lock.instant = 1;
+    lock.duration = 1000;
+    lock.ease = 1;
+    ASSERT_EQ(StartCameraMove(lock), 1);
+    StepBattleCamera(50);
+    const BattleCamera& c = GetBattleCamera();
+    const PicturePoint drawn = WorldToPictureOut(2, c.zoomLevel, kept.x / 1024 + 30, kept.y / 1024 + 20);
+    const PicturePoint ticked = WorldToPictureOut(2, c.zoomLevel, kept.x / 1024 + 60, kept.y / 1024 + 40);
+    ASSERT_TRUE(drawn.x != ticked.x || drawn.y != ticked.y);
+    EXPECT_EQ(c.x, drawn.x);
+    EXPECT_EQ(c.y, drawn.y);
+    EXPECT_EQ(c.scripted.kind, kCameraMoveLockOnUnit) << "it stays on him";
+    leader.position = kept;
+    leader.previousPosition = keptBefore;
+}
+
 TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
 {
     const CQorvuSurface* trail = GetTrailPicture();

@@ -354,7 +354,7 @@ TEST_F(BattleOrdersTest, TheWithdrawalQuestionFitsTheSideAndTheCityBehindIt)
         {"a battle played on against the computer", 0, 0, 3, 0, 0, 6204},
     };
     CCity* city = GetCity(3);
-    CRecordView(city->GetRecord()).SetBits(13, 9, 8, 3u);
+    city->SetBattleMaps(3, city->GetApproachMap());
     s_answer = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +377,7 @@ TEST_F(BattleOrdersTest, TheWithdrawalQuestionFitsTheSideAndTheCityBehindIt)
         ReleaseBattleScene();
     }
     city->SetOwnForceHops(4, 0);
-    CRecordView(city->GetRecord()).SetBits(13, 9, 8, 0u);
+    city->SetBattleMaps(0, city->GetApproachMap());
 }
 
 TEST_F(BattleOrdersTest, LeavingTheSampleBattleEndsItWithTheAdvisorsWord)
@@ -783,7 +783,7 @@ TEST_F(BattleOrdersTest, TheLeadersFateInAnArmyBattle)
         GetForce(0)->SetAllianceMonths(1, c.allied != 0 ? 12 : 0);
         GetForce(1)->SetAllianceMonths(0, c.allied != 0 ? 12 : 0);
         CCity* city = GetCity(3);
-        CRecordView(city->GetRecord()).SetBits(13, 9, 8, c.refuge != 0 ? 3u : 0u);
+        city->SetBattleMaps(c.refuge != 0 ? 3 : 0, city->GetApproachMap());
         city->SetOwnForceHops(4, c.refuge != 0 ? 1 : 0);
         Start(1);
         if (c.noEnemy != 0) {

@@ -413,12 +413,11 @@ TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
     ASSERT_NE(ally, nullptr);
     EXPECT_NE(loser->flags & kUnitLeaderCaptured, 0u) << "a defender whose city has no refuge is taken";
     EXPECT_NE(winner->routedUnits.Find(loser), nullptr);
-    const CRecordView r(GetButai(10)->GetRecord());
-    EXPECT_EQ(r.Bits(1, 24, 3), 2u); // captured
-    EXPECT_EQ(r.Bits(2, 0, 12), 0u); // by army 0
+    EXPECT_EQ(GetButai(10)->GetLeaderFate(), 2); // captured
+    EXPECT_EQ(GetButai(10)->GetCapturerId(), 0); // by army 0
     EXPECT_EQ(GetButai(0)->GetTroops(), 30'000);
-    EXPECT_EQ(CRecordView(GetGunzei(1)->GetRecord()).Bits(15, 0, 3), 1u); // the army's side lost
-    EXPECT_EQ(CRecordView(GetGunzei(0)->GetRecord()).Bits(15, 0, 3), 0u);
+    EXPECT_EQ(GetGunzei(1)->GetBattleResult(), 1); // the army's side lost
+    EXPECT_EQ(GetGunzei(0)->GetBattleResult(), 0);
     ReleaseBattleScene();
 }
 

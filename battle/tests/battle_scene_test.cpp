@@ -191,9 +191,9 @@ TEST_F(BattleSceneTest, MusicByBranchSideAndMap)
 {
     Start(kBattleModeArmy, 0);
     BattleState& s = scene->State();
-    const CRecordView city(GetCity(2)->GetRecord());
-    city.SetBits(13, 9, 8, 7);
-    city.SetBits(6, 0, 4, 3);
+    CCity* city = GetCity(2);
+    city->SetBattleMaps(7, city->GetApproachMap());
+    city->SetRegion(3);
     struct Case {
         int branch, playerArmy, mapId, track;
     };

@@ -80,26 +80,11 @@ protected:
     void SetUp() override
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
-        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectFacts();
-        SetMapObjectPort(nullptr);
-        InstallBtlObjManager(&m_manager);
-        InstallTestBattleWorld();
         // The formations of the default data, not the test's.
-        ASSERT_EQ(LoadFormationTables(), 1);
-        ResetBattleState(GetBattleState());
-        ResetBattleRun();
+        ASSERT_NO_FATAL_FAILURE(OpenBattleOnDataSet(m_folder, m_arenas, &m_manager,
+                                                    {.testWorld = true, .formations = true, .freshBattle = true}));
     }
-    void TearDown() override
-    {
-        ReleaseBattleScene();
-        InstallBtlObjManager(nullptr);
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int i = 0; i < 3; ++i) {
-            ovgl::GetMemoryArena(i)->DetachBlock();
-        }
-    }
+    void TearDown() override { CloseBattleOnDataSet(); }
 
     // Four units a side of the small world's officers on a map of the data set, run unattended
     // to its result; a hash of every active unit's position and troops per tick.
@@ -733,31 +718,58 @@ TEST_F(DefaultMapBattleTest, AUnitSentAtTheEnemyCampFromAnySideComesUpToItAndStr
 // Men at a gate their unit is sent against are busy with it, as at a camp: the men who reach it
 // take it as their target, and bowmen in range shoot at it; the scan then gives them no target in
 // the enemy's ranks.
+namespace {
+
+// Field 21: the defender stands inside the walls, and the attacker's way to him runs through the gate.
+constexpr int kWalledCity = 21;
+
+struct GateFight {
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    BattleState* state = nullptr;
+    CUnitFormation* unit = nullptr;
+    CUnitFormation* foe = nullptr;
+    CBtlObjDoor* gate = nullptr; // null when the battle could not be set up
+};
+
+// The gates at 300: officer 0's unit of the type outside is sent at officer 10's inside. Both are
+// the player's, so neither moves but by his orders.
+void SendAtTheFoeBehindTheGate(int type, GateFight& fight)
+{
+    BattleSetup& setup = fight.setup;
+    BeginArmySetup(setup, kWalledCity, 1500);
+    for (int g = 0; g < 3; ++g) {
+        setup.SetGateDurability(g, 300);
+    }
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    fight.state = GetBattleState();
+    ASSERT_EQ(InitBattleState(fight.state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &fight.heaps.heaps.map, &fight.heaps.heaps.second, &fight.heaps.heaps.third), 1);
+    BattleUnitManager* m = GetBattleUnitManager();
+    fight.unit = &m->units[0];
+    fight.foe = &m->units[16];
+    fight.unit->interfaceFlags |= kUiPlayerControlled;
+    fight.foe->interfaceFlags |= kUiPlayerControlled;
+    fight.gate = GetGateByIndex(0);
+    ASSERT_NE(fight.gate, nullptr);
+    const int32_t args[2] = {1, fight.foe->slot};
+    IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
+}
+
+} // namespace
+
 TEST_F(DefaultMapBattleTest, SoldiersAtTheGateTheirUnitAttacksTakeItAsTheirTarget)
 {
-    constexpr int kWalledCity = 21;
     for (int type : {0, 2}) {
         SCOPED_TRACE(type);
-        BattleSetup setup;
-        BeginArmySetup(setup, kWalledCity, 1500);
-        for (int g = 0; g < 3; ++g) {
-            setup.SetGateDurability(g, 300);
-        }
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
-        TestBattleHeaps heaps;
-        BattleState* state = GetBattleState();
-        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
-        BattleUnitManager* m = GetBattleUnitManager();
-        CUnitFormation& u = m->units[0];
-        CUnitFormation& foe = m->units[16];
-        u.interfaceFlags |= kUiPlayerControlled;
-        foe.interfaceFlags |= kUiPlayerControlled;
-        CBtlObjDoor* gate = GetGateByIndex(0);
-        ASSERT_NE(gate, nullptr);
-        const int32_t args[2] = {1, foe.slot};
-        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
+        GateFight fight;
+        SendAtTheFoeBehindTheGate(type, fight);
+        ASSERT_NE(fight.gate, nullptr);
+        BattleState* state = fight.state;
+        CUnitFormation& u = *fight.unit;
+        CUnitFormation& foe = *fight.foe;
+        CBtlObjDoor* gate = fight.gate;
         for (int t = 0; t < 1200 && u.GetFoughtObject() != gate && (state->flags & kBattleEnded) == 0; ++t) {
             state->timeLeft = 900'000;
             RunOneUnattendedTick(state);
@@ -780,34 +792,19 @@ TEST_F(DefaultMapBattleTest, SoldiersAtTheGateTheirUnitAttacksTakeItAsTheirTarge
 
 TEST_F(DefaultMapBattleTest, AUnitSentAtAnEnemyBehindAClosedGateBreaksThroughIt)
 {
-    // Field 21: the defender stands inside the walls, and the attacker's way to him runs through
-    // the gate. The closed gate stops the attacker at its face, where his men reach it, whichever
-    // row of his formation leads (siege engines lead with their front row).
-    constexpr int kWalledCity = 21;
+    // The closed gate stops the attacker at its face, where his men reach it, whichever row of his
+    // formation leads (siege engines lead with their front row).
     for (int type = 0; type < 5; ++type) {
         SCOPED_TRACE(type);
-        BattleSetup setup;
-        BeginArmySetup(setup, kWalledCity, 1500);
-        for (int g = 0; g < 3; ++g) {
-            setup.SetGateDurability(g, 300);
-        }
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
-        TestBattleHeaps heaps;
-        BattleState* state = GetBattleState();
-        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
-        BattleUnitManager* m = GetBattleUnitManager();
-        CUnitFormation& u = m->units[0];
-        CUnitFormation& foe = m->units[16];
-        u.interfaceFlags |= kUiPlayerControlled;
-        foe.interfaceFlags |= kUiPlayerControlled; // he stays where he stands
-        CBtlObjDoor* gate = GetGateByIndex(0);
-        ASSERT_NE(gate, nullptr);
+        GateFight fight;
+        SendAtTheFoeBehindTheGate(type, fight);
+        ASSERT_NE(fight.gate, nullptr);
+        BattleState* state = fight.state;
+        CUnitFormation& u = *fight.unit;
+        CUnitFormation& foe = *fight.foe;
+        CBtlObjDoor* gate = fight.gate;
         const int32_t durability = gate->m_durability;
         ASSERT_GT(durability, 0) << "a closed gate";
-        const int32_t args[2] = {1, foe.slot};
-        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
         for (int t = 0; t < 1200 && gate->m_durability == durability && (state->flags & kBattleEnded) == 0; ++t) {
             state->timeLeft = 900'000;
             RunOneUnattendedTick(state);

@@ -35,22 +35,14 @@ protected:
     void SetUp() override
     {
         m_folder = std::string(QV_DATA_DIR) + "/";
-        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
-        ResetMapObjectFacts();
-        SetMapObjectPort(nullptr);
-        InstallBtlObjManager(&m_manager);
+        ASSERT_NO_FATAL_FAILURE(OpenBattleOnDataSet(m_folder, m_arenas, &m_manager, {}));
         ResetMapView(1280, 720);
     }
     void TearDown() override
     {
         FreeBattleObjects();
         FreeMapLayers();
-        InstallBtlObjManager(nullptr);
-        ResetResourcePacks();
-        SetResourcePackFolder(nullptr);
-        for (int i = 0; i < 3; ++i) {
-            ovgl::GetMemoryArena(i)->DetachBlock();
-        }
+        CloseBattleOnDataSet(false);
     }
 
     ScopedMapLooks m_looks; // first: the manager's sprites go back through it

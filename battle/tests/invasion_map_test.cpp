@@ -87,7 +87,7 @@ int FormArmy(int home, int target, int slot)
     army->SetHomeCity(home);
     army->SetTargetCity(target);
     army->SetReserveSoldiers(3000);
-    CRecordView(army->GetRecord()).SetBits(14, 0, 21, uint32_t(units * 4000));
+    army->SetTotalTroops(units * 4000);
     army->SetSpareValue(1, 1);
     RebuildCityPersonLists();
     return units;

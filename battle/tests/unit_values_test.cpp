@@ -328,7 +328,7 @@ TEST_F(UnitFiguresTest, AStrikeEndsTheHidingTacticsEffectOnBothSides)
     constexpr int kHiding = kEffectKindHiding; // the test tactics are of the kind of their index
     InstallTestTactics();
     WriteTestTactic(kHiding, 0, 10, 200, 60'000, 0);
-    CRecordView(GetGameData()->GetTactics(kHiding)->GetRecord()).SetBits(28, 25, 1, 1);
+    GetGameData()->GetTactics(kHiding)->SetHidesTheUnit(true);
     for (const bool striker : {true, false}) {
         SCOPED_TRACE(striker ? "the hidden unit strikes" : "the hidden unit is struck");
         CUnitFormation& p = Unit(0, 0, 5000, 80, 70);

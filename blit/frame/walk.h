@@ -132,8 +132,8 @@ constexpr int64_t ClampIndex(int64_t v, int64_t last)
 template <bool kDepth> class NearestSampler {
 public:
     NearestSampler(const CQorvuSurface& src)
-        : m_pixels(src.Pixels()), m_depth(src.DepthPlane()), m_lastX(src.Pitch() - 1), m_lastY(src.Height() - 1),
-          m_pitch(src.Pitch())
+        : m_pixels(src.ReadPixels()), m_depth(src.ReadDepthPlane()), m_lastX(src.Pitch() - 1),
+          m_lastY(src.Height() - 1), m_pitch(src.Pitch())
     {
     }
     QV_BLIT_INLINE void Row(int64_t fy) { m_row = ClampIndex(fy >> 16, m_lastY) * m_pitch; }
@@ -157,8 +157,8 @@ private:
 template <bool kDepth> class BilinearSampler {
 public:
     BilinearSampler(const CQorvuSurface& src)
-        : m_pixels(src.Pixels()), m_depth(src.DepthPlane()), m_lastX(src.Pitch() - 1), m_lastY(src.Height() - 1),
-          m_pitch(src.Pitch())
+        : m_pixels(src.ReadPixels()), m_depth(src.ReadDepthPlane()), m_lastX(src.Pitch() - 1),
+          m_lastY(src.Height() - 1), m_pitch(src.Pitch())
     {
     }
     QV_BLIT_INLINE void Row(int64_t fy)
@@ -282,7 +282,7 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     const int64_t srcStart = (job.srcY + plan.sdy * plan.j0) * sp + job.srcX + plan.sdx * plan.i0;
     const int64_t dstStart = (job.dstY + plan.ddy * plan.j0) * dp + job.dstX + plan.ddx * plan.i0;
     const int64_t n = plan.i1 - plan.i0;
-    const uint32_t* sRow = src.Pixels() + srcStart;
+    const uint32_t* sRow = src.ReadPixels() + srcStart;
     uint32_t* dRow = dst.Pixels() + dstStart;
     const int64_t sRowStep = plan.sdy * sp, dRowStep = plan.ddy * dp;
 
@@ -298,7 +298,7 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     const uint32_t* sDepthRow = nullptr;
     uint32_t* dDepthRow = nullptr;
     if constexpr (Step::kSourceDepth) {
-        sDepthRow = src.DepthPlane() + srcStart;
+        sDepthRow = src.ReadDepthPlane() + srcStart;
     }
     if constexpr (Step::kDestDepth) {
         dDepthRow = dst.DepthPlane() + dstStart;

@@ -248,8 +248,9 @@ void DrawUnscaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
             }
             const int64_t si = sy * src.Pitch() + sx, di = dy * dst.Pitch() + dx;
             const bool readsSourceDepth = (o.test || o.write) && !o.constant;
-            const uint32_t z = readsSourceDepth ? src.DepthPlane()[si] : 0;
-            DrawPixel(o, src.Pixels()[si], z, dst.Pixels() + di, o.test || o.write ? dst.DepthPlane() + di : nullptr);
+            const uint32_t z = readsSourceDepth ? src.ReadDepthPlane()[si] : 0;
+            DrawPixel(o, src.ReadPixels()[si], z, dst.Pixels() + di,
+                      o.test || o.write ? dst.DepthPlane() + di : nullptr);
         }
     }
 }
@@ -280,8 +281,8 @@ void SampleNearest(const CQorvuSurface& src, int64_t fx, int64_t fy, bool depth,
 {
     const int64_t x = ClampTo(fx >> 16, src.Pitch() - 1), y = ClampTo(fy >> 16, src.Height() - 1);
     const int64_t index = y * src.Pitch() + x;
-    *s = src.Pixels()[index];
-    *z = depth ? src.DepthPlane()[index] : 0;
+    *s = src.ReadPixels()[index];
+    *z = depth ? src.ReadDepthPlane()[index] : 0;
 }
 
 void SampleBilinear(const CQorvuSurface& src, int64_t fx, int64_t fy, bool depth, uint32_t* s, uint32_t* z)
@@ -296,10 +297,10 @@ void SampleBilinear(const CQorvuSurface& src, int64_t fx, int64_t fy, bool depth
             const uint32_t weight = weightX[tx] * weightY[ty];
             const int64_t index = ys[ty] * src.Pitch() + xs[tx];
             for (int c = 0; c < 4; ++c) {
-                sums[c] += weight * Channel(src.Pixels()[index], c);
+                sums[c] += weight * Channel(src.ReadPixels()[index], c);
             }
             if (depth) {
-                const uint32_t word = src.DepthPlane()[index];
+                const uint32_t word = src.ReadDepthPlane()[index];
                 depthSum += weight * ((word >> 8) & 0xFFFF);
                 topSum += weight * (word >> 24);
             }
@@ -359,7 +360,7 @@ void DrawScaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
 ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, ReferenceLevel level)
 {
     if (dst == nullptr || desc.source == nullptr || desc.srcW == 0 || desc.srcH == 0 || desc.dstW == 0 ||
-        desc.dstH == 0 || dst->Pixels() == nullptr || desc.source->Pixels() == nullptr) {
+        desc.dstH == 0 || dst->ReadPixels() == nullptr || desc.source->ReadPixels() == nullptr) {
         return ReferenceResult::Refused;
     }
     // Op words 16 to 63 select the global-alpha or tint kernel of op & 15, which draw as the plain one at

@@ -343,9 +343,9 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     const int64_t dstStart = (job.dstY + plan.ddy * plan.j0) * dp + job.dstX + plan.ddx * plan.i0;
     const int64_t n = plan.i1 - plan.i0;
     const int64_t rows = plan.j1 - plan.j0;
-    C row{src.Pixels() + srcStart, nullptr, dst.Pixels() + dstStart, nullptr};
+    C row{src.ReadPixels() + srcStart, nullptr, dst.Pixels() + dstStart, nullptr};
     if constexpr (S::kSourceDepth) {
-        row.zs = src.DepthPlane() + srcStart;
+        row.zs = src.ReadDepthPlane() + srcStart;
     }
     if constexpr (S::kDestDepth) {
         row.zd = dst.DepthPlane() + dstStart;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -327,3 +328,71 @@ TEST_F(SurfaceTest, TiledBlitRepeatsTheTopLeftOfTheSource)
 }
 
 } // namespace
+
+// What a kept picture of a surface relies on: every way of writing its planes moves its generation,
+// reading them does not, and a surface made in the memory of a dead one starts elsewhere.
+TEST_F(SurfaceTest, EveryWriteMovesTheGenerationAndNoReadDoes)
+{
+    CQorvuSurface s, other;
+    ASSERT_TRUE(s.AllocPlanes(8, 4, true, blit_test::TestAllocator()));
+    ASSERT_TRUE(other.AllocPlanes(8, 4, false, blit_test::TestAllocator()));
+    Fill(other, 0xFF102030);
+    struct Write {
+        const char* name;
+        void (*write)(CQorvuSurface& s, CQorvuSurface& other);
+    };
+    const Write writes[] = {
+        {"Pixels", [](CQorvuSurface& s, CQorvuSurface&) { s.Pixels()[3] = 1; }},
+        {"DepthPlane", [](CQorvuSurface& s, CQorvuSurface&) { s.DepthPlane()[3] = 1; }},
+        {"FillRect",
+         [](CQorvuSurface& s, CQorvuSurface&) {
+             s.FillRect(Rect{1, 1, 2, 2}, 2, 0x80FFFFFF);
+         }},
+        {"Clear", [](CQorvuSurface& s, CQorvuSurface&) { s.Clear(); }},
+        {"Darken", [](CQorvuSurface& s, CQorvuSurface&) { s.Darken(3); }},
+        {"Lighten", [](CQorvuSurface& s, CQorvuSurface&) { s.Lighten(3); }},
+        {"Desaturate", [](CQorvuSurface& s, CQorvuSurface&) { s.Desaturate(3); }},
+        {"SepiaTone", [](CQorvuSurface& s, CQorvuSurface&) { s.SepiaTone(3); }},
+        {"PremultiplyAlpha", [](CQorvuSurface& s, CQorvuSurface&) { s.PremultiplyAlpha(); }},
+        {"RecolorHueRange", [](CQorvuSurface& s, CQorvuSurface&) { s.RecolorHueRange(1, 0, 360, 5, 1); }},
+        {"blit into it",
+         [](CQorvuSurface& s, CQorvuSurface& o) {
+             BlitCopy(Rect{0, 0, 2, 2}, &o, &s, 0, 0);
+         }},
+        {"Resize",
+         [](CQorvuSurface& s, CQorvuSurface&) {
+             s.Resize(Size{9, 4});
+         }},
+        {"Release", [](CQorvuSurface& s, CQorvuSurface&) { s.Release(); }},
+        {"AllocPlanes",
+         [](CQorvuSurface& s, CQorvuSurface&) { s.AllocPlanes(8, 4, true, blit_test::TestAllocator()); }},
+    };
+    for (const Write& w : writes) {
+        const uint64_t before = s.Generation();
+        w.write(s, other);
+        EXPECT_NE(s.Generation(), before) << w.name;
+    }
+    const uint64_t settled = s.Generation();
+    const uint64_t source = other.Generation();
+    Size extent;
+    s.GetUsedExtent(&extent);
+    EXPECT_NE(s.ReadPixels(), nullptr);
+    EXPECT_NE(s.ReadDepthPlane(), nullptr);
+    BlitCopy(Rect{0, 0, 2, 2}, &s, &other, 4, 0);
+    EXPECT_EQ(s.Generation(), settled) << "read, and blitted from";
+    EXPECT_NE(other.Generation(), source);
+
+    alignas(CQorvuSurface) unsigned char memory[sizeof(CQorvuSurface)];
+    auto* first = new (memory) CQorvuSurface();
+    for (int i = 0; i < 100; ++i) {
+        first->MarkChanged();
+    }
+    const uint64_t old = first->Generation();
+    first->~CQorvuSurface();
+    auto* second = new (memory) CQorvuSurface();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_NE(second->Generation(), old);
+        second->MarkChanged();
+    }
+    second->~CQorvuSurface();
+}

@@ -7,11 +7,14 @@
 #include "frontend/editor/editor_list_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/startup/new_officer_manage_dialogs.h"
 #include "game/game.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -22,11 +25,16 @@
 
 namespace {
 
-RegistrationHooks s_hooks;
-
 int Ask(int messageId, int force)
 {
-    return s_hooks.askYesNo == nullptr ? 1 : s_hooks.askYesNo(messageId, force);
+    return AskRegistrationQuestion(messageId, force);
+}
+
+void Tell(int messageId)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    ShowMessage(GetMessageText(&request), nullptr, 1, 0);
 }
 
 bool IsAllOfficersScenario()
@@ -101,14 +109,14 @@ std::vector<CPerson*> Selected(const std::vector<PickItem>& items)
 
 } // namespace
 
-RegistrationHooks& GetRegistrationHooks()
+int AskRegistrationQuestion(int messageId, int force)
 {
-    return s_hooks;
-}
-
-void ResetRegistrationHooks()
-{
-    s_hooks = RegistrationHooks();
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (force >= 0) {
+        SetMessageObjectArg(GetForce(force), 0, &request);
+    }
+    return AskYesNo(GetMessageText(&request));
 }
 
 bool IsRegistrableNewOfficer(const CPerson* p)
@@ -472,18 +480,8 @@ int RunNewOfficerRegistration(CView* owner, int fromLaterStep)
     if (CountRegistrableNewOfficers() == 0) {
         return 1;
     }
-    if (s_hooks.runManageDialog == nullptr) {
-        // Without the registration dialog: the take-part list, then the placement, then on.
-        if (ChooseTakingPart(owner) == 0) {
-            ResetRegistration();
-            return 0;
-        }
-        PlaceNewOfficers(owner);
-        RebuildWorldLists();
-        return 1;
-    }
     for (;;) {
-        const int action = s_hooks.runManageDialog(owner);
+        const int action = RunNewBushouManageDialog(owner);
         if (action < 0) {
             if (AnyNewOfficerRegistered() == 0 || AskWithOwnerHidden(owner, 5153) != 0) {
                 ResetRegistration();
@@ -835,18 +833,18 @@ int ExtendNewForceCities(CView* owner, CForce* force)
         }
     }
     RebuildWorldLists();
-    if (moved && s_hooks.showNotice != nullptr) {
-        s_hooks.showNotice(5189);
+    if (moved) {
+        Tell(5189);
     }
     return 1;
 }
 
 int ChooseNewForceColour(CView* owner, CForce* force)
 {
-    if (force == nullptr || s_hooks.chooseForceColour == nullptr) {
+    if (force == nullptr) {
         return 0;
     }
-    const int colour = s_hooks.chooseForceColour(owner);
+    const int colour = RunNewForceColourDialog(owner);
     if (colour < 0) {
         return 0;
     }
@@ -861,7 +859,7 @@ void RunNewForceManagement(CView* owner)
     backup.Take();
     int unchanged = 1;
     for (;;) {
-        const int action = s_hooks.runNewForceDialog != nullptr ? s_hooks.runNewForceDialog(owner, &unchanged) : -1;
+        const int action = RunNewForceManageDialog(owner, &unchanged);
         if (action == -2) {
             backup.Restore();
             break;

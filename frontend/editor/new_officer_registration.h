@@ -49,7 +49,7 @@ void ApplyTakingPart(const PickItem* items, int count);
 // play, or unselected while in it); else the confirm button tells so (message 5008) and 0.
 int CheckTakingPartChanged(void* listWindow);
 // Places the persons in the city by the rules of the placement: the questions go through the
-// registration's ask hook. 1 when anything changed.
+// registration's questions. 1 when anything changed.
 int PlaceOfficersInCity(CPerson* const* persons, int count, int city);
 void UnplaceOfficers(CPerson* const* persons, int count);
 
@@ -91,23 +91,9 @@ int ChooseNewForceColour(CView* owner, CForce* force);
 // The new-force page until the player confirms (changes kept) or cancels (all undone).
 void RunNewForceManagement(CView* owner);
 
-// The registration's dialogs (14.123) and questions; tests and app/ fill them.
-struct RegistrationHooks {
-    // The registration dialog's action (0 take part, 1 new forces, 2 place, 3 unplace, 4 reset,
-    // 5 done), -1 when cancelled. Null: take part, then place, then done.
-    int (*runManageDialog)(CView* owner) = nullptr;
-    // A yes/no question (message id, object argument: a force id or -1). Null: yes.
-    int (*askYesNo)(int messageId, int force) = nullptr;
-    // The new-force page's action (0-3 ruler, 4-7 cities, 8-11 colour of a slot, -1 confirm), -2
-    // when cancelled; unchanged is the page's flag, cleared by the page on a dissolve. Null: -1.
-    int (*runNewForceDialog)(CView* owner, int* unchanged) = nullptr;
-    // A notice (message id).
-    void (*showNotice)(int messageId) = nullptr;
-    // The colour chooser's colour, -1 when none was chosen. Null: none.
-    int (*chooseForceColour)(CView* owner) = nullptr;
-};
-RegistrationHooks& GetRegistrationHooks();
-void ResetRegistrationHooks();
+// A question of the registration in the message window (force: its object argument, -1 none);
+// 1 for yes.
+int AskRegistrationQuestion(int messageId, int force);
 
 // The pickers and their actions over the selection flow.
 // 1 when confirmed.

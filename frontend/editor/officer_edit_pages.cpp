@@ -660,6 +660,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     for (int t = 0; t < kTabCount; ++t) {
         MakeEditButton(m_tabs[t], allocator, idBase + kEditTabFirst + t, top, this, Rect{t * 130, 0, 120, 44},
                        kTabCaptions[t]);
+        m_tabs[t].m_pressSound = kTabSound;
         RemoveChild(&m_tabs[t]);
         m_tabs[t].m_parent = nullptr;
         m_tabGroup.AddButton(&m_tabs[t]);

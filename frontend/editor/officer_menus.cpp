@@ -8,6 +8,7 @@
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/editor/previous_installment_import.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
@@ -171,6 +172,7 @@ void CPersonMenuDialog::Open()
     CStartupBaseDialog::CreateParts();
     CreatePlates();
     CreateChoiceButtons();
+    PaintStartupBackdrop(m_backdrop != nullptr ? m_backdrop->GetOwnSurface() : nullptr, m_setup.allocator);
     DrawStartupDialogTitle(this, m_title);
     m_choice = kNoChoice;
     CStartupBaseDialog::Open();
@@ -615,10 +617,7 @@ void CNewBushouMenuDialog::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick && !IsFading()) {
         GetUiPort().PlaySoundById(kCancelSound);
     }
-    if (event.code == kEventClick && IsFading()) {
-        return;
-    }
-    CStartupBaseDialog::OnEvent(event);
+    CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
 
 int CNewBushouMenuDialog::AttachSprites()

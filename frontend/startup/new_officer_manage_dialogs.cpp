@@ -749,8 +749,7 @@ void CNewForceManageDlg::EndCancel()
 {
     GetUiPort().PlaySoundById(kCancelSound);
     if (m_unchanged == 0) {
-        const RegistrationHooks& hooks = GetRegistrationHooks();
-        if (hooks.askYesNo != nullptr && hooks.askYesNo(5011, -1) == 0) {
+        if (AskRegistrationQuestion(5011, -1) == 0) {
             return; // stays open
         }
     }
@@ -986,12 +985,4 @@ int RunNewForceColourDialog(CView* owner)
     setup.dialogId = -1;
     dialog.Setup(setup);
     return dialog.DoModalOver(owner) != 0 ? dialog.m_chosenColour : -1;
-}
-
-void InstallNewOfficerManageDialogs()
-{
-    RegistrationHooks& hooks = GetRegistrationHooks();
-    hooks.runManageDialog = &RunNewBushouManageDialog;
-    hooks.runNewForceDialog = &RunNewForceManageDialog;
-    hooks.chooseForceColour = &RunNewForceColourDialog;
 }

@@ -107,10 +107,8 @@ private:
 
 // 1 for -1 and for a colour a valid force already uses, else 0.
 int IsForceColourUsed(int colour);
-// The registration's pages as its hooks run them: the action of the hub (-1 cancelled), of the
+// The registration's pages as it runs them: the action of the hub (-1 cancelled), of the
 // new-force page (-2 cancelled; unchanged in and out) and the colour (-1 none).
 int RunNewBushouManageDialog(CView* owner);
 int RunNewForceManageDialog(CView* owner, int* unchanged);
 int RunNewForceColourDialog(CView* owner);
-// Fills the registration's hooks with these pages (app/ at start-up).
-void InstallNewOfficerManageDialogs();

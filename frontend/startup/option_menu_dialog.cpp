@@ -32,16 +32,6 @@ constexpr uint32_t kButtonPriority = 0x10110, kSocketsPriority = 288, kStripPrio
 constexpr int kResultBack = 0;
 constexpr int kSettingsNewScreenMode = 5;
 
-// The side decorations and the rows they stand in.
-struct Decoration {
-    int picture, row;
-};
-constexpr Decoration kDecorations[10] = {
-    {311, kLayoutSideRow5},  {312, kLayoutSideRow6}, {313, kLayoutSideRow7},  {314, kLayoutSideRow8},
-    {329, kLayoutSideRow2},  {315, kLayoutSideRow9}, {316, kLayoutSideRow10}, {317, kLayoutSideRow11},
-    {318, kLayoutSideRow12}, {330, kLayoutSideRow3},
-};
-
 // The card strip of the start-up pages: card 0 and the pitch by size class (small, medium, large).
 constexpr Rect kCardZero[3] = {{174, 513, 164, 116}, {305, 674, 164, 116}, {465, 826, 164, 116}};
 constexpr int kCardPitch[3] = {130, 140, 140};
@@ -87,9 +77,7 @@ void CStartupOptionView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, u
     m_strip = MakeStartupSprite(m_viewAllocator, area, priority + kStripPriority, this);
     if (m_strip != nullptr) {
         PaintStartupPicture(m_strip->GetOwnSurface(), m_viewAllocator, kCentrePicture, kLayoutCentrePanel);
-        for (const Decoration& d : kDecorations) {
-            PaintStartupPicture(m_strip->GetOwnSurface(), m_viewAllocator, d.picture, d.row);
-        }
+        PaintStartupDecorations(m_strip->GetOwnSurface(), m_viewAllocator);
     }
     m_fade.Init(kFadeInMs, 255, 0);
     m_fadingOut = 0;

@@ -20,7 +20,9 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/slider_view.h"
 #include "ui/widget/str_button.h"
 
 namespace {
@@ -353,6 +355,7 @@ void CStartupConfigurationView::BuildTabs()
             continue;
         }
         tab->SetFontSize(1);
+        tab->m_pressSound = kSoundPage;
         m_tabGroup->AddButton(tab);
         if (shown) {
             x += 198; // hidden tabs take no place
@@ -391,6 +394,13 @@ void CStartupConfigurationView::BuildSliders()
             slider->SetRange(values[n], values[n], values[n]);
         }
         slider->m_previewSound = kSliderPreview[n];
+        // The slider speaks through its preview alone: its step and end buttons click silently.
+        for (CButton* part : {static_cast<CButton*>(slider->m_minus), static_cast<CButton*>(slider->m_plus),
+                              static_cast<CButton*>(slider->m_minButton), static_cast<CButton*>(slider->m_maxButton)}) {
+            if (part != nullptr) {
+                part->m_pressSound = -1;
+            }
+        }
         m_sliders[n] = slider;
     }
 }

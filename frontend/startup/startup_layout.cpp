@@ -100,6 +100,35 @@ void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocato
     PaintStartupPicture(target, allocator, resourceId, row, BlitFilter::Bilinear);
 }
 
+namespace {
+
+struct Decoration {
+    int picture, row;
+};
+constexpr Decoration kDecorations[10] = {
+    {311, kLayoutSideRow5},  {312, kLayoutSideRow6}, {313, kLayoutSideRow7},  {314, kLayoutSideRow8},
+    {329, kLayoutSideRow2},  {315, kLayoutSideRow9}, {316, kLayoutSideRow10}, {317, kLayoutSideRow11},
+    {318, kLayoutSideRow12}, {330, kLayoutSideRow3},
+};
+constexpr int kCentrePanelPicture = 338;
+constexpr int kBottomBandPicture = 328;
+
+} // namespace
+
+void PaintStartupDecorations(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator)
+{
+    for (const Decoration& d : kDecorations) {
+        PaintStartupPicture(target, allocator, d.picture, d.row);
+    }
+}
+
+void PaintStartupBackdrop(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator)
+{
+    PaintStartupPicture(target, allocator, kCentrePanelPicture, kLayoutCentrePanel);
+    PaintStartupDecorations(target, allocator);
+    PaintStartupPicture(target, allocator, kBottomBandPicture, kLayoutBottomBand);
+}
+
 CImageSprite* MakeStartupSprite(ovgl::IMemoryAllocator* allocator, const Rect& area, uint32_t priority, CField* parent)
 {
     CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);

@@ -67,6 +67,10 @@ void PaintStartupPictureAt(CQorvuSurface* target, ovgl::IMemoryAllocator* alloca
 void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row,
                          BlitFilter filter);
 void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row);
+// The ten side decorations of the start-up pages at their rows, into a surface over the design area.
+void PaintStartupDecorations(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator);
+// The officer editor's pages: the centre panel, the ten decorations and the bottom band.
+void PaintStartupBackdrop(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator);
 // A sprite with its own cleared surface over area; null when it cannot be made.
 CImageSprite* MakeStartupSprite(ovgl::IMemoryAllocator* allocator, const Rect& area, uint32_t priority, CField* parent);
 void FreeStartupSprite(ovgl::IMemoryAllocator* allocator, CImageSprite*& sprite);

@@ -27,7 +27,6 @@ protected:
         setenv("QORVU_DOCUMENTS", m_documents.c_str(), 1);
         ASSERT_EQ(CreateUserFolders(), 1);
         ResetPersonEditManager();
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         InitSelectionContext();
         SetFamilyRulesQuestion(nullptr);
@@ -42,7 +41,6 @@ protected:
     void TearDown() override
     {
         ResetPersonEditManager();
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         SetFamilyRulesQuestion(nullptr);
         unsetenv("QORVU_DOCUMENTS");

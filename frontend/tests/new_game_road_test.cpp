@@ -2,18 +2,21 @@
 // selection and the confirmation, into the first month of the strategy loop, then quit.
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frontend/editor/new_officer_registration.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/editor/officer_menus.h"
 #include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/startup_map.h"
 #include "frontend/startup/title_backdrop_cache.h"
@@ -47,10 +50,12 @@
 #include "platform/shell_display.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/city_select_map.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -341,6 +346,42 @@ TEST_F(NewGameRoadTest, TheForcePagesPanelStandsInTheStartMenusFrame)
     EXPECT_EQ(view.m_backdrop, nullptr);
 }
 
+// The officer editor's two menus stand on the start-up pages' backdrop: the centre panel, the ten
+// side decorations and the bottom band, each where its layout row puts it.
+TEST_F(NewGameRoadTest, TheOfficerEditorsMenusPaintTheStartUpBackdrop)
+{
+    const auto opaqueIn = [](const CQorvuSurface* s, const Rect& r) {
+        int opaque = 0;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, s->Height()); y += 3) {
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, s->Width()); x += 3) {
+                opaque += (s->Pixels()[y * s->Pitch() + x] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return opaque;
+    };
+    const int rows[] = {kLayoutCentrePanel, kLayoutSideRow2,  kLayoutSideRow3,  kLayoutSideRow5,
+                        kLayoutSideRow6,    kLayoutSideRow7,  kLayoutSideRow8,  kLayoutSideRow9,
+                        kLayoutSideRow10,   kLayoutSideRow11, kLayoutSideRow12, kLayoutBottomBand};
+    CPersonMenuDialog officerMenu;
+    CFaceEditMenuDialog faceMenu;
+    for (CPersonMenuDialog* menu : {&officerMenu, static_cast<CPersonMenuDialog*>(&faceMenu)}) {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = ScreenWidth();
+        setup.height = ScreenHeight();
+        setup.idBase = 4096;
+        menu->Setup(setup);
+        menu->Open();
+        ASSERT_NE(menu->m_backdrop, nullptr);
+        const CQorvuSurface* s = menu->m_backdrop->GetOwnSurface();
+        ASSERT_NE(s, nullptr);
+        for (int row : rows) {
+            EXPECT_GT(opaqueIn(s, PickStartupLayoutRow(row, 0)), 0) << "layout row " << row;
+        }
+        menu->Close();
+    }
+}
+
 // The ruler's face and the rows stand beside the regional map, not over it, and inside the panel.
 TEST_F(NewGameRoadTest, TheForcePagesFaceAndRowsStandClearOfTheMap)
 {
@@ -554,6 +595,25 @@ TEST_F(NewGameRoadTest, TheButtonPlateIsEmptyWithoutButtons)
     dialog.ReleaseSurface();
 }
 
+// The road's questions answered yes as they come up. The road's clicks are queued ahead at their
+// times, so the answer is given to the question window itself, not queued behind them.
+std::vector<std::string> s_questions;
+
+bool AnswerQuestionsYes()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* popup = display != nullptr ? dynamic_cast<CYNWindow*>(display->GetInputRoot()) : nullptr;
+    if (popup != nullptr && GetModalLoopState().modalResult == -1 && GetModalLoopState().modalEndFlag == 0) {
+        auto* owner = dynamic_cast<const CMesWin*>(popup->m_owner);
+        s_questions.push_back(owner != nullptr ? owner->GetShownText() : "");
+        ViewEvent yes;
+        yes.code = kEventClick;
+        yes.id = CYNWindow::kYesId;
+        popup->OnEvent(yes);
+    }
+    return true;
+}
+
 class NewOfficerRoadTest : public NewGameRoadTest {
 protected:
     void SetUp() override
@@ -563,7 +623,6 @@ protected:
         fs::create_directories(m_documents);
         setenv("QORVU_DOCUMENTS", m_documents.c_str(), 1);
         ASSERT_EQ(CreateUserFolders(), 1);
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         InitSelectionContext();
         GetMakePersonTable()->Reset();
@@ -580,7 +639,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetRegistrationHooks();
         ResetScriptedSelection();
         unsetenv("QORVU_DOCUMENTS");
         NewGameRoadTest::TearDown();
@@ -623,8 +681,10 @@ public:
         ASSERT_NE(s_placementCity, -1);
         ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
 
-        // The real registration page; its pickers answer at once.
-        InstallNewOfficerManageDialogs();
+        // The real registration page; its pickers answer at once, its question (serve the city's
+        // force) is answered yes.
+        s_questions.clear();
+        InstallClickingPlayer().clickOther = &AnswerQuestionsYes;
         ScriptSelection().list = &TakeEveryOfficer;
         ScriptSelection().map = &TakePlacementCity;
 
@@ -668,6 +728,7 @@ public:
             EXPECT_EQ(s_turns.front().newOfficerCity[i], s_placementCity) << 1000 + i;
         }
         EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+        EXPECT_EQ(s_questions.size(), 1u) << "the placement asked whether they serve";
     }
 
     // Two grown officers made over scenario 0, as the officer editor stores them.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/tests/editor_fixture.h"
+#include "frontend/tests/startup_game_fixture.h"
 #include "game/game.h"
 #include "host/process.h"
 #include "info/hisaku_columns.h"
@@ -22,6 +25,9 @@
 #include "info/list_window.h"
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
+#include "ui/message/message_request.h"
+#include "ui/tests/built_messages.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/view/view.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -70,11 +76,110 @@ int32_t TakeCity(int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int
     return -1;
 }
 
+// The player on the registration's pages: each page that opens takes the next action of its
+// queue, clicked once the page takes clicks (the hub's actions after their fade-in). Questions go
+// to the clicking player beneath; whether the owner was on the screen as each was asked is noted.
+struct RegistrationPages {
+    std::deque<int> hub;    // 0-4 an action, 5 done, -1 a right click
+    std::deque<int> forces; // 0-3 a ruler, 4-11 a change button, -1 confirm, -2 a right click
+    const CView* owner = nullptr;
+    std::vector<bool> ownerShown;
+};
+RegistrationPages s_pages;
+
+void RightClickNow()
+{
+    const uint32_t now = host::TimeGetTime();
+    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now);
+    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 2);
+}
+
+void ClickEnabled(const CView* button, const char* what)
+{
+    if (button == nullptr || (button->m_flags & ViewFlags::kEnabled) == 0) {
+        ADD_FAILURE() << what << " is not there to click";
+        EndModalLoop();
+        return;
+    }
+    ClickCentreOf(button);
+}
+
+bool ClickRegistrationPages()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    if (display == nullptr) {
+        return false;
+    }
+    if (dynamic_cast<CYNWindow*>(root) != nullptr) {
+        const size_t before = GetClickingPlayer().questions.size();
+        ClickForPlayer();
+        if (GetClickingPlayer().questions.size() > before) {
+            s_pages.ownerShown.push_back(s_pages.owner != nullptr && s_pages.owner->IsVisible());
+        }
+        return true;
+    }
+    // The front end's pages hold the input as the open full-screen page, not as a dialog's root.
+    CView* page = root == nullptr ? display->GetStartupDialog() : nullptr;
+    auto* hub = dynamic_cast<CNewBushouManageDlg*>(page);
+    auto* forces = dynamic_cast<CNewForceManageDlg*>(page);
+    if (hub == nullptr && forces == nullptr) {
+        return false;
+    }
+    const ModalLoopState& loop = GetModalLoopState();
+    if (loop.modalResult != -1 || loop.modalEndFlag != 0 || (display->InputFlags() & InputFlagBits::kInputHeld) != 0 ||
+        host::headless::PendingInputCount() > 0 || (hub != nullptr && hub->IsFading())) {
+        return true;
+    }
+    std::deque<int>& queue = hub != nullptr ? s_pages.hub : s_pages.forces;
+    if (queue.empty()) {
+        ADD_FAILURE() << "a registration page opened with no action left for it";
+        EndModalLoop();
+        return true;
+    }
+    const int action = queue.front();
+    queue.pop_front();
+    if (hub != nullptr) {
+        if (action < 0) {
+            RightClickNow();
+        } else {
+            const CView* button = action < CNewBushouManageDlg::kActionCount
+                                      ? static_cast<const CView*>(hub->m_buttons[action])
+                                      : static_cast<const CView*>(hub->m_button[0]);
+            ClickEnabled(button, "the hub's button");
+        }
+    } else if (action == -2) {
+        RightClickNow();
+    } else {
+        const CView* button = action == -1 ? static_cast<const CView*>(forces->m_button[0])
+                              : action < 4 ? static_cast<const CView*>(forces->m_rulerButtons[action])
+                                           : static_cast<const CView*>(forces->m_changeButtons[action - 4]);
+        ClickEnabled(button, "the new-force page's button");
+    }
+    return true;
+}
+
+// A registration question as the message window shows it.
+std::string QuestionText(int messageId, int force = -1)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (force >= 0) {
+        SetMessageObjectArg(GetForce(force), 0, &request);
+    }
+    return GetMessageText(&request);
+}
+
 class RegistrationTest : public EditorTest {
 protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        m_display = OpenStartupDisplay();
+        ASSERT_NE(m_display, nullptr);
+        ASSERT_TRUE(m_messages.Install(1));
+        InstallClickingPlayer().clickOther = &ClickRegistrationPages;
+        s_pages = RegistrationPages();
         const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
         for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
             const std::vector<uint8_t> bytes = ReadBytes(data / name);
@@ -90,8 +195,14 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(s_otherPages, nullptr) << "every officer list shows the registration's pages";
+        EXPECT_TRUE(s_pages.hub.empty() && s_pages.forces.empty()) << "every scripted page action was taken";
+        EXPECT_TRUE(GetClickingPlayer().answers.empty()) << "every scripted answer was asked for";
+        m_messages.Uninstall();
+        CloseStartupDisplay();
         EditorTest::TearDown();
     }
+    CQorvuDisplayManager* m_display = nullptr;
+    BuiltOutcomeMessages m_messages;
 };
 
 TEST_F(RegistrationTest, ANewOfficerJoinsANewGameWithHisFamily)
@@ -134,7 +245,8 @@ TEST_F(RegistrationTest, ANewOfficerJoinsANewGameWithHisFamily)
         }
     }
     ASSERT_GE(s_city, 0);
-    GetRegistrationHooks().askYesNo = [](int messageId, int) { return messageId == 5182 ? 1 : 0; };
+    // Take part, place, done.
+    s_pages.hub = {0, 2, 5};
     ASSERT_EQ(RunNewOfficerRegistration(nullptr, 0), 1);
 
     const int year = GetGameData()->GetYear();
@@ -163,7 +275,9 @@ TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
     ASSERT_EQ(WriteMakeData(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
     ScriptSelection().list = nullptr; // the list is cancelled
+    s_pages.hub = {0, -1};            // take part, then leave with nobody registered: no question
     EXPECT_EQ(RunNewOfficerRegistration(nullptr, 0), 0);
+    EXPECT_TRUE(GetClickingPlayer().questions.empty());
     EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
     EXPECT_EQ(GetPerson(1000)->GetLocation(), -1);
 
@@ -179,34 +293,18 @@ TEST_F(RegistrationTest, TheRegistrationsQuestionsHideTheOwnerWhileTheyAreAsked)
     NewOfficer(0, "東", "風", 0, 160, 330);
     ASSERT_EQ(WriteMakeData(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-    static CView* owner;
-    static std::vector<int> actions;
-    static std::vector<std::pair<int, bool>> asked; // message, owner visible when asked
     CView window;
     window.SetVisible(1);
-    owner = &window;
-    asked.clear();
+    s_pages.owner = &window;
     // Take part, undo all (yes), take part again, then leave and decline, then leave and accept.
-    actions = {0, 4, 0, -1, -1};
-    GetRegistrationHooks().runManageDialog = [](CView*) {
-        const int action = actions.empty() ? 5 : actions.front();
-        if (!actions.empty()) {
-            actions.erase(actions.begin());
-        }
-        return action;
-    };
-    GetRegistrationHooks().askYesNo = [](int messageId, int) {
-        asked.emplace_back(messageId, owner->IsVisible());
-        return messageId == 5153 && asked.size() < 3 ? 0 : 1;
-    };
+    s_pages.hub = {0, 4, 0, -1, -1};
+    GetClickingPlayer().answers = {true, false, true};
     EXPECT_EQ(RunNewOfficerRegistration(&window, 0), 0);
-    ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[0], (std::pair<int, bool>{5187, false}));
-    EXPECT_EQ(asked[1], (std::pair<int, bool>{5153, false}));
-    EXPECT_EQ(asked[2], (std::pair<int, bool>{5153, false}));
+    EXPECT_EQ(GetClickingPlayer().questions,
+              (std::vector<std::string>{QuestionText(5187), QuestionText(5153), QuestionText(5153)}));
+    EXPECT_EQ(s_pages.ownerShown, (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(window.IsVisible()) << "shown again";
     EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
-    GetRegistrationHooks().runManageDialog = nullptr;
 }
 
 // The confirm checks the editor's lists run with the list window: taking part needs a change, a
@@ -262,18 +360,13 @@ TEST_F(RegistrationTest, PlacementsLoopUntilConfirmedAndLeavingUndoesThem)
         }
     }
     ASSERT_GE(s_city, 0) << "scenario 1 has a city without a force";
-    static std::vector<int> asked;
-    static int leaveAnswer;
-    asked.clear();
-    GetRegistrationHooks().askYesNo = [](int id, int) {
-        asked.push_back(id);
-        return id == 5010 ? leaveAnswer : 1;
-    };
+    ClickingPlayer& player = GetClickingPlayer();
     // Place, then confirm: the placement stays.
+    player.answers = {true};
     EXPECT_EQ(PlaceNewOfficers(nullptr), 1);
     EXPECT_EQ(x->GetCityIndex(), s_city);
     EXPECT_EQ(x->GetStatus(), kRegFree);
-    EXPECT_EQ(asked, std::vector<int>{5184});
+    EXPECT_EQ(player.questions, std::vector<std::string>{QuestionText(5184)});
 
     // Place, then leave: declining the question returns to the list, yes undoes the placement.
     UnplaceOfficers(&x, 1);
@@ -286,36 +379,50 @@ TEST_F(RegistrationTest, PlacementsLoopUntilConfirmedAndLeavingUndoesThem)
         for (uint32_t i = 0; i < count; ++i) {
             items[i].selected = r == 0 ? 1 : 0;
         }
-        leaveAnswer = r >= 2 ? 1 : 0;
         SetPickResult(r == 0 ? kPickResultExtraConfirm : kPickResultCancel);
         return r == 0 ? 0 : -1;
     };
-    asked.clear();
+    player.questions.clear();
+    player.answers = {true, false, true}; // place; stay on leaving once, then leave
     EXPECT_EQ(PlaceNewOfficers(nullptr), 0);
-    EXPECT_EQ(asked, (std::vector<int>{5184, 5010, 5010}));
+    EXPECT_EQ(player.questions, (std::vector<std::string>{QuestionText(5184), QuestionText(5010), QuestionText(5010)}));
     EXPECT_EQ(x->GetLocation(), -1) << "the placement was undone";
     EXPECT_EQ(x->GetStatus(), kRegUnplaced);
 
     // Leaving before any placement asks nothing.
     round = 1;
-    asked.clear();
+    player.questions.clear();
     EXPECT_EQ(PlaceNewOfficers(nullptr), 0);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(player.questions.empty());
 }
 
-TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestion)
+TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestionAndGrownOnesAreAskedToServe)
 {
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
     const int start = GetGameData()->GetStartYear();
     CPerson* child = NewOfficer(0, "東", "風", 0, start - 5, start + 60);
-    static int asked = 0;
-    asked = 0;
-    GetRegistrationHooks().askYesNo = [](int, int) { return ++asked, 1; };
     CPerson* persons[] = {child};
     ASSERT_EQ(PlaceOfficersInCity(persons, 1, 3), 1);
-    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(GetClickingPlayer().questions.empty());
     EXPECT_EQ(child->GetCityIndex(), 3);
     EXPECT_EQ(child->GetDistrictIndex(), -1);
+
+    // A grown one placed in a force's city is asked whether he serves that force, named; no
+    // leaves him free there.
+    int city = -1;
+    for (int c = 0; c < kCityCount && city < 0; ++c) {
+        city = GetCity(c)->IsValid() && GetCity(c)->GetForceIndex() >= 0 ? c : -1;
+    }
+    ASSERT_GE(city, 0);
+    CPerson* grown = NewOfficer(1, "西", "雲", 0, start - 30, start + 40);
+    grown->SetStatusField(kRegUnplaced);
+    persons[0] = grown;
+    GetClickingPlayer().answers = {false};
+    ASSERT_EQ(PlaceOfficersInCity(persons, 1, city), 1);
+    EXPECT_EQ(GetClickingPlayer().questions,
+              std::vector<std::string>{QuestionText(5182, GetCity(city)->GetForceIndex())});
+    EXPECT_EQ(grown->GetCityIndex(), city);
+    EXPECT_EQ(grown->GetStatus(), kRegFree);
 }
 
 // The default data's later scenario carries the all-officers flag: a child is of age there and an
@@ -422,13 +529,11 @@ TEST_F(RegistrationTest, NewForceActionsOfMissingSlotsChangeNothing)
     EXPECT_EQ(ExtendNewForceCities(nullptr, nullptr), 0);
     EXPECT_EQ(ChooseNewForceColour(nullptr, nullptr), 0);
     DisbandNewForce(nullptr);
-    // The page answers an action of a fifth slot, then confirms.
-    static int calls = 0;
-    calls = 0;
-    GetRegistrationHooks().runNewForceDialog = [](CView*, int*) { return ++calls == 1 ? 3 : -1; };
+    // The page's ruler of the last slot with no ruler chosen, then the confirm: no force is made.
+    s_pages.forces = {3, -1};
     ScriptSelection().list = nullptr; // no ruler is chosen
     RunNewForceManagement(nullptr);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(GetClickingPlayer().questions.empty()) << "a confirm asks nothing";
     EXPECT_FALSE(GetNewForceOfSlot(3) != nullptr && GetNewForceOfSlot(3)->IsValid());
 }
 

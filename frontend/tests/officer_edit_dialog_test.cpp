@@ -904,6 +904,16 @@ TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSoun
     EXPECT_EQ(page.GetTab(), 1);
 }
 
+// A tab button clicked by the mouse answers with the tab sound, as the arrow keys do.
+TEST_F(MainPageTest, AClickedTabButtonAnswersWithTheTabSound)
+{
+    CPersonEditView& page = Page();
+    s_sounds.clear();
+    Click(page.GetTabButton(1));
+    EXPECT_EQ(page.GetTab(), 1);
+    EXPECT_EQ(s_sounds, "2 ");
+}
+
 TEST_F(MainPageTest, PenFlicksAreAllowedOnlyWhileTheMainPageIsInUse)
 {
     const auto flicks = [] { return GetDisplayManager()->InputFlags() & InputFlagBits::kFlicksAllowed; };
@@ -1522,6 +1532,34 @@ TEST_F(OfficerMenuTest, TheNewOfficerMenuListsTheOfficersAndEnablesWhatCanBeDone
         EXPECT_GT(CountDrawnSprites(menu.m_list), 2) << "the list draws its rows";
         menu.Close();
     }
+    ReleaseExchangeTable(ovgl::GetRootAllocator());
+}
+
+// The new-officer menu's back button leaves at once, fade or not; its action buttons wait for the fade.
+TEST_F(OfficerMenuTest, TheBackButtonLeavesTheNewOfficerMenuEvenDuringTheFadeIn)
+{
+    CreateExchangeTable(ovgl::GetRootAllocator());
+    CNewBushouMenuDialog menu;
+    OpenMenu(menu);
+    menu.SetVisible(1);
+    ASSERT_NE(menu.m_button[1], nullptr);
+    ASSERT_NE(menu.m_buttons[0], nullptr);
+    ASSERT_TRUE(menu.IsFading());
+    GetModalLoopState().modalEndFlag = 0;
+    const Rect create = menu.m_buttons[0]->GetAbsoluteRect();
+    host::headless::PushClick(create.x + create.w / 2, create.y + create.h / 2, host::TimeGetTime() + 5);
+    Steps(5);
+    EXPECT_EQ(menu.m_action, CNewBushouMenuDialog::kNoAction) << "an action waits for the fade";
+    EXPECT_EQ(GetModalLoopState().modalEndFlag, 0);
+    ASSERT_TRUE(menu.IsFading());
+    const Rect back = menu.m_button[1]->GetAbsoluteRect();
+    host::headless::PushClick(back.x + back.w / 2, back.y + back.h / 2, host::TimeGetTime() + 5);
+    Steps(20);
+    EXPECT_EQ(GetModalLoopState().modalEndFlag, 1) << "back does not wait";
+    EXPECT_EQ(menu.m_result, 0);
+    EXPECT_EQ(menu.m_action, CNewBushouMenuDialog::kNoAction);
+    GetModalLoopState().modalEndFlag = 0;
+    menu.Close();
     ReleaseExchangeTable(ovgl::GetRootAllocator());
 }
 

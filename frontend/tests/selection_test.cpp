@@ -79,7 +79,7 @@ TEST_F(SelectionTest, GettersOutsideARunGiveTheirDefaults)
 {
     EXPECT_EQ(SetPickResult(0), 0);
     EXPECT_EQ(GetPickTypeCode(), -1);
-    EXPECT_EQ(GetPickBackdropId(), 300);
+    EXPECT_EQ(GetListBackgroundPicture(), 300);
     EXPECT_EQ(GetPickExtraConfirmKind(), -1);
     EXPECT_EQ(GetPickDepth(), 0);
     EXPECT_STREQ(GetPickListText(), "");
@@ -95,7 +95,7 @@ TEST_F(SelectionTest, GettersOutsideARunGiveTheirDefaults)
     GetSelectionContext().active = &state;
     EXPECT_EQ(GetPickButtonHook(), nullptr);
     EXPECT_EQ(GetPickButtonHookArg(), &s_argument);
-    EXPECT_EQ(GetPickBackdropId(), 300);
+    EXPECT_EQ(GetListBackgroundPicture(), 300);
     GetSelectionContext().active = nullptr;
 }
 

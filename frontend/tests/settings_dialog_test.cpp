@@ -2,6 +2,7 @@
 // Cancel's volumes, and a new screen mode picked from the list, applied and stored.
 #include "frontend/startup/settings_dialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/slider_view.h"
 #include "ui/widget/str_button.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
@@ -64,6 +66,7 @@ protected:
         Rect tabs[4];
         Rect choices[CStartupConfigurationView::kRowCount][4];
         Rect change, ok;
+        Rect bgmMinus, bgmMinimum;
     };
     static Places PlacesOf(int context)
     {
@@ -88,6 +91,10 @@ protected:
         }
         if (probe.m_button[0] != nullptr) {
             p.ok = probe.m_button[0]->GetAbsoluteRect();
+        }
+        if (CSliderView* bgm = view != nullptr ? view->GetSlider(0) : nullptr) {
+            p.bgmMinus = bgm->m_minus != nullptr ? bgm->m_minus->GetAbsoluteRect() : Rect{};
+            p.bgmMinimum = bgm->m_minButton != nullptr ? bgm->m_minButton->GetAbsoluteRect() : Rect{};
         }
         probe.Close();
         ResetConfigEditManager();
@@ -291,6 +298,31 @@ TEST_F(SettingsDialogTest, CancelPutsBackTheVolumesHeardBefore)
     EXPECT_EQ(GetConfigEditManager().m_voiceVolume, 80);
     EXPECT_EQ(GetGameOptions().GetVoiceVolumeSetting(), 80);
     dialog.Close();
+}
+
+// A tab answers with the page sound; the slider's step and end buttons play no click of their own
+// (the BGM slider has no preview either, so its steps are silent).
+TEST_F(SettingsDialogTest, TheTabsSoundIsThePageSoundAndTheSlidersButtonsStepSilently)
+{
+    GetGameOptions().SetBgmVolumeSetting(50);
+    const Places p = PlacesOf(2);
+    ASSERT_GT(p.bgmMinus.w, 0);
+    ASSERT_GT(p.bgmMinimum.w, 0);
+    std::vector<int> sounds;
+    static std::vector<int>* s_heard = nullptr;
+    s_heard = &sounds;
+    ScriptedUi().onSound = [](int id) { s_heard->push_back(id); };
+    uint32_t t = host::TimeGetTime();
+    ClickCentre(p.tabs[kTabSystem], t + 200);
+    ClickCentre(p.bgmMinus, t + 1200); // after the slide
+    ClickCentre(p.bgmMinimum, t + 1600);
+    ClickCentre(p.ok, t + 2000);
+    RightClick(t + 4000);
+    EXPECT_EQ(RunSettingsDialog(2), 7);
+    ScriptedUi().onSound = nullptr;
+    EXPECT_EQ(GetGameOptions().GetBgmVolumeSetting(), 0) << "both buttons took their clicks";
+    // The tab's sound, then OK's.
+    EXPECT_EQ(sounds, (std::vector<int>{2, 1}));
 }
 
 TEST_F(SettingsDialogTest, HelpFollowsThePointerAndEmptiesOverNothing)

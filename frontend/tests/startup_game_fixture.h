@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,42 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 
+inline std::vector<host::DisplayMode> StartupDisplayModes()
+{
+    return {{1024, 768, 32, 60}, {1280, 720, 32, 60}, {1280, 720, 32, 75}, {1280, 800, 32, 60}, {1920, 1080, 32, 60}};
+}
+
+// The 1280 x 800 framed window on a 1920 x 1080 monitor of the headless host, the scripted
+// framework port, the selection's screens and the shared decode surfaces the front end's dialogs
+// draw on; null when the display could not be made.
+inline CQorvuDisplayManager* OpenStartupDisplay()
+{
+    HeadlessScreen screen;
+    screen.monitorHeight = 1080;
+    screen.modes = StartupDisplayModes();
+    CQorvuDisplayManager* display = OpenHeadlessDisplay(screen);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    InstallScriptedUiPort();
+    InstallSelectionScreens();
+    ResetSharedSurfacePool();
+    if (CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}) != 1) {
+        return nullptr;
+    }
+    return display;
+}
+
+// Undoes OpenStartupDisplay.
+inline void CloseStartupDisplay()
+{
+    DestroySharedDecodeSurfaces();
+    InstallScriptedUiPort();
+    SetSelectionScreens(nullptr);
+    ResetModalLoops();
+    CloseHeadlessDisplay();
+}
+
 // A world with temporary save, program and settings folders, and a 1280 x 800 framed window on a
 // 1920 x 1080 monitor of the headless host, with the front end's dialogs run by scripted input.
 class StartupGameTest : public GameTest {
@@ -40,25 +77,14 @@ protected:
         m_previousConfig = previous != nullptr ? previous : "";
         m_hadConfig = previous != nullptr;
         setenv("QORVU_CONFIG_DIR", (m_root / "config").c_str(), 1); // this test's settings store
-        HeadlessScreen screen;
-        screen.monitorHeight = 1080;
-        screen.modes = kModes();
-        m_display = OpenHeadlessDisplay(screen);
+        m_display = OpenStartupDisplay();
         ASSERT_NE(m_display, nullptr);
-        InstallScriptedUiPort();
-        InstallSelectionScreens();
-        ResetSharedSurfacePool();
-        ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
         ResetConfigEditManager();
     }
     void TearDown() override
     {
         ResetConfigEditManager();
-        DestroySharedDecodeSurfaces();
-        InstallScriptedUiPort();
-        SetSelectionScreens(nullptr);
-        ResetModalLoops();
-        CloseHeadlessDisplay();
+        CloseStartupDisplay();
         if (m_hadConfig) {
             setenv("QORVU_CONFIG_DIR", m_previousConfig.c_str(), 1);
         } else {
@@ -66,11 +92,7 @@ protected:
         }
         GameTest::TearDown();
     }
-    static std::vector<host::DisplayMode> kModes()
-    {
-        return {
-            {1024, 768, 32, 60}, {1280, 720, 32, 60}, {1280, 720, 32, 75}, {1280, 800, 32, 60}, {1920, 1080, 32, 60}};
-    }
+    static std::vector<host::DisplayMode> kModes() { return StartupDisplayModes(); }
     static void ClickAt(int x, int y, uint32_t at)
     {
         host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);

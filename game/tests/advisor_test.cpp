@@ -304,7 +304,7 @@ TEST_F(AdvisorTest, AnAffordableTechnologyBringsTheResearchProposalEighteenMonth
     }
     GetCity(1)->SetHouseSlotCount(2);
     CTechnology* technology = GetTechnologyTable()->GetTechnology(3);
-    CRecordView(technology->GetRecord()).SetWord(1, 1);
+    technology->SetValid(true);
     technology->SetRequirementAbility(0, -1);
     technology->SetRequirementAbility(1, -1);
     technology->SetRequiredHeika(-1);
@@ -756,7 +756,7 @@ TEST_F(AdvisorTest, TheComputersPlanChoiceBringsTheSecretPlanProposal)
         GetDistrict(0)->SetGold(c.gold);
         s_aiPlans = c.plans;
         for (int s = 0; s < 3; ++s) {
-            CRecordView(GetForce(0)->GetRecord()).SetWord(75 + s, s < c.held ? uint32_t(10 + s) : 0xFFFFFFFFu);
+            GetForce(0)->SetHisakuSlot(s, s < c.held ? 10 + s : -1);
         }
         RunAdvisorProposals(fixture::kPlayerForce);
         EXPECT_EQ(s_lines == std::vector<int>({10873}), c.proposed) << c.why;

@@ -347,9 +347,9 @@ TEST_F(ForceTurnStepsTest, ADelegatedTransportToALostCityFallsBackToNoTarget)
 TEST_F(ForceTurnStepsTest, ARulerAtRankTwoWithRankOnesFameRisesToRankOne)
 {
     for (int r : {1, 2, 56, 69}) {
-        CRecordView(GetRank(r)->GetRecord()).SetWord(1, 1);
+        GetRank(r)->SetValid(true);
     }
-    CRecordView(GetRank(1)->GetRecord()).SetBits(8, 0, 16, 800);
+    GetRank(1)->SetFameRequired(800);
     GetGameData()->SetEmperorId(-1);
     GetPerson(101)->SetRankField(2);
     GetPerson(120)->SetLoyalty(60);

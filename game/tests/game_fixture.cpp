@@ -109,10 +109,7 @@ void GameTest::MakeForce(int f, int ruler, int colour)
     force->SetRuler(ruler);
     force->SetColorIndex(colour);
     for (int s = 0; s < 3; ++s) {
-        force->GetRecord()[4 * (75 + s)] = 0xFF;
-        force->GetRecord()[4 * (75 + s) + 1] = 0xFF;
-        force->GetRecord()[4 * (75 + s) + 2] = 0xFF;
-        force->GetRecord()[4 * (75 + s) + 3] = 0xFF;
+        force->SetHisakuSlot(s, -1);
     }
 }
 

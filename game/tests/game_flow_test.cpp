@@ -1353,8 +1353,8 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         {
             ++s_battles;
             EXPECT_TRUE(resultOnly) << "two computer forces: only the result";
-            CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
-            CRecordView(GetButai(112)->GetRecord()).SetBits(1, 24, 3, 1);       // officer 112 withdrew
+            GetGunzei(setup[0])->SetSpareValue(1, 0); // the attacker won
+            GetButai(112)->SetLeaderFate(1);          // officer 112 withdrew
             return 0;
         }
     } battle;
@@ -1543,11 +1543,11 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     GetForce(1)->SetPlayer(true);
     GetGameData()->SetScenarioNumber(1);
     GetGame()->Options().Clear();
-    CRecordView(GetKaisouDataKindTable()->GetKaisouDataKind(12)->GetRecord()).SetWord(1, 1);
+    GetKaisouDataKindTable()->GetKaisouDataKind(12)->SetValid(true);
     for (int i = 0; i < 120; ++i) {
-        CRecordView r(GetKaisouDataTable()->GetKaisouData(i)->GetRecord());
-        r.SetBits(0, 0, 9, uint32_t(i));
-        r.SetBits(0, 9, 8, 0xFF);
+        CKaisouData* record = GetKaisouDataTable()->GetKaisouData(i);
+        record->SetIndex(i);
+        record->SetKind(-1);
     }
     // The game's own leave requests; the unification recorded.
     class CFlowPort : public CScriptedPlayerPort {
@@ -1559,7 +1559,7 @@ TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord
     struct Battle final : CScriptedBattleFlow {
         int StartArmyBattle(const int* setup, const int*, bool) override
         {
-            CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+            GetGunzei(setup[0])->SetSpareValue(1, 0); // the attacker won
             return 0;
         }
     } battle;

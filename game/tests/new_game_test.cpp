@@ -130,10 +130,10 @@ TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
 {
     CGameData* world = GetGameData();
     MakeForce(36, 136);
-    WriteLE32(GetDistrict(7)->GetRecord(), PutBits(0, 7, 7, 36));
-    WriteLE32(GetDistrict(8)->GetRecord(), PutBits(0, 7, 7, 4));
+    GetDistrict(7)->SetForce(36);
+    GetDistrict(8)->SetForce(4);
     for (int c = 0; c < 40; ++c) {
-        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 2 || c == 12 ? 7 : c == 5 ? 8 : 0x7F));
+        GetCity(c)->SetDistrict(c == 2 || c == 12 ? 7 : c == 5 ? 8 : -1);
         GetCity(c)->SetIndex(c);
     }
     world->Reset();
@@ -250,8 +250,8 @@ TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
 
     CGameData* world = GetGameData();
     world->GetForce(22)->SetRuler(1000);
-    WriteLE32(GetDistrict(5)->GetRecord(), PutBits(0, 7, 7, 22));
-    WriteLE32(GetCity(3)->GetRecord() + 4 * 18, PutBits(0, 0, 7, 5));
+    GetDistrict(5)->SetForce(22);
+    GetCity(3)->SetDistrict(5);
     world->Reset();
 
     ASSERT_EQ(StartNewGame(0, 4), 1);

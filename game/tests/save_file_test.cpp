@@ -138,13 +138,12 @@ TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
     GetPerson(7)->SetFaceId(321);
     MakeForce(3, 7, 12);
     GetForce(3)->SetPlayer(true);
-    GetDistrict(5)->GetRecord()[0] = 0;
-    WriteLE32(GetDistrict(5)->GetRecord(), PutBits(0, 7, 7, 3)); // district 5 of force 3
+    GetDistrict(5)->SetForce(3); // district 5 of force 3
     MakeForce(6, 8, 9);
     GetForce(6)->SetRuler(-1); // a slot without a ruler still names its colour
-    WriteLE32(GetDistrict(6)->GetRecord(), PutBits(0, 7, 7, 6));
+    GetDistrict(6)->SetForce(6);
     for (int c = 0; c < 40; ++c) {
-        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 9 ? 5 : c == 11 ? 6 : 0x7F));
+        GetCity(c)->SetDistrict(c == 9 ? 5 : c == 11 ? 6 : -1);
     }
     GetGameData()->Reset();
     ASSERT_EQ(WriteSaveSlot(1), 1);

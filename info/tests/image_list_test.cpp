@@ -189,6 +189,39 @@ TEST(ImageListCtrl, EdgeButtonsShrinkAndFade)
     EXPECT_EQ(untouched.x, 1);
 }
 
+// Worked values of the placement and fade along a ring of 12 buttons of 96 x 96 over 20 items,
+// eight shown: stride 97, ring 1164 long, edges E = 242 wide (R = 922), travel T = 680, margin 48.
+// Left of E a button shrinks towards half size and moves at 35 % speed, right of R likewise; inside
+// it moves linearly, and from R - 2 it stands at the travel's end.
+TEST(ImageListCtrl, ButtonPlacesAndFadesAlongTheRingByWorkedValues)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    ASSERT_EQ(list.m_stride, 97);
+    ASSERT_EQ(list.RingSpan() * list.m_stride, 1164);
+    const struct {
+        int x;
+        Rect rect;
+        int alpha;
+    } cases[] = {
+        {100, {27, 20, 68, 68}, 105},   // L = -142, f = 0.7066: 28 - trunc(-142 x -0.35) = -21, + 48
+        {500, {306, 6, 96, 96}, 255},   // L = 258
+        {921, {728, 6, 96, 96}, 255},   // at R - 1: T = 680, even
+        {1000, {755, 13, 81, 81}, 172}, // L = 759, f = 0.8388: trunc(79 x 0.35 + 680) = 707, + 48
+    };
+    for (const auto& c : cases) {
+        Rect r;
+        list.GetButtonRect(c.x, &r);
+        EXPECT_EQ(r.x, c.rect.x) << c.x;
+        EXPECT_EQ(r.y, c.rect.y) << c.x;
+        EXPECT_EQ(r.w, c.rect.w) << c.x;
+        EXPECT_EQ(r.h, c.rect.h) << c.x;
+        uint8_t alpha = 0;
+        list.GetButtonAlpha(c.x, &alpha);
+        EXPECT_EQ(int(alpha), c.alpha) << c.x;
+    }
+}
+
 TEST(ImageListCtrl, ScrollToItemMovesTheTargetOnce)
 {
     PickItem items[20];

@@ -98,6 +98,15 @@ protected:
                        GetTestPersonPages());
         BindListSource(source, nullptr);
     }
+    // The officers under the test pages for a list of up to three picks, bound, and the list over
+    // them made in the game's arenas with rows 32 high.
+    [[nodiscard]] bool OpenPickList(ListSource* source, CListBase* list, int mode = 1, int closeStyle = 1)
+    {
+        InitListSource(source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(source, nullptr);
+        return list->Create(nullptr, 0, 3, mode, 0x60000, closeStyle, 32, 0) == 1;
+    }
 
     ListLayout m_layout;
 };
@@ -389,11 +398,8 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     m_items[0].enabled = 0;
     m_items[2].enabled = 0;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     list.SelectAll();
     EXPECT_EQ(source.selectedCount, 3);
     EXPECT_EQ(m_items[0].selected, 0);
@@ -472,11 +478,8 @@ TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
     for (int hidden : {0, 1}) {
         state.selectAllHidden = hidden;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(OpenPickList(&source, &list));
         EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
         EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
         if (hidden == 0) {
@@ -879,6 +882,12 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_scrollBar, nullptr);
     EXPECT_TRUE(list.m_scrollBar->IsVisible());
+    const Rect bar = list.m_scrollBar->GetRect();
+    const Rect& rows = list.m_listRect;
+    EXPECT_EQ(bar.x, rows.x + rows.w - 20);
+    EXPECT_EQ(bar.y, rows.y);
+    EXPECT_EQ(bar.w, 16);
+    EXPECT_EQ(bar.h, rows.h - 6) << "the bar ends 6 pixels above the list's foot";
     ViewEvent wheel;
     wheel.code = kEventWheel;
     wheel.id = kEventNoSenderId;
@@ -980,11 +989,8 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheRow)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     CImageListBase* stack = list.m_imagePanel;
     ASSERT_NE(stack, nullptr);
     ViewEvent move;
@@ -1012,6 +1018,45 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 1);
     stack->OnItemClicked(middle);
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0);
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
+// A sort by a header title reorders the rows under the card stack: the cards show the new order at
+// once, not only after the pointer next moves over the rows.
+TEST_F(ListWindowTest, TheCardStackShowsTheSortedOrderRightAfterAHeaderClick)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    list.Open();
+    // 統率, column 3 of 基本 (no check column: column 0 spans 80 pixels from 57, then a 36-pixel gap,
+    // 読み 120 and 官爵 80, each followed by 20).
+    const int headerX = m_layout.list.x - 57 + 413 + 20;
+    const int headerY = m_layout.window.y + m_layout.list.y - 16;
+    ASSERT_NE(list.m_header, nullptr);
+    ASSERT_EQ(list.m_header->ColumnAt(FieldPoint{headerX, headerY}), 3);
+    const CObject* firstBefore = m_items[0].object;
+    ClickAt(headerX, headerY, host::TimeGetTime() + 10);
+    for (int i = 0; i < 4; ++i) {
+        FrameStep();
+    }
+    ASSERT_EQ(list.m_header->m_sortColumn, 3) << "the click reached the header";
+    ASSERT_NE(m_items[0].object, firstBefore) << "the rows were reordered";
+    int shown = 0;
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        const CImageListBtn* card = stack->GetButton(i);
+        if (card == nullptr || !card->IsVisible()) {
+            continue;
+        }
+        ++shown;
+        EXPECT_EQ(card->m_cachedObject, m_items[size_t(stack->ItemOfButton(i))].object) << "card " << i;
+    }
+    EXPECT_GT(shown, 0);
+    list.Close();
     list.ReleaseSprite();
     ReleaseListSource(&source);
 }
@@ -1394,11 +1439,8 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     m_items[0].selected = 1;
     m_items[2].enabled = 0;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     ASSERT_NE(list.m_rowSurface, nullptr);
     ASSERT_TRUE(IsImageSetLoaded(83));
     const CQorvuSurface* rows = list.m_rowSurface;
@@ -1675,11 +1717,8 @@ TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
 TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     const CQorvuSurface* frame = list.m_frame;
     ASSERT_NE(frame, nullptr);
     const Rect& rows = list.m_listRect;
@@ -1704,11 +1743,8 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
 TEST_F(ListPictureTest, TheBannerReachesTheCommandPlateWithoutAGap)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(OpenPickList(&source, &list));
     const CQorvuSurface* frame = list.m_frame;
     ASSERT_NE(frame, nullptr);
     const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
@@ -1719,6 +1755,64 @@ TEST_F(ListPictureTest, TheBannerReachesTheCommandPlateWithoutAGap)
         }
     }
     list.ReleaseSprite();
+}
+
+// The pixel of a full-screen backdrop picture at (x, y) of a window of the given size centred on it.
+uint32_t BackdropPixel(int picture, Size window, int32_t x, int32_t y)
+{
+    CQorvuSurface* dot = nullptr;
+    const Rect src{(kListBackdropSize.w - window.w) / 2 + x, (kListBackdropSize.h - window.h) / 2 + y, 1, 1};
+    if (LoadRawPictureResource(picture, &dot, ovgl::GetRootAllocator(), kListBackdropSize, src, Rect{0, 0, 1, 1}) ==
+        0) {
+        DeleteSurface(dot);
+        return 0;
+    }
+    const uint32_t pixel = dot->Pixels()[0];
+    DeleteSurface(dot);
+    return pixel;
+}
+
+TEST_F(ListPictureTest, TheBackdropStandsBehindTheListUnlessItIsStretched)
+{
+    // Outside the banner (left margin, the window's foot) the list's background shows the middle of
+    // the pick state's backdrop picture; a stretched list over its hidden owner shows none.
+    struct BackdropCase {
+        bool active, stretched;
+        int picture; // the pick state's; 300 without one
+    };
+    constexpr BackdropCase kCases[] = {{false, false, 300}, {true, false, 301}, {true, true, 300}};
+    PickState state;
+    PickState* previous = GetSelectionContext().active;
+    for (const BackdropCase& c : kCases) {
+        ResetPickState(state);
+        state.depth = 1;
+        state.overOwner = c.stretched ? 1 : 0;
+        state.backdropId = c.picture;
+        GetSelectionContext().active = c.active ? &state : nullptr;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+        const CQorvuSurface* frame = list.m_frame;
+        ASSERT_NE(frame, nullptr);
+        const Size window{list.GetRect().w, list.GetRect().h};
+        for (const FieldPoint at :
+             {FieldPoint{3, 3}, FieldPoint{20, window.h / 2}, FieldPoint{window.w - 4, window.h - 4}}) {
+            const uint32_t pixel = frame->Pixels()[at.y * frame->Pitch() + at.x];
+            if (c.stretched) {
+                EXPECT_EQ(pixel >> 24, 0u) << at.x << ", " << at.y;
+            } else {
+                const uint32_t expected = BackdropPixel(c.picture, window, at.x, at.y);
+                EXPECT_EQ(expected >> 24, 0xFFu) << c.picture;
+                EXPECT_EQ(pixel, expected) << c.picture << " at " << at.x << ", " << at.y;
+            }
+        }
+        list.ReleaseSprite();
+        ReleaseListSource(&source);
+    }
+    GetSelectionContext().active = previous;
 }
 
 TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
@@ -1741,11 +1835,8 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
         state.extraConfirmKind = c.extraKind;
         GetSelectionContext().active = &state;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 3, c.mode, 0x60000, c.closeStyle, 32, 0), 1);
+        ASSERT_TRUE(OpenPickList(&source, &list, c.mode, c.closeStyle));
         const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
         const Rect plate = GetListCommandPlateRect(rows, 1, list.GetRect().w, ScreenHeight());
         const auto at = [&](const CView* button) { return button != nullptr ? button->GetRect().x - plate.x : -1; };
@@ -1911,8 +2002,11 @@ TEST_F(ListPictureTest, TheListShowsOneFrameAndOneScrollBar)
     for (int x = l.x - 100; x < l.x - 60; ++x) {
         EXPECT_TRUE(NearColour(at(x, middle), ground)) << "an edge inside the banner at x " << x;
     }
-    EXPECT_EQ(at(l.x - 60, l.y - 80) >> 24, 0u) << "nothing behind the tabs above the banner";
-    EXPECT_EQ(at(l.x - 60, l.y + l.h + 60) >> 24, 0u) << "nor under it";
+    // Above and below the banner only the backdrop: no second frame.
+    const Size window{list.GetRect().w, list.GetRect().h};
+    EXPECT_EQ(at(l.x - 60, l.y - 80), BackdropPixel(300, window, l.x - 60, l.y - 80))
+        << "nothing but the backdrop behind the tabs above the banner";
+    EXPECT_EQ(at(l.x - 60, l.y + l.h + 60), BackdropPixel(300, window, l.x - 60, l.y + l.h + 60)) << "nor under it";
 
     ASSERT_EQ(list.CountShownPageStrips(1), 2) << "the test pages have more pages to the right";
     for (const CQorvuSurface* strip : list.m_pageStripSurfaces) {

@@ -345,12 +345,9 @@ TEST_F(ObjectColumnsTest, EveryForceColumnOfEveryPageShowsAndSortsItsFigure)
     other->SetImpression(player->GetIndex(), 70);
     ASSERT_NE(GetHisakuTable()->GetHisaku(2), nullptr);
     // Slot 1: strategy 1, slot 2 free, slot 3: strategy 2.
-    for (const auto& [word, value] : {std::pair{75, 1u}, std::pair{76, 0xFFFFFFFFu}, std::pair{77, 2u}}) {
-        uint8_t* p = other->GetRecord() + 4 * word;
-        for (int b = 0; b < 4; ++b) {
-            p[b] = uint8_t(value >> (8 * b));
-        }
-    }
+    other->SetHisakuSlot(0, 1);
+    other->SetHisakuSlot(1, -1);
+    other->SetHisakuSlot(2, 2);
 
     static const auto sumCorps = [](const F& f, int (*get)(const CDistrict&)) {
         int n = 0;
@@ -362,8 +359,7 @@ TEST_F(ObjectColumnsTest, EveryForceColumnOfEveryPageShowsAndSortsItsFigure)
         return n;
     };
     static const auto hisakuName = [](int id) {
-        return id >= 0 ? std::string(reinterpret_cast<const char*>(GetHisakuTable()->GetHisaku(id)->GetRecord() + 4))
-                       : std::string();
+        return id >= 0 ? std::string(GetHisakuTable()->GetHisaku(id)->GetName()) : std::string();
     };
     static const auto relation = [](const F& f) {
         const int p = GetPlayerForce()->GetIndex();

@@ -87,10 +87,9 @@ std::string TacticsName(const U& c)
 TEST_F(OnlineCardColumnsTest, CardColumnsOverLoadedCards)
 {
     const std::vector<ColumnCase<U>> cases = {
-        {0, "武将", [](const U& c) { return int(ReadLE32(c.GetRecord())); },
-         [](const U& c) { return Text(c.GetFullName()); }, Rule::kReading, true,
-         [](const U& c) { return c.GetMaster()->GetNameReading(); }},
-        {1, "読み", [](const U& c) { return int(ReadLE32(c.GetRecord())); },
+        {0, "武将", [](const U& c) { return int(c.GetKeyWord(0)); }, [](const U& c) { return Text(c.GetFullName()); },
+         Rule::kReading, true, [](const U& c) { return c.GetMaster()->GetNameReading(); }},
+        {1, "読み", [](const U& c) { return int(c.GetKeyWord(0)); },
          [](const U& c) { return Text(c.GetMaster()->GetNameReading()); }, Rule::kReading, true,
          [](const U& c) { return c.GetMaster()->GetNameReading(); }},
         {2, "ｺｽﾄ", [](const U& c) { return c.GetCost(); }, [](const U& c) { return Num(c.GetCost()); },

@@ -67,14 +67,14 @@ const CTactics* TacticsOf(const P& p)
                                     : nullptr;
 }
 
-const CObject* HeikaOf(const P& p)
+const CHeika* HeikaOf(const P& p)
 {
     return p.GetHeikaIndex() >= 0 ? GetHeikaTable()->GetHeika(p.GetHeikaIndex()) : nullptr;
 }
 
-std::string RecordName(const CObject* o)
+template <class T> std::string RecordName(const T* o)
 {
-    return o != nullptr ? Text(reinterpret_cast<const char*>(o->GetRecord() + 4)) : "";
+    return o != nullptr ? Text(o->GetName()) : "";
 }
 
 const CForce* ForceOf(const P& p)
@@ -138,7 +138,7 @@ int CommandFigure(const P& p)
     if (t == nullptr) {
         return -1;
     }
-    const int raw = int(t->GetRecord()[80] | (t->GetRecord()[81] << 8)) & 0x1FF;
+    const int raw = t->GetCommandCost();
     return H(p, ((raw & 0x100) != 0 ? raw - 0x200 : raw) / 10);
 }
 

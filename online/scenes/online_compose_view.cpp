@@ -837,8 +837,8 @@ int COnlineSceneComposeView::ExecuteCompose()
     reinforce.allocator = m_allocator;
     reinforce.view = this;
     FillReinforceSetup(m_choice, at, reinforce);
-    const uint32_t key0 = host::ReadLE32(base->GetRecord());
-    const uint32_t key1 = host::ReadLE32(base->GetRecord() + 4);
+    const uint32_t key0 = base->GetKeyWord(0);
+    const uint32_t key1 = base->GetKeyWord(1);
     if (block.empty() || SendCompose(block.data()) == 0) {
         m_container->SetInputEnabled(1);
         AbortDriver();

@@ -67,7 +67,7 @@ CNetParts* MasterOf(int userPartsIndex)
     if (entry == nullptr || masters == nullptr) {
         return nullptr;
     }
-    return masters->GetNetParts(host::ReadLE16(entry->GetRecord() + COnlineSceneCustomizeView::kUserPartsMasterOffset));
+    return masters->GetNetParts(entry->GetMasterIndex());
 }
 
 int OwnedCount()
@@ -106,6 +106,18 @@ CQorvuStrButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, u
         button->SetText(caption, nullptr, 2);
     }
     return button;
+}
+
+static_assert(COnlineSceneCustomizeView::kPlateField == CNetUser::kPlatePartsAt + 2 * int(NetPlateSlot::kPlate));
+static_assert(COnlineSceneCustomizeView::kBackgroundField ==
+              CNetUser::kPlatePartsAt + 2 * int(NetPlateSlot::kBackground));
+static_assert(COnlineSceneCustomizeView::kAvatarField == CNetUser::kPlatePartsAt + 2 * int(NetPlateSlot::kAvatar));
+
+NetPlateSlot SlotOf(int tab)
+{
+    return tab == COnlineSceneCustomizeView::kBackgroundTab ? NetPlateSlot::kBackground
+           : tab == COnlineSceneCustomizeView::kAvatarTab   ? NetPlateSlot::kAvatar
+                                                            : NetPlateSlot::kPlate;
 }
 
 } // namespace
@@ -154,8 +166,7 @@ int32_t COnlineSceneCustomizeView::Field(int tab) const
     if (m_user == nullptr) {
         return -1;
     }
-    const int at = tab == kBackgroundTab ? kBackgroundField : tab == kAvatarTab ? kAvatarField : kPlateField;
-    return int32_t(host::ReadLE16(m_user + at));
+    return m_user->GetPlatePartId(SlotOf(tab));
 }
 
 void COnlineSceneCustomizeView::SetField(int tab, int32_t partId)
@@ -163,8 +174,7 @@ void COnlineSceneCustomizeView::SetField(int tab, int32_t partId)
     if (m_user == nullptr) {
         return;
     }
-    const int at = tab == kBackgroundTab ? kBackgroundField : tab == kAvatarTab ? kAvatarField : kPlateField;
-    host::WriteLE16(m_user + at, uint16_t(partId));
+    m_user->SetPlatePartId(SlotOf(tab), partId);
 }
 
 int COnlineSceneCustomizeView::BuildPartsList(int tab, int initial)
@@ -327,7 +337,7 @@ void COnlineSceneCustomizeView::DrawCustomizePreview()
         return;
     }
     NetUserPlateData plate;
-    ReadNetUserPlate(m_user, &plate);
+    ReadNetUserPlate(m_user->Data(), &plate);
     DrawNetUserPlate(m_preview->GetOwnSurface(), &plate);
     m_preview->SetVisible(1);
 }
@@ -404,7 +414,7 @@ void COnlineSceneCustomizeView::Open()
     }
     if (m_entry.SceneId() == kSceneCustomize) {
         CNetUser* user = GetNetUser();
-        m_user = user != nullptr ? user->GetRecord() : nullptr;
+        m_user = user;
         for (int tab = 0; tab < kTabs; ++tab) {
             m_saved[tab] = Field(tab);
         }

@@ -10,6 +10,7 @@ class CParamView2;
 class CPullDownButton;
 class CQorvuStrButton;
 class CGroupButton;
+class CNetUser;
 class CRecordCardPartsImageListCtrl;
 
 // The user plate's three parts (background, avatar, plate) chosen from the parts the player owns;
@@ -18,10 +19,8 @@ class COnlineSceneCustomizeView : public COnlineBaseView {
 public:
     static constexpr int kTabs = 3, kColours = 8, kAvatarKinds = 5, kItems = 1000;
     enum Tab { kBackgroundTab = 0, kAvatarTab = 1, kPlateTab = 2 };
-    // Offsets of the part ids in the user-plate record.
+    // Offsets of the part ids in the user-plate record, for the checks that build one.
     static constexpr int kPlateField = 134, kBackgroundField = 136, kAvatarField = 138;
-    // Where the user parts entry names its parts master entry.
-    static constexpr int kUserPartsMasterOffset = 4;
 
     struct TabBlock {
         CRecordCardPartsImageListCtrl* list = nullptr;
@@ -78,7 +77,7 @@ public:
     CQorvuStrButton* m_tabButtons[kTabs] = {};
     CParamView2* m_partsLabel = nullptr;
     CImageSprite* m_preview = nullptr;
-    uint8_t* m_user = nullptr;
+    CNetUser* m_user = nullptr;
     int32_t m_saved[kTabs] = {-1, -1, -1}; // background, avatar, plate on entering
     int32_t m_ownerWords[2] = {};
     int32_t m_tab = 0;

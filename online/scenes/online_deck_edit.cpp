@@ -1004,7 +1004,8 @@ void COnlineSceneDeckEdit::BuildSaveBlock(uint8_t* block48) const
     std::memset(block48, 0, 48);
     for (int i = 0; i < kDeckSlotCount; ++i) {
         if (const CNetUserCard* card = UserCard(m_scene.slotCards[i])) {
-            std::memcpy(block48 + 8 * i, card->GetRecord(), 8);
+            host::WriteLE32(block48 + 8 * i, card->GetKeyWord(0));
+            host::WriteLE32(block48 + 8 * i + 4, card->GetKeyWord(1));
         }
     }
 }

@@ -110,15 +110,8 @@ constexpr ModeRow kModes[5] = {
 };
 constexpr int kSlotXs[3][3] = {{360, 0, 0}, {162, 558, 0}, {28, 360, 692}};
 
-// The item record: id, name, description, price, picture.
-constexpr int kItemName = 4, kItemDescription = 21, kItemPrice = 142, kItemPicture = 146;
-constexpr int kItemNameBytes = kItemDescription - kItemName;
-constexpr int kItemDescriptionBytes = kItemPrice - kItemDescription;
-
-const uint8_t* ItemRecord(int number)
-{
-    return GetNetItemBytes(number);
-}
+// The item record's name and description fields.
+constexpr int kItemNameBytes = 17, kItemDescriptionBytes = 121;
 
 // A text field of the record cut at its end when the service filled it.
 void CopyField(char* out, const uint8_t* field, int bytes)
@@ -437,16 +430,14 @@ void COnlineGetCardView::BuildSlot(int slot)
     s.view->Place(Rect{SlotX(slot), kSlotY, kSlotSize.w, kSlotSize.h});
     m_container->AddChild(s.view);
 
-    const uint8_t* item = ItemRecord(SlotItem(slot));
+    NetItemFields item;
     char name[kItemNameBytes + 1] = {};
     char description[kItemDescriptionBytes + 1] = {};
-    int price = 0, picture = -1;
-    if (item != nullptr) {
-        CopyField(name, item + kItemName, kItemNameBytes);
-        CopyField(description, item + kItemDescription, kItemDescriptionBytes);
-        price = host::ReadLE16(item + kItemPrice);
-        picture = host::ReadLE16(item + kItemPicture);
+    if (GetNetItemFields(SlotItem(slot), &item)) {
+        CopyField(name, item.name, std::min(item.nameBytes, kItemNameBytes));
+        CopyField(description, item.description, std::min(item.descriptionBytes, kItemDescriptionBytes));
     }
+    const int price = item.price, picture = item.picture;
     for (int n = 0; n < 2; ++n) {
         CParamView2* label = NewViewObject<CParamView2>(allocator);
         if (label == nullptr) {
@@ -552,10 +543,11 @@ void COnlineGetCardView::Close()
 
 int COnlineGetCardView::ChooseSlot(int slot)
 {
-    const uint8_t* item = ItemRecord(SlotItem(slot));
+    NetItemFields item;
     char name[kItemNameBytes + 1] = {};
-    if (item != nullptr) {
-        CopyField(name, item + kItemName, kItemNameBytes);
+    const bool found = GetNetItemFields(SlotItem(slot), &item);
+    if (found) {
+        CopyField(name, item.name, std::min(item.nameBytes, kItemNameBytes));
     }
     MessageRequest request;
     MakeMessageRequest(kMsgConfirm, &request);
@@ -566,8 +558,7 @@ int COnlineGetCardView::ChooseSlot(int slot)
     if (m_container != nullptr) {
         m_container->SetInputEnabled(0);
     }
-    const int32_t itemId = item != nullptr ? int32_t(host::ReadLE32(item)) : -1;
-    if (item != nullptr && RpcSpendItem(itemId) != 0) {
+    if (found && RpcSpendItem(item.id) != 0) {
         const int32_t card = GetSpentItemCard();
         if (card >= 0) {
             PlayReveal(card);

@@ -62,9 +62,10 @@ int32_t HeaderWord(int n)
     return table != nullptr ? int32_t(host::ReadLE32(table->GetHeader() + 4 * n)) : 0;
 }
 
-int32_t RecordWord(const PickItem& item, int offset)
+int32_t UserIdOf(const PickItem& item)
 {
-    return item.object != nullptr ? int32_t(host::ReadLE32(item.object->GetRecord() + offset)) : 0;
+    const CNetRanking* entry = dynamic_cast<const CNetRanking*>(item.object);
+    return entry != nullptr ? entry->GetUserId() : 0;
 }
 
 } // namespace
@@ -408,7 +409,7 @@ void COnlineSceneRankingView::OpenUserHome(int row)
     if (m_driver == nullptr || row < 0 || row >= int(m_rowCount)) {
         return;
     }
-    const int32_t userId = RecordWord(m_items[row], 164);
+    const int32_t userId = UserIdOf(m_items[row]);
     if (userId == 0 || uint32_t(userId) == GetOwnNetUserId()) {
         m_driver->PopScene();
         EndModalLoop();

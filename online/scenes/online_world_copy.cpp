@@ -223,18 +223,25 @@ int GetNetCardCost(int cardId)
     return card != nullptr ? static_cast<const CNetCard*>(card)->GetCost() : -1;
 }
 
-const uint8_t* GetNetItemBytes(int number)
+bool GetNetItemFields(int number, NetItemFields* out)
 {
     CGameData* data = GetGameData();
     if (data == nullptr) {
-        return nullptr;
+        return false;
     }
     CNetItemElement& items = static_cast<CNetItemElement&>(*data);
-    if (number < 0 || number >= items.GetCount()) {
-        return nullptr;
+    const CNetItem* item = number >= 0 && number < items.GetCount() ? items.GetNetItem(number) : nullptr;
+    if (item == nullptr) {
+        return false;
     }
-    CNetItem* item = items.GetNetItem(number);
-    return item != nullptr ? item->GetRecord() : nullptr;
+    out->id = item->GetItemId();
+    out->name = item->GetNameBytes();
+    out->nameBytes = CNetItem::kNameBytes;
+    out->description = item->GetDescriptionBytes();
+    out->descriptionBytes = CNetItem::kDescriptionBytes;
+    out->price = item->GetPrice();
+    out->picture = item->GetPictureId();
+    return true;
 }
 
 const uint8_t* GetNetUser2Bytes()
@@ -302,14 +309,14 @@ const uint8_t* GetNetUserCardBytes(int index)
 {
     CNetUserCardElement* table = GetNetUserCardTable();
     const CNetUserCard* card = table != nullptr ? table->GetNetUserCard(index) : nullptr;
-    return card != nullptr ? card->GetRecord() : nullptr;
+    return card != nullptr ? card->GetServiceBytes() : nullptr;
 }
 
 const uint8_t* GetNetHistoryBytes(int index)
 {
     CNetHistoryElement* table = GetNetHistoryTable();
     const CNetHistory* entry = table != nullptr ? table->GetNetHistory(index) : nullptr;
-    return entry != nullptr ? entry->GetRecord() : nullptr;
+    return entry != nullptr ? entry->GetServiceBytes() : nullptr;
 }
 
 int64_t GetOwnDeckCard(const uint8_t* deckEditHead, int n)
@@ -397,9 +404,15 @@ int FillOwnSecretPlanPicks(PickItem* items, int most)
 
 void GetOnlineEntryKey(const CObject* entry, uint32_t* first, uint32_t* second)
 {
-    const uint8_t* r = entry != nullptr ? entry->GetRecord() : nullptr;
-    *first = r != nullptr ? host::ReadLE32(r) : 0;
-    *second = r != nullptr ? host::ReadLE32(r + 4) : 0;
+    *first = 0;
+    *second = 0;
+    if (const auto* card = dynamic_cast<const CNetUserCard*>(entry)) {
+        *first = card->GetKeyWord(0);
+        *second = card->GetKeyWord(1);
+    } else if (const auto* match = dynamic_cast<const CNetHistory*>(entry)) {
+        *first = match->GetKeyWord(0);
+        *second = match->GetKeyWord(1);
+    }
 }
 
 const char* GetNetUserCardName(const CObject* card)

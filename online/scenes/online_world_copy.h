@@ -67,8 +67,16 @@ CObject* GetNetCardObject(int cardId);
 const char* GetNetCardFullName(int cardId);
 // The deck cost of master card id; -1 when the table has no such card.
 int GetNetCardCost(int cardId);
-// The record of item number n of the online item table; null outside the table.
-const uint8_t* GetNetItemBytes(int number);
+// Item number n of the online item table: its name and description (not terminated when they fill
+// their fields), price and picture; false, and nothing set, outside the table.
+struct NetItemFields {
+    int id = -1;
+    const uint8_t* name = nullptr;
+    const uint8_t* description = nullptr;
+    int nameBytes = 0, descriptionBytes = 0;
+    int price = 0, picture = -1;
+};
+bool GetNetItemFields(int number, NetItemFields* out);
 // The 24-byte record of user card index n; null outside the table.
 const uint8_t* GetNetUserCardBytes(int index);
 // The 176-byte record of history entry n; null outside the table.

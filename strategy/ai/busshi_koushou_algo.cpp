@@ -3,9 +3,9 @@
 #include <array>
 
 #include "strategy/ai/decision_algos.h"
-#include "strategy/ai/negotiation_proposal.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/gaikou.h"
+#include "strategy/commands/negotiation_proposal.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"

@@ -2,9 +2,9 @@
 #include <array>
 
 #include "strategy/ai/decision_algos.h"
-#include "strategy/ai/negotiation_proposal.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/negotiation_proposal.h"
 #include "world/adjust_param.h"
 #include "world/district.h"
 #include "world/force.h"

@@ -40,6 +40,7 @@ constexpr const char* kColumnTitles[kRankRowColumns] = {"武将", "現官爵", "
 constexpr int kListFrameSet = 70;
 constexpr int kListFrameFirst = 735;
 constexpr int kListFrameLast = 743;
+constexpr int kSeparatorSet = 73;
 constexpr int kSeparatorFirst = 750;
 constexpr int kSeparatorLast = 752;
 constexpr int kRowFrameSet = 72;
@@ -153,7 +154,8 @@ void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& rec
         SpriteTextSpec spec;
         spec.text = texts.columns[c];
         spec.alignment = c == 0 ? 0 : 2;
-        int left = kColumnEdges[c] + 4;
+        // A four-letter name takes 80 of the name column's 87 pixels: its margins are narrower.
+        int left = kColumnEdges[c] + (c == 0 ? 2 : 4);
         if (c == 2 && texts.icon != 0) {
             Rect src;
             if (CQorvuSurface* sheet = FindImageRect(texts.icon, &src)) {
@@ -161,7 +163,8 @@ void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& rec
             }
             left += 22;
         }
-        DrawSpriteTextInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - 4, kRowHeight - 5});
+        const int right = c == 0 ? 1 : 4;
+        DrawSpriteTextOverInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - right, kRowHeight - 5});
     }
 }
 
@@ -311,6 +314,7 @@ void CKanshakuCmdDialog::CreateButtons()
         return;
     }
     static const char* const kCaptions[5] = {"自動昇格", "自動新任", "個別任命", "解任", "全解任"};
+    const CHeldButtonImageSets held; // the plates' pictures; without them the captions stood dark on nothing
     for (int n = 0; n < 5; ++n) {
         m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kAutoPromoteId + n, m_setup.priority + 4, m_contentView,
                                             Rect{24 + 150 * n, 8, 140, 36}, kCaptions[n]);
@@ -333,16 +337,19 @@ void CKanshakuCmdDialog::CreateRowList()
         DrawImageFrame(kListFrameFirst, kListFrameLast, &surface, Rect{0, 0, f.w, f.h}, 1, m_setup.allocator,
                        BlitOp::Blend);
         ReleaseImageSet(kListFrameSet);
+        LoadImageSet(kSeparatorSet); // without it the column rules were never drawn
         for (int c = 1; c < kRankRowColumns; ++c) {
             DrawImageFrame(kSeparatorFirst, kSeparatorLast, &surface, Rect{kColumnEdges[c], 2, 8, f.h - 4}, 1,
                            m_setup.allocator, BlitOp::Blend);
         }
+        ReleaseImageSet(kSeparatorSet);
         for (int c = 0; c < kRankRowColumns; ++c) {
             SpriteTextSpec spec;
             spec.text = kColumnTitles[c];
             spec.alignment = 2;
-            DrawSpriteTextInRect(&m_listFrame, spec,
-                                 Rect{kColumnEdges[c], 6, kColumnEdges[c + 1] - kColumnEdges[c], 20});
+            // Over the frame: each title drawn alone wiped the frame and the titles before it.
+            DrawSpriteTextOverInRect(&m_listFrame, spec,
+                                     Rect{kColumnEdges[c], 6, kColumnEdges[c + 1] - kColumnEdges[c], 20});
         }
         AddSpriteToTopScreen(&m_listFrame);
     }
@@ -377,6 +384,9 @@ void CKanshakuCmdDialog::RefreshRows()
     source.rowHeight = kRowHeight;
     source.rows = m_rowRecords;
     m_rowView->Reload(source);
+    for (uint32_t i = 0; i < shown; ++i) {
+        m_rowView->SetRowData(&m_rowRecords[i], i); // Reload reads only the count: the rows stood empty
+    }
     m_rowView->Redraw(1);
 }
 
@@ -677,6 +687,7 @@ void CKanshakuKaininDialog::CreateButtons()
     if (m_contentView == nullptr || m_listButton != nullptr) {
         return;
     }
+    const CHeldButtonImageSets held;
     m_listButton = MakeTextButton(m_setup.allocator, kListButtonId, m_setup.priority + 4, m_contentView,
                                   Rect{24, 80, 120, 40}, "武将一覧");
     m_panel = MakeView<CParamView2>(m_setup.allocator);

@@ -7,10 +7,10 @@
 
 #include "info/pick_state.h"
 #include "platform/err_log_file.h"
-#include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/commands/sortie_organisation.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"

@@ -41,8 +41,9 @@ constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27
 constexpr char kNoPlace[] = "－";
 
 // The whole-length portrait stands at the left, rising above the dialog's top edge (it is taller
-// than the dialog); the names, the figures and the marks fill the rest.
-constexpr Rect kFaceRect{0, 426 - 512, 360, 512};
+// than the dialog); the names, the figures and the marks fill the rest. It ends left of the title
+// plate centred above the dialog (332 from the content's left), which it covered by 28 px.
+constexpr Rect kFaceRect{-32, 426 - 512, 360, 512};
 constexpr Rect kNameRects[2] = {{371, 63, 160, 22}, {551, 63, 200, 22}};
 constexpr int kPanelsX = 371;
 constexpr int kPanelsY = 92;

@@ -170,6 +170,7 @@ void CTacKinouFrameWin::Build()
     m_priority = m_setup.priority;
     SetParent(nullptr);
     Place(m_rect);
+    m_flags |= ViewFlags::kCatchesInput; // a right click beside it, on the dimmed screen, closes it too
     CreateSprite(Rect{0, 0, m_rect.w, m_rect.h});
     if (m_sprite != nullptr && m_surface != nullptr) {
         m_sprite->m_desc.source = m_surface;

@@ -1,6 +1,7 @@
 // The city screen over the small world: the facility objects and layout, the forecast, the work
 // flags, and the road from the map through building, staffing and cancelling a facility.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +78,12 @@
 #include "world/world_links.h"
 
 namespace {
+
+// A facility slot's fields, to see that a forecast changed none of them.
+std::array<int, 5> HouseFields(const CHouse* h)
+{
+    return {h->GetIndex(), h->GetDesignIndex(), h->GetState(), h->GetMonthsRemaining(), h->GetPostedPersonId()};
+}
 
 // A pointer click at p through the headless host, and the frames that deliver it.
 void ClickAndStep(FieldPoint p, int frames = 3)
@@ -329,10 +336,9 @@ protected:
         std::vector<uint32_t> words;
         for (int i = 0; i < kHouseCount; ++i) {
             const CHouse* h = GetHouse(i);
-            uint32_t w = 0;
-            std::memcpy(&w, h->GetRecord(), 4);
-            words.push_back(w);
-            words.push_back(uint32_t(h->GetPostedPersonId()));
+            for (int field : HouseFields(h)) {
+                words.push_back(uint32_t(field));
+            }
         }
         for (int d = 0; d < 4; ++d) {
             words.push_back(uint32_t(GetDistrict(d)->GetGold()));
@@ -835,14 +841,11 @@ TEST_F(CityScreenTest, ForecastOfAFameFacilityReadsTheDesignWithoutWritingIt)
     hall->SetState(1);
     hall->SetPostedPersonId(2);
     const int fame = GetForce(0)->GetFame();
-    uint32_t word = 0;
-    std::memcpy(&word, hall->GetRecord(), 4);
+    const auto before = HouseFields(hall);
     // Level 3 of the same kind: two more levels of fame; an empty slot: the level-1 fame goes.
     EXPECT_EQ(CalcFacilityForecast(hall, GetCity(kCity), 37).fame, fame + 2 * 15);
     EXPECT_EQ(CalcFacilityForecast(hall, GetCity(kCity), -1).fame, fame - 15);
-    uint32_t after = 0;
-    std::memcpy(&after, hall->GetRecord(), 4);
-    EXPECT_EQ(after, word);
+    EXPECT_EQ(HouseFields(hall), before);
     // The officer panel: staffed, the fame the facility holds is its level times the parameter.
     const OfficerYield staffed = CalcOfficerYield(hall, GetPerson(2));
     EXPECT_EQ(staffed.heldFame, 15);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,10 +30,12 @@
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/tests/default_font.h"
 #include "strategy/tests/default_pictures.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/text_area.h"
+#include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -492,6 +495,77 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
          }});
 }
 
+// Opened from the main screen, the five buttons stood as dark captions without their plates, the
+// list showed only its last column's title (each title drawn wiped the frame and those before it)
+// and the changes' rows stayed empty.
+TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFramedListHead)
+{
+    const DefaultFont font;
+    ASSERT_TRUE(font.Loaded());
+    Run({"ranks drawn",
+         0,
+         kPersonnelMenu,
+         27,
+         {{0}, {0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
+             for (CQorvuStrNarButton* button : ranks->m_narrowButtons) {
+                 ASSERT_NE(button, nullptr);
+                 const CQorvuSurface* look = GetButtonStateSurface(button, 0);
+                 ASSERT_NE(look, nullptr);
+                 const uint32_t ground = look->Pixels()[size_t(18 * look->Width() + 6)];
+                 EXPECT_GE(ground >> 24, 0xC0u) << std::hex << ground;
+             }
+             const CQorvuSurface* head = ranks->m_listFrame.GetOwnSurface();
+             ASSERT_NE(head, nullptr);
+             auto inked = [head](int x0, int x1, int y0, int y1) {
+                 int n = 0;
+                 for (int y = y0; y < y1; ++y) {
+                     for (int x = x0; x < x1; ++x) {
+                         n += (head->Pixels()[size_t(y * head->Width() + x)] >> 24) != 0 ? 1 : 0;
+                     }
+                 }
+                 return n;
+             };
+             EXPECT_GT(inked(0, head->Width(), 0, 3), head->Width() / 2) << "the frame's top edge";
+             EXPECT_GT(inked(20, 70, 8, 24), 0) << "the frame under the first column's title";
+             // The rule between the name and rank columns (its pictures are another set's).
+             const uint32_t rule = head->Pixels()[size_t(head->Height() / 2 * head->Width() + 87 + 3)];
+             for (const auto& [shift, want] : {std::pair{16, 0x80}, std::pair{8, 0x60}, std::pair{0, 0x40}}) {
+                 EXPECT_NEAR(int((rule >> shift) & 0xFF), want, 3) << std::hex << rule;
+             }
+             // One appointment: its row is drawn on a page (the rows given after opening stood empty).
+             Click(d, CKanshakuCmdDialog::kAppointId);
+             ASSERT_EQ(ranks->GetRowView()->m_rowCount, 1u);
+             int rowInk = 0;
+             for (const CImageSprite* page : ranks->GetRowView()->m_pages) {
+                 const CQorvuSurface* look = page != nullptr ? page->GetOwnSurface() : nullptr;
+                 for (int i = 0; look != nullptr && i < look->Width() * look->Height(); ++i) {
+                     rowInk += (look->Pixels()[size_t(i)] >> 24) != 0 ? 1 : 0;
+                 }
+             }
+             EXPECT_GT(rowInk, 0) << "the appointment's row";
+             // His four-letter name whole in its 87-pixel column (the fourth letter was cut off).
+             const CQorvuSurface* row = ranks->GetRowView()->m_pages[1]->GetOwnSurface();
+             int fourth = 0;
+             for (int y = 8; y < 26; ++y) {
+                 for (int x = 66; x < 84; ++x) {
+                     fourth += (row->Pixels()[size_t(y * row->Width() + x)] & 0xFFFFFFu) > 0xC0C0C0u ? 1 : 0;
+                 }
+             }
+             EXPECT_GT(fourth, 0) << "the name's fourth letter";
+             d->EndCancel();
+         },
+         [] {
+             MakeRanks();
+             for (int id : {1, 2, 3}) {
+                 GetPerson(id)->SetSurname("朝森");
+                 GetPerson(id)->SetGivenName("信範");
+             }
+         },
+         [] {}});
+}
+
 TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
 {
     CPerson* person = GetPerson(fixture::kFreePerson);
@@ -511,6 +585,11 @@ TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
         EXPECT_EQ(interview->GetFace().GetOwnSurface()->Width(), 360) << "the whole-length portrait";
         EXPECT_EQ(interview->GetFace().GetOwnSurface()->Height(), 512);
         EXPECT_EQ(interview->GetFace().GetRect().y + 512, 426) << "it stands on the dialog's bottom edge";
+        // It rises above the dialog beside the title plate, not over its corner.
+        const Rect content = interview->m_contentView->GetAbsoluteRect();
+        const Rect plate = GetBannerRectAbove(interview->m_dialogRect, 0);
+        EXPECT_LE(content.x + interview->GetFace().GetRect().x + 360, plate.x);
+        EXPECT_GE(content.x + interview->GetFace().GetRect().x, 0) << "and stays on the screen";
         checked = true;
     };
     TouyouRequest request;

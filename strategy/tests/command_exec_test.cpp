@@ -380,7 +380,7 @@ TEST_F(CommandExecTest, NoFreeRecordCreatesNothing)
 {
     for (int i = 0; i < kActionUnitCount; ++i) {
         GetActionUnit(i)->SetMonthsRemaining(0);
-        CRecordView(GetActionUnit(i)->GetRecord()).SetBits(0, 12, 7, 7); // in use
+        GetActionUnit(i)->SetType(7); // in use
     }
     EXPECT_EQ(Move(2), nullptr);
     EXPECT_EQ(GetPerson(2)->GetLocation(), 1);

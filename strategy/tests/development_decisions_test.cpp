@@ -65,7 +65,7 @@ protected:
         SetParam(34, 20);                           // ability above the requirement that speeds research
         // One technology open to force 1, asking leadership 40 of its researchers.
         CTechnology* technology = GetTechnologyTable()->GetTechnology(kTechnology);
-        CRecordView(technology->GetRecord()).SetWord(1, 1);
+        technology->SetValid(true);
         technology->SetRequirementAbility(0, 0);
         technology->SetRequirementAbility(1, -1);
         technology->SetRequirementThreshold(0, 40);
@@ -241,7 +241,7 @@ protected:
     static void StoreItem(int index, int category, int value, int skill, int holder = -1)
     {
         CItem* item = GetItem(index);
-        CRecordView(item->GetRecord()).SetWord(1, 1);
+        item->SetValid(true);
         item->SetIndex(index);
         item->SetName("宝");
         item->SetKind(1);

@@ -245,6 +245,24 @@ TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
         EXPECT_EQ(c.run(), c.result) << c.name;
         EXPECT_EQ(s_sounds, std::vector<int>{3}) << c.name;
     }
+    // On the dimmed screen beside the window, which takes the input while it is up; a right click on
+    // the page a second later ends the run should the one beside it be lost.
+    for (const Case& c : cases) {
+        s_sounds.clear();
+        const uint32_t at = host::TimeGetTime() + 100;
+        host::headless::PushMouse(WM_MOUSEMOVE, 6, 790, 0, at);
+        host::headless::PushMouse(WM_LBUTTONDOWN, 6, 790, 0, at + 1);
+        host::headless::PushMouse(WM_LBUTTONUP, 6, 790, 0, at + 3);
+        host::headless::PushMouse(WM_RBUTTONDOWN, 6, 790, 0, at + 5);
+        host::headless::PushMouse(WM_RBUTTONUP, 6, 790, 0, at + 7);
+        RightClick(c.w, c.h, at + 1000);
+        EXPECT_EQ(c.run(), c.result) << c.name << " outside";
+        EXPECT_EQ(s_sounds, std::vector<int>{3}) << c.name << " outside";
+        EXPECT_EQ(host::headless::PendingInputCount(), 3) << c.name << ": the right click beside it was lost";
+        while (host::headless::PendingInputCount() > 0) {
+            PumpMessages();
+        }
+    }
 }
 
 TEST_F(FunctionMenuTest, SpectatorModeTurnsOffSavePracticeAndDemoOnly)

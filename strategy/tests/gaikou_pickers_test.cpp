@@ -185,7 +185,7 @@ TEST_F(GaikouPickersTest, TheItemPickerListsTheGiversStoreAndShowsDashesWithoutA
     CItem* mine = GetItem(5);
     CItem* theirs = GetItem(6);
     for (CItem* item : {mine, theirs}) {
-        CRecordView(item->GetRecord()).SetWord(1, 1); // a live item
+        item->SetValid(true); // a live item
     }
     mine->SetName("青磁の壺");
     mine->SetOwnerForce(0);

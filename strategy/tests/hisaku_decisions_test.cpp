@@ -114,7 +114,7 @@ protected:
     {
         CForce* force = GetForce(1);
         for (int s = 0; s < 3; ++s) {
-            CRecordView(force->GetRecord()).SetWord(75 + s, 0xFFFFFFFFu);
+            force->SetHisakuSlot(s, -1);
         }
         for (int h : plans) {
             force->AddHisaku(h);

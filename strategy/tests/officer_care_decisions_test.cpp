@@ -12,11 +12,11 @@
 #include "game/game_ports.h"
 #include "host/events.h"
 #include "strategy/ai/decision_algos.h"
-#include "strategy/ai/negotiation_proposal.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "strategy/commands/negotiation_proposal.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -498,7 +498,7 @@ TEST_F(OfficerCareDecisionTest, EveryKindOfRequestFindsAnOfferUnderTheDefaultDat
     GetDistrict(3)->SetGold(10'000); // force 2's ruler corps has room for gold
     CItem* item = GetItem(5);
     item->SetOwnerForce(2);
-    CRecordView(item->GetRecord()).SetByte(36, 70);
+    item->SetWorth(70);
     GetHisakuTable()->SetCount(8);
     for (int h = 0; h < 8; ++h) {
         CRecordView record(GetHisakuTable()->RecordBytes(h));

@@ -139,7 +139,7 @@ TEST_F(RegionMapInfoTest, ACitysCorpsIdClampsAsEverySevenBitIndexDoes)
     };
     for (const Case& c : {Case{0, 0}, Case{-5, 0}, Case{-1, 0x7F}, Case{52, 39}, Case{12, 12}}) {
         GetCity(2)->SetDistrict(c.given);
-        EXPECT_EQ(CRecordView(GetCity(2)->GetRecord()).Bits(18, 0, 7), c.stored) << "given " << c.given;
+        EXPECT_EQ(GetCity(2)->GetDistrictIndex() & 0x7F, int(c.stored)) << "given " << c.given;
     }
 }
 

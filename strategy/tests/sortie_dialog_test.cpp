@@ -9,8 +9,8 @@
 
 #include "game/game.h"
 #include "game/game_ports.h"
-#include "strategy/ai/sortie_organisation.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/sortie_organisation.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/tests/command_dialog_fixture.h"
 #include "ui/tests/clicking_player.h"
@@ -32,7 +32,7 @@ namespace {
 
 int TotalTroops(int army)
 {
-    return int(CRecordView(GetGunzei(army)->GetRecord()).Bits(14, 0, 21));
+    return GetGunzei(army)->GetTotalTroops();
 }
 
 class SortieDialogTest : public ::testing::Test {

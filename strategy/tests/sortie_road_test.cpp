@@ -517,7 +517,7 @@ TEST_F(SortieRoadTest, OfficersAtOnceSeatsTheChosenAndDealsThemTheirCommand)
     EXPECT_EQ(s_pick.maximum, 6) << "min(slots, troops / 1000)";
     ASSERT_NE(army, nullptr);
     EXPECT_EQ(army->CountButai(), 2);
-    const int total = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+    const int total = army->GetTotalTroops();
     EXPECT_EQ(total, Command(2) + Command(3) + 2000) << "each his whole command, and the reserve";
 }
 
@@ -553,7 +553,7 @@ TEST_F(SortieRoadTest, TroopsAtOnceGivesEveryOfficerTheNumberEntered)
     CGunzei* army = RunAttackDialog(5);
     ASSERT_NE(army, nullptr);
     EXPECT_EQ(army->CountButai(), 2);
-    EXPECT_EQ(int(CRecordView(army->GetRecord()).Bits(14, 0, 21)), 2 * 1500 + 1000);
+    EXPECT_EQ(army->GetTotalTroops(), 2 * 1500 + 1000);
 }
 
 // An ally marches on a city beside the player's: the player is told how many officers may go,

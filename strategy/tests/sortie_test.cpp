@@ -26,7 +26,7 @@ namespace {
 
 int TotalTroops(const CGunzei* army)
 {
-    return int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+    return army->GetTotalTroops();
 }
 
 class SortieTest : public ::testing::Test {
@@ -137,8 +137,8 @@ TEST_F(SortieTest, MissionCodesFollowTheKind)
         m_order.kind = kind;
         CGunzei* army = IssueShutsujin(&m_order, nullptr);
         ASSERT_NE(army, nullptr);
-        EXPECT_EQ(CRecordView(army->GetRecord()).Bits(14, 28, 3), uint32_t(expected[kind])) << kind;
-        EXPECT_EQ(CRecordView(army->GetRecord()).Bits(15, 0, 3), 7u);
+        EXPECT_EQ(army->GetSpareValue(0), expected[kind]) << kind;
+        EXPECT_EQ(army->GetSpareValue(1), 7);
         EXPECT_EQ(GetPerson(2)->HasActed(), kind == kSortieAttackReinforcement || kind == kSortieDefenceReinforcement);
     }
 }
@@ -206,7 +206,7 @@ TEST_F(SortieTest, AnAttackAbortsTheOfficersCommandADefenceOnlyFlagsIt)
         ASSERT_NE(IssueShutsujin(&m_order, nullptr), nullptr);
         EXPECT_EQ(record->IsFree(), kind == kSortieAttack);
         if (kind == kSortieDefence) {
-            EXPECT_EQ(CRecordView(record->GetRecord()).Bits(9, 22, 1), 1u);
+            EXPECT_TRUE(record->IsWaiting());
         }
     }
 }

@@ -3075,6 +3075,11 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {kFirstKinPickDialogId + kKinCompatibility, U"相性"},
         {kFirstKinPickDialogId + kKinLiked, U"親愛武将"},
         {kFirstKinPickDialogId + kKinDisliked, U"嫌悪武将"},
+        // The new-officer menu's pickers: change, delete, the birth years' reference officer, export.
+        {78, U"新武将変更"},
+        {79, U"新武将削除"},
+        {81, U"基準武将選択"},
+        {82, U"新武将データ出力"},
     };
     constexpr int kDialogTitleW = 232, kDialogTitleH = 40;
     std::vector<TitleText> dialogTitles(std::begin(kDialogTitleTexts), std::end(kDialogTitleTexts));

@@ -196,18 +196,22 @@ Gt4vImage DrawPreview(int w, int h, int kind, const std::string& fontPath)
     Gt4vImage image(w, h);
     switch (kind) {
     case 0: { // the officer editor: parchment with three officers' silhouettes
+        // The editor's pages lay this picture under their title plate and their choice buttons: the
+        // lines stand below the plate at every size class, the silhouettes between the lines and the
+        // buttons, and no crest reaches into the lower line.
         Parchment(image, 0xFFE8DCB8u, 0xFF8A7048u);
         for (int o = 0; o < 3; ++o) {
             const int cx = w / 2 + (o - 1) * w / 6, base = h - 150;
-            const int r = h / 16 + (o == 1 ? h / 50 : 0);
+            const int r = h / 28 + (o == 1 ? h / 80 : 0);
             Fill(image, cx - r * 2, base - r * 3, cx + r * 2, base, 0xE0302418u); // shoulders
             Disc(image, cx, base - r * 4, r, 0xE0302418u);                        // head
             for (int y = 0; y < r; ++y) {                                         // helmet crest
                 Fill(image, cx - r + y, base - r * 5 - y, cx + r - y, base - r * 5 - y + 1, 0xE0806020u);
             }
         }
-        DrawCentredLine(image, fontPath, U"新武将登録", 96, 60, 0x402010);
-        DrawCentredLine(image, fontPath, U"自分だけの武将を創り、乱世に送り出す", 40, 180, 0x503820);
+        // Both the new officers and the faces: the face-edit menu stands on this picture too.
+        DrawCentredLine(image, fontPath, U"武将編集", 96, 130, 0x402010);
+        DrawCentredLine(image, fontPath, U"自分だけの武将を創り、武将の顔を選び直す", 40, 238, 0x503820);
         break;
     }
     case 1: { // online mode: a night map with lit links between far cities

@@ -387,8 +387,9 @@ CTelMessageManager::Token CTelMessageManager::ReadToken()
     if (token == kTokClose) {
         uint32_t save = m_readPos;
         Token next = ReadRawToken();
+        // The look-ahead after a close is one token: an if after the else stays a token of its own.
         if (next == kTokElse) {
-            return CombineElse();
+            return kTokElse;
         }
         if (next != kTokNone) {
             m_readPos = save;

@@ -117,6 +117,17 @@ void CQorvuScreenEffect::Draw()
     }
 }
 
+uint32_t CQorvuScreenEffect::GetSteadyRecolour() const
+{
+    // Draw then stores what it already holds and applies the target level.
+    const bool holding =
+        m_hold != 0 && m_elapsed == m_duration && m_level == m_targetLevel && m_duration < EffectClock() - m_startTime;
+    if (!IsVisible() || m_kind < 0 || m_kind >= kInactive || !holding) {
+        return 0;
+    }
+    return uint32_t(m_kind + 1) << 8 | (uint32_t(m_level) & 0xFFu);
+}
+
 ScreenEffectWaitSteps GameScreenEffectWaitSteps()
 {
     // A short sleep per pass: the fade is timed by the clock, and the wait need not spin the processor.

@@ -16,6 +16,9 @@ public:
     // Back to level 0 once the last begin is ended (or at once with force), then hidden.
     int End(uint32_t duration, int force);
     void Draw() override;
+    bool DrawsItsPictureOnly() const override { return false; }
+    // Holding its target level after the transition: (kind + 1) << 8 | level.
+    uint32_t GetSteadyRecolour() const override;
 
     int32_t m_kind = kInactive; // 0 Darken, 1 Lighten, 2 Desaturate, 3 SepiaTone
     uint32_t m_startOffset = 0;

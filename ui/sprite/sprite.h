@@ -32,7 +32,14 @@ public:
     virtual void HideTemporarily(int flag);
     virtual void SetAlpha(uint8_t alpha);
     // Once per frame from its layer's DrawSprites: onto the display manager's surface `target`.
+    // Every Draw returns at once for a hidden sprite.
     virtual void Draw();
+    // True while Draw is this class's: one blit of the descriptor, which a layer may keep composed
+    // between frames. A class whose Draw does anything else answers false.
+    virtual bool DrawsItsPictureOnly() const { return true; }
+    // For a class whose Draw is another: nonzero while its next Draw only recolours the back buffer
+    // in a way the value names, the same at every frame, and changes nothing of its own.
+    virtual uint32_t GetSteadyRecolour() const { return 0; }
 
     // No layer, no source, neutral staging, detached tree fields, target 0. The rectangle stays.
     void ResetState();

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "ui/sprite/kept_composition.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 
@@ -15,6 +16,7 @@ CQorvuSpriteManager::CQorvuSpriteManager()
 
 CQorvuSpriteManager::~CQorvuSpriteManager()
 {
+    ForgetKeptComposition(this);
     // Whatever is still listed belongs to owners that outlive this layer: leave them detached
     // rather than pointing into freed memory.
     CQorvuBaseLink* sentinel = &m_header;
@@ -197,13 +199,7 @@ int CQorvuSpriteManager::RepositionSprite(CQorvuSprite* sprite)
 
 void CQorvuSpriteManager::DrawSprites()
 {
-    CQorvuBaseLink* sentinel = &m_header;
-    CQorvuBaseLink* link = sentinel->GetNext();
-    while (link != sentinel) {
-        CQorvuBaseLink* next = link->GetNext();
-        static_cast<CQorvuSprite*>(link)->Draw();
-        link = next;
-    }
+    DrawSpritesKeepingComposition(this);
 }
 
 int CQorvuSpriteManager::AttachScreenEffects()

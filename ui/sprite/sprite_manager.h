@@ -25,6 +25,7 @@ public:
     // After a linked sprite's priority changed; 0 when detached.
     int RepositionSprite(CQorvuSprite* sprite);
     // Draw of every listed sprite, lowest priority first; a sprite may unlink itself while drawing.
+    // The lower sprites that stand as at the last frame may come from a kept picture of them.
     void DrawSprites();
 
     // Each effect shows the back buffer at priority 0, inactive, in the top layer. 1 when all four

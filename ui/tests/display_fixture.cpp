@@ -11,6 +11,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "ui/sprite/kept_composition.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 
@@ -40,6 +41,7 @@ host::WindowHandle OpenHeadlessWindow(const HeadlessScreen& screen)
         return nullptr;
     }
     ResetDisplayManager();
+    ResetKeptComposition();
     SetShellDisplay(nullptr);
     host::headless::Reset();
     ResetMainWindowState();
@@ -89,6 +91,7 @@ CQorvuDisplayManager* OpenHeadlessDisplay(const HeadlessScreen& screen)
 void CloseHeadlessDisplay()
 {
     ResetDisplayManager();
+    ResetKeptComposition();
     SetShellDisplay(nullptr);
     host::headless::Reset();
     ResetMainWindowState();

@@ -55,6 +55,7 @@ const ExpandCase kExpandCases[] = {
     {"{if num0 || num1}A{end}B", {0, 1}, "A"},
     {"{if num0 || num1 && num2}A{end}B", {1, 0, 0}, "B"}, // left to right: (1 || 0) && 0
     {"{if num0}{open}A{close}{else}{open}B{close}C", {1}, "AC"}, // else block skipped after a taken if
+    {"{if num0}{open}A{close}{else}{if num1}{open}B{close}{close}C", {1, 1}, "AC"}, // an if in it too
     {"{if num0}{if num1}A{end}B{end}C", {1, 1}, "A"},     // nested if handled at once
     {"{skip 1}A{end}B", {}, "B"},
     {"{skip 0}A{end}B", {}, "A"},

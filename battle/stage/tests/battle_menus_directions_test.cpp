@@ -209,9 +209,9 @@ TEST_F(BattleMenusTest, TheCutInsTacticTextsFollowTheDisplaysTextStyle)
     CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
     ASSERT_NE(u, nullptr);
     WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
-    const CRecordView tactic(GetGameData()->GetTactics(u->GetLeaderTactic())->GetRecord());
-    tactic.SetText(4, 11, "火計");
-    tactic.SetText(30, 24, "敵陣に火を放つ");
+    CTactics* tactic = GetGameData()->GetTactics(u->GetLeaderTactic());
+    tactic->SetName("火計");
+    tactic->SetDescription("敵陣に火を放つ");
     auto* cutIn = static_cast<CBtlDirectionSenpou*>(manager->directions[kDirectionSenpou]);
     // The name and the second text as the band is built with the display's text style kind.
     const auto textsWith = [&](int kind) {

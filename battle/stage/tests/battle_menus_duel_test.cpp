@@ -28,18 +28,30 @@ void DealTestHands(DuelState& d)
     d.hand[1][2] = d.hand[1][3] = d.hand[1][4] = DuelCard();
 }
 
+// The duel of both sides' first units, built in the window as the player meets it (online, the
+// computer choosing for him, the stage behind).
+[[nodiscard]] ::testing::AssertionResult OpenDuel(CBtlSingleCombatUI& duel, ovgl::IMemoryAllocator* heap,
+                                                  int online = 0, int autoMe = 0, int background = 0)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    if (mine == nullptr || theirs == nullptr) {
+        return ::testing::AssertionFailure() << "a side without a unit";
+    }
+    duel.ResetDuel();
+    duel.SetupDuel(0, heap, online, autoMe, background, mine, theirs, mine->entry, theirs->entry);
+    if (duel.IsBuilt() != 1) {
+        return ::testing::AssertionFailure() << "the duel window was not built";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     CBtlSingleCombatUI duel;
-    duel.ResetDuel();
-    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
-    ASSERT_EQ(duel.IsBuilt(), 1);
+    ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third));
     EXPECT_TRUE(AnyPixel(duel.PanelPart(0).GetOwnSurface())) << "me's officer panel is drawn";
     DuelState& d = duel.Duel();
     DealTestHands(d);
@@ -174,10 +186,6 @@ bool IsChildOf(const CView& parent, const CView& child)
 
 TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMouse)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     // The whole window on the screen, where the pointer can reach its foot.
     const int screen[2] = {m_display->GetScreenWidth(), m_display->GetScreenHeight()};
     m_display->SetScreenSize(1280, 720);
@@ -187,9 +195,7 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
         ~ScreenBack() { display->SetScreenSize(w, h); }
     } const back{m_display, screen[0], screen[1]};
     CBtlSingleCombatUI duel;
-    duel.ResetDuel();
-    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
-    ASSERT_EQ(duel.IsBuilt(), 1);
+    ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third));
     DuelState& d = duel.Duel();
     DealTestHands(d);
     d.special[1][kDuelStrike] = 0;
@@ -322,10 +328,6 @@ TEST_F(BattleMenusTest, TheDuelsControlsAreButtonsAndBarsThePlayerWorksWithTheMo
 // when it runs out with nothing chosen the first card of his hand is played.
 TEST_F(BattleMenusTest, TheOnlineCountdownRunsInItsFrameAndPlaysTheFirstCardWhenItRunsOut)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     CAdjustParam* limit = GetAdjustParamTable()->GetAdjustParam(kParamDuelChoiceMs);
     ASSERT_NE(limit, nullptr);
     const int kept = limit->GetValue();
@@ -333,9 +335,7 @@ TEST_F(BattleMenusTest, TheOnlineCountdownRunsInItsFrameAndPlaysTheFirstCardWhen
     {
         using UI = CBtlSingleCombatUI;
         CBtlSingleCombatUI duel;
-        duel.ResetDuel();
-        duel.SetupDuel(0, &m_heaps.heaps.third, 1, 0, 0, mine, theirs, mine->entry, theirs->entry);
-        ASSERT_EQ(duel.IsBuilt(), 1);
+        ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third, 1, 0, 0));
         DealTestHands(duel.Duel());
         duel.ShowDuelHands();
         const CImageSprite& frame = duel.FixedPart(UI::kFixedCountdownFrame);
@@ -442,10 +442,6 @@ public:
 
 TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     CAdjustParam* wait = GetAdjustParamTable()->GetAdjustParam(kParamDuelPeerWait);
     CAdjustParam* probeAfter = GetAdjustParamTable()->GetAdjustParam(kParamDuelProbeAfter);
     const int saved[2] = {wait->GetValue(), probeAfter->GetValue()};
@@ -472,8 +468,7 @@ TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt
         InstallBattleOnline(&peer);
         {
             CBtlSingleCombatUI duel;
-            duel.ResetDuel();
-            duel.SetupDuel(0, &m_heaps.heaps.third, 1, 1, 1, mine, theirs, mine->entry, theirs->entry);
+            ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third, 1, 1, 1));
             EXPECT_EQ(duel.RunDuel(), c.code) << c.what;
             EXPECT_EQ(duel.Duel().peerAlive, c.answersProbes ? 1 : 0) << c.what;
         }
@@ -495,14 +490,8 @@ TEST_F(BattleMenusTest, AnOnlineDuelBreaksOffOnABadPlayOrASilentPeerAndReportsIt
 // upper part is the portrait as drawn alone.
 TEST_F(BattleMenusTest, WithoutAMovieTheExchangeTakesOnlyItsOwnStagingTimes)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     CBtlSingleCombatUI duel;
-    duel.ResetDuel();
-    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
-    ASSERT_EQ(duel.IsBuilt(), 1);
+    ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third));
     ASSERT_EQ(duel.HasDuelMovie(), 0);
     DealTestHands(duel.Duel());
     duel.ShowDuelHands();
@@ -528,21 +517,15 @@ TEST_F(BattleMenusTest, WithoutAMovieTheExchangeTakesOnlyItsOwnStagingTimes)
 
 TEST_F(BattleMenusTest, TheDuelPanelsLeaveTheFaceUncovered)
 {
-    CUnitFormation* mine = FirstUnitOfSide(0);
-    CUnitFormation* theirs = FirstUnitOfSide(1);
-    ASSERT_NE(mine, nullptr);
-    ASSERT_NE(theirs, nullptr);
     CBtlSingleCombatUI duel;
-    duel.ResetDuel();
-    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
-    ASSERT_EQ(duel.IsBuilt(), 1);
+    ASSERT_TRUE(OpenDuel(duel, &m_heaps.heaps.third));
     for (int panel = 0; panel < 2; ++panel) {
         const CQorvuSurface* s = duel.PanelPart(panel).GetOwnSurface();
         ASSERT_NE(s, nullptr);
         // The portrait alone; without a face in the cache the panel's plain ground.
         CQorvuSurface alone;
         ASSERT_TRUE(alone.Create(s->Width(), s->Height(), &m_heaps.heaps.third));
-        const BattleUnitEntry entry((panel == 0 ? mine : theirs)->entry);
+        const BattleUnitEntry entry(FirstUnitOfSide(panel)->entry);
         const bool face = PutCanvasFace(&alone, Rect{2, 2, s->Width() - 4, s->Height() - 4}, entry.GetFaceId()) == 1;
         const auto expected = [&](int x, int y) {
             return face ? alone.Pixels()[y * alone.Pitch() + x] : s->Pixels()[4 * s->Pitch() + s->Width() / 2];

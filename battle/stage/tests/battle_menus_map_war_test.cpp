@@ -79,7 +79,7 @@ protected:
         m_setup.SetReserveTroops(0, 500);
         // Only city 4 fights on the battle's map.
         SetCitiesMap(201);
-        CRecordView(GetCity(4)->GetRecord()).SetBits(13, 9, 8, uint32_t(m_setup.GetMapId()));
+        GetCity(4)->SetBattleMaps(m_setup.GetMapId(), GetCity(4)->GetApproachMap());
         s_watch = MapWarWatch();
     }
     void TearDown() override
@@ -90,9 +90,7 @@ protected:
     static void SetCitiesMap(int map)
     {
         for (int c = 0; c < 40; ++c) {
-            const CRecordView r(GetCity(c)->GetRecord());
-            r.SetBits(13, 9, 8, uint32_t(map));
-            r.SetBits(13, 17, 8, uint32_t(map));
+            GetCity(c)->SetBattleMaps(map, map);
         }
     }
     int RunUnattended()

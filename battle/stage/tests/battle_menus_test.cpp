@@ -129,8 +129,8 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     // The attacker won and keeps troops in the field; the defender lost with none left.
     ASSERT_NE(GetGunzei(0), nullptr);
     ASSERT_NE(GetGunzei(1), nullptr);
-    CRecordView(GetGunzei(0)->GetRecord()).SetBits(15, 0, 3, 0);
-    CRecordView(GetGunzei(1)->GetRecord()).SetBits(15, 0, 3, 1);
+    GetGunzei(0)->SetSpareValue(1, 0);
+    GetGunzei(1)->SetSpareValue(1, 1);
     EXPECT_EQ(GetAfterBattleArmyMark(0), kArmyWonMark);
     EXPECT_EQ(GetAfterBattleArmyMark(1), kArmyLostMark);
     EXPECT_EQ(GetAfterBattleResultMark(r, 0), kArmyStandsMark);

@@ -150,9 +150,9 @@ TEST_F(BattleUnitColumnsTest, StateColumnsReadTheirBitsAndTheFateHasAPrecedence)
 
     // The unit record of the leader names who took him.
     CButai* record = GetButai(m_leaders[0]->GetId());
-    CRecordView(record->GetRecord()).SetBits(2, 0, 12, uint32_t(m_leaders[1]->GetId()));
+    record->SetCapturer(m_leaders[1]->GetId());
     EXPECT_EQ(Text(43, u), std::string(m_leaders[1]->GetFullName()) + "隊");
-    CRecordView(record->GetRecord()).SetBits(2, 0, 12, 0xFFF);
+    record->SetCapturer(-1);
     EXPECT_EQ(Text(43, u), "");
 }
 
@@ -200,7 +200,7 @@ TEST_F(BattleUnitColumnsTest, MessageTextsReachTheBattleUnitOfAUnitRecord)
     GetBattleUnitManager()->allUnits.Init();
     GetBattleUnitManager()->allUnits.Add(&m_units[1], 0, false);
     GetBattleUnitManager()->allUnits.Add(&m_units[0], 0, false);
-    CRecordView(const_cast<uint8_t*>(record->GetRecord())).SetBits(0, 0, 12, uint32_t(m_leaders[0]->GetId()));
+    GetButai(m_leaders[0]->GetId())->SetLeader(m_leaders[0]->GetId());
     ASSERT_TRUE(GetMessageRowText(kMsgUnit, record, 0, text, sizeof text));
     EXPECT_EQ(std::string(text), std::string(m_leaders[0]->GetFullName()) + "隊");
     EXPECT_EQ(GetMessageRowValue(kMsgUnit, record, 3), 1000);

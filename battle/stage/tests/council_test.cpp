@@ -24,10 +24,10 @@ void HoldPlans(int a, int b, int c)
         h->SetName("策");
         h->SetFlagged(i == 10);
     }
-    const CRecordView r(GetForce(kForce)->GetRecord());
-    r.SetWord(75, uint32_t(a));
-    r.SetWord(76, uint32_t(b));
-    r.SetWord(77, uint32_t(c));
+    CForce* force = GetForce(kForce);
+    force->SetHisakuSlot(0, a);
+    force->SetHisakuSlot(1, b);
+    force->SetHisakuSlot(2, c);
 }
 
 class CouncilTest : public ::testing::Test {

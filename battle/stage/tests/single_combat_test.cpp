@@ -34,11 +34,13 @@ void InstallRingCards()
     CSingleCombatCardElement* table = GetSingleCombatCardTable();
     for (int t = 0; t < 8; ++t) {
         CSingleCombatCard* card = table->GetCard(t);
-        std::memset(card->GetRecord(), 0, 68);
-        CRecordView(card->GetRecord()).SetBits(0, 0, 5, uint32_t(t)); // class t
+        card->SetCardClass(t);
+        for (int against = 0; against < 8; ++against) {
+            card->SetStrengthAgainst(against, 0);
+        }
     }
     for (int t = 0; t < 3; ++t) {
-        CRecordView(table->GetCard(t)->GetRecord()).SetWord(4 + (t + 1) % 3, 3); // beats the next class
+        table->GetCard(t)->SetStrengthAgainst((t + 1) % 3, 3); // beats the next class
     }
 }
 

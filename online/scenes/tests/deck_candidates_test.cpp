@@ -34,7 +34,7 @@ protected:
     {
         std::vector<int> order;
         for (int k = 0; k < count; ++k) {
-            order.push_back(int(host::ReadLE32(static_cast<CNetUserCard*>(m_items[k].object)->GetRecord() + 8)));
+            order.push_back(static_cast<CNetUserCard*>(m_items[k].object)->GetTableIndex());
         }
         return order;
     }

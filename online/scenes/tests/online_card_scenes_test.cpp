@@ -52,7 +52,7 @@ protected:
         CardTableTest::SetUp();
         LoadMasters(kMasters);
         for (int i = 0; i < 5; ++i) {
-            host::WriteLE16(GetNetCardTable()->GetNetCard(i)->GetRecord() + 4, uint16_t(kPersons[i]));
+            GetNetCardTable()->GetNetCard(i)->SetPersonId(kPersons[i]);
         }
         // User card k shows master k.
         LoadUserCards({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
@@ -90,9 +90,9 @@ TEST_F(DeckRulesTest, ADeckOverTheCostLimitCannotBeSavedAndOneAtTheLimitCan)
     deck.SetEntryMode(1);
     const int32_t slots[4] = {4, 2, 1, 3};
     std::memcpy(deck.m_scene.slotCards, slots, sizeof(slots));
-    host::WriteLE32(GetNetConfig()->GetRecord(), 18);
+    GetNetConfig()->SetDeckCostLimit(18);
     EXPECT_EQ(deck.ValidationMessage(), 6262) << "19 over 18";
-    host::WriteLE32(GetNetConfig()->GetRecord(), 19);
+    GetNetConfig()->SetDeckCostLimit(19);
     EXPECT_EQ(deck.ValidationMessage(), 0) << "at the limit";
 }
 
@@ -116,7 +116,7 @@ TEST_F(DeckRulesTest, ATotalCostAboveTheLimitIsShownInRed)
 {
     COnlineSceneDeckEdit deck;
     CParamView2 view;
-    host::WriteLE32(GetNetConfig()->GetRecord(), 18);
+    GetNetConfig()->SetDeckCostLimit(18);
     for (const auto& [total, colour] : {std::pair{19, 1}, std::pair{18, 0}, std::pair{0, 0}}) {
         deck.ShowTotalCost(total, &view);
         EXPECT_EQ(view.m_partTextColor[CParamView2::kValue], colour) << total << " against 18";
@@ -145,9 +145,11 @@ protected:
         ASSERT_NE(GetBalloonTooltip(), nullptr);
         // No skills but for master 2, which has one in its fifth slot only.
         for (int m = 0; m < 5; ++m) {
-            std::memset(GetNetCardTable()->GetNetCard(m)->GetRecord() + 69, 0xFF, 5);
+            for (int slot = 0; slot < 5; ++slot) {
+                GetNetCardTable()->GetNetCard(m)->SetSkill(slot, -1);
+            }
         }
-        GetNetCardTable()->GetNetCard(2)->GetRecord()[73] = 12;
+        GetNetCardTable()->GetNetCard(2)->SetSkill(4, 12);
         m_view.Create(ovgl::GetRootAllocator(), 0x40000, 0x1000, nullptr, kX, kY);
         m_view.BindSlot(&m_slot, nullptr);
     }

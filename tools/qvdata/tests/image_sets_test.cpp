@@ -364,6 +364,16 @@ TEST_F(ImageSetsTest, EveryInformationCategoryHasItsTitle)
     }
 }
 
+TEST_F(ImageSetsTest, TheNewOfficerMenusPickersHaveTheirTitles)
+{
+    // Change, delete, the birth years' two lists, export, the two imports: no list with a blank plate.
+    for (int id = 78; id <= 84; ++id) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(GetTitleImageIndex(id), &r)) << id;
+        EXPECT_GT(r[2], 0u) << "dialog " << id << ": a lettered title, not an empty cell";
+    }
+}
+
 TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
 {
     const ImageSetRow& set = kImageSets[88];

@@ -1,4 +1,4 @@
-#include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/sortie_organisation.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "strategy/ai/negotiation_proposal.h"
+#include "strategy/commands/negotiation_proposal.h"
 
 #include <algorithm>
 #include <array>
