@@ -125,6 +125,7 @@ void CBtlIninMenu::ReleaseSprite()
 void CBtlIninMenu::SetVisible(int flag)
 {
     CView::SetVisible(flag);
+    SetInputEnabled(flag); // hidden, it would still take the clicks on what lies under its frame
     if (flag == 0) {
         DropHoverWithin(this);
     }
