@@ -290,6 +290,7 @@ namespace {
 constexpr int kTileImageSets[4] = {22, 23, 52, 53};
 constexpr Rect kTileIconRect{2, 2, 0, 0};
 constexpr Rect kTileNamePlate{0, 70, 90, 22};
+constexpr int kNamePlateRim = 2;
 constexpr Rect kTileTroopPlate{0, 92, 90, 20};
 // The troops beside the plate's mark, the leadership's three digits at the face's top right.
 constexpr Rect kTileTroopText{22, 0, 64, 20};
@@ -336,6 +337,15 @@ int CCouncilPersonView::Create(int32_t id, uint32_t priority, ovgl::IMemoryAlloc
     if (CQorvuSurface* plate = m_namePlate.GetOwnSurface()) {
         DrawImageFrame(kNamePlateFirst, kNamePlateFirst + 8, &plate, Rect{0, 0, kTileNamePlate.w, kTileNamePlate.h}, 0,
                        allocator, BlitOp::Blend);
+        // The plate lies over the face's chin (the face fills the tile): through a see-through
+        // ground the name was hard to read, so inside its rim the ground is solid.
+        if (uint32_t* pixels = plate->Pixels()) {
+            for (int y = kNamePlateRim; y < kTileNamePlate.h - kNamePlateRim; ++y) {
+                for (int x = kNamePlateRim; x < kTileNamePlate.w - kNamePlateRim; ++x) {
+                    pixels[y * plate->Pitch() + x] |= 0xFF000000u;
+                }
+            }
+        }
     }
     MakeImagePart(m_troopPlate, FieldPoint{kTileTroopPlate.x, kTileTroopPlate.y}, priority + 1, kTroopPlateImage, this,
                   allocator);

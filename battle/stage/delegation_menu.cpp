@@ -3,6 +3,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/stage/command_window.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -60,6 +61,12 @@ int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority)
                      CBtlIninMenu::kFrameImage) == 0) {
         return 0;
     }
+    // The text buttons' plates (group 362) lie in image sets 6 to 9: without them only their
+    // words show, dark on the dark frame.
+    if (menu->m_buttonSetsHeld == 0) {
+        HoldImageSets6To9(1);
+        menu->m_buttonSetsHeld = 1;
+    }
     for (int g = 0; g < CBtlIninMenu::kGroups; ++g) {
         CGroupButton* group = NewViewObject<CGroupButton>(allocator);
         menu->m_groups[g] = group;
@@ -108,12 +115,17 @@ void CBtlIninMenu::ReleaseSprite()
     m_close.ReleaseSprite();
     RemoveChild(&m_close);
     CBtlMoveWindow::ReleaseSprite();
+    if (m_buttonSetsHeld != 0) {
+        HoldImageSets6To9(0);
+        m_buttonSetsHeld = 0;
+    }
     m_built = 0;
 }
 
 void CBtlIninMenu::SetVisible(int flag)
 {
     CView::SetVisible(flag);
+    SetInputEnabled(flag); // hidden, it would still take the clicks on what lies under its frame
     if (flag == 0) {
         DropHoverWithin(this);
     }

@@ -30,6 +30,7 @@ public:
 
     int32_t m_page = 0;
     int32_t m_built = 0;
+    int32_t m_buttonSetsHeld = 0; // image sets 6 to 9, held for the buttons' plates
 
 private:
     friend int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority);

@@ -4,10 +4,13 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/battle_windows.h"
+#include "blit/surface.h"
 #include "host/events.h"
 #include "info/help_dialog.h"
 #include "platform/main_window.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/world_messages.h"
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
@@ -26,13 +29,14 @@ constexpr int kQuitQuestion = 5025;
 constexpr uint32_t kPriority = 0x0A000;
 constexpr Rect kFirstButton{47, 24, 200, 40};
 constexpr int kButtonPitch = 50;
+// The page the buttons stand on: the system menus' framed page.
+constexpr int kFrameSet = 103;
+constexpr int kFrameFirst = 1575;
+constexpr int kFrameLast = 1583;
 
 } // namespace
 
-CBtlKinouWin::CBtlKinouWin()
-{
-    m_flags |= 0x1000u | 0x50000u;
-}
+CBtlKinouWin::CBtlKinouWin() = default;
 
 CBtlKinouWin::~CBtlKinouWin()
 {
@@ -54,6 +58,12 @@ void CBtlKinouWin::PlaceMenu()
 
 void CBtlKinouWin::CreateButtons()
 {
+    // The text buttons' plates (group 362) lie in image sets 6 to 9: without them the buttons
+    // draw nothing.
+    if (!m_buttonSetsHeld) {
+        HoldImageSets6To9(1);
+        m_buttonSetsHeld = true;
+    }
     for (int i = 0; i < kButtons; ++i) {
         CQorvuStrButton& b = m_buttons[i];
         b.Create(m_allocator, kFirstButtonId + i, kPriority + 1, this,
@@ -70,6 +80,30 @@ void CBtlKinouWin::DestroyButtons()
         RemoveChild(&b);
         b.ReleaseSprite();
     }
+    if (m_buttonSetsHeld) {
+        HoldImageSets6To9(0);
+        m_buttonSetsHeld = false;
+    }
+}
+
+void CBtlKinouWin::BuildPage()
+{
+    CQorvuSurface* surface = NewSurface(m_allocator);
+    if (surface == nullptr || !surface->Create(kWidth, kHeight, m_allocator)) {
+        DeleteSurface(surface); // the buttons stand without their page
+        return;
+    }
+    m_page = surface;
+    if (LoadImageSet(kFrameSet) != 0) {
+        DrawImageFrame(kFrameFirst, kFrameLast, &m_page, Rect{0, 0, kWidth, kHeight}, 0, m_allocator, BlitOp::Blend);
+        ReleaseImageSet(kFrameSet);
+    }
+    CreateSprite(Rect{0, 0, kWidth, kHeight});
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = m_page;
+        SetSpriteSourceRect(Rect{0, 0, kWidth, kHeight});
+        m_sprite->m_desc.op = int32_t(BlitOp::Blend);
+    }
 }
 
 void CBtlKinouWin::Open()
@@ -78,6 +112,9 @@ void CBtlKinouWin::Open()
     if (CQorvuDisplayManager* d = GetDisplayManager()) {
         m_previousInputRoot = d->GetInputRoot();
         d->SetInputRoot(this);
+    }
+    if (m_page == nullptr) {
+        BuildPage();
     }
     CWindow::Open();
 }
@@ -91,6 +128,10 @@ void CBtlKinouWin::Close()
         d->SetInputRoot(m_previousInputRoot);
     }
     m_previousInputRoot = nullptr;
+    if (m_page != nullptr) {
+        ReleaseSprite();
+        ReleaseWindowSurface(m_page);
+    }
 }
 
 int32_t CBtlKinouWin::RunModal()

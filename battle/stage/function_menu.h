@@ -41,10 +41,18 @@ public:
     void SetResult(int32_t result);
 
     int32_t m_result = kResultNone;
+    // The menu's own flags, kept apart from the view's: 0x10000 there marks a window open, and
+    // set from the start the menu never opened (it ran its loop unseen).
+    uint32_t m_menuFlags = 0x1000u | 0x50000u;
 
 private:
+    // The framed page under the buttons, made when the menu opens.
+    void BuildPage();
+
     CQorvuStrButton m_buttons[kButtons];
     CView* m_previousInputRoot = nullptr;
+    CQorvuSurface* m_page = nullptr;
+    bool m_buttonSetsHeld = false;
 };
 
 // Runs the menu over the battle and carries out the choice; returns the result.

@@ -1809,6 +1809,7 @@ int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CV
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.height = kSortieDialogHeight;
     setup.dialogId = dialogId;
     dialog.Setup(setup);
     dialog.SetOrder(*order);

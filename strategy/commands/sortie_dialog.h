@@ -94,6 +94,10 @@ private:
     const CPerson* m_shownOfficer = nullptr;
 };
 
+// The dialog's height: its lowest row (the reserve and the city's stock) ends at 486; at 1280 x 720
+// the plates above and below it stay on the screen.
+constexpr int kSortieDialogHeight = 504;
+
 // The dialog in which the player organises one sortie of any kind; it edits a copy of the order
 // and never changes the world (the caller issues the order it reads back).
 class CShutsujinCmdDialog : public CStrategyBaseCmdDialog2 {

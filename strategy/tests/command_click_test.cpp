@@ -283,6 +283,15 @@ TEST_F(CommandClickTest, SortieSendsAnArmyThatTakesItsTarget)
          [](CStrategyBaseCmdDialog2* d) {
              CShutsujinCmdDialog* sortie = As<CShutsujinCmdDialog>(d);
              EXPECT_EQ(sortie->m_order.targetCity, 5);
+             // At 1280 x 720 the title plate stands clear of the top edge and the OK / cancel plate
+             // with its buttons ends on the screen.
+             const Rect upper = GetBannerRectAbove(sortie->m_dialogRect, 0);
+             const Rect lower = GetBannerRectBelow(sortie->m_dialogRect, 0);
+             EXPECT_GT(sortie->m_areaRect.y + upper.y, 0);
+             EXPECT_LE(sortie->m_areaRect.y + lower.y + lower.h, 720);
+             for (const Rect& b : sortie->m_buttonRects) {
+                 EXPECT_LE(sortie->m_areaRect.y + b.y + b.h, 720);
+             }
              sortie->OrganiseAutomatically();
              sortie->m_reserve = 1000; // no question about a missing reserve
          },

@@ -169,6 +169,7 @@ void FindButtons(FieldPoint* organise, FieldPoint* ok)
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetRootAllocator();
+    setup.height = kSortieDialogHeight;
     probe.Setup(setup);
     const Rect area = probe.m_areaRect;
     const Rect dialog = probe.m_dialogRect;
@@ -383,6 +384,7 @@ FieldPoint DialogOrigin()
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetRootAllocator();
+    setup.height = kSortieDialogHeight;
     probe.Setup(setup);
     return FieldPoint{probe.m_areaRect.x + probe.m_dialogRect.x, probe.m_areaRect.y + probe.m_dialogRect.y};
 }

@@ -169,6 +169,29 @@ void TurnCommentaryOff(CCouncilSceneManager& council)
 
 // The officer tile is built of its parts: the unit's icon, the leader's face on a button under the
 // name and troop plates, the leadership in digits; an empty tile shows none of them.
+// The name plate lies over the face's chin (the face fills the tile): inside its rim its ground is
+// solid, so no face shows through the name, while its rim keeps the frame's soft edge.
+TEST_F(BattleMenusTest, AnOfficerTilesFaceDoesNotShowThroughItsNamePlate)
+{
+    const Rect at{100, 200, CCouncilPersonView::kWidth, CCouncilPersonView::kHeight};
+    CCouncilPersonView tile;
+    ASSERT_EQ(tile.Create(0x7000, 0x5000, ovgl::GetRootAllocator(), m_scene, at), 1);
+    tile.SetUnit(GetPlayerCommandWindow()->Slot(0).unit, 1);
+    const CQorvuSurface* plate = tile.NamePlate().GetOwnSurface();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(plate->Width(), 90);
+    ASSERT_EQ(plate->Height(), 22);
+    int seeThrough = 0;
+    for (int y = 2; y < 20; ++y) {
+        for (int x = 2; x < 88; ++x) {
+            seeThrough += (plate->Pixels()[y * plate->Pitch() + x] >> 24) != 0xFFu ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(seeThrough, 0) << "pixels inside the plate's rim let the face through";
+    m_scene->RemoveChild(&tile);
+    tile.ReleaseSprite();
+}
+
 TEST_F(BattleMenusTest, AnOfficerTileShowsItsUnitsIconFacePlatesAndLeadership)
 {
     CUnitFormation* unit = GetPlayerCommandWindow()->Slot(0).unit;

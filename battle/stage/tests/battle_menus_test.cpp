@@ -59,6 +59,18 @@ TEST_F(BattleMenusTest, DelegationButtonOpensTheMenuOfTheShownPage)
     EXPECT_FALSE(window->GetDelegationButton()->TakesInput());
     EXPECT_EQ(menu->GetGroup(1)->GetCurrent(), menu->GetButton(1, 0));
     EXPECT_EQ(menu->GetGroup(0)->GetCurrent(), menu->GetButton(0, 1));
+    // Each button stands on its plate (the text-button pictures of image sets 6 to 9): its rim
+    // beside the word is drawn, not left open on the dark frame.
+    for (int g = 0; g < CBtlIninMenu::kGroups; ++g) {
+        for (int b = 0; b < 2; ++b) {
+            const CQorvuSprite* sprite = menu->GetButton(g, b)->m_sprite;
+            ASSERT_NE(sprite, nullptr);
+            const CQorvuSurface* plate = sprite->m_desc.source;
+            ASSERT_NE(plate, nullptr) << g << "/" << b;
+            const BlitDesc& d = sprite->m_desc;
+            EXPECT_NE(plate->Pixels()[(d.srcY + d.srcH / 2) * plate->Pitch() + d.srcX + 2] >> 24, 0u) << g << "/" << b;
+        }
+    }
 
     struct Case {
         int group, button;

@@ -62,6 +62,50 @@ TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
     }
 }
 
+// While it runs the menu is on screen: its framed page over the whole of its rectangle and its
+// five buttons on it.
+TEST_F(BattleMenusTest, TheFunctionMenuShowsItsPageAndButtonsWhileItRuns)
+{
+    static std::vector<uint32_t> s_open;
+    ScriptedUi().settings = [] {
+        s_open = DrawnFrame();
+        return 0;
+    };
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    const Rect menu{(w - CBtlKinouWin::kWidth) / 2, (h - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth,
+                    CBtlKinouWin::kHeight};
+    auto at = [&](int button) { return std::pair{menu.x + 47 + 100, menu.y + 24 + 50 * button + 20}; };
+    host::headless::SetIdleClockStep(1);
+    const uint32_t t = host::TimeGetTime();
+    const auto [x, y] = at(1);
+    host::headless::PushMouseMove(x, y, t + 20);
+    host::headless::PushClick(x, y, t + 30);
+    const auto [bx, by] = at(4);
+    host::headless::PushMouseMove(bx, by, t + 60);
+    host::headless::PushClick(bx, by, t + 70);
+    EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
+    ScriptedUi().settings = nullptr;
+    ASSERT_FALSE(s_open.empty());
+    const std::vector<uint32_t> closed = DrawnFrame();
+    const int pitch = GetDisplayManager()->GetBackBuffer()->Pitch();
+    auto changed = [&](const Rect& r) {
+        int n = 0;
+        for (int yy = r.y; yy < r.y + r.h; ++yy) {
+            for (int xx = r.x; xx < r.x + r.w; ++xx) {
+                n += s_open[size_t(yy) * size_t(pitch) + size_t(xx)] != closed[size_t(yy) * size_t(pitch) + size_t(xx)];
+            }
+        }
+        return n;
+    };
+    // The page: its corners beside the buttons and the strip under the last one.
+    EXPECT_GT(changed(Rect{menu.x + 4, menu.y + 4, 30, 30}), 600) << "the page's top left";
+    EXPECT_GT(changed(Rect{menu.x + menu.w - 34, menu.y + menu.h - 34, 30, 30}), 600) << "its bottom right";
+    for (int b = 0; b < CBtlKinouWin::kButtons; ++b) {
+        EXPECT_GT(changed(Rect{menu.x + 47 + 10, menu.y + 24 + 50 * b + 5, 180, 30}), 1000) << "button " << b;
+    }
+}
+
 TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOutAgain)
 {
     static int s_dialogs = 0;
@@ -203,6 +247,64 @@ TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
     host::headless::PushKey(VK_TAB, false);
     FrameStep();
     EXPECT_EQ(w->CurrentPage(), 0);
+}
+
+// The minimap's menu button opens the same menu as F10, in a watched battle too: it stands
+// centred with its page and buttons, the battle waits under it, "戻る" ends it.
+TEST_F(BattleMenusTest, TheMinimapsMenuButtonRunsTheFunctionMenuAsF10Does)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    m->SetVisible(1);
+    State().automatic = 1;
+    static std::vector<uint32_t> s_open;
+    static bool s_menuRan = false;
+    ScriptedUi().settings = [] {
+        s_open = DrawnFrame();
+        s_menuRan = true;
+        return 0;
+    };
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    const Rect menu{(w - CBtlKinouWin::kWidth) / 2, (h - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth,
+                    CBtlKinouWin::kHeight};
+    auto at = [&](int button) { return std::pair{menu.x + 47 + 100, menu.y + 24 + 50 * button + 20}; };
+    const Rect r = m->GetButton(CBtlMiniMapWindow::kMenu)->GetAbsoluteRect();
+    host::headless::SetIdleClockStep(1);
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushMouseMove(r.x + r.w / 2, r.y + r.h / 2, t + 5);
+    host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, t + 10);
+    const auto [x, y] = at(1);
+    host::headless::PushMouseMove(x, y, t + 60);
+    host::headless::PushClick(x, y, t + 70);
+    const auto [bx, by] = at(4);
+    host::headless::PushMouseMove(bx, by, t + 100);
+    host::headless::PushClick(bx, by, t + 110);
+    for (int i = 0; i < 300 && !s_menuRan; ++i) {
+        FrameStep();
+    }
+    for (int i = 0; i < 50; ++i) {
+        FrameStep();
+    }
+    ScriptedUi().settings = nullptr;
+    State().automatic = 0;
+    ASSERT_TRUE(s_menuRan) << "the menu's settings button was clicked";
+    EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the menu ended and gave the input back";
+    const std::vector<uint32_t> closed = DrawnFrame();
+    const int pitch = GetDisplayManager()->GetBackBuffer()->Pitch();
+    auto changed = [&](const Rect& c) {
+        int n = 0;
+        for (int yy = c.y; yy < c.y + c.h; ++yy) {
+            for (int xx = c.x; xx < c.x + c.w; ++xx) {
+                n += s_open[size_t(yy) * size_t(pitch) + size_t(xx)] != closed[size_t(yy) * size_t(pitch) + size_t(xx)];
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(changed(Rect{menu.x + 4, menu.y + 4, 30, 30}), 600) << "the page's top left";
+    for (int b = 0; b < CBtlKinouWin::kButtons; ++b) {
+        EXPECT_GT(changed(Rect{menu.x + 47 + 10, menu.y + 24 + 50 * b + 5, 180, 30}), 1000) << "button " << b;
+    }
 }
 
 TEST_F(BattleMenusTest, PlanButtonIssuesTheSidesPlanOrder)
