@@ -303,6 +303,7 @@ int CreateBattleWindows()
         ReleaseBattleWindows();
         return 0;
     }
+    PlaceDelegationMenu(menu, player, w, h);
     CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
     if (totals->Setup(GetTotalWindowPosition(w, h), &s->reserveTroops[viewing], &s->reserveTroops[1 - viewing],
                       &s->totalTroops[viewing], &s->totalTroops[1 - viewing], &s->timeLeft, s->secondHeap) == 0) {
@@ -511,10 +512,7 @@ void RelayoutBattleWindows()
     }
     // The delegation menu keeps its place beside the player's window.
     CBtlIninMenu* menu = GetDelegationMenu();
-    if (CBtlCommandWindow* player = GetPlayerCommandWindow(); player != nullptr && menu->m_built != 0) {
-        const FieldPoint at = player->GetAbsolutePosition();
-        menu->MoveXY(at.x + kDelegationMenuOffset.x, at.y + kDelegationMenuOffset.y);
-    }
+    PlaceDelegationMenu(menu, GetPlayerCommandWindow(), w, h);
     if (GetBattleTotalWindow()->IsBuilt() != 0) {
         const FieldPoint at = GetTotalWindowPosition(w, h);
         GetBattleTotalWindow()->MoveXY(at.x, at.y);

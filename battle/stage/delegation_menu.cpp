@@ -1,5 +1,7 @@
 #include "battle/stage/delegation_menu.h"
 
+#include <algorithm>
+
 #include "battle/sim/battle_state.h"
 #include "battle/stage/command_window.h"
 #include "ui/draw/button_images.h"
@@ -95,6 +97,17 @@ int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority)
     menu->SetVisible(0);
     menu->m_built = 1;
     return 1;
+}
+
+void PlaceDelegationMenu(CBtlIninMenu* menu, const CView* owner, int w, int h)
+{
+    if (menu == nullptr || owner == nullptr || menu->m_built == 0) {
+        return;
+    }
+    const FieldPoint at = owner->GetAbsolutePosition();
+    const int x = std::max(0, std::min(at.x + kDelegationMenuOffset.x, w - menu->m_w));
+    const int y = std::max(0, std::min(at.y + kDelegationMenuOffset.y, h - menu->m_h));
+    menu->MoveXY(x, y);
 }
 
 void CBtlIninMenu::ReleaseSprite()

@@ -34,6 +34,9 @@ public:
 
 private:
     friend int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority);
+    // The menu at its place from the owner's, moved back inside a screen of w x h where it would run
+    // past an edge (at 1280 x 720 it stood 20 pixels over the bottom, its close button cut).
+    void PlaceDelegationMenu(CBtlIninMenu* menu, const CView* owner, int w, int h);
     CGroupButton* m_groups[kGroups] = {};
     CBtlStrButton m_buttons[kGroups][2];
     CBtlStrButton m_close;
@@ -43,6 +46,9 @@ private:
 constexpr FieldPoint kDelegationMenuOffset{520, -20};
 // The window at (520, -20) from the owner, hidden at first. 0 when it cannot be made.
 int BuildDelegationMenu(CBtlIninMenu* menu, CView* owner, uint32_t priority);
+// The menu at its place from the owner's, moved back inside a screen of w x h where it would run
+// past an edge (at 1280 x 720 it stood 20 pixels over the bottom, its close button cut).
+void PlaceDelegationMenu(CBtlIninMenu* menu, const CView* owner, int w, int h);
 void SetDelegationPage(CBtlIninMenu* menu, int page);
 // Whether the buttons take input.
 void SetDelegationButtons(CBtlIninMenu* menu, int manual);

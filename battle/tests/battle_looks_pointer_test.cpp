@@ -806,3 +806,32 @@ TEST_F(BattleLooksTest, ThePlayersCampUnderThePointerTakesTheUnitsWaitingInIt)
     DragSelect(FieldPoint{onCamp.x + 30, onCamp.y + 30}, 0);
     EXPECT_EQ(s.dragRect[2], 0) << "a drag that is not active closes the rectangle";
 }
+
+// The delegation menu stands beside the player's command window, and inside the screen where that
+// place would run past its foot (at 1280 x 720 its close button was cut).
+TEST_F(BattleLooksTest, TheDelegationMenuStaysOnTheScreenBesideThePlayersWindow)
+{
+    const int w0 = m_display->GetScreenWidth(), h0 = m_display->GetScreenHeight();
+    const CBtlIninMenu* menu = GetDelegationMenu();
+    ASSERT_EQ(menu->m_built, 1);
+    struct Case {
+        int w, h;
+        bool besideTheWindow;
+    };
+    for (const Case& c : {Case{1920, 1200, true}, Case{1280, 720, false}, Case{1024, 576, false}}) {
+        m_display->SetScreenSize(c.w, c.h);
+        RelayoutBattleWindows();
+        const FieldPoint at = menu->GetAbsolutePosition();
+        const FieldPoint window = GetPlayerCommandWindow()->GetAbsolutePosition();
+        EXPECT_GE(at.x, 0) << c.w;
+        EXPECT_GE(at.y, 0) << c.w;
+        EXPECT_LE(at.x + menu->m_w, c.w) << c.w;
+        EXPECT_LE(at.y + menu->m_h, c.h) << c.w << ": the close button is on the screen";
+        if (c.besideTheWindow) {
+            EXPECT_EQ(at.x, window.x + kDelegationMenuOffset.x);
+            EXPECT_EQ(at.y, window.y + kDelegationMenuOffset.y);
+        }
+    }
+    m_display->SetScreenSize(w0, h0);
+    RelayoutBattleWindows();
+}
