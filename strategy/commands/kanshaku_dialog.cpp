@@ -609,7 +609,7 @@ void CKanshakuCmdDialog::PickHolder(int rank)
         holder = selectedOfficers[i] != 0 ? officers[i] : holder;
     }
     SetOfficerPickPage(kOfficerPageRank);
-    if (PickPersons(this, 1, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
+    if (PickPersons(this, kPickModeList, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
         int picked = -1;
         for (int i = 0; i < m_officerCount && picked < 0; ++i) {
             picked = selectedOfficers[i] != 0 ? officers[i] : -1;

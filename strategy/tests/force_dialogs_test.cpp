@@ -304,6 +304,7 @@ TEST_F(RankDialogTest, TheIndividualAppointmentPicksRanksAndHoldersUntilItsOk)
         EXPECT_TRUE(shown[0].extraShown) << "the rank pick has its OK";
         EXPECT_FALSE(shown[0].extraEnabled) << "nothing appointed yet";
         EXPECT_EQ(shown[1].typeCode, kCommandPickOfficers);
+        EXPECT_EQ(shown[1].mode, kPickModeList) << "officers are picked from their list (the map showed none)";
         EXPECT_TRUE(shown[2].extraEnabled) << "an appointment made";
         const int again = shown[2].IndexOf(GetRank(1));
         ASSERT_GE(again, 0);
