@@ -25,7 +25,9 @@ public:
     bool IsNotGrantable() const { return R().Bits(8, 21, 1) != 0; }
     int GetSortKey() const { return R().SignedWord(0); }
     void SetSortKey(int key) { R().SetWord(0, uint32_t(key)); }
-    void SetName(const char* text) { R().SetText(4, 24, text); }
+    // The name ends where the reading begins (a longer one wrote over it).
+    void SetName(const char* text) { R().SetText(4, 9, text); }
+    void SetNameReading(const char* text) { R().SetText(13, 23, text); }
     void SetTroopBonus(int n) { R().SetBits(7, 0, 16, uint32_t(ClampRange(n, 0, 32767))); }
     void SetAbilityTarget(int t) { R().SetBits(7, 16, 3, uint32_t(ClampRange(t, 0, 7))); }
     void SetAbilityBonus(int n) { R().SetBits(7, 19, 5, uint32_t(ClampRange(n, 0, 15))); }

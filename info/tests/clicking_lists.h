@@ -36,6 +36,8 @@ struct ShownPick {
     std::vector<CObject*> handed;
     std::vector<int32_t> enabled;
     std::vector<int32_t> selected;
+    bool extraShown = false;   // the list's extra command, when it opened
+    bool extraEnabled = false; // and whether it took a click then
 
     int IndexOf(const CObject* object) const
     {
@@ -46,9 +48,10 @@ struct ShownPick {
 };
 
 // The player's answer to a pick: the objects whose rows end marked and then OK (none: OK with
-// nothing marked), the close button, or the button that turns to the map (on the map: to the list).
+// nothing marked), the close button, the button that turns to the map (on the map: to the list), or
+// the list's extra command.
 struct PickAnswer {
-    enum Kind { kMark, kLeave, kTurnView };
+    enum Kind { kMark, kLeave, kTurnView, kExtra };
     Kind kind = kLeave;
     std::vector<const CObject*> marked;
 };
@@ -63,6 +66,10 @@ inline PickAnswer Leave()
 inline PickAnswer TurnView()
 {
     return PickAnswer{PickAnswer::kTurnView, {}};
+}
+inline PickAnswer Extra()
+{
+    return PickAnswer{PickAnswer::kExtra, {}};
 }
 
 // The player's mouse in the real list windows the selection engine opens (the program's own list
@@ -131,6 +138,8 @@ inline void Plan(const CListBase& list)
     shown.minimum = source != nullptr ? source->minimum : 0;
     shown.maximum = source != nullptr ? source->maximum : 0;
     shown.buttonMode = list.m_mode;
+    shown.extraShown = list.m_extra != nullptr && list.m_extra->IsVisible();
+    shown.extraEnabled = shown.extraShown && list.m_extra->HasFlags(ViewFlags::kEnabled);
     for (uint32_t r = 0; r < count; ++r) {
         shown.objects.push_back(source->rows[r].object);
         shown.enabled.push_back(source->rows[r].enabled);
@@ -281,6 +290,14 @@ inline bool ClickListForPlayer()
             ClickCentreOf(list->m_map);
         } else {
             ADD_FAILURE() << "the list offers no map";
+            clicking_lists::ClickLeave(*list);
+        }
+        break;
+    case PickAnswer::kExtra:
+        if (clicking_lists::Clickable(list->m_extra)) {
+            ClickCentreOf(list->m_extra);
+        } else {
+            ADD_FAILURE() << "the list's extra command is held back or missing";
             clicking_lists::ClickLeave(*list);
         }
         break;

@@ -147,7 +147,7 @@ TEST_F(ReferenceColumnsTest, EveryRankColumnOfEveryPageShowsAndSortsItsField)
     // clang-format off
     std::vector<ColumnCase<R>> cases = {
         {0, "官爵", [](const R& r) { return r.GetId(); }, [](const R& r) { return Text(r.GetName()); }, Rule::kKnownFirst, false},
-        {1, "読み", [](const R& r) { return r.GetId(); }, [](const R& r) { return Text(r.GetNameReading()); }, Rule::kReading,
+        {1, "読み", [](const R& r) { return r.GetId(); }, [](const R& r) { return Text(r.GetNameReading()); }, Rule::kReadingOneWay,
          false, [](const R& r) { return r.GetNameReading(); }},
         {10, "指揮兵力", [](const R& r) { return r.GetTroopBonus(); }, [](const R& r) { return Num(r.GetTroopBonus()); },
          Rule::kMissingFirst, false},

@@ -4,6 +4,10 @@
 
 #include "blit/surface.h"
 #include "info/image_list.h"
+#include "info/list_context.h"
+#include "info/list_window.h"
+#include "info/rank_columns.h"
+#include "info/selection_flow.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_picks.h"
 #include "ui/draw/draw_utils.h"
@@ -538,26 +542,61 @@ void CKanshakuCmdDialog::AutoAppoint()
     UpdateControls();
 }
 
-void CKanshakuCmdDialog::AppointOne()
+namespace {
+
+constexpr int32_t kAppointDialogId = 20;
+constexpr int32_t kRingExtraButton = 2; // the extra command drawn as the ring: the rank pick's OK
+constexpr uint32_t kPickLayerStep = 4096;
+
+// The individual appointment in progress: list B and its ranks when it started, which the rank
+// pick's OK is held back against.
+struct AppointRun {
+    const CKanshakuCmdDialog* dialog = nullptr;
+    const int32_t* saved = nullptr;
+};
+AppointRun s_appointRun;
+
+bool AnyRankChanged(const CKanshakuCmdDialog& dialog, const int32_t* saved)
 {
-    CObject* objects[kRankTableSize] = {};
-    int32_t enabled[kRankTableSize] = {};
-    int32_t selected[kRankTableSize] = {};
-    int32_t ranks[kRankTableSize] = {};
-    int count = 0;
-    for (int r = 0; r < kRankTableSize; ++r) {
-        if (m_grantable[r] && GetRank(r) != nullptr) {
-            objects[count] = GetRank(r);
-            enabled[count] = m_away[r] ? 0 : 1;
-            ranks[count++] = r;
+    for (int i = 0; i < dialog.m_officerCount; ++i) {
+        if (RankOf(dialog.m_officers[i]) != saved[i]) {
+            return true;
         }
     }
-    const int chosen = PickObjects(this, 0, kCommandPickRanks, objects, enabled, selected, count, 1);
-    if (chosen < 0 || enabled[chosen] == 0) {
-        UpdateControls();
-        return;
+    return false;
+}
+
+int CheckAppointOk(void* listWindow)
+{
+    if (s_appointRun.dialog != nullptr && AnyRankChanged(*s_appointRun.dialog, s_appointRun.saved)) {
+        return 1;
     }
-    const int rank = ranks[chosen];
+    auto* list = static_cast<CListBox*>(listWindow);
+    if (list != nullptr && list->m_extra != nullptr) {
+        list->m_extra->SetDisabledNarration(MessageNarration(kMessageNothingChanged));
+    }
+    return 0;
+}
+
+} // namespace
+
+int CKanshakuCmdDialog::PickRankToAppoint(PickItem* items, int count, int32_t* confirmed)
+{
+    PickState state;
+    ResetPickState(state);
+    state.extraConfirmKind = kRingExtraButton;
+    state.summaryCallbacks[2] = &CheckAppointOk;
+    SetRankListForce(m_force); // the 武将 column names each rank's holder in the force
+    *confirmed = 0;
+    const int32_t chosen =
+        RunSelectionFlow(this, state, kPickModeList, kCommandPickRanks, items, uint32_t(count), 0, 1, 0,
+                         GetRankOwnPages(), m_priority + kPickLayerStep, 2, nullptr, nullptr, -1, -1, confirmed, -1);
+    return chosen;
+}
+
+// The holder of the rank among list B picked from the officers' list; nobody picked takes it away.
+void CKanshakuCmdDialog::PickHolder(int rank)
+{
     int32_t officers[kRankChangeCapacity];
     std::copy_n(m_officers, m_officerCount, officers);
     SortOfficers(m_officerCount, officers, {kPersonKeyAbilityTotal, kPersonKeyId}, {0, 1});
@@ -570,7 +609,7 @@ void CKanshakuCmdDialog::AppointOne()
         holder = selectedOfficers[i] != 0 ? officers[i] : holder;
     }
     SetOfficerPickPage(kOfficerPageRank);
-    if (PickPersons(this, 1, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
+    if (PickPersons(this, kPickModeList, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
         int picked = -1;
         for (int i = 0; i < m_officerCount && picked < 0; ++i) {
             picked = selectedOfficers[i] != 0 ? officers[i] : -1;
@@ -583,6 +622,58 @@ void CKanshakuCmdDialog::AppointOne()
     }
     delete[] selectedOfficers;
     delete[] enabledOfficers;
+}
+
+// The rank pick and the holder's pick in turn, as often as the player likes, until the rank pick's
+// OK keeps what was appointed or its close button puts every rank back.
+void CKanshakuCmdDialog::AppointOne()
+{
+    int32_t saved[kRankChangeCapacity];
+    for (int i = 0; i < m_officerCount; ++i) {
+        saved[i] = RankOf(m_officers[i]);
+    }
+    PickItem items[kRankTableSize];
+    int32_t ranks[kRankTableSize] = {};
+    int count = 0;
+    for (int r = 0; r < kRankTableSize; ++r) {
+        if (m_grantable[r] && GetRank(r) != nullptr) {
+            items[count] = PickItem{GetRank(r), m_away[r] ? 0 : 1, 0};
+            ranks[count++] = r;
+        }
+    }
+    if (count == 0) {
+        UpdateControls();
+        return;
+    }
+    const AppointRun outer = s_appointRun;
+    s_appointRun = AppointRun{this, saved};
+    SetVisible(0);
+    PushDialogId(kAppointDialogId);
+    int last = -1;
+    for (;;) {
+        for (int i = 0; i < count; ++i) {
+            items[i].selected = ranks[i] == last ? 1 : 0;
+        }
+        int32_t confirmed = 0;
+        const int chosen = PickRankToAppoint(items, count, &confirmed);
+        if (chosen < 0) {
+            for (int i = 0; i < m_officerCount; ++i) {
+                GetPerson(m_officers[i])->SetRankField(saved[i]);
+            }
+            break;
+        }
+        if (confirmed != 0) {
+            break;
+        }
+        if (chosen >= count || items[chosen].enabled == 0) {
+            continue;
+        }
+        last = ranks[chosen];
+        PickHolder(last);
+    }
+    RemoveDialogId(kAppointDialogId);
+    SetVisible(1);
+    s_appointRun = outer;
     UpdateControls();
 }
 

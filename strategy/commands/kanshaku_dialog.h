@@ -75,6 +75,9 @@ public:
     void AutoPromote();
     void AutoAppoint();
     void AppointOne();
+    // The rank pick of the individual appointment: the chosen index, -1 left; confirmed 1 for its OK.
+    int PickRankToAppoint(PickItem* items, int count, int32_t* confirmed);
+    void PickHolder(int rank);
     void Dismiss();
     void DismissAll();
     void RestoreRanks();

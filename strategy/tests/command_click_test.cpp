@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "info/rank_columns.h"
 #include "info/tests/clicking_lists.h"
 #include "info/tests/scripted_selection_presenter.h"
 #include "platform/tests/scripted_shell_port.h"
@@ -65,6 +66,7 @@ namespace {
 using DialogScript = std::function<void(CStrategyBaseCmdDialog2*)>;
 
 std::deque<std::vector<int>> s_picks; // the marks of each pick, in turn
+constexpr int kPickOk = -2;           // the marks {kPickOk}: the list's extra command (a pick loop's OK)
 DialogScript s_script;
 CStrategyBaseCmdDialog2* s_driven = nullptr;
 int s_dialogsSeen = 0;
@@ -78,6 +80,9 @@ PickAnswer ScriptedPick(const ShownPick& shown)
     if (!s_picks.empty()) {
         marks = s_picks.front();
         s_picks.pop_front();
+    }
+    if (marks == std::vector<int>{kPickOk}) {
+        return Extra();
     }
     std::vector<const CObject*> marked;
     for (int index : marks) {
@@ -487,12 +492,25 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
          0,
          kPersonnelMenu,
          27,
-         {{0}, {0}},
+         {{0}, {0}, {kPickOk}},
          [](CStrategyBaseCmdDialog2* d) {
              Click(d, CKanshakuCmdDialog::kAppointId);
              CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
              ASSERT_NE(ranks->GetRowView(), nullptr);
              EXPECT_EQ(ranks->GetRowView()->m_rowCount, 1u) << "the one appointment has its row";
+             // The rank pick showed only its close button: its OK (the ring) comes held back, and
+             // after the appointment keeps it; the pick names the force's holders.
+             std::vector<ShownPick> rankPicks;
+             for (const ShownPick& pick : GetClickingLists().shown) {
+                 if (pick.typeCode == kCommandPickRanks) {
+                     rankPicks.push_back(pick);
+                 }
+             }
+             ASSERT_EQ(rankPicks.size(), 2u);
+             EXPECT_TRUE(rankPicks[0].extraShown);
+             EXPECT_FALSE(rankPicks[0].extraEnabled) << "nothing appointed yet";
+             EXPECT_TRUE(rankPicks[1].extraEnabled);
+             EXPECT_EQ(rankPicks[0].pages, GetRankOwnPages());
          },
          &MakeRanks,
          [] {
@@ -515,7 +533,7 @@ TEST_F(CommandClickOverDataTest, TheRanksDialogsButtonsStandOnTheirPlatesOverAFr
          0,
          kPersonnelMenu,
          27,
-         {{0}, {0}},
+         {{0}, {0}, {kPickOk}},
          [](CStrategyBaseCmdDialog2* d) {
              CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
              for (CQorvuStrNarButton* button : ranks->m_narrowButtons) {

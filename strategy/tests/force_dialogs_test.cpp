@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "info/person_columns.h"
+#include "info/rank_columns.h"
 #include "info/tests/clicking_lists.h"
 #include "info/tests/scripted_selection_presenter.h"
 #include "strategy/commands/command_exec.h"
@@ -270,19 +271,50 @@ TEST_F(RankDialogTest, EachChangedOfficerHasARowOfHisValuesThenAndNow)
     dialog->EndCancel();
 }
 
-TEST_F(RankDialogTest, TheIndividualAppointmentPicksARankThenItsHolder)
+// The rank pick and the holder's pick in turn until the rank pick's OK keeps the appointments or its
+// close button puts them back. The OK is held back while nothing has changed, and the rank pick
+// comes back with the rank last chosen marked.
+TEST_F(RankDialogTest, TheIndividualAppointmentPicksRanksAndHoldersUntilItsOk)
 {
-    auto dialog = std::make_unique<CKanshakuCmdDialog>();
-    dialog->Init(0);
-    // Grantable ranks in index order: 1, 2, 3; then the officers by ability total, larger first.
-    s_marks = {0};
-    dialog->AppointOne();
-    EXPECT_EQ(s_lastType, kCommandPickOfficers);
-    int best = -1;
-    for (CObject* o : s_offered) {
-        best = best < 0 ? static_cast<CPerson*>(o)->GetId() : best;
+    for (const bool keep : {true, false}) {
+        auto dialog = std::make_unique<CKanshakuCmdDialog>();
+        dialog->Init(0);
+        const int before[4] = {0, GetPerson(1)->GetRankIndex(), GetPerson(2)->GetRankIndex(),
+                               GetPerson(3)->GetRankIndex()};
+        std::vector<ShownPick> shown;
+        int best = -1;
+        InstallClickingLists().script = [&](const ShownPick& pick) {
+            shown.push_back(pick);
+            switch (shown.size()) {
+            case 1: // grantable ranks in index order: 1, 2, 3
+                return Mark({pick.handed[0]});
+            case 2: // the officers by ability total, larger first
+                best = static_cast<const CPerson*>(pick.handed[0])->GetId();
+                return Mark({pick.handed[0]});
+            case 3:
+                return keep ? Extra() : Leave();
+            default:
+                return Leave();
+            }
+        };
+        dialog->AppointOne();
+        ASSERT_EQ(shown.size(), 3u) << keep;
+        EXPECT_EQ(shown[0].typeCode, kCommandPickRanks);
+        EXPECT_EQ(shown[0].pages, GetRankOwnPages()) << "the holders' column, not the rulers'";
+        EXPECT_TRUE(shown[0].extraShown) << "the rank pick has its OK";
+        EXPECT_FALSE(shown[0].extraEnabled) << "nothing appointed yet";
+        EXPECT_EQ(shown[1].typeCode, kCommandPickOfficers);
+        EXPECT_EQ(shown[1].mode, kPickModeList) << "officers are picked from their list (the map showed none)";
+        EXPECT_TRUE(shown[2].extraEnabled) << "an appointment made";
+        const int again = shown[2].IndexOf(GetRank(1));
+        ASSERT_GE(again, 0);
+        EXPECT_EQ(shown[2].selected[size_t(again)], 1) << "the rank last chosen comes marked";
+        for (int id : {1, 2, 3}) {
+            const int want = keep && id == best ? 1 : before[id];
+            EXPECT_EQ(GetPerson(id)->GetRankIndex(), want) << keep << " officer " << id;
+        }
+        dialog->EndCancel();
     }
-    EXPECT_EQ(GetPerson(best)->GetRankIndex(), 1);
 }
 
 TEST_F(RankDialogTest, TheDismissalDialogChoosesSeveralFacesOrThemAllFromTheList)

@@ -485,6 +485,7 @@ void FillRanks(CGameData& g, const WorldSources& w, CStoreCheck& check)
         CRank& r = *g.GetRank(I(t, row, "id"));
         r.SetSortKey(I(t, row, "id"));
         r.SetName(T(t, row, "name"));
+        r.SetNameReading(T(t, row, "reading"));
         static constexpr CheckedColumn<CRank> kColumns[] = {
             {"troop_bonus", &CRank::SetTroopBonus, &CRank::GetTroopBonus},
             {"ability_target", &CRank::SetAbilityTarget, &CRank::GetAbilityTarget},

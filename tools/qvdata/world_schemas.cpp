@@ -209,8 +209,9 @@ TableSchema PetitionsSchema()
 TableSchema RanksSchema()
 {
     return {"ranks",
-            {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
-             Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},
+            {Int("id", 0, 81), Text("name", 8), Text("reading", 22, false), Int("grade", 0, 15),
+             Int("troop_bonus", 0, 30'000), Int("ability_target", 0, 3), Int("ability_bonus", 0, 15),
+             Opt(Int("ruler_only", 0, 1), 0)},
             81,
             false};
 }

@@ -595,6 +595,61 @@ TEST_F(MessageWindowTest, TheYesNoPopupNeverCoversTheQuestion)
     ResetYesNoWindowPosition();
 }
 
+// A click on the question (outside the plate) moves the plate there and a drag carries it; either
+// way it stays clear of the text, and the next question finds it clear at the remembered place.
+// Clicking the text to read on put the plate over the question's first line.
+TEST_F(MessageWindowTest, AMovedYesNoPlateStaysClearOfTheQuestion)
+{
+    const std::string twoLines = Repeat("あ", 30);
+    struct Case {
+        const char* what;
+        bool drag;
+        int32_t toX; // from the text's left
+        int32_t toY; // from the text's top
+    };
+    const Case cases[] = {
+        {"click on the first line", false, 200, 10},
+        {"click on the second line", false, 60, 40},
+        {"click just above the text", false, 200, -20},
+        {"drag over the text", true, 100, 12},
+    };
+    for (const Case& c : cases) {
+        ResetModalLoops();
+        ResetYesNoWindowPosition();
+        Rect mes;
+        GetDefaultMesWinRect(&mes);
+        const int32_t textLeft = mes.x + m_mes->m_textRect.x;
+        const int32_t textTop = mes.y + m_mes->m_textRect.y;
+        const int32_t textBottom = mes.y + 64 + 2 + 2 * 24 + 8; // two lines
+        const FieldPoint to{textLeft + c.toX, textTop + c.toY};
+        uint32_t t = host::TimeGetTime();
+        if (c.drag) {
+            // The plate's own ground left of Yes, under the text at first (460, 642).
+            const FieldPoint grab{460 + 90, textBottom + 30};
+            host::headless::PushMouse(WM_MOUSEMOVE, grab.x, grab.y, 0, t + 100);
+            host::headless::PushMouse(WM_LBUTTONDOWN, grab.x, grab.y, MK_LBUTTON, t + 102);
+            host::headless::PushMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON, t + 150);
+            host::headless::PushMouse(WM_LBUTTONUP, to.x, to.y, 0, t + 200);
+        } else {
+            ClickAt(to, t + 100);
+        }
+        ClickAt(FieldPoint{20, 20}, t + 300, true);
+        EXPECT_EQ(AskYesNo(twoLines.c_str()), 0) << c.what;
+        const PopupPosition moved = GetYesNoWindowPosition();
+        EXPECT_NE(moved.x, 460) << c.what << ": the plate was moved";
+        EXPECT_EQ(moved.y, textBottom) << c.what << ": right under the second line";
+
+        // Asked again, the plate comes up at the moved place, still clear of the text.
+        ResetModalLoops();
+        t = host::TimeGetTime();
+        ClickAt(FieldPoint{20, 20}, t + 100, true);
+        EXPECT_EQ(AskYesNo(twoLines.c_str()), 0) << c.what;
+        EXPECT_EQ(GetYesNoWindowPosition().x, moved.x) << c.what;
+        EXPECT_EQ(GetYesNoWindowPosition().y, moved.y) << c.what;
+    }
+    ResetYesNoWindowPosition();
+}
+
 // A notice: its text in a message window of its own, the OK popup beside it at the raised popup
 // priority, closed by Enter.
 TEST_F(MessageWindowTest, ANoticeShowsItsTextBesideItsOkWindow)

@@ -181,26 +181,56 @@ PopupPosition PlaceBeside(const CView* owner)
     return position;
 }
 
+// The text a message window shows, in screen coordinates; empty when the owner shows none.
+Rect ShownTextRect(const CView* owner)
+{
+    const auto* mes = dynamic_cast<const CMesWin*>(owner);
+    if (mes == nullptr || !mes->IsVisible() || mes->GetShownTextBottom() <= 0) {
+        return Rect{};
+    }
+    const FieldPoint at = mes->GetAbsolutePosition();
+    return Rect{at.x + mes->m_textRect.x, at.y + mes->m_textRect.y, mes->m_textRect.w,
+                mes->GetShownTextBottom() - mes->m_textRect.y};
+}
+
+// Whether the plate's drawn part (the window less its clear margins) at (x, y) lies over the text.
+bool CoversText(const Rect& text, int32_t x, int32_t y)
+{
+    const int32_t left = x - kLeftLimit;
+    const int32_t right = x + kWidth - kRightOverhang;
+    const int32_t bottom = y + kHeight - kBottomOverhang;
+    return text.h > 0 && left < text.x + text.w && right > text.x && y < text.y + text.h && bottom > text.y;
+}
+
+// A mend: a plate moved by a click or a drag over the question, or a place remembered over it, hid
+// the text the player answers. It goes right under the text's last line, inside the message frame,
+// or above its first line when below would leave the screen.
+int32_t ClearOfText(const Rect& text, int32_t x, int32_t y)
+{
+    if (!CoversText(text, x, y)) {
+        return y;
+    }
+    const int32_t below = text.y + text.h;
+    const int32_t above = text.y - (kHeight - kBottomOverhang);
+    if (below <= ScreenHeight() + kBottomOverhang - kHeight) {
+        return below;
+    }
+    return above >= 0 ? above : y;
+}
+
 // A mend of the placement: beside a message window the plate could cover the text's last line (a
-// third line, or a place remembered from another window); it then goes below the text. Where no
-// place is remembered it stands right under the text: at the message window's own offset it hung
+// third line, or a place remembered from another window); it is then kept clear of the text. Where
+// no place is remembered it stands right under the text: at the message window's own offset it hung
 // below the frame under a one-line text.
 PopupPosition PlaceClearOfText(const CView* owner)
 {
     const bool remembered = s_remembered.x != -1 || s_remembered.y != -1;
     PopupPosition position = PlaceBeside(owner);
-    if (const auto* mes = dynamic_cast<const CMesWin*>(owner); mes != nullptr && mes->IsVisible()) {
-        const int32_t bottom = mes->GetShownTextBottom();
-        const FieldPoint at = mes->GetAbsolutePosition();
-        const int32_t textTop = at.y + mes->m_textRect.y;
-        const int32_t textBottom = at.y + bottom;
-        const bool overlapsX =
-            position.x < at.x + mes->m_textRect.x + mes->m_textRect.w && position.x + kWidth > at.x + mes->m_textRect.x;
-        if (bottom > 0 && !remembered) {
-            position.y = textBottom;
-        } else if (bottom > 0 && overlapsX && position.y < textBottom && position.y + kHeight > textTop) {
-            position.y = textBottom;
-        }
+    const Rect text = ShownTextRect(owner);
+    if (text.h > 0 && !remembered) {
+        position.y = text.y + text.h;
+    } else if (text.h > 0) {
+        position.y = ClearOfText(text, position.x, position.y);
     }
     return position;
 }
@@ -270,6 +300,11 @@ void CYNWindow::Close()
 void CYNWindow::DragTo(const InputMessage& message)
 {
     DragWithin(this, message);
+    const FieldPoint at = GetAbsolutePosition();
+    const int32_t y = ClearOfText(ShownTextRect(m_owner), at.x, at.y);
+    if (y != at.y) {
+        Move(FieldPoint{at.x, y});
+    }
 }
 
 void CYNWindow::OnEvent(ViewEvent& event)

@@ -236,6 +236,14 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_STREQ(GetRankTable()->GetRank(1)->GetName(), s_world.ranks.Text(*s_world.ranks.Find(1), "name").c_str());
     EXPECT_EQ(GetRankTable()->GetRank(1)->GetTroopBonus(), s_world.ranks.Int(*s_world.ranks.Find(1), "troop_bonus"));
     EXPECT_TRUE(GetRankTable()->GetRank(1)->IsValid());
+    // The rank lists' 読み column: each rank's reading beside its whole name (the name's field
+    // reached over the reading's place).
+    for (const SourceRow& row : s_world.ranks.rows) {
+        const CRank* rank = GetRankTable()->GetRank(int(s_world.ranks.Int(row, "id")));
+        EXPECT_STREQ(rank->GetName(), s_world.ranks.Text(row, "name").c_str());
+        EXPECT_STREQ(rank->GetNameReading(), s_world.ranks.Text(row, "reading").c_str());
+        EXPECT_STRNE(rank->GetNameReading(), "") << rank->GetName();
+    }
     EXPECT_FALSE(GetRankTable()->GetRank(81)->IsValid());
     EXPECT_TRUE(GetTechnologyTable()->GetTechnology(21)->IsValid());
     EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
