@@ -98,6 +98,16 @@ public:
             m_bytes[offset + i] = uint8_t(text[i]);
         }
 #pragma GCC diagnostic pop
+        if (text != nullptr && text[i] != '\0') {
+            // A text cut at the field's end keeps no half of a double-byte character.
+            int j = 0;
+            while (j < i) {
+                j += host::IsSjisLeadByte(uint8_t(text[j])) ? 2 : 1;
+            }
+            if (j > i) {
+                --i;
+            }
+        }
         for (; i < size; ++i) {
             m_bytes[offset + i] = 0;
         }

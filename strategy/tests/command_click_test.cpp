@@ -638,9 +638,8 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
     person->SetTacticsIndex(0);
     // 24 full-width characters, as long as the list's description column holds.
     tactic->SetDescription("敵の側面へ回り込み一気に突き崩して陣形を乱す");
-    // The longest the record holds (32 full-width characters) is wider than the row: the row is two
-    // lines high (the view wraps such a value), above the marks below it.
-    bool longest = false;
+    // The value row has room for a second line (the view wraps a longer value), above the marks
+    // below it.
     const auto twoLinesAboveTheMarks = [](CTouyouCmdDialog* interview) {
         CParamView2* panel = interview->m_panels[10];
         const CQorvuSurface* value = panel->m_partSurface[CParamView2::kValue];
@@ -663,8 +662,7 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
         ASSERT_NE(value, nullptr);
         // The value column was 140 px wide and cut the text after seven characters; a full-width
         // character takes two 10 px cells.
-        EXPECT_GE(panel->m_partWidth[CParamView2::kValue] * (longest ? 2 : 1),
-                  CountTextChars(tactic->GetDescription()) * 10);
+        EXPECT_GE(panel->m_partWidth[CParamView2::kValue], CountTextChars(tactic->GetDescription()) * 10);
         EXPECT_GE(value->Width(), panel->m_partWidth[CParamView2::kValue]);
         EXPECT_LE(panel->m_partX[CParamView2::kValue] + value->Width(), panel->GetRect().w);
         EXPECT_LE(panel->GetRect().x + panel->GetRect().w, 1024) << "inside the dialog";
@@ -684,8 +682,9 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
     EXPECT_TRUE(checked);
 
     tactic->SetDescription("敵の側面へ回り込み一気に突き崩して陣形を乱し、退路を断って囲む。");
-    ASSERT_EQ(CountTextChars(tactic->GetDescription()), 64);
-    longest = true;
+    // The record ends its description where the cost and target word begins: a longer text keeps
+    // its first 24 full-width characters, shown whole.
+    ASSERT_EQ(CountTextChars(tactic->GetDescription()), 48);
     checked = false;
     s_driven = nullptr; // the second dialog may stand where the first stood
     RunJoinNotice(nullptr, &request);

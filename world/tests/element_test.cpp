@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,27 @@ TEST(RecordBitsTest, SignedFieldsSignExtend)
     EXPECT_EQ(GetSignedBits(0x40u << 7, 7, 7), -64);
     EXPECT_EQ(GetSignedBits(0xFFFFFFFFu, 0, 32), -1);
     EXPECT_EQ(GetBits(0xFFFFFFFFu, 0, 32), 0xFFFFFFFFu);
+}
+
+// A text longer than its field is cut where the field ends, never through a double-byte
+// character: a field of 6 holds five bytes and its zero.
+TEST(RecordBitsTest, ATextCutAtItsFieldsEndKeepsNoHalfCharacter)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"甲乙丙", "甲乙"}, {"a甲乙丙", "a甲乙"}, {"ab甲乙", "ab甲"}, {"abcdefg", "abcde"}, {"甲", "甲"},
+    };
+    for (const auto& c : cases) {
+        uint8_t bytes[8];
+        std::memset(bytes, 0xEE, sizeof bytes);
+        const CRecordView view(bytes);
+        view.SetText(1, 6, c.text);
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 1), c.kept) << c.kept;
+        EXPECT_EQ(bytes[0], 0xEE);
+        EXPECT_EQ(bytes[7], 0xEE) << "nothing written past the field";
+    }
 }
 
 TEST(RecordBitsTest, IdClamp)

@@ -45,8 +45,11 @@ TEST_F(BattleMenusTest, DelegationButtonOpensTheMenuOfTheShownPage)
     ASSERT_EQ(menu->m_built, 1);
     EXPECT_FALSE(menu->IsVisible()) << "built hidden";
     const FieldPoint at = window->GetAbsolutePosition();
-    EXPECT_EQ(menu->GetAbsolutePosition().x, at.x + 520);
-    EXPECT_EQ(menu->GetAbsolutePosition().y, at.y - 20);
+    // (520, -20) from the window, kept on the screen.
+    const int w = GetDisplayManager()->GetScreenWidth();
+    const int h = GetDisplayManager()->GetScreenHeight();
+    EXPECT_EQ(menu->GetAbsolutePosition().x, std::max(0, std::min(at.x + 520, w - menu->m_w)));
+    EXPECT_EQ(menu->GetAbsolutePosition().y, std::max(0, std::min(at.y - 20, h - menu->m_h)));
 
     // The headless screen is 640 x 480: both slide up and left so that the menu lies on it.
     window->MoveXY(window->m_x - 400, window->m_y - 100);

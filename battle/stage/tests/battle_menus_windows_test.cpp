@@ -145,8 +145,12 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
             EXPECT_EQ(now.x, home.x) << "the windows are laid out for the screen again";
             EXPECT_EQ(now.y, home.y);
             const FieldPoint menu = GetDelegationMenu()->GetAbsolutePosition();
-            EXPECT_EQ(menu.x, home.x + 520);
-            EXPECT_EQ(menu.y, home.y - 20);
+            // (520, -20) from the window, kept on the screen.
+            const int w = GetDisplayManager()->GetScreenWidth();
+            const int h = GetDisplayManager()->GetScreenHeight();
+            const CBtlIninMenu* built = GetDelegationMenu();
+            EXPECT_EQ(menu.x, std::max(0, std::min(home.x + 520, w - built->m_w)));
+            EXPECT_EQ(menu.y, std::max(0, std::min(home.y - 20, h - built->m_h)));
         } else {
             EXPECT_EQ(now.x, home.x + 40) << "a cancelled dialog changes nothing";
         }
