@@ -2,6 +2,23 @@
 #include "battle/sim/battle_field.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
 
+namespace {
+
+// The pixels of r that differ between two frames drawn on the back buffer.
+int CountChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Rect& r)
+{
+    const size_t pitch = size_t(GetDisplayManager()->GetBackBuffer()->Pitch());
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            n += a[size_t(y) * pitch + size_t(x)] != b[size_t(y) * pitch + size_t(x)];
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
 {
     ResetBtlWindowTable();
@@ -88,16 +105,7 @@ TEST_F(BattleMenusTest, TheFunctionMenuShowsItsPageAndButtonsWhileItRuns)
     ScriptedUi().settings = nullptr;
     ASSERT_FALSE(s_open.empty());
     const std::vector<uint32_t> closed = DrawnFrame();
-    const int pitch = GetDisplayManager()->GetBackBuffer()->Pitch();
-    auto changed = [&](const Rect& r) {
-        int n = 0;
-        for (int yy = r.y; yy < r.y + r.h; ++yy) {
-            for (int xx = r.x; xx < r.x + r.w; ++xx) {
-                n += s_open[size_t(yy) * size_t(pitch) + size_t(xx)] != closed[size_t(yy) * size_t(pitch) + size_t(xx)];
-            }
-        }
-        return n;
-    };
+    auto changed = [&](const Rect& r) { return CountChangedPixels(s_open, closed, r); };
     // The page: its corners beside the buttons and the strip under the last one.
     EXPECT_GT(changed(Rect{menu.x + 4, menu.y + 4, 30, 30}), 600) << "the page's top left";
     EXPECT_GT(changed(Rect{menu.x + menu.w - 34, menu.y + menu.h - 34, 30, 30}), 600) << "its bottom right";
@@ -295,16 +303,7 @@ TEST_F(BattleMenusTest, TheMinimapsMenuButtonRunsTheFunctionMenuAsF10Does)
     ASSERT_TRUE(s_menuRan) << "the menu's settings button was clicked";
     EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the menu ended and gave the input back";
     const std::vector<uint32_t> closed = DrawnFrame();
-    const int pitch = GetDisplayManager()->GetBackBuffer()->Pitch();
-    auto changed = [&](const Rect& c) {
-        int n = 0;
-        for (int yy = c.y; yy < c.y + c.h; ++yy) {
-            for (int xx = c.x; xx < c.x + c.w; ++xx) {
-                n += s_open[size_t(yy) * size_t(pitch) + size_t(xx)] != closed[size_t(yy) * size_t(pitch) + size_t(xx)];
-            }
-        }
-        return n;
-    };
+    auto changed = [&](const Rect& r) { return CountChangedPixels(s_open, closed, r); };
     EXPECT_GT(changed(Rect{menu.x + 4, menu.y + 4, 30, 30}), 600) << "the page's top left";
     for (int b = 0; b < CBtlKinouWin::kButtons; ++b) {
         EXPECT_GT(changed(Rect{menu.x + 47 + 10, menu.y + 24 + 50 * b + 5, 180, 30}), 1000) << "button " << b;
