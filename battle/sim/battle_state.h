@@ -68,6 +68,8 @@ struct BattleState {
     int32_t planTimeLeft[2] = {};
     int32_t planDuration[2] = {};
     int32_t planUsed[2] = {};
+    // Units (bit = slot) already hidden when the side's plan 12 covered its main army.
+    uint32_t hiddenBeforeCover[2] = {};
     int32_t sideWon[2] = {};
     int32_t armyCategories[4] = {};
     int32_t musicBranchKey = -1;

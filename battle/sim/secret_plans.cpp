@@ -8,6 +8,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 
@@ -36,11 +37,20 @@ void RecallSide(int side)
 void StartEffect(int side, int plan)
 {
     switch (plan) {
-    case kPlanMainArmyFlag:
+    case kPlanMainArmyFlag: {
+        uint32_t& before = GetBattleState()->hiddenBeforeCover[side];
+        before = 0;
+        for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation& u = *NodeUnit(n);
+            if ((u.flags & kUnitMainArmyPlanFlag) != 0 && unsigned(u.slot) < 32u) {
+                before |= 1u << u.slot;
+            }
+        }
         for (PooledNode* n = GetUnitArmyList(side * 10)->First(); n != nullptr; n = n->next) {
             NodeUnit(n)->flags |= kUnitMainArmyPlanFlag;
         }
         break;
+    }
     case kPlanReinforce:
         ReinforceMainArmy(side);
         break;
@@ -52,11 +62,30 @@ void StartEffect(int side, int plan)
     }
 }
 
+// What hid before the plan's cover, and a hiding tactic still on a unit, outlast the cover.
+bool KeepsItsOwnHiding(const CUnitFormation& u, uint32_t hiddenBefore)
+{
+    if (unsigned(u.slot) < 32u && ((hiddenBefore >> u.slot) & 1u) != 0) {
+        return true;
+    }
+    for (const TacticEffectSlot& e : u.tacticEffects) {
+        TacticFacts f;
+        if (!e.IsFree() && ReadTacticFacts(e.tactic, &f) && f.hides) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void EndEffect(int side, int plan)
 {
     if (plan == kPlanMainArmyFlag) {
+        const uint32_t before = GetBattleState()->hiddenBeforeCover[side];
         for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
-            NodeUnit(n)->flags &= ~kUnitMainArmyPlanFlag;
+            CUnitFormation& u = *NodeUnit(n);
+            if (!KeepsItsOwnHiding(u, before)) {
+                u.flags &= ~kUnitMainArmyPlanFlag;
+            }
         }
     }
 }

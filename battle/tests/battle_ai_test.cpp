@@ -2693,3 +2693,76 @@ TEST_F(BattleAITest, AnArcherShootingFromTheWallHoldsItsGatePointTheShorterWhile
         archer.target = nullptr;
     }
 }
+
+TEST_F(BattleAITest, TheDefencesRevisionWeighsTheLeadershipItsOfficersCameWith)
+{
+    // The attacker's first unit is ten times the size; a cheer lifting the defenders' leadership
+    // now must not hide that they are outnumbered three to one by what they came with.
+    struct CheerCase {
+        int cheer;
+        int strategy;
+    };
+    constexpr CheerCase kCases[] = {{0, kStrategyDefenceBesieged}, {400, kStrategyDefenceBesieged}};
+    for (const CheerCase& c : kCases) {
+        SCOPED_TRACE(c.cheer);
+        StartBattle(kPlainField, kSmallArmies, 0, 0);
+        BattleAIRecord* record = GetBattleAIRecord();
+        CBtlAlgoMapInfo* info = record->mapInfo;
+        info->currentLine[1] = 1; // a front: not threatened by its absence
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointContested;
+        }
+        Unit(0).troops = 30'000;
+        for (int slot : {16, 17}) {
+            TacticEffectSlot& e = Unit(slot).tacticEffects[0];
+            e.tactic = c.cheer != 0 ? 1 : -1;
+            e.timeLeft = c.cheer != 0 ? 5000 : 0;
+            e.leadershipDelta = c.cheer;
+            ASSERT_EQ(Unit(slot).GetLeadership() - Unit(slot).entry.GetLeadership(), c.cheer);
+        }
+        record->strategy[1] = kStrategyDefenceAllRound;
+        record->counterStarted = 0;
+        ReviseDefenceStrategy(record, 1);
+        EXPECT_EQ(record->strategy[1], c.strategy);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheMovingTargetsCheckReadsWhatTheTargetsFoeWasOrderedAgainst)
+{
+    // u's tactic target t, close by and moving, fights T; the check allows the tactic when T was
+    // ordered against t's camp, whatever T strikes this moment.
+    struct OrderCase {
+        bool orderedAtCamp, strikingCamp;
+        int allowed;
+    };
+    constexpr OrderCase kCases[] = {{true, false, 1}, {false, true, 0}, {false, false, 0}, {true, true, 1}};
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CUnitFormation& u = Unit(0);
+    CUnitFormation& T = Unit(1);
+    CUnitFormation& t = Unit(16);
+    IBtlFocusableObj* camp = GetSideHeadquarters(1);
+    ASSERT_NE(camp, nullptr);
+    u.tacticTargets.Add(&t, -1, false);
+    u.target = nullptr;
+    u.flags &= ~kUnitMovePending;
+    GetUnitAI(u.slot).flags = 0;
+    GetUnitAI(T.slot).flags = 0;
+    t.flags |= kUnitMoving;
+    t.target = &T;
+    t.position = u.position;
+    if (t.leaderSoldier != nullptr && u.leaderSoldier != nullptr) {
+        t.leaderSoldier->previousPosition = u.leaderSoldier->previousPosition;
+    }
+    ASSERT_LT(AiRegionDistance(t.Position(), u.Position()), 1'024'000);
+    for (const OrderCase& c : kCases) {
+        SCOPED_TRACE(int(c.orderedAtCamp) * 10 + int(c.strikingCamp));
+        T.target = c.orderedAtCamp ? camp : nullptr;
+        T.actionStates.Clear();
+        T.actionStates.Push(c.strikingCamp ? kActionAttackObjectOrder : kActionFightUnit, nullptr, nullptr,
+                            c.strikingCamp ? camp : static_cast<IBtlFocusableObj*>(&t));
+        ASSERT_EQ(GetCurrentTarget(t), &T);
+        EXPECT_EQ(CallTacticCheck(kCheckMovingTargets, u, 0), c.allowed);
+    }
+}

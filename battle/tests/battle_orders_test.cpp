@@ -728,6 +728,40 @@ TEST_F(BattleOrdersTest, PlanTimeRunsInBattleTimeOnly)
     EXPECT_EQ(state->activePlan[0], -1) << "a plan is used once";
 }
 
+TEST_F(BattleOrdersTest, TheMainArmysCoverEndsOnlyForUnitsThatHaveNoHidingOfTheirOwn)
+{
+    constexpr int kHidingTactic = 7;
+    Start();
+    WriteTactic(kHidingTactic, kTacticTargetSelf, 10, 100'000, 60'000, 0);
+    GetTacticsTable()->GetTactics(kHidingTactic)->SetHidesTheUnit(true);
+    Unit(1).entry.SetSkill(kSkillHidden, 1);
+    Unit(1).flags |= kUnitHidden; // as the skill hides him when the unit is made
+    TacticEffectSlot& hiding = Unit(2).tacticEffects[0];
+    hiding.tactic = kHidingTactic;
+    hiding.timeLeft = 60'000;
+    state->secretPlan[0] = kPlanMainArmyFlag;
+    StartSecretPlan(0, 1000);
+    for (int slot : {0, 1, 2}) {
+        ASSERT_NE(Unit(slot).flags & kUnitHidden, 0u) << slot;
+    }
+    for (int tick = 0; tick < 10; ++tick) {
+        TickSecretPlans(state);
+    }
+    ASSERT_EQ(state->activePlan[0], -1);
+    EXPECT_EQ(Unit(0).flags & kUnitHidden, 0u) << "covered by the plan alone";
+    EXPECT_NE(Unit(1).flags & kUnitHidden, 0u) << "an officer who hides by his skill";
+    EXPECT_NE(Unit(2).flags & kUnitHidden, 0u) << "a hiding tactic still on the unit";
+    // Once he has shown himself, the officer's skill no longer hides him: the cover's end shows him.
+    Unit(1).flags &= ~kUnitHidden;
+    state->planUsed[0] = 0;
+    StartSecretPlan(0, 1000);
+    ASSERT_NE(Unit(1).flags & kUnitHidden, 0u);
+    for (int tick = 0; tick < 10; ++tick) {
+        TickSecretPlans(state);
+    }
+    EXPECT_EQ(Unit(1).flags & kUnitHidden, 0u);
+}
+
 TEST_F(BattleOrdersTest, LeaderFateByMode)
 {
     struct Case {

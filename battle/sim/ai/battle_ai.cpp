@@ -267,8 +267,8 @@ int ActiveStrengthOf(int side, int32_t* count)
     for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
         const CUnitFormation& u = *NodeUnit(e);
         if (u.IsActive()) {
-            strength += ScaledStrength(u.troops, u.GetLeadership());
-            leadership += u.GetLeadership();
+            strength += ScaledStrength(u.troops, EntryLeadership(u));
+            leadership += EntryLeadership(u);
             ++n;
         }
     }
@@ -478,7 +478,7 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
         if (unsigned(u.unitType) < unsigned(kUnitTypes)) {
             kind[us][u.unitType] += UnitStrength(&u);
         }
-        leadSum[us] += u.GetLeadership();
+        leadSum[us] += EntryLeadership(u);
     }
     for (int k = 0; k < 2; ++k) {
         const int count = GetSideUnitList(k)->GetCount();

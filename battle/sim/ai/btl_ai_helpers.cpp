@@ -188,6 +188,11 @@ bool IsFastUnit(const CUnitFormation& u)
     return u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
 }
 
+int EntryLeadership(const CUnitFormation& u)
+{
+    return u.entry.IsBound() ? u.entry.GetLeadership() : 0;
+}
+
 bool HasLastStandTactic(const CUnitFormation& u)
 {
     const int check = GetTacticAIParams(u.GetLeaderTactic()).check;

@@ -41,6 +41,8 @@ int GetHeadquartersTargets(int side, CUnitFormation** out, int capacity);
 int IsHeadquartersSeen(int side);
 // Cavalry, and archers of speed 18,432 or more: the units of the sorties and the last stand.
 bool IsFastUnit(const CUnitFormation& unit);
+// The leadership the unit's officer came with; tactics that raise it now do not count.
+int EntryLeadership(const CUnitFormation& unit);
 // The leader's tactic is of the checks that mark a last-stand unit (7 and 13).
 bool HasLastStandTactic(const CUnitFormation& unit);
 // The tactic value of a unit's leader tactic (word 20 bits 0-8, signed); false without a tactic.

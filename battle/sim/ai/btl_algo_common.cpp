@@ -217,7 +217,7 @@ void CBtlAlgoCommon::Collect(int side, int phase)
             continue;
         }
         // Ranked by the leadership the officer came with: a tactic that raises it does not reorder.
-        aiUnits.Add(&u, u.entry.IsBound() ? u.entry.GetLeadership() : 0);
+        aiUnits.Add(&u, EntryLeadership(u));
     }
     aiUnits.Sort(true);
 }

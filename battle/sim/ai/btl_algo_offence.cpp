@@ -39,7 +39,7 @@ int SideFieldStrength(int side)
     for (const PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
         strength += UnitStrength(NodeUnit(n));
         const CUnitFormation* u = NodeUnit(n);
-        leadership += u->entry.IsBound() ? u->entry.GetLeadership() : 0;
+        leadership += EntryLeadership(*u);
         ++count;
     }
     const int32_t average = count > 0 ? int32_t(leadership / count) : 0;

@@ -97,9 +97,10 @@ int MovingTargets(const CUnitFormation& u, int side)
             continue;
         }
         const CUnitFormation* T = AsUnit(GetCurrentTarget(*t));
+        // What T was ordered against, not what it strikes this moment.
         if (T != nullptr && T != GetCurrentTarget(u) &&
             ((GetUnitAI(T->slot).flags & kAiFightingAtHeadquarters) != 0 ||
-             (other != 2 && GetCurrentTarget(*T) == GetSideHeadquarters(other)))) {
+             (other != 2 && T->target == GetSideHeadquarters(other)))) {
             return 1;
         }
         const bool far = AiRegionDistance(t->Position(), u.Position()) >= kFarAway;
