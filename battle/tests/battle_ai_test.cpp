@@ -2766,3 +2766,30 @@ TEST_F(BattleAITest, TheMovingTargetsCheckReadsWhatTheTargetsFoeWasOrderedAgains
         EXPECT_EQ(CallTacticCheck(kCheckMovingTargets, u, 0), c.allowed);
     }
 }
+
+TEST(BattleAIStrength, AUnitsStrengthIsItsFigureTimesItsTroopsWithinOneTo255)
+{
+    struct StrengthCase {
+        int ranged, melee, defence, troops;
+        int strength;
+    };
+    constexpr StrengthCase kCases[] = {
+        {100, 120, 80, 3000, 5},      // (100 + 240 + 80) / 4 = 105; x 3000 / 56250 = 5.6
+        {255, 255, 255, 60'000, 255}, // 272 capped
+        {100, 120, 80, 0, 1},         // nothing left still counts one
+        {3, 0, 0, 56'250, 0 + 1},     // 3 / 4 truncates to 0: one
+    };
+    for (const StrengthCase& c : kCases) {
+        CUnitFormation u;
+        u.rangedAttack = c.ranged;
+        u.meleeAttack = c.melee;
+        u.defence = c.defence;
+        u.troops = c.troops;
+        EXPECT_EQ(UnitStrength(&u), c.strength) << c.troops;
+    }
+    EXPECT_EQ(UnitStrength(nullptr), 1);
+    EXPECT_EQ(ScaledStrength(30'000, 80), 42);
+    EXPECT_EQ(ScaledStrength(3000, 80), 4);
+    EXPECT_EQ(ScaledStrength(0, 80), 1);
+    EXPECT_EQ(ScaledStrength(2'000'000, 100), 255);
+}
