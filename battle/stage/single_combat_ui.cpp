@@ -1627,13 +1627,12 @@ void CloseStageDuel(int fought, int drawn, int waitForClick)
     }
     s_running = nullptr;
     BattleState* s = GetBattleState();
-    if (s_watched != 0 && fought != 0) {
-        if (drawn != 0) {
+    if (s_watched != 0) {
+        if (fought != 0 && drawn != 0) {
             ShowLine(kDrawnDuelMessage, waitForClick);
         }
+        // A duel broken off online ends on its sound too, before the battle's end is told.
         PlayBattleSoundById(kDuelEndSound);
-    }
-    if (s_watched != 0) {
         if (s_musicVolume > kNoMusicVolume) {
             FadeBgmVolumeTo(s_musicVolume);
         }

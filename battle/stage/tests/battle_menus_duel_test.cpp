@@ -1,5 +1,7 @@
 // The duel window: the player's play, its controls, the online countdown and a broken online duel.
 #include "battle/stage/tests/battle_menus_fixture.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -539,4 +541,40 @@ TEST_F(BattleMenusTest, TheDuelPanelsLeaveTheFaceUncovered)
         }
         EXPECT_EQ(differing, 0) << "panel " << panel;
     }
+}
+
+TEST_F(BattleMenusTest, AWatchedDuelEndsWithItsSoundAndTheFieldsMusicWhetherFoughtOutOrBroken)
+{
+    SetSoundDataFolder(QV_DATA_DIR);
+    constexpr int kDuelEndSound = 126;
+    auto endSoundPlays = [] {
+        for (int channel = 0; channel < 66; ++channel) {
+            if (GetSoundManager()->GetChannelSoundId(channel) == kDuelEndSound) {
+                return true;
+            }
+        }
+        return false;
+    };
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    for (const int fought : {1, 0}) {
+        SCOPED_TRACE(fought);
+        ShutdownSoundManager(); // every channel silent
+        ASSERT_NE(InitSoundManager(), nullptr);
+        State().musicBranchKey = 3;
+        DuelState duel;
+        ResetDuel(&duel);
+        SetUpDuel(&duel, 0, 0, 1, 0, mine, theirs);
+        ASSERT_EQ(duel.background, 0);
+        ASSERT_NE(OpenStageDuel(&duel, &m_heaps.heaps.third, mine, theirs), nullptr);
+        EXPECT_EQ(State().musicBranchKey, 8) << "the duel's own music";
+        EXPECT_FALSE(endSoundPlays());
+        CloseStageDuel(fought, 0, 0);
+        EXPECT_TRUE(endSoundPlays());
+        EXPECT_EQ(State().musicBranchKey, 3);
+    }
+    ShutdownSoundManager();
+    SetSoundDataFolder(nullptr);
 }
