@@ -72,6 +72,41 @@ TEST_F(BattleStateTest, TicksFallDueByTheScaledClock)
     }
 }
 
+TEST_F(BattleStateTest, BetweenTicksGameTimeRunsInSubTicksOfATwoHundredFiftySixth)
+{
+    struct SubTickCase {
+        int speed;
+        uint32_t elapsed;
+        int subTick;
+        uint32_t gameTime;
+    };
+    constexpr SubTickCase kCases[] = {
+        {0, 50, 128, 50}, // 50 x 256 / 100; 128 x 100 / 256
+        {1, 40, 204, 79}, // 80 scaled: 204.8 and 79.7 truncate
+        {0, 99, 253, 98},
+        {0, 0, 0, 0},
+    };
+    for (const SubTickCase& c : kCases) {
+        SCOPED_TRACE(c.speed * 1000 + int(c.elapsed));
+        Start(kBattleModeArmy);
+        SetBattleSpeed(state, c.speed);
+        ResetBattleClocks(state);
+        host::headless::AdvanceClock(c.elapsed);
+        BattleFrameStep(0);
+        EXPECT_EQ(state->tickDue, 0);
+        EXPECT_EQ(state->subTick, c.subTick);
+        EXPECT_EQ(state->gameTime, c.gameTime);
+        EXPECT_EQ(state->gameTimeStep, int32_t(c.gameTime));
+        // The tick that falls due brings the game time to the whole tick.
+        host::headless::AdvanceClock(100);
+        BattleFrameStep(0);
+        EXPECT_EQ(state->tickCount, 1);
+        EXPECT_EQ(state->gameTime, 100u);
+        EXPECT_EQ(state->gameTimeStep, int32_t(100 - c.gameTime));
+        ReleaseBattleScene();
+    }
+}
+
 TEST_F(BattleStateTest, PausedFramesRunAsTicksWithoutTime)
 {
     Start(kBattleModeArmy);
