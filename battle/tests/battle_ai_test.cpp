@@ -2793,3 +2793,35 @@ TEST(BattleAIStrength, AUnitsStrengthIsItsFigureTimesItsTroopsWithinOneTo255)
     EXPECT_EQ(ScaledStrength(0, 80), 1);
     EXPECT_EQ(ScaledStrength(2'000'000, 100), 255);
 }
+
+TEST_F(BattleAITest, AnArmyGaugeAboveNinetyLetsATacticGoWithFewerTargetsThanTheSideHasUnits)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    int always = -1;
+    for (int t = 0; t < kTacticAIEntries && always < 0; ++t) {
+        const int check = GetTacticAIParams(t).check;
+        always = check == kCheckAlways || check == kCheckAlwaysToo ? t : -1;
+    }
+    if (always < 0) {
+        GTEST_SKIP() << "the data gives no tactic a check that always allows";
+    }
+    InstallTestTactics();
+    CUnitFormation& u = Unit(0);
+    u.entry.SetTacticIndex(always);
+    u.tacticTargets.Add(&Unit(16), -1, false); // one target, the side has four units
+    struct GaugeCase {
+        int targetKind, gauge, allowed;
+    };
+    constexpr GaugeCase kCases[] = {
+        {0, 90, 0}, {0, 91, 1}, // one of the three a tactic on the enemy asks for
+        {1, 90, 0}, {1, 91, 1}, // one of two
+        {3, 90, 1},             // on the unit itself: no count asked
+    };
+    for (const GaugeCase& c : kCases) {
+        SCOPED_TRACE(c.targetKind * 1000 + c.gauge);
+        WriteTestTactic(always, c.targetKind, 10, 400, 6000, 15);
+        GetBattleState()->gauges[size_t(u.armyNumber)] = c.gauge;
+        ASSERT_EQ(CanUseTactic(u), 1);
+        EXPECT_EQ(CheckTacticUse(TacticCandidate{always, &u, -1, nullptr}, 1), c.allowed);
+    }
+}
