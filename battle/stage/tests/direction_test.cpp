@@ -479,6 +479,36 @@ TEST_F(DirectionTest, SecretPlanRunsItsMovieAndStartsThePlanUnlessBlocked)
     EXPECT_EQ(State().activePlan[1], -1);
 }
 
+// Values worked by hand from the timings of the cut-ins.
+TEST(DirectionCurves, TheStampsFlashTheVeilsPourAndTheCardsSlideFollowTheirTimings)
+{
+    struct Tint {
+        int32_t t;
+        uint32_t tint;
+    };
+    // b = (t - 2080) x 256 / 600 - 128, c = b x b x 4 / 256, e = (256 - c) x 64 / 256.
+    for (const Tint v : {Tint{2080, 0xff404040u}, Tint{2100, 0xff474747u}, Tint{2230, 0xff707070u},
+                         Tint{2380, 0xff7f7f7fu}, Tint{2679, 0xff414141u}, Tint{2680, 0x40404040u}}) {
+        EXPECT_EQ(GetArrestStampTint(v.t), v.tint) << v.t;
+    }
+    struct Pour {
+        int32_t t;
+        int band, offset;
+    };
+    // (min(t, 2450) - 1650) x (900 - band) / 800.
+    for (const Pour v : {Pour{1650, 448, 0}, Pour{2050, 448, 226}, Pour{2450, 448, 452}, Pour{2050, 600, 150}}) {
+        EXPECT_EQ(GetDeathPourOffset(v.t, v.band), v.offset) << v.t << " " << v.band;
+    }
+    struct Slide {
+        int32_t t;
+        int offset;
+    };
+    for (const Slide v : {Slide{149, 0}, Slide{150, 100}, Slide{400, 180}, Slide{709, 279}, Slide{710, 280},
+                          Slide{2000, 305}, Slide{3269, 329}, Slide{3270, 330}}) {
+        EXPECT_EQ(CardSlideOffset(v.t), v.offset) << v.t;
+    }
+}
+
 TEST_F(DirectionTest, APlansTimeGrowsByItsStrategistsIntelligenceOverParameter201)
 {
     GetGameData()->CHisakuElement::SetCount(20);
