@@ -9,6 +9,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/view/view.h"
 #include "ui/view/view_event.h"
 
 namespace {
@@ -44,6 +45,20 @@ int IsFaceDragRunning()
 void ResetFaceDrag()
 {
     EndFaceDrag();
+}
+
+void DropFace()
+{
+    if (s_drag.running == 0) {
+        return;
+    }
+    CBtlCommandWindow* window = s_drag.window;
+    const int slot = s_drag.slot;
+    EndFaceDrag();
+    if (window != nullptr) {
+        const FieldPoint at = GetCursorClientPos();
+        window->DropSlot(slot, at.x, at.y);
+    }
 }
 
 int CBtlButton::Create(int32_t id, const Rect& rect, CView* parent, ovgl::IMemoryAllocator* allocator)

@@ -49,3 +49,5 @@ int CreateBtlImageButton(CBtlButton* button, uint32_t priority, const Rect& rect
 // The running face drag of the command windows: the drag picture follows the cursor.
 int IsFaceDragRunning();
 void ResetFaceDrag();
+// The dragged face is let go where the cursor stands (a slot there takes it), and the drag ends.
+void DropFace();

@@ -96,6 +96,7 @@ void ShowBattleHud(int visible)
     SetTacticBannersVisible(s_hudShown);
     ShowBattleHudGauges(s_hudShown);
     if (s_hudShown == 0) {
+        DropFace(); // the windows it came from are going
         HideFocusAndBalloon();
         StopAllEffectAnimes();
     }
@@ -135,7 +136,10 @@ void UpdateHudVisibility(int on)
     }
 }
 
-void CancelFaceDrag() {}
+void CancelFaceDrag()
+{
+    ResetFaceDrag();
+}
 
 void HideFocusAndBalloon()
 {

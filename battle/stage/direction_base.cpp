@@ -1,6 +1,7 @@
 #include "battle/stage/direction_base.h"
 
 #include "battle/sim/battle_state.h"
+#include "battle/stage/battle_button.h"
 #include "battle/stage/battle_windows.h"
 #include "platform/frame_step.h"
 #include "ui/view/display_manager.h"
@@ -26,7 +27,7 @@ void CBtlDirectionBase::Start(const DirectionRequest& request)
     m_immediate = request.immediate;
     const BattleState* s = GetBattleState();
     if (s->unattendedNow == 0 && request.immediate == 0) {
-        CancelFaceDrag();
+        DropFace();
         HideFocusAndBalloon();
         FrameStep(); // the screen shows the change before the direction builds
     }

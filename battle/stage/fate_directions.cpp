@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kParamPlanIntelligence = 201;
 constexpr int kEffectRout = 5;
+// Heard where the routing leader stands, and only while he is in view.
+constexpr int kSoundRout = 128;
 
 // clang-format off
 constexpr DirectionPhase kArrestPhases[] = {
@@ -76,6 +78,15 @@ void LeaderVoice(const CUnitFormation* unit, int line)
 void LockCamera(int locked)
 {
     GetBattleCamera().locked = locked;
+}
+
+// The leader's place on the battle picture, in the camera's terms: his screen point less the
+// view's origin.
+FieldPoint LeaderMapPoint(const CUnitFormation& unit)
+{
+    const FieldPoint at = GetLeaderScreenPlace(unit).point;
+    const PicturePoint origin = GetViewOrigin();
+    return FieldPoint{at.x - origin.x, at.y - origin.y};
 }
 
 // Over the routing unit's leader, in its side's colour.
@@ -236,6 +247,13 @@ void CBtlDirectionDeath::Start(const DirectionRequest& r)
     m_unit = FindActiveBattleUnit(m_unitIndex, GetBattleUnitManager());
     m_savedCameraX = GetBattleCamera().x;
     m_savedCameraY = GetBattleCamera().y;
+    m_leaderMapX = m_savedCameraX;
+    m_leaderMapY = m_savedCameraY;
+    if (m_unit != nullptr) {
+        const FieldPoint leader = LeaderMapPoint(*m_unit);
+        m_leaderMapX = leader.x;
+        m_leaderMapY = leader.y;
+    }
     m_phase = 1;
 }
 
@@ -429,15 +447,14 @@ void CBtlDirectionDeath::ReleasePictures()
 int CBtlDirectionDeath::Close()
 {
     ReleasePictures();
-    // The camera glides back to where it stood before the death.
-    BattleCamera& c = GetBattleCamera();
+    // A glance at where the leader fell, gliding back to where the camera stood before.
     LockCamera(0);
     CameraMove move;
     move.kind = kCameraMoveLinear;
-    move.fromX = c.x;
-    move.fromY = c.y;
-    move.deltaX = m_savedCameraX - c.x;
-    move.deltaY = m_savedCameraY - c.y;
+    move.fromX = m_leaderMapX;
+    move.fromY = m_leaderMapY;
+    move.deltaX = m_savedCameraX - m_leaderMapX;
+    move.deltaY = m_savedCameraY - m_leaderMapY;
     move.duration = 400;
     StartCameraMove(move);
     Finish();
@@ -561,11 +578,9 @@ void CBtlDirectionKaisou::Start(const DirectionRequest& r)
     m_leaderMapX = m_savedCameraX;
     m_leaderMapY = m_savedCameraY;
     if (m_unit != nullptr) {
-        // The leader's place on the battle picture: his screen point less the view's origin.
-        const FieldPoint at = GetLeaderScreenPlace(*m_unit).point;
-        const PicturePoint origin = GetViewOrigin();
-        m_leaderMapX = at.x - origin.x;
-        m_leaderMapY = at.y - origin.y;
+        const FieldPoint leader = LeaderMapPoint(*m_unit);
+        m_leaderMapX = leader.x;
+        m_leaderMapY = leader.y;
     }
     m_moveTime = 250;
     m_holdTime = 800;
@@ -598,7 +613,7 @@ int CBtlDirectionKaisou::Step(uint32_t elapsedMs)
     if (m_unit != nullptr && m_phase == 9) {
         if (FirstStepOfPhase()) {
             StartRoutEffect(*m_unit);
-            PlayBattleSoundById(128);
+            PlayUnitSound(*m_unit, kSoundRout, 1);
             LeaderVoice(m_unit, 2);
         }
         if (t >= m_moveTime + m_holdTime) {
@@ -619,7 +634,7 @@ void CBtlDirectionKaisou::Skip()
         // Among other queued directions the rout keeps quiet.
         const DirectionManager* m = GetDirectionManager();
         if (m != nullptr && m->count == 0) {
-            PlayBattleSoundById(128);
+            PlayUnitSound(*m_unit, kSoundRout, 1);
             LeaderVoice(m_unit, 2);
         }
     }

@@ -47,6 +47,9 @@ public:
     CUnitFormation* m_unit = nullptr;
     int32_t m_savedCameraX = 0;
     int32_t m_savedCameraY = 0;
+    // Where the leader stood on the battle picture at the start: the closing glance starts there.
+    int32_t m_leaderMapX = 0;
+    int32_t m_leaderMapY = 0;
     // The 1280 x 900 canvas the band pours down; the caption on one of its own.
     CImageSprite* m_band = nullptr;
     CImageSprite* m_caption = nullptr;

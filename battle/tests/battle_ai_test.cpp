@@ -1787,6 +1787,158 @@ TEST_F(BattleAITest, ADefenderFallsBackToItsPointsFallBackPointWhileTheAttackerH
     EXPECT_EQ(s.GetFallBackObject(Unit(0)), GetSideHeadquarters(0)) << "the attacker goes home";
 }
 
+TEST_F(BattleAITest, TheWeakerOfTheLinesGatesDrawMoreWeightBySixShares)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    ASSERT_NE(GetBattleAIRecord()->strategy[1], kStrategyOffenceWait);
+    std::vector<int> gates;
+    for (int p = 0; p < kAiRoutePoints; ++p) {
+        if (info->points[p].object != nullptr && info->points[p].object->GetKind() == kBtlObjGate) {
+            gates.push_back(p);
+        }
+    }
+    ASSERT_GE(gates.size(), 2u);
+    // No enemy in sight adds to any point.
+    for (const PooledNode* e = GetSideUnitList(0)->First(); e != nullptr; e = e->next) {
+        NodeUnit(e)->flags &= ~uint32_t(kUnitInSight);
+    }
+    const int line = info->currentLine[1] & (kAiLines - 1);
+    // (X - durability) x 6 / max(1, X), X the gates' summed durability, only with two gates or more.
+    struct Case {
+        int gates;
+        int32_t durability[2];
+        int bonus[2];
+    };
+    const Case cases[] = {
+        {2, {300, 100}, {1, 4}},                      // X 400: 100 x 6 / 400, 300 x 6 / 400
+        {2, {200, 200}, {3, 3}}, {2, {0, 0}, {0, 0}}, // X 0 counts as 1
+        {2, {0, 500}, {6, 0}},                        // a broken gate draws all six shares
+        {1, {100, 0}, {0, 0}},                        // one gate alone draws nothing more
+    };
+    std::vector<int32_t> kept;
+    for (int g : gates) {
+        kept.push_back(static_cast<CBtlObjDoor*>(info->points[g].object)->m_durability);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.durability[0] * 1000 + c.durability[1]);
+        s.workListB.Clear();
+        for (int k = 0; k < c.gates; ++k) {
+            static_cast<CBtlObjDoor*>(info->points[gates[k]].object)->m_durability = c.durability[k];
+            s.workListB.Add(info->points[gates[k]].object, gates[k]);
+        }
+        s.RankRoutePoints(1);
+        for (int k = 0; k < c.gates; ++k) {
+            EXPECT_EQ(s.pointRecords[gates[k]].weight, info->points[gates[k]].weight[line] + c.bonus[k]) << k;
+        }
+    }
+    for (size_t k = 0; k < gates.size(); ++k) {
+        static_cast<CBtlObjDoor*>(info->points[gates[k]].object)->m_durability = kept[k];
+    }
+}
+
+TEST_F(BattleAITest, AGroupFallsBackOnlyFromAnOverwhelmingEnemyInItsOwnRegion)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+    const int keptNoFallBack = s.noFallBack;
+    s.noFallBack = 0;
+    CUnitFormation& u = Unit(0);
+    CUnitFormation& e = Unit(16);
+    ASSERT_EQ(u.side, 0);
+    ASSERT_EQ(e.side, 1);
+    u.sight = 100; // counted as 150 here; scaled to positions it would reach past the next region
+    u.troops = 1000;
+    e.troops = 9000;
+    ASSERT_GT(UnitStrength(&e), 3 * UnitStrength(&u));
+    const BattlePoint home = CellCentre(120, 120);
+    // The nearest cell eastwards that the region table puts a distance from home: one region on.
+    BattlePoint next = home;
+    for (int x = 121; x < 160 && AiRegionDistance(home, next) == 0; ++x) {
+        next = CellCentre(x, 120);
+    }
+    ASSERT_GT(AiRegionDistance(home, next), 150);
+    struct Case {
+        const char* what;
+        BattlePoint enemyAt;
+        bool fallsBack;
+    };
+    const Case cases[] = {
+        {"the enemy in the unit's own region", home, true},
+        {"the enemy one region on", next, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(u, home, {});
+        PlaceUnit(e, c.enemyAt, {});
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.groupMask = 1u << u.slot;
+        AiUnitList list;
+        list.Add(&u, 0);
+        AiUnitList enemies;
+        enemies.Add(&e, 0);
+        s.GroupFallBack(list, enemies);
+        EXPECT_EQ(ai.goal == GetSideHeadquarters(0), c.fallsBack);
+        EXPECT_EQ(ai.holdTime, c.fallsBack ? 10'000 : 0);
+        EXPECT_EQ(list.count, c.fallsBack ? 0 : 1);
+    }
+    s.noFallBack = keptNoFallBack;
+}
+
+TEST_F(BattleAITest, AUnitStormsTheCampFromTheMiddleDistanceWhenItOutweighsTheLimitAndIsHardlyAttacked)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    QuietField();
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    CUnitFormation& u = Unit(16);
+    ASSERT_EQ(u.side, 1);
+    IBtlFocusableObj* goal = GetSideHeadquarters(0);
+    ASSERT_NE(goal, nullptr);
+    const BattlePoint camp = PositionOf(goal);
+    PlaceUnit(u, {camp.x + 8 * 51'200, camp.y}, {});
+    const int32_t d = AiRegionDistance(u.Position(), camp);
+    ASSERT_GT(d, 0);
+    ASSERT_EQ(d % 4096, 0) << "whole regions of 60 battle units";
+    const int strength = UnitStrength(&u);
+    // sight x 1,024 < d < sight x 4,096, both bounds strict.
+    struct Case {
+        const char* what;
+        int sight, limit, attackers;
+        bool storms;
+    };
+    const Case cases[] = {
+        {"just past the near bound", d / 1024 - 1, 0, 0, true},
+        {"at the far bound", d / 4096, 0, 0, false},
+        {"just inside the far bound", d / 4096 + 1, 0, 0, true},
+        {"the limit as strong as the unit", d / 2048, strength, 0, false},
+        {"the limit just weaker", d / 2048, strength - 1, 0, true},
+        {"one attacker", d / 2048, 0, 1, true},
+        {"two attackers", d / 2048, 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        u.sight = c.sight;
+        u.attackers.Clear();
+        for (int k = 0; k < c.attackers; ++k) {
+            u.attackers.Add(&Unit(k == 0 ? 0 : 1), 0, false);
+        }
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.routePoint = 9; // the defender's own way out: it always may go
+        AiUnitList list;
+        list.Add(&u, 0);
+        s.StormHeadquarters(list, goal, c.limit);
+        EXPECT_EQ(ai.goal == goal, c.storms);
+        EXPECT_EQ(list.count, c.storms ? 0 : 1);
+    }
+    u.attackers.Clear();
+}
+
 TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasing)
 {
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);

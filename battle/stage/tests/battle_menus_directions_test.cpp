@@ -1,4 +1,5 @@
 // The battle's directions: the cut-ins, the opening and the results, the leaders' fates and the tactic banners.
+#include "battle/sim/battle_sound.h"
 #include "battle/stage/officer_card.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
 #include "ui/image/face_cache.h"
@@ -779,6 +780,98 @@ TEST_F(BattleMenusTest, TheFatesAndTheRoutMarkTheLeaderWhereHeStandsOnTheScreen)
     DestroyDirections();
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+namespace {
+
+// The battle's sound objects of that id still playing or waiting, with their places.
+std::vector<const CBtlSEObject*> BattleSoundsOf(int id)
+{
+    std::vector<const CBtlSEObject*> found;
+    const CBtlSoundManager* m = GetBattleSoundManager();
+    for (int i = 0; m != nullptr && i < kBattleSoundObjects; ++i) {
+        if (!m->objects[i].IsFree() && m->objects[i].id == id) {
+            found.push_back(&m->objects[i]);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheRoutIsHeardWhereItsLeaderStandsAndOnlyWhileHeIsInView)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetLeaderSoldier(), nullptr);
+    BattleMapView& view = GetBattleMapView();
+    const PicturePoint kept = view.origin;
+    struct Case {
+        const char* what;
+        int immediate;
+        bool farAway;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"applied at once, in view", 1, false, true},
+        {"presented, in view", 0, false, true},
+        {"applied at once, the view scrolled far off", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBtlSoundManager* sounds = GetBattleSoundManager();
+        StopBattleSounds(sounds);
+        // Each case may play it afresh, however soon after the last.
+        std::fill(std::begin(sounds->lastSlot), std::end(sounds->lastSlot), -1);
+        view.origin = c.farAway ? PicturePoint{-100'000, -100'000} : kept;
+        ResetDirectionQueue();
+        ASSERT_EQ(QueueDirection(kDirectionKaisou, c.immediate, enemy->slot, 0, 0), 1);
+        for (int k = 0; k < 8 && AreDirectionsPending() != 0 && BattleSoundsOf(128).empty(); ++k) {
+            RunDirections(100);
+        }
+        const std::vector<const CBtlSEObject*> rout = BattleSoundsOf(128);
+        ASSERT_EQ(rout.size(), c.heard ? 1u : 0u);
+        if (c.heard) {
+            EXPECT_NE(rout[0]->flags & kBtlSePositional, 0u) << "a sound of the field, not of the screen";
+        }
+        for (int k = 0; k < 40 && AreDirectionsPending() != 0; ++k) {
+            RunDirections(100);
+        }
+    }
+    view.origin = kept;
+    ReleaseDirections();
+    DestroyDirections();
+}
+
+TEST_F(BattleMenusTest, TheDeathEndsWithAGlanceFromWhereTheLeaderFellBackToTheCamerasPlace)
+{
+    BandDecodeSurfaces bands;
+    ASSERT_EQ(bands.created, 1);
+    DirectionManager* manager = CreateDirections();
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetLeaderSoldier(), nullptr);
+    const FieldPoint leader = GetLeaderScreenPlace(*enemy).point;
+    const PicturePoint origin = GetViewOrigin();
+    const BattleCamera before = GetBattleCamera();
+    ResetDirectionQueue();
+    ASSERT_EQ(PushDirection(manager, kDirectionDeath, enemy->slot, 0, 0), 1);
+    auto* death = manager->directions[kDirectionDeath];
+    ASSERT_GE(WatchDirection(death, [](int, int) {}), 0);
+    const CameraMove& glance = GetBattleCamera().scripted;
+    EXPECT_EQ(glance.kind, kCameraMoveLinear);
+    EXPECT_EQ(glance.duration, 400);
+    EXPECT_EQ(glance.fromX, leader.x - origin.x);
+    EXPECT_EQ(glance.fromY, leader.y - origin.y);
+    EXPECT_EQ(glance.fromX + glance.deltaX, before.x);
+    EXPECT_EQ(glance.fromY + glance.deltaY, before.y);
+    EXPECT_NE(enemy->flags & kUnitLeaderKilled, 0u);
+    CancelCameraMove(GetBattleCamera());
+    ReleaseDirections();
+    DestroyDirections();
 }
 
 TEST_F(BattleMenusTest, AnArrowPointsWhereTheBattleDrawsItsTargetWhereverTheViewIsScrolled)

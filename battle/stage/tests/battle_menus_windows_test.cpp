@@ -1,6 +1,8 @@
 // The function menu, the pause, the HUD's windows, the command slots, the totals, the focus card and the minimap.
 #include "battle/sim/battle_field.h"
 #include "battle/stage/tests/battle_menus_fixture.h"
+#include "host/window.h"
+#include "platform/main_window.h"
 
 namespace {
 
@@ -659,6 +661,53 @@ TEST_F(CommandSlotsTest, DropOutsideLeavesALoneSlotAndSplitsAGroup)
     m_window->DropSlot(3, -100, -100);
     EXPECT_EQ(m_window->GroupOf(3), 3) << "the lowest empty group";
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 3})) << "after the last position";
+}
+
+TEST_F(CommandSlotsTest, ADirectionLetsGoOfADraggedFaceWhereTheCursorIsAndItsEndForgetsOne)
+{
+    ASSERT_NE(CreateDirections(), nullptr);
+    ASSERT_EQ(BindDirectionsToHeap(GetBattleState()->secondHeap), 1);
+    auto beginDrag = [&](int slot) {
+        CView* face = m_window->Slot(slot).faceButton;
+        ASSERT_NE(face, nullptr);
+        const Rect at = face->GetAbsoluteRect();
+        InputMessage press;
+        press.x = at.x + 10;
+        press.y = at.y + 10;
+        face->OnLButtonDown(press);
+        ASSERT_EQ(IsFaceDragRunning(), 1);
+    };
+    auto putCursor = [](FieldPoint client) {
+        host::Point p{client.x, client.y};
+        host::ClientToScreen(GetMainWindow(), &p);
+        host::SetCursorPos(p.x, p.y);
+    };
+    // A direction begins while the face of slot 4 is held over the left half of position 2.
+    beginDrag(4);
+    putCursor(SlotCentre(2, 10));
+    ResetDirectionQueue();
+    ASSERT_EQ(QueueDirection(kDirectionWait, 0, 200, 0, 0), 1);
+    RunDirections(10);
+    EXPECT_EQ(IsFaceDragRunning(), 0) << "no drag outlives the start of a direction";
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 4, 2, 3})) << "let go where the cursor stood";
+    // The battle comes back: a drag still held is forgotten, not dropped.
+    beginDrag(0);
+    putCursor(SlotCentre(3, 40));
+    GetDirectionManager()->directions[kDirectionArrest]->ResumeScene();
+    EXPECT_EQ(IsFaceDragRunning(), 0);
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 4, 2, 3}));
+    // The windows going away let go of it too.
+    beginDrag(0);
+    putCursor(SlotCentre(3, 40));
+    ShowBattleHud(0);
+    EXPECT_EQ(IsFaceDragRunning(), 0);
+    EXPECT_EQ(Order(), (std::vector<int>{1, 4, 2, 0, 3}));
+    ShowBattleHud(1);
+    for (int k = 0; k < 10 && AreDirectionsPending() != 0; ++k) {
+        RunDirections(100);
+    }
+    ReleaseDirections();
+    DestroyDirections();
 }
 
 TEST_F(CommandSlotsTest, AFaceLetGoOnItsOwnSlotStaysInItsGroup)

@@ -31,6 +31,7 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/skill_ids.h"
 #include "world/tests/scripted_player_port.h"
 #include "world/tests/world_fixture.h"
 
@@ -476,6 +477,82 @@ TEST_F(DirectionTest, SecretPlanRunsItsMovieAndStartsThePlanUnlessBlocked)
     RunToEnd();
     EXPECT_EQ(s_movies, 0);
     EXPECT_EQ(State().activePlan[1], -1);
+}
+
+// Values worked by hand from the timings of the cut-ins.
+TEST(DirectionCurves, TheStampsFlashTheVeilsPourAndTheCardsSlideFollowTheirTimings)
+{
+    struct Tint {
+        int32_t t;
+        uint32_t tint;
+    };
+    // b = (t - 2080) x 256 / 600 - 128, c = b x b x 4 / 256, e = (256 - c) x 64 / 256.
+    for (const Tint v : {Tint{2080, 0xff404040u}, Tint{2100, 0xff474747u}, Tint{2230, 0xff707070u},
+                         Tint{2380, 0xff7f7f7fu}, Tint{2679, 0xff414141u}, Tint{2680, 0x40404040u}}) {
+        EXPECT_EQ(GetArrestStampTint(v.t), v.tint) << v.t;
+    }
+    struct Pour {
+        int32_t t;
+        int band, offset;
+    };
+    // (min(t, 2450) - 1650) x (900 - band) / 800.
+    for (const Pour v : {Pour{1650, 448, 0}, Pour{2050, 448, 226}, Pour{2450, 448, 452}, Pour{2050, 600, 150}}) {
+        EXPECT_EQ(GetDeathPourOffset(v.t, v.band), v.offset) << v.t << " " << v.band;
+    }
+    struct Slide {
+        int32_t t;
+        int offset;
+    };
+    for (const Slide v : {Slide{149, 0}, Slide{150, 100}, Slide{400, 180}, Slide{709, 279}, Slide{710, 280},
+                          Slide{2000, 305}, Slide{3269, 329}, Slide{3270, 330}}) {
+        EXPECT_EQ(CardSlideOffset(v.t), v.offset) << v.t;
+    }
+}
+
+TEST_F(DirectionTest, APlansTimeGrowsByItsStrategistsIntelligenceOverParameter201)
+{
+    GetGameData()->CHisakuElement::SetCount(20);
+    CHisaku* plan = GetGameData()->GetHisaku(12);
+    ASSERT_NE(plan, nullptr);
+    Start();
+    std::vector<CUnitFormation*> own;
+    for (PooledNode* n = GetSideUnitList(0)->First(); n != nullptr; n = n->next) {
+        own.push_back(static_cast<CUnitFormation*>(n->object));
+    }
+    ASSERT_GE(own.size(), 2u);
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(enemy, nullptr);
+    for (CUnitFormation* u : own) {
+        u->entry.SetSkill(kSkillStrategist, 0);
+    }
+    own[0]->entry.SetIntelligence(90);
+    own[1]->entry.SetIntelligence(75);
+    enemy->entry.SetIntelligence(100);
+    enemy->entry.SetSkill(kSkillStrategist, 1); // the other side's strategist lends nothing
+    // D + s x 1000 / b, s the own strategists' intelligence, b parameter 201 (1 when not positive).
+    struct Case {
+        int32_t duration;
+        int strategists, param;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {30'000, 1, 10, 30'000 + 90 * 1000 / 10},
+        {30'000, 2, 10, 30'000 + 165 * 1000 / 10},
+        {30'000, 2, 7, 30'000 + 165'000 / 7}, // 23,571: the division truncates
+        {30'000, 1, 0, 30'000 + 90 * 1000},
+        {30'000, 1, -3, 30'000 + 90 * 1000},
+        {30'000, 0, 10, 30'000},
+        {0, 2, 10, 0}, // a plan of no length stays so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " " << c.strategists << " " << c.param);
+        plan->SetEffectMonths(c.duration);
+        for (int k = 0; k < 2; ++k) {
+            own[size_t(k)]->entry.SetSkill(kSkillStrategist, k < c.strategists ? 1 : 0);
+        }
+        SetParam(201, c.param);
+        EXPECT_EQ(GetSecretPlanDuration(0, 12), c.expected);
+    }
 }
 
 TEST_F(DirectionTest, RetreatConfusesOnlyTheUnitsOwnArmy)
