@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/game_ports.h"
-#include "app/online_match_link.h"
 #include "app/player_port.h"
 #include "app/ui_ports.h"
 #include "battle/sim/battle_run.h"
@@ -176,13 +175,10 @@ void FillWorldHooks()
     InstallListColumnCompares();
 }
 
-// The game flow's ports, and the seams of the new-game road, the online match and the diplomacy
-// that are not theirs.
+// The game flow's ports, and the seams of the new-game road and the diplomacy that are not theirs.
 void FillGameFlow()
 {
     InstallGamePorts();
-    // online/ and battle/: the user match's set-up and battle.
-    InstallOnlineMatchLink();
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
     GetDiplomacyPlayerSide().answer = &RunAnswerDialog;

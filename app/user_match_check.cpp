@@ -55,6 +55,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "online/scenes/user_match_battle.h"
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/settings_profile.h"
 #include "online/tests/service_certificate.h"
@@ -356,7 +357,8 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     host::headless::SetIdleClockStep(16);
     host::headless::SetPresentObserver(&WatchFrames);
     OnlineBattleResult result;
-    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    CUserMatchBattle battle;
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result, battle);
     host::headless::SetPresentObserver(nullptr);
     if (s_breakCase) {
         CheckBrokenMatch(mode);
@@ -478,7 +480,8 @@ void RunCpuMatchCase()
         host::headless::SetIdleClockStep(16);
         host::headless::SetPresentObserver(&WatchFrames);
         OnlineBattleResult result;
-        const int32_t mode = NextOnlineEntryMode(kStartCpuMatch, kEnterAfterOtherMatch, &result);
+        CUserMatchBattle battle;
+        const int32_t mode = NextOnlineEntryMode(kStartCpuMatch, kEnterAfterOtherMatch, &result, battle);
         host::headless::SetPresentObserver(nullptr);
         SetWarCouncilScript(nullptr);
         Check(mode == kEnterAfterOtherMatch, "back to the match menu after the match");

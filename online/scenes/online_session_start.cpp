@@ -9,7 +9,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
-#include "online/scenes/user_match_window.h"
+#include "online/scenes/user_match_battle.h"
 #include "online/service/qorvu_rpc_document.h"
 #include "platform/err_log_file.h"
 #include "platform/system_probe.h"
@@ -86,13 +86,14 @@ void RunOnlineModeEntry()
     strategyTables.Take();
     int32_t mode = kEnterFirst;
     OnlineBattleResult result;
+    CUserMatchBattle battle;
     for (;;) {
         COnlineMainManager driver;
         driver.Setup(MakeOnlineDriverSetup());
         driver.SetMode(mode);
         driver.SetUserMatchResult(&result);
         driver.RunOnlineScenes();
-        mode = NextOnlineEntryMode(driver.GetResult(), mode, &result);
+        mode = NextOnlineEntryMode(driver.GetResult(), mode, &result, battle);
         if (mode < 0) {
             break;
         }
@@ -101,7 +102,7 @@ void RunOnlineModeEntry()
     strategyTables.Restore();
 }
 
-int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result)
+int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result, IUserMatchBattle& battle)
 {
     switch (loopResult) {
     case kStartPractice: {
@@ -114,14 +115,14 @@ int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult
         return kEnterAfterPractice;
     }
     case kStartUserMatch:
-        if (RunUserMatchRound(result) != 0) {
+        if (RunUserMatchRound(result, battle) != 0) {
             return kEnterAfterUserMatch;
         }
         // Not fought (cancelled, no opponent, no connection): back to the match menu.
         return kEnterAfterOtherMatch;
     case kStartCpuMatch:
         // Fought or not, back to the match menu.
-        if (int (*run)() = GetUserMatchBattleHooks().runCpuMatch; run == nullptr || run() == 0) {
+        if (battle.RunCpuMatch() == 0) {
             LogLine("online: the match against the computer was not fought\n");
         }
         return kEnterAfterOtherMatch;

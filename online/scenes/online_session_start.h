@@ -15,6 +15,8 @@ void BuildCreateUserDataBlock(unsigned char* block272);
 // asked for, until it leaves; then the session is closed. Installed as the game flow's online loop.
 void RunOnlineModeEntry();
 // What the loop does after the driver asked for loopResult: the next entry mode, or -1 to leave.
-// A user match is fought here (its record lands in result).
+// A user match and the match against the computer are fought here by battle (a user match's record
+// lands in result).
 struct OnlineBattleResult;
-int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result);
+class IUserMatchBattle;
+int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result, IUserMatchBattle& battle);

@@ -21,6 +21,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "online/scenes/user_match_battle.h"
 #include "online/service/settings_profile.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -65,8 +66,6 @@ constexpr int kFirstMatchMap = 45;
 constexpr uint32_t kHostLookupWaitMs = 5000;
 // Room for the largest payload: a longer datagram would stay first in line.
 constexpr int kDatagramBuffer = 1024;
-
-UserMatchBattleHooks s_battleHooks;
 
 void Log(const char* text)
 {
@@ -167,11 +166,6 @@ bool IsFrom(const OvolNetAddress& from, const OvolNetAddress& server)
 
 } // namespace
 
-UserMatchBattleHooks& GetUserMatchBattleHooks()
-{
-    return s_battleHooks;
-}
-
 int ReadUserMatchData(const uint8_t* block, UserMatchData* out)
 {
     *out = UserMatchData();
@@ -260,7 +254,7 @@ int LookupMatchServer(OvolNetAddress* address, uint16_t* portId)
     return 1;
 }
 
-int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result)
+int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result, IUserMatchBattle& battle)
 {
     UserMatchData data;
     if (ReadUserMatchData(MatchBlock(), &data) == 0 || data.opponentId == 0) {
@@ -287,7 +281,8 @@ int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
     plan->mapId = kFirstMatchMap + data.stage;
 
     int32_t troops[2][kMatchDeckSlots] = {};
-    if (s_battleHooks.fillSetup != nullptr && s_battleHooks.fillSetup(*plan, troops) == 0) {
+    if (battle.FillSetup(*plan, troops) == 0) {
+        Log("online: the battle refused the user match's set-up\n");
         return 0;
     }
     *result = OnlineBattleResult();
@@ -918,7 +913,7 @@ int COnlineBtlMatchingUI::PunchAndConnect()
     }
 }
 
-int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result)
+int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result, IUserMatchBattle& battle)
 {
     COnlineBtlMatchingUI window;
     // The window arena, or the root heap where the arenas are not made.
@@ -929,7 +924,7 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
         ShowPassingMessage(kMsgConnected, kConnectedShowMs);
         // Its time is up: it must not stay over the presentation and the battle.
         GetMessageWindow()->Close();
-        return FillUserMatchSetup(plan, sideFlag, result);
+        return FillUserMatchSetup(plan, sideFlag, result, battle);
     }
     if (window.m_cancelled != 0) {
         ShowWaitingMessage(kMsgCancelled);
@@ -940,7 +935,7 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
     return 0;
 }
 
-int RunUserMatchRound(OnlineBattleResult* result)
+int RunUserMatchRound(OnlineBattleResult* result, IUserMatchBattle& battle)
 {
     COnlineManager& manager = GetOnlineManager();
     P2PSetLocalUdpPort(ReadMatchServerSettings().localUdpPort);
@@ -954,17 +949,13 @@ int RunUserMatchRound(OnlineBattleResult* result)
     if (manager.OpenDevice() != 0) {
         UserMatchPlan plan;
         int32_t side = 0;
-        if (RunUserMatchWindow(&plan, &side, result) != 0) {
-            if (s_battleHooks.confirmStart != nullptr && s_battleHooks.confirmStart() == 0) {
+        if (RunUserMatchWindow(&plan, &side, result, battle) != 0) {
+            if (battle.ConfirmStart() == 0) {
                 Log("online: the match no longer stood before its battle\n");
             } else {
                 // Matched, connected and the battle prepared: the two players are shown, then they fight.
                 PlayMatchingAnime();
-                if (s_battleHooks.runBattle != nullptr) {
-                    fought = s_battleHooks.runBattle(side, result);
-                } else {
-                    Log("online: no battle for the user match\n");
-                }
+                fought = battle.RunBattle(side, result);
             }
         }
         manager.CloseSocket();
@@ -980,6 +971,7 @@ int RunUserMatchRound(OnlineBattleResult* result)
 
 int RunUserMatchRoundForCheck()
 {
+    CUserMatchBattle battle;
     OnlineBattleResult result;
-    return RunUserMatchRound(&result);
+    return RunUserMatchRound(&result, battle);
 }

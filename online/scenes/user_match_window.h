@@ -64,21 +64,22 @@ struct UserMatchPlan {
     int32_t mapId = 0;
 };
 
-// What the user match needs of the battle subsystem, filled by the program's hooks. Null: no
-// battle can be fought (the window still connects and reports).
-struct UserMatchBattleHooks {
+// What the user match asks of the battle subsystem. The program fights with CUserMatchBattle
+// (online/scenes/user_match_battle.h); tests hand their own battle in.
+class IUserMatchBattle {
+public:
+    virtual ~IUserMatchBattle() = default;
     // Fills the battle set-up from the plan; troops[side][slot] gets each unit's troops (0 for an
     // empty slot). 1 on success.
-    int (*fillSetup)(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots]) = nullptr;
+    virtual int FillSetup(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots]) = 0;
+    // Before the battle: 1 when the service says the match still stands.
+    virtual int ConfirmStart() = 0;
     // Fights the prepared match over the match socket; the result record is filled. 1 when fought.
-    int (*runBattle)(int ownSide, OnlineBattleResult* result) = nullptr;
-    // Before the battle: 1 when the service says the match still stands (null: it is not asked).
-    int (*confirmStart)() = nullptr;
+    virtual int RunBattle(int ownSide, OnlineBattleResult* result) = 0;
     // The match against the computer chosen in the match menu, its result handed over to the
-    // service; 1 when fought (null: it cannot be fought).
-    int (*runCpuMatch)() = nullptr;
+    // service; 1 when fought.
+    virtual int RunCpuMatch() = 0;
 };
-UserMatchBattleHooks& GetUserMatchBattleHooks();
 
 // The match server and the local UDP port, from the settings ("Configs": "MatchServer",
 // "MatchServerPort", "P2PPort"); the library's port 3594 by default.
@@ -93,9 +94,9 @@ int OpenP2PDatagramSocket(OvolNetHandle* handle);
 // The match server's address (and its port id); 0 with a log line when the name does not resolve.
 int LookupMatchServer(OvolNetAddress* address, uint16_t* portId);
 
-// Fills the plan (and through the hooks the battle set-up) and the match's result record for both
-// sides. 0 without match data.
-int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result);
+// Fills the plan (and through the battle its set-up) and the match's result record for both sides.
+// 0 without match data or when the battle refuses the set-up.
+int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result, IUserMatchBattle& battle);
 
 // The full-screen window of a user match: the service finds an opponent, the match server tells
 // both sides where the other is, they punch through and open the match socket.
@@ -160,11 +161,11 @@ public:
 };
 
 // The whole user match: 1 when connected with the plan and the result record filled.
-int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result);
+int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResult* result, IUserMatchBattle& battle);
 
 // The user match as the online mode's loop runs it: the network library and its device started,
-// the window, the battle through the hooks, the match socket closed and the library stopped.
-// 1 when a match was fought and the result record holds it.
-int RunUserMatchRound(OnlineBattleResult* result);
-// The same with the result record dropped (the window check).
+// the window, the battle, the match socket closed and the library stopped. 1 when a match was
+// fought and the result record holds it.
+int RunUserMatchRound(OnlineBattleResult* result, IUserMatchBattle& battle);
+// The same with the program's battle and the result record dropped (the window check).
 int RunUserMatchRoundForCheck();

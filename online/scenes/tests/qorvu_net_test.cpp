@@ -40,6 +40,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
+#include "online/scenes/tests/scripted_user_match_battle.h"
 #include "online/scenes/user_match_window.h"
 #include "online/service/net_records.h"
 #include "online/service/settings_profile.h"
@@ -270,43 +271,33 @@ std::string OnlineServiceSessionTest::s_certificateError;
 } // namespace
 
 // What the online loop does after the scenes: a match against the computer and the practice battle
-// are fought through their hooks and the menu comes back whether they were or not; results it does
-// not know run the scenes again.
-TEST(NextOnlineEntryModeTest, TheComputerMatchRunsThroughItsHookAndUnknownResultsKeepTheMode)
+// are fought and the menu comes back whether they were or not; results it does not know run the
+// scenes again.
+TEST(NextOnlineEntryModeTest, TheComputerMatchIsFoughtByTheBattleAndUnknownResultsKeepTheMode)
 {
-    static int s_runs;
-    static int s_answer;
     CScriptedBattleFlow battles;
     SetBattleFlow(&battles);
     struct Case {
         const char* what;
         int32_t loopResult, mode;
-        bool hooked;
         int answer;
         int32_t next;
-        int runs;
+        std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"fought", kStartCpuMatch, kEnterFirst, true, 1, kEnterAfterOtherMatch, 1},
-        {"not fought", kStartCpuMatch, kEnterAfterOtherMatch, true, 0, kEnterAfterOtherMatch, 1},
-        {"no battle to fight it", kStartCpuMatch, kEnterFirst, false, 0, kEnterAfterOtherMatch, 0},
-        {"leave", kLeaveOnline, kEnterAfterPractice, true, 1, -1, 0},
-        {"practice", kStartPractice, kEnterFirst, true, 1, kEnterAfterPractice, 0},
-        {"unknown", 7, kEnterAfterPractice, true, 1, kEnterAfterPractice, 0},
+        {"fought", kStartCpuMatch, kEnterFirst, 1, kEnterAfterOtherMatch, {"RunCpuMatch"}},
+        {"not fought", kStartCpuMatch, kEnterAfterOtherMatch, 0, kEnterAfterOtherMatch, {"RunCpuMatch"}},
+        {"leave", kLeaveOnline, kEnterAfterPractice, 1, -1, {}},
+        {"practice", kStartPractice, kEnterFirst, 1, kEnterAfterPractice, {}},
+        {"unknown", 7, kEnterAfterPractice, 1, kEnterAfterPractice, {}},
     };
     for (const Case& k : cases) {
-        s_runs = 0;
-        s_answer = k.answer;
-        GetUserMatchBattleHooks().runCpuMatch = k.hooked ? +[] {
-            ++s_runs;
-            return s_answer;
-        }
-                                                         : nullptr;
+        CScriptedUserMatchBattle battle;
+        battle.cpuMatchAnswer = k.answer;
         OnlineBattleResult result;
-        EXPECT_EQ(NextOnlineEntryMode(k.loopResult, k.mode, &result), k.next) << k.what;
-        EXPECT_EQ(s_runs, k.runs) << k.what;
+        EXPECT_EQ(NextOnlineEntryMode(k.loopResult, k.mode, &result, battle), k.next) << k.what;
+        EXPECT_EQ(battle.calls, k.calls) << k.what;
     }
-    GetUserMatchBattleHooks() = UserMatchBattleHooks();
     EXPECT_EQ(battles.calls, (std::vector<std::string>{"ResetBattleTallies", "RunSampleBattle 1"}))
         << "only the practice choice fights the trial battle, in its online form, on fresh tallies";
     SetBattleFlow(nullptr);
@@ -763,17 +754,6 @@ int ExchangeOverTheMatchSocket(int ownSide, OnlineBattleResult* result)
     return received == kBattleMessages ? 1 : 0;
 }
 
-// Each card of the match starts with 1,000 troops.
-int ThousandTroopsACard(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
-{
-    for (int side = 0; side < 2; ++side) {
-        for (int slot = 0; slot < kMatchDeckSlots; ++slot) {
-            troops[side][slot] = plan.sides[side].cards[slot] >= 0 ? 1000 : 0;
-        }
-    }
-    return 1;
-}
-
 void SetParam(int index, int value)
 {
     if (CAdjustParam* p = GetAdjustParamTable()->GetAdjustParam(index)) {
@@ -804,8 +784,9 @@ protected:
         CScriptedShellPort& shell = ScriptedShell();
         shell.onlineStarted = &IsOnlineNetworkStarted;
         shell.onOnlineUpdate = &UpdateOnlineManager;
-        GetUserMatchBattleHooks().runBattle = &ExchangeOverTheMatchSocket;
-        GetUserMatchBattleHooks().fillSetup = &ThousandTroopsACard;
+        // Each card of the match starts with 1,000 troops; the battle is the socket exchange.
+        m_battle.SetTroopsEverywhere(1000);
+        m_battle.battle = &ExchangeOverTheMatchSocket;
         // The network library's memory: the online arena, as the program makes it.
         m_block.resize(2u << 20);
         ovgl::GetMemoryArena(kOnlineArena)->Initialize(m_block.data(), m_block.size(), 4, 4, 16);
@@ -815,7 +796,6 @@ protected:
         if (m_skipped) {
             return;
         }
-        GetUserMatchBattleHooks() = UserMatchBattleHooks();
         ResetOnlineManager();
         P2PSetLocalUdpPort(kP2PUdpPort);
         if (m_matchPid > 0) {
@@ -847,6 +827,7 @@ protected:
     std::vector<uint8_t> m_block;
     int m_matchPid = 0;
     bool m_skipped = false;
+    CScriptedUserMatchBattle m_battle;
 };
 
 TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSocketAndComeBackHome)
@@ -881,8 +862,12 @@ TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSoc
         ASSERT_FALSE(m_rec.notices.empty()) << "the notices were read";
         s_driver = nullptr;
     }
-    mode = NextOnlineEntryMode(kStartUserMatch, mode, &result);
+    mode = NextOnlineEntryMode(kStartUserMatch, mode, &result, m_battle);
     EXPECT_EQ(mode, kEnterAfterUserMatch) << "the match was made, connected and fought";
+    const int ownSide = host::ReadLE32(result.bytes + 96) == host::ReadLE32(GetNetUserBytes() + 160) ? 0 : 1;
+    EXPECT_EQ(m_battle.calls,
+              (std::vector<std::string>{"FillSetup", "ConfirmStart", "RunBattle " + std::to_string(ownSide)}))
+        << "set up, confirmed at the service, then fought on the own side";
     EXPECT_FALSE(IsOnlineNetworkStarted()) << "the library stops after the match";
     const uint32_t ownId = host::ReadLE32(GetNetUserBytes() + 160);
     EXPECT_TRUE(host::ReadLE32(result.bytes + 96) == ownId || host::ReadLE32(result.bytes + 128 + 96) == ownId)
@@ -933,7 +918,7 @@ TEST_F(UserMatchServiceTest, Guest)
     ASSERT_EQ(EnsureOnlineUserData(), 1);
     ASSERT_EQ(RpcGetUserData(), 1);
     OnlineBattleResult result;
-    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterUserMatch);
+    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result, m_battle), kEnterAfterUserMatch);
     EXPECT_EQ(ShownIds(), std::vector<int>{}) << "no message but the connected one";
 }
 
@@ -967,7 +952,7 @@ TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatc
     s_animeAtCancel = false;
     host::headless::SetPresentObserver(&PressTheNoticeButton);
     OnlineBattleResult result;
-    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result, m_battle);
     host::headless::SetPresentObserver(nullptr);
     // The window stays up while the cancelled match is given back to the service (cancelUserMatch),
     // and the moving picture is presented through that wait too: frames after the press are
@@ -977,6 +962,7 @@ TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatc
     EXPECT_EQ(GetConnectAnime(), nullptr) << "and went with the window";
     EXPECT_EQ(mode, kEnterAfterOtherMatch);
     EXPECT_EQ(ShownIds(), std::vector<int>{6292}) << "the cancel's message, not the failure's";
+    EXPECT_TRUE(m_battle.calls.empty()) << "no battle for a cancelled match";
     EXPECT_FALSE(IsOnlineNetworkStarted());
 }
 
@@ -996,7 +982,7 @@ TEST_F(UserMatchServiceTest, APhaseThatRunsOutWhileTheServiceIsPolledEndsTheWait
     SetParam(415, 300);
     SetParam(421, 1);
     OnlineBattleResult result;
-    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterOtherMatch);
+    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result, m_battle), kEnterAfterOtherMatch);
     EXPECT_EQ(ShownIds(), std::vector<int>{6122});
 }
 
@@ -1011,10 +997,11 @@ TEST_F(UserMatchServiceTest, NoAttemptWithoutMatchMakingAttemptsShowsTheFailure)
     const int attempts = GetAdjustParamValue(421);
     SetParam(421, 0);
     OnlineBattleResult result;
-    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result, m_battle);
     SetParam(421, attempts);
     EXPECT_EQ(mode, kEnterAfterOtherMatch) << "back to the match menu";
     EXPECT_EQ(ShownIds(), std::vector<int>{6122});
+    EXPECT_TRUE(m_battle.calls.empty()) << "no battle without a match";
 }
 
 // The album against the reference service: the home scene opens it once, the player looks and goes

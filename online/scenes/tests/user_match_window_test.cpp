@@ -2,6 +2,7 @@
 #include "online/scenes/user_match_window.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "online/scenes/tests/scripted_user_match_battle.h"
 
 namespace {
 
@@ -29,10 +31,7 @@ protected:
     {
         GetQorvuNet().SetUp(nullptr);
         InitUserDataStore(GetQorvuNet().Store());
-        m_saved = GetUserMatchBattleHooks();
-        GetUserMatchBattleHooks() = UserMatchBattleHooks();
     }
-    void TearDown() override { GetUserMatchBattleHooks() = m_saved; }
 
     static void SetOwnUser(uint32_t id, const char* name)
     {
@@ -58,7 +57,7 @@ protected:
             host::WriteLE32(m + 460 + 4 * slot, 9);
         }
     }
-    UserMatchBattleHooks m_saved;
+    CScriptedUserMatchBattle m_battle;
 };
 
 TEST_F(UserMatchSetupTest, TheHostPlaysSideZeroAndTheSeedIsTheClampedSumOfBothIds)
@@ -78,7 +77,7 @@ TEST_F(UserMatchSetupTest, TheHostPlaysSideZeroAndTheSeedIsTheClampedSumOfBothId
         UserMatchPlan plan;
         int32_t side = -1;
         OnlineBattleResult result;
-        ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1) << c.what;
+        ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result, m_battle), 1) << c.what;
         EXPECT_EQ(side, c.ownSide) << c.what;
         EXPECT_EQ(plan.gameSeed, c.gameSeed) << c.what;
         EXPECT_EQ(plan.seedSum, uint16_t((c.ownId & 0xFFFF) + (c.otherId & 0xFFFF))) << c.what;
@@ -110,43 +109,41 @@ TEST_F(UserMatchSetupTest, WithoutAMadeMatchNothingIsFilled)
     UserMatchPlan plan;
     int32_t side = -1;
     OnlineBattleResult result;
-    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result), 0);
+    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result, m_battle), 0);
     EXPECT_EQ(side, -1);
+    EXPECT_TRUE(m_battle.calls.empty()) << "no battle is set up without a match";
 }
 
 TEST_F(UserMatchSetupTest, TheBattlesTroopsGoIntoTheResultRecordAndARefusedSetupFails)
 {
     SetOwnUser(5, "A");
     WriteMatch(1, 6, 30, 0);
-    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t troops[2][kMatchDeckSlots]) {
-        troops[0][0] = 1200;
-        troops[1][1] = 900;
-        return 1;
-    };
+    m_battle.troops[0][0] = 1200;
+    m_battle.troops[1][1] = 900;
+    m_battle.troops[0][4] = 700; // an empty slot: no troops in the record
     UserMatchPlan plan;
     int32_t side = -1;
     OnlineBattleResult result;
-    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1);
+    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result, m_battle), 1);
     EXPECT_EQ(host::ReadLE16(result.bytes + 2), 1200);
     EXPECT_EQ(host::ReadLE16(result.bytes + kBattleSideBytes + kBattleUnitBytes + 2), 900);
-    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t[2][kMatchDeckSlots]) { return 0; };
-    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result), 0);
+    EXPECT_EQ(host::ReadLE16(result.bytes + kBattleUnitBytes * 4 + 2), 0);
+    m_battle.setupAnswer = 0;
+    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result, m_battle), 0);
+    EXPECT_EQ(m_battle.calls, (std::vector<std::string>{"FillSetup", "FillSetup"}));
 }
 
 TEST_F(UserMatchSetupTest, AFinishedMatchGivesTheAfterBattleViewItsStartingAndRemainingFigures)
 {
     SetOwnUser(5, "A");
-    WriteMatch(0, 6, 30, 0); // the guest: own side 1
-    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t troops[2][kMatchDeckSlots]) {
-        troops[1][0] = 1200; // own first card
-        troops[1][1] = 800;
-        troops[0][0] = 900; // the opponent's
-        return 1;
-    };
+    WriteMatch(0, 6, 30, 0);      // the guest: own side 1
+    m_battle.troops[1][0] = 1200; // own first card
+    m_battle.troops[1][1] = 800;
+    m_battle.troops[0][0] = 900; // the opponent's
     UserMatchPlan plan;
     int32_t side = -1;
     OnlineBattleResult result;
-    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1);
+    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result, m_battle), 1);
     ASSERT_EQ(side, 1);
     const int32_t reserve = int32_t(host::ReadLE32(result.bytes + kBattleSideBytes + 100));
     // The battle's writing, over the unit rows the window filled.

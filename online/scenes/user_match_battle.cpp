@@ -1,12 +1,9 @@
-// The user match between the online mode and the battle: the set-up built from the match's plan,
-// and the battle's peer and result going over the online manager's match socket and the service.
-#include "app/online_match_link.h"
+#include "online/scenes/user_match_battle.h"
 
 #include <cstring>
 
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_run.h"
-#include "battle/sim/battle_setup.h"
 #include "battle/stage/council_scene.h"
 #include "host/bytes.h"
 #include "online/scenes/online_front_calls.h"
@@ -15,7 +12,6 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
-#include "online/scenes/user_match_window.h"
 #include "platform/err_log_file.h"
 
 namespace {
@@ -26,8 +22,6 @@ constexpr int kUserIdOffset = 160, kUserNameBytes = 20;
 constexpr int kPlanCount = 20;
 // The match end's marks: the service recorded the end, and refused the two sides' results.
 constexpr int kEndRecordedAt = 369, kEndRefusedAt = 371;
-
-BattleSetup s_setup;
 
 // What the battle reads of the online user: his record, his plans and the deck loaded for
 // editing, and the match against the computer he may be in at the service.
@@ -179,21 +173,23 @@ private:
     }
 };
 
-int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
+} // namespace
+
+int CUserMatchBattle::FillSetup(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
 {
-    s_setup.Clear();
-    ResetBattleSetup(&s_setup);
-    s_setup.SetStamp(kBattleSetupStamp);
-    s_setup.SetMode(kBattleModeOnline1);
-    s_setup.SetMapId(plan.mapId);
+    m_setup.Clear();
+    ResetBattleSetup(&m_setup);
+    m_setup.SetStamp(kBattleSetupStamp);
+    m_setup.SetMode(kBattleModeOnline1);
+    m_setup.SetMapId(plan.mapId);
     for (int side = 0; side < 2; ++side) {
         // A user match is fought at technology level 2 on both sides.
         for (int kind = 0; kind < kBattleTechnologyKinds; ++kind) {
-            s_setup.SetTechnologyLevel(side, kind, 2);
+            m_setup.SetTechnologyLevel(side, kind, 2);
         }
         const UserMatchSide& s = plan.sides[side];
         for (int slot = 0; slot < kMatchDeckSlots; ++slot) {
-            BattleUnitEntry entry = s_setup.Entry(kEntriesPerSide * side + slot);
+            BattleUnitEntry entry = m_setup.Entry(kEntriesPerSide * side + slot);
             troops[side][slot] = 0;
             // The service sends each card with its experience.
             if (s.cards[slot] >= 0 &&
@@ -201,17 +197,17 @@ int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlo
                 troops[side][slot] = entry.GetTroops();
             }
         }
-        BattleUnitEntry first = s_setup.Entry(kEntriesPerSide * side);
-        s_setup.SetCommander(side, GetEntryPersonId(first, kBattleModeOnline1));
-        s_setup.SetReserveTroops(side, plan.reserveTroops);
-        s_setup.SetArmyName(side * 10, s.name);
+        BattleUnitEntry first = m_setup.Entry(kEntriesPerSide * side);
+        m_setup.SetCommander(side, GetEntryPersonId(first, kBattleModeOnline1));
+        m_setup.SetReserveTroops(side, plan.reserveTroops);
+        m_setup.SetArmyName(side * 10, s.name);
     }
-    s_setup.SetSeed(plan.seedSum);
+    m_setup.SetSeed(plan.seedSum);
     return 1;
 }
 
 // Before the battle: the service asked whether the match still stands.
-int ConfirmUserMatchStart()
+int CUserMatchBattle::ConfirmStart()
 {
     CUserMatchOnline online;
     InstallBattleOnline(&online);
@@ -220,7 +216,7 @@ int ConfirmUserMatchStart()
     return stands;
 }
 
-int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
+int CUserMatchBattle::RunBattle(int ownSide, OnlineBattleResult* result)
 {
     CUserMatchOnline online;
     // Both peers probe on the library's port id; without the object a stall just finds no answer.
@@ -230,7 +226,7 @@ int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
         LogLine("online: the match's peer cannot be probed\n");
     }
     InstallBattleOnline(&online);
-    const int fought = RunOnlineMatchBattle(&s_setup, ownSide, result->bytes);
+    const int fought = RunOnlineMatchBattle(&m_setup, ownSide, result->bytes);
     InstallBattleOnline(nullptr);
     manager.CloseProbes();
     if (fought == 0) {
@@ -241,7 +237,7 @@ int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
 
 // The match against the computer from the match menu: the user enters it at the service first,
 // so that the battle hands its end over there instead of sending a user match's result.
-int RunCpuMatchFromMenu()
+int CUserMatchBattle::RunCpuMatch()
 {
     COnlineUserSide online;
     if (online.IsUserDataLoaded() == 0 || online.StartComputerMatch() == 0) {
@@ -252,15 +248,4 @@ int RunCpuMatchFromMenu()
     const int fought = RunCpuMatchBattle();
     InstallBattleOnline(nullptr);
     return fought;
-}
-
-} // namespace
-
-void InstallOnlineMatchLink()
-{
-    UserMatchBattleHooks& hooks = GetUserMatchBattleHooks();
-    hooks.fillSetup = &FillSetupFromPlan;
-    hooks.runBattle = &RunUserMatchBattle;
-    hooks.confirmStart = &ConfirmUserMatchStart;
-    hooks.runCpuMatch = &RunCpuMatchFromMenu;
 }
