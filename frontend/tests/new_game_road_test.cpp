@@ -36,7 +36,6 @@
 #include "host/process.h"
 #include "host/window.h"
 #include "info/list_window.h"
-#include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/selection_screens.h"
@@ -700,7 +699,6 @@ public:
         // force) is answered yes.
         s_questions.clear();
         InstallClickingPlayer().clickOther = [] { return TakeEveryOfficer() || AnswerQuestionsYes(); };
-        ScriptSelection().list = &RunListPick; // STAGE
         ScriptSelection().map = &TakePlacementCity;
 
         HeadlessRunScript script;

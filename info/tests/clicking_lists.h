@@ -10,7 +10,6 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "info/list_window.h"
-#include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/tests/scripted_selection_presenter.h"
@@ -19,6 +18,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
 
 // What one pick showed the player: the list's rows in the order the list shows them (sorted as
 // it sorts them), or the map's items in the caller's order, with their enabled and marked flags.
@@ -59,6 +59,7 @@ struct PickAnswer {
     std::vector<const CObject*> marked;
     int sortColumn = -1;          // first the rows sorted by this column of the shown page, as its title's click does
     bool leaveIfHeldBack = false; // the list may refuse the marks: its OK held back, the player leaves
+    int page = -1;                // first this page's tab clicked and its slide waited for
 };
 inline PickAnswer Mark(std::vector<const CObject*> objects)
 {
@@ -88,6 +89,12 @@ inline PickAnswer Back()
 inline PickAnswer SortedBy(int column, PickAnswer answer)
 {
     answer.sortColumn = column;
+    return answer;
+}
+// The answer given on the page of that tab.
+inline PickAnswer OnPage(int page, PickAnswer answer)
+{
+    answer.page = page;
     return answer;
 }
 // The marks, and the list left should it hold its OK back for them.
@@ -120,6 +127,9 @@ struct ClickingLists {
     std::pair<int, int> checking{-1, 0};  // the row clicked last and the mark it must show
     PickAnswer::Kind last = PickAnswer::kLeave;
     bool leaveIfHeldBack = false;
+    int page = -1; // the page to turn to first
+    bool pageClicked = false;
+    int slideFrames = 0;
     int replans = 0;
     int framesWaited = 0; // frames since the last click
 };
@@ -200,6 +210,9 @@ inline void Plan(CListBase& list, bool fresh)
     const PickAnswer answer = NextPickAnswer(shown);
     lists.last = answer.kind;
     lists.leaveIfHeldBack = answer.leaveIfHeldBack;
+    lists.page = answer.page;
+    lists.pageClicked = false;
+    lists.slideFrames = 0;
     if (answer.sortColumn >= 0) {
         list.SortByColumn(answer.sortColumn);
         ReadRows(list, shown);
@@ -325,6 +338,22 @@ inline bool ClickListForPlayer()
         }
         clicking_lists::Plan(*list, fresh);
     }
+    if (lists.page >= 0) {
+        const int shownPage = list->m_source != nullptr ? list->m_source->page[0] : -1;
+        CQorvuStrButton* tab = lists.page < list->m_pageCount ? list->m_tabs[lists.page] : nullptr;
+        if (shownPage == lists.page) {
+            lists.page = -1;
+        } else if (!lists.pageClicked && clicking_lists::Clickable(tab)) {
+            ClickCentreOf(tab);
+            lists.pageClicked = true;
+            return true;
+        } else if (!lists.pageClicked || ++lists.slideFrames > 120) {
+            ADD_FAILURE() << "the list does not turn to page " << lists.page;
+            lists.page = -1;
+        } else {
+            return true; // the page slides in
+        }
+    }
     auto& [checked, mark] = lists.checking;
     if (checked != -1) {
         const PickItem* item = list->m_source != nullptr ? &list->m_source->rows[checked] : nullptr;
@@ -435,7 +464,6 @@ inline ClickingLists& InstallClickingLists()
     }
     GetClickingLists() = ClickingLists();
     InstallClickingPlayer().clickOther = &ClickListForPlayer;
-    ScriptSelection().list = &RunListPick;
     ScriptSelection().map = &AnsweredMapPick;
     return GetClickingLists();
 }

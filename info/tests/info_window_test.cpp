@@ -16,7 +16,6 @@
 #include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/list_window.h"
-#include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/selection_flow.h"
@@ -86,7 +85,6 @@ protected:
         InfoDataTest::SetUp();
         ResetInfoWindowStates();
         ResetScriptedSelection();
-        ScriptSelection().list = &RunListPick;
         ScriptSelection().map = &MapToList;
         s_shown.clear();
         MakeDisplay();
