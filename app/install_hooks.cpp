@@ -37,7 +37,6 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/message_rows.h"
-#include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/selection_presenter.h"
@@ -140,16 +139,9 @@ void ShowNoticeText(int, const char* text, void*)
     ShowTextAndWait(text);
 }
 
-// The selection's pick presentations: info/'s list window, strategy/'s region map.
+// The selection's pick presentations on strategy/'s region map.
 class CGameSelectionPresenter final : public ISelectionPresenter {
 public:
-    int32_t ShowList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                     int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
-                     const void* columnViews, CView* owner) override
-    {
-        return RunListPick(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
-                           columnViews, owner);
-    }
     int32_t ShowOnMap(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                       int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) override
     {
@@ -200,7 +192,7 @@ void FillUiHooks()
     InstallBattleUnitTable();
     // strategy/commands/: the secret-plan dialog of the battle's council.
     InstallBattlePlanDialog();
-    // info/ and strategy/commands/: the selection's list window and its picks on the region map.
+    // strategy/commands/: the selection's picks on the region map.
     InstallSelectionPresenter();
 }
 

@@ -283,9 +283,8 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             if (hideOwner) {
                 owner->SetVisible(0);
             }
-            returned = GetSelectionPresenter().ShowList(state, currentType, shown, currentCount, minimum, maximum,
-                                                        listStyle, frameKind, state.tabIndexes[level], windowFlags,
-                                                        currentColumns, owner);
+            returned = RunListPick(state, currentType, shown, currentCount, minimum, maximum, listStyle, frameKind,
+                                   state.tabIndexes[level], windowFlags, currentColumns, owner);
             if (hideOwner) {
                 owner->SetVisible(1);
             }

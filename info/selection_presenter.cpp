@@ -15,12 +15,6 @@ void LogNothingShown(const char* what, int32_t typeCode)
 
 class CNoSelectionPresenter final : public ISelectionPresenter {
 public:
-    int32_t ShowList(PickState&, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                     uint32_t, const void*, CView*) override
-    {
-        LogNothingShown("list window", typeCode);
-        return -1;
-    }
     int32_t ShowOnMap(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
                       ovgl::IMemoryAllocator*) override
     {

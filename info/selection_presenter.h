@@ -8,20 +8,15 @@ class IMemoryAllocator;
 
 class CView;
 struct PickItem;
-struct PickState;
 
-// The pick presentations the selection engine and the information menu show: the list window,
-// the pick of cities, corps and forces on the region map, and the region map's diplomacy view.
-// app/ sets the program's one; tests set a scripted one. Each pick returns an index into the
-// items it is handed and reports through SetPickResult. Without one nothing is shown: each answers
-// -1 (nothing picked) with a log line.
+// The pick presentations of the selection engine and the information menu that live above info/:
+// the pick of cities, corps and forces on the region map, and the region map's diplomacy view (the
+// list window is info/'s own, called directly). app/ sets the program's one; tests set a scripted
+// one. Each pick returns an index into the items it is handed and reports through SetPickResult.
+// Without one nothing is shown: each answers -1 (nothing picked) with a log line.
 class ISelectionPresenter {
 public:
     virtual ~ISelectionPresenter() = default;
-    // The list window of the type code with the flow's values; -1 for a type without one.
-    virtual int32_t ShowList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                             int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex,
-                             uint32_t windowFlags, const void* columnViews, CView* owner) = 0;
     // Cities, corps and forces picked on the region map; -1 for any other type.
     virtual int32_t ShowOnMap(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                               int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) = 0;

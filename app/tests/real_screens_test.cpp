@@ -19,10 +19,8 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/list_window.h"
-#include "info/pick_list.h"
 #include "info/selection_flow.h"
 #include "info/tests/info_fixture.h"
-#include "info/tests/scripted_selection_presenter.h"
 #include "sound/movie_window.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/hisaku_dialog.h"
@@ -105,8 +103,6 @@ protected:
     {
         InfoDataTest::SetUp();
         MakeDisplay();
-        // The selection flow's list presentation, as the game installs it.
-        ScriptSelection().list = &RunListPick;
         m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth);
         s_clicked = nullptr;
         s_dialogsClicked = 0;
@@ -115,7 +111,6 @@ protected:
     {
         host::headless::SetPresentObserver(nullptr);
         SetPlayerPort(nullptr);
-        ResetScriptedSelection();
         InfoDataTest::TearDown();
     }
     int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }

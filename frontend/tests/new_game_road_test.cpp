@@ -35,6 +35,7 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "info/list_window.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/selection_screens.h"
@@ -535,20 +536,33 @@ int s_scenarioYear = 0;
 int s_listPicks = 0, s_mapPicks = 0;
 
 // The pickers of the registration page: every listed officer, and the city of s_placementCity.
-int32_t TakeEveryOfficer(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                         int32_t, uint32_t, const void*, CView*)
+// The road's clicks are queued ahead, so the real lists are answered by their rows' marks and
+// their buttons' events, once each (a list that closed is passed over): the placement list
+// places everyone with its "place" button, then confirms with nothing selected.
+bool TakeEveryOfficer()
 {
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* list = dynamic_cast<CListBase*>(display != nullptr ? display->GetInputRoot() : nullptr);
+    if (list == nullptr) {
+        return false;
+    }
+    if (list->m_closed != 0 || list->m_drawer == nullptr || GetModalLoopState().modalEndFlag != 0) {
+        return true;
+    }
     ++s_listPicks;
-    // The placement list places everyone with its "place" button, then confirms with nothing selected.
     static bool placed = false;
     const bool placing = GetPickExtraConfirmKind() == 1;
     const bool place = placing && !placed;
     placed = placing ? !placed : placed;
-    for (uint32_t i = 0; i < count; ++i) {
-        items[i].selected = !placing || place ? 1 : 0;
+    for (uint32_t r = 0; r < list->m_rowCount; ++r) {
+        list->m_drawer->SetRowSelected(int(r), !placing || place ? 1 : 0);
     }
-    SetPickResult(place ? kPickResultExtraConfirm : kPickResultConfirm);
-    return 0;
+    list->UpdateButtons();
+    ViewEvent button;
+    button.code = kEventClick;
+    button.id = place ? kListExtraId : kListDecideId;
+    list->OnEvent(button);
+    return true;
 }
 
 int32_t TakePlacementCity(int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, uint32_t,
@@ -684,8 +698,7 @@ public:
         // The real registration page; its pickers answer at once, its question (serve the city's
         // force) is answered yes.
         s_questions.clear();
-        InstallClickingPlayer().clickOther = &AnswerQuestionsYes;
-        ScriptSelection().list = &TakeEveryOfficer;
+        InstallClickingPlayer().clickOther = [] { return TakeEveryOfficer() || AnswerQuestionsYes(); };
         ScriptSelection().map = &TakePlacementCity;
 
         HeadlessRunScript script;

@@ -23,7 +23,7 @@
 #include "info/hisaku_columns.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/system.h"
 #include "ui/message/message_request.h"
 #include "ui/tests/built_messages.h"
@@ -46,21 +46,31 @@ int s_placements = 0;
 // The column pages the lists were handed, when one was not the registration's own.
 const void* s_otherPages = nullptr;
 
+std::vector<const CObject*> EveryRow(const ShownPick& shown)
+{
+    return std::vector<const CObject*>(shown.objects.begin(), shown.objects.end());
+}
+
 // Takes every line; the placement list (the one with a "place" button) places them all once and
 // then confirms with nothing selected, as its confirm check asks.
-int32_t TakeAll(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
-                uint32_t, const void* columnViews, CView*)
+PickAnswer TakeAll(const ShownPick& shown)
 {
-    if (columnViews != GetEditorListPages(EditorList::kRegistration)) {
-        s_otherPages = columnViews;
+    if (shown.pages != GetEditorListPages(EditorList::kRegistration)) {
+        s_otherPages = shown.pages;
     }
     const bool placing = GetPickExtraConfirmKind() == 1;
     const bool place = placing && s_placements++ % 2 == 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        items[i].selected = !placing || place ? 1 : 0;
+    if (place) {
+        return Extra(EveryRow(shown));
     }
-    SetPickResult(place ? kPickResultExtraConfirm : kPickResultConfirm);
-    return 0;
+    return Mark(placing ? std::vector<const CObject*>{} : EveryRow(shown));
+}
+
+// The registration's pages, with the lists clicked beside them.
+bool ClickRegistrationPages();
+bool ClickListsAndPages()
+{
+    return ClickListForPlayer() || ClickRegistrationPages();
 }
 
 int32_t TakeCity(int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, uint32_t, ovgl::IMemoryAllocator*)
@@ -178,7 +188,8 @@ protected:
         m_display = OpenStartupDisplay();
         ASSERT_NE(m_display, nullptr);
         ASSERT_TRUE(m_messages.Install(1));
-        InstallClickingPlayer().clickOther = &ClickRegistrationPages;
+        InstallClickingLists().script = &TakeAll;
+        GetClickingPlayer().clickOther = &ClickListsAndPages;
         s_pages = RegistrationPages();
         const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
         for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
@@ -187,7 +198,6 @@ protected:
             WriteBytes(ModulePath(name), bytes);
         }
         InstallGameWorldHooks();
-        ScriptSelection().list = &TakeAll;
         ScriptSelection().map = &TakeCity;
         s_placements = 0;
         s_otherPages = nullptr;
@@ -274,8 +284,8 @@ TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
     NewOfficer(0, "東", "風", 0, 160, 330);
     ASSERT_EQ(WriteMakeData(), 1);
     ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
-    ScriptSelection().list = nullptr; // the list is cancelled
-    s_pages.hub = {0, -1};            // take part, then leave with nobody registered: no question
+    GetClickingLists().script = nullptr; // the list is left
+    s_pages.hub = {0, -1};               // take part, then leave with nobody registered: no question
     EXPECT_EQ(RunNewOfficerRegistration(nullptr, 0), 0);
     EXPECT_TRUE(GetClickingPlayer().questions.empty());
     EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
@@ -373,15 +383,7 @@ TEST_F(RegistrationTest, PlacementsLoopUntilConfirmedAndLeavingUndoesThem)
     ASSERT_EQ(x->GetLocation(), -1);
     static int round;
     round = 0;
-    ScriptSelection().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
-                                int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
-        const int r = round++;
-        for (uint32_t i = 0; i < count; ++i) {
-            items[i].selected = r == 0 ? 1 : 0;
-        }
-        SetPickResult(r == 0 ? kPickResultExtraConfirm : kPickResultCancel);
-        return r == 0 ? 0 : -1;
-    };
+    GetClickingLists().script = [](const ShownPick& shown) { return round++ == 0 ? Extra(EveryRow(shown)) : Leave(); };
     player.questions.clear();
     player.answers = {true, false, true}; // place; stay on leaving once, then leave
     EXPECT_EQ(PlaceNewOfficers(nullptr), 0);
@@ -531,7 +533,7 @@ TEST_F(RegistrationTest, NewForceActionsOfMissingSlotsChangeNothing)
     DisbandNewForce(nullptr);
     // The page's ruler of the last slot with no ruler chosen, then the confirm: no force is made.
     s_pages.forces = {3, -1};
-    ScriptSelection().list = nullptr; // no ruler is chosen
+    GetClickingLists().script = nullptr; // no ruler is chosen
     RunNewForceManagement(nullptr);
     EXPECT_TRUE(GetClickingPlayer().questions.empty()) << "a confirm asks nothing";
     EXPECT_FALSE(GetNewForceOfSlot(3) != nullptr && GetNewForceOfSlot(3)->IsValid());
@@ -543,13 +545,14 @@ struct SeenList {
 };
 SeenList s_seen;
 
-int32_t SeeList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                int32_t, uint32_t, const void*, CView*)
+PickAnswer SeeList(const ShownPick& shown)
 {
-    s_seen.typeCode = typeCode;
-    s_seen.items.assign(items, items + count);
-    SetPickResult(kPickResultCancel);
-    return -1;
+    s_seen.typeCode = shown.typeCode;
+    s_seen.items.clear();
+    for (CObject* object : shown.objects) {
+        s_seen.items.push_back(PickItem{object, 1, 0});
+    }
+    return Leave();
 }
 
 TEST_F(RegistrationTest, AchievementListsShowTheScenarioOfficersAndTwentyStrategiesInOrder)
@@ -564,7 +567,7 @@ TEST_F(RegistrationTest, AchievementListsShowTheScenarioOfficersAndTwentyStrateg
     }
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     NewOfficer(0, "東", "風", 0, 160, 330); // a new officer never appears
-    ScriptSelection().list = &SeeList;
+    GetClickingLists().script = &SeeList;
     ShowOfficerAchievements(ovgl::GetRootAllocator(), 0);
     EXPECT_EQ(s_seen.typeCode, kPickTypeOfficers);
     ASSERT_FALSE(s_seen.items.empty());

@@ -26,7 +26,7 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
@@ -647,7 +647,7 @@ TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
 
 // ---- The main page: its three tabs, kin buttons and the host's pickers
 
-// A list presenter that confirms the person (or object) with the wanted id, or leaves the list.
+// The player at the list: marks the person (or object) with the wanted id, or leaves the list.
 struct FakePick {
     static inline int wanted = -1; // -2 leaves the list
     static inline std::vector<int> wantedSkills;
@@ -655,40 +655,37 @@ struct FakePick {
     static inline CView* page = nullptr;
     static inline bool pageShown = false;
     static inline const void* columns = nullptr;
-    static int32_t Run(PickState&, int32_t type, PickItem* items, uint32_t n, int32_t, int32_t most, int32_t, int32_t,
-                       int32_t, uint32_t, const void* columnViews, CView*)
+    static inline bool refusable = false; // the list may hold its OK back for the wanted one
+    static PickAnswer Run(const ShownPick& shown)
     {
-        typeCode = type;
-        columns = columnViews;
+        typeCode = shown.typeCode;
+        columns = shown.pages;
         pageShown = page != nullptr && page->IsVisible();
-        maximum = most;
-        count = int32_t(n);
-        preselected = -1;
-        for (uint32_t i = 0; i < n; ++i) {
-            if (items[i].selected != 0 && preselected < 0) {
-                preselected = int32_t(i);
-            }
-        }
+        maximum = shown.maximum;
+        count = int32_t(shown.objects.size());
+        const auto marked = std::find(shown.selected.begin(), shown.selected.end(), 1);
+        preselected = marked != shown.selected.end() ? int32_t(marked - shown.selected.begin()) : -1;
         if (wanted == -2) {
-            SetPickResult(kPickResultCancel);
-            return -1;
+            return Leave();
         }
-        int32_t chosen = -1;
-        for (uint32_t i = 0; i < n; ++i) {
-            int id = -1;
-            if (type == 91) {
-                id = static_cast<CSkill*>(items[i].object)->GetNumber();
-                items[i].selected =
-                    std::find(wantedSkills.begin(), wantedSkills.end(), id) != wantedSkills.end() ? 1 : 0;
+        std::vector<const CObject*> chosen;
+        for (CObject* object : shown.objects) {
+            if (shown.typeCode == 91) {
+                const int id = static_cast<CSkill*>(object)->GetNumber();
+                if (std::find(wantedSkills.begin(), wantedSkills.end(), id) != wantedSkills.end()) {
+                    chosen.push_back(object);
+                }
                 continue;
             }
-            id = type == 92 ? int(static_cast<CTactics*>(items[i].object)->GetIndexByte())
-                            : static_cast<CPerson*>(items[i].object)->GetId();
-            items[i].selected = id == wanted ? 1 : 0;
-            chosen = id == wanted ? int32_t(i) : chosen;
+            const int id = shown.typeCode == 92 ? int(static_cast<CTactics*>(object)->GetIndexByte())
+                                                : static_cast<CPerson*>(object)->GetId();
+            if (id == wanted) {
+                chosen.push_back(object);
+            }
         }
-        SetPickResult(kPickResultConfirm);
-        return chosen < 0 ? 0 : chosen;
+        // With nobody marked a list that needs one holds its OK back: the player can only leave.
+        // With nobody marked a list may hold its OK back: the player leaves it then.
+        return refusable || chosen.empty() ? MarkOrLeave(chosen) : Mark(chosen);
     }
 };
 
@@ -697,9 +694,10 @@ protected:
     void SetUp() override
     {
         SubPagesTest::SetUp();
-        ScriptSelection().list = &FakePick::Run;
+        InstallClickingLists().script = &FakePick::Run;
         FakePick::page = &m_dialog->m_main;
         FakePick::wanted = -1;
+        FakePick::refusable = false;
         FakePick::wantedSkills.clear();
         s_questions.clear();
         s_answer = 1;
@@ -1097,12 +1095,15 @@ TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
     Command(kEditTacticButton);
     EXPECT_EQ(record(), before) << "left lists";
 
-    // The list was made before the candidate became a woman: the rules, asked again, refuse him.
+    // The list was made before the candidate became a woman: the rules, asked again, refuse him
+    // (the list holds its OK back).
     GetPerson(100)->SetSex(1);
     FakePick::wanted = 100;
+    FakePick::refusable = true;
     Command(kEditKinFirst + 2 * kKinFather);
+    FakePick::refusable = false;
     EXPECT_EQ(m_officer->GetFatherId(), -1);
-    // Nobody marked on confirming: nothing changes.
+    // Nobody to mark: the list is confirmed empty or left, and nothing changes.
     FakePick::wanted = 999;
     Command(kEditKinFirst + 2 * kKinLiked);
     EXPECT_EQ(record(), before);
@@ -1470,20 +1471,16 @@ struct ResetList {
     static inline int shown = 0;
     static inline std::vector<int> faces;
     static inline const void* columns = nullptr;
-    static int32_t Run(PickState&, int32_t, PickItem* items, uint32_t n, int32_t, int32_t, int32_t, int32_t, int32_t,
-                       uint32_t, const void* columnViews, CView*)
+    static PickAnswer Run(const ShownPick& pick)
     {
-        columns = columnViews;
+        columns = pick.pages;
         if (++shown > 2) {
-            SetPickResult(kPickResultCancel);
-            return -1;
+            return Leave();
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            items[i].selected = 1;
-            faces.push_back(static_cast<CPerson*>(items[i].object)->GetFaceId());
+        for (CObject* object : pick.objects) {
+            faces.push_back(static_cast<CPerson*>(object)->GetFaceId());
         }
-        SetPickResult(kPickResultConfirm);
-        return 0;
+        return Mark(std::vector<const CObject*>(pick.objects.begin(), pick.objects.end()));
     }
 };
 
@@ -1499,7 +1496,7 @@ TEST_F(OfficerMenuTest, ResettingFacesAsksAndAfterANoShowsTheListAgain)
     }
     ResetList::shown = 0;
     ResetList::faces.clear();
-    ScriptSelection().list = &ResetList::Run;
+    InstallClickingLists().script = &ResetList::Run;
     static std::vector<int> answers;
     answers = {0, 1};
     static std::vector<int> asked;

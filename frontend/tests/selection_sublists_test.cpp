@@ -1,5 +1,5 @@
 // The sub-lists a details window opens inside a selection, over the small world (info's details
-// tests walk from a force's details into its cities and back).
+// tests walk from a force's details into its cities and back, and confirm in its officers).
 #include <string>
 #include <vector>
 
@@ -8,8 +8,9 @@
 #include "info/list_context.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/view/view.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -138,102 +139,85 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
 }
 
-// A confirmation reported at a deeper level, whose list (the force's four officers) is longer
-// than the caller's one force: the copy-back writes nothing past the caller's count.
-int s_deeperCalls = 0;
-uint32_t s_deeperCount = 0;
-int32_t SubListThenConfirm(PickState& state, int32_t, PickItem*, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                           int32_t, uint32_t, const void*, CView*)
-{
-    if (s_deeperCalls++ == 0) {
-        state.nextTypeCode = 78;
-        SetPickResult(kPickResultSubList);
-        return 0;
+// The selection flow over the real list windows of the small world, clicked by the player.
+class SelectionListWindowTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
+        BuildSmallWorld();
+        InitSelectionContext();
+        ResetScriptedSelection();
+        InstallClickingLists();
+        m_block.assign(1u << 20, 0);
+        m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+        m_state = PickState();
+        ResetPickState(m_state);
+        m_state.itemAllocator = &m_heap;
     }
-    s_deeperCount = count;
-    SetPickResult(kPickResultExtraConfirm);
-    return int32_t(count) - 1;
-}
-
-TEST_F(SelectionSubListTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
-{
-    ScriptSelection().list = &SubListThenConfirm;
-    s_deeperCalls = 0;
-    PickItem items[2] = {{GetForce(0), 1, 0}, {GetForce(1), 7, 7}}; // the second is past the count
-    int32_t extra = 0;
-    const int32_t index = RunSelectionFlow(nullptr, m_state, kPickModeList, 43, items, 1, 1, 1, 0, nullptr, 0, 2,
-                                           &m_heap, &m_heap, -1, -1, &extra, -1);
-    EXPECT_EQ(s_deeperCount, 4u) << "the deeper list had more lines";
-    EXPECT_EQ(index, 3) << "no caller item matched: the presentation's index stays";
-    EXPECT_EQ(ScriptSelection().lists, (std::vector<int32_t>{43, 78}));
-    EXPECT_EQ(items[1].object, GetForce(1));
-    EXPECT_EQ(items[1].enabled, 7);
-    EXPECT_EQ(items[1].selected, 7);
-    EXPECT_EQ(m_heap.GetUsedSize(), 0u);
-}
-
-// With the mask on, an officer's details are his dictionary page; a cursor past the list ends the
-// run there, as every details step does, rather than going back to the list.
-int s_maskListCalls = 0;
-int32_t DetailsOfAMissingLine(PickState&, int32_t, PickItem*, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                              int32_t, uint32_t, const void*, CView*)
-{
-    if (++s_maskListCalls > 1) {
-        SetPickResult(kPickResultCancel); // shown again: leave rather than loop
-        return -1;
+    void TearDown() override
+    {
+        host::headless::SetPresentObserver(nullptr);
+        InitSelectionContext();
+        ResetScriptedSelection();
+        DisplayTest::TearDown();
     }
-    SetPickResult(kPickResultShowDetails);
-    return int32_t(count); // one past the end
-}
 
-TEST_F(SelectionSubListTest, AMaskedOfficersDetailsPastTheListEndTheRun)
+    std::vector<uint8_t> m_block;
+    ovgl::CMemoryAllocator m_heap;
+    PickState m_state;
+};
+
+// With the mask on, an officer's details are his dictionary page. A marked row clicked in a list
+// of several choices whose row click opens the details is let go, so the list hands back one past
+// its rows: the run ends there, as every details step does, rather than going back to the list.
+TEST_F(SelectionListWindowTest, AMaskedOfficersDetailsPastTheListEndTheRun)
 {
-    ScriptSelection().list = &DetailsOfAMissingLine;
-    s_maskListCalls = 0;
+    static int s_maskLists;
+    s_maskLists = 0;
+    GetClickingLists().script = [](const ShownPick&) {
+        // Shown again: leave rather than loop.
+        return s_maskLists++ == 0 ? Mark({}) : Leave();
+    };
     m_state.mask = 1;
-    PickItem items[2] = {{GetPerson(0), 1, 0}, {GetPerson(1), 1, 0}};
-    EXPECT_EQ(RunSelectionFlow(nullptr, m_state, kPickModeList, kPickTypeOfficers, items, 2, 1, 1, 0, nullptr, 0, 2,
+    PickItem items[2] = {{GetPerson(0), 1, 1}, {GetPerson(1), 1, 0}};
+    EXPECT_EQ(RunSelectionFlow(nullptr, m_state, kPickModeList, kPickTypeOfficers, items, 2, 0, 2, 3, nullptr, 0, 2,
                                &m_heap, &m_heap, -1, -1, nullptr, -1),
               -1);
-    EXPECT_EQ(s_maskListCalls, 1) << "the run ended instead of reopening the list";
+    EXPECT_EQ(s_maskLists, 1) << "the run ended instead of reopening the list";
     EXPECT_EQ(m_heap.GetUsedSize(), 0u);
 }
 
 // A list shown over its owner hides the owner while it is open (the owner's plates showed behind
 // the editor's pickers) and shows it again after; without the option, or hidden already, the
 // owner is left as it was.
-bool s_ownerShownDuringList = false;
-CView* s_listOwner = nullptr;
-int32_t SeesTheOwner(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                     const void*, CView* owner)
+TEST_F(SelectionListWindowTest, AListOverItsOwnerHidesTheOwnerWhileOpen)
 {
-    s_listOwner = owner;
-    s_ownerShownDuringList = owner != nullptr && owner->IsVisible();
-    SetPickResult(kPickResultCancel);
-    return -1;
-}
-
-TEST_F(SelectionSubListTest, AListOverItsOwnerHidesTheOwnerWhileOpen)
-{
-    ScriptSelection().list = &SeesTheOwner;
     struct Case {
         int overOwner;
         bool shownBefore;
         bool shownDuring;
     };
+    static CView* s_owner;
+    static int s_ownerShownDuringList;
+    GetClickingLists().script = [](const ShownPick&) {
+        s_ownerShownDuringList = s_owner->IsVisible() ? 1 : 0;
+        return Leave();
+    };
     for (const Case c : {Case{1, true, false}, Case{0, true, true}, Case{1, false, false}}) {
         CView owner;
         owner.SetVisible(c.shownBefore ? 1 : 0);
+        s_owner = &owner;
+        s_ownerShownDuringList = -1;
         ResetPickState(m_state);
         m_state.itemAllocator = &m_heap;
         m_state.overOwner = c.overOwner;
         PickItem items[1] = {{GetPerson(0), 1, 0}};
-        s_listOwner = nullptr;
         EXPECT_EQ(RunSelectionFlow(&owner, m_state, kPickModeList, kPickTypeOfficers, items, 1, 0, 1, 0, nullptr,
                                    0x58000, 2, &m_heap, &m_heap, -1, -1, nullptr, -1),
                   -1);
-        EXPECT_EQ(s_listOwner, &owner);
-        EXPECT_EQ(s_ownerShownDuringList, c.shownDuring) << "over owner " << c.overOwner;
+        EXPECT_EQ(s_ownerShownDuringList, c.shownDuring ? 1 : 0) << "over owner " << c.overOwner;
         EXPECT_EQ(owner.IsVisible(), c.shownBefore) << "over owner " << c.overOwner;
     }
 }

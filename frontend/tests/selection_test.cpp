@@ -14,33 +14,19 @@
 #include "info/tests/list_then_details.h"
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/view/dialog.h"
 #include "world/force_colors.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 
 class SelectionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InitSelectionContext();
-        ResetScriptedSelection();
-        m_block.assign(1u << 20, 0);
-        m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
-        s_heap = &m_heap;
-    }
-    void TearDown() override
-    {
-        InitSelectionContext();
-        ResetScriptedSelection();
-        s_heap = nullptr;
-    }
-
-    std::vector<uint8_t> m_block;
-    ovgl::CMemoryAllocator m_heap;
-
-public:
-    static inline ovgl::IMemoryAllocator* s_heap = nullptr; // the runs' item allocator
+    void SetUp() override { InitSelectionContext(); }
+    void TearDown() override { InitSelectionContext(); }
 };
 
 CObject* Obj(int n)
@@ -142,113 +128,116 @@ TEST_F(SelectionTest, TheListTextIsCutToItsBufferAndNeverSplitsACharacter)
     EXPECT_EQ(std::strlen(state.texts[2]), size_t(kPickTextBytes - 1)) << "63 characters after one byte fill it";
 }
 
-// A list presentation that confirms after selecting some lines of what it was handed.
-struct Scripted {
-    int32_t code = kPickResultConfirm;
-    int selectIndex = 1;
-    bool reverse = false;
+// The selection flow over the real list window of the small world's officers, clicked by the
+// player.
+class SelectionListTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        MakeDisplay(1280, 720);
+        BuildSmallWorld();
+        InitSelectionContext();
+        ResetScriptedSelection();
+        InstallClickingLists();
+        m_block.assign(1u << 20, 0);
+        m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+    }
+    void TearDown() override
+    {
+        host::headless::SetPresentObserver(nullptr);
+        InitSelectionContext();
+        ResetScriptedSelection();
+        DisplayTest::TearDown();
+    }
+
+    int32_t RunList(PickState& state, PickItem* items, uint32_t count, int32_t* extra = nullptr)
+    {
+        return RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items, count, 1, 1, 0, nullptr, 0, 2,
+                                &m_heap, &m_heap, -1, -1, extra, -1);
+    }
+
+    std::vector<uint8_t> m_block;
+    ovgl::CMemoryAllocator m_heap;
 };
-Scripted s_script;
-uint32_t s_listCount = 0;
 
-int32_t ScriptedList(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
-                     uint32_t, const void*, CView*)
+TEST_F(SelectionListTest, ConfirmCopiesTheFlagsBackByObjectOrByPlace)
 {
-    s_listCount = count;
-    if (s_script.reverse) {
-        for (uint32_t i = 0; i < count / 2; ++i) {
-            std::swap(items[i], items[count - 1 - i]);
-        }
-    }
-    if (s_script.selectIndex >= 0 && uint32_t(s_script.selectIndex) < count) {
-        items[s_script.selectIndex].selected = 1;
-    }
-    SetPickResult(s_script.code);
-    return s_script.selectIndex;
-}
-
-int32_t RunList(PickState& state, PickItem* items, uint32_t count, int32_t* extra = nullptr)
-{
-    return RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items, count, 1, 1, 0, nullptr, 0, 2,
-                            SelectionTest::s_heap, SelectionTest::s_heap, -1, -1, extra, -1);
-}
-
-TEST_F(SelectionTest, ConfirmCopiesTheFlagsBackByObjectOrByPlace)
-{
-    ScriptSelection().list = &ScriptedList;
-    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 0, 0}, {Obj(2), 1, 0}};
+    CPerson* const p[3] = {GetPerson(0), GetPerson(1), GetPerson(2)};
+    PickItem items[3] = {{p[0], 1, 0}, {p[1], 1, 0}, {p[2], 0, 0}};
     PickState state;
     ResetPickState(state);
-    s_script = Scripted();
+    GetClickingLists().answers = {Mark({p[1]})};
     EXPECT_EQ(RunList(state, items, 3), 1);
     EXPECT_EQ(items[1].selected, 1);
     EXPECT_EQ(items[0].selected + items[2].selected, 0);
     EXPECT_EQ(GetSelectionContext().active, nullptr) << "the run leaves no active state";
 
-    // The list reorders its lines: by object the caller's order stays; positional takes the list's.
-    PickItem byObject[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
-    s_script.reverse = true;
-    s_script.selectIndex = 0; // the list's first line is the caller's last
+    // The list sorts its lines (the names' readings run against the ids): by object the caller's
+    // order stays; positional takes the list's.
+    p[0]->SetNameReading("c");
+    p[1]->SetNameReading("b");
+    p[2]->SetNameReading("a");
+    PickItem byObject[3] = {{p[0], 1, 0}, {p[1], 1, 0}, {p[2], 1, 0}};
+    GetClickingLists().script = [](const ShownPick&) { return SortedBy(0, Mark({GetPerson(2)})); };
     EXPECT_EQ(RunList(state, byObject, 3), 2);
-    EXPECT_EQ(byObject[0].object, Obj(0));
+    ASSERT_EQ(GetClickingLists().shown.size(), 2u);
+    EXPECT_EQ(GetClickingLists().shown[1].objects, (std::vector<CObject*>{p[2], p[1], p[0]})) << "sorted by reading";
+    EXPECT_EQ(byObject[0].object, p[0]);
     EXPECT_EQ(byObject[2].selected, 1);
-    PickItem byPlace[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    PickItem byPlace[3] = {{p[0], 1, 0}, {p[1], 1, 0}, {p[2], 1, 0}};
     state.positionalCopyBack = 1;
     EXPECT_EQ(RunList(state, byPlace, 3), 0);
-    EXPECT_EQ(byPlace[0].object, Obj(2));
+    EXPECT_EQ(byPlace[0].object, p[2]);
     EXPECT_EQ(byPlace[0].selected, 1);
 }
 
-TEST_F(SelectionTest, CancelLeavesTheCallersArrayAndExtraConfirmSetsTheFlag)
+TEST_F(SelectionListTest, CancelLeavesTheCallersArrayAndExtraConfirmSetsTheFlag)
 {
-    ScriptSelection().list = &ScriptedList;
-    PickItem items[2] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}};
+    PickItem items[2] = {{GetPerson(0), 1, 0}, {GetPerson(1), 1, 0}};
     PickState state;
     ResetPickState(state);
-    s_script = Scripted();
-    s_script.code = kPickResultCancel;
+    GetClickingLists().answers = {Leave()};
     EXPECT_EQ(RunList(state, items, 2), -1);
     EXPECT_EQ(items[1].selected, 0);
-    s_script.code = kPickResultExtraConfirm;
+    // The list's extra command, with its row marked.
+    state.extraConfirmKind = 0;
+    GetClickingLists().script = [](const ShownPick& shown) {
+        EXPECT_TRUE(shown.extraShown);
+        return shown.extraShown ? Extra() : Leave();
+    };
+    items[1].selected = 1;
     int32_t extra = 0;
     EXPECT_EQ(RunList(state, items, 2, &extra), 1);
     EXPECT_EQ(extra, 1);
-    s_script.code = 42; // a code the run does not know
-    EXPECT_EQ(RunList(state, items, 2), -1);
+    EXPECT_EQ(items[1].selected, 1);
 }
 
-// A list that stacks itself on the shared dialog view and leaves it changed.
-int32_t ListThatRaisesTheSharedView(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t,
-                                    int32_t, uint32_t, const void*, CView*)
+TEST_F(SelectionListTest, ARunLeavesTheSharedDialogViewAsItFoundIt)
 {
-    GetGlobalDialogView().m_priority = 0x7FFFF;
-    GetGlobalDialogView().m_flags ^= 0x0F;
-    SetPickResult(s_script.code);
-    return 0;
-}
-
-TEST_F(SelectionTest, ARunLeavesTheSharedDialogViewAsItFoundIt)
-{
-    ScriptSelection().list = &ListThatRaisesTheSharedView;
     CQorvuDialogView& view = GetGlobalDialogView();
     view.m_priority = 0x50000;
     view.m_flags = 0x13;
-    PickItem items[2] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}};
-    for (int32_t code : {int32_t(kPickResultConfirm), int32_t(kPickResultCancel), 42}) {
+    PickItem items[2] = {{GetPerson(0), 1, 0}, {GetPerson(1), 1, 0}};
+    for (const bool confirm : {true, false}) {
         PickState state;
         ResetPickState(state);
-        s_script = Scripted();
-        s_script.code = code;
+        // What the list leaves on the shared view, stacked on it.
+        GetClickingLists().script = [confirm](const ShownPick&) {
+            GetGlobalDialogView().m_priority = 0x7FFFF;
+            GetGlobalDialogView().m_flags ^= 0x0F;
+            return confirm ? Mark({GetPerson(0)}) : Leave();
+        };
         RunList(state, items, 2);
-        EXPECT_EQ(view.m_priority, 0x50000u) << "result " << code;
-        EXPECT_EQ(view.m_flags, 0x13u) << "result " << code;
+        EXPECT_EQ(view.m_priority, 0x50000u) << "confirmed " << confirm;
+        EXPECT_EQ(view.m_flags, 0x13u) << "confirmed " << confirm;
     }
     // A run that cannot allocate its candidates ends at once, and still gives the view back.
     std::vector<uint8_t> tiny(256, 0);
     ovgl::CMemoryAllocator small;
     small.Initialize(tiny.data(), tiny.size(), 4, 4, 16);
     view.m_priority = 0x1234;
-    std::vector<PickItem> many(64, PickItem{Obj(0), 1, 0});
+    std::vector<PickItem> many(64, PickItem{GetPerson(0), 1, 0});
     PickState state;
     ResetPickState(state);
     EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, many.data(), 64, 1, 1, 0, nullptr, 0,
@@ -312,15 +301,17 @@ TEST(DetailsStepTest, AWindowsOutcomeLeadsToItsNextStep)
 
 // A kind without a details window ends the run at the details (info's details tests click the
 // windows of the others).
-TEST_F(SelectionTest, AKindWithoutDetailsEndsTheRunAtThem)
+TEST_F(SelectionListTest, AKindWithoutDetailsEndsTheRunAtThem)
 {
-    ScriptSelection().list = &ListThenDetails;
-    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    CTacticsElement* tactics = GetTacticsTable();
+    PickItem items[3] = {
+        {tactics->GetTactics(0), 1, 0}, {tactics->GetTactics(1), 1, 0}, {tactics->GetTactics(2), 1, 0}};
     PickState state;
     ResetPickState(state);
     s_detailsLists = 0;
-    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 92, items, 3, 1, 1, 3, nullptr, 0, 2, s_heap, s_heap, -1,
-                               -1, nullptr, -1),
+    GetClickingLists().script = &ListThenDetails;
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeTactics, items, 3, 1, 1, 3, nullptr, 0, 2,
+                               &m_heap, &m_heap, -1, -1, nullptr, -1),
               -1);
     EXPECT_EQ(s_detailsLists, 1);
     EXPECT_EQ(items[2].selected, 0);

@@ -10,29 +10,31 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "info/list_window.h"
-#include "info/pick_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "ui/tests/clicking_player.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
 
 // What one pick showed the player: the list's rows in the order the list shows them (sorted as
 // it sorts them), or the map's items in the caller's order, with their enabled and marked flags.
+// The type code, relation, map offer and handed order are the selection's (a list the selection
+// shows); a list a dialog opens by itself, or one asked again, leaves them at 0.
 struct ShownPick {
     int32_t mode = kPickModeList; // kPickModeList or kPickModeMap
     int32_t typeCode = 0;
-    const void* pages = nullptr; // as the caller handed them; null for the type's own
+    const void* pages = nullptr; // the list's column pages (the type's own when the caller gave none)
     int32_t relation = 0;        // the city pick's relation
     bool mapOffered = false;     // the pick offers the map (the list its button; the map the list)
-    CView* owner = nullptr;
     int32_t minimum = 0;
     int32_t maximum = 0;
     int32_t buttonMode = -1; // the list's (1 ticks rows for its decide button); -1 on the map
     std::vector<CObject*> objects;
-    // The objects in the order the caller handed them, before the list sorted its rows.
+    // The objects in the order the selection handed them, before the list sorted its rows.
     std::vector<CObject*> handed;
     std::vector<int32_t> enabled;
     std::vector<int32_t> selected;
@@ -48,12 +50,16 @@ struct ShownPick {
 };
 
 // The player's answer to a pick: the objects whose rows end marked and then OK (none: OK with
-// nothing marked), the close button, the button that turns to the map (on the map: to the list), or
-// the list's extra command.
+// nothing marked), the close button, the button that turns to the map (on the map: to the list),
+// the list's extra command, or a right click on the list (a sub-list goes back a level). In a list
+// whose row click opens the details, marking the row opens them.
 struct PickAnswer {
-    enum Kind { kMark, kLeave, kTurnView, kExtra };
+    enum Kind { kMark, kLeave, kTurnView, kExtra, kBack };
     Kind kind = kLeave;
     std::vector<const CObject*> marked;
+    int sortColumn = -1;          // first the rows sorted by this column of the shown page, as its title's click does
+    bool leaveIfHeldBack = false; // the list may refuse the marks: its OK held back, the player leaves
+    int page = -1;                // first this page's tab clicked and its slide waited for
 };
 inline PickAnswer Mark(std::vector<const CObject*> objects)
 {
@@ -71,10 +77,37 @@ inline PickAnswer Extra()
 {
     return PickAnswer{PickAnswer::kExtra, {}};
 }
+// The extra command with these rows marked first.
+inline PickAnswer Extra(std::vector<const CObject*> objects)
+{
+    return PickAnswer{PickAnswer::kExtra, std::move(objects)};
+}
+inline PickAnswer Back()
+{
+    return PickAnswer{PickAnswer::kBack, {}};
+}
+inline PickAnswer SortedBy(int column, PickAnswer answer)
+{
+    answer.sortColumn = column;
+    return answer;
+}
+// The answer given on the page of that tab.
+inline PickAnswer OnPage(int page, PickAnswer answer)
+{
+    answer.page = page;
+    return answer;
+}
+// The marks, and the list left should it hold its OK back for them.
+inline PickAnswer MarkOrLeave(std::vector<const CObject*> objects)
+{
+    PickAnswer answer = Mark(std::move(objects));
+    answer.leaveIfHeldBack = true;
+    return answer;
+}
 
-// The player's mouse in the real list windows the selection engine opens (the program's own list
-// presentation): each list is answered from the test's script (handed what the list shows), else
-// from the queue, else left. The answer is clicked: every row scrolled into view with the list's
+// The player's mouse in the real list windows (the selection's and those dialogs open themselves):
+// each list is answered from the test's script (handed what the list shows), else from the
+// queue, else left. The answer is clicked: every row scrolled into view with the list's
 // own ScrollToRow and clicked where its band lies (the row area, the row height, the top row),
 // first the marks to drop, then the marks to set, then OK; a row that cannot be reached or does
 // not take its click fails the test. The region map is not clicked: its pick is answered from the
@@ -87,13 +120,16 @@ struct ClickingLists {
 
     // The list being answered and the clicks still to make: rows, then the last button.
     const CListBase* list = nullptr;
-    int generation = 0;     // lists the presentation opened
-    bool presented = false; // the presentation's record waits for the rows of its list
-    int planned = -1;       // the generation the plan is for
+    int depth = 0;       // the modal depth the list runs at
+    bool nested = false; // a loop ran above it since its last frame
     bool planEnded = false;
     std::deque<std::pair<int, int>> rows; // row, the mark it must end with
     std::pair<int, int> checking{-1, 0};  // the row clicked last and the mark it must show
     PickAnswer::Kind last = PickAnswer::kLeave;
+    bool leaveIfHeldBack = false;
+    int page = -1; // the page to turn to first
+    bool pageClicked = false;
+    int slideFrames = 0;
     int replans = 0;
     int framesWaited = 0; // frames since the last click
 };
@@ -120,34 +156,68 @@ inline PickAnswer NextPickAnswer(const ShownPick& shown)
 
 namespace clicking_lists {
 
-inline void Plan(const CListBase& list)
+// A list of the running selection: it shows a list and has no result yet.
+inline const PickState* SelectionShowingList()
 {
-    ClickingLists& lists = GetClickingLists();
-    lists.list = &list;
-    lists.planned = lists.generation;
-    lists.planEnded = false;
-    lists.rows.clear();
-    lists.checking = {-1, 0};
-    if (!lists.presented) {
-        lists.shown.push_back(ShownPick{}); // a list opened without the presentation
-    }
-    lists.presented = false;
-    ShownPick& shown = lists.shown.back();
+    const PickState* state = GetSelectionContext().active;
+    const bool list =
+        state != nullptr && (state->shownMode == kPickModeList || state->shownMode == kPickModeListToForceMap);
+    return list && state->resultCode == kPickResultNone ? state : nullptr;
+}
+
+inline void ReadRows(const CListBase& list, ShownPick& shown)
+{
     const ListSource* source = list.m_source;
     const uint32_t count = source != nullptr && source->rows != nullptr ? source->count : 0;
-    shown.minimum = source != nullptr ? source->minimum : 0;
-    shown.maximum = source != nullptr ? source->maximum : 0;
-    shown.buttonMode = list.m_mode;
-    shown.extraShown = list.m_extra != nullptr && list.m_extra->IsVisible();
-    shown.extraEnabled = shown.extraShown && list.m_extra->HasFlags(ViewFlags::kEnabled);
+    shown.objects.clear();
+    shown.enabled.clear();
+    shown.selected.clear();
     for (uint32_t r = 0; r < count; ++r) {
         shown.objects.push_back(source->rows[r].object);
         shown.enabled.push_back(source->rows[r].enabled);
         shown.selected.push_back(source->rows[r].selected);
     }
+}
+
+inline void Plan(CListBase& list, bool fresh)
+{
+    ClickingLists& lists = GetClickingLists();
+    lists.list = &list;
+    lists.depth = GetModalLoopState().depth;
+    lists.nested = false;
+    lists.planEnded = false;
+    lists.rows.clear();
+    lists.checking = {-1, 0};
+    lists.shown.push_back(ShownPick{});
+    ShownPick& shown = lists.shown.back();
+    const ListSource* source = list.m_source;
+    const uint32_t count = source != nullptr && source->rows != nullptr ? source->count : 0;
+    shown.pages = source != nullptr ? source->pages : nullptr;
+    if (const PickState* state = fresh ? SelectionShowingList() : nullptr) {
+        shown.typeCode = GetPickTypeCode();
+        shown.relation = state->balloonRelation;
+        shown.mapOffered = state->mapPickAllowed != 0;
+        for (uint32_t r = 0; r < count; ++r) {
+            shown.handed.push_back(source->rows[r].object);
+        }
+    }
+    shown.minimum = source != nullptr ? source->minimum : 0;
+    shown.maximum = source != nullptr ? source->maximum : 0;
+    shown.buttonMode = list.m_mode;
+    shown.extraShown = list.m_extra != nullptr && list.m_extra->IsVisible();
+    shown.extraEnabled = shown.extraShown && list.m_extra->HasFlags(ViewFlags::kEnabled);
+    ReadRows(list, shown);
     const PickAnswer answer = NextPickAnswer(shown);
     lists.last = answer.kind;
-    if (answer.kind != PickAnswer::kMark) {
+    lists.leaveIfHeldBack = answer.leaveIfHeldBack;
+    lists.page = answer.page;
+    lists.pageClicked = false;
+    lists.slideFrames = 0;
+    if (answer.sortColumn >= 0) {
+        list.SortByColumn(answer.sortColumn);
+        ReadRows(list, shown);
+    }
+    if (answer.kind != PickAnswer::kMark && (answer.kind != PickAnswer::kExtra || answer.marked.empty())) {
         return;
     }
     std::vector<int> wanted;
@@ -225,10 +295,27 @@ inline bool ClickListForPlayer()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
     auto* list = dynamic_cast<CListBase*>(display != nullptr ? display->GetInputRoot() : nullptr);
+    ClickingLists& lists = GetClickingLists();
+    const int depth = GetModalLoopState().depth;
+    const bool held = display != nullptr && (display->InputFlags() & InputFlagBits::kInputHeld) != 0;
+    // The list answered is gone once anything but a loop above it holds the input, or when its
+    // place holds a loop just begun (a new list where the last one stood; a list back from a loop
+    // above it was seen under that loop).
+    if (lists.list != nullptr) {
+        if (depth > lists.depth) {
+            lists.nested = true;
+        } else if (list != lists.list || depth < lists.depth) {
+            lists.list = nullptr;
+        } else if (held) {
+            if (!lists.nested && list->m_closed == 0) {
+                lists.list = nullptr;
+            }
+            lists.nested = false;
+        }
+    }
     if (list == nullptr) {
         return false;
     }
-    ClickingLists& lists = GetClickingLists();
     // A click that never arrives or a list that never closes fails the test and ends the wait.
     if (++lists.framesWaited > 300) {
         ADD_FAILURE() << "a list that takes no clicks";
@@ -236,20 +323,36 @@ inline bool ClickListForPlayer()
         EndModalLoop();
         return true;
     }
-    if ((display->InputFlags() & InputFlagBits::kInputHeld) != 0 || host::headless::PendingInputCount() > 0 ||
-        list->m_closed != 0) {
+    if (held || host::headless::PendingInputCount() > 0 || list->m_closed != 0) {
         return true;
     }
     lists.framesWaited = 0;
     // A new list, or this one still open after its last click (asked again, or a list of its own).
-    if (list != lists.list || lists.planned != lists.generation || lists.planEnded) {
-        lists.replans = list == lists.list && lists.planned == lists.generation ? lists.replans + 1 : 0;
+    if (list != lists.list || lists.planEnded) {
+        const bool fresh = list != lists.list;
+        lists.replans = fresh ? 0 : lists.replans + 1;
         if (lists.replans > 20) {
             ADD_FAILURE() << "a list its answers never close";
             EndModalLoop();
             return true;
         }
-        clicking_lists::Plan(*list);
+        clicking_lists::Plan(*list, fresh);
+    }
+    if (lists.page >= 0) {
+        const int shownPage = list->m_source != nullptr ? list->m_source->page[0] : -1;
+        CQorvuStrButton* tab = lists.page < list->m_pageCount ? list->m_tabs[lists.page] : nullptr;
+        if (shownPage == lists.page) {
+            lists.page = -1;
+        } else if (!lists.pageClicked && clicking_lists::Clickable(tab)) {
+            ClickCentreOf(tab);
+            lists.pageClicked = true;
+            return true;
+        } else if (!lists.pageClicked || ++lists.slideFrames > 120) {
+            ADD_FAILURE() << "the list does not turn to page " << lists.page;
+            lists.page = -1;
+        } else {
+            return true; // the page slides in
+        }
     }
     auto& [checked, mark] = lists.checking;
     if (checked != -1) {
@@ -280,6 +383,8 @@ inline bool ClickListForPlayer()
     case PickAnswer::kMark:
         if (clicking_lists::Clickable(list->m_decide)) {
             ClickCentreOf(list->m_decide);
+        } else if (lists.leaveIfHeldBack) {
+            clicking_lists::ClickLeave(*list);
         } else {
             ADD_FAILURE() << "OK is held back with the answer's rows marked";
             clicking_lists::ClickLeave(*list);
@@ -301,33 +406,16 @@ inline bool ClickListForPlayer()
             clicking_lists::ClickLeave(*list);
         }
         break;
+    case PickAnswer::kBack: {
+        const Rect r = list->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), 1);
+        break;
+    }
     case PickAnswer::kLeave:
         clicking_lists::ClickLeave(*list);
         break;
     }
     return true;
-}
-
-// The selection's list presentation as the program installs it, telling the player what it shows.
-inline int32_t ClickedListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                               int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex,
-                               uint32_t windowFlags, const void* pages, CView* owner)
-{
-    ClickingLists& lists = GetClickingLists();
-    ShownPick shown;
-    shown.typeCode = typeCode;
-    shown.pages = pages;
-    shown.relation = state.balloonRelation;
-    shown.mapOffered = state.mapPickAllowed != 0;
-    shown.owner = owner;
-    for (uint32_t i = 0; i < count; ++i) {
-        shown.handed.push_back(items[i].object);
-    }
-    lists.shown.push_back(shown);
-    lists.presented = true;
-    ++lists.generation;
-    return RunListPick(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
-                       pages, owner);
 }
 
 // The region map's pick, answered as the list's is, by the objects marked.
@@ -366,7 +454,7 @@ inline int32_t AnsweredMapPick(int32_t typeCode, PickItem* items, uint32_t count
 }
 
 // The clicking player with the list clicks beneath the messages' (a fresh one, as
-// InstallClickingPlayer makes), the selection's list and map presentations installed.
+// InstallClickingPlayer makes), the selection's map presentation installed.
 inline ClickingLists& InstallClickingLists()
 {
     // The engine takes its copies of the candidates from the engine's allocator.
@@ -376,7 +464,6 @@ inline ClickingLists& InstallClickingLists()
     }
     GetClickingLists() = ClickingLists();
     InstallClickingPlayer().clickOther = &ClickListForPlayer;
-    ScriptSelection().list = &ClickedListPick;
     ScriptSelection().map = &AnsweredMapPick;
     return GetClickingLists();
 }

@@ -368,12 +368,10 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     ResetScriptedSelection();
     static std::string s_shown;
     static CObject* s_listParent = nullptr;
-    ScriptSelection().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t,
-                                int32_t, int32_t, uint32_t, const void*, CView*) {
-        s_shown += "list " + std::to_string(typeCode) + ";";
-        s_listParent = state.parentObjects[state.depth - 1];
-        SetPickResult(kPickResultCancel);
-        return -1;
+    InstallClickingLists().script = [](const ShownPick& shown) {
+        s_shown += "list " + std::to_string(shown.typeCode) + ";";
+        s_listParent = GetSelectionContext().active->parentObjects[GetPickDepth() - 1];
+        return Leave();
     };
     ScriptSelection().map = [](int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
                                ovgl::IMemoryAllocator*) {
@@ -395,16 +393,16 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     EXPECT_EQ(s_shown, "map 28;");
     EXPECT_EQ(m_cities[3].selected, 0);
 
+    // A missed button leaves the details waiting: the clicking player fails and ends that wait.
     ClickAt(back.x + 10, back.y + 10, host::TimeGetTime() + 100);
-    ClickAt(640, 400, host::TimeGetTime() + 3000, true); // ends the run should the button be missed
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(s_shown, "") << "button 2 leaves the selection: " << back.x << "," << back.y;
 
     ClickAt(button.x + 10, button.y + 10, host::TimeGetTime() + 100);
-    ClickAt(640, 400, host::TimeGetTime() + 3000, true);
     EXPECT_EQ(run(), -1) << button.x << "," << button.y;
     EXPECT_EQ(s_shown, "list 78;");
     EXPECT_EQ(s_listParent, m_cities[3].object);
+    host::headless::SetPresentObserver(nullptr);
     ResetScriptedSelection();
 }
 
@@ -421,7 +419,8 @@ struct DetailsPlayer {
 };
 DetailsPlayer s_detailsPlayer;
 
-void PlayDetails(host::WindowHandle)
+// False when no details window holds the input.
+bool ClickDetails()
 {
     DetailsPlayer& player = s_detailsPlayer;
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -429,11 +428,11 @@ void PlayDetails(host::WindowHandle)
     auto* dialog = dynamic_cast<CStrategyBaseCmdDialog2*>(root);
     if (dialog == nullptr ||
         (dynamic_cast<CDetailsInfoBase*>(root) == nullptr && dynamic_cast<CDetailsInfoResult*>(root) == nullptr)) {
-        return;
+        return false;
     }
     // A wait just begun drops what this frame's pump delivers.
     if ((display->InputFlags() & InputFlagBits::kInputHeld) != 0 || host::headless::PendingInputCount() > 0) {
-        return;
+        return true;
     }
     player.shown.push_back(dialog->m_setup.dialogId);
     int step = DetailsPlayer::kBack;
@@ -454,6 +453,20 @@ void PlayDetails(host::WindowHandle)
     }
     const Rect r = target->GetAbsoluteRect();
     host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime(), step == DetailsPlayer::kBack ? 1 : 0);
+    return true;
+}
+
+void PlayDetails(host::WindowHandle)
+{
+    ClickDetails();
+}
+
+// The clicking lists with the details player beside them.
+ClickingLists& InstallListsAndDetails()
+{
+    ClickingLists& lists = InstallClickingLists();
+    GetClickingPlayer().clickOther = [] { return ClickListForPlayer() || ClickDetails(); };
+    return lists;
 }
 
 // Details opened from a list: going back shows the list again with the shown line's mark taken
@@ -461,8 +474,7 @@ void PlayDetails(host::WindowHandle)
 TEST_F(DetailsTest, FromAListTheDetailsGoBackToItOrLeaveTheRun)
 {
     ResetScriptedSelection();
-    ScriptSelection().list = &ListThenDetails;
-    host::headless::SetPresentObserver(&PlayDetails);
+    InstallListsAndDetails().script = &ListThenDetails;
     int district = -1;
     for (int d = 0; d < kDistrictCount && district < 0; ++d) {
         if (GetDistrict(d) != nullptr && GetDistrict(d)->GetCityCount() >= 3) {
@@ -511,33 +523,27 @@ struct Walk {
 };
 Walk s_walk;
 
-int32_t WalkList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, uint32_t, const void*, CView*)
+// The first force's row opens its details (the list's row click opens them), the cities' list goes
+// back by a right click, and the forces' list is left.
+PickAnswer WalkList(const ShownPick& shown)
 {
     s_walk.depths.push_back(GetPickDepth());
     switch (s_walk.listCalls++) {
     case 0:
-        items[0].selected = 1;
-        SetPickResult(kPickResultShowDetails);
-        return 0;
+        return Mark({shown.handed.at(0)});
     case 1:
-        EXPECT_EQ(typeCode, kPickTypeCities);
-        for (uint32_t i = 0; i < count; ++i) {
-            s_walk.subObjects.push_back(items[i].object);
-        }
-        SetPickResult(kPickResultBack);
-        return 0;
+        EXPECT_EQ(shown.typeCode, kPickTypeCities);
+        s_walk.subObjects = shown.handed;
+        return Back();
     default:
-        SetPickResult(kPickResultCancel);
-        return -1;
+        return Leave();
     }
 }
 
 TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
 {
     ResetScriptedSelection();
-    ScriptSelection().list = &WalkList;
-    host::headless::SetPresentObserver(&PlayDetails);
+    InstallListsAndDetails().script = &WalkList;
     const auto citiesOf = [](int force) {
         size_t n = 0;
         for (int c = 0; c < kCityCount; ++c) {
@@ -562,7 +568,7 @@ TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
     s_detailsPlayer.steps = {CDetailsInfoForce::kCitiesAction, DetailsPlayer::kBack};
     PickState state;
     ResetPickState(state);
-    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeForces, forces.data(), 2, 1, 1, 0, nullptr, 0, 2,
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeForces, forces.data(), 2, 1, 1, 3, nullptr, 0, 2,
                                &heap, &heap, -1, -1, nullptr, -1),
               -1);
     EXPECT_EQ(s_walk.depths, (std::vector<int>{1, 2, 1})) << "list, cities, list";
@@ -573,6 +579,63 @@ TEST_F(DetailsTest, AForcesCitiesOpenFromItsDetailsAndBackFreesThem)
     }
     EXPECT_EQ(forces[0].selected, 0) << "a cancelled run leaves the caller's array alone";
     EXPECT_EQ(heap.GetUsedSize(), 0u) << "every level's array is given back";
+    host::headless::SetPresentObserver(nullptr);
+    ResetScriptedSelection();
+}
+
+// A confirmation at a deeper level (the force's officers, from its details' 武将), whose list is
+// longer than the caller's one force: the copy-back writes nothing past the caller's count.
+TEST_F(DetailsTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
+{
+    ResetScriptedSelection();
+    static size_t s_deeperCount;
+    s_deeperCount = 0;
+    InstallListsAndDetails().script = [](const ShownPick& shown) {
+        if (GetPickDepth() == 1) {
+            return Mark({shown.handed.at(0)});
+        }
+        // Its rows open their details too: the extra command takes the list as it stands.
+        s_deeperCount = shown.objects.size();
+        return Extra();
+    };
+    s_detailsPlayer = DetailsPlayer();
+    s_detailsPlayer.steps = {CDetailsInfoForce::kOfficersAction};
+    CForce* force = nullptr;
+    CForce* other = nullptr;
+    for (int f = 0; f < kForceCount && other == nullptr; ++f) {
+        CForce* candidate = GetForce(f);
+        if (!candidate->IsValid()) {
+            continue;
+        }
+        int officers = 0;
+        for (int p = 0; p < kPersonCount; ++p) {
+            officers += GetPerson(p)->IsValid() && GetPerson(p)->GetForceIndex() == f ? 1 : 0;
+        }
+        if (force == nullptr && officers >= 2) {
+            force = candidate;
+        } else if (force != nullptr) {
+            other = candidate;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    PickItem items[2] = {{force, 1, 0}, {other, 7, 7}}; // the second is past the count
+    std::vector<uint8_t> block(32u << 20);
+    ovgl::CMemoryAllocator heap;
+    heap.Initialize(block.data(), block.size(), 4, 4, 16);
+    PickState state;
+    ResetPickState(state);
+    state.extraConfirmKind = 0;
+    int32_t extra = 0;
+    const int32_t index = RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeForces, items, 1, 1, 1, 3, nullptr,
+                                           0, 2, &heap, &heap, -1, -1, &extra, -1);
+    EXPECT_EQ(s_detailsPlayer.shown, std::vector<int>{CDetailsInfoForce::kDialogId});
+    ASSERT_GE(s_deeperCount, 2u) << "the deeper list had more lines";
+    EXPECT_EQ(index, -1) << "no row was marked";
+    EXPECT_EQ(extra, 1);
+    EXPECT_EQ(items[1].object, other);
+    EXPECT_EQ(items[1].enabled, 7);
+    EXPECT_EQ(items[1].selected, 7);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
     host::headless::SetPresentObserver(nullptr);
     ResetScriptedSelection();
 }

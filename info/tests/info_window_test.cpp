@@ -15,7 +15,7 @@
 #include "info/heika_columns.h"
 #include "info/hisaku_columns.h"
 #include "info/item_columns.h"
-#include "info/pick_list.h"
+#include "info/list_window.h"
 #include "info/pick_state.h"
 #include "info/rank_columns.h"
 #include "info/selection_flow.h"
@@ -46,15 +46,6 @@ struct Shown {
 };
 std::vector<Shown> s_shown;
 
-int32_t RecordList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                   int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
-                   const void* columnViews, CView* owner)
-{
-    s_shown.push_back({typeCode, GetTopDialogId(), 'l'});
-    return RunListPick(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
-                       columnViews, owner);
-}
-
 // The map is another subsystem's: here it asks for the list at once.
 int32_t MapToList(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t, ovgl::IMemoryAllocator*)
 {
@@ -63,17 +54,27 @@ int32_t MapToList(int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t, int32
     return -1;
 }
 
-// The details windows are the flow's own: seen from the frame step, once for each window opened.
-void RecordDetails(host::WindowHandle)
+// The list and details windows are the flow's own: seen from the frame step, once for each window
+// opened (a window opened where the last one stood shows first with the input its loop holds).
+void RecordListsAndDetails(host::WindowHandle)
 {
     static const CView* s_seen = nullptr;
+    static bool s_wasHeld = false;
     CQorvuDisplayManager* display = GetDisplayManager();
     const CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
-    if (dynamic_cast<const CDetailsInfoBase*>(root) == nullptr) {
+    // A list counts when the flow shows it, with its kind (秘策's status list opens by itself).
+    const bool flow = GetPickTypeCode() > 0;
+    const char how = flow && dynamic_cast<const CListBase*>(root) != nullptr  ? 'l'
+                     : dynamic_cast<const CDetailsInfoBase*>(root) != nullptr ? 'd'
+                                                                              : 0;
+    const bool held = display != nullptr && (display->InputFlags() & InputFlagBits::kInputHeld) != 0;
+    const bool opened = held && !s_wasHeld;
+    s_wasHeld = held;
+    if (how == 0) {
         s_seen = nullptr;
-    } else if (root != s_seen) {
+    } else if (root != s_seen || opened) {
         s_seen = root;
-        s_shown.push_back({GetPickTypeCode(), GetTopDialogId(), 'd'});
+        s_shown.push_back({GetPickTypeCode(), GetTopDialogId(), how});
     }
 }
 
@@ -84,11 +85,10 @@ protected:
         InfoDataTest::SetUp();
         ResetInfoWindowStates();
         ResetScriptedSelection();
-        ScriptSelection().list = &RecordList;
         ScriptSelection().map = &MapToList;
         s_shown.clear();
         MakeDisplay();
-        host::headless::SetPresentObserver(&RecordDetails);
+        host::headless::SetPresentObserver(&RecordListsAndDetails);
         for (int f = 0; f < kForceCount; ++f) {
             if (GetForce(f)->IsValid()) {
                 GetForce(f)->SetPlayer(true);

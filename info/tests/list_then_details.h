@@ -1,26 +1,21 @@
 #pragma once
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
 
-#include "info/pick_state.h"
+#include "info/tests/clicking_lists.h"
 
-class CView;
-
-// A list presenter that asks for the details of its third line on its first call and leaves on
-// every later one, which must find that line's mark taken off. Its calls are counted here.
+// A player who opens the details of the list's third line the first time (the list's row click
+// opens them) and leaves the list every later time, when that line's mark must be taken off. The
+// lists are counted here.
 inline int s_detailsLists = 0;
 
-inline int32_t ListThenDetails(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t,
-                               int32_t, uint32_t, const void*, CView*)
+inline PickAnswer ListThenDetails(const ShownPick& shown)
 {
     if (s_detailsLists++ > 0) {
-        EXPECT_EQ(items[2].selected, 0) << "back from the details takes the line's mark off";
-        SetPickResult(kPickResultCancel);
-        return -1;
+        EXPECT_TRUE(shown.selected.size() > 2 && shown.selected[2] == 0)
+            << "back from the details takes the line's mark off";
+        return Leave();
     }
-    items[2].selected = 1;
-    SetPickResult(kPickResultShowDetails);
-    return 2;
+    EXPECT_GT(shown.objects.size(), 2u);
+    return shown.objects.size() > 2 ? Mark({shown.objects[2]}) : Leave();
 }

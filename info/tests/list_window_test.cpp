@@ -32,7 +32,6 @@
 #include "info/selection_flow.h"
 #include "info/special_list_bases.h"
 #include "info/tests/info_fixture.h"
-#include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/callback_list.h"
@@ -337,12 +336,10 @@ TEST_F(ListWindowTest, AClickOnTheMarkedRowOfASingleChoiceDecidesIt)
     }
 }
 
-// Through the selection flow's list presentation: an officer picked by a click comes back as the
+// Through the selection flow's list window: an officer picked by a click comes back as the
 // caller's index with its flag set; a type without a list window ends the flow at once.
 TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
 {
-    ResetScriptedSelection();
-    ScriptSelection().list = &RunListPick;
     for (PickItem& item : m_items) {
         item.selected = 0;
     }
@@ -364,7 +361,6 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
     EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 75, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
                                nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
               -1);
-    ResetScriptedSelection();
 }
 
 // The petition command's list: its type has a list window of the petition columns, and a click
@@ -372,8 +368,6 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
 TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
 {
     constexpr int32_t kPetitionListType = 107;
-    ResetScriptedSelection();
-    ScriptSelection().list = &RunListPick;
     std::vector<PickItem> petitions;
     for (int i = 0; i < 3; ++i) {
         CPetition* petition = GetPetitionTable()->GetPetition(i);
@@ -390,7 +384,6 @@ TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
                          1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
     EXPECT_EQ(index, 1) << "the second row";
     EXPECT_EQ(petitions[1].selected, 1);
-    ResetScriptedSelection();
 }
 
 TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)

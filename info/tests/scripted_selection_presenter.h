@@ -7,29 +7,16 @@
 #include "info/pick_state.h"
 #include "info/selection_presenter.h"
 
-// The selection's presentations for tests: records each pick shown (its type code; -1 for the
-// diplomacy view) and answers it by what the test scripts; a pick the test does not script is
-// left (-1), as a player closing it would.
+// The selection's region-map presentations for tests: records each pick shown (its type code) and
+// answers it by what the test scripts; a pick the test does not script is left (-1), as a player
+// closing it would. The lists are the real list windows (info/tests/clicking_lists.h clicks them).
 class CScriptedSelectionPresenter final : public ISelectionPresenter {
 public:
-    using ListAnswer =
-        std::function<int32_t(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                              int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex,
-                              uint32_t windowFlags, const void* columnViews, CView* owner)>;
     using MapAnswer =
         std::function<int32_t(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                               int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator)>;
     using DiplomacyAnswer = std::function<int32_t(ovgl::IMemoryAllocator* allocator, PickItem* items, CView* owner)>;
 
-    int32_t ShowList(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
-                     int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
-                     const void* columnViews, CView* owner) override
-    {
-        lists.push_back(typeCode);
-        return list ? list(state, typeCode, items, count, minimum, maximum, listStyle, frameKind, tabIndex, windowFlags,
-                           columnViews, owner)
-                    : -1;
-    }
     int32_t ShowOnMap(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
                       int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) override
     {
@@ -44,20 +31,16 @@ public:
 
     void Clear()
     {
-        list = nullptr;
         map = nullptr;
         diplomacy = nullptr;
-        lists.clear();
         maps.clear();
         diplomacyViews = 0;
     }
 
     // Answers.
-    ListAnswer list;
     MapAnswer map;
     DiplomacyAnswer diplomacy;
-    // Records: the type codes of the lists and maps shown, in order.
-    std::vector<int32_t> lists;
+    // Records: the type codes of the maps shown, in order.
     std::vector<int32_t> maps;
     int diplomacyViews = 0;
 };
@@ -70,7 +53,7 @@ inline CScriptedSelectionPresenter& ScriptSelection()
     return s_presenter;
 }
 
-// Nothing scripted: every pick is left.
+// Nothing scripted: every map pick is left.
 inline void ResetScriptedSelection()
 {
     ScriptSelection().Clear();

@@ -23,7 +23,7 @@
 #include "info/image_list.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
@@ -319,19 +319,16 @@ TEST_F(MiddleMapDialogTest, TheCorpsPickDrawsItsLegendAndTheSwitchButtonGoesBack
     PickState state;
     ResetPickState(state);
     state.mapPickAllowed = 1;
+    // The list is the real one, on the smallest screen the game runs on, its first row clicked.
+    MakeDisplay(1280, 720);
     int listShown = 0;
-    ScriptSelection().map = &RunMapPick;
     static int* s_listShown = nullptr;
     s_listShown = &listShown;
-    ScriptSelection().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
-                                int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
+    InstallClickingLists().script = [](const ShownPick& shown) {
         ++*s_listShown;
-        if (count > 0) {
-            items[0].selected = 1;
-        }
-        SetPickResult(kPickResultConfirm);
-        return 0;
+        return shown.objects.empty() ? Leave() : Mark({shown.objects[0]});
     };
+    ScriptSelection().map = &RunMapPick;
     bool switchSeen = false;
     bool legendSeen = false;
     s_script = [&](CMiddleMapDialog* dialog) {

@@ -1,6 +1,6 @@
 // The online war council, and a watched battle run from the council through a duel to the report.
 #include "battle/stage/tests/battle_menus_fixture.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 
 namespace {
 
@@ -110,23 +110,18 @@ protected:
 
 namespace {
 
-// The online plan list stood in for: it sees whether the council shows beneath it and picks the
+// The player at the online plan list: he sees whether the council shows beneath it and picks the
 // last row.
 const CCouncilSceneManager* s_pickedOver = nullptr;
 bool s_councilShownUnderPlanList = true;
 const void* s_pickedPlan = nullptr;
-int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
-                        int32_t, uint32_t, const void*, CView*)
+PickAnswer PickTheLastPlan(const ShownPick& shown)
 {
     s_councilShownUnderPlanList = s_pickedOver->IsVisible() ||
                                   s_pickedOver->PlateSprite(CCouncilSceneManager::kPanelPlates).IsVisible() ||
                                   s_pickedOver->CountdownMark(s_pickedOver->CountdownMarker()).IsVisible();
-    for (uint32_t i = 0; i < count; ++i) {
-        items[i].selected = i + 1 == count ? 1 : 0;
-    }
-    s_pickedPlan = count > 0 ? items[count - 1].object : nullptr;
-    state.resultCode = kPickResultConfirm;
-    return int32_t(count) - 1;
+    s_pickedPlan = shown.objects.empty() ? nullptr : shown.objects.back();
+    return shown.objects.empty() ? Leave() : Mark({shown.objects.back()});
 }
 
 } // namespace
@@ -136,7 +131,7 @@ int32_t PickTheLastPlan(PickState& state, int32_t, PickItem* items, uint32_t cou
 TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickIsThePlan)
 {
     ISelectionPresenter& kept = GetSelectionPresenter();
-    ScriptSelection().list = &PickTheLastPlan;
+    InstallClickingLists().script = &PickTheLastPlan;
     CouncilService::Arrived(m_service.onSend, 12, 1);
     int32_t plans[2] = {-1, -1};
     int32_t preset = 0;
@@ -160,6 +155,7 @@ TEST_F(OnlineCouncilTest, ThePlanListStandsOverTheCouncilSteppedAsideAndItsPickI
                   plans, &preset),
               1);
     EXPECT_EQ(m_service.sent, std::vector<int>{plans[0]}) << "the picked plan was sent";
+    host::headless::SetPresentObserver(nullptr);
     ResetScriptedSelection();
     SetSelectionPresenter(&kept);
 }

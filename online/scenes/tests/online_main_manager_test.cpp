@@ -9,9 +9,12 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
+#include "info/hisaku_columns.h"
+#include "info/list_source.h"
+#include "info/list_window.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
-#include "info/tests/scripted_selection_presenter.h"
+#include "info/tests/clicking_lists.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_base_view.h"
 #include "online/scenes/online_user_store.h"
@@ -527,81 +530,76 @@ TEST_F(OnlineDriverTest, TheSecretPlanListShowsTheOwnPlansInTheOrderOfTheirReadi
     table->SetCount(0);
 }
 
-// What a driver list hands the selection flow and keeps of it.
-struct SeenList {
-    const void* columns = nullptr;
-    int32_t tab = -1;
-};
-SeenList s_seenList;
-
-int32_t LeaveTheListOnTabTwo(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t,
-                             int32_t tabIndex, uint32_t, const void* columnViews, CView*)
-{
-    s_seenList = {columnViews, tabIndex};
-    GetSelectionContext().lastTab = 2;
-    SetPickResult(kPickResultCancel);
-    return -1;
-}
-
 class ListingDriver : public COnlineMainManager {
 public:
     using COnlineMainManager::PickListEntry;
 };
 
-// A list decided with its cursor on row 1: row 2 marked, or nothing marked.
-bool s_markRowTwo = false;
-
-struct ListedObject : CObject {
-    int GetTypeId() const override { return 0; }
-};
-
-int32_t DecideWithTheCursorOnRowOne(PickState&, int32_t, PickItem* items, uint32_t, int32_t, int32_t, int32_t, int32_t,
-                                    int32_t, uint32_t, const void*, CView*)
-{
-    if (s_markRowTwo) {
-        items[2].selected = 1;
-    }
-    SetPickResult(kPickResultConfirm);
-    return 1;
-}
-
 // Only a marked row is chosen: a decide with nothing marked chooses nothing (the history list runs
 // again, the discard picker asks whether the new card is given up), not the row under the cursor.
+// The real history list with a decide button, row 1 marked as it opens: the player moves the mark
+// to row 2, or lets row 1 go (the cursor stays on it), and decides.
 TEST_F(OnlineDriverTest, ADriverListDecidedWithNothingMarkedChoosesNoRow)
 {
+    ASSERT_NE(MakeDisplay(1280, 720), nullptr); // the list's buttons need the smallest screen the game runs on
     ListingDriver driver;
     OpenDriver(driver);
-    ScriptSelection().list = &DecideWithTheCursorOnRowOne;
-    ListedObject objects[3];
+    const std::vector<uint8_t> records(3 * 176, 0);
+    ASSERT_TRUE(LoadOnlineWorldTable(OnlineWorldTable::kHistory, records.data(), 3));
+    PickItem listed[3];
+    ASSERT_EQ(FillNetHistoryPicks(listed, 3), 3);
+    CObject* entries[3] = {listed[0].object, listed[1].object, listed[2].object};
+    InstallClickingLists();
     for (bool marked : {true, false}) {
-        s_markRowTwo = marked;
-        PickItem items[3] = {{&objects[0], 1, 0}, {&objects[1], 1, 0}, {&objects[2], 1, 0}};
+        GetClickingLists().answers = {marked ? Mark({entries[2]}) : Mark({})};
+        PickItem items[3] = {{entries[0], 1, 0}, {entries[1], 1, 1}, {entries[2], 1, 0}};
         PickState state;
         ResetPickState(state);
-        EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107), marked ? 2 : 3) << marked;
+        EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 1, 107), marked ? 2 : 3) << marked;
     }
+    host::headless::SetPresentObserver(nullptr);
     ResetScriptedSelection();
+    LoadOnlineWorldTable(OnlineWorldTable::kHistory, nullptr, 0);
     driver.Close();
 }
 
+// The driver hands the list the tab it was left on and keeps the one it is left on now (a list
+// opens on the handed tab where its pick state restores tabs).
 TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
 {
+    ASSERT_NE(MakeDisplay(1280, 720), nullptr);
     ListingDriver driver;
     OpenDriver(driver);
-    ScriptSelection().list = &LeaveTheListOnTabTwo;
-    PickItem items[3];
+    ASSERT_TRUE(GetHisakuTable()->SetCount(3));
+    PickItem items[3] = {{GetHisakuTable()->GetHisaku(0), 1, 0},
+                         {GetHisakuTable()->GetHisaku(1), 1, 0},
+                         {GetHisakuTable()->GetHisaku(2), 1, 0}};
+    static std::vector<int32_t> s_openedOn;
+    s_openedOn.clear();
+    InstallClickingLists().script = [](const ShownPick&) {
+        const CListBase* list = GetClickingLists().list;
+        s_openedOn.push_back(list != nullptr && list->m_source != nullptr ? list->m_source->page[0] : -1);
+        return OnPage(2, Leave());
+    };
     PickState state;
     ResetPickState(state);
-    const int pages = 7; // any column set: handed on as it is
+    state.tabRestored = 1;
     int32_t kept = 1;
-    EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107, &pages, &kept), -1);
-    EXPECT_EQ(s_seenList.columns, &pages);
-    EXPECT_EQ(s_seenList.tab, 1) << "opened where it was left the last time";
+    EXPECT_EQ(driver.PickListEntry(state, 58, items, 3, 0, 1, 0, 107, GetHisakuInfoPages(), &kept), -1);
+    ASSERT_EQ(GetClickingLists().shown.size(), 1u);
+    EXPECT_EQ(GetClickingLists().shown[0].pages, GetHisakuInfoPages());
+    EXPECT_EQ(s_openedOn, std::vector<int32_t>{1}) << "opened where it was left the last time";
     EXPECT_EQ(kept, 2) << "the tab it was left on";
     EXPECT_EQ(GetTopDialogId(), -1) << "its dialog id removed again";
+    GetClickingLists().script = [](const ShownPick&) {
+        const CListBase* list = GetClickingLists().list;
+        s_openedOn.push_back(list != nullptr && list->m_source != nullptr ? list->m_source->page[0] : -1);
+        return Leave();
+    };
     EXPECT_EQ(driver.PickListEntry(state, 58, items, 3, 1, 1, 4, 108), -1);
-    EXPECT_EQ(s_seenList.columns, nullptr);
-    EXPECT_EQ(s_seenList.tab, 0) << "a list without a kept tab opens on its first";
+    EXPECT_EQ(s_openedOn, (std::vector<int32_t>{1, 0})) << "a list without a kept tab opens on its first";
+    host::headless::SetPresentObserver(nullptr);
     ResetScriptedSelection();
+    GetHisakuTable()->SetCount(0);
     driver.Close();
 }
