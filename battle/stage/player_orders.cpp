@@ -9,18 +9,20 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/line_walk.h"
-#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/map/screen_place.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/battle_looks.h"
+#include "battle/stage/minimap_window.h"
 #include "battle/stage/soldier_figures.h"
 #include "host/events.h"
 #include "sound/person_voice.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
@@ -71,8 +73,8 @@ void MarkOrderAt(BattlePoint p)
     if (GetBattleState()->unattendedNow != 0) {
         return;
     }
-    GetMapObjectPort().StartEffect(kOrderMarkEffect, p, -1);
-    GetMapObjectPort().MarkMinimap(p);
+    StartEffectAnime(kOrderMarkEffect, BattlePosToScreenOnLevel(p, -1).point, 0, 0, 0);
+    GetBattleMiniMapWindow()->ShowPointEffect(p);
 }
 
 bool KeyHeld(int vk)

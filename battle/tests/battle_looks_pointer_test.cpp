@@ -835,3 +835,137 @@ TEST_F(BattleLooksTest, TheDelegationMenuStaysOnTheScreenBesideThePlayersWindow)
     m_display->SetScreenSize(w0, h0);
     RelayoutBattleWindows();
 }
+
+// A third unit of the player's army and reserve troops for the sorties out of the camp.
+class OrdersLooksTest : public BattleLooksTest {
+protected:
+    void PrepareSetup(BattleSetup& setup) override
+    {
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(2, setup.Entry(2), 2, 4000), 1);
+        setup.SetReserveTroops(0, 3000);
+        setup.SetReserveTroops(1, 2000);
+    }
+
+    // The orders the side's queue took since the index.
+    static std::vector<BattleOrder> SentSince(int32_t from)
+    {
+        const BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+        std::vector<BattleOrder> out;
+        for (int32_t i = from; i < q->writeIndex[0]; ++i) {
+            out.push_back(q->rings[0][i % kOrderRingSize]);
+        }
+        return out;
+    }
+
+    // The playing effects of a kind at a screen point.
+    static int EffectsAt(int kind, FieldPoint at)
+    {
+        int n = 0;
+        const EffectPoolRecord& r = GetEffectPoolRecord();
+        for (int pool = 0; pool < kEffectPoolCount; ++pool) {
+            for (int i = 0; i < kEffectPoolSizes[pool]; ++i) {
+                const CEffectAnime& e = r.pools[pool][i];
+                n += e.m_active != 0 && e.m_kind == kind && e.m_x == at.x && e.m_y == at.y ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    static FieldPoint MarkOnField(BattlePoint p) { return BattlePosToScreenOnLevel(p, -1).point; }
+    static FieldPoint PingOnMinimap(BattlePoint p)
+    {
+        const CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+        const FieldPoint at = minimap->GetAbsolutePosition();
+        const FieldPoint onMap = CBtlMiniMapWindow::PositionToMap(p);
+        return FieldPoint{at.x + CBtlMiniMapWindow::kMapPlace.x + onMap.x,
+                          at.y + CBtlMiniMapWindow::kMapPlace.y + onMap.y};
+    }
+};
+
+// The orders the player's selection sends: against the enemy's camp an attack naming the camp;
+// the own camp is a point, and a move into it keeps the units waiting there at home; elsewhere the
+// waiting units sortie; fewer reserve troops than waiting units leave the surplus at home. Each
+// order marks its place on the field (effect 40) and pings it on the minimap.
+TEST_F(OrdersLooksTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
+{
+    const TestEffectPools effects;
+    ASSERT_TRUE(effects.made);
+    BattleState& s = m_scene->State();
+    s.notStarted = 0;
+    CentreOnUnit(0);
+    RunFrames(2);
+    ASSERT_EQ(GetBattleMiniMapWindow()->IsBuilt(), 1);
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation* units = m->units;
+    IBtlFocusableObj* enemyCamp = GetBattleField().GetHeadquartersObject(1);
+    IBtlFocusableObj* ownCamp = GetBattleField().GetHeadquartersObject(0);
+    ASSERT_NE(enemyCamp, nullptr);
+    ASSERT_NE(ownCamp, nullptr);
+    BattlePoint enemyAt, homeAt;
+    enemyCamp->GetPosition(&enemyAt);
+    ownCamp->GetPosition(&homeAt);
+
+    // Against the enemy's camp.
+    SelectUnit(units[0], 0, 0);
+    SelectUnit(units[1], 1, 0);
+    int32_t from = m->delayedQueue->writeIndex[0];
+    IssueOrderToSelected(m, enemyAt, enemyCamp, 0, 0);
+    std::vector<BattleOrder> orders = SentSince(from);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].kind, kOrderPlayerAttack);
+    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
+    EXPECT_EQ(orders[0].arguments[1], kTargetFirstHeadquarters + 1);
+    EXPECT_EQ(units[1].orderGoalObject, enemyCamp);
+    EXPECT_EQ(EffectsAt(40, MarkOnField(enemyAt)), 1) << "the mark stands on the camp";
+    EXPECT_EQ(EffectsAt(CBtlMiniMapWindow::kPointEffect, PingOnMinimap(enemyAt)), 1);
+
+    // Unit 2 waits in the own camp. A move into the camp leaves it there; the camp under the
+    // pointer stands for its point.
+    units[2].actionStates.Push(kActionWithdrawn);
+    SelectUnit(units[2], 1, 0);
+    const BattlePoint besideHome = homeAt + BattlePoint{5 * 1024, 0};
+    ASSERT_NE(MarkOnField(besideHome).x, MarkOnField(homeAt).x) << "the two points are told apart on screen";
+    from = m->delayedQueue->writeIndex[0];
+    IssueOrderToSelected(m, besideHome, ownCamp, 0, 0);
+    orders = SentSince(from);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders[0].kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u) << "the waiting unit stays at home";
+    for (const BattleOrder& o : orders) {
+        EXPECT_NE(o.kind, kOrderSortie);
+    }
+    EXPECT_EQ(EffectsAt(40, MarkOnField(homeAt)), 1);
+    EXPECT_EQ(EffectsAt(40, MarkOnField(besideHome)), 0);
+    EXPECT_EQ(EffectsAt(CBtlMiniMapWindow::kPointEffect, PingOnMinimap(homeAt)), 1);
+
+    // A move out of the camp: the waiting unit sorties with the others.
+    const BattlePoint field = units[0].Position() + BattlePoint{0, 300 * 1024};
+    from = m->delayedQueue->writeIndex[0];
+    IssueOrderToSelected(m, field, nullptr, 0, 0);
+    orders = SentSince(from);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders[0].kind, kOrderPlayerMove);
+    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x7u);
+    EXPECT_EQ(orders.back().kind, kOrderSortie);
+    EXPECT_EQ(orders.back().arguments[0], 0);
+    EXPECT_EQ(uint32_t(orders.back().arguments[1]), 0x4u);
+    EXPECT_EQ(EffectsAt(40, MarkOnField(field)), 1);
+
+    // Two waiting units and reserve troops for one: the list is built from the front, so the one
+    // of the higher slot comes first and stays.
+    units[1].actionStates.Push(kActionWithdrawn);
+    s.reserveTroops[0] = 1;
+    from = m->delayedQueue->writeIndex[0];
+    IssueOrderToSelected(m, field, nullptr, 0, 0);
+    orders = SentSince(from);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
+    EXPECT_EQ(orders.back().kind, kOrderSortie);
+    EXPECT_EQ(uint32_t(orders.back().arguments[1]), 0x2u);
+
+    // A battle run unattended marks nothing.
+    const int marks = EffectsAt(40, MarkOnField(field));
+    s.unattendedNow = 1;
+    IssueOrderToSelected(m, field, nullptr, 0, 0);
+    s.unattendedNow = 0;
+    EXPECT_EQ(EffectsAt(40, MarkOnField(field)), marks);
+}

@@ -15,7 +15,6 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/duel_rules.h"
-#include "battle/sim/map/map_object_port.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
@@ -24,7 +23,6 @@
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/player_orders.h"
 #include "battle/tests/battle_fixture.h"
-#include "battle/tests/recording_map_objects.h"
 #include "battle/tests/scripted_battle_face.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -196,85 +194,6 @@ TEST_F(BattleOrdersTest, ABattlePlayedByOrders)
     EXPECT_EQ(state->sideWon[0], 0);
     EXPECT_NE(state->flags & kBattleEnded, 0u);
     EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
-}
-
-// The orders the player's selection sends: against the enemy's camp an attack naming the camp;
-// the own camp is a point, and a move into it keeps the units waiting there at home; elsewhere the
-// waiting units sortie; fewer reserve troops than waiting units leave the surplus at home. Each
-// order marks its place on the field and on the minimap.
-TEST_F(BattleOrdersTest, TheSelectionIsSentAgainstCampsAndOutOfItsOwnCamp)
-{
-    CRecordingMapObjects objects;
-    Start();
-    BattleUnitManager* m = GetBattleUnitManager();
-    const BattleOrderQueue* q = m->delayedQueue;
-    auto sent = [q](int32_t from) {
-        std::vector<BattleOrder> out;
-        for (int32_t i = from; i < q->writeIndex[0]; ++i) {
-            out.push_back(q->rings[0][i % kOrderRingSize]);
-        }
-        return out;
-    };
-    IBtlFocusableObj* enemyCamp = GetBattleField().GetHeadquartersObject(1);
-    IBtlFocusableObj* ownCamp = GetBattleField().GetHeadquartersObject(0);
-    ASSERT_NE(enemyCamp, nullptr);
-    BattlePoint enemyAt, homeAt;
-    enemyCamp->GetPosition(&enemyAt);
-    ownCamp->GetPosition(&homeAt);
-
-    // Against the enemy's camp.
-    SelectUnit(Unit(0), 0, 0);
-    SelectUnit(Unit(1), 1, 0);
-    int32_t from = q->writeIndex[0];
-    IssueOrderToSelected(m, enemyAt, enemyCamp, 0, 0);
-    std::vector<BattleOrder> orders = sent(from);
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0].kind, kOrderPlayerAttack);
-    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
-    EXPECT_EQ(orders[0].arguments[1], kTargetFirstHeadquarters + 1);
-    EXPECT_EQ(Unit(1).orderGoalObject, enemyCamp);
-    ASSERT_EQ(objects.effects.size(), 1u);
-    EXPECT_EQ(objects.effects[0].kind, 40);
-    EXPECT_EQ(objects.effects[0].position, enemyAt) << "the mark stands on the camp";
-    ASSERT_EQ(objects.minimapMarks.size(), 1u);
-
-    // Unit 2 waits in the own camp. A move into the camp leaves it there.
-    Unit(2).actionStates.Push(kActionWithdrawn);
-    SelectUnit(Unit(2), 1, 0);
-    from = q->writeIndex[0];
-    IssueOrderToSelected(m, homeAt + BattlePoint{5 * 1024, 0}, ownCamp, 0, 0);
-    orders = sent(from);
-    ASSERT_FALSE(orders.empty());
-    EXPECT_EQ(orders[0].kind, kOrderPlayerMove);
-    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u) << "the waiting unit stays at home";
-    for (const BattleOrder& o : orders) {
-        EXPECT_NE(o.kind, kOrderSortie);
-    }
-    EXPECT_EQ(objects.effects.back().position, homeAt) << "the camp under the pointer stands for its point";
-
-    // A move out of the camp: the waiting unit sorties with the others.
-    const BattlePoint field = Unit(0).Position() + BattlePoint{0, 300 * 1024};
-    from = q->writeIndex[0];
-    IssueOrderToSelected(m, field, nullptr, 0, 0);
-    orders = sent(from);
-    ASSERT_FALSE(orders.empty());
-    EXPECT_EQ(orders[0].kind, kOrderPlayerMove);
-    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x7u);
-    EXPECT_EQ(orders.back().kind, kOrderSortie);
-    EXPECT_EQ(orders.back().arguments[0], 0);
-    EXPECT_EQ(uint32_t(orders.back().arguments[1]), 0x4u);
-
-    // Two waiting units and reserve troops for one: the list is built from the front, so the one
-    // of the higher slot comes first and stays.
-    Unit(1).actionStates.Push(kActionWithdrawn);
-    state->reserveTroops[0] = 1;
-    from = q->writeIndex[0];
-    IssueOrderToSelected(m, field, nullptr, 0, 0);
-    orders = sent(from);
-    ASSERT_FALSE(orders.empty());
-    EXPECT_EQ(uint32_t(orders[0].arguments[0]), 0x3u);
-    EXPECT_EQ(orders.back().kind, kOrderSortie);
-    EXPECT_EQ(uint32_t(orders.back().arguments[1]), 0x2u);
 }
 
 // A unit that came home and waits for its refill is the player's to send out again: it is waiting,

@@ -757,6 +757,15 @@ void SendAtTheFoeBehindTheGate(int type, GateFight& fight)
     IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 0);
 }
 
+// Up to 1200 ticks of the fight, its clock held from running out, until done() or the battle's end.
+template <class Done> void FightUntil(GateFight& fight, Done done)
+{
+    for (int t = 0; t < 1200 && !done() && (fight.state->flags & kBattleEnded) == 0; ++t) {
+        fight.state->timeLeft = 900'000;
+        RunOneUnattendedTick(fight.state);
+    }
+}
+
 } // namespace
 
 TEST_F(DefaultMapBattleTest, SoldiersAtTheGateTheirUnitAttacksTakeItAsTheirTarget)
@@ -766,26 +775,21 @@ TEST_F(DefaultMapBattleTest, SoldiersAtTheGateTheirUnitAttacksTakeItAsTheirTarge
         GateFight fight;
         SendAtTheFoeBehindTheGate(type, fight);
         ASSERT_NE(fight.gate, nullptr);
-        BattleState* state = fight.state;
-        CUnitFormation& u = *fight.unit;
-        CUnitFormation& foe = *fight.foe;
-        CBtlObjDoor* gate = fight.gate;
-        for (int t = 0; t < 1200 && u.GetFoughtObject() != gate && (state->flags & kBattleEnded) == 0; ++t) {
-            state->timeLeft = 900'000;
-            RunOneUnattendedTick(state);
-        }
-        ASSERT_EQ(u.GetFoughtObject(), gate) << "the unit came up to the gate";
+        const CUnitFormation& u = *fight.unit;
+        FightUntil(fight, [&] { return u.GetFoughtObject() == fight.gate; });
+        ASSERT_EQ(u.GetFoughtObject(), fight.gate) << "the unit came up to the gate";
         EngagementScan(1);
         int atTheGate = 0;
         for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
             const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
-            if (s.target == gate) {
+            if (s.target == fight.gate) {
                 ++atTheGate;
                 EXPECT_EQ(s.flags & (kSoldierSecondLine | kSoldierHidden), 0u);
             }
         }
         EXPECT_GT(atTheGate, 0);
-        EXPECT_EQ(foe.attackers.Find(&u), nullptr) << "the men at the gate take no man of his as their target";
+        EXPECT_EQ(fight.foe->attackers.Find(fight.unit), nullptr)
+            << "the men at the gate take no man of his as their target";
         ReleaseBattleScene();
     }
 }
@@ -799,17 +803,12 @@ TEST_F(DefaultMapBattleTest, AUnitSentAtAnEnemyBehindAClosedGateBreaksThroughIt)
         GateFight fight;
         SendAtTheFoeBehindTheGate(type, fight);
         ASSERT_NE(fight.gate, nullptr);
-        BattleState* state = fight.state;
-        CUnitFormation& u = *fight.unit;
-        CUnitFormation& foe = *fight.foe;
-        CBtlObjDoor* gate = fight.gate;
-        const int32_t durability = gate->m_durability;
+        const int32_t durability = fight.gate->m_durability;
         ASSERT_GT(durability, 0) << "a closed gate";
-        for (int t = 0; t < 1200 && gate->m_durability == durability && (state->flags & kBattleEnded) == 0; ++t) {
-            state->timeLeft = 900'000;
-            RunOneUnattendedTick(state);
-        }
-        EXPECT_LT(gate->m_durability, durability)
+        FightUntil(fight, [&] { return fight.gate->m_durability != durability; });
+        const CUnitFormation& u = *fight.unit;
+        const CUnitFormation& foe = *fight.foe;
+        EXPECT_LT(fight.gate->m_durability, durability)
             << "stood at " << (u.position.x >> 10) << "," << (u.position.y >> 10) << " state " << u.ActionCode()
             << ", the foe at " << (foe.position.x >> 10) << "," << (foe.position.y >> 10);
         ReleaseBattleScene();

@@ -97,6 +97,13 @@ protected:
                        GetTestPersonPages());
         BindListSource(source, nullptr);
     }
+    // The officers under the test pages for a single choice, bound, and the list over them made in
+    // the game's arenas with rows 32 high: the mode (0 a row click decides) and the card stack's kind.
+    [[nodiscard]] bool CreateTestList(ListSource* source, CListBase* list, int mode = 0, int kind = 0)
+    {
+        InitTestSource(source);
+        return list->Create(nullptr, 0, 1, mode, 0x60000, 1, 32, kind) == 1;
+    }
     // The officers under the test pages for a list of up to three picks, bound, and the list over
     // them made in the game's arenas with rows 32 high.
     [[nodiscard]] bool OpenPickList(ListSource* source, CListBase* list, int mode = 1, int closeStyle = 1)
@@ -417,9 +424,8 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
 TEST_F(ListWindowTest, TheRowRingDrawsOnlyTheRowsThatChange)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     const int visible = list.m_visibleRows;
     ASSERT_GT(int(m_items.size()), 3 * (visible + 2)) << "room to scroll past the ring";
     const auto drawn = [&](auto&& step) {
@@ -504,9 +510,8 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     for (const SwipeCase& c : kCases) {
         ResetListSwipeLatch();
         ListSource source;
-        InitTestSource(&source);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(CreateTestList(&source, &list));
         list.SetPage(1);
         ViewEvent pan{kEventPan, 2};
         pan.x = c.dx;
@@ -519,9 +524,8 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     // the latch lets go at once.
     ResetListSwipeLatch();
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ViewEvent pan{kEventPan, 2};
     pan.x = -30;
     list.OnEvent(pan);
@@ -611,9 +615,8 @@ TEST_F(ListWindowTest, AKindWithAMapPickerOffersTheMapButton)
     PickState* previous = GetSelectionContext().active;
     GetSelectionContext().active = &state;
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ASSERT_NE(list.m_map, nullptr) << "a kind with a map picker offers the map";
     EXPECT_EQ(list.m_map->m_id, kListMapId);
     EXPECT_EQ(list.m_extra, nullptr);
@@ -625,9 +628,8 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
 {
     CreateCallbackList();
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ASSERT_TRUE(list.IsSlideRegistered()) << "three pages: the slide's callback is in the frame list";
     list.SetVisible(1); // as opening the window does: the strips must not all come up with it
     EXPECT_EQ(list.CountShownPageStrips(0), 0) << "nothing before the first page";
@@ -697,9 +699,8 @@ TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
         SetLastListPage(c.restored);
         GetSelectionContext().active = c.pickActive != 0 ? &state : previous;
         ListSource source;
-        InitTestSource(&source);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(CreateTestList(&source, &list));
         ASSERT_NE(list.m_tabGroup, nullptr);
         EXPECT_EQ(source.page[0], c.startPage) << c.restored << " " << c.pickActive;
         EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[c.startPage]);
@@ -711,9 +712,8 @@ TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
     SetLastListPage(0);
 
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ASSERT_EQ(list.m_pageCount, 3);
     EXPECT_EQ(list.m_tabGroup->CountMembers(), 3);
     const Rect group = list.m_tabGroup->GetAbsoluteRect();
@@ -808,9 +808,8 @@ TEST_F(ListWindowTest, TheSelectionFlowsTabOpensTheListAndIsHandedBackOnClose)
 TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ViewEvent scroll{};
     scroll.code = kEventClick;
     scroll.id = kListScrollColumnsRightId;
@@ -846,9 +845,8 @@ TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     const int column = 3; // 統率: its first sort puts the larger first
     auto firstIsLarger = [&] { return At(0)->GetLeadership() >= At(m_items.size() - 1)->GetLeadership(); };
     list.SortByColumn(column);
@@ -870,9 +868,8 @@ TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ASSERT_NE(list.m_scrollBar, nullptr);
     EXPECT_TRUE(list.m_scrollBar->IsVisible());
     const Rect bar = list.m_scrollBar->GetRect();
@@ -916,9 +913,8 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 TEST_F(ListWindowTest, ThePointersSearchFindsTheMiddleCardOverItsNeighbours)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list, 1));
     CImageListBase* stack = list.m_imagePanel;
     ASSERT_NE(stack, nullptr);
     for (int i = 0; i < stack->m_buttonCount; ++i) {
@@ -950,9 +946,8 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
                                     {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
-        InitTestSource(&source);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
+        ASSERT_TRUE(CreateTestList(&source, &list, 0, c.kind)) << c.kind;
         ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
         const int32_t panelW = c.kind == 3 ? 252 : 150; // the secret strategies' cards are wider
         EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? panelW : 0).list.x) << c.kind;
@@ -1020,9 +1015,8 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
 TEST_F(ListWindowTest, TheCardStackShowsTheSortedOrderRightAfterAHeaderClick)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     CImageListBase* stack = list.m_imagePanel;
     ASSERT_NE(stack, nullptr);
     list.Open();
@@ -1060,9 +1054,8 @@ TEST_F(ListWindowTest, TheCardStackShowsTheSortedOrderRightAfterAHeaderClick)
 TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     CImageListBase* stack = list.m_imagePanel;
     ASSERT_NE(stack, nullptr);
     ASSERT_GT(m_items.size(), 40u);
@@ -1125,9 +1118,8 @@ TEST_F(ListWindowTest, ARememberedRowOpensRowsAndStackOnIt)
     for (const int remembered : {0, 25, 100000}) {
         SetPickPresetIndex(remembered);
         ListSource source;
-        InitTestSource(&source);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(CreateTestList(&source, &list));
         const int top = std::min(remembered, int(m_items.size()) - list.m_visibleRows);
         EXPECT_EQ(int(list.m_topRow), top) << remembered;
         ASSERT_NE(list.m_imagePanel, nullptr);
@@ -1162,9 +1154,8 @@ TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
         GetSelectionContext().active = &state;
         LastPickedIndex() = -1;
         ListSource source;
-        InitTestSource(&source);
         CListBase list(&source);
-        ASSERT_EQ(list.Create(nullptr, 0, 1, c.mode, 0x60000, 1, 32, 0), 1);
+        ASSERT_TRUE(CreateTestList(&source, &list, c.mode));
         CImageListBase* stack = list.m_imagePanel;
         ASSERT_NE(stack, nullptr);
         int middle = -1;
@@ -1260,9 +1251,8 @@ TEST_F(ListWindowTest, TheRowsADragTicksAreDrawnTicked)
 TEST_F(ListWindowTest, TheClickOfAPanningFingerPicksNothing)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1); // mode 0: a row click decides
+    ASSERT_TRUE(CreateTestList(&source, &list)); // mode 0: a row click decides
     ViewEvent click{kEventClick, kListRowAreaId};
     click.x = RowX();
     click.y = RowY(2);
@@ -1351,9 +1341,8 @@ TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
 TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     std::vector<void*> before;
     for (const PickItem& item : m_items) {
         before.push_back(item.object);
@@ -1474,9 +1463,8 @@ TEST_F(ListPictureTest, TheHeaderLightsItsTitlesAndSlidesThemWithThePage)
 {
     CreateCallbackList();
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     CListHeaderView* header = list.m_header;
     ASSERT_NE(header, nullptr);
     const FieldPoint at = header->GetAbsolutePosition();
@@ -1558,9 +1546,8 @@ public:
 TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
 {
     ListSource source;
-    InitTestSource(&source);
     CMarkingList list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
     ASSERT_NE(list.m_selArea, nullptr);
     ASSERT_NE(list.m_rowArea, nullptr);
@@ -1613,9 +1600,8 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
 TEST_F(ListPictureTest, AViewOnlyListShowsNoHoverFrame)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 4, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list, 4));
     ASSERT_NE(list.m_rowArea, nullptr);
     ASSERT_NE(list.m_rowArea->m_highlight, nullptr);
     list.m_hover = 2;
@@ -1629,9 +1615,8 @@ TEST_F(ListPictureTest, AViewOnlyListShowsNoHoverFrame)
 TEST_F(ListPictureTest, ARowRedrawnAloneTakesItsStatesColourInItsOwnBand)
 {
     ListSource source;
-    InitTestSource(&source);
     CMarkingList list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     const CQorvuSurface* rows = list.m_rowSurface;
     ASSERT_NE(rows, nullptr);
     // The default data's font, so the texts leave pixels.
@@ -1860,9 +1845,8 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
 TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     const FieldPoint start = list.GetAbsolutePosition();
     // A press on the plate left of the rows, then a move with the button held.
     const int32_t x = start.x + m_layout.list.x - 40;
@@ -1981,9 +1965,8 @@ TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
 TEST_F(ListPictureTest, TheListShowsOneFrameAndOneScrollBar)
 {
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     const CQorvuSurface* frame = list.m_frame;
     ASSERT_NE(frame, nullptr);
     const Rect l = list.m_listRect;
@@ -2070,9 +2053,8 @@ TEST_F(ListPictureTest, AListGivenNoAllocatorBuildsItsRowsAndCardsInTheGeneralAr
     ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(ovgl::kGeneralArena);
     general->Initialize(block.data(), block.size(), 4, 4, 16);
     ListSource source;
-    InitTestSource(&source);
     CListBase list(&source);
-    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(CreateTestList(&source, &list));
     EXPECT_EQ(list.m_listAllocator, general);
     const size_t used = general->GetUsedSize();
     EXPECT_GT(used, 0u) << "the list's views live there";

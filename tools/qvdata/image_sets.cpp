@@ -2995,6 +2995,9 @@ bool MakeImageSets(const WorldSources& world, const ImageSetSink& sink, std::str
         drawn.emplace(index, std::move(picture));
     }
     DrawOnlineSmallButtons(drawn, fontPath);
+    DrawFramePieces(drawn, kImageEmptyCardFrameFirst, 0xC0181008, 0xFF806040, 0xFF080402);
+    DrawHighlightPieces(drawn, kImageCardHoverFrameFirst, 0xFFF0D070);
+    DrawBarPieces(drawn, kImageComposeHeaderFirst, 36, 0xE02A1A0C, 0xFFC8A060);
     for (auto& [index, picture] : DrawStartMenuImages(fontPath)) {
         drawn.emplace(index, std::move(picture));
     }

@@ -336,5 +336,10 @@ constexpr int kImageSaveMiniMapDot = 1143;
 constexpr int kImageKinouFrameFirst = 1575;
 // The version window's panel frame (nine pieces).
 constexpr int kImageVersionPanelFirst = 1165;
+// The online card slots' frames, nine pieces each: an empty or disabled slot's (image set 111) and
+// the hovered slot's (image set 112); the compose scene's header labels, three pieces (set 49).
+constexpr int kImageEmptyCardFrameFirst = 1784;
+constexpr int kImageCardHoverFrameFirst = 1793;
+constexpr int kImageComposeHeaderFirst = 633;
 
 } // namespace qvtool

@@ -553,6 +553,14 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     pictures[1599] = DrawLettered(96, 52, 0x6A1A10, 0xF0C050, U"勝利", 36, 0xFFF0C0, fontPath);
     pictures[1727] = DrawLettered(68, 36, 0x1A2A4A, 0x8090C0, U"相手", 28, 0xE0E8FF, fontPath);
     pictures[1728] = DrawLettered(68, 36, 0x4A1A1A, 0xD09060, U"自分", 28, 0xFFE8D0, fontPath);
+    // The ranking cards' medals at (45, -4) over the plate: the first three places in gold, silver
+    // and bronze; a band under the "N位" of places 4 to 99 (its text at 101-149) and a wider one
+    // under 100 and more (at 80-170).
+    pictures[1722] = DrawLettered(48, 40, 0x7A5A10, 0xF0D060, U"一", 28, 0xFFF8E0, fontPath);
+    pictures[1723] = DrawLettered(48, 40, 0x50585E, 0xD8E0E8, U"二", 28, 0xFFFFFF, fontPath);
+    pictures[1724] = DrawLettered(48, 40, 0x5A3418, 0xD09060, U"三", 28, 0xFFF0E0, fontPath);
+    pictures[1725] = DrawLettered(112, 36, 0x2A1A0C, 0xB08A50, U"", 28, 0, fontPath);
+    pictures[1726] = DrawLettered(132, 32, 0x1A1A1A, 0x807060, U"", 28, 0, fontPath);
     // The driver's titles: pictures 97-114 are global images 1756-1773.
     for (int n = 0; n < 18; ++n) {
         const int cell = kSceneTitles[n].size() > 4 ? 26 : 30;

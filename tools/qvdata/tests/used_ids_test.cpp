@@ -113,6 +113,88 @@ TEST(UsedIdsScanTest, FindsTheIdsOfEachCallForm)
     }
 }
 
+// Every way the program names a message it shows: the getters and any function declared with a
+// message id parameter, class constants in headers, members, returns, counters and row tables.
+const ScanCase kMessageWayCases[] = {
+    {"a function declared with a message id, wherever the parameter stands",
+     {{"w.h", "const char* GetWorldMessageText(int messageId); int AskAbout(CObject* o, int questionId);"},
+      {"a.cpp", "void F() { GetWorldMessageText(5282); AskAbout(p, 6205); Pass(7); }"}},
+     {5282, 6205},
+     {},
+     {},
+     0},
+    {"a name that another declaration gives other parameters is not taken",
+     {{"a.h", "void Show(int messageId); void Show(int flags);"}, {"a.cpp", "void F() { Show(3); }"}},
+     {},
+     {},
+     {},
+     0},
+    {"a class constant of the included header, though another file uses the name for another value",
+     {{"battle/minimap.h", "class CMap { public: static constexpr int32_t kSkipQuestion = 5282; };"},
+      {"event/scene.cpp", "constexpr int kSkipQuestion = 26784; void E() { MakeMessageRequest(kSkipQuestion, &r); }"},
+      {"battle/minimap.cpp",
+       "#include \"battle/minimap.h\"\nvoid CMap::Skip() { GetWorldMessageText(kSkipQuestion); }"},
+      {"w.h", "const char* GetWorldMessageText(int messageId);"}},
+     {5282, 26784},
+     {},
+     {},
+     0},
+    {"the second constant of one declaration",
+     {{"a.cpp", "constexpr int kWaiting = 6130, kTimedOut = 6120; void F() { ShowRuleNotice(kTimedOut, {}); }"}},
+     {6120},
+     {},
+     {},
+     0},
+    {"what a function returns, when every return is a constant; 0 is no message",
+     {{"a.cpp", "int FailureMessage(int e) { switch (e) { case 1: return 5022; case 2: return kDenied; }"
+                " return 5018; } constexpr int kDenied = 5023; int Problem(int n) { return n > 0 ? 5208 : 0; }"
+                " int Count(int n) { return n; }"
+                " void F(int e) { const int m = FailureMessage(e); ShowRuleNotice(m, {});"
+                " MakeMessageRequest(Problem(e), &r); MakeMessageRequest(Count(e), &r); }"}},
+     {5018, 5022, 5023, 5208},
+     {},
+     {},
+     1},
+    {"a member given constants in its class's files; a loop's counter; a clamped code",
+     {{"d.h", "class CD { int32_t m_hint = 0; int32_t m_code = 0; };"},
+      {"d.cpp", "#include \"d.h\"\nvoid CD::Set(bool slow) { m_hint = slow ? 10240 : 10241; m_code = Code(); }"
+                " void CD::Show() { MessageNarration(m_hint); MessageNarration(m_code);"
+                " for (int k = 0; k < 4; ++k) { ShowRuleNotice(6288 + k, {}); }"
+                " MessageNarration(10840 + std::clamp(c, 2, 5) - 2); }"}},
+     {6288, 6289, 6290, 6291, 10240, 10241, 10840, 10841, 10842, 10843},
+     {},
+     {},
+     1},
+    {"the rows a range-for walks and a pointer to rows of a header's struct",
+     {{"g.h", "struct GuideRow { int messageId; int picture; };"},
+      {"g.cpp", "#include \"g.h\"\nconstexpr GuideRow kRows[] = {{6305, -1}, {6306, 2}};"
+                " void F(int n) { const GuideRow* rows = Rows(n); MakeMessageRequest(rows[0].messageId, &r);"
+                " struct Group { int message; int city; }; const Group groups[] = {{10886, 1}, {10887, 2}};"
+                " for (const Group& g : groups) { ShowRuleNotice(g.message, {}); } }"}},
+     {6305, 6306, 10886, 10887},
+     {},
+     {},
+     0},
+    {"a local of another function is not seen; a pointer to constant arrays gives their elements",
+     {{"a.cpp", "void F() { const int id = 10; } void G(int id) { ShowRuleNotice(id, {}); }"
+                " constexpr int kMove[2] = {10084, 10085}; constexpr int kCarry[2] = {10098, 10099};"
+                " void H(bool carry, int k) { const int* messages = carry ? kCarry : kMove;"
+                " ShowRuleNotice(messages[k], {}); }"}},
+     {10084, 10085, 10098, 10099},
+     {},
+     {},
+     1},
+};
+
+TEST(UsedIdsScanTest, FollowsEveryWayAMessageIsNamed)
+{
+    for (const ScanCase& c : kMessageWayCases) {
+        const UsedIds used = ScanUsedIds(c.sources);
+        EXPECT_EQ(Ids(used.messages), c.messages) << c.what;
+        EXPECT_EQ(used.dynamic.size(), c.dynamic) << c.what;
+    }
+}
+
 TEST(UsedIdsScanTest, AFieldOfATableOfRowsGivesTheFieldOfEveryRow)
 {
     const UsedIds used = ScanUsedIds({{"a.cpp", "void F(int n) { struct Group { int first; bool reached; int message,"
