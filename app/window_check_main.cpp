@@ -74,8 +74,9 @@
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
 // battle's result when it ends (F10 opens the function menu, which can end it). The war council
-// comes first ("./ui_window_check sample": the same battle with the sample battle's guidance). "./ui_window_check duel"
-// sets the same battle up and has its first two leaders fight a single combat, the player choosing for side 0;
+// comes first ("./ui_window_check sample": the same battle with the sample battle's guidance; "./ui_window_check battle
+// plans": the first force is the player's and holds two plans, for the council's 秘策選択 pick). "./ui_window_check
+// duel" sets the same battle up and has its first two leaders fight a single combat, the player choosing for side 0;
 // "./ui_window_check mapwar" runs that battle unattended under the map war panel;
 // "./ui_window_check afterbattle" shows the after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check directions [KIND [MS]]" plays the opening, a tactic cut-in, a retreat, an arrest, a
@@ -903,6 +904,7 @@ void RunDetailsCheck()
 bool s_battleMode = false;
 bool s_mapWarMode = false;
 bool s_sampleMode = false;
+bool s_battlePlans = false; // "battle plans"
 bool s_duelMode = false;
 bool s_afterBattleMode = false;
 bool s_directionsMode = false;
@@ -1151,8 +1153,18 @@ void RunBattleCheck()
     // speaks to the ruler of the player's force, here the first one.
     // "mapwar": the same battle unattended, under the map war panel, on the first city's map and
     // with reserves that keep it going for some seconds.
-    if (CForce* force = s_sampleMode ? GetForce(firstForce) : nullptr) {
+    if (CForce* force = s_sampleMode || s_battlePlans ? GetForce(firstForce) : nullptr) {
         force->SetPlayer(true);
+    }
+    // "battle plans": the player's force holds its first two plans, so the council's 秘策選択 opens its pick.
+    if (CForce* force = s_battlePlans ? GetForce(firstForce) : nullptr) {
+        int slot = 0;
+        for (int plan = 0; plan < 20 && slot < 2; ++plan) {
+            const CHisaku* h = GetHisakuTable() != nullptr ? GetHisakuTable()->GetHisaku(plan) : nullptr;
+            if (h != nullptr && h->IsBound() && h->IsValid() && !h->IsFlagged()) {
+                force->SetHisakuSlot(slot++, plan);
+            }
+        }
     }
     if (s_mapWarMode) {
         setup.SetMapId(0);
@@ -1501,6 +1513,7 @@ int main(int argc, char** argv)
     s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_sampleMode = argc > 1 && std::string_view(argv[1]) == "sample";
+    s_battlePlans = argc > 2 && std::string_view(argv[1]) == "battle" && std::string_view(argv[2]) == "plans";
     s_mapWarMode = argc > 1 && std::string_view(argv[1]) == "mapwar";
     s_directionsMode = argc > 1 && std::string_view(argv[1]) == "directions";
     s_directionKind = s_directionsMode && argc > 2 ? std::atoi(argv[2]) : -1;

@@ -850,6 +850,9 @@ void CNewForceColorDlg::Open()
     m_backButton =
         MakeTextButton(allocator, m_setup.idBase + 0x1000, m_setup.priority + 2, this, Moved(kBackButton, o), "戻る");
     HoldImageSets6To9(0);
+    if (m_backButton != nullptr) {
+        m_backButton->m_pressSound = -1; // the cancel it runs plays 3: no click before it
+    }
     LoadImageSet(88);
     for (int b = 0; b < kColourCount; ++b) {
         for (int state = 0; state < 6; ++state) {

@@ -1662,6 +1662,16 @@ void CShutsujinCmdDialog::OnEvent(ViewEvent& event)
     if (m_active == 0) {
         return;
     }
+    if (event.code == kEventClick && event.id >= 0 && event.id < 6) {
+        // The dialog's own view has id 0 too: a click on its frame must not open the first pick,
+        // so a narrow button's id counts only for a click on that button, standing and enabled.
+        const CQorvuNarButton* button = m_narrowButtons[event.id];
+        if (button == nullptr || !button->TakesInput() || (button->m_flags & ViewFlags::kEnabled) == 0 ||
+            button->HitTest(FieldPoint{event.x, event.y}) == 0) {
+            CStrategyBaseCmdDialog2::OnEvent(event);
+            return;
+        }
+    }
     if (event.code == kEventClick) {
         switch (event.id) {
         case kAutoOrganiseId:

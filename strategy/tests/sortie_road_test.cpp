@@ -502,6 +502,39 @@ TEST_F(SortieRoadTest, ACityThatCannotSendIsRefusedWithItsReason)
     EXPECT_EQ(dialog.m_order.reinforcementCity, -1);
 }
 
+// A click on the dialog where no control stands (its frame beside the plates, the panel between
+// the rows) picks nothing: the dialog's own view id is the reinforcement pick's button id, and such
+// a click opened that pick even while its button stood disabled (no reinforcement city: target 5),
+// or beside an enabled one (target 3).
+TEST_F(SortieRoadTest, AClickBesideTheControlsOpensNoReinforcementPick)
+{
+    CShutsujinCmdDialog probe;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.height = kSortieDialogHeight;
+    probe.Setup(setup);
+    const Rect area = probe.m_areaRect;
+    const Rect lower = GetBannerRectBelow(probe.m_dialogRect, 0);
+    const FieldPoint o = DialogOrigin();
+    AddSecondTarget();
+    for (const int target : {5, 3}) {
+        s_pick = PickScript();
+        ClickStep(area.x + lower.x + lower.w + 80, area.y + lower.y + lower.h / 2); // beside the OK plate
+        ClickStep(area.x + lower.x - 80, area.y + lower.y + lower.h / 2);
+        ClickStep(o.x + 480, o.y + 120); // the panel between the rows
+        DialogScript().TextButton(0).Reserve().Type("1000").Ok();
+        if (target == 3) {
+            GetClickingPlayer().answers = {true}; // go without the help a city could send
+        }
+        CGunzei* army = RunAttackDialog(target);
+        EXPECT_EQ(s_pick.calls, 0) << "target " << target;
+        ASSERT_NE(army, nullptr) << "target " << target;
+        EXPECT_EQ(army->GetCityField(), -1) << "no reinforcement city";
+        army->Disband();
+    }
+}
+
 // City 1's officers 2 and 3 and what each can command.
 int Command(int person)
 {

@@ -33,8 +33,10 @@
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
 #include "ui/text/glyph_render.h"
+#include "ui/view/button.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/window.h"
 #include "ui/widget/guide_overlay.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
@@ -777,6 +779,79 @@ TEST_F(MessageWindowTest, AClickOnATimedTextLeavesTheLoopAroundItRunning)
     EXPECT_EQ(GetModalLoopState().modalResult, -1);
     EXPECT_TRUE(s_sounds.empty());
     PopModalState();
+}
+
+// A city of the map behind the message window: it counts the clicks that reach it.
+class CClickCounter final : public CButton {
+public:
+    CClickCounter(Rect rect, uint32_t priority)
+    {
+        m_id = 7;
+        m_priority = priority;
+        Place(rect);
+    }
+    void OnEvent(ViewEvent& event) override
+    {
+        clicks += event.code == kEventClick ? 1 : 0;
+        CButton::OnEvent(event);
+    }
+    void PlayButtonSound(int32_t) override {}
+    int clicks = 0;
+};
+
+// The click that ends a text never reaches the map behind it: a click on a text that waits, a press
+// held until the text advanced by itself (its release comes long after), a click on a timed text.
+// The map takes the same click when no text is up. (A second click made after the text closed is
+// the map's: the window class takes no double clicks, so a quick double click on the last text is
+// two clicks, the second on the map.)
+TEST_F(MessageWindowTest, TheClickThatEndsAMessageNeverReachesTheMapBehindIt)
+{
+    CWindow map;
+    map.m_priority = 0x1000;
+    map.Place(Rect{0, 0, 1280, 720});
+    const FieldPoint p = Middle();
+    CClickCounter city(Rect{p.x - 24, p.y - 24, 48, 48}, 0x1001);
+    map.AddChild(&city);
+    map.Open();
+    m_display->SetInputRoot(&map);
+    auto drain = [] {
+        for (int i = 0; i < 40; ++i) {
+            host::headless::AdvanceClock(20);
+            FrameStep();
+        }
+    };
+
+    ClickAt(p, host::TimeGetTime() + 10);
+    drain();
+    ASSERT_EQ(city.clicks, 1) << "with no text up the click reaches the city";
+
+    struct Case {
+        const char* what;
+        int speed;  // the message-speed option
+        int wait;   // wait for a click
+        int timeMs; // a timed text
+        bool held;  // pressed during the text, released long after it
+    };
+    for (const Case& c : {Case{"click", 0, 1, 0, false}, Case{"press held past the auto-advance", 5, 1, 0, true},
+                          Case{"click on a timed text", 0, 0, 300, false}}) {
+        city.clicks = 0;
+        GetGameOptions().SetMessageSpeedSetting(c.speed);
+        const uint32_t t = host::TimeGetTime();
+        if (c.held) {
+            host::headless::PushMouse(WM_MOUSEMOVE, p.x, p.y, 0, t + 1);
+            host::headless::PushMouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON, t + 2);
+            host::headless::PushMouse(WM_LBUTTONUP, p.x, p.y, 0, t + 400);
+        } else {
+            ClickAt(p, t + 100);
+        }
+        ShowMessage("あ", nullptr, c.wait, c.timeMs);
+        drain();
+        EXPECT_EQ(city.clicks, 0) << c.what;
+        EXPECT_EQ(m_display->GetInputRoot(), &map) << c.what;
+    }
+    GetGameOptions().SetMessageSpeedSetting(0);
+    map.Close();
+    map.RemoveChild(&city);
 }
 
 // Hiding the window hides its shown sprites; showing it again brings back only those, not a face
