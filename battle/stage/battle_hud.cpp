@@ -328,6 +328,33 @@ void UpdateBattleHudGauges()
     }
 }
 
+int ShownHudGaugeRects(Rect* out)
+{
+    if (!s_gaugesBuilt || !s_gaugesShown) {
+        return 0;
+    }
+    int n = 0;
+    auto add = [&](const CBarWithNumber& g, const IBtlFocusableObj* o, FieldPoint offset) {
+        if (g.m_allocator == nullptr || o == nullptr) {
+            return;
+        }
+        BattlePoint at;
+        o->GetPosition(&at);
+        const FieldPoint p = BattlePosToScreen(at).point;
+        out[n++] = Rect{p.x + offset.x, p.y + offset.y, kGaugeSize.w, kGaugeSize.h};
+    };
+    for (int side = 0; side < 2; ++side) {
+        add(s_reserveGauges[side], GetBattleField().GetHeadquartersObject(side), kReserveOffset);
+    }
+    for (int g = 0; g < kDurabilityGauges; ++g) {
+        const CBtlObjDoor* gate = GetGateByIndex(g);
+        if (gate != nullptr && gate->m_durability >= 1 && !s_gateFallen[g]) {
+            add(s_durabilityGauges[g], gate, FieldPoint{-kGaugeSize.w / 2, 0});
+        }
+    }
+    return n;
+}
+
 const CBarWithNumber& GetReserveGauge(int side)
 {
     return s_reserveGauges[side & 1];

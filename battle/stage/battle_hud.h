@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "blit/rect.h"
+
 struct BattleState;
 
 constexpr int kUnitMarkerCategories = 4;
@@ -47,6 +49,10 @@ void ReleaseBattleHudGauges();
 void ShowBattleHudGauges(int on);
 // Each frame: at their objects' screen places, with the reserve and the durability.
 void UpdateBattleHudGauges();
+// Where the gauges the HUD shows this frame stand on screen (their objects' places now), for the
+// labels to keep off; at most kHudGaugeRects.
+constexpr int kHudGaugeRects = 2 + kDurabilityGauges;
+int ShownHudGaugeRects(Rect* out);
 class CBarWithNumber;
 const CBarWithNumber& GetReserveGauge(int side);
 const CBarWithNumber& GetDurabilityGauge(int n);

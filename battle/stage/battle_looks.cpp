@@ -12,6 +12,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/banner_set.h"
+#include "battle/stage/battle_hud.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/focus_window.h"
@@ -618,8 +619,8 @@ void UpdateBattleLooks()
         }
     }
     // Labels of units close together are moved apart before they are drawn, and kept off the
-    // battle windows; the focused unit's is drawn over the rest, so none keeps off it. Those of
-    // leaders alone come last.
+    // battle windows and the gauges over the camps and gates; the focused unit's is drawn over the rest, so none keeps
+    // off it. Those of leaders alone come last.
     OrderUnitsForLabels(labelled, labelCount);
     CUnitLabel* labels[kBattleUnitSlots] = {};
     for (int i = 0; i < labelCount; ++i) {
@@ -634,7 +635,9 @@ void UpdateBattleLooks()
     for (int i = 0; i < labelCount; ++i) {
         labels[i]->SetOnTop(labels[i] == top);
     }
-    ResolveUnitLabelOverlaps(labels, labelCount, top, windows, windowCount);
+    Rect gauges[kHudGaugeRects];
+    const int gaugeCount = ShownHudGaugeRects(gauges);
+    ResolveUnitLabelOverlaps(labels, labelCount, top, windows, windowCount, gauges, gaugeCount);
     if (m->hoveredUnit != s_looks.labelHovered) {
         s_looks.labelHovered = m->hoveredUnit;
         if (m->hoveredUnit != nullptr && s_looks.units[m->hoveredUnit->slot & 31].label != nullptr) {

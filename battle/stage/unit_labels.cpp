@@ -626,19 +626,22 @@ void CUnitLabel::Show()
 }
 
 int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown, int ignored, const Rect* windows,
-                         int windowCount)
+                         int windowCount, const Rect* gauges, int gaugeCount)
 {
     count = std::min(count, kMaxLabels);
     windowCount = windows != nullptr ? std::max(windowCount, 0) : 0;
+    gaugeCount = gauges != nullptr ? std::max(gaugeCount, 0) : 0;
     auto core = [](Rect b) {
         return Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
     };
     // The first label, by height, whose plate meets the core of another's (16 pixels in from each
-    // edge: neighbours may overlap a little) or of a window, and what it meets: its top and height
-    // as a label's position would give them.
+    // edge: neighbours may overlap a little), of a window, or any of a gauge (a gauge is too low to
+    // have a core, and a plate over its bar hides the number), and what it meets: its top and foot
+    // on screen, and where a plate put under it starts.
     struct Obstacle {
-        int32_t y;
-        int32_t h;
+        int32_t top;
+        int32_t bottom;
+        int32_t under;
         bool window;
     };
     auto findOverlap = [&](const int* order, Obstacle* met) {
@@ -646,15 +649,23 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
             const int l = order[k];
             const Rect a = PlateAt(positions[l]);
             for (int m = 0; m < count; ++m) {
-                if (m != l && m != ignored && Meet(a, core(PlateAt(positions[m])))) {
-                    *met = Obstacle{positions[m].y, kLabelHeight, false};
+                const Rect b = PlateAt(positions[m]);
+                if (m != l && m != ignored && Meet(a, core(b))) {
+                    *met = Obstacle{b.y, b.y + b.h, b.y + b.h - 14, false};
                     return l;
                 }
             }
             for (int w = 0; w < windowCount; ++w) {
-                if (windows[w].w > 0 && windows[w].h > 0 && Meet(a, core(windows[w]))) {
-                    // A window's top edge is where a plate's would be 10 below a label's place.
-                    *met = Obstacle{windows[w].y - kPlateFromLabel.y, windows[w].h, true};
+                const Rect& b = windows[w];
+                if (b.w > 0 && b.h > 0 && Meet(a, core(b))) {
+                    *met = Obstacle{b.y, b.y + b.h, b.y + b.h - 14, true};
+                    return l;
+                }
+            }
+            for (int g = 0; g < gaugeCount; ++g) {
+                const Rect& b = gauges[g];
+                if (b.w > 0 && b.h > 0 && Meet(a, b)) {
+                    *met = Obstacle{b.y, b.y + b.h, b.y + b.h + 2, true};
                     return l;
                 }
             }
@@ -675,18 +686,20 @@ int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDow
         }
         // A label hanging below its leader and standing no higher goes under what it meets; any
         // other goes over it, so the line down to its leader stays short.
-        // Over a window at the screen's top the plate would leave the screen: it goes under that.
+        // Over a window or a gauge at the screen's top the plate would leave the screen: it goes
+        // under that.
         const bool down = pointsDown != nullptr && pointsDown[l];
-        const int32_t over = met.y - kLabelHeight - 2;
-        const bool offTop = met.window && over + kPlateFromLabel.y < 0;
-        positions[l].y = (down && positions[l].y >= met.y) || offTop ? met.y + met.h - 14 : over;
+        const int32_t plateTop = positions[l].y + kPlateFromLabel.y;
+        const int32_t over = met.top - 2 - kLabelHeight;
+        const bool offTop = met.window && over < 0;
+        positions[l].y = ((down && plateTop >= met.top) || offTop ? met.under : over) - kPlateFromLabel.y;
         ++moves;
     }
     return moves;
 }
 
 void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused, const Rect* windows,
-                              int windowCount)
+                              int windowCount, const Rect* gauges, int gaugeCount)
 {
     FieldPoint positions[kMaxLabels];
     bool down[kMaxLabels] = {};
@@ -703,7 +716,7 @@ void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitL
             positions[n++] = labels[i]->GetTarget();
         }
     }
-    ResolveLabelOverlaps(positions, n, down, ignored, windows, windowCount);
+    ResolveLabelOverlaps(positions, n, down, ignored, windows, windowCount, gauges, gaugeCount);
     for (int i = 0; i < n; ++i) {
         shown[i]->MoveTo(positions[i]);
     }

@@ -169,13 +169,15 @@ void OrderUnitsForLabels(const CUnitFormation** units, int count);
 // plate meets the core of another's (16 pixels in from each edge) goes under that one when it
 // hangs below its leader (pointsDown, none: all hang above) and stands no higher, else over it.
 // No label keeps off the one of index ignored (the focused unit's, drawn over the rest); all keep
-// off the cores of the windows the same way. Positions as GetPosition; at most 256 moves, counted
-// back.
+// off the cores of the windows the same way, and the gauges over the field whole (2 pixels clear
+// of them). Positions as GetPosition; at most 256 moves, counted back.
 int ResolveLabelOverlaps(FieldPoint* positions, int count, const bool* pointsDown = nullptr, int ignored = -1,
-                         const Rect* windows = nullptr, int windowCount = 0);
+                         const Rect* windows = nullptr, int windowCount = 0, const Rect* gauges = nullptr,
+                         int gaugeCount = 0);
 // The shown labels of the list, in place; focused (none) is the focused unit's label.
 void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count, const CUnitLabel* focused = nullptr,
-                              const Rect* windows = nullptr, int windowCount = 0);
+                              const Rect* windows = nullptr, int windowCount = 0, const Rect* gauges = nullptr,
+                              int gaugeCount = 0);
 
 // The labels' shared pulse (1000 ms each way): the selection frames of selected and targeted units
 // breathe with it and a tactic target's plate blinks with it. The quicker blink (400 ms each way)

@@ -745,6 +745,51 @@ TEST(UnitLabels, OverlapsFollowTheLabelsDirectionSkipTheFocusedOneAndKeepOffWind
     EXPECT_LE(ResolveLabelOverlaps(crowd.data(), 3, nullptr, -1, &wall, 1), 256);
 }
 
+// The gauges over the camps and gates are kept clear whole, 2 pixels off: a gauge is too low to
+// have a core, and a plate over its bar hides its number.
+TEST(UnitLabels, LabelsKeepClearOfTheGaugesWhole)
+{
+    struct Case {
+        const char* what;
+        std::vector<FieldPoint> at;
+        std::vector<bool> down;
+        std::vector<Rect> gauges;
+        std::vector<int> y; // where each stands after
+    };
+    const Rect gauge{40, 100, 120, 22}; // a camp's at (100, 246)
+    const Case kCases[] = {
+        {"over a gauge", {{100, 80}}, {false}, {gauge}, {48}},
+        {"hanging below, no higher: under it", {{100, 95}}, {true}, {gauge}, {114}},
+        {"overlapping it by 5 pixels: over it", {{100, 55}}, {false}, {gauge}, {48}},
+        {"ending on its top edge: as it was", {{100, 50}}, {false}, {gauge}, {50}},
+        {"beside it", {{236, 80}}, {false}, {gauge}, {80}},
+        {"at the screen's top: under it", {{100, 10}}, {false}, {{40, 20, 120, 22}}, {34}},
+        {"two over a gauge stack up", {{100, 80}, {110, 85}}, {false, false}, {gauge}, {6, 48}},
+        {"a hidden gauge (no size) is no obstacle", {{100, 80}}, {false}, {{40, 100, 0, 0}}, {80}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<FieldPoint> p = c.at;
+        std::unique_ptr<bool[]> down(new bool[c.down.size()]);
+        std::copy(c.down.begin(), c.down.end(), down.get());
+        ResolveLabelOverlaps(p.data(), int(p.size()), down.get(), -1, nullptr, 0, c.gauges.data(),
+                             int(c.gauges.size()));
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].y, c.y[i]) << c.what << ": label " << i;
+            EXPECT_EQ(p[i].x, c.at[i].x) << c.what;
+            const Rect plate{p[i].x - 30, p[i].y + 10, kLabelWidth, kLabelHeight};
+            for (const Rect& g : c.gauges) {
+                EXPECT_FALSE(g.w > 0 && g.h > 0 && plate.x < g.x + g.w && g.x < plate.x + plate.w &&
+                             plate.y < g.y + g.h && g.y < plate.y + plate.h)
+                    << c.what;
+            }
+        }
+    }
+    // The same rectangle as a window lets a plate overlap its rim.
+    std::vector<FieldPoint> rim = {{100, 55}};
+    ResolveLabelOverlaps(rim.data(), 1, nullptr, -1, &gauge, 1);
+    EXPECT_EQ(rim[0].y, 55);
+}
+
 TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
 {
     struct Case {

@@ -560,6 +560,63 @@ TEST_F(BattleLooksTest, TheReserveGaugesStandOverTheCampsWithTheHud)
     EXPECT_EQ(GetDurabilityGauge(0).m_allocator, nullptr) << "an open field has no gates";
 }
 
+// At the battle's start the leaders stand about their camp, some of them 56-118 pixels under the
+// camp's reserve gauge, where their labels' plates would lie under it: the labels keep off the
+// gauges, so on the drawn frame the gauge covers no pixel of a plate.
+TEST_F(BattleLooksTest, NoGaugeCoversALabelAtTheStart)
+{
+    // The windows would take most of the small headless screen's top: the labels keep off them too.
+    for (CView* w : {static_cast<CView*>(GetBattleTotalWindow()), static_cast<CView*>(GetBattleMiniMapWindow())}) {
+        w->SetVisible(0);
+    }
+    IBtlFocusableObj* camp = GetBattleField().GetHeadquartersObject(0);
+    ASSERT_NE(camp, nullptr);
+    CentreOnObject(camp);
+    RunFrames(40);
+    ASSERT_TRUE(GetReserveGauge(0).IsVisible());
+    const FieldPoint home = ObjectOnScreen(camp);
+    const Rect gauge{home.x - 60, home.y - 146, 120, 22};
+    int underGauge = 0; // leaders whose plates would meet the gauge where they stand
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitLabel* label = GetUnitLabel(slot);
+        if (label != nullptr && label->IsShown()) {
+            const FieldPoint leader = LeaderOnScreen(slot);
+            const int above = home.y - leader.y;
+            const bool across = leader.x - 46 < gauge.x + gauge.w && gauge.x < leader.x + 60;
+            underGauge += above > 56 && above < 118 && across ? 1 : 0;
+        }
+    }
+    EXPECT_GT(underGauge, 0) << "the start puts some leader under his camp's gauge";
+    // The frame as drawn, and again without the gauges: the plates' pixels are the same.
+    CQorvuSurface* back = m_display->GetBackBuffer();
+    const std::vector<uint32_t> drawn(back->Pixels(), back->Pixels() + size_t(back->Pitch()) * back->Height());
+    auto& own = const_cast<CBarWithNumber&>(GetReserveGauge(0));
+    auto& other = const_cast<CBarWithNumber&>(GetReserveGauge(1));
+    own.SetVisible(0);
+    other.SetVisible(0);
+    back->FillRect(Rect{0, 0, back->Width(), back->Height()}, 0, kStale);
+    m_display->DrawTopScreenSprites();
+    own.SetVisible(1);
+    other.SetVisible(1);
+    int plates = 0;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitLabel* label = GetUnitLabel(slot);
+        if (label == nullptr || !label->IsShown()) {
+            continue;
+        }
+        ++plates;
+        const Rect plate = label->GetPlateRect();
+        int covered = 0;
+        for (int y = std::max(plate.y, 0); y < std::min(plate.y + plate.h, back->Height()); ++y) {
+            for (int x = std::max(plate.x, 0); x < std::min(plate.x + plate.w, back->Width()); ++x) {
+                covered += drawn[size_t(y) * back->Pitch() + x] != BackPixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(covered, 0) << "label " << slot << " at " << plate.x << "," << plate.y;
+    }
+    EXPECT_GT(plates, 0);
+}
+
 // The route arrows: placed along the one selected unit's route once a second of frame time (at
 // once after an order), each step's arrow by its direction; none for two selected units.
 TEST_F(BattleLooksTest, RouteArrowsFollowTheOneSelectedUnitsRouteOnceASecond)

@@ -1,5 +1,8 @@
 // The map war panel of an unattended battle, and a battle switched to automatic.
+#include <set>
+
 #include "battle/stage/tests/battle_menus_fixture.h"
+#include "platform/display_checks.h"
 
 namespace {
 
@@ -180,6 +183,12 @@ TEST_F(MapWarTest, ThePanelIsRefusedWithoutItsHeapPersonsOrCityAndTheBattleStill
 struct SwitchWatch {
     bool switched = false;
     int loadingFrames = 0;
+    // What the presented loading frames show: black but for the panel at (W - 747, H - 164),
+    // whose title is drawn and whose glows move on with the clock.
+    bool blackAroundThePanel = true;
+    int titledFrames = 0;
+    std::set<uint32_t> animationFrames;
+    std::set<uint32_t> panelPictures; // a sum of the panel's shown pixels per frame
     int framesAfterSwitch = 0;
     bool windowsDeaf = true;
     bool pointed = false;
@@ -188,7 +197,7 @@ struct SwitchWatch {
 };
 SwitchWatch s_switch;
 
-void SwitchOnFirstTick(host::WindowHandle)
+void SwitchOnFirstTick(host::WindowHandle window)
 {
     BattleState* s = GetBattleState();
     if (!s_switch.switched) {
@@ -217,6 +226,33 @@ void SwitchOnFirstTick(host::WindowHandle)
     ++s_switch.framesAfterSwitch;
     if (const CViewLoading* l = GetLoadingView(); l != nullptr && l->IsVisible()) {
         ++s_switch.loadingFrames;
+        host::headless::AdvanceClock(40); // the real clock runs on while the ticks are fought
+        const int w = GetLogicalScreenWidth();
+        const int h = GetLogicalScreenHeight();
+        const Rect panel{w - 747, h - 164, 747, 164};
+        for (int y = 0; y < h; y += 16) {
+            for (int x = 0; x < w; x += 16) {
+                const bool inPanel = x >= panel.x && y >= panel.y;
+                if (!inPanel && host::headless::FramePixel(window, x, y) != 0xFF000000u) {
+                    s_switch.blackAroundThePanel = false;
+                }
+            }
+        }
+        int bright = 0;
+        uint32_t sum = 0;
+        for (int y = panel.y; y < h; ++y) {
+            for (int x = panel.x; x < w; ++x) {
+                const uint32_t p = host::headless::FramePixel(window, x, y);
+                sum = sum * 31u + p;
+                bright += ((p >> 16) & 0xFFu) > 150 && y >= panel.y + 55 && y < panel.y + 135 && x >= panel.x + 340 &&
+                                  x < panel.x + 620
+                              ? 1
+                              : 0;
+            }
+        }
+        s_switch.titledFrames += bright > 20 ? 1 : 0;
+        s_switch.animationFrames.insert(l->m_frame);
+        s_switch.panelPictures.insert(sum);
     }
     for (int k = 0; k < kBtlWindowSlots; ++k) {
         if (const CBtlMoveWindow* w = GetBtlWindowInOrder(k); w != nullptr && w->TakesInput()) {
@@ -228,6 +264,8 @@ void SwitchOnFirstTick(host::WindowHandle)
 TEST_F(MapWarTest, ABattleSwitchedToAutomaticIsFoughtOutBehindTheLoadingScreenWithTheWindowsDeaf)
 {
     ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    LoadLoadingImages();
+    ASSERT_TRUE(IsImageSetLoaded(kLoadingImageSet));
     s_switch = SwitchWatch();
     host::headless::SetPresentObserver(&SwitchOnFirstTick);
     const int ok = RunBattle(&m_setup, -1, -1, 0, 0, 0, nullptr, &m_heaps.heaps);
@@ -242,6 +280,10 @@ TEST_F(MapWarTest, ABattleSwitchedToAutomaticIsFoughtOutBehindTheLoadingScreenWi
     // panel never opens for a switched battle.
     EXPECT_GE(s_switch.loadingFrames, s.tickCount / 100 - 1);
     EXPECT_GT(s_switch.loadingFrames, 0);
+    EXPECT_TRUE(s_switch.blackAroundThePanel);
+    EXPECT_EQ(s_switch.titledFrames, s_switch.loadingFrames) << "the title is on every frame";
+    EXPECT_GE(s_switch.animationFrames.size(), 2u) << "the animation runs on the clock";
+    EXPECT_GE(s_switch.panelPictures.size(), 2u) << "and the panel glows with it";
     EXPECT_EQ(GetMapWarEffects()->IsActive(), 0);
     EXPECT_FALSE(GetLoadingView()->IsVisible()) << "hidden after the run";
     EXPECT_TRUE(s_switch.windowsDeaf) << "no battle window takes input while the battle runs by itself";
@@ -251,7 +293,9 @@ TEST_F(MapWarTest, ABattleSwitchedToAutomaticIsFoughtOutBehindTheLoadingScreenWi
     EXPECT_TRUE(GetPlayerCommandWindow()->TakesInput());
     EXPECT_TRUE(GetDelegationMenu()->IsVisible());
     EXPECT_TRUE(GetDelegationMenu()->TakesInput());
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0) << "the black lifted";
     ResetLoadingView();
+    ReleaseImageSet(kLoadingImageSet);
 }
 
 TEST_F(MapWarTest, ThePlayersSideStandsLeftElseSideZero)

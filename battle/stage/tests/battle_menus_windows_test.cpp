@@ -283,11 +283,17 @@ TEST_F(BattleMenusTest, TheMinimapsMenuButtonRunsTheFunctionMenuAsF10Does)
     const Rect menu{(w - CBtlKinouWin::kWidth) / 2, (h - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth,
                     CBtlKinouWin::kHeight};
     auto at = [&](int button) { return std::pair{menu.x + 47 + 100, menu.y + 24 + 50 * button + 20}; };
+    // The HUD shown again lights every button: the hidden 戻る, which lies under the left half of
+    // 機能, takes no click for all that; the click is on that half.
+    UpdateHudVisibility(1);
     const Rect r = m->GetButton(CBtlMiniMapWindow::kMenu)->GetAbsoluteRect();
+    const Rect back = m->GetButton(CBtlMiniMapWindow::kBack)->GetAbsoluteRect();
+    ASSERT_LT(r.x, back.x + back.w);
+    const FieldPoint press{r.x + 4, r.y + r.h / 2};
     host::headless::SetIdleClockStep(1);
     const uint32_t t = host::TimeGetTime();
-    host::headless::PushMouseMove(r.x + r.w / 2, r.y + r.h / 2, t + 5);
-    host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, t + 10);
+    host::headless::PushMouseMove(press.x, press.y, t + 5);
+    host::headless::PushClick(press.x, press.y, t + 10);
     const auto [x, y] = at(1);
     host::headless::PushMouseMove(x, y, t + 60);
     host::headless::PushClick(x, y, t + 70);
