@@ -1786,7 +1786,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     // The frame: a plate behind the tabs, header, rows and buttons.
     // The background is one of the shared full-size surfaces when one is free and large enough.
     m_frame = AcquireSharedSurface(&m_backgroundSlot, GetSharedSurfacePool(), 1);
-    if (m_frame != nullptr && (m_frame->Width() < window.w || m_frame->Height() < window.h)) {
+    // A slot with no surface (no screen yet) is given back: the frame is then the list's own.
+    if (m_frame == nullptr || m_frame->Width() < window.w || m_frame->Height() < window.h) {
         ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
         m_frame = nullptr;
     }

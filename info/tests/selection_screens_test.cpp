@@ -72,8 +72,9 @@ TEST_F(SelectionScreensTest, WithoutTheScreensTheForceMapIsLeftAtOnce)
     }
 }
 
-// With no presenter installed (the list window or the region map gone) the run is left with
-// nothing picked, never a call into nothing.
+// With no presenter installed the region map is left, and with no screen the list cannot be
+// built (its lent backdrop slot given back): the run is left with nothing picked, never a call
+// into nothing.
 TEST_F(SelectionScreensTest, WithoutAPresenterTheListAndTheRegionMapAreLeftAtOnce)
 {
     SetSelectionPresenter(nullptr);
