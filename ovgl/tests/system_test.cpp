@@ -9,6 +9,7 @@
 
 #include "host/thread.h"
 #include "ovgl/file_system.h"
+#include "ovgl/tests/scoped_system_heap.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
         m_blocks.push_back(b);
         return b;
     }
+    void GlobalEntryPoints();
     std::vector<void*> m_blocks;
 };
 
@@ -222,7 +224,17 @@ TEST_F(SystemTest, RandomFollowsTheCLibrarySequencePerThread)
     t->ReleaseRef();
 }
 
+// Also with the root's blocks on the C heap: a block of a root that is gone is dropped as well.
 TEST_F(SystemTest, GlobalEntryPointsUseTheRootOnlyWhileItExists)
+{
+    for (bool onCHeap : {false, true}) {
+        SCOPED_TRACE(onCHeap);
+        ScopedSystemHeap mode(onCHeap);
+        GlobalEntryPoints();
+    }
+}
+
+void SystemTest::GlobalEntryPoints()
 {
     void* before = ovgl::GlobalAlloc(100); // no system: the C heap
     ASSERT_NE(before, nullptr);
