@@ -12,9 +12,7 @@ function(qv_flags target)
         target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
         target_link_options(${target} PUBLIC -fsanitize=thread)
     endif()
-    if(QV_SYSTEM_HEAP)
-        target_compile_definitions(${target} PRIVATE QV_SYSTEM_HEAP=1)
-    endif()
+
 endfunction()
 
 # qv_sources(<library> files...): a folder adds its sources to one of the libraries.

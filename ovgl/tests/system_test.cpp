@@ -69,6 +69,7 @@ TEST_F(SystemTest, BlockMustBeLargerThanTheSystemObject)
 
 TEST_F(SystemTest, SystemSitsAtTheEndOfItsBlockAndOwnsTheRest)
 {
+    ScopedSystemHeap carved(false); // the root's blocks in the rest of the block
     size_t size = 1 << 20;
     uint8_t* block = static_cast<uint8_t*>(Block(size));
     ovgl::CDX9System* system = ovgl::CreateSystem(block, size, &kNoFiles);
