@@ -1,8 +1,12 @@
 #include "ovgl/memory_allocator.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "host/kernel.h"
 #include "host/thread.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -14,6 +18,7 @@
 #endif
 #ifdef QV_ASAN_MARKS
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace ovgl {
@@ -74,11 +79,180 @@ MemoryBlockHeader* HeaderOf(const void* pointer, size_t headerSize)
                                                 headerSize);
 }
 
+std::atomic<bool> s_systemHeapDefault
+{
+#if defined(QV_SYSTEM_HEAP) && QV_SYSTEM_HEAP
+    true
+#else
+    false
+#endif
+};
+
+// Every block of the heaps on the C heap, by its payload, with the heap that holds it; a block given
+// back by a detached heap stays listed as detached until the C heap hands its address out again.
+// The table is taken from the C heap (never operator new, which may come back here) and never freed.
+class SystemBlockRegistry {
+public:
+    static SystemBlockRegistry& Get()
+    {
+        alignas(SystemBlockRegistry) static unsigned char storage[sizeof(SystemBlockRegistry)];
+        static SystemBlockRegistry* registry = new (storage) SystemBlockRegistry();
+        return *registry;
+    }
+
+    static const void* Detached() { return &s_detachedMark; }
+
+    // False when the table cannot grow.
+    bool Set(const void* block, const void* owner)
+    {
+        Locked lock(m_lock);
+        if ((m_filled + 1) * 2 > m_capacity && !Grow()) {
+            return false;
+        }
+        const uintptr_t key = reinterpret_cast<uintptr_t>(block);
+        Entry* reuse = nullptr;
+        for (size_t i = Slot(key);; i = (i + 1) & (m_capacity - 1)) {
+            Entry& e = m_table[i];
+            if (e.key == key) {
+                e.owner = owner;
+                return true;
+            }
+            if (e.key == kTombstone && reuse == nullptr) {
+                reuse = &e;
+            }
+            if (e.key == kEmpty) {
+                if (reuse == nullptr) {
+                    reuse = &e;
+                    ++m_filled;
+                }
+                reuse->key = key;
+                reuse->owner = owner;
+                return true;
+            }
+        }
+    }
+
+    void Erase(const void* block)
+    {
+        Locked lock(m_lock);
+        if (Entry* e = Find(reinterpret_cast<uintptr_t>(block))) {
+            e->key = kTombstone;
+            e->owner = nullptr;
+        }
+    }
+
+    const void* OwnerOf(const void* block)
+    {
+        Locked lock(m_lock);
+        const Entry* e = Find(reinterpret_cast<uintptr_t>(block));
+        return e != nullptr ? e->owner : nullptr;
+    }
+
+private:
+    struct Entry {
+        uintptr_t key;
+        const void* owner;
+    };
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kTombstone = 1;
+    static inline const char s_detachedMark = 0;
+
+    class Locked {
+    public:
+        explicit Locked(host::CriticalSection& lock) : m_lock(lock) { m_lock.Enter(); }
+        ~Locked() { m_lock.Leave(); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+    private:
+        host::CriticalSection& m_lock;
+    };
+
+    SystemBlockRegistry() { m_lock.Initialize(); }
+
+    size_t Slot(uintptr_t key) const { return size_t((key >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_capacity - 1); }
+
+    Entry* Find(uintptr_t key)
+    {
+        if (m_capacity == 0 || key <= kTombstone) {
+            return nullptr;
+        }
+        for (size_t i = Slot(key);; i = (i + 1) & (m_capacity - 1)) {
+            Entry& e = m_table[i];
+            if (e.key == key) {
+                return &e;
+            }
+            if (e.key == kEmpty) {
+                return nullptr;
+            }
+        }
+    }
+
+    bool Grow()
+    {
+        size_t capacity = m_capacity == 0 ? 4096 : m_capacity * 2;
+        Entry* table = static_cast<Entry*>(std::calloc(capacity, sizeof(Entry)));
+        if (table == nullptr) {
+            return false;
+        }
+        Entry* old = m_table;
+        const size_t oldCapacity = m_capacity;
+        m_table = table;
+        m_capacity = capacity;
+        m_filled = 0;
+        for (size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].key > kTombstone) {
+                size_t j = Slot(old[i].key);
+                while (m_table[j].key != kEmpty) {
+                    j = (j + 1) & (m_capacity - 1);
+                }
+                m_table[j] = old[i];
+                ++m_filled;
+            }
+        }
+        std::free(old);
+        return true;
+    }
+
+    host::CriticalSection m_lock;
+    Entry* m_table = nullptr;
+    size_t m_capacity = 0;
+    size_t m_filled = 0; // live, detached and tombstone entries
+};
+
+// A free the heap cannot place (a block freed twice, another heap's, or never a block) would
+// corrupt what the heap keeps: stop here, where the caller is still on the stack.
+[[noreturn]] void ReportBadFree(const void* pointer, const char* what)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "memory: free of %p, %s\n", pointer, what);
+    host::WriteStandardError(line);
+#ifdef QV_ASAN_MARKS
+    __sanitizer_print_stack_trace();
+#endif
+    std::abort();
+}
+
 } // namespace
 
 void SetAllocatorLock(host::CriticalSection* lock)
 {
     s_allocatorLock.store(lock, std::memory_order_release);
+}
+
+void SetSystemHeapDefault(bool on)
+{
+    s_systemHeapDefault.store(on, std::memory_order_relaxed);
+}
+
+bool IsSystemHeapDefault()
+{
+    return s_systemHeapDefault.load(std::memory_order_relaxed);
+}
+
+bool IsDetachedSystemBlock(const void* pointer)
+{
+    return pointer != nullptr && SystemBlockRegistry::Get().OwnerOf(pointer) == SystemBlockRegistry::Detached();
 }
 
 void* IMemoryAllocator::AllocZeroed(size_t size, const AllocationRecord* record)
@@ -98,6 +272,21 @@ void* IMemoryAllocator::AllocAlignedZeroed(size_t size, size_t alignment, const 
     }
     return p;
 }
+
+// A block on the C heap: this header, then the payload.
+struct CMemoryAllocator::SystemBlock {
+    SystemBlock* previous; // the heap's list of used blocks
+    SystemBlock* next;
+    uint32_t payload;
+    uint32_t offset; // from the start of the C heap's block to the payload
+    AllocationRecord record;
+
+    static SystemBlock* Of(const void* pointer)
+    {
+        return reinterpret_cast<SystemBlock*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(pointer))) - 1;
+    }
+    void* Payload() { return this + 1; }
+};
 
 // The heap's shape as the hot paths see it: the program's own heaps (alignment 16, 32-byte headers,
 // 16 bins of 16 bytes) with constants, any other with its fields.
@@ -135,8 +324,10 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     m_alignment = size_t(1) << alignLog2;
     m_headerSize = AlignUp(sizeof(MemoryBlockHeader), m_alignment);
     m_binCount = binCount;
-    m_programLayout = m_alignment == ProgramLayout::alignment && m_headerSize == ProgramLayout::headerSize &&
-                      size_t(m_binCount) == ProgramLayout::binCount && m_binShift == ProgramLayout::binShift;
+    m_system = IsSystemHeapDefault();
+    m_programLayout = !m_system && m_alignment == ProgramLayout::alignment &&
+                      m_headerSize == ProgramLayout::headerSize && size_t(m_binCount) == ProgramLayout::binCount &&
+                      m_binShift == ProgramLayout::binShift;
     if (region == nullptr) {
         return;
     }
@@ -159,11 +350,20 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     m_heapStart = reinterpret_cast<uint8_t*>(heapStart);
     m_heapSize = (end - heapStart) & ~uintptr_t(m_alignment - 1);
     m_heapEnd = m_heapStart + m_heapSize;
+    if (m_system) {
+        // Nothing may touch the region while the blocks live on the C heap.
+        m_systemCharged = 0;
+        MarkUnusable(m_block, m_regionSize);
+        return;
+    }
     Reset();
 }
 
 void CMemoryAllocator::DetachBlock()
 {
+    if (m_system) {
+        SystemFreeAll();
+    }
     if (m_block != nullptr) {
         MarkUsable(m_block, m_regionSize); // the owner may use or free it as plain memory
     }
@@ -397,6 +597,9 @@ void* CMemoryAllocator::AllocSlow(size_t size, const AllocationRecord* record)
     if (m_block == nullptr || size > kMaxBlock) {
         return nullptr;
     }
+    if (m_system) {
+        return SystemAlloc(size, m_alignment, record);
+    }
     if (m_programLayout) {
         return AllocIn(ProgramLayout{}, size, record);
     }
@@ -413,6 +616,9 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
     }
     if ((alignment & (alignment - 1)) != 0 || size > kMaxBlock || alignment > kMaxBlock) {
         return nullptr;
+    }
+    if (m_system) {
+        return SystemAlloc(size, alignment, record);
     }
     size_t c = size == 0 ? m_alignment : AlignUp(size, m_alignment);
     if (!FindTopBin()) {
@@ -462,6 +668,9 @@ void* CMemoryAllocator::Realloc(void* pointer, size_t size, const AllocationReco
     if (pointer == nullptr) {
         return Alloc(size, record);
     }
+    if (m_system) {
+        return SystemRealloc(pointer, size, m_alignment, record);
+    }
     MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
     size_t payload = size_t(-h->size);
     if (payload >= size) {
@@ -487,6 +696,12 @@ void* CMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignm
     }
     if (pointer == nullptr) {
         return AllocAligned(size, alignment, record);
+    }
+    if (m_system) {
+        if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > kMaxBlock) {
+            return nullptr;
+        }
+        return SystemRealloc(pointer, size, alignment < m_alignment ? m_alignment : alignment, record);
     }
     MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
     size_t payload = size_t(-h->size);
@@ -601,6 +816,10 @@ void CMemoryAllocator::FreeSlow(void* pointer)
     if (pointer == nullptr || m_block == nullptr) {
         return;
     }
+    if (m_system) {
+        SystemFree(pointer);
+        return;
+    }
     if (m_programLayout) {
         FreeIn(ProgramLayout{}, pointer);
     } else {
@@ -612,6 +831,9 @@ size_t CMemoryAllocator::GetLargestFree()
 {
     if (m_block == nullptr) {
         return 0;
+    }
+    if (m_system) {
+        return m_heapSize >= m_systemCharged + m_headerSize ? m_heapSize - m_systemCharged - m_headerSize : 0;
     }
     for (int bin = m_topBin; bin >= 0; --bin) {
         if (m_bins[bin] == nullptr) {
@@ -634,6 +856,12 @@ size_t CMemoryAllocator::GetUsedByTag(uint16_t tag)
         return 0;
     }
     size_t sum = 0;
+    if (m_system) {
+        for (const SystemBlock* b = m_systemBlocks; b != nullptr; b = b->next) {
+            sum += b->record.tag == tag ? b->payload : 0;
+        }
+        return sum;
+    }
     for (MemoryBlockHeader* b = reinterpret_cast<MemoryBlockHeader*>(m_heapStart); b != nullptr; b = NextOf(b)) {
         if (b->size < 0 && b->u.record.tag == tag) {
             sum += size_t(-b->size);
@@ -656,6 +884,9 @@ int CMemoryAllocator::CountUsedBlocks()
 {
     if (m_block == nullptr) {
         return -1;
+    }
+    if (m_system) {
+        return m_systemBlockCount;
     }
     int count = 0;
     for (MemoryBlockHeader* b = reinterpret_cast<MemoryBlockHeader*>(m_heapStart); b != nullptr; b = NextOf(b)) {
@@ -681,6 +912,9 @@ size_t CMemoryAllocator::GetBlockSize(const void* pointer)
     if (pointer == nullptr || m_block == nullptr) {
         return 0;
     }
+    if (m_system) {
+        return SystemBlock::Of(pointer)->payload;
+    }
     return size_t(-HeaderOf(pointer, m_headerSize)->size);
 }
 
@@ -689,18 +923,24 @@ AllocationRecord* CMemoryAllocator::GetBlockInfo(void* pointer)
     if (pointer == nullptr || m_block == nullptr) {
         return nullptr;
     }
+    if (m_system) {
+        return &SystemBlock::Of(pointer)->record;
+    }
     return &HeaderOf(pointer, m_headerSize)->u.record;
 }
 
 bool CMemoryAllocator::OwnsPointer(const void* pointer) const
 {
+    if (m_system) {
+        return m_block != nullptr && pointer != nullptr && SystemBlockRegistry::Get().OwnerOf(pointer) == this;
+    }
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     return m_block != nullptr && p >= m_heapStart && p < m_heapEnd;
 }
 
 int CMemoryAllocator::CountBinBlocks(int bin) const
 {
-    if (m_block == nullptr || bin < 0 || bin >= m_binCount) {
+    if (m_block == nullptr || m_system || bin < 0 || bin >= m_binCount) {
         return 0;
     }
     int n = 0;
@@ -714,6 +954,22 @@ bool CMemoryAllocator::CheckHeap() const
 {
     if (m_block == nullptr) {
         return true;
+    }
+    if (m_system) {
+        size_t used = 0;
+        size_t charged = 0;
+        int count = 0;
+        const SystemBlock* back = nullptr;
+        for (const SystemBlock* b = m_systemBlocks; b != nullptr; b = b->next) {
+            if (b->previous != back || SystemBlockRegistry::Get().OwnerOf(b + 1) != this) {
+                return false;
+            }
+            used += b->payload;
+            charged += m_headerSize + b->payload;
+            ++count;
+            back = b;
+        }
+        return used == m_used && charged == m_systemCharged && count == m_systemBlockCount;
     }
     size_t used = 0;
     int freeBlocks = 0;
@@ -756,6 +1012,113 @@ bool CMemoryAllocator::CheckHeap() const
         }
     }
     return listed == freeBlocks;
+}
+
+void* CMemoryAllocator::SystemAlloc(size_t size, size_t alignment, const AllocationRecord* record)
+{
+    static_assert(sizeof(SystemBlock) == 32);
+    if (size > kMaxBlock) {
+        return nullptr;
+    }
+    const size_t c = size == 0 ? m_alignment : AlignUp(size, m_alignment);
+    if (c > kMaxBlock || m_systemCharged + m_headerSize + c > m_heapSize) {
+        return nullptr;
+    }
+    // The payload follows the header at the block's alignment.
+    const size_t offset = alignment > sizeof(SystemBlock) ? alignment : sizeof(SystemBlock);
+    void* raw = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, AlignUp(offset + c, alignment))
+                                                      : std::malloc(offset + c);
+    if (raw == nullptr) {
+        return nullptr;
+    }
+    uint8_t* payload = static_cast<uint8_t*>(raw) + offset;
+    if (!SystemBlockRegistry::Get().Set(payload, this)) {
+        std::free(raw);
+        return nullptr;
+    }
+    SystemBlock* b = SystemBlock::Of(payload);
+    b->previous = nullptr;
+    b->next = m_systemBlocks;
+    if (m_systemBlocks != nullptr) {
+        m_systemBlocks->previous = b;
+    }
+    m_systemBlocks = b;
+    b->payload = uint32_t(c);
+    b->offset = uint32_t(offset);
+    b->record = record != nullptr ? *record : kNoRecord;
+    MarkUnusable(raw, offset - sizeof(SystemBlock)); // an aligned block's front pad
+    ++m_systemBlockCount;
+    m_systemCharged += m_headerSize + c;
+    m_used += c;
+    if (m_used > m_peakMark) {
+        m_peakMark = m_used;
+    }
+    MarkUsable(payload, size);
+    MarkUnusable(payload + size, c - size);
+    return payload;
+}
+
+void* CMemoryAllocator::SystemRealloc(void* pointer, size_t size, size_t alignment, const AllocationRecord* record)
+{
+    if (SystemBlockRegistry::Get().OwnerOf(pointer) != this) {
+        ReportBadFree(pointer, "a reallocation of a block this heap does not hold");
+    }
+    SystemBlock* b = SystemBlock::Of(pointer);
+    const size_t payload = b->payload;
+    if (payload >= size && reinterpret_cast<uintptr_t>(pointer) % alignment == 0) {
+        b->record = record != nullptr ? *record : kNoRecord;
+        MarkUsable(pointer, size);
+        MarkUnusable(static_cast<uint8_t*>(pointer) + size, payload - size);
+        return pointer;
+    }
+    void* fresh = SystemAlloc(size, alignment, record);
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    MarkUsable(pointer, payload); // as the region's heap: the whole old payload is copied
+    std::memcpy(fresh, pointer, payload < size ? payload : size);
+    SystemFree(pointer);
+    return fresh;
+}
+
+void CMemoryAllocator::SystemFree(void* pointer)
+{
+    if (SystemBlockRegistry::Get().OwnerOf(pointer) != this) {
+        // A block freed before: reading its header lets the memory checker name both frees.
+        [[maybe_unused]] volatile uint8_t touch = *static_cast<volatile uint8_t*>(pointer);
+        ReportBadFree(pointer, "a block this heap does not hold");
+    }
+    SystemBlockRegistry::Get().Erase(pointer);
+    SystemBlock* b = SystemBlock::Of(pointer);
+    if (b->previous != nullptr) {
+        b->previous->next = b->next;
+    } else {
+        m_systemBlocks = b->next;
+    }
+    if (b->next != nullptr) {
+        b->next->previous = b->previous;
+    }
+    --m_systemBlockCount;
+    m_systemCharged -= m_headerSize + b->payload;
+    m_used -= b->payload;
+    std::free(static_cast<uint8_t*>(pointer) - b->offset);
+}
+
+// A detached heap's blocks go back to the C heap, each marked as detached for the global delete.
+void CMemoryAllocator::SystemFreeAll()
+{
+    SystemBlockRegistry& registry = SystemBlockRegistry::Get();
+    for (SystemBlock* b = m_systemBlocks; b != nullptr;) {
+        SystemBlock* next = b->next;
+        void* payload = b->Payload();
+        registry.Set(payload, SystemBlockRegistry::Detached());
+        std::free(static_cast<uint8_t*>(payload) - b->offset);
+        b = next;
+    }
+    m_systemBlocks = nullptr;
+    m_systemBlockCount = 0;
+    m_systemCharged = 0;
+    m_used = 0;
 }
 
 void CSafeMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount)

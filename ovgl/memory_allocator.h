@@ -60,6 +60,16 @@ struct MemoryBlockHeader {
 };
 static_assert(sizeof(MemoryBlockHeader) == 32);
 
+// Whether heaps laid over a region from now on take each block from the C heap instead of carving
+// it from the region (a QV_SYSTEM_HEAP build starts with it on). The region's size stays the
+// heap's budget, so callers meet the same failures; a memory checker then sees every block, its
+// overruns and its use after it was freed or its heap detached.
+void SetSystemHeapDefault(bool on);
+bool IsSystemHeapDefault();
+// A block that a heap on the C heap gave back when its region was detached (the C heap must not
+// get it again, as a pointer into a detached region is dropped).
+bool IsDetachedSystemBlock(const void* pointer);
+
 // An unlocked binned free-list heap over a caller-given region; one owner.
 class CMemoryAllocator : public IMemoryAllocator {
 public:
@@ -86,8 +96,10 @@ public:
     AllocationRecord* GetBlockInfo(void* pointer) override;
     IMemoryAllocator* GetUnlocked() override { return this; }
 
-    // Whether the pointer lies in this heap's area (no check that it names a block).
+    // Whether the pointer lies in this heap's area (no check that it names a block); on the C heap,
+    // whether it is one of its blocks.
     bool OwnsPointer(const void* pointer) const;
+    bool IsOnSystemHeap() const { return m_system; }
     bool HasRegion() const { return m_block != nullptr; }
     size_t GetAlignment() const { return m_alignment; }
     size_t GetHeaderSize() const { return m_headerSize; }
@@ -114,6 +126,10 @@ private:
     template <class Layout> void FreeIn(const Layout& layout, void* pointer);
     [[gnu::noinline]] void* AllocSlow(size_t size, const AllocationRecord* record);
     [[gnu::noinline]] void FreeSlow(void* pointer);
+    void* SystemAlloc(size_t size, size_t alignment, const AllocationRecord* record);
+    void* SystemRealloc(void* pointer, size_t size, size_t alignment, const AllocationRecord* record);
+    void SystemFree(void* pointer);
+    void SystemFreeAll();
 
     size_t m_alignment = 0;
     size_t m_regionSize = 0; // as given to Initialize
@@ -129,6 +145,11 @@ private:
     size_t m_peakMark = 0;
     size_t m_used = 0;
     bool m_programLayout = false; // the hot paths then use the layout's constants
+    bool m_system = false;        // blocks from the C heap (m_programLayout then stays false)
+    size_t m_systemCharged = 0;   // the budget the C heap's blocks and their headers take
+    int m_systemBlockCount = 0;
+    struct SystemBlock;
+    SystemBlock* m_systemBlocks = nullptr; // the used blocks, newest first
 };
 
 // The same heap behind the system object's allocator lock.

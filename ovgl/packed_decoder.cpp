@@ -251,7 +251,9 @@ int DecodeCarefully(FastBits& bits, const uint8_t* symbols, uint8_t* output, uin
 constexpr uint32_t kFastSlack = 32;
 constexpr uint32_t kFastInput = 8; // the stream is loaded a word at a time
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Not under ThreadSanitizer: the clones' resolver runs while the program is loaded, before the
+// sanitizer's runtime is up, and its instrumented entry crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define QV_DECODE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define QV_DECODE_CLONES

@@ -392,7 +392,7 @@ void GlobalFree(void* pointer)
             return;
         }
     }
-    if (InFormerRoot(pointer)) {
+    if (InFormerRoot(pointer) || IsDetachedSystemBlock(pointer)) {
         return; // its heap is gone with its system
     }
     std::free(pointer);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,20 @@ std::vector<FakeMonitor> DefaultMonitors()
     return {m};
 }
 
+// The sound threads pace themselves by it while the game thread moves it.
+struct Clock {
+    std::atomic<uint32_t> ms{kStartClock};
+    Clock() = default;
+    Clock(const Clock& other) : ms(other.ms.load()) {}
+    Clock& operator=(const Clock& other)
+    {
+        ms.store(other.ms.load());
+        return *this;
+    }
+};
+
 struct State {
-    uint32_t clock = kStartClock;
+    Clock clock;
     uint32_t idleStep = 1;
     std::deque<ScriptedInput> input;
     Point cursor;
@@ -108,7 +121,7 @@ public:
     {
         State& s = S();
         // Due events in push order; a later one waits for an earlier one that is not due yet.
-        while (!s.input.empty() && int32_t(s.clock - s.input.front().atTime) >= 0) {
+        while (!s.input.empty() && int32_t(s.clock.ms.load() - s.input.front().atTime) >= 0) {
             ScriptedInput e = s.input.front();
             s.input.pop_front();
             Window* target = e.window != nullptr ? e.window : detail::FirstLiveWindow();
@@ -166,9 +179,9 @@ public:
     void ClipCursor(const Rect*) override {}
     bool TouchDevicePresent() override { return S().touchDevice; }
 
-    uint32_t Now() override { return S().clock; }
-    void Sleep(uint32_t ms) override { S().clock += ms; }
-    void Idle() override { S().clock += S().idleStep; }
+    uint32_t Now() override { return S().clock.ms.load(); }
+    void Sleep(uint32_t ms) override { S().clock.ms += ms; }
+    void Idle() override { S().clock.ms += S().idleStep; }
 
     bool ShowMessageBox(Window* owner, const char* textSjis, const char* captionSjis, const std::string& textUtf8,
                         const std::string& captionUtf8, uint32_t type, int* answer) override
@@ -352,12 +365,12 @@ const ShownCursor& GetShownCursor()
 
 void SetClock(uint32_t ms)
 {
-    S().clock = ms;
+    S().clock.ms = ms;
 }
 
 void AdvanceClock(uint32_t ms)
 {
-    S().clock += ms;
+    S().clock.ms += ms;
 }
 
 void SetIdleClockStep(uint32_t ms)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ovgl/tests/scoped_system_heap.h"
+
 using ovgl::AllocationRecord;
 using ovgl::CMemoryAllocator;
 
@@ -40,9 +42,18 @@ size_t RegionForPayload(size_t payload)
     return kBins * sizeof(void*) + kHeader + payload;
 }
 
+// The region's own layout, whatever the build's default.
+class MemoryAllocatorTest : public ::testing::Test {
+    ScopedSystemHeap m_binned{false};
+};
+
+class SystemHeapTest : public ::testing::Test {
+    ScopedSystemHeap m_system{true};
+};
+
 } // namespace
 
-TEST(MemoryAllocatorTest, FreshHeapIsOneFreeBlockAfterTheBinTable)
+TEST_F(MemoryAllocatorTest, FreshHeapIsOneFreeBlockAfterTheBinTable)
 {
     for (size_t r : {size_t(4096), size_t(4100), size_t(1 << 20)}) {
         Region region(r);
@@ -58,7 +69,7 @@ TEST(MemoryAllocatorTest, FreshHeapIsOneFreeBlockAfterTheBinTable)
     }
 }
 
-TEST(MemoryAllocatorTest, RequestsAreRaisedToTheAlignment)
+TEST_F(MemoryAllocatorTest, RequestsAreRaisedToTheAlignment)
 {
     struct Case {
         size_t ask, block;
@@ -78,7 +89,7 @@ TEST(MemoryAllocatorTest, RequestsAreRaisedToTheAlignment)
 
 // need = header + request; a block is split only when need < its size (the rest holds a header and
 // at least one alignment unit).
-TEST(MemoryAllocatorTest, SplitsOnlyWhenTheRestHoldsAHeaderAndPayload)
+TEST_F(MemoryAllocatorTest, SplitsOnlyWhenTheRestHoldsAHeaderAndPayload)
 {
     struct Case {
         size_t freePayload, ask, handedOut;
@@ -109,7 +120,7 @@ TEST(MemoryAllocatorTest, SplitsOnlyWhenTheRestHoldsAHeaderAndPayload)
     }
 }
 
-TEST(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
+TEST_F(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
 {
     int order[3] = {0, 1, 2};
     do {
@@ -134,7 +145,7 @@ TEST(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
     } while (std::next_permutation(order, order + 3));
 }
 
-TEST(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
+TEST_F(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
 {
     Region region(1 << 16);
     CMemoryAllocator heap;
@@ -150,7 +161,7 @@ TEST(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
 
 // The last bin (sizes from 256 up) is searched from its front: a block carved there leaves its rest
 // at the front, and a freed block joins the free block after it at the front only.
-TEST(MemoryAllocatorTest, TheLastBinIsServedAndRefilledAtItsFront)
+TEST_F(MemoryAllocatorTest, TheLastBinIsServedAndRefilledAtItsFront)
 {
     Region region(1 << 16);
     CMemoryAllocator heap;
@@ -174,7 +185,7 @@ TEST(MemoryAllocatorTest, TheLastBinIsServedAndRefilledAtItsFront)
     EXPECT_TRUE(heap.CheckHeap());
 }
 
-TEST(MemoryAllocatorTest, ReallocKeepsTheBlockWhenItIsLargeEnough)
+TEST_F(MemoryAllocatorTest, ReallocKeepsTheBlockWhenItIsLargeEnough)
 {
     Region region(1 << 16);
     CMemoryAllocator heap;
@@ -199,7 +210,7 @@ TEST(MemoryAllocatorTest, ReallocKeepsTheBlockWhenItIsLargeEnough)
     EXPECT_TRUE(heap.CheckHeap());
 }
 
-TEST(MemoryAllocatorTest, CountsUsedBytesByTag)
+TEST_F(MemoryAllocatorTest, CountsUsedBytesByTag)
 {
     Region region(1 << 16);
     CMemoryAllocator heap;
@@ -212,7 +223,7 @@ TEST(MemoryAllocatorTest, CountsUsedBytesByTag)
     EXPECT_EQ(heap.GetUsedByTag(5), 0u);
 }
 
-TEST(MemoryAllocatorTest, PeakMarkSurvivesFreeingAndResets)
+TEST_F(MemoryAllocatorTest, PeakMarkSurvivesFreeingAndResets)
 {
     Region region(1 << 16);
     CMemoryAllocator heap;
@@ -230,7 +241,7 @@ TEST(MemoryAllocatorTest, PeakMarkSurvivesFreeingAndResets)
     EXPECT_EQ(heap.GetPeakMark(), 0u);
 }
 
-TEST(MemoryAllocatorTest, AlignedBlocksLeaveAFreeFrontAndMergeBack)
+TEST_F(MemoryAllocatorTest, AlignedBlocksLeaveAFreeFrontAndMergeBack)
 {
     for (size_t alignment : {size_t(32), size_t(64), size_t(256), size_t(4096)}) {
         Region region(1 << 18);
@@ -255,7 +266,7 @@ TEST(MemoryAllocatorTest, AlignedBlocksLeaveAFreeFrontAndMergeBack)
     }
 }
 
-TEST(MemoryAllocatorTest, WithoutARegionEverythingFailsQuietly)
+TEST_F(MemoryAllocatorTest, WithoutARegionEverythingFailsQuietly)
 {
     CMemoryAllocator heap;
     EXPECT_EQ(heap.Alloc(16, &kTag37), nullptr);
@@ -282,7 +293,7 @@ TEST(MemoryAllocatorTest, WithoutARegionEverythingFailsQuietly)
     EXPECT_EQ(heap.GetTotalSize(), 0u);
 }
 
-TEST(MemoryAllocatorTest, FailedAllocationChangesNothingButTheTopBin)
+TEST_F(MemoryAllocatorTest, FailedAllocationChangesNothingButTheTopBin)
 {
     Region region(4096);
     CMemoryAllocator heap;
@@ -366,7 +377,7 @@ void RandomWorkload(int alignLog2, int binShift, int binCount)
 } // namespace
 
 // The program's layout, whose hot paths use constants, and others that go the general way.
-TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+TEST_F(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
 {
     struct Layout {
         int alignLog2, binShift, binCount;
@@ -377,9 +388,11 @@ TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
     }
 }
 
+namespace {
+
 // Online and sound workers share arenas in tests and tools that run without the system object:
 // its lock is not there, and the safe heap must still serialise them.
-TEST(MemoryAllocatorTest, SafeHeapSerialisesThreadsWithoutTheSystem)
+void SafeHeapUnderThreads()
 {
     Region region(1 << 20);
     ovgl::CSafeMemoryAllocator heap;
@@ -410,9 +423,16 @@ TEST(MemoryAllocatorTest, SafeHeapSerialisesThreadsWithoutTheSystem)
     heap.DetachBlock();
 }
 
+} // namespace
+
+TEST_F(MemoryAllocatorTest, SafeHeapSerialisesThreadsWithoutTheSystem)
+{
+    SafeHeapUnderThreads();
+}
+
 // A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16
 // bins, sizes below 32 in bin 0 and every size from 256 up in bin 15.
-TEST(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
+TEST_F(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
 {
     struct Case {
         int alignLog2, binShift;
@@ -438,6 +458,188 @@ TEST(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
         EXPECT_TRUE(heap.CheckHeap());
     }
 }
+
+// On the C heap every block is the C heap's own, but the heap keeps the region's accounting and
+// budget: the same script gives the same sizes, counts and failures on both.
+TEST_F(SystemHeapTest, KeepsTheRegionsAccountingAndBudget)
+{
+    struct Step {
+        size_t size; // 0: free the newest live block
+        const AllocationRecord* record;
+    };
+    const Step script[] = {{100, &kTag37}, {1, &kTag2},  {4000, &kTag37}, {0, nullptr},  {256, &kTag2},
+                           {17, &kTag37},  {0, nullptr}, {0, nullptr},    {3000, &kTag2}};
+    Region binnedRegion(1 << 16);
+    Region systemRegion(1 << 16);
+    std::memset(systemRegion.data(), 0x5A, systemRegion.size());
+    CMemoryAllocator binned;
+    {
+        ScopedSystemHeap carve(false);
+        binned.Initialize(binnedRegion.data(), binnedRegion.size(), 4, 4, 16);
+    }
+    CMemoryAllocator system;
+    system.Initialize(systemRegion.data(), systemRegion.size(), 4, 4, 16);
+    ASSERT_TRUE(system.IsOnSystemHeap());
+    ASSERT_FALSE(binned.IsOnSystemHeap());
+    std::vector<void*> liveBinned, liveSystem;
+    int step = 0;
+    for (const Step& s : script) {
+        SCOPED_TRACE(step++);
+        if (s.size == 0) {
+            binned.Free(liveBinned.back());
+            system.Free(liveSystem.back());
+            liveBinned.pop_back();
+            liveSystem.pop_back();
+        } else {
+            liveBinned.push_back(binned.Alloc(s.size, s.record));
+            liveSystem.push_back(system.Alloc(s.size, s.record));
+            ASSERT_NE(liveSystem.back(), nullptr);
+            EXPECT_FALSE(binned.OwnsPointer(liveSystem.back()));
+            EXPECT_TRUE(system.OwnsPointer(liveSystem.back()));
+            EXPECT_FALSE(system.OwnsPointer(liveBinned.back()));
+            EXPECT_EQ(system.GetBlockSize(liveSystem.back()), binned.GetBlockSize(liveBinned.back()));
+            EXPECT_EQ(system.GetBlockInfo(liveSystem.back())->tag, s.record->tag);
+            std::memset(liveSystem.back(), 0xEE, s.size);
+        }
+        EXPECT_EQ(system.GetUsedSize(), binned.GetUsedSize());
+        EXPECT_EQ(system.GetPeakMark(), binned.GetPeakMark());
+        EXPECT_EQ(system.CountUsedBlocks(), binned.CountUsedBlocks());
+        EXPECT_EQ(system.GetUsedByTag(37), binned.GetUsedByTag(37));
+        EXPECT_EQ(system.GetUsedByTag(2), binned.GetUsedByTag(2));
+        EXPECT_EQ(system.GetLargestFree(), binned.GetLargestFree());
+        EXPECT_EQ(system.GetTotalSize(), binned.GetTotalSize());
+        EXPECT_TRUE(system.CheckHeap());
+    }
+    // The budget: what the region's heap would refuse is refused, and nothing changes.
+    const size_t largest = system.GetLargestFree();
+    EXPECT_EQ(system.Alloc(largest + 1, &kTag37), nullptr);
+    EXPECT_EQ(system.AllocAligned(largest + 1, 256, &kTag37), nullptr);
+    EXPECT_EQ(system.Alloc(size_t(-1), &kTag37), nullptr);
+    EXPECT_EQ(system.GetLargestFree(), largest);
+    void* last = system.Alloc(largest, &kTag37);
+    EXPECT_NE(last, nullptr);
+    EXPECT_EQ(system.Alloc(1, &kTag37), nullptr);
+    system.Free(last);
+    for (void* p : liveSystem) {
+        system.Free(p);
+    }
+    EXPECT_EQ(system.GetUsedSize(), 0u);
+    EXPECT_EQ(system.CountUsedBlocks(), 0);
+    // The region itself is never written.
+    system.DetachBlock();
+    EXPECT_EQ(std::count(systemRegion.data(), systemRegion.data() + systemRegion.size(), uint8_t(0x5A)),
+              std::ptrdiff_t(systemRegion.size()));
+    for (void* p : liveBinned) {
+        binned.Free(p);
+    }
+}
+
+TEST_F(SystemHeapTest, ReallocAndAlignedBlocksBehaveAsOnTheRegion)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    uint8_t* p = static_cast<uint8_t*>(heap.Alloc(100, &kTag37));
+    std::memset(p, 0xAB, 100);
+    EXPECT_EQ(heap.Realloc(p, 10, &kTag2), p);
+    EXPECT_EQ(heap.GetBlockInfo(p)->tag, 2);
+    uint8_t* q = static_cast<uint8_t*>(heap.Realloc(p, 1000, &kTag37));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[0], 0xAB);
+    EXPECT_EQ(q[99], 0xAB);
+    EXPECT_FALSE(heap.OwnsPointer(p));
+    EXPECT_EQ(heap.CountUsedBlocks(), 1);
+    EXPECT_EQ(heap.Realloc(q, 1 << 20, &kTag37), nullptr); // beyond the budget: the old block stays
+    EXPECT_EQ(heap.GetBlockSize(q), 1008u);
+    EXPECT_EQ(q[99], 0xAB);
+    heap.Free(q);
+    for (size_t alignment : {size_t(8), size_t(32), size_t(256), size_t(4096)}) {
+        void* a = heap.AllocAligned(40, alignment, &kTag37);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignment, 0u) << alignment;
+        EXPECT_EQ(heap.ReallocAligned(a, 16, alignment, &kTag37), a) << alignment;
+        void* b = heap.ReallocAligned(a, 3000, alignment, &kTag2);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignment, 0u) << alignment;
+        heap.Free(b);
+    }
+    EXPECT_EQ(heap.AllocAligned(40, 48, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_TRUE(heap.CheckHeap());
+    RandomWorkload(4, 4, 16);
+    SafeHeapUnderThreads();
+}
+
+// Detached, the heap gives its blocks back to the C heap; the global delete drops them after.
+TEST_F(SystemHeapTest, ADetachedHeapGivesItsBlocksBack)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    void* a = heap.Alloc(64, &kTag37);
+    void* b = heap.AllocAligned(64, 128, &kTag37);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_FALSE(ovgl::IsDetachedSystemBlock(a));
+    heap.DetachBlock();
+    EXPECT_TRUE(ovgl::IsDetachedSystemBlock(a));
+    EXPECT_TRUE(ovgl::IsDetachedSystemBlock(b));
+    EXPECT_FALSE(heap.OwnsPointer(a));
+    heap.Free(a); // a heap without its region ignores frees, as before
+    EXPECT_EQ(heap.CountUsedBlocks(), -1);
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    EXPECT_EQ(heap.CountUsedBlocks(), 0);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    void* c = heap.Alloc(64, &kTag37);
+    EXPECT_TRUE(heap.OwnsPointer(c));
+    heap.Initialize(region.data(), region.size(), 4, 4, 16); // laid anew: the old blocks go back first
+    EXPECT_TRUE(ovgl::IsDetachedSystemBlock(c));
+    EXPECT_EQ(heap.CountUsedBlocks(), 0);
+}
+
+// A free the heap cannot place would corrupt it on the region: on the C heap it stops the program.
+TEST_F(SystemHeapTest, AFreeOfABlockTheHeapDoesNotHoldStopsTheProgram)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    Region region(1 << 16);
+    Region other(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    CMemoryAllocator second;
+    second.Initialize(other.data(), other.size(), 4, 4, 16);
+    void* p = heap.Alloc(64, &kTag37);
+    void* q = second.Alloc(64, &kTag37);
+    EXPECT_DEATH(heap.Free(q), "memory: free of .*does not hold");
+    EXPECT_DEATH(
+        {
+            heap.Free(p);
+            heap.Free(p);
+        },
+        "heap-use-after-free|memory: free of .*does not hold");
+    EXPECT_DEATH(heap.Realloc(q, 1000, &kTag37), "memory: free of .*reallocation");
+    heap.DetachBlock();
+    second.DetachBlock();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// What the region's heap hides once a freed block is handed out again: a block used after its free
+// or after its heap was detached.
+TEST_F(SystemHeapTest, UseAfterFreeAndAfterDetachAreReported)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    auto* freed = static_cast<volatile uint8_t*>(heap.Alloc(64, &kTag37));
+    auto* detached = static_cast<volatile uint8_t*>(heap.Alloc(64, &kTag37));
+    auto* tail = static_cast<volatile uint8_t*>(heap.Alloc(13, &kTag37));
+    heap.Free(const_cast<uint8_t*>(freed));
+    heap.Alloc(64, &kTag37); // handed out again on the region, not here
+    EXPECT_DEATH(freed[0] = 1, "heap-use-after-free");
+    EXPECT_DEATH(tail[13] = 1, "AddressSanitizer");
+    heap.DetachBlock();
+    EXPECT_DEATH(detached[8] = 1, "heap-use-after-free");
+}
+#endif
 
 TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
 {

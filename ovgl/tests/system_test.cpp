@@ -9,6 +9,7 @@
 
 #include "host/thread.h"
 #include "ovgl/file_system.h"
+#include "ovgl/tests/scoped_system_heap.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
         m_blocks.push_back(b);
         return b;
     }
+    void GlobalEntryPoints();
     std::vector<void*> m_blocks;
 };
 
@@ -67,6 +69,7 @@ TEST_F(SystemTest, BlockMustBeLargerThanTheSystemObject)
 
 TEST_F(SystemTest, SystemSitsAtTheEndOfItsBlockAndOwnsTheRest)
 {
+    ScopedSystemHeap carved(false); // the root's blocks in the rest of the block
     size_t size = 1 << 20;
     uint8_t* block = static_cast<uint8_t*>(Block(size));
     ovgl::CDX9System* system = ovgl::CreateSystem(block, size, &kNoFiles);
@@ -222,7 +225,17 @@ TEST_F(SystemTest, RandomFollowsTheCLibrarySequencePerThread)
     t->ReleaseRef();
 }
 
+// Also with the root's blocks on the C heap: a block of a root that is gone is dropped as well.
 TEST_F(SystemTest, GlobalEntryPointsUseTheRootOnlyWhileItExists)
+{
+    for (bool onCHeap : {false, true}) {
+        SCOPED_TRACE(onCHeap);
+        ScopedSystemHeap mode(onCHeap);
+        GlobalEntryPoints();
+    }
+}
+
+void SystemTest::GlobalEntryPoints()
 {
     void* before = ovgl::GlobalAlloc(100); // no system: the C heap
     ASSERT_NE(before, nullptr);
