@@ -120,8 +120,9 @@ public:
     void SetCommandCost(int n) { R().SetBits(22, 0, 8, uint32_t(ClampRange(n, 0, 255))); }
     int GetCommandCost() const { return int(R().Bits(22, 0, 8)); }
     void SetFlagged(bool flag) { R().SetBits(22, 8, 1, flag ? 1 : 0); }
-    void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, 0, 1'048'575))); }
-    void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
+    // Signed, as read back.
+    void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, -524'288, 524'287))); }
+    void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, -32, 31))); }
     // The number of developers (the dialog shows at most three slots).
     void SetExtraRequirement(int n) { R().SetBits(21, 0, 5, uint32_t(ClampRange(n, 0, 31))); }
     void SetKeySkill(int skill) { R().SetBits(21, 5, 7, skill < 0 ? 0x7Fu : uint32_t(ClampRange(skill, 0, 19))); }

@@ -166,6 +166,10 @@ public:
     // input let through or held. The stage set up is the one released, whatever face is installed
     // by then.
     virtual void ShowLoadingScreen(int shown) = 0;
+    // A match whose peer never started: the screen faded out (frames until it is mostly dark) under
+    // the message that says so, and lit again once the battle has handed back.
+    virtual void FadeOutScreen() = 0;
+    virtual void LiftScreenFade() = 0;
     virtual void StepLoadingScreen() = 0;
     virtual int SetUpStage(ovgl::IMemoryAllocator* heap, int attended) = 0; // 1 when set up
     virtual void ReleaseStage() = 0;

@@ -721,6 +721,9 @@ int WaitForPeerStart(BattleState* s)
     }
     // The player is told, and the service learns the match never began.
     LogLine("battle: the online peer did not start the match\n");
+    if (IBattleFace* face = GetBattleFace()) {
+        face->FadeOutScreen();
+    }
     PlaySoundById(kFailSound);
     s_brokenUi.show(kMsgPeerDidNotStart);
     if (s_online->ReportDisconnect(kDisconnectNoAnswer) == 0) {

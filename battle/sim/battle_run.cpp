@@ -446,6 +446,10 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     SettleBattleView(state);
     if (!WaitForPeerStart(state)) {
         ReleaseBattleScene();
+        // The fade of the failed start lifts as the online scenes take over again.
+        if (IBattleFace* face = GetBattleFace()) {
+            face->LiftScreenFade();
+        }
         return 0;
     }
     state->councilValue = 0;

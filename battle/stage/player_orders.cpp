@@ -73,7 +73,7 @@ void MarkOrderAt(BattlePoint p)
     if (GetBattleState()->unattendedNow != 0) {
         return;
     }
-    StartEffectAnime(kOrderMarkEffect, BattlePosToScreenOnLevel(p, -1).point, 0, 0, 0);
+    StartEffectAnime(kOrderMarkEffect, BattlePosToScreen(p).point, 0, 0, 0);
     GetBattleMiniMapWindow()->ShowPointEffect(p);
 }
 

@@ -25,6 +25,9 @@
 #include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view.h"
 #include "ui/view/view_input.h"
@@ -32,6 +35,15 @@
 #include "ui/widget/message_window.h"
 
 namespace {
+
+// The fade of a match that never started: the top screen's first effect, under the message window.
+constexpr int kStartFailFadeEffect = 0;
+constexpr uint32_t kStartFailFadeMs = 500;
+constexpr uint32_t kStartFailFadePriority = CMesWin::kPriority - 2;
+constexpr int32_t kStartFailFadeDark = 178;
+constexpr uint32_t kStartFailFadeSlackMs = 1000; // a stalled clock cannot hold the wait
+
+bool s_startFailFadeHeld = false;
 
 const char* TextOf(int messageId)
 {
@@ -244,6 +256,36 @@ public:
     }
 
     void StepLoadingScreen() override { ::StepLoadingScreen(); }
+
+    void FadeOutScreen() override
+    {
+        CQorvuSpriteScreen* top = GetTopScreen();
+        if (top == nullptr) {
+            return;
+        }
+        CQorvuScreenEffect& fade = top->GetScreenEffect(kStartFailFadeEffect);
+        fade.Begin(kStartFailFadeMs, kStartFailFadePriority, 255, 0);
+        s_startFailFadeHeld = true;
+        const ScreenEffectWaitSteps steps = GameScreenEffectWaitSteps();
+        const uint32_t begin = steps.clockMs();
+        while (fade.m_level <= kStartFailFadeDark &&
+               steps.clockMs() - begin <= kStartFailFadeMs + kStartFailFadeSlackMs) {
+            if (steps.frameStep() != 0) {
+                host::PostQuitMessage(0); // the loops outside take the quit
+                break;
+            }
+        }
+    }
+
+    void LiftScreenFade() override
+    {
+        CQorvuSpriteScreen* top = GetTopScreen();
+        if (!s_startFailFadeHeld || top == nullptr) {
+            return;
+        }
+        s_startFailFadeHeld = false;
+        top->GetScreenEffect(kStartFailFadeEffect).End(0, 0);
+    }
 
     int SetUpStage(ovgl::IMemoryAllocator* heap, int attended) override
     {

@@ -927,7 +927,7 @@ protected:
         }
         return n;
     }
-    static FieldPoint MarkOnField(BattlePoint p) { return BattlePosToScreenOnLevel(p, -1).point; }
+    static FieldPoint MarkOnField(BattlePoint p) { return BattlePosToScreen(p).point; }
     static FieldPoint PingOnMinimap(BattlePoint p)
     {
         const CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();

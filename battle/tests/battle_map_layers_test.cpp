@@ -8,6 +8,7 @@
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/screen_place.h"
 #include "battle/tests/map_fixture.h"
 #include "host/bytes.h"
 
@@ -61,6 +62,40 @@ TEST_F(MapLayersTest, CornersMapExactlyAndEdgesToTheMean)
     // Clamped before the cell is taken.
     EXPECT_EQ(WorldToPicture(0, 0, -400, -9), WorldToPicture(0, 0, 0, 0));
     EXPECT_EQ(WorldToPicture(0, 0, 99'999, 12'800), WorldToPicture(0, 0, 12'800, 12'800));
+}
+
+// A place asked for on the cell's own level stands on the level its terrain gives it: an effect on a
+// wall or a hill is drawn up there, not at the foot (nor on the walls' level over plain ground).
+TEST_F(MapLayersTest, TheCellsOwnLevelIsTheKindOfTheTerrainThere)
+{
+    MapFixture map;
+    map.Paint(10, 10, 9);  // wall: kind 2
+    map.Paint(20, 20, 14); // hill: kind 1
+    ASSERT_EQ(map.Build(), 1);
+    for (int level = 0; level < kProjectionLevels; ++level) {
+        for (int x = 0; x <= 256; ++x) {
+            for (int y = 0; y <= 256; ++y) {
+                SetProjectionPoint(level, 0, x, y, {x * 12, y * 21 / 2 - 40 * level});
+            }
+        }
+    }
+    struct Case {
+        int cellX, cellY, kind;
+    };
+    for (const Case c : {Case{10, 10, 2}, Case{20, 20, 1}, Case{30, 30, 0}}) {
+        const BattlePoint p = MapFixture::Centre(c.cellX, c.cellY);
+        ASSERT_EQ(GetCellKindAt(PosToWorldCell(p)), c.kind);
+        const ScreenPlace onItsLevel = BattlePosToScreenOnLevel(p, c.kind);
+        EXPECT_EQ(BattlePosToScreen(p).point.y, onItsLevel.point.y);
+        for (const int own : {kOwnCellLevel, -1}) {
+            const ScreenPlace placed = BattlePosToScreenOnLevel(p, own);
+            EXPECT_EQ(placed.point.x, onItsLevel.point.x) << c.kind << " " << own;
+            EXPECT_EQ(placed.point.y, onItsLevel.point.y) << c.kind << " " << own;
+            EXPECT_EQ(placed.depth, onItsLevel.depth) << c.kind << " " << own;
+        }
+    }
+    const BattlePoint wall = MapFixture::Centre(10, 10);
+    EXPECT_EQ(BattlePosToScreenOnLevel(wall, 0).point.y - BattlePosToScreenOnLevel(wall, 2).point.y, 80);
 }
 
 TEST_F(MapLayersTest, BothDiagonalsGiveTheSamePlane)

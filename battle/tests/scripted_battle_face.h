@@ -93,6 +93,8 @@ public:
     void EndSurrenderQuestion() override {}
     void ResetPointer() override {}
     void ShowLoadingScreen(int) override {}
+    void FadeOutScreen() override { ++fades; }
+    void LiftScreenFade() override { --fades; }
     void StepLoadingScreen() override {}
     int SetUpStage(ovgl::IMemoryAllocator*, int) override { return 0; }
     void ReleaseStage() override {}
@@ -129,6 +131,7 @@ public:
     int personMessages = 0;
     std::vector<int> messageLines;
     int lineCloses = 0;
+    int fades = 0; // fades held
     int duels = 0;
     std::vector<DirectionRequest> scenes;
     std::vector<Effect> effects;

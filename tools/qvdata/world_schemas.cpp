@@ -232,7 +232,7 @@ TableSchema SecretStrategiesSchema()
 {
     return {"secret_strategies",
             {Int("id", 0, 19), Text("name", 8), Text("reading", 9, false), Text("description", 44, false),
-             Int("cost", 0, 65'535), Opt(Int("develop_months", 0, 127), 6), Opt(Int("effect_length", 0, 1'048'575), 6),
+             Int("cost", 0, 65'535), Opt(Int("develop_months", 0, 127), 6), Opt(Int("effect_length", 0, 524'287), 6),
              Opt(Int("command_cost", 0, 511), 10), List("skills", 0, 19, 3, "skills"), Opt(Int("flag", 0, 1), 0),
              Opt(Int("developers", 1, 3), 1), Opt(Int("ai_priority", 0, 127), 0),
              Opt(Int("threat_priority", 0, 127), 0), Opt(Int("key_skill", -1, 19, "skills"), -1),

@@ -119,6 +119,41 @@ TEST_F(TablesTest, TroopTypeFieldsReadBackTheirWholeRange)
     }
 }
 
+// The months of effect and the list order are signed fields: the upper half of the unsigned range
+// used to read back negative, and a negative value was stored as 0.
+TEST_F(TablesTest, SecretStrategySignedFieldsReadBackWhatWasStored)
+{
+    struct FieldCase {
+        const char* name;
+        void (CHisaku::*set)(int);
+        int (CHisaku::*get)() const;
+        int bottom;
+        int top;
+    };
+    const FieldCase cases[] = {
+        {"effect months", &CHisaku::SetEffectMonths, &CHisaku::GetEffectMonths, -524'288, 524'287},
+        {"list order", &CHisaku::SetListOrder, &CHisaku::GetListOrder, -32, 31},
+    };
+    GetHisakuTable()->SetCount(3);
+    CHisaku* h = GetHisakuTable()->GetHisaku(1);
+    ASSERT_NE(h, nullptr);
+    h->SetFlagged(true);
+    h->SetCommandCost(200);
+    for (const FieldCase& c : cases) {
+        for (const int v : {c.bottom, -1, 0, 1, c.top}) {
+            (h->*c.set)(v);
+            EXPECT_EQ((h->*c.get)(), v) << c.name;
+        }
+        (h->*c.set)(c.top + 1);
+        EXPECT_EQ((h->*c.get)(), c.top) << c.name << " clamped above";
+        (h->*c.set)(c.bottom - 1);
+        EXPECT_EQ((h->*c.get)(), c.bottom) << c.name << " clamped below";
+    }
+    // Neighbouring bits of word 22 stay.
+    EXPECT_TRUE(h->IsFlagged());
+    EXPECT_EQ(h->GetCommandCost(), 200);
+}
+
 TEST_F(TablesTest, OnlineSecretStrategyCostIsASignedByte)
 {
     std::vector<uint8_t> entries(16, 0);

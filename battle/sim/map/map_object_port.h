@@ -44,8 +44,8 @@ class IMapObjectPort {
 public:
     virtual ~IMapObjectPort() = default;
 
-    // An effect at the screen place of the battle position on a height level (-1: the terrain's
-    // own); none when none was started.
+    // An effect at the screen place of the battle position on a height level (kOwnCellLevel:
+    // the cell's own); none when none was started.
     virtual CEffectAnime* StartEffect(int kind, BattlePoint position, int level) = 0;
     virtual bool HasEffectEnded(const CEffectAnime* effect) = 0;
     virtual void MoveEffect(CEffectAnime* effect, BattlePoint position, int level) = 0;
@@ -60,7 +60,7 @@ public:
     // Faded out, or stopped at once (fade 0).
     virtual void ReleaseSound(uint32_t sound, int fade) = 0;
 
-    // The screen point of a battle position on a height level (-1: the terrain's own).
+    // The screen point of a battle position on a height level (kOwnCellLevel: the cell's own).
     virtual BattlePoint ToScreen(BattlePoint position, int level) = 0;
 
     // A fort changing hands as the player sees it: the minimap flashes the place, the marker over

@@ -6,6 +6,7 @@
 #include "battle/sim/map/map_looks.h"
 #include "battle/sim/map/map_object_port.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/map/screen_place.h"
 #include "world/adjust_param.h"
 
 namespace {
@@ -38,7 +39,7 @@ void StepAttackEffects(CEffectAnime* (&effects)[kEffectSlots], int& cursor, int 
     IMapObjectPort& port = GetMapObjectPort();
     if (facts.tickCount % 10 == uint32_t(cursor)) {
         if (attacked && effects[cursor] == nullptr) {
-            effects[cursor] = port.StartEffect(16, Offset(centre, kEffectOffsets[cursor]), 3);
+            effects[cursor] = port.StartEffect(16, Offset(centre, kEffectOffsets[cursor]), kOwnCellLevel);
         }
         cursor = (cursor + 5) % kEffectSlots;
     }
@@ -49,7 +50,7 @@ void StepAttackEffects(CEffectAnime* (&effects)[kEffectSlots], int& cursor, int 
         if (port.HasEffectEnded(effects[i])) {
             effects[i] = nullptr;
         } else {
-            port.MoveEffect(effects[i], Offset(centre, kEffectOffsets[i]), 3);
+            port.MoveEffect(effects[i], Offset(centre, kEffectOffsets[i]), kOwnCellLevel);
         }
     }
 }
@@ -157,7 +158,7 @@ void CBtlObjDoor::Tick()
         } else {
             if (m_previousDurability != 0 && m_durability == 0) {
                 if (!facts.unattended) {
-                    port.StartEffect(15, m_centre, 3);
+                    port.StartEffect(15, m_centre, kOwnCellLevel);
                     port.PlaySoundAt(149, m_centre);
                 }
                 if (BattleGrid* grid = GetBattleGrid()) {
@@ -263,7 +264,7 @@ void CBtlObjFort::Tick()
             if (!facts.unattended) {
                 port.MarkMinimap(m_centrePosition);
                 port.PlaySoundAt(129, m_centrePosition);
-                BattlePoint screen = port.ToScreen(m_centrePosition, 3);
+                BattlePoint screen = port.ToScreen(m_centrePosition, kOwnCellLevel);
                 if (SideInMask(facts.playerSideMask, newSide)) {
                     port.PlaySound(921);
                     port.ShowFortMarker(1, {screen.x, screen.y - 40});
@@ -271,7 +272,7 @@ void CBtlObjFort::Tick()
                     port.PlaySound(922);
                     port.ShowFortMarker(0, {screen.x, screen.y - 72});
                 }
-                port.StartEffect(23 + look, m_centrePosition, 3);
+                port.StartEffect(23 + look, m_centrePosition, kOwnCellLevel);
             }
             port.AddStrongpoint(newSide, 1);
             if (oldSide != kSideNobody) {
@@ -421,7 +422,7 @@ void CBtlObjHeadQuarters::Tick()
             m_shortTimer = 0;
         }
     }
-    const BattlePoint screen = port.ToScreen(m_centrePosition, 3);
+    const BattlePoint screen = port.ToScreen(m_centrePosition, kOwnCellLevel);
     const bool onScreen =
         screen.x >= -64 && screen.x <= facts.viewWidth + 64 && screen.y >= -64 && screen.y <= facts.viewHeight + 64;
     if (!onScreen) {

@@ -22,7 +22,9 @@ ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level)
     const BattleMapView& view = GetBattleMapView();
     const int32_t wx = position.x / 1024;
     const int32_t wy = position.y / 1024;
-    const int lv = std::clamp(level, 0, kProjectionLevels - 1);
+    // Gates, forts and headquarters ask for their own cell's level: one on a wall is drawn up
+    // there, one on plain ground at its foot.
+    const int lv = level >= 0 && level < kProjectionLevels ? level : GetCellKindAt(PosToWorldCell(position));
     const PicturePoint p = WorldToPicture(lv, view.zoomLevel, wx, wy);
     const PicturePoint o = GetViewOrigin();
     ScreenPlace out;

@@ -10,6 +10,8 @@ struct ScreenPlace {
     FieldPoint point;
     uint32_t depth = 0;
 };
+// The level that stands for the cell's own (any level outside the projection's 0..2 does).
+constexpr int kOwnCellLevel = 3;
 // Through the map view's projection at the height level given; the screen point is the picture
 // point plus the view's origin.
 ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level);

@@ -337,6 +337,65 @@ TEST_F(OnlineCouncilTest, ACouncilLeftAloneConfirmsByItselfOnceTheChoiceTimeRuns
     EXPECT_EQ(plans[1], 16);
 }
 
+namespace {
+
+// A peer that takes the start token and never answers.
+class SilentPeer : public CouncilService {
+public:
+    int NetSend(const uint8_t*, int size) override { return size; }
+    int NetReceive(uint8_t*, int) override { return 0; }
+};
+
+// The screen as the message of the start that never came stands over it.
+struct FadeUnderMessage {
+    bool shown = false;
+    int32_t level = -1, target = -1;
+};
+FadeUnderMessage s_fadeUnder6124;
+
+void NoteTheFadeUnderTheMessage(int messageId)
+{
+    if (messageId == 6124) {
+        const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(0);
+        s_fadeUnder6124 = {true, fade.m_level, fade.m_targetLevel};
+    }
+}
+
+int EndTheMatch(int)
+{
+    return 1;
+}
+
+} // namespace
+
+// The peer's start token never comes: the screen fades out before the message says so, and the
+// battle hands back a lit screen to the online scenes (nothing of theirs lifts this fade).
+TEST_F(OnlineCouncilTest, AStartThatTimesOutFadesUnderItsMessageAndHandsBackALitScreen)
+{
+    SilentPeer peer;
+    InstallBattleOnline(&peer);
+    const int32_t wait = GetAdjustParamTable()->GetAdjustParam(406)->GetValue();
+    GetAdjustParamTable()->GetAdjustParam(406)->SetValue(1);
+    static constexpr BrokenMatchUi kNoting{&NoteTheFadeUnderTheMessage, &EndTheMatch};
+    SetBrokenMatchUi(&kNoting);
+    s_fadeUnder6124 = {};
+    m_setup.SetMode(kBattleModeOnline1);
+    const int ok = RunBattle(&m_setup, 0, -1, 0, 0, 0, s_matchRecord, &m_heaps.heaps);
+    SetBrokenMatchUi(nullptr);
+    InstallBattleOnline(&m_service);
+    GetAdjustParamTable()->GetAdjustParam(406)->SetValue(wait);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(peer.reports, std::vector<int>{kDisconnectNoAnswer});
+    ASSERT_TRUE(s_fadeUnder6124.shown);
+    EXPECT_EQ(s_fadeUnder6124.target, 255);
+    EXPECT_GT(s_fadeUnder6124.level, 178) << "mostly dark before the message";
+    const CQorvuScreenEffect& fade = GetTopScreen()->GetScreenEffect(0);
+    EXPECT_EQ(fade.m_nesting, 0);
+    EXPECT_EQ(fade.m_targetLevel, 0);
+    FrameStep();
+    EXPECT_EQ(fade.m_level, 0) << "lit again on the next frame";
+}
+
 TEST_F(OnlineCouncilTest, TheMatchStartIsConfirmedWithTheServiceOrReportedAsBroken)
 {
     EXPECT_EQ(ConfirmOnlineMatchStart(), 1);
