@@ -30,12 +30,10 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_picks.h"
-#include "ui/message/world_messages.h"
 #include "ui/ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
-#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -81,11 +79,6 @@ public:
     int PlaySoundOnChannel(int soundId) override { return ::PlaySoundById(soundId); }
     void StopSoundChannel(int channel, int fadeMs) override { ::StopSoundChannel(channel, fadeMs); }
     bool IsVoicePlaying() override { return ::IsVoicePlaying(); }
-    bool AskMessageYesNo(int messageId) override
-    {
-        const char* text = GetWorldMessageText(messageId);
-        return AskYesNo(text != nullptr ? text : "") != 0;
-    }
     int RunInGameSettings() override { return RunInGameSettingsDialog(); }
     int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }

@@ -32,12 +32,6 @@ public:
     int PlaySoundOnChannel(int) override { return -1; }
     void StopSoundChannel(int, int) override {}
     bool IsVoicePlaying() override { return false; }
-    bool AskMessageYesNo(int messageId) override
-    {
-        LogNoPort("AskMessageYesNo");
-        (void)messageId;
-        return false;
-    }
     int RunInGameSettings() override { return NoPort("RunInGameSettings", 0); }
     int GetChosenScreenMode(int32_t*) override { return NoPort("GetChosenScreenMode", 0); }
     void PushDialogId(int) override {}

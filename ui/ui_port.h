@@ -48,8 +48,6 @@ public:
     virtual void StopSoundChannel(int channel, int fadeMs) = 0;
     // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
     virtual bool IsVoicePlaying() = 0;
-    // A yes/no question of the message window (its message id): true for yes.
-    virtual bool AskMessageYesNo(int messageId) = 0;
     // The settings dialog of a running game: 0 cancelled, 1 OK, 2 OK with a new screen mode in force.
     virtual int RunInGameSettings() = 0;
     // The screen mode that dialog chose, {full screen, width, height} into out: 1 when a change of

@@ -9,6 +9,7 @@
 #include "app/game_ports.h"
 #include "app/install_hooks.h"
 #include "app/player_port.h"
+#include "battle/stage/council_scene.h"
 #include "game/army_arrivals.h"
 #include "game/forwarding_ports.h"
 #include "game/game.h"
@@ -393,7 +394,7 @@ TEST_F(RealRulesTest, AnArmysArrivalAsksThePlanAndTheCapturedRulersFateByClicksA
         GetCity(sent->GetHomeCityIndex())->SetDistrict(corps);
         RebuildWorldLinks();
         ASSERT_TRUE(GetDistrict(corps)->IsPlayerDistrict() && !GetDistrict(corps)->IsRulerDistrict());
-        // The player's force holds two plans; the other side holds none.
+        // The player's force holds two plans.
         CForce* own = GetForce(player);
         std::vector<int> plans;
         for (int h = 0; h < GetHisakuTable()->GetCount() && plans.size() < 2; ++h) {
@@ -410,6 +411,22 @@ TEST_F(RealRulesTest, AnArmysArrivalAsksThePlanAndTheCapturedRulersFateByClicksA
             ASSERT_TRUE(own->AddHisaku(h));
         }
         const int chosenPlan = own->GetHisakuSlot(c.card);
+        // The defending computer force holds one plan of the others, one its own choice takes.
+        const int defendingForce = GetCity(sent->GetTargetCityIndex())->GetForceIndex();
+        CForce* defending = GetForce(defendingForce);
+        ASSERT_NE(defending, nullptr);
+        int computerPlan = -1;
+        for (int h = 0; h < GetHisakuTable()->GetCount() && computerPlan == -1; ++h) {
+            for (int s = 0; s < 3; ++s) {
+                defending->RemoveHisaku(defending->GetHisakuSlot(s));
+            }
+            const CHisaku* plan = GetHisakuTable()->GetHisaku(h);
+            if (plan != nullptr && plan->IsValid() && !plan->IsFlagged() && h != plans[0] && h != plans[1] &&
+                defending->AddHisaku(h) && ChooseComputerHisaku(defendingForce, 0, 1) == h) {
+                computerPlan = h;
+            }
+        }
+        ASSERT_NE(computerPlan, -1) << "a plan the defender's choice takes";
         // Result-only: a delegated corps' battle is not watched under this setting.
         GetGameOptions().SetOtherBattlesSetting(2);
         CStandInBattle battle;
@@ -426,6 +443,7 @@ TEST_F(RealRulesTest, AnArmysArrivalAsksThePlanAndTheCapturedRulersFateByClicksA
         ASSERT_EQ(battle.handed.size(), 1u) << "one battle";
         EXPECT_EQ(battle.handed[0].first, chosenPlan) << "the clicked card's plan went into the battle";
         EXPECT_FALSE(own->HasHisaku(chosenPlan)) << "and was spent in it";
+        EXPECT_EQ(battle.handed[0].second, computerPlan) << "the computer side's own pick went into the battle";
         ASSERT_NE(defence.defender, -1);
         EXPECT_EQ(GetPerson(defence.defender)->GetStatus(), c.status) << "button " << c.button;
         EXPECT_EQ(s_dialogsClicked, 2) << "the plan and the captive, each by a click";

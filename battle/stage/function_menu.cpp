@@ -8,6 +8,7 @@
 #include "host/events.h"
 #include "info/help_dialog.h"
 #include "platform/main_window.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -144,7 +145,7 @@ int32_t CBtlKinouWin::RunModal()
 
 void CBtlKinouWin::OnRButtonUp(const InputMessage&)
 {
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     SetResult(kResultBack);
 }
 
@@ -172,8 +173,8 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         // Spectating pauses while the question is open.
         const int watching = s->automatic;
         s->automatic = 0;
-        const int yes =
-            GetUiPort().AskMessageYesNo(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion) ? 1 : 0;
+        const char* text = GetWorldMessageText(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion);
+        const int yes = AskYesNo(text != nullptr ? text : "") != 0 ? 1 : 0;
         if (yes != 0) {
             SetResult(event.id - kFirstButtonId == 2 ? kResultStartMenu : kResultQuit);
         } else {

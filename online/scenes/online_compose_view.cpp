@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
+#include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "online/scenes/card_compose_anime.h"
 #include "online/scenes/online_front_calls.h"
@@ -19,7 +20,6 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
@@ -794,7 +794,7 @@ void COnlineSceneComposeView::PickCards(int slot)
     if (m_driver != nullptr) {
         m_driver->ShowDriverButtons(0);
     }
-    GetUiPort().PushDialogId(kPickDialog);
+    PushDialogId(kPickDialog);
     const int result = RunCardPicker(m_pickItems, count, slot);
     if (slot == 0) {
         ApplyComposeBasePick(m_choice, result, m_pickItems, count);
@@ -804,7 +804,7 @@ void COnlineSceneComposeView::PickCards(int slot)
     if (m_driver != nullptr) {
         m_driver->ShowDriverButtons(1);
     }
-    GetUiPort().RemoveDialogId(kPickDialog);
+    RemoveDialogId(kPickDialog);
     FrameAfterPicker();
 }
 

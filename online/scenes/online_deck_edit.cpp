@@ -6,6 +6,7 @@
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "info/image_list_cards.h"
+#include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_guide.h"
@@ -786,10 +787,10 @@ int COnlineSceneDeckEdit::RunCardList(int count, int maximum, int costMode)
     ResetPickState(state);
     SetCardListCost(state, costMode);
     SetDriverButtonsShown(0, 0, 0);
-    GetUiPort().PushDialogId(kDeckListDialog);
+    PushDialogId(kDeckListDialog);
     const int32_t result = RunSelectionFlow(this, state, 0, kCardListKind, m_items, uint32_t(count), 0, maximum, 1,
                                             nullptr, kOnlineListFlags, 2, m_allocator, m_allocator, -1, 0, nullptr, 0);
-    GetUiPort().RemoveDialogId(kDeckListDialog);
+    RemoveDialogId(kDeckListDialog);
     SetDriverButtonsShown(0, 1, 1);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
+#include "info/help_dialog.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
@@ -417,7 +418,7 @@ void COnlineMainManager::OnExtraButton()
 void COnlineMainManager::OnHelpButton()
 {
     if (m_helpTopic != -1 && m_currentScene != nullptr) {
-        GetUiPort().OpenHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
+        OpenHelpDialog(m_setup.allocator, m_helpTopic, this, 3);
     }
 }
 
@@ -669,7 +670,7 @@ int COnlineMainManager::RunOnlineScenes()
             RunHomeScene();
             break;
         case kSceneHelp:
-            GetUiPort().OpenHelpDialog(kHelpTopic, this, 3, m_setup.allocator);
+            OpenHelpDialog(m_setup.allocator, kHelpTopic, this, 3);
             PopScene();
             break;
         case kScenePastMatchResult: {

@@ -38,8 +38,6 @@ public:
     Rect layoutRect{};
     // Set when the test scripts the operation; unset, the recorded or none answer.
     std::function<void(int)> onSound;
-    std::vector<int> questions;             // AskMessageYesNo's message ids
-    std::function<bool(int)> onQuestion;    // its answer; unset: no
     std::function<int(int)> onChannelSound; // the channel it gives
     std::function<void(int, int)> onStopChannel;
     std::function<int()> settings;
@@ -96,11 +94,6 @@ public:
         }
     }
     bool IsVoicePlaying() override { return voicePlaying; }
-    bool AskMessageYesNo(int messageId) override
-    {
-        questions.push_back(messageId);
-        return onQuestion ? onQuestion(messageId) : false;
-    }
     int RunInGameSettings() override
     {
         ++settingsRuns;

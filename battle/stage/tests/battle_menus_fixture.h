@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,10 +76,12 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
+#include "ui/message/world_messages.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/tests/clicking_player.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/display_text_style.h"
@@ -108,13 +112,15 @@ namespace fs = std::filesystem;
 constexpr int kBattleWindowSet = 155;
 constexpr int kTextButtonGroup = 362;
 
-inline std::vector<int> s_questions;
-inline int s_answer = 0;
-
-inline int RecordQuestion(int messageId)
+// The texts of message ids, as the message window shows them in a question.
+inline std::vector<std::string> QuestionTexts(std::initializer_list<int> ids)
 {
-    s_questions.push_back(messageId);
-    return s_answer;
+    std::vector<std::string> texts;
+    for (int id : ids) {
+        const char* text = GetWorldMessageText(id);
+        texts.emplace_back(text != nullptr ? text : "");
+    }
+    return texts;
 }
 
 // The headless display, the default data's image sets and an attended battle on the open scene.
@@ -148,13 +154,12 @@ protected:
         ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
         m_scene->Place(Rect{0, 0, m_display->GetScreenWidth(), m_display->GetScreenHeight()});
         m_scene->Open();
-        s_questions.clear();
-        s_answer = 0;
-        ScriptedUi().onQuestion = [](int id) { return RecordQuestion(id) != 0; };
+        // The menus' questions are the message window's, answered by the clicking player.
+        ASSERT_EQ(BuildMessageWindow(ovgl::GetRootAllocator()), 1);
     }
     void TearDown() override
     {
-        ScriptedUi().onQuestion = nullptr;
+        ResetMessageWindow();
         CBtlIninMenu* menu = GetDelegationMenu();
         if (menu->m_built != 0) {
             menu->ReleaseSprite();

@@ -37,48 +37,68 @@ TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
     ResetBtlWindowTable();
 }
 
+// Once the question is answered and its plate gone, the menu's "戻る" is clicked.
+bool s_backClicked = false;
+bool BackAfterTheQuestion()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const ClickingPlayer& player = GetClickingPlayer();
+    if (display == nullptr || player.questions.empty() || !player.answers.empty() || s_backClicked ||
+        dynamic_cast<const CYNWindow*>(display->GetInputRoot()) != nullptr || host::headless::PendingInputCount() > 0) {
+        return false;
+    }
+    s_backClicked = true;
+    const int x = (display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 47 + 100;
+    const int y = (display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 4 + 20;
+    host::headless::PushMouseMove(x, y, host::TimeGetTime());
+    host::headless::PushClick(x, y, host::TimeGetTime() + 10);
+    return true;
+}
+
 TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
 {
     struct Case {
         int button;
-        int answer;
+        bool answer;
         int32_t result;
         std::vector<int> questions;
         bool ended;
     };
     const Case cases[] = {
-        {4, 0, CBtlKinouWin::kResultBack, {}, false},         // "戻る" changes nothing
-        {2, 0, CBtlKinouWin::kResultBack, {5021}, false},     // no: the menu stays, then back
-        {2, 1, CBtlKinouWin::kResultStartMenu, {5021}, true}, // the battle ends at once
+        {4, false, CBtlKinouWin::kResultBack, {}, false},        // "戻る" changes nothing
+        {2, false, CBtlKinouWin::kResultBack, {5021}, false},    // no: the menu stays, then back
+        {2, true, CBtlKinouWin::kResultStartMenu, {5021}, true}, // the battle ends at once
     };
     for (const Case& c : cases) {
         State().flags = kBattleEndChecksArmed;
         GetBattleTallies().gameAbandoned = 0;
-        s_questions.clear();
-        s_answer = c.answer;
+        ClickingPlayer& player = InstallClickingPlayer();
+        if (!c.questions.empty()) {
+            player.answers = {c.answer};
+        }
+        s_backClicked = false;
+        player.clickOther = &BackAfterTheQuestion;
         const int w = m_display->GetScreenWidth();
         const int h = m_display->GetScreenHeight();
         // The menu is centred; its buttons are 50 pixels apart from (47, 24).
-        auto at = [&](int button) {
-            return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
-                             (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
-        };
+        const int x = (w - CBtlKinouWin::kWidth) / 2 + 47 + 100;
+        const int y = (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * c.button + 20;
         const uint32_t t = host::TimeGetTime();
         host::headless::SetIdleClockStep(1);
-        const auto [x, y] = at(c.button);
         host::headless::PushMouseMove(x, y, t + 20);
         host::headless::PushClick(x, y, t + 30);
-        if (c.answer == 0 && c.button != 4) {
-            const auto [bx, by] = at(4);
-            host::headless::PushMouseMove(bx, by, t + 60);
-            host::headless::PushClick(bx, by, t + 70);
-        }
         EXPECT_EQ(RunBattleFunctionMenu(m_scene), c.result) << c.button;
-        EXPECT_EQ(s_questions, c.questions) << c.button;
+        std::vector<std::string> expected;
+        for (int id : c.questions) {
+            expected.push_back(QuestionTexts({id})[0]);
+        }
+        EXPECT_EQ(player.questions, expected) << c.button;
+        EXPECT_TRUE(player.answers.empty()) << c.button;
         EXPECT_EQ((State().flags & kBattleEnded) != 0, c.ended) << c.button;
         EXPECT_EQ(GetBattleTallies().gameAbandoned, c.ended ? 1 : 0) << c.button;
         EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
     }
+    host::headless::SetPresentObserver(nullptr);
 }
 
 // While it runs the menu is on screen: its framed page over the whole of its rectangle and its
@@ -200,25 +220,26 @@ TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirec
     // The function menu hides it while it stands, and the paused battle shows it again at once.
     static bool s_shownUnderMenu = true;
     s_shownUnderMenu = true;
-    ScriptedUi().onQuestion = [](int) {
-        s_shownUnderMenu = GetPausePicture().IsVisible();
-        return false;
-    };
-    const auto at = [&](int button) {
-        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
-                         (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
+    ClickingPlayer& player = InstallClickingPlayer();
+    player.answers = {false};
+    s_backClicked = false;
+    player.clickOther = [] {
+        if (dynamic_cast<const CYNWindow*>(GetDisplayManager()->GetInputRoot()) != nullptr) {
+            s_shownUnderMenu = s_shownUnderMenu && GetPausePicture().IsVisible();
+        }
+        return BackAfterTheQuestion();
     };
     host::headless::SetIdleClockStep(1);
     const uint32_t t = host::TimeGetTime();
-    for (int k = 0; k < 2; ++k) {
-        const auto [x, y] = at(k == 0 ? 2 : 4); // the start-menu question, refused; then back
-        host::headless::PushMouseMove(x, y, t + 20 + 40 * uint32_t(k));
-        host::headless::PushClick(x, y, t + 30 + 40 * uint32_t(k));
-    }
+    const int x = (w - CBtlKinouWin::kWidth) / 2 + 47 + 100;
+    const int y = (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20; // the start-menu question, refused; then back
+    host::headless::PushMouseMove(x, y, t + 20);
+    host::headless::PushClick(x, y, t + 30);
     EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
+    EXPECT_EQ(player.questions.size(), 1u);
     EXPECT_FALSE(s_shownUnderMenu) << "hidden under the menu";
     EXPECT_TRUE(picture.IsVisible()) << "the battle is still paused";
-    ScriptedUi().onQuestion = [](int id) { return RecordQuestion(id) != 0; };
+    host::headless::SetPresentObserver(nullptr);
 
     // A new screen layout centres it again; unpaused, it goes.
     const_cast<CImageSprite&>(picture).m_x += 37;
@@ -237,7 +258,8 @@ TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
     // F10 on the battle screen, then "スタートメニュー" and yes: the battle ends unapplied.
     State().flags = kBattleEndChecksArmed;
     GetBattleTallies().gameAbandoned = 0;
-    s_answer = 1;
+    ClickingPlayer& player = InstallClickingPlayer();
+    player.answers = {true};
     const int x = (m_display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 147;
     const int y = (m_display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20;
     const uint32_t t = host::TimeGetTime();
@@ -247,10 +269,10 @@ TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
     host::headless::PushKey(VK_F10, false, t + 12);
     host::headless::PushMouseMove(x, y, t + 40);
     host::headless::PushClick(x, y, t + 50);
-    for (int i = 0; i < 200 && s_questions.empty(); ++i) {
+    for (int i = 0; i < 200 && player.questions.empty(); ++i) {
         FrameStep();
     }
-    EXPECT_EQ(s_questions, std::vector<int>{5021});
+    EXPECT_EQ(player.questions, QuestionTexts({5021}));
     EXPECT_NE(State().flags & kBattleEnded, 0u);
     EXPECT_EQ(GetBattleTallies().gameAbandoned, 1);
 
