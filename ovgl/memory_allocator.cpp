@@ -233,6 +233,19 @@ private:
     std::abort();
 }
 
+// A block freed again while it is free would be linked into its bin twice, and the next take would
+// hand it out while it stays listed: told, and left as it is.
+bool IsFreeAgain(const MemoryBlockHeader* h, const void* pointer)
+{
+    if (h->size < 0) {
+        return false;
+    }
+    char line[120];
+    std::snprintf(line, sizeof line, "memory: free of %p, a block already free, ignored\n", pointer);
+    host::WriteStandardError(line);
+    return true;
+}
+
 } // namespace
 
 void SetAllocatorLock(host::CriticalSection* lock)
@@ -729,6 +742,9 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     const size_t binCount = layout.binCount;
     uint8_t* const heapEnd = m_heapEnd;
     MemoryBlockHeader* h = HeaderOf(pointer, headerSize);
+    if (IsFreeAgain(h, pointer)) {
+        return;
+    }
     size_t payload = size_t(-h->size);
     m_used -= payload;
     // The block after the freed one, or heap end.
@@ -780,6 +796,9 @@ void CMemoryAllocator::Free(void* pointer)
     if (m_programLayout && pointer != nullptr && m_block != nullptr) {
         uint8_t* p = static_cast<uint8_t*>(pointer);
         MemoryBlockHeader* h = HeaderOf(pointer, ProgramLayout::headerSize);
+        if (IsFreeAgain(h, pointer)) {
+            return;
+        }
         size_t payload = size_t(-h->size);
         uint8_t* following = p + payload;
         MemoryBlockHeader* prev = h->previous;

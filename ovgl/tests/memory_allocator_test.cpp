@@ -145,6 +145,40 @@ TEST_F(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
     } while (std::next_permutation(order, order + 3));
 }
 
+// A block freed twice would sit in its bin twice and be handed to two owners: the second free is
+// told and left, whether the block stood alone or had joined the free block after it.
+TEST_F(MemoryAllocatorTest, ABlockFreedAgainIsLeftAndNeverHandedOutTwice)
+{
+    for (const bool joinsTheNext : {false, true}) {
+        Region region(8192);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        void* first = heap.Alloc(64, &kTag37);
+        void* second = heap.Alloc(64, &kTag37);
+        void* guard = heap.Alloc(16, &kTag37);
+        if (joinsTheNext) {
+            heap.Free(second);
+        }
+        heap.Free(first);
+        const size_t largest = heap.GetLargestFree();
+        heap.Free(first);
+        ASSERT_TRUE(heap.CheckHeap()) << joinsTheNext;
+        EXPECT_EQ(heap.GetLargestFree(), largest);
+        EXPECT_EQ(heap.CountUsedBlocks(), joinsTheNext ? 1 : 2);
+        void* a = heap.Alloc(64, &kTag37);
+        void* b = heap.Alloc(64, &kTag37);
+        EXPECT_NE(a, b) << joinsTheNext;
+        EXPECT_TRUE(heap.CheckHeap());
+        heap.Free(a);
+        heap.Free(b);
+        heap.Free(guard);
+        if (!joinsTheNext) {
+            heap.Free(second);
+        }
+        EXPECT_EQ(heap.CountUsedBlocks(), 0);
+    }
+}
+
 TEST_F(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
 {
     Region region(1 << 16);
