@@ -168,6 +168,45 @@ TEST_F(SaveDialogTest, TheCommentWindowHasAnOpaquePlateUnderItsTexts)
     comment.ReleaseSprite();
 }
 
+// Typed without Enter, the field still holds the focus when the pointer goes to 決定: the first
+// click there only ends the entry (the parents see a click on nothing), the next one saves, and the
+// typed comment survives the click that ended it.
+TEST_F(SaveDialogTest, TheFirstClickOnConfirmAfterTypingEndsTheEntryTheNextSaves)
+{
+    struct Case {
+        int confirmClicks;
+        bool saved;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.confirmClicks);
+        const int slot = c.confirmClicks;
+        EnumerateSaveSlots();
+        ASSERT_FALSE(IsSaveSlotValid(slot));
+        uint32_t at = host::TimeGetTime() + 100;
+        const FieldPoint slotButton = SlotButton(slot);
+        ClickAt(slotButton.x, slotButton.y, at);
+        host::headless::PushText(TypedCommentUtf8(), at += 200);
+        const FieldPoint confirm = CommentButton(0);
+        for (int i = 0; i < c.confirmClicks; ++i) {
+            ClickAt(confirm.x, confirm.y, at += 200);
+        }
+        if (c.saved) {
+            ClickAt(640, 400, at += 400); // the "saved" message
+        } else {
+            // 戻る by a right click on the comment window, then out of the save dialog.
+            host::headless::PushMouse(WM_RBUTTONDOWN, confirm.x, confirm.y - 60, 0, at += 400);
+            host::headless::PushMouse(WM_RBUTTONUP, confirm.x, confirm.y - 60, 0, at + 2);
+        }
+        host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, at += 2000);
+        host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, at + 2);
+        EXPECT_EQ(RunSaveSlotDialog(), c.saved ? 1 : 0);
+        ASSERT_EQ(IsSaveSlotValid(slot), c.saved);
+        if (c.saved) {
+            EXPECT_STREQ(GetSaveSlotEntry(slot).header.GetComment(), kTypedComment);
+        }
+    }
+}
+
 TEST_F(SaveDialogTest, GoingBackFromTheCommentWritesNothing)
 {
     EnumerateSaveSlots();
