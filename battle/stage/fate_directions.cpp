@@ -89,6 +89,22 @@ FieldPoint LeaderMapPoint(const CUnitFormation& unit)
     return FieldPoint{at.x - origin.x, at.y - origin.y};
 }
 
+// Where the camera stands as a direction starts, and where the unit's leader stands on the battle
+// picture (the camera's place when the unit is gone): the glances run between the two.
+void TakeCameraAndLeader(const CUnitFormation* unit, int32_t& cameraX, int32_t& cameraY, int32_t& leaderX,
+                         int32_t& leaderY)
+{
+    cameraX = GetBattleCamera().x;
+    cameraY = GetBattleCamera().y;
+    leaderX = cameraX;
+    leaderY = cameraY;
+    if (unit != nullptr) {
+        const FieldPoint leader = LeaderMapPoint(*unit);
+        leaderX = leader.x;
+        leaderY = leader.y;
+    }
+}
+
 // Over the routing unit's leader, in its side's colour.
 void StartRoutEffect(const CUnitFormation& unit)
 {
@@ -245,15 +261,7 @@ void CBtlDirectionDeath::Start(const DirectionRequest& r)
     CBtlDirectionBase::Start(r);
     m_unitIndex = r.p[0];
     m_unit = FindActiveBattleUnit(m_unitIndex, GetBattleUnitManager());
-    m_savedCameraX = GetBattleCamera().x;
-    m_savedCameraY = GetBattleCamera().y;
-    m_leaderMapX = m_savedCameraX;
-    m_leaderMapY = m_savedCameraY;
-    if (m_unit != nullptr) {
-        const FieldPoint leader = LeaderMapPoint(*m_unit);
-        m_leaderMapX = leader.x;
-        m_leaderMapY = leader.y;
-    }
+    TakeCameraAndLeader(m_unit, m_savedCameraX, m_savedCameraY, m_leaderMapX, m_leaderMapY);
     m_phase = 1;
 }
 
@@ -573,15 +581,7 @@ void CBtlDirectionKaisou::Start(const DirectionRequest& r)
 {
     CBtlDirectionBase::Start(r);
     m_unit = FindActiveBattleUnit(r.p[0], GetBattleUnitManager());
-    m_savedCameraX = GetBattleCamera().x;
-    m_savedCameraY = GetBattleCamera().y;
-    m_leaderMapX = m_savedCameraX;
-    m_leaderMapY = m_savedCameraY;
-    if (m_unit != nullptr) {
-        const FieldPoint leader = LeaderMapPoint(*m_unit);
-        m_leaderMapX = leader.x;
-        m_leaderMapY = leader.y;
-    }
+    TakeCameraAndLeader(m_unit, m_savedCameraX, m_savedCameraY, m_leaderMapX, m_leaderMapY);
     m_moveTime = 250;
     m_holdTime = 800;
     m_thirdTime = 250;
