@@ -114,6 +114,30 @@ void CBtlButton::SetEnabledLook(int enabled)
     }
 }
 
+void CBtlButton::SetVisible(int flag)
+{
+    if (flag == 0 && IsVisible()) {
+        m_inputWhenShown = (m_flags & ViewFlags::kTakesInput) != 0 ? 1 : 0;
+        CQorvuButton::SetInputEnabled(0);
+    }
+    const bool wasHidden = !IsVisible();
+    CQorvuButton::SetVisible(flag);
+    if (flag != 0 && wasHidden) {
+        CQorvuButton::SetInputEnabled(m_inputWhenShown);
+    }
+}
+
+void CBtlButton::SetInputEnabled(int flag)
+{
+    // The other of a zoom pair shares a hidden button's place: a hidden one must stay deaf.
+    if (!IsVisible()) {
+        m_inputWhenShown = flag != 0 ? 1 : 0;
+        CQorvuButton::SetInputEnabled(0);
+        return;
+    }
+    CQorvuButton::SetInputEnabled(flag);
+}
+
 void CBtlButton::OnMouseMove(const InputMessage& message)
 {
     CQorvuButton::OnMouseMove(message);

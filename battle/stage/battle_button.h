@@ -19,6 +19,9 @@ public:
     // A left press that began on the battlefield goes on to it while the pointer crosses the button.
     void OnMouseMove(const InputMessage& message) override;
     void OnRButtonUp(const InputMessage& message) override;
+    // A hidden button takes no input: what it would take is kept and given back when it is shown.
+    void SetVisible(int flag) override;
+    void SetInputEnabled(int flag) override;
 
     // Placed on the parent with its six cleared w x h surfaces; 0 without an allocator or a surface.
     int Create(int32_t id, const Rect& rect, CView* parent, ovgl::IMemoryAllocator* allocator);
@@ -28,6 +31,9 @@ public:
     }
     // Sets enabled and input together; the look follows only when the state changed.
     void SetEnabledLook(int enabled);
+
+private:
+    int m_inputWhenShown = 0;
 };
 
 // A unit's face in a command window: a drag that starts on it moves the unit in the window's

@@ -356,11 +356,6 @@ void CBtlMiniMapWindow::SetButtonsEnabled(int flag)
     for (CBtlButton* b : m_buttons) {
         if (b != nullptr) {
             b->SetEnabledLook(flag);
-            // A hidden button takes no click: the other of a zoom pair shares its place, and 戻る
-            // (shown only over the council's map) lies under the left half of 機能.
-            if (!b->IsVisible()) {
-                b->SetInputEnabled(0);
-            }
         }
     }
 }

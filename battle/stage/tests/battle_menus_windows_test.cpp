@@ -37,6 +37,38 @@ TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
     ResetBtlWindowTable();
 }
 
+// A hidden battle button stays deaf whatever turns it on (the other of a zoom pair shares its
+// place), and gets back what it would take once it is shown again.
+TEST_F(BattleMenusTest, AHiddenBattleButtonTakesNoInputUntilItIsShownAgain)
+{
+    auto takes = [](const CBtlButton& b) { return (b.m_flags & ViewFlags::kTakesInput) != 0; };
+    CView parent;
+    CBtlButton b;
+    ASSERT_EQ(b.Create(7, Rect{0, 0, 40, 20}, &parent, ovgl::GetRootAllocator()), 1);
+    EXPECT_TRUE(takes(b));
+    b.SetVisible(0);
+    EXPECT_FALSE(takes(b));
+    b.SetEnabledLook(0);
+    b.SetEnabledLook(1); // enabled again while hidden: still deaf
+    EXPECT_FALSE(takes(b));
+    b.SetInputEnabled(1);
+    EXPECT_FALSE(takes(b));
+    b.SetVisible(1);
+    EXPECT_TRUE(takes(b));
+    // Disabled while hidden: shown again it stays deaf.
+    b.SetVisible(0);
+    b.SetEnabledLook(0);
+    b.SetVisible(1);
+    EXPECT_FALSE(takes(b));
+    // Hidden with its parent, shown with it.
+    b.SetEnabledLook(1);
+    parent.SetVisible(0);
+    EXPECT_FALSE(takes(b));
+    parent.SetVisible(1);
+    EXPECT_TRUE(takes(b));
+    b.ReleaseSprite();
+}
+
 // Once the question is answered and its plate gone, the menu's "戻る" is clicked.
 bool s_backClicked = false;
 bool BackAfterTheQuestion()
