@@ -19,6 +19,21 @@ int CountChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_
     return n;
 }
 
+// The function menu, centred on the screen, and the middle of its button b: the buttons stand 50
+// pixels apart from (47, 24).
+Rect FunctionMenuRect()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    return Rect{(display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2,
+                (display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth, CBtlKinouWin::kHeight};
+}
+
+std::pair<int, int> FunctionMenuButton(int button)
+{
+    const Rect menu = FunctionMenuRect();
+    return {menu.x + 47 + 100, menu.y + 24 + 50 * button + 20};
+}
+
 } // namespace
 
 TEST_F(BattleMenusTest, SixthMovableWindowIsRefused)
@@ -80,8 +95,7 @@ bool BackAfterTheQuestion()
         return false;
     }
     s_backClicked = true;
-    const int x = (display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 47 + 100;
-    const int y = (display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 4 + 20;
+    const auto [x, y] = FunctionMenuButton(4);
     host::headless::PushMouseMove(x, y, host::TimeGetTime());
     host::headless::PushClick(x, y, host::TimeGetTime() + 10);
     return true;
@@ -110,11 +124,7 @@ TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
         }
         s_backClicked = false;
         player.clickOther = &BackAfterTheQuestion;
-        const int w = m_display->GetScreenWidth();
-        const int h = m_display->GetScreenHeight();
-        // The menu is centred; its buttons are 50 pixels apart from (47, 24).
-        const int x = (w - CBtlKinouWin::kWidth) / 2 + 47 + 100;
-        const int y = (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * c.button + 20;
+        const auto [x, y] = FunctionMenuButton(c.button);
         const uint32_t t = host::TimeGetTime();
         host::headless::SetIdleClockStep(1);
         host::headless::PushMouseMove(x, y, t + 20);
@@ -142,11 +152,8 @@ TEST_F(BattleMenusTest, TheFunctionMenuShowsItsPageAndButtonsWhileItRuns)
         s_open = DrawnFrame();
         return 0;
     };
-    const int w = m_display->GetScreenWidth();
-    const int h = m_display->GetScreenHeight();
-    const Rect menu{(w - CBtlKinouWin::kWidth) / 2, (h - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth,
-                    CBtlKinouWin::kHeight};
-    auto at = [&](int button) { return std::pair{menu.x + 47 + 100, menu.y + 24 + 50 * button + 20}; };
+    const Rect menu = FunctionMenuRect();
+    const auto at = FunctionMenuButton;
     host::headless::SetIdleClockStep(1);
     const uint32_t t = host::TimeGetTime();
     const auto [x, y] = at(1);
@@ -181,10 +188,7 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
     const int w = m_display->GetScreenWidth();
     const int h = m_display->GetScreenHeight();
     const FieldPoint home = GetCommandWindowPosition(1, w, h);
-    auto at = [&](int button) {
-        return std::pair{(w - CBtlKinouWin::kWidth) / 2 + 47 + 100,
-                         (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * button + 20};
-    };
+    const auto at = FunctionMenuButton;
     host::headless::SetIdleClockStep(1);
     for (int ok : {0, 1}) {
         s_dialogs = 0;
@@ -263,8 +267,7 @@ TEST_F(BattleMenusTest, ThePausePictureBreathesWhilePausedAndStandsAsideForDirec
     };
     host::headless::SetIdleClockStep(1);
     const uint32_t t = host::TimeGetTime();
-    const int x = (w - CBtlKinouWin::kWidth) / 2 + 47 + 100;
-    const int y = (h - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20; // the start-menu question, refused; then back
+    const auto [x, y] = FunctionMenuButton(2); // the start-menu question, refused; then back
     host::headless::PushMouseMove(x, y, t + 20);
     host::headless::PushClick(x, y, t + 30);
     EXPECT_EQ(RunBattleFunctionMenu(m_scene), CBtlKinouWin::kResultBack);
@@ -292,8 +295,7 @@ TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
     GetBattleTallies().gameAbandoned = 0;
     ClickingPlayer& player = InstallClickingPlayer();
     player.answers = {true};
-    const int x = (m_display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 147;
-    const int y = (m_display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20;
+    const auto [x, y] = FunctionMenuButton(2);
     const uint32_t t = host::TimeGetTime();
     host::headless::SetIdleClockStep(1);
     host::headless::PushMouseMove(300, 200, t + 5); // keys go to the view under the cursor
@@ -332,11 +334,8 @@ TEST_F(BattleMenusTest, TheMinimapsMenuButtonRunsTheFunctionMenuAsF10Does)
         s_menuRan = true;
         return 0;
     };
-    const int w = m_display->GetScreenWidth();
-    const int h = m_display->GetScreenHeight();
-    const Rect menu{(w - CBtlKinouWin::kWidth) / 2, (h - CBtlKinouWin::kHeight) / 2, CBtlKinouWin::kWidth,
-                    CBtlKinouWin::kHeight};
-    auto at = [&](int button) { return std::pair{menu.x + 47 + 100, menu.y + 24 + 50 * button + 20}; };
+    const Rect menu = FunctionMenuRect();
+    const auto at = FunctionMenuButton;
     // The HUD shown again lights every button: the hidden 戻る, which lies under the left half of
     // 機能, takes no click for all that; the click is on that half.
     UpdateHudVisibility(1);
