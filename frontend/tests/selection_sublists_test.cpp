@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/tests/selection_list_fixture.h"
 #include "info/list_context.h"
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
@@ -140,32 +141,16 @@ TEST_F(SelectionSubListTest, EachParentListsItsChildrenInTheListsOrder)
 }
 
 // The selection flow over the real list windows of the small world, clicked by the player.
-class SelectionListWindowTest : public DisplayTest {
+class SelectionListWindowTest : public SelectionListTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        MakeDisplay(1280, 720);
-        BuildSmallWorld();
-        InitSelectionContext();
-        ResetScriptedSelection();
-        InstallClickingLists();
-        m_block.assign(1u << 20, 0);
-        m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+        SelectionListTest::SetUp();
         m_state = PickState();
         ResetPickState(m_state);
         m_state.itemAllocator = &m_heap;
     }
-    void TearDown() override
-    {
-        host::headless::SetPresentObserver(nullptr);
-        InitSelectionContext();
-        ResetScriptedSelection();
-        DisplayTest::TearDown();
-    }
 
-    std::vector<uint8_t> m_block;
-    ovgl::CMemoryAllocator m_heap;
     PickState m_state;
 };
 
