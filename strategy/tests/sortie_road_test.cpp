@@ -162,15 +162,21 @@ bool PlayFrame()
     return true;
 }
 
-// Where the dialog's "自動編制" and OK buttons lie on the screen.
-void FindButtons(FieldPoint* organise, FieldPoint* ok)
+// A sortie dialog laid out as the command lays it, not opened: where its parts stand.
+void LayOutSortieProbe(CShutsujinCmdDialog& probe)
 {
-    CShutsujinCmdDialog probe;
     DialogSetup setup;
     InitDialogSetup(&setup);
     setup.allocator = ovgl::GetRootAllocator();
     setup.height = kSortieDialogHeight;
     probe.Setup(setup);
+}
+
+// Where the dialog's "自動編制" and OK buttons lie on the screen.
+void FindButtons(FieldPoint* organise, FieldPoint* ok)
+{
+    CShutsujinCmdDialog probe;
+    LayOutSortieProbe(probe);
     const Rect area = probe.m_areaRect;
     const Rect dialog = probe.m_dialogRect;
     *organise = FieldPoint{area.x + dialog.x + 64 + 70, area.y + dialog.y + 140 + 18};
@@ -381,11 +387,7 @@ TEST_F(SortieRoadTest, CancellingTheDialogGoesBackToTheTargetPick)
 FieldPoint DialogOrigin()
 {
     CShutsujinCmdDialog probe;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.height = kSortieDialogHeight;
-    probe.Setup(setup);
+    LayOutSortieProbe(probe);
     return FieldPoint{probe.m_areaRect.x + probe.m_dialogRect.x, probe.m_areaRect.y + probe.m_dialogRect.y};
 }
 
@@ -509,11 +511,7 @@ TEST_F(SortieRoadTest, ACityThatCannotSendIsRefusedWithItsReason)
 TEST_F(SortieRoadTest, AClickBesideTheControlsOpensNoReinforcementPick)
 {
     CShutsujinCmdDialog probe;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.height = kSortieDialogHeight;
-    probe.Setup(setup);
+    LayOutSortieProbe(probe);
     const Rect area = probe.m_areaRect;
     const Rect lower = GetBannerRectBelow(probe.m_dialogRect, 0);
     const FieldPoint o = DialogOrigin();
