@@ -19,6 +19,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -661,7 +662,7 @@ void CDetailsInfoBase::OnPageKey(bool press, uint32_t key)
         return;
     }
     ShowSelectedTab(); // also when the page stayed: the key re-selects its tab
-    GetUiPort().PlaySoundById(kTabSound);
+    PlaySoundById(kTabSound);
 }
 
 void CDetailsInfoBase::OnSysKeyDown(const InputMessage& message)
@@ -861,7 +862,7 @@ void CDetailsInfoBase::OnEvent(ViewEvent& event)
         }
         break;
     case kEventRightClick: {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         CQorvuNarButton* ok = m_buttons[kButtonFirst];
         if (m_viewOnly == 0 && ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0) {
             EndOk();

@@ -16,7 +16,6 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/scroll_bar.h"
@@ -902,7 +901,7 @@ void CImageListBase::TimerStep()
         ++m_ticks;
         // One tick at a time: a fast run would pile them up.
         StopAllSoundChannels(0);
-        GetUiPort().PlaySoundById(kTickSound);
+        PlaySoundById(kTickSound);
     }
     Layout();
     FollowLinkedList();

@@ -23,6 +23,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -607,7 +608,7 @@ void CInfoWin::OnEvent(ViewEvent& event)
         RunCategory(index);
         RefreshButtons();
     } else if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_result = 0;
         EndModalLoop();
     }

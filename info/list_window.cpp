@@ -17,6 +17,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
@@ -1343,7 +1344,7 @@ void CListCtrlWin::SortByColumn(int column)
             return;
         }
     }
-    GetUiPort().PlaySoundById(kConfirmSound);
+    PlaySoundById(kConfirmSound);
     if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
         return;
     }
@@ -1383,13 +1384,13 @@ int CListCtrlWin::HandleRowClick(const ViewEvent& event)
     if (m_selectionEnabled != 0) {
         bool changed = true;
         if (m_drawer->IsRowSelected(int(row)) != 0 && m_drawer->IsExactlyOne() == 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             m_drawer->SetRowSelected(int(row), 0);
         } else if (m_drawer->IsRowEnabled(int(row)) != 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             m_drawer->SetRowSelected(int(row), 1);
         } else {
-            GetUiPort().PlaySoundById(kSoundRefused);
+            PlaySoundById(kSoundRefused);
             changed = false;
         }
         m_cursor = int(row);
@@ -1405,7 +1406,7 @@ int CListCtrlWin::HandleRowClick(const ViewEvent& event)
 void CListCtrlWin::EndWith(int32_t result, int pickResult, int sound)
 {
     if (sound >= 0) {
-        GetUiPort().PlaySoundById(sound);
+        PlaySoundById(sound);
     }
     GetModalLoopState().modalResult = result;
     GetModalLoopState().modalEndFlag = 1;
@@ -1705,7 +1706,7 @@ void CListBox::OnEvent(ViewEvent& event)
         if ((m_mode == 0 || m_mode == 2) && hit >= 0 && marked < m_rowCount && m_drawer != nullptr &&
             m_selectionEnabled != 0 && IsVisible() && m_drawer->IsSingleSelect() != 0 &&
             m_drawer->IsRowSelected(int(marked)) != 0 && CanDecideRow(int(marked)) != 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             m_cursor = int(marked);
             EndWith(m_cursor, kPickResultConfirm, -1);
             return;
@@ -1728,7 +1729,7 @@ void CListBox::OnEvent(ViewEvent& event)
         if (GetPickDepth() >= 2) {
             EndWith(-1, kPickResultBack, kCancelSound);
         } else if (m_close != nullptr && m_close->HasFlags(ViewFlags::kEnabled)) {
-            GetUiPort().PlaySoundById(kCancelSound);
+            PlaySoundById(kCancelSound);
             Cancel();
         }
         return;
@@ -2203,7 +2204,7 @@ void CListBase::HandleSwipe(const ViewEvent& event)
     }
     GoToPage(target);
     ShowPageTab(target);
-    GetUiPort().PlaySoundById(2);
+    PlaySoundById(2);
 }
 
 void CListBase::GoToPage(int target)

@@ -52,6 +52,8 @@ public:
     bool SetChannelVolume(int channel, int level);
     int GetChannelVolume(int channel) const;
     int GetChannelSoundId(int channel) const;
+    // The effect channel (0-5) the next bank cue takes: the six before it, oldest first from it.
+    int GetSeCursor() const { return m_seCursor; }
     bool SetChannelPosition(int channel, float x, float y, float z);
     int PlaySound(int id);
 

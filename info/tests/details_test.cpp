@@ -31,6 +31,7 @@
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -70,8 +71,6 @@ protected:
             }
         }
         ASSERT_GE(m_cities.size(), 25u);
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
     }
     void OpenOn(CDetailsInfoCity& dialog, int count, int row)
     {
@@ -140,7 +139,6 @@ protected:
     }
 
     std::vector<PickItem> m_cities;
-    static inline std::vector<int> s_sounds;
 };
 
 TEST_F(DetailsTest, TheObjectListShowsThePickListFromTheRightTopRow)
@@ -184,6 +182,7 @@ TEST_F(DetailsTest, AnEmptyEntryEndsTheListAndAnObjectOutsideItSelectsRowZero)
 
 TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     CDetailsInfoCity dialog;
     OpenOn(dialog, 10, 0);
     ExpectTabs(dialog, {"基本"}, 0);
@@ -193,15 +192,15 @@ TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
     dialog.OnPageKey(true, 37);
     EXPECT_EQ(dialog.GetCurrentPage(), 0);
     ExpectTabs(dialog, {"基本"}, 0);
-    EXPECT_EQ(s_sounds, (std::vector<int>{2, 2}));
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{2, 2}));
     // An arrow key event turns only after a gesture notice, and only once.
-    s_sounds.clear();
+    heard.Clear();
     Send(dialog, kEventKeyDown, 39);
-    EXPECT_TRUE(s_sounds.empty());
+    EXPECT_TRUE(heard.Cues().empty());
     Send(dialog, kEventGestureNotify, 0);
     Send(dialog, kEventKeyDown, 39);
     Send(dialog, kEventKeyDown, 39);
-    EXPECT_EQ(s_sounds, std::vector<int>{2});
+    EXPECT_EQ(heard.Cues(), std::vector<int>{2});
 
     // A page switch runs 0.4 seconds; keys are ignored meanwhile.
     dialog.SelectPage(1);
@@ -747,6 +746,7 @@ TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
 // an officer holds.
 TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     std::vector<PickItem> items;
     for (int id = 0; id < kItemCount; ++id) {
         CItem* item = GetItem(id);
@@ -806,11 +806,11 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     EXPECT_FALSE(dialog.GetPicture(CDetailsInfoItem::kOwnerPortrait)->IsVisible()) << "nor a portrait";
     EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
     // A right click while the confirm button is there confirms: not cancelled, the cancel sound.
-    s_sounds.clear();
+    heard.Clear();
     Send(dialog, kEventRightClick, 0);
     EXPECT_EQ(dialog.IsCancelled(), 0);
     EXPECT_EQ(dialog.m_dialogResult, 1);
-    EXPECT_EQ(s_sounds, std::vector<int>{3});
+    EXPECT_EQ(heard.Cues(), std::vector<int>{3});
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);
     dialog.Close();

@@ -11,6 +11,7 @@
 #include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/balloon_info.h"
@@ -129,7 +130,8 @@ TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
 {
     // One tick sound for the boundary left (each tick first silences the channels, so ticks never
     // pile up).
-    CScriptedUiPort& ui = InstallScriptedUiPort();
+    InstallScriptedUiPort();
+    CHeardSounds heard(QV_DATA_DIR);
     PickItem items[20];
     BareList list(20, items, 1, 8);
     const int start = list.m_current;
@@ -147,7 +149,7 @@ TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
     EXPECT_EQ(list.m_current, start - list.m_stride);
     EXPECT_EQ(list.m_ticks, 1); // landing on the next boundary plays nothing
     EXPECT_EQ(list.ItemIndexAt(list.m_current), 1);
-    EXPECT_EQ(ui.sounds.size(), 1u);
+    EXPECT_EQ(heard.Cues(), std::vector<int>{8});
     SetUiPort(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
 #include "info/tests/scripted_selection_presenter.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/str_button.h"
@@ -169,18 +170,16 @@ TEST_F(InfoWindowTest, TheWorldOfficerListOpensFromTheMenuAndTheMenuComesBack)
 // The back button answers with the cancel sound, as the right click that ends the menu does.
 TEST_F(InfoWindowTest, TheBackButtonAndTheRightClickPlayTheCancelSound)
 {
-    static std::vector<int> s_sounds;
+    CHeardSounds heard(QV_DATA_DIR);
     for (const bool right : {false, true}) {
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        heard.Clear();
         const uint32_t t = host::TimeGetTime();
         ClickAt(ButtonX(91), ButtonY(415), t + 100, right); // 戻る, or a right click over it
         CInfoWin window;
         window.Setup(InfoWinSetup{});
         window.SetCity(GetPlayerRulerCityIndex());
         EXPECT_EQ(window.DoModal(), 0) << right;
-        ScriptedUi().onSound = nullptr;
-        EXPECT_EQ(s_sounds, std::vector<int>{3}) << right;
+        EXPECT_EQ(heard.Cues(), std::vector<int>{3}) << right;
         window.ReleaseSprite();
     }
 }

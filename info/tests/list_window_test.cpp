@@ -38,6 +38,7 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/resources/resource_pack.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -63,8 +64,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<int> s_sounds;
-
 constexpr int32_t kOfficerPanelWidth = 150;
 
 class ListWindowTest : public InfoDataTest {
@@ -73,8 +72,6 @@ protected:
     {
         InfoDataTest::SetUp();
         MakeDisplay();
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth); // the officer lists' card stack
     }
     // Screen points of the list's parts (the layout's list rectangle lies inside the window).
@@ -141,6 +138,7 @@ TEST(ListLayoutTest, ListGrowsByWholeRowsOnTallerScreens)
 
 TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     const uint32_t t = host::TimeGetTime();
     // The header: 統率 is column 3 of 基本; with the check column, column 0 spans 110 pixels from 57,
     // then a 36-pixel gap, 読み 120 and 官爵 80, each followed by 20.
@@ -161,7 +159,8 @@ TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
     }
     EXPECT_EQ(m_items[0].selected + m_items[1].selected + m_items[2].selected, 3);
     EXPECT_EQ(m_items[3].selected, 0);
-    EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 5), s_sounds.end()) << "the refused click's sound";
+    const std::vector<int> sounds = heard.Cues();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 5), sounds.end()) << "the refused click's sound";
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0) << "the dim is given back";
 }
 
@@ -761,6 +760,7 @@ TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
 // A tab clicked by mouse turns the page once, with the tab's own sound only.
 TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     const uint32_t t = host::TimeGetTime();
     const int tabY = m_layout.window.y + m_layout.list.y - 76 + 24;
     ClickAt(m_layout.list.x + 2 * 94 + 50, tabY, t + 100);
@@ -768,7 +768,8 @@ TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
     CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1, nullptr, 0x60000, 1,
                            nullptr, nullptr);
     EXPECT_EQ(GetLastListPage(), 2) << "the list closed on the clicked tab's page";
-    EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 2), 1) << "the tab's sound, not a second one";
+    const std::vector<int> sounds = heard.Cues();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 2), 1) << "the tab's sound, not a second one";
 }
 
 // The selection flow hands its level's tab in and reads back the tab the list was left on: a list

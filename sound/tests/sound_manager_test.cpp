@@ -14,6 +14,7 @@
 #include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
+#include "sound/tests/heard_sounds.h"
 #include "sound/tests/sound_fixtures.h"
 #include "ui/message/message_interpreter.h"
 #include "world/person.h"
@@ -68,6 +69,33 @@ TEST_F(SoundManagerTest, BankCuesTakeSixChannelsInTurn)
     EXPECT_EQ(PlaySoundById(3273), -1);
     const soundtest::Mix mix = Frames(60);
     EXPECT_GT(soundtest::Rms(mix, 2, 0, 60), 0.01);
+}
+
+// The other folders' tests read what was played from the effect channels: every cue of the default
+// data set must play, and the channels give the last six back oldest first.
+TEST_F(SoundManagerTest, EveryBankCuePlaysAndTheChannelsGiveTheLastSixBackInOrder)
+{
+    for (int id = 0; id < kBankCueCount; ++id) {
+        EXPECT_GE(PlaySoundById(id), 0) << id;
+        StopAllSoundChannels(0);
+        Frames(10);
+    }
+    CHeardSounds heard(QV_DATA_DIR);
+    ASSERT_TRUE(heard.IsReady());
+    EXPECT_TRUE(heard.Cues().empty());
+    for (const int id : {3, 1, 3}) {
+        PlaySoundById(id);
+    }
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{3, 1, 3}));
+    ScriptedUi().PlaySoundById(2); // the framework's sound, through the port's double
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{3, 1, 3, 2}));
+    for (const int id : {5, 6, 7}) {
+        PlaySoundById(id);
+    }
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{1, 3, 2, 5, 6, 7})) << "the first of seven is gone";
+    heard.Clear();
+    EXPECT_TRUE(heard.Cues().empty());
+    EXPECT_FALSE(CHeardSounds::WasPlayed(1));
 }
 
 TEST_F(SoundManagerTest, MissingFilesFailTheirSoundsAndLeaveTheCursors)
