@@ -9,12 +9,12 @@
 #include "frontend/editor/person_edit_manager.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
@@ -982,7 +982,7 @@ void CPersonEditView::StepTab(uint32_t message, int key)
     // Also at either end the tab button shows the tab and the sound answers the key.
     m_tabGroup.Select(&m_tabs[m_tab], 0);
     m_tabs[m_tab].Refresh();
-    GetUiPort().PlaySoundById(kTabSound);
+    PlaySoundById(kTabSound);
 }
 
 void CPersonEditView::OnSysKeyDown(const InputMessage& message)

@@ -20,6 +20,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/message/message_request.h"
 #include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
@@ -359,7 +360,7 @@ int CNewBushouEditDlg::DetachSprites()
 
 void CNewBushouEditDlg::EndCancel()
 {
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     m_main.KillTextFocus();
     if (m_page == 1) {
         SetPage(0);
@@ -430,12 +431,12 @@ bool CNewBushouEditDlg::RunFrameButtonAt(const FieldPoint& point)
             continue;
         }
         if (n == 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             EndOk();
         } else if (n == 1) {
             EndCancel(); // plays its own sound
         } else {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             OpenHelp();
         }
         return true;
@@ -497,7 +498,7 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && m_page != kMainPage) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         ReturnToMain();
         return;
     }

@@ -11,6 +11,7 @@
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -223,7 +224,7 @@ void CPersonMenuDialog::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }
@@ -615,7 +616,7 @@ void CNewBushouMenuDialog::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event); // the frame's buttons do not wait for the fade
 }

@@ -12,6 +12,7 @@
 #include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -396,7 +397,7 @@ void CNewBushouManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick && !IsFading()) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }
@@ -740,14 +741,14 @@ void CNewForceManageDlg::OnEvent(ViewEvent& event)
         }
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }
 
 void CNewForceManageDlg::EndCancel()
 {
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     if (m_unchanged == 0) {
         if (AskRegistrationQuestion(5011, -1) == 0) {
             return; // stays open
@@ -930,7 +931,7 @@ void CNewForceColorDlg::OnEvent(ViewEvent& event)
             }
         }
     } else if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         EndCancel();
     }
     CStartupBaseDialog::OnEvent(event);

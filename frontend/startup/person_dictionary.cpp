@@ -9,6 +9,7 @@
 #include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
@@ -743,7 +744,7 @@ void CPersonDictionaryView::HandlePageTurnRequest(int kind, int key)
     if (m_tabGroup != nullptr && m_tabs[m_currentPage] != nullptr) {
         m_tabGroup->Select(m_tabs[m_currentPage], 0);
     }
-    GetUiPort().PlaySoundById(kSoundPage);
+    PlaySoundById(kSoundPage);
     m_gesture = 0;
 }
 
@@ -913,7 +914,7 @@ void CPersonDictionaryDialog::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

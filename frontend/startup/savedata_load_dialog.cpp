@@ -12,6 +12,7 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/save_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -506,7 +507,7 @@ void CSavedataLoadView::HandlePageTurnRequest(int kind, int key)
     if (m_tabGroup != nullptr && m_tabs[page] != nullptr) {
         m_tabGroup->Select(m_tabs[page], 0);
     }
-    GetUiPort().PlaySoundById(kSoundPage);
+    PlaySoundById(kSoundPage);
 }
 
 int CSavedataLoadView::IsChoiceMade() const
@@ -713,7 +714,7 @@ void CSavedataLoadDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

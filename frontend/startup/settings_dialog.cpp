@@ -176,7 +176,7 @@ void CConfigSliderView::PlayPreview()
         record.m_voiceVolume = uint8_t(m_value);
         SetVoiceVolume(int(m_value));
     }
-    GetUiPort().PlaySoundById(m_previewSound);
+    PlaySoundById(m_previewSound);
 }
 
 void CConfigSliderView::OnLButtonDown(const InputMessage& message)
@@ -702,7 +702,7 @@ void CStartupConfigurationView::OnGesturePan(const InputMessage& message)
         m_tabGroup->Select(m_tabs[tab], 0);
     }
     SetCurrentTab(tab);
-    GetUiPort().PlaySoundById(kSoundPage);
+    PlaySoundById(kSoundPage);
     m_panLatched = 1;
 }
 
@@ -886,7 +886,7 @@ void CStartupConfigurationDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
     }
     CStartupBaseDialog::OnEvent(event);
 }

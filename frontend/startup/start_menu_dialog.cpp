@@ -23,7 +23,6 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
-#include "ui/ui_port.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"
@@ -317,9 +316,9 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
     case 2:
     case 3: {
         BeginStep();
-        GetUiPort().PushDialogId(55);
+        PushDialogId(55);
         const int force = steps.chooseForce != nullptr ? steps.chooseForce(allocator, m_scenario) : -1;
-        GetUiPort().RemoveDialogId(55);
+        RemoveDialogId(55);
         if (force == -1) {
             const int newOfficers =
                 steps.countRegistrableNewOfficers != nullptr ? steps.countRegistrableNewOfficers() : 0;

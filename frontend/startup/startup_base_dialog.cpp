@@ -7,8 +7,11 @@
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "frontend/startup/title_backdrop_cache.h"
+#include "info/help_dialog.h"
+#include "info/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -764,7 +767,7 @@ void CStartupBaseDialog::ShowNarration(const char* text)
 void CStartupBaseDialog::Open()
 {
     LoadImageSet(kFrameImageSet);
-    GetUiPort().PushDialogId(m_setup.dialogId);
+    PushDialogId(m_setup.dialogId);
     CWindow::Open();
 }
 
@@ -773,7 +776,7 @@ void CStartupBaseDialog::Close()
     if (!IsOpen()) {
         return;
     }
-    GetUiPort().RemoveDialogId(m_setup.dialogId);
+    RemoveDialogId(m_setup.dialogId);
     CQorvuDisplayManager* display = GetDisplayManager();
     if (display != nullptr && display->GetStartupDialog() == this) {
         display->SetStartupDialog(m_previousDialog);
@@ -808,7 +811,7 @@ void CStartupBaseDialog::EndOk()
 
 void CStartupBaseDialog::EndCancel()
 {
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     m_result = 0;
     EndModalLoop();
 }
@@ -818,7 +821,7 @@ void CStartupBaseDialog::OnThirdButton() {}
 void CStartupBaseDialog::OpenHelp()
 {
     if (m_helpTopic != -1) {
-        GetUiPort().OpenHelpDialog(m_helpTopic, this, 3, m_setup.allocator);
+        ::OpenHelpDialog(m_setup.allocator, m_helpTopic, this, 3);
     }
 }
 

@@ -6,12 +6,12 @@
 #include "game/system_data.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/message_window.h"
@@ -190,7 +190,7 @@ void CStartupPocketlarkView::Animate(float seconds)
         return;
     }
     m_firstVisit = 0;
-    GetUiPort().PlaySoundById(kPocketlarkFirstVisitSound);
+    PlaySoundById(kPocketlarkFirstVisitSound);
     ShowMessage(MessageText(kPocketlarkFirstVisitNotice), nullptr, 1, 0);
     // The seen-once flag of the first visit is kept with the system data.
     SaveSystemData();

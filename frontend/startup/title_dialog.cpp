@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -187,7 +188,7 @@ void CStartupTitleView::OnEvent(ViewEvent& event)
 {
     if (event.code >= kEventClick && event.code <= kEventRightDoubleClick && m_state == kWaiting) {
         m_state = kSliding;
-        GetUiPort().PlaySoundById(kClickSound);
+        PlaySoundById(kClickSound);
     }
     CView::OnEvent(event);
 }
@@ -384,7 +385,7 @@ void CStartupTitleDialog::Close()
 
 void CStartupTitleDialog::EndCancel()
 {
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     m_result = 1;
     SetModalResult(0);
 }

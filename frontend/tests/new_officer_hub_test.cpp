@@ -7,6 +7,7 @@
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/tests/startup_game_fixture.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "world/tests/world_fixture.h"
 
@@ -50,8 +51,7 @@ TEST_F(NewOfficerHubTest, DoneAfterTheFadeAndARightClickEndTheHubTheirWays)
 // right click with nothing but the cancel sound, a colour with the button's click.
 TEST_F(NewOfficerHubTest, TheColourChoosersBackAndRightClickPlayTheCancelSoundAndAColourTheClick)
 {
-    static std::vector<int> s_sounds;
-    ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+    CHeardSounds heard(QV_DATA_DIR);
     struct Case {
         const char* what;
         int x, y; // -1: a right click
@@ -60,7 +60,7 @@ TEST_F(NewOfficerHubTest, TheColourChoosersBackAndRightClickPlayTheCancelSoundAn
     };
     for (const Case& c : {Case{"back", 430 + 156 + 55, 266 + 212 + 18, -1, 3}, Case{"right click", -1, -1, -1, 3},
                           Case{"first colour", 430 + 36 + 26, 266 + 51 + 26, 40, 1}}) {
-        s_sounds.clear();
+        heard.Clear();
         const uint32_t at = host::TimeGetTime() + 600;
         if (c.x < 0) {
             RightClick(at);
@@ -68,6 +68,7 @@ TEST_F(NewOfficerHubTest, TheColourChoosersBackAndRightClickPlayTheCancelSoundAn
             ClickAt(c.x, c.y, at);
         }
         EXPECT_EQ(RunNewForceColourDialog(nullptr), c.chosen) << c.what;
+        const std::vector<int> s_sounds = heard.Cues();
         ASSERT_FALSE(s_sounds.empty()) << c.what;
         EXPECT_EQ(s_sounds.front(), c.sound) << c.what;
         EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), c.sound), std::ssize(s_sounds)) << c.what;
@@ -75,7 +76,6 @@ TEST_F(NewOfficerHubTest, TheColourChoosersBackAndRightClickPlayTheCancelSoundAn
             EXPECT_EQ(s_sounds.size(), 1u) << c.what;
         }
     }
-    ScriptedUi().onSound = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "platform/message_pump.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
@@ -367,8 +369,7 @@ protected:
     void SetUp() override
     {
         EditDialogTest::SetUp();
-        ScriptedUi().onSound = [](int id) { s_sounds += std::to_string(id) + " "; };
-        s_sounds.clear();
+        m_heard.emplace(QV_DATA_DIR);
 
         m_officer = NewOfficer(0, "青葉", "誠", 0, 170, 229);
         m_officer->SetBaseLeadership(50);
@@ -402,12 +403,21 @@ protected:
         Steps(20);
     }
 
-    static std::string s_sounds;
+    // The cues heard since the set-up or the last Clear, each followed by a space.
+    std::string Heard() const
+    {
+        std::string heard;
+        for (const int id : m_heard->Cues()) {
+            heard += std::to_string(id) + " ";
+        }
+        return heard;
+    }
+
+    std::optional<CHeardSounds> m_heard;
     std::unique_ptr<CNewBushouEditDlg> m_dialog;
     CPerson* m_officer = nullptr;
 };
 
-std::string SubPagesTest::s_sounds;
 int s_asked = 0;
 
 TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
@@ -428,7 +438,7 @@ TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
     Click(page.GetBackButton());
     EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
     EXPECT_EQ(m_officer->GetBaseLeadership(), 50) << "戻る stores nothing";
-    EXPECT_NE(s_sounds.find("3"), std::string::npos);
+    EXPECT_NE(Heard().find("3"), std::string::npos);
 
     Click(m_dialog->m_main.GetAbilityButton());
     EXPECT_EQ(page.m_values4[0], 50) << "the stored values again";
@@ -537,10 +547,10 @@ TEST_F(SubPagesTest, EverySubPagesBackButtonPlaysTheCancelSoundOnce)
             c.page == CNewBushouEditDlg::kAbilityPage       ? static_cast<const CEditSubPage&>(m_dialog->m_ability)
             : c.page == CNewBushouEditDlg::kPersonalityPage ? static_cast<const CEditSubPage&>(m_dialog->m_personality)
                                                             : static_cast<const CEditSubPage&>(m_dialog->m_birthDeath);
-        s_sounds.clear();
+        m_heard->Clear();
         Click(page.GetBackButton());
         EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << c.page;
-        EXPECT_EQ(s_sounds, "3 ") << c.page;
+        EXPECT_EQ(Heard(), "3 ") << c.page;
     }
 }
 
@@ -897,19 +907,19 @@ TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
 TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSound)
 {
     CPersonEditView& page = Page();
-    s_sounds.clear();
+    m_heard->Clear();
     page.StepTab(0x104, 37);
     EXPECT_FALSE(page.IsSliding()) << "no tab left of the first";
-    EXPECT_EQ(s_sounds, "2 ");
+    EXPECT_EQ(Heard(), "2 ");
     page.StepTab(0x104, 39); // a key-down with the right arrow steps nowhere
     EXPECT_FALSE(page.IsSliding());
     page.StepTab(0x105, 39);
     EXPECT_TRUE(page.IsSliding());
     EXPECT_EQ(page.GetTab(), 1);
-    s_sounds.clear();
+    m_heard->Clear();
     page.StepTab(0x105, 39);
     EXPECT_EQ(page.GetTab(), 1) << "ignored until the slide has ended";
-    EXPECT_EQ(s_sounds, "");
+    EXPECT_EQ(Heard(), "");
     EndSlide();
 
     // The dialog turns plain arrow keys into the same steps while no text field has the focus.
@@ -919,10 +929,10 @@ TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSoun
     m_dialog->OnEvent(key);
     EXPECT_EQ(page.GetTab(), 2);
     EndSlide();
-    s_sounds.clear();
+    m_heard->Clear();
     page.StepTab(0x105, 39);
     EXPECT_FALSE(page.IsSliding()) << "no tab right of the last";
-    EXPECT_EQ(s_sounds, "2 ");
+    EXPECT_EQ(Heard(), "2 ");
     key.id = 37;
     m_dialog->OnEvent(key);
     EXPECT_EQ(page.GetTab(), 1);
@@ -932,10 +942,10 @@ TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSoun
 TEST_F(MainPageTest, AClickedTabButtonAnswersWithTheTabSound)
 {
     CPersonEditView& page = Page();
-    s_sounds.clear();
+    m_heard->Clear();
     Click(page.GetTabButton(1));
     EXPECT_EQ(page.GetTab(), 1);
-    EXPECT_EQ(s_sounds, "2 ");
+    EXPECT_EQ(Heard(), "2 ");
 }
 
 TEST_F(MainPageTest, PenFlicksAreAllowedOnlyWhileTheMainPageIsInUse)
@@ -1296,7 +1306,7 @@ TEST_F(PenTapTest, TheFramesButtonsAnswerATapTheDialogTook)
     ASSERT_NE(m_dialog->m_button[0], nullptr);
     ASSERT_NE(m_dialog->m_button[1], nullptr);
     m_officer->SetNameReading("\xB1\xB5\xCA"); // half-width: OK may be enabled
-    s_sounds.clear();
+    m_heard->Clear();
     m_dialog->m_button[0]->SetEnabled(0);
     ViewEvent event;
     event.code = kEventClick;
@@ -1311,7 +1321,7 @@ TEST_F(PenTapTest, TheFramesButtonsAnswerATapTheDialogTook)
     ASSERT_NE(m_dialog->m_button[0]->m_flags & ViewFlags::kEnabled, 0u);
     m_dialog->OnEvent(event);
     EXPECT_EQ(m_dialog->m_result, 1);
-    EXPECT_EQ(s_sounds, "1 ");
+    EXPECT_EQ(Heard(), "1 ");
 }
 
 // The bulk birth-year dialog: the range keeps every selected officer within 135-250, a shift moves

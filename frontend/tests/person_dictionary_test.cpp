@@ -17,6 +17,7 @@
 #include "info/pick_state.h"
 #include "info/selection_flow.h"
 #include "info/tests/scripted_selection_presenter.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/text/glyph_font.h"
@@ -34,8 +35,6 @@ protected:
     {
         StartupGameTest::SetUp();
         BuildSmallWorld();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        s_sounds.clear();
         // The default data's font, so texts leave pixels.
         const std::filesystem::path font =
             std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data/font/F_FONTJ.qvu";
@@ -80,7 +79,6 @@ protected:
         return false;
     }
 
-    static inline std::vector<int> s_sounds;
     CScriptedProgressPort m_progress; // nobody known until a test says so
     std::vector<uint8_t> m_font;
 };
@@ -204,12 +202,13 @@ TEST_F(PersonDictionaryTest, ParentsOfTheHiddenRangeAreLeftEmpty)
 
 TEST_F(PersonDictionaryTest, PageTurnsStayInsideTheTwoPagesAndAlwaysSound)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     std::vector<PickItem> items = Candidates(100, 1);
     CPersonDictionaryView view;
     Build(view, items, 100);
     view.HandlePageTurnRequest(CPersonDictionaryView::kTurnBack, CPersonDictionaryView::kKeyLeft);
     EXPECT_EQ(view.m_currentPage, 0);
-    EXPECT_EQ(s_sounds, std::vector<int>{2});
+    EXPECT_EQ(heard.Cues(), std::vector<int>{2});
     view.HandlePageTurnRequest(CPersonDictionaryView::kTurnOn, CPersonDictionaryView::kKeyRight);
     EXPECT_EQ(view.m_currentPage, 1);
     EXPECT_FALSE(view.m_params[1]->IsVisible()) << "the basic page's parts hide";
@@ -218,7 +217,7 @@ TEST_F(PersonDictionaryTest, PageTurnsStayInsideTheTwoPagesAndAlwaysSound)
     view.Animate(0.5f);
     view.HandlePageTurnRequest(CPersonDictionaryView::kTurnOn, CPersonDictionaryView::kKeyRight);
     EXPECT_EQ(view.m_currentPage, 1);
-    EXPECT_EQ(s_sounds.size(), 3u);
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{2, 2, 2}));
 }
 
 // Whether any pixel of columns [x0, x1) of the surface is drawn.

@@ -13,6 +13,7 @@
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "platform/registry_settings.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "ui/view/display_manager.h"
@@ -210,10 +211,7 @@ TEST_F(SettingsDialogTest, ATabsPageSlidesInFromItsSideAndThenTakesInput)
 
 TEST_F(SettingsDialogTest, ASwipeTurnsToTheNeighbouringShownTabOncePerGesture)
 {
-    std::vector<int> sounds;
-    static std::vector<int>* s_sounds;
-    s_sounds = &sounds;
-    ScriptedUi().onSound = [](int id) { s_sounds->push_back(id); };
+    CHeardSounds heard(QV_DATA_DIR);
     CStartupConfigurationDlg dialog;
     OpenProbe(dialog, 1); // tabs 1-3 shown, the first one current
     ASSERT_NE(dialog.m_view, nullptr);
@@ -228,10 +226,10 @@ TEST_F(SettingsDialogTest, ASwipeTurnsToTheNeighbouringShownTabOncePerGesture)
     ASSERT_EQ(view.GetCurrentTab(), 1);
     pan(40, 0, 0);
     EXPECT_EQ(view.GetCurrentTab(), 1) << "rightward from the first shown tab: tab 0 is hidden";
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(heard.Cues().empty());
     pan(-40, 3, 0);
     EXPECT_EQ(view.GetCurrentTab(), 2);
-    EXPECT_EQ(sounds, std::vector<int>{2});
+    EXPECT_EQ(heard.Cues(), std::vector<int>{2});
     view.Animate(0.5f);
     pan(-40, 0, 0);
     EXPECT_EQ(view.GetCurrentTab(), 2) << "one switch per gesture";
@@ -308,10 +306,7 @@ TEST_F(SettingsDialogTest, TheTabsSoundIsThePageSoundAndTheSlidersButtonsStepSil
     const Places p = PlacesOf(2);
     ASSERT_GT(p.bgmMinus.w, 0);
     ASSERT_GT(p.bgmMinimum.w, 0);
-    std::vector<int> sounds;
-    static std::vector<int>* s_heard = nullptr;
-    s_heard = &sounds;
-    ScriptedUi().onSound = [](int id) { s_heard->push_back(id); };
+    CHeardSounds heard(QV_DATA_DIR);
     uint32_t t = host::TimeGetTime();
     ClickCentre(p.tabs[kTabSystem], t + 200);
     ClickCentre(p.bgmMinus, t + 1200); // after the slide
@@ -319,10 +314,9 @@ TEST_F(SettingsDialogTest, TheTabsSoundIsThePageSoundAndTheSlidersButtonsStepSil
     ClickCentre(p.ok, t + 2000);
     RightClick(t + 4000);
     EXPECT_EQ(RunSettingsDialog(2), 7);
-    ScriptedUi().onSound = nullptr;
     EXPECT_EQ(GetGameOptions().GetBgmVolumeSetting(), 0) << "both buttons took their clicks";
     // The tab's sound, then OK's.
-    EXPECT_EQ(sounds, (std::vector<int>{2, 1}));
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{2, 1}));
 }
 
 TEST_F(SettingsDialogTest, HelpFollowsThePointerAndEmptiesOverNothing)

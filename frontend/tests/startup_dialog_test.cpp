@@ -19,6 +19,7 @@
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-std::vector<int> s_sounds;
 std::vector<std::string> s_steps;
 int s_scenarioAnswer = 1;
 std::vector<int> s_forceAnswers;
@@ -46,13 +46,11 @@ protected:
         ASSERT_NE(m_display, nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         host::headless::SetIdleClockStep(16);
-        s_sounds.clear();
         s_steps.clear();
         s_scenarioAnswer = 1;
         s_forceAnswers.clear();
         s_confirmAnswers.clear();
         s_newOfficers = 0;
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
         StartMenuSteps& steps = GetStartMenuSteps();
         steps.chooseScenario = [](ovgl::IMemoryAllocator*, int fadeMs) {
             s_steps.push_back("scenario " + std::to_string(fadeMs));
@@ -368,6 +366,7 @@ TEST_F(StartupTest, TheBottomBandIsASpriteOnlyWhenAskedAndSitsAtTheBandRow)
 
 TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheResult)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     CStartupBaseDialog dialog;
     DialogSetup setup;
     setup.allocator = ovgl::GetRootAllocator();
@@ -378,7 +377,7 @@ TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheRe
     dialog.m_result = 5;
     ClickAt(30, 30, host::TimeGetTime() + 20, true);
     EXPECT_EQ(dialog.DoModalOver(nullptr), 0);
-    EXPECT_EQ(s_sounds, (std::vector<int>{3}));
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{3}));
 
     CStartupBaseDialog quitting;
     quitting.Setup(setup);
@@ -392,6 +391,7 @@ TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheRe
 
 TEST_F(StartupTest, TheTitleSlidesAfterAClickAndEndsWithOne)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     const uint32_t now = host::TimeGetTime();
     ClickAt(300, 200, now + 50);
     CStartupTitleDialog dialog;
@@ -403,12 +403,13 @@ TEST_F(StartupTest, TheTitleSlidesAfterAClickAndEndsWithOne)
     setup.idBase = 0x10000;
     dialog.Setup(setup);
     EXPECT_EQ(dialog.DoModal(), 1);
-    EXPECT_EQ(s_sounds, (std::vector<int>{0})) << "the click's sound, no cancel";
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{0})) << "the click's sound, no cancel";
     EXPECT_GE(host::TimeGetTime() - now, CStartupTitleDialog::kSlideMs) << "the slide runs on the clock";
 }
 
 TEST_F(StartupTest, TheTitleViewPulsesSlidesAndFades)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     CStartupTitleView view;
     view.m_slideRange = 880;
     std::vector<int> pulses;
@@ -425,7 +426,7 @@ TEST_F(StartupTest, TheTitleViewPulsesSlidesAndFades)
     view.OnEvent(click);
     EXPECT_EQ(view.m_state, CStartupTitleView::kSliding);
     view.OnEvent(click);
-    EXPECT_EQ(s_sounds, (std::vector<int>{0})) << "only the waiting state reacts";
+    EXPECT_EQ(heard.Cues(), (std::vector<int>{0})) << "only the waiting state reacts";
     view.m_slideTarget = 880;
     view.StepState();
     EXPECT_EQ(view.m_slideDone, 880);
