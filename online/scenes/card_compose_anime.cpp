@@ -6,10 +6,10 @@
 #include "host/system_info.h"
 #include "online/scenes/scene_parts.h"
 #include "platform/frame_step.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
-#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/net_card.h"
 #include "world/online_tables.h"
@@ -126,7 +126,7 @@ uint32_t COnlineCardFusionAnime::Now() const
 
 void COnlineCardFusionAnime::PlaySound(int id)
 {
-    GetUiPort().PlaySoundById(id);
+    PlaySoundById(id);
 }
 
 void COnlineCardFusionAnime::Setup(const FusionRequest& request)
@@ -327,7 +327,7 @@ uint32_t COnlineCardReinforceAnime::Now() const
 
 void COnlineCardReinforceAnime::PlaySound(int id)
 {
-    GetUiPort().PlaySoundById(id);
+    PlaySoundById(id);
 }
 
 void COnlineCardReinforceAnime::Setup(const ReinforceRequest& request)

@@ -9,6 +9,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -425,18 +426,18 @@ void CNetCertifyDialog::OnEvent(ViewEvent& event)
             CQorvuNarButton* b = m_buttons[k];
             if (b != nullptr && b->TakesInput() && (b->m_flags & ViewFlags::kEnabled) != 0 &&
                 b->ContainsPoint(at) != 0) {
-                GetUiPort().PlaySoundById(k == 2 ? kCancelSound : kConfirmSound);
+                PlaySoundById(k == 2 ? kCancelSound : kConfirmSound);
                 OnCertifyAction(k);
                 return;
             }
         }
         if (m_labels[2] != nullptr && m_labels[2]->ContainsPoint(at) != 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             OnCertifyAction(0);
             return;
         }
         if (m_registerButton != nullptr && m_registerButton->TakesInput() && m_registerButton->ContainsPoint(at) != 0) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             OpenWebPage(kRegistrationPage);
             return;
         }

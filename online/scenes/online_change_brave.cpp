@@ -13,7 +13,6 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
@@ -393,7 +392,7 @@ void COnlineChangeBrave::GaugeStep(bool began)
     DrawGauge();
     DrawFigures();
     if (began && m_shownTitle == std::max(0, GetTitleLevelForFame(b))) {
-        GetUiPort().PlaySoundById(a > b ? kSoundRise : kSoundFall);
+        PlaySoundById(a > b ? kSoundRise : kSoundFall);
     }
 }
 
@@ -448,7 +447,7 @@ void COnlineChangeBrave::TitleChangeStep(bool began)
         m_jingleChannel = PlaySoundById(kSoundJingle);
     }
     if (!rising && Passed(m_stateStart + 1200)) {
-        GetUiPort().PlaySoundById(kSoundFallen);
+        PlaySoundById(kSoundFallen);
     }
     const int32_t t = (m_elapsed - m_stateStart) * 30 / 1000;
     if (t >= kTitleChangeEnd) {
@@ -496,7 +495,7 @@ void COnlineChangeBrave::ShowBraveMessages()
     m_messagesBusy = 1;
     for (int k = 0; k < 4; ++k) {
         if (m_messageFlags[k] != 0) {
-            GetUiPort().PlaySoundById(kSoundMessage);
+            PlaySoundById(kSoundMessage);
             ShowFollowUpMessage(kFirstMessage + k);
         }
     }

@@ -15,6 +15,7 @@
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/scene_parts.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -1035,7 +1036,7 @@ void COnlineSceneDeckEdit::OnBack()
 {
     if (m_pickerMode != 0) {
         ClosePicker();
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         return;
     }
     if (m_driver != nullptr) {

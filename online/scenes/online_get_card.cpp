@@ -18,6 +18,7 @@
 #include "platform/frame_step.h"
 #include "platform/message_pump.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -26,7 +27,6 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
@@ -166,7 +166,7 @@ int COnlineGetCardAnime::SkipPressed() const
 
 void COnlineGetCardAnime::PlaySound(int id)
 {
-    GetUiPort().PlaySoundById(id);
+    PlaySoundById(id);
 }
 
 void COnlineGetCardAnime::Setup(const FieldPoint& position, int cardId, uint32_t priority,

@@ -10,6 +10,7 @@
 #include "online/scenes/online_world_copy.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/message/message_request.h"
@@ -17,7 +18,6 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/online_tables.h"
@@ -186,7 +186,7 @@ void ShowOnlineGuideOnce(int topic)
     const CNetUser* user = GetNetUser();
     const char* name = user != nullptr ? user->GetShortName() : "";
     const CPerson* person = GetPerson(kOnlineGuideSpeaker);
-    GetUiPort().PlaySoundById(kGuideSound);
+    PlaySoundById(kGuideSound);
     HideGuideImage();
     CQorvuSprite sprite;
     for (int k = 0; k < count; ++k) {

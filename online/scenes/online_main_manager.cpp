@@ -405,7 +405,7 @@ void COnlineMainManager::OnBackButton()
     if (m_currentScene != nullptr) {
         m_currentScene->OnBack();
     }
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
 }
 
 void COnlineMainManager::OnExtraButton()
@@ -857,7 +857,7 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
         second = host::ReadLE32(user + kNetUserNoticeSecond);
     }
     if (second < first && first <= kNoticeLimit) {
-        GetUiPort().PlaySoundById(kNoticeSound);
+        PlaySoundById(kNoticeSound);
         MessageRequest request;
         MakeMessageRequest(kMsgNoticeCount, &request);
         SetMessageNumberArg(&request, 0, int(first));

@@ -23,7 +23,6 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/net_card.h"
@@ -153,7 +152,7 @@ uint32_t COnlineMatchingAnime::Now() const
 
 void COnlineMatchingAnime::PlaySound(int id)
 {
-    GetUiPort().PlaySoundById(id);
+    PlaySoundById(id);
 }
 
 int COnlineMatchingAnime::Frame()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "online/scenes/online_dialog_arena.h"
 #include "online/scenes/scene_parts.h"
 #include "ovgl/memory_allocator.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
@@ -55,8 +57,7 @@ protected:
         ASSERT_NE(MakeDisplay(), nullptr);
         host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
         host::headless::SetIdleClockStep(1);
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        s_sounds.clear();
+        m_heard.emplace(QV_DATA_DIR);
     }
     void TearDown() override
     {
@@ -83,7 +84,7 @@ protected:
     }
     bool SystemFileExists() const { return fs::exists(m_dir + "/sdata.qvu"); }
 
-    static inline std::vector<int> s_sounds;
+    std::optional<CHeardSounds> m_heard;
     std::string m_dir;
 };
 
@@ -109,7 +110,7 @@ TEST_F(NetCertifyDialogTest, WithoutASavedIdTheFormStartsEmptyAndConfirmWritesZe
     ViewEvent enter{kEventKeyDown, 13};
     form.OnEvent(enter);
     EXPECT_EQ(GetModalLoopState().modalResult, 1);
-    EXPECT_TRUE(s_sounds.empty()) << "Enter confirms without a sound";
+    EXPECT_TRUE(m_heard->Cues().empty()) << "Enter confirms without a sound";
     form.Close();
     EXPECT_TRUE(SystemFileExists());
     EXPECT_EQ(SavedOnDisk(), "") << "the box was not ticked";
@@ -186,7 +187,7 @@ TEST_F(NetCertifyDialogTest, ASavedIdFillsTheFieldTicksTheBoxAndUntickingErasesI
     form.OnEvent(click);
     EXPECT_EQ(form.m_saveId, 0);
     EXPECT_FALSE(BoxTicked(form));
-    EXPECT_EQ(s_sounds, std::vector<int>{1});
+    EXPECT_EQ(m_heard->Cues(), std::vector<int>{1});
     form.OnCertifyAction(1);
     form.Close();
     EXPECT_EQ(SavedOnDisk(), "");

@@ -19,6 +19,7 @@
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/tests/card_table_fixture.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
@@ -757,8 +758,6 @@ TEST(RecordCardTest, TheMedalFollowsTheRankComparedUnsigned)
     }
 }
 
-int s_guideSounds = 0;
-
 TEST(OnlineGuideTest, TopicsNameTheirLinesAndAFlaggedTopicIsNotShownAgain)
 {
     const int messages[kOnlineGuideTopics] = {6305, 6306, 6307, 6311, 6305, 6305, 6313, 6314, 6315};
@@ -771,11 +770,10 @@ TEST(OnlineGuideTest, TopicsNameTheirLinesAndAFlaggedTopicIsNotShownAgain)
     const OnlineGuideRow* rows = nullptr;
     EXPECT_EQ(GetOnlineGuideRows(9, &rows), 0);
     InstallScriptedUiPort();
-    s_guideSounds = 0;
-    ScriptedUi().onSound = [](int) { ++s_guideSounds; };
+    CHeardSounds heard(QV_DATA_DIR);
     GetGameOptions().SetDeckEditFlag(6);
     ShowOnlineGuideOnce(6);
-    EXPECT_EQ(s_guideSounds, 0) << "flagged (even unsaved): no sound, no line";
+    EXPECT_TRUE(heard.Cues().empty()) << "flagged (even unsaved): no sound, no line";
     InstallScriptedUiPort();
 }
 

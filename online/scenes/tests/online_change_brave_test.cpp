@@ -2,11 +2,13 @@
 // threshold crossed, and the follow-up messages shown once.
 #include "online/scenes/online_change_brave.h"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "online/scenes/online_main_manager.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/tests/scripted_ui_port.h"
@@ -14,8 +16,6 @@
 #include "ui/widget/image_button.h"
 
 namespace {
-
-std::vector<int> s_sounds;
 
 class ClockedBrave : public COnlineChangeBrave {
 public:
@@ -55,8 +55,7 @@ protected:
         ResetModalLoops();
         InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        s_sounds.clear();
+        m_heard.emplace(QV_DATA_DIR);
         m_driver.Setup(MakeOnlineDriverSetup());
         m_driver.Open();
         m_driver.ReplaceTopScene(MakeSceneEntry(kSceneFameChange));
@@ -77,6 +76,7 @@ protected:
         view.Open();
     }
     COnlineMainManager m_driver;
+    std::optional<CHeardSounds> m_heard;
 };
 
 TEST(FameTitleTest, TitlesAreThousandsOfFameUpToTheTwentyNinth)
@@ -102,7 +102,7 @@ TEST_F(ChangeBraveTest, RisingFameFillsTheGaugeChangesTheTitleAtTheThresholdAndG
     ASSERT_EQ(view.m_state, COnlineChangeBrave::kTitleChange);
     EXPECT_EQ(view.m_shownFame, 5000);
     EXPECT_EQ(view.m_shownTitle, 4) << "the title changes after its animation";
-    EXPECT_EQ(s_sounds, (std::vector<int>{127}));
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{127}));
     // 1000 points at 200 pixels a second over 400 pixels: 1 s for the half that was left.
     EXPECT_NEAR(view.m_elapsed, 1000 + 66, 70);
     view.RunUntil(COnlineChangeBrave::kGauge, 10000);
@@ -115,7 +115,8 @@ TEST_F(ChangeBraveTest, RisingFameFillsTheGaugeChangesTheTitleAtTheThresholdAndG
     EXPECT_EQ(view.m_shownFame, 5200);
     EXPECT_EQ(view.GaugeBarWidth(), 80);
     EXPECT_TRUE(m_driver.m_button[0]->TakesInput()) << "the decide button is the way out";
-    EXPECT_EQ(s_sounds, (std::vector<int>{127})) << "no second rise sound under the new title";
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{127, 110}))
+        << "the new title's jingle, and no second rise sound under it";
     view.Close();
 }
 
@@ -126,10 +127,10 @@ TEST_F(ChangeBraveTest, FallingFameDrainsToTheThresholdAndTheLowerTitleShowsOneB
     view.RunUntil(COnlineChangeBrave::kTitleChange, 10000);
     ASSERT_EQ(view.m_state, COnlineChangeBrave::kTitleChange);
     EXPECT_EQ(view.m_shownFame, 4999);
-    EXPECT_EQ(s_sounds, (std::vector<int>{128}));
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{128}));
     view.RunUntil(COnlineChangeBrave::kGauge, 10000);
     EXPECT_EQ(view.m_shownTitle, 4);
-    EXPECT_EQ(s_sounds, (std::vector<int>{128, 17})) << "the fall's sound at 1200 ms of the change";
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{128, 17})) << "the fall's sound at 1200 ms of the change";
     view.RunUntil(COnlineChangeBrave::kFinished, 10000);
     view.Animate(0.033f);
     EXPECT_EQ(view.m_shownFame, 4800);
@@ -143,7 +144,7 @@ TEST_F(ChangeBraveTest, UnchangedFameFinishesAtOnceWithoutASound)
     view.Animate(0.033f);
     EXPECT_EQ(view.m_state, COnlineChangeBrave::kFinished);
     view.Animate(0.033f);
-    EXPECT_TRUE(s_sounds.empty());
+    EXPECT_TRUE(m_heard->Cues().empty());
     EXPECT_TRUE(m_driver.m_button[0]->TakesInput());
     view.Close();
 }

@@ -3,6 +3,7 @@
 #include "online/scenes/online_main_manager.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
@@ -36,8 +38,6 @@
 
 namespace {
 
-std::vector<int> s_sounds;
-
 class OnlineDriverTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -46,8 +46,7 @@ protected:
         ResetModalLoops();
         InstallScriptedUiPort();
         ASSERT_NE(MakeDisplay(), nullptr);
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
-        s_sounds.clear();
+        m_heard.emplace(QV_DATA_DIR);
     }
     void TearDown() override
     {
@@ -60,6 +59,8 @@ protected:
         driver.Setup(MakeOnlineDriverSetup());
         driver.Open();
     }
+
+    std::optional<CHeardSounds> m_heard;
 };
 
 // A scene that counts what the driver asks of it.
@@ -260,7 +261,7 @@ TEST_F(OnlineDriverTest, FrameButtonsGoToTheCurrentSceneAndBackPlaysTheCancelSou
     driver.SetDriverButtons(0, 0);
     ViewEvent back{kEventClick, driver.m_button[1]->m_id};
     driver.OnEvent(back);
-    EXPECT_EQ(s_sounds, (std::vector<int>{3, 3})) << "once in the dialog's cancel, once in the driver";
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{3, 3})) << "once in the dialog's cancel, once in the driver";
     EXPECT_EQ(driver.m_result, 0);
     driver.m_currentScene = nullptr;
     driver.Close();

@@ -23,6 +23,7 @@
 #include "online/scenes/qorvu_net.h"
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
+#include "sound/tests/heard_sounds.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/tests/clicking_player.h"
@@ -408,6 +409,7 @@ TEST_F(HomeSceneTest, AFailedRequestAbortsTheDriver)
 TEST_F(HomeSceneTest, TheNoticeCountIsToldOnlyWhenItFellAndIsFiftyAtMost)
 {
     InstallClickingPlayer(); // the message waits for a click
+    CHeardSounds heard(QV_DATA_DIR);
     struct Case {
         uint32_t first, second;
         int afterMatch;
@@ -429,9 +431,9 @@ TEST_F(HomeSceneTest, TheNoticeCountIsToldOnlyWhenItFellAndIsFiftyAtMost)
             host::WriteLE32(user.data() + kNetUserNoticeFirst, 9); // the user's would be told
         }
         CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
-        ScriptedUi().sounds.clear();
+        heard.Clear();
         m_driver.ShowOnlineNotices(c.afterMatch);
-        const std::vector<int>& sounds = ScriptedUi().sounds;
+        const std::vector<int> sounds = heard.Cues();
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 14), c.told ? 1 : 0)
             << c.first << " " << c.second << " " << c.afterMatch;
         EXPECT_EQ(sounds.empty(), !c.told) << "nothing else is shown";
