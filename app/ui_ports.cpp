@@ -76,8 +76,6 @@ public:
     }
     void FadeOutOverlaySprite(CQorvuSprite* sprite) override { ::FadeOutOverlaySprite(sprite); }
     void PlaySoundById(int soundId) override { ::PlaySoundById(soundId); }
-    int PlaySoundOnChannel(int soundId) override { return ::PlaySoundById(soundId); }
-    void StopSoundChannel(int channel, int fadeMs) override { ::StopSoundChannel(channel, fadeMs); }
     bool IsVoicePlaying() override { return ::IsVoicePlaying(); }
     int RunInGameSettings() override { return RunInGameSettingsDialog(); }
     int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }

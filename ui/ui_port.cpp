@@ -29,8 +29,6 @@ public:
     void ForwardBattleMapMouse(const InputMessage&) override { LogNoPort("ForwardBattleMapMouse"); }
     void FadeOutOverlaySprite(CQorvuSprite* sprite) override { UnlinkOverlaySprite(sprite); }
     void PlaySoundById(int) override {}
-    int PlaySoundOnChannel(int) override { return -1; }
-    void StopSoundChannel(int, int) override {}
     bool IsVoicePlaying() override { return false; }
     int RunInGameSettings() override { return NoPort("RunInGameSettings", 0); }
     int GetChosenScreenMode(int32_t*) override { return NoPort("GetChosenScreenMode", 0); }

@@ -43,9 +43,6 @@ public:
     virtual void FadeOutOverlaySprite(CQorvuSprite* sprite) = 0;
     // A sound effect by id.
     virtual void PlaySoundById(int soundId) = 0;
-    // The same, giving its channel (-1: none) for a later stop with a fade.
-    virtual int PlaySoundOnChannel(int soundId) = 0;
-    virtual void StopSoundChannel(int channel, int fadeMs) = 0;
     // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
     virtual bool IsVoicePlaying() = 0;
     // The settings dialog of a running game: 0 cancelled, 1 OK, 2 OK with a new screen mode in force.

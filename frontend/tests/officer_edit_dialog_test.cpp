@@ -392,6 +392,7 @@ protected:
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         m_dialog->Close();
         m_dialog.reset();
         EditDialogTest::TearDown();

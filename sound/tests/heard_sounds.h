@@ -68,6 +68,19 @@ public:
         return false;
     }
 
+    // Whether an effect channel given the cue still sounds it (nothing renders the mix in a test, so
+    // a cue sounds until it is stopped).
+    static bool IsSounding(int id)
+    {
+        CSoundManager* manager = GetSoundManager();
+        for (int channel = 0; manager != nullptr && channel < kSeChannels; ++channel) {
+            if (manager->GetChannelSoundId(channel) == id && manager->IsChannelPlaying(channel)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     static constexpr int kSeChannels = 6;
     alignas(64) static inline uint8_t s_systemBlock[96u << 20];

@@ -1,8 +1,8 @@
 #include "strategy/commands/command_messages.h"
 
 #include "game/game_ports.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_port.h"
 #include "ui/widget/message_window.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -95,13 +95,13 @@ CAnnouncementSound::CAnnouncementSound(int soundId, bool hushMusic)
             m_savedVolume = -1;
         }
     }
-    m_channel = GetUiPort().PlaySoundOnChannel(soundId);
+    m_channel = PlaySoundById(soundId);
 }
 
 void CAnnouncementSound::End(int fadeMs)
 {
     if (m_channel >= 0) {
-        GetUiPort().StopSoundChannel(m_channel, fadeMs);
+        StopSoundChannel(m_channel, fadeMs);
         m_channel = -1;
     }
     if (m_savedVolume >= 0) {

@@ -18,7 +18,6 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_port.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
@@ -147,7 +146,7 @@ void Announce(const Parties& p, int messageId, bool always, void (*bind)(Message
     if (!p.announced && !always) {
         return;
     }
-    GetUiPort().PlaySoundById(13);
+    PlaySoundById(13);
     MessageRequest request;
     MakeMessageRequest(messageId, &request);
     SetMessagePersonArg(&request, 0, p.sourceRuler);
@@ -834,14 +833,14 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainS
             if (q.requestKind == kNegoSurrender) {
                 surrendered = true;
                 if (withPlayer) {
-                    GetUiPort().PlaySoundById(kSoundProposalTaken);
+                    PlaySoundById(kSoundProposalTaken);
                     speak(targetRuler, 10693, targetRuler, envoy, 0);
                 }
                 left = 0;
             } else {
                 if (withPlayer && q.requestKind == kNegoNone) {
                     // A gift: taken with thanks, a returned captive named.
-                    GetUiPort().PlaySoundById(kSoundGiftTaken);
+                    PlaySoundById(kSoundGiftTaken);
                     MessageRequest request;
                     MakeMessageRequest(q.offerKind == kNegoCaptive ? 10694 : 10695, &request);
                     SetMessagePersonArg(&request, 0, targetRuler);
@@ -850,12 +849,12 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainS
                     ShowPersonMessage(targetRuler, GetMessageText(&request));
                 } else if (withPlayer && source->IsPlayer()) {
                     // The player's proposal taken: the sound before the balance is weighed and again after.
-                    GetUiPort().PlaySoundById(kSoundProposalTaken);
+                    PlaySoundById(kSoundProposalTaken);
                     const int k = RateProposalBalance(s, t, q, false);
-                    GetUiPort().PlaySoundById(kSoundProposalTaken);
+                    PlaySoundById(kSoundProposalTaken);
                     speak(targetRuler, 10696, targetRuler, envoy, k >= 10 ? 1 : (k <= -10 ? 2 : 3));
                 } else if (withPlayer) {
-                    GetUiPort().PlaySoundById(13);
+                    PlaySoundById(13);
                     speak(targetRuler, 10699, targetRuler, envoy, q.requestKind);
                 }
                 ApplyNegotiationTerms(record, q.offerValue, t, q.requestKind, q.requestValue, q.offerKind);
@@ -865,13 +864,13 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainS
             ++agreements;
         } else {
             if (source->IsPlayer()) {
-                GetUiPort().PlaySoundById(17);
-                GetUiPort().PlaySoundById(17);
+                PlaySoundById(17);
+                PlaySoundById(17);
                 SpeakRefusal(targetRuler, 10661, envoy, q.requestKind, reason,
                              surrenderRoll >= kSurrenderRollFirm ? 1 : 3);
                 speak(envoy, 10691, envoy, targetRuler, 0);
             } else if (target->IsPlayer()) {
-                GetUiPort().PlaySoundById(16);
+                PlaySoundById(16);
                 SpeakRefusal(targetRuler, 10687, envoy, q.requestKind, 0, answer == kAnswerRefuseRequest ? 1 : 2);
                 speak(envoy, 10691, envoy, targetRuler, 0);
                 if (answer == kAnswerRefuseRequest) {
@@ -898,7 +897,7 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, MainS
     }
     if (surrendered) {
         if (!IsLeaveRequested()) {
-            GetUiPort().PlaySoundById(13);
+            PlaySoundById(13);
             FadeToSourceColour(screen, t, source->GetColorIndex());
             MessageRequest request;
             MakeMessageRequest(10800, &request);

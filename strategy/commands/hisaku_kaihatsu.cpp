@@ -4,10 +4,10 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -78,7 +78,7 @@ void Announce(const HisakuKaihatsuOrder& order, CPerson* developer, const CDistr
             .ShowBy(reporter);
         return;
     }
-    GetUiPort().PlaySoundById(kSoundRumour);
+    PlaySoundById(kSoundRumour);
     CCommandMessage(kMessageRumour).Person(0, ruler).City(0, order.city).Hisaku(0, order.hisaku).Show();
 }
 

@@ -15,7 +15,6 @@
 #include "strategy/commands/hisaku_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/message/message_request.h"
-#include "ui/ui_port.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
@@ -667,7 +666,7 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
         return 0;
     }
     BuildHisakuRows(c->GetDistrictIndex(), city, 0);
-    GetUiPort().PushDialogId(kDialogId);
+    PushDialogId(kDialogId);
     int issued = 0;
     int previous = -1;
     for (;;) {
@@ -709,6 +708,6 @@ int RunHisakuKaihatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, in
             break;
         }
     }
-    GetUiPort().RemoveDialogId(kDialogId);
+    RemoveDialogId(kDialogId);
     return issued;
 }

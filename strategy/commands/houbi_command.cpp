@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_port.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -166,7 +166,7 @@ void CarryOutHoubi(const HoubiOrder& order)
             messageId = kMessageResented;
             sound = kSoundBad;
         }
-        GetUiPort().PlaySoundById(sound);
+        PlaySoundById(sound);
         if (order.gain > 0) {
             PlayPersonVoice(recipient, kVoiceReward);
         }

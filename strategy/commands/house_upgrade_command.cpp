@@ -1,9 +1,9 @@
 #include "strategy/commands/house_upgrade_command.h"
 
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/facility_orders.h"
-#include "ui/ui_port.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -108,7 +108,7 @@ void ConfirmHouseUpgrade(int houseIndex)
     message.Text(0, house->GetName());
     if (message.Ask() != 0) {
         IssueHouseUpgrade(houseIndex);
-        GetUiPort().PlaySoundById(kSoundUpgrade);
+        PlaySoundById(kSoundUpgrade);
     }
 }
 

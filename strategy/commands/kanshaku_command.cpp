@@ -4,9 +4,9 @@
 
 #include "platform/err_log_file.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_port.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -165,16 +165,16 @@ void IssueKanshaku(const RankChangeList* list)
         CPerson* ruler = GetPerson(officer->GetRulerId());
         const int d = CalcRankLoyaltyChange(list->ranks[headline], officer->GetRankIndex(), officer->GetId(), 1);
         if (mostNegative < 0 && mostNegative + officer->GetLoyaltyField() < 100) {
-            GetUiPort().PlaySoundById(kSoundBad);
+            PlaySoundById(kSoundBad);
             CCommandMessage(list->ranks[headline] == -1 ? kMessageDismissed : kMessageDemoted)
                 .Person(0, officer)
                 .Person(1, ruler)
                 .ShowBy(officer);
         } else if (d < 1) {
-            GetUiPort().PlaySoundById(kSoundRuler);
+            PlaySoundById(kSoundRuler);
             CCommandMessage(kMessageRankChanged).Person(0, officer).Person(1, ruler).ShowBy(officer);
         } else {
-            GetUiPort().PlaySoundById(officer->IsRuler() ? kSoundRuler : kSoundOfficer);
+            PlaySoundById(officer->IsRuler() ? kSoundRuler : kSoundOfficer);
             PlayPersonVoice(officer, kVoiceRank);
             CCommandMessage(kMessagePromoted).Person(0, officer).Person(1, ruler).ShowBy(officer);
         }

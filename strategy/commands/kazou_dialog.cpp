@@ -9,9 +9,9 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
-#include "ui/ui_port.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -434,14 +434,14 @@ void CKazouCmdDialog::EndOk()
             CPerson* first = GetPerson(m_order.persons[0]);
             CPerson* rulerPerson = first != nullptr ? GetPerson(first->GetRulerId()) : nullptr;
             if (first != nullptr && rulerPerson != nullptr) {
-                GetUiPort().PlaySoundById(kSoundRaise);
+                PlaySoundById(kSoundRaise);
                 PlayPersonVoice(first, kVoiceRaise);
                 CCommandMessage(kMessageRaised).Person(0, first).Person(1, rulerPerson).ShowBy(first);
             }
         } else if (m_order.count == 0 && AutoRaiseChanged()) {
             const CForce* force = GetPlayerForce();
             CPerson* rulerPerson = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
-            GetUiPort().PlaySoundById(kSoundSwitch);
+            PlaySoundById(kSoundSwitch);
             CCommandMessage(m_autoDown ? kMessageAutoOn : kMessageAutoOff).Person(0, rulerPerson).ShowBy(rulerPerson);
         }
     }

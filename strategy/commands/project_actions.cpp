@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "game/system_data.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/travel_actions.h"
@@ -184,7 +185,7 @@ void UnlockSpecialOfficersOnce()
         options->UnlockSpecialPerson(id);
     }
     SaveSystemData(); // the unlock outlasts the game
-    GetUiPort().PlaySoundById(kSoundDone);
+    PlaySoundById(kSoundDone);
     CCommandMessage(kMessageSpecialOfficers)
         .PersonId(0, kSpecialOfficers[0])
         .PersonId(1, kSpecialOfficers[1])
@@ -290,7 +291,7 @@ int CStraegySeizouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         }
     }
     if (force != nullptr && force->IsPlayer()) {
-        GetUiPort().PlaySoundById(kSoundDone);
+        PlaySoundById(kSoundDone);
         CCommandMessage(kMessageWeaponDone)
             .Person(0, worker)
             .Person(1, ForceRuler(force))

@@ -12,6 +12,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/force_map_geometry.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -204,7 +205,7 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
 {
     // A right click is "戻る", as in every dialog: the window is never a dead end.
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_result = 0;
         SetModalResult(0);
         return;
@@ -213,11 +214,11 @@ void CSaveImeDlg::OnEvent(ViewEvent& event)
         return;
     }
     if (event.id == kConfirmId) {
-        GetUiPort().PlaySoundById(kConfirmSound);
+        PlaySoundById(kConfirmSound);
         m_result = 1;
         SetModalResult(1);
     } else if (event.id == kBackId) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_result = 0;
         SetModalResult(0);
     }
@@ -572,7 +573,7 @@ int CSaveDlg::SaveIntoSlot(int slot)
     if (saved == 0) {
         return 0; // a failed write has shown its own notice; the dialog stays
     }
-    GetUiPort().PlaySoundById(kSoundSaved);
+    PlaySoundById(kSoundSaved);
     m_currentSlot = slot;
     EnumerateSaveSlots();
     ShowPage(m_page);
@@ -613,7 +614,7 @@ void CSaveDlg::OnEvent(ViewEvent& event)
         const int next = StepSavePage(m_page, event.id == VK_LEFT ? -1 : 1);
         if (next != m_page) {
             SelectPage(next);
-            GetUiPort().PlaySoundById(kSoundPage);
+            PlaySoundById(kSoundPage);
         }
         return;
     }

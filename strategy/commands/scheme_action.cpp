@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
-#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -301,7 +301,7 @@ int CStraegyKeiryakuCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
                 }
                 if (city->IsInPlayerRulerDistrict()) {
                     CPerson* reporter = GetPerson(CorpsReporter());
-                    GetUiPort().PlaySoundById(kSoundBad);
+                    PlaySoundById(kSoundBad);
                     CCommandMessage(kMessageStolenFromUs)
                         .Person(0, reporter)
                         .Person(1, ruler)

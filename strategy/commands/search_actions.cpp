@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/scheme_action.h"
-#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -120,7 +120,7 @@ void ReportRecruited(const SearchContext& c, CPerson* p)
         CCommandMessage(kMessageRecruited).Person(0, p).Person(1, c.ruler).ShowBy(p);
     } else if (p->IsPlayerForceMember()) {
         CPerson* narrator = GetPerson(kNoAdvisorId);
-        GetUiPort().PlaySoundById(kSoundBad);
+        PlaySoundById(kSoundBad);
         PlayNarratorVoice(kNarratorLoss);
         CCommandMessage(kMessageNewsLured)
             .Person(0, narrator)
@@ -130,7 +130,7 @@ void ReportRecruited(const SearchContext& c, CPerson* p)
             .City(0, p->GetCityIndex())
             .ShowBy(narrator);
     }
-    GetUiPort().PlaySoundById(kSoundNews);
+    PlaySoundById(kSoundNews);
     if (old == nullptr) {
         CCommandMessage news(c.player ? kMessageRecruitedFree : kMessageNewsFreeJoined);
         news.Person(0, p);
@@ -289,7 +289,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
                     .ShowBy(narrator);
             }
             if (c.player) {
-                GetUiPort().PlaySoundById(kSoundFound);
+                PlaySoundById(kSoundFound);
                 CCommandMessage(kMessageRefused)
                     .Person(0, c.officer)
                     .Person(1, c.ruler)
@@ -307,7 +307,7 @@ int FindPersonToRecruit(const CActionUnit* record, int* joined, int* seen, int* 
             continue; // nothing happens with a person of another force's city
         }
         if (c.player) {
-            GetUiPort().PlaySoundById(kSoundFound);
+            PlaySoundById(kSoundFound);
             if (s_interview != nullptr) { // without the dialog the question itself asks
                 CCommandMessage(kMessageWilling)
                     .Person(0, c.officer)
@@ -352,7 +352,7 @@ int FindGold(const CActionUnit* record, int chance, int* amount)
     *amount = SeededRandom(300, c.officer->GetId(), c.corps->GetGold(), 0, 0) + GetAdjustParamValue(339);
     c.corps->AddGold(*amount);
     if (c.player) {
-        GetUiPort().PlaySoundById(kSoundGold);
+        PlaySoundById(kSoundGold);
         CCommandMessage(kMessageGold).Person(0, c.officer).Person(1, c.ruler).Number(0, *amount).ShowBy(c.officer);
     }
     return 1;
@@ -382,7 +382,7 @@ int FindItem(const CActionUnit* record, int* item, int* itemsInCity)
         if (!c.corps->IsPlayerDistrict()) {
             return 0; // taken; the computer still looks for gold
         }
-        GetUiPort().PlaySoundById(kSoundFound);
+        PlaySoundById(kSoundFound);
         CCommandMessage(kMessageItem).Person(0, c.officer).Person(1, c.ruler).Item(0, items[k]).ShowBy(c.officer);
         return 1;
     }
@@ -420,7 +420,7 @@ int RecruitPerson(const CActionUnit* record, int count, const int* candidates, i
     }
     *person = p->GetId();
     if (c.player) {
-        GetUiPort().PlaySoundById(kSoundFound);
+        PlaySoundById(kSoundFound);
         CCommandMessage(kMessageRecruiting)
             .Person(0, c.officer)
             .Person(1, c.ruler)
@@ -529,7 +529,7 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     }
     if (c.player) {
         auto say = [&](int id) {
-            GetUiPort().PlaySoundById(kSoundBad);
+            PlaySoundById(kSoundBad);
             CCommandMessage(id).Person(0, c.officer).Person(1, c.ruler).Person(2, aimed).ShowBy(c.officer);
         };
         if (notCandidate) {
@@ -544,7 +544,7 @@ int CStraegyTouyouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
         } else if (scoreTooLow) {
             say(kMessageScoreTooLow);
         } else if (aimed == nullptr && noCandidate && GetGameData()->GetMonthIndex() == 0) {
-            GetUiPort().PlaySoundById(kSoundBad);
+            PlaySoundById(kSoundBad);
             CCommandMessage(kMessageNoCandidate).Person(0, c.officer).Person(1, c.ruler).Number(0, n).ShowBy(c.officer);
         }
     }

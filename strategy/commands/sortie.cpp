@@ -4,10 +4,10 @@
 
 #include "platform/err_log_file.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
 #include "ui/message/message_request.h"
-#include "ui/ui_port.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -67,7 +67,7 @@ void AnnounceSortie(const SortieOrder& order, CGunzei* army, const CDistrict* di
         return;
     }
     PlayPersonVoice(commander, kVoiceSortie);
-    GetUiPort().PlaySoundById(kSoundSortie);
+    PlaySoundById(kSoundSortie);
     static const int kMessages[] = {10554, 10557, 10558, 10561};
     const int kind = order.kind >= 0 && order.kind <= 3 ? order.kind : kSortieAttack;
     MessageRequest request;

@@ -5,10 +5,10 @@
 
 #include "platform/err_log_file.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
-#include "ui/ui_port.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -59,7 +59,7 @@ int CollectAtHand(int city, int* ids)
 void AnnounceSent(CPerson* speaker, int targetCity, int count)
 {
     PlayPersonVoice(speaker, kVoiceSent);
-    GetUiPort().PlaySoundById(kSoundMove);
+    PlaySoundById(kSoundMove);
     CCommandMessage(kMessageMoveSent)
         .Person(0, speaker)
         .PersonId(1, speaker->GetRulerId())
@@ -314,7 +314,7 @@ void IssueYusou(const YusouRequest& request)
         return;
     }
     if (CPerson* leader = GetPerson(request.leader); leader != nullptr && district->IsPlayerRulerDistrict()) {
-        GetUiPort().PlaySoundById(kSoundTransport);
+        PlaySoundById(kSoundTransport);
         PlayPersonVoice(leader, kVoiceSent);
         CCommandMessage(kMessageTransportSent)
             .Person(0, leader)

@@ -1,7 +1,7 @@
 #include "strategy/commands/travel_summary.h"
 
+#include "sound/sound_front.h"
 #include "strategy/commands/command_messages.h"
-#include "ui/ui_port.h"
 #include "world/person.h"
 
 namespace {
@@ -83,7 +83,7 @@ void Flush(const MoveSummary& summary, bool transport)
             continue;
         }
         const bool back = k >= 2;
-        GetUiPort().PlaySoundById(back ? kSoundTurnedBack : transport ? kSoundTransported : kSoundMoved);
+        PlaySoundById(back ? kSoundTurnedBack : transport ? kSoundTransported : kSoundMoved);
         if (k == 1 || k == 3) {
             ShowGroup(messages[k], summary, b);
             continue;

@@ -8,6 +8,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/force_map_geometry.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/main_panels.h"
@@ -676,11 +677,11 @@ void CForceMap::OnEvent(ViewEvent& event)
         break;
     case kEventClick:
         if (city == m_cityIndex) {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             m_resultCity = m_cityIndex;
             m_leaveRequested = 1;
         } else {
-            GetUiPort().PlaySoundById(kSoundSelect);
+            PlaySoundById(kSoundSelect);
             m_cityIndex = city;
             MoveCursorToCity(city);
             DrawForceBar(this, -1);

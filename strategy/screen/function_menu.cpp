@@ -19,6 +19,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/paths.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
@@ -294,7 +295,7 @@ int32_t CTacKinouFrameWin::Run()
 void CTacKinouFrameWin::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventRightClick) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         if (m_rightClickResult >= 0) {
             m_result = m_rightClickResult;
         }

@@ -11,6 +11,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/resources/resource_streams.h"
+#include "sound/sound_front.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/draw/draw_utils.h"
@@ -18,7 +19,6 @@
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
-#include "ui/ui_port.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
 #include "world/city.h"
@@ -247,7 +247,7 @@ void CTacInvasionEff::ReleaseSprite()
 void CTacInvasionEff::StopSound()
 {
     if (m_soundChannel >= 0) {
-        GetUiPort().StopSoundChannel(m_soundChannel, kSoundFadeMs);
+        StopSoundChannel(m_soundChannel, kSoundFadeMs);
     }
     m_soundChannel = -1;
 }
@@ -273,7 +273,7 @@ void CTacInvasionEff::AdvanceTime(bool* finished)
 int CTacInvasionEff::Step()
 {
     if (m_startTime == 0 && m_soundChannel < 0) {
-        m_soundChannel = GetUiPort().PlaySoundOnChannel(kInvasionSound);
+        m_soundChannel = PlaySoundById(kInvasionSound);
     }
     bool finished = false;
     AdvanceTime(&finished);

@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/kenkyuu.h"
@@ -813,7 +814,7 @@ void CTacDomainCity::OnLButtonDown(const InputMessage& message)
         return;
     }
     if (!IsPlayerCity(GetCity(m_cityIndex))) {
-        GetUiPort().PlaySoundById(kSoundRefuse);
+        PlaySoundById(kSoundRefuse);
         return;
     }
     if (m_windowMode == 1) {
@@ -832,9 +833,9 @@ void CTacDomainCity::OnLButtonDown(const InputMessage& message)
             usable = usable && CheckHaizokuSlot(facility->GetIndex()) != 0;
             break;
         }
-        GetUiPort().PlaySoundById(usable ? kConfirmSound : kSoundRefuse);
+        PlaySoundById(usable ? kConfirmSound : kSoundRefuse);
     } else if (m_windowMode == 2) {
-        GetUiPort().PlaySoundById(facility->IsValid() ? kConfirmSound : kSoundRefuse);
+        PlaySoundById(facility->IsValid() ? kConfirmSound : kSoundRefuse);
     }
     // The release then reaches this screen wherever the pointer has gone.
     CQorvuDisplayManager* display = GetDisplayManager();
@@ -880,11 +881,11 @@ void CTacDomainCity::OnRButtonUp(const InputMessage& message)
         return;
     }
     if (m_windowMode == 1) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_officerWindow.m_running = 0;
         m_officerWindow.m_apply = 0;
     } else if (m_windowMode == 2) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_constructionWindow.m_running = 0;
         m_constructionWindow.m_apply = 0;
         m_constructionWindow.m_upgradeRequest = 0;
@@ -913,7 +914,7 @@ void CTacDomainCity::ReleaseOnFacility(FieldPoint point, int how)
             break;
         }
     } else if (facility != nullptr && how == 1) {
-        GetUiPort().PlaySoundById(kSoundRefuse);
+        PlaySoundById(kSoundRefuse);
     }
     HitTestCitizens(point);
 }
@@ -1258,7 +1259,7 @@ void CTacDomainCity::OnTick()
     }
     if (found > 0) {
         m_completions += found;
-        GetUiPort().PlaySoundById(kSoundCompletion);
+        PlaySoundById(kSoundCompletion);
         UpdateCommandButtons();
     }
 }

@@ -7,6 +7,7 @@
 #include "info/person_columns.h"
 #include "info/selection_flow.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
@@ -383,7 +384,7 @@ void CTacHaizokuWin::OnEvent(ViewEvent& event)
         switch (GetControlIndex(kCityWindowDialogId, uint32_t(event.id))) {
         case kClose:
             m_chosenOfficer = -1;
-            GetUiPort().PlaySoundById(kCancelSound);
+            PlaySoundById(kCancelSound);
             m_running = 0;
             m_apply = 0;
             break;
@@ -420,7 +421,7 @@ void CTacHaizokuWin::RefreshControls()
 void CTacHaizokuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenOfficer = -1;
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     m_running = 0;
 }
 

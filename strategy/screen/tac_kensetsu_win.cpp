@@ -6,6 +6,7 @@
 #include "info/help_dialog.h"
 #include "info/image_list_types.h"
 #include "platform/text_format.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
@@ -367,7 +368,7 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     switch (control) {
     case kClose:
         m_chosenDesign = -1;
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         m_running = 0;
         m_apply = 0;
         break;
@@ -424,7 +425,7 @@ void CTacKensetsuWin::ShowUpgradeBalloon()
 void CTacKensetsuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenDesign = -1;
-    GetUiPort().PlaySoundById(kCancelSound);
+    PlaySoundById(kCancelSound);
     m_running = 0;
 }
 

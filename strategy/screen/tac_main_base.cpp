@@ -21,6 +21,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
+#include "sound/sound_front.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/gaikou.h"
@@ -1012,7 +1013,7 @@ void CTacMainBase::OnMouseMove(const InputMessage& message)
 void CTacMainBase::OnLButtonDown(const InputMessage& message)
 {
     if (IsSubMenuOpen() != 0) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         CloseSubMenu();
     }
     CWindow::OnLButtonDown(message);
@@ -1024,11 +1025,11 @@ void CTacMainBase::OnRButtonUp(const InputMessage&)
         return;
     }
     if (IsSubMenuOpen() != 0) {
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         CloseSubMenu();
         return;
     }
-    GetUiPort().PlaySoundById(kConfirmSound);
+    PlaySoundById(kConfirmSound);
     RequestEndTurn();
 }
 
@@ -1089,10 +1090,10 @@ void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
     }
     if (event.code == kEventRightClick && m_windowMode == 0) {
         if (IsSubMenuOpen() != 0) {
-            GetUiPort().PlaySoundById(kCancelSound);
+            PlaySoundById(kCancelSound);
             CloseSubMenu();
         } else {
-            GetUiPort().PlaySoundById(kConfirmSound);
+            PlaySoundById(kConfirmSound);
             RequestEndTurn();
         }
     }
@@ -1147,9 +1148,9 @@ void CTacMainBase::RunCommand(int command)
         break;
     case kCmdHisakuStatus:
         ShowControls(0, 0, 0, 1, 0);
-        GetUiPort().PushDialogId(kHisakuStatusDialogId);
+        PushDialogId(kHisakuStatusDialogId);
         RunHisakuOverviewDialog(m_parentAllocator, nullptr);
-        GetUiPort().RemoveDialogId(kHisakuStatusDialogId);
+        RemoveDialogId(kHisakuStatusDialogId);
         ShowControls(1, 1, 1, 1, 1);
         break;
     case 6:
@@ -1449,10 +1450,10 @@ void CTacMainBase::RunOfficerList()
     }
     ShowControls(0, 0, 0, 1, 0);
     std::vector<int32_t> selected(objects.size(), 0);
-    GetUiPort().PushDialogId(kOfficerListDialogId);
+    PushDialogId(kOfficerListDialogId);
     PickObjects(this, kCommandPickOnList, kCommandPickOfficers, objects.data(), nullptr, selected.data(),
                 int(objects.size()), 0);
-    GetUiPort().RemoveDialogId(kOfficerListDialogId);
+    RemoveDialogId(kOfficerListDialogId);
     ShowControls(1, 1, 1, 1, 1);
 }
 
@@ -1490,10 +1491,10 @@ void CTacMainBase::RunTakeOver()
             objects[i] = rows[i].object;
             forces[i] = static_cast<CForce*>(rows[i].object)->GetIndex();
         }
-        GetUiPort().PushDialogId(kTakeOverDialogId);
+        PushDialogId(kTakeOverDialogId);
         const int confirmed =
             PickObjects(this, kCommandPickOnList, kCommandPickForces, objects, nullptr, selected, count, 1);
-        GetUiPort().RemoveDialogId(kTakeOverDialogId);
+        RemoveDialogId(kTakeOverDialogId);
         CForce* picked = nullptr;
         for (int i = 0; i < count && confirmed >= 0; ++i) {
             if (selected[i] != 0) {

@@ -7,6 +7,7 @@
 #include "host/system_info.h"
 #include "host/user_dirs.h"
 #include "platform/err_log_file.h"
+#include "sound/sound_front.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -290,7 +291,7 @@ void CTacVersionInfo::OnEvent(ViewEvent& event)
     if (event.code == kEventRightClick) {
         m_result = 0;
         EndModalLoop();
-        GetUiPort().PlaySoundById(kCancelSound);
+        PlaySoundById(kCancelSound);
         return;
     }
     if (event.code != kEventClick) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/facility_commands.h"
@@ -204,8 +206,6 @@ TEST(CityScreenLayoutTest, CollectionStopsAtTheCapacity)
 
 // ---- The screen over the small world.
 
-std::vector<int> s_sounds;
-
 class CityScreenTest : public DisplayTest {
 protected:
     static constexpr int kCity = 1; // district 0: the player's ruler corps; persons 2 and 3
@@ -223,8 +223,7 @@ protected:
         ResetMainScreenTick();
         ResetFacilityCommands();
         ClearFacilityWorkFlags();
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        m_heard.emplace(QV_DATA_DIR);
         GetCity(kCity)->SetHouseSlotCount(4);
         GetDistrict(0)->SetGold(10'000);
         MakeDisplay();
@@ -235,6 +234,7 @@ protected:
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         DestroyMainScreenWindow(&m_holder);
         m_messages.Uninstall();
         ResetFacilityCommands();
@@ -366,6 +366,7 @@ protected:
     ScopedMapLooks m_looks; // the city picture's and lots' sprites, as the engine installs them
     MainScreenHolder m_holder;
     BuiltOutcomeMessages m_messages;
+    std::optional<CHeardSounds> m_heard;
 };
 
 TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
@@ -940,11 +941,12 @@ TEST_F(CityScreenTest, AFinishedConstructionGivesOneEffectAndOneSound)
     GetGameData()->SetElapsedMonths(3); // above the city's month stamp (0)
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
-    s_sounds.clear();
+    m_heard->Clear();
     screen->OnTick();
     screen->OnTick();
     EXPECT_EQ(screen->GetCompletionCount(), 1);
-    EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 27), 1);
+    const std::vector<int> sounds = m_heard->Cues();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 27), 1);
     EXPECT_EQ(GetFacilityWorkFlag(site->GetIndex()), 0);
 }
 
@@ -1414,9 +1416,9 @@ TEST_F(CityPictureTest, AWindowScrollsTheLabelsAboveTheBottomPanelAndBackWithEas
     EXPECT_LT(GetMapObjectPos(screen->GetFacilityObject(0)).y, lotY) << "the lots go up with the picture";
 
     // A right click on the picture ends the window; closing it scrolls home and drops the selection.
-    s_sounds.clear();
+    m_heard->Clear();
     screen->OnRButtonUp(InputMessage{});
-    EXPECT_EQ(s_sounds, std::vector<int>{3});
+    EXPECT_EQ(m_heard->Cues(), std::vector<int>{3});
     EXPECT_EQ(screen->m_constructionWindow.IsRunning(), 0);
     screen->Tick();
     EXPECT_EQ(screen->m_windowMode, 0);

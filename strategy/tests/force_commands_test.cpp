@@ -18,6 +18,7 @@
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
@@ -226,17 +227,28 @@ TEST_F(ForceCommandsTest, TheResearchIsReportedByItsLeadingResearcher)
 TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
 {
     static std::vector<std::string> steps;
+    static CHeardSounds* s_heard = nullptr;
+    static size_t s_noted = 0;
+    // The cues played since the last note, and "stop" after each that no longer sounds.
+    static const auto note = [] {
+        const std::vector<int> cues = s_heard->Cues();
+        for (; s_noted < cues.size(); ++s_noted) {
+            steps.push_back("play " + std::to_string(cues[s_noted]));
+            if (!CHeardSounds::IsSounding(cues[s_noted])) {
+                steps.push_back("stop");
+            }
+        }
+    };
     struct Music final : CScriptedEventsAndSound {
-        void FadeBgmVolumeTo(int v) override { steps.push_back("bgm " + std::to_string(v)); }
+        void FadeBgmVolumeTo(int v) override
+        {
+            note();
+            steps.push_back("bgm " + std::to_string(v));
+        }
     } music;
     SetEventsAndSound(&music);
-    ScriptedUi().onChannelSound = [](int id) {
-        steps.push_back("play " + std::to_string(id));
-        return 7;
-    };
-    ScriptedUi().onStopChannel = [](int channel, int ms) {
-        steps.push_back("stop " + std::to_string(channel) + " " + std::to_string(ms));
-    };
+    CHeardSounds heard(QV_DATA_DIR);
+    s_heard = &heard;
     CTechnology* technology = GetTechnologyTable()->GetTechnology(4);
     technology->SetName("鋳造");
     technology->SetKind(4);
@@ -246,17 +258,21 @@ TEST_F(ForceCommandsTest, AFinishedResearchsJingleHushesTheMusicAndFadesOut)
         std::vector<std::string> steps;
     };
     const Case cases[] = {
-        {kPlayer, 3, 0, 1, {"bgm 0", "play 109", "stop 7 200", "bgm 80"}},
-        {fixture::kForceB, 10, 2, 3, {"play 13", "stop 7 200"}},
+        {kPlayer, 3, 0, 1, {"bgm 0", "play 109", "stop", "bgm 80"}},
+        {fixture::kForceB, 10, 2, 3, {"play 13", "stop"}},
     };
     for (const Case& c : cases) {
         steps.clear();
+        heard.Clear();
+        s_noted = 0;
         CActionUnit* record = Record(kActionResearch, c.member, c.corps, c.city, 4, 1);
         Work(c.force);
+        note();
         EXPECT_TRUE(record->IsFree()) << c.force;
         EXPECT_EQ(steps, c.steps) << c.force;
     }
     GetForce(kPlayer)->SetPlayer(false);
+    s_heard = nullptr;
     InstallScriptedUiPort();
 }
 
@@ -302,9 +318,7 @@ TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecia
     SetSaveFolderOverride(folder.string().c_str());
     GetGameOptions() = GameOptionsRecord();
     ResetSystemDataImage();
-    static std::vector<int> sounds;
-    sounds.clear();
-    ScriptedUi().onSound = [](int id) { sounds.push_back(id); };
+    CHeardSounds heard(QV_DATA_DIR);
     GetHisakuTable()->SetCount(20);
     for (int h = 0; h < 20; ++h) {
         GetHisakuTable()->GetHisaku(h)->SetName("奇策");
@@ -321,7 +335,7 @@ TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecia
     };
     // The nineteenth is not enough; the twentieth unlocks; developing one again shows nothing more.
     for (const Step& step : {Step{18, false, 0}, Step{19, true, 1}, Step{19, true, 0}}) {
-        sounds.clear();
+        heard.Clear();
         force->RemoveHisaku(step.hisaku);
         CActionUnit* record = Record(kActionHisakuDevelopment, 3, 0, 1, step.hisaku, 1);
         Work(kPlayer);
@@ -330,6 +344,7 @@ TEST_F(ForceCommandsTest, ThePlayersTwentiethDevelopedStrategyUnlocksThreeSpecia
         for (int id : {1159, 1160, 1161}) {
             EXPECT_EQ(GetGameOptions().IsSpecialPersonUnlocked(id) != 0, step.unlocked) << id;
         }
+        const std::vector<int> sounds = heard.Cues();
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 15), step.unlockSounds) << step.hisaku;
         EXPECT_EQ(GetGameOptions().IsSpecialPersonUnlocked(1162), 0) << "another group's rule";
     }

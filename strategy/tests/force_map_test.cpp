@@ -2,6 +2,7 @@
 // picks, hover and the blinks.
 #include "strategy/screen/force_map.h"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "game/game.h"
 #include "game/game_ports.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/force_map_geometry.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/main_screen_window.h"
@@ -69,8 +71,6 @@ TEST(ForceMapGeometryTest, ForceColourTintRescalesEachByte)
     EXPECT_EQ(GetForceColorTint(999, 0), kNeutralTint); // outside the table: neutral, never entry 0
 }
 
-std::vector<int> s_sounds;
-
 class ForceMapTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -83,12 +83,12 @@ protected:
         GetForce(fixture::kForceC)->SetColorIndex(3);
         InstallScriptedUiPort();
         ResetMainScreenTick();
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        m_heard.emplace(QV_DATA_DIR);
         MakeDisplay();
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         DestroyMainScreenWindow(&m_holder);
         InstallScriptedUiPort();
         ClearWorld();
@@ -115,6 +115,7 @@ protected:
     }
 
     MainScreenHolder m_holder;
+    std::optional<CHeardSounds> m_heard;
 };
 
 TEST_F(ForceMapTest, PiecesTakeTheirOwnersColourAndAnEmptyCityAlmostVanishes)
@@ -146,14 +147,14 @@ TEST_F(ForceMapTest, ClickSelectsThenEntersTheCity)
     SendCity(map, kEventClick, 3);
     EXPECT_EQ(map->m_cityIndex, 3);
     EXPECT_EQ(map->m_leaveRequested, 0);
-    ASSERT_FALSE(s_sounds.empty());
-    EXPECT_EQ(s_sounds.back(), 2);
+    ASSERT_FALSE(m_heard->Cues().empty());
+    EXPECT_EQ(m_heard->Cues().back(), 2);
     // The cursor sits on the city: its scaled point less (34, 32).
     const FieldPoint p = ScaleMapPoint(map->GetMapRect(), kCityMarkPoints[3]);
     EXPECT_EQ(map->m_cursor.m_x, p.x - 34);
     EXPECT_EQ(map->m_cursor.m_y, p.y - 32);
     SendCity(map, kEventClick, 3);
-    EXPECT_EQ(s_sounds.back(), 1);
+    EXPECT_EQ(m_heard->Cues().back(), 1);
     MainScreenResult result;
     ASSERT_TRUE(PollMainScreenResult(&m_holder, &result));
     EXPECT_EQ(result.targetCity, 3); // the flow opens that city's screen

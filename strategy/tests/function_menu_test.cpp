@@ -4,6 +4,7 @@
 #include "strategy/screen/function_menu.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"
@@ -45,8 +47,6 @@
 
 namespace {
 
-std::vector<int> s_sounds;
-
 class FunctionMenuTest : public GameTest {
 protected:
     void SetUp() override
@@ -57,14 +57,14 @@ protected:
         InstallScriptedUiPort();
         ResetSharedSurfacePool();
         BuildSmallWorld();
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        m_heard.emplace(QV_DATA_DIR);
         m_player = std::make_unique<CScriptedPlayerPort>();
         SetWebPageHosts("reg.example", "home.example", "svc.example");
         SetSpectatorMode(0);
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         m_player.reset();
         SetSpectatorMode(0);
         InstallScriptedUiPort();
@@ -97,6 +97,7 @@ protected:
 
     CQorvuDisplayManager* m_display = nullptr;
     std::unique_ptr<CScriptedPlayerPort> m_player;
+    std::optional<CHeardSounds> m_heard;
 };
 
 TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
@@ -111,7 +112,7 @@ TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
     menu.Setup(MenuSetup());
     EXPECT_EQ(menu.Run(), kKinouBack);
     // Each item sounds the click, the Backs and the right click the cancel sound.
-    EXPECT_EQ(s_sounds, (std::vector<int>{1, 3, 1, 3, 3}));
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{1, 3, 1, 3, 3}));
 }
 
 // The map screen beneath the menu, as in a game: a click that reaches it ends the test's loops.
@@ -198,7 +199,7 @@ TEST_F(FunctionMenuTest, TheGlossaryItemOpensTheHelpBrowserOverTheHelpMenu)
     menu.Setup(MenuSetup());
     EXPECT_EQ(menu.Run(), kKinouBack);
     EXPECT_EQ(s_dialogs, std::vector<int>{40}) << "the help browser's dialog id";
-    EXPECT_EQ(s_sounds, (std::vector<int>{1, 1, 3, 3, 3}));
+    EXPECT_EQ(m_heard->Cues(), (std::vector<int>{1, 1, 3, 3, 3}));
 }
 
 TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
@@ -240,15 +241,15 @@ TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
          0, 794, 382},
     };
     for (const Case& c : cases) {
-        s_sounds.clear();
+        m_heard->Clear();
         RightClick(c.w, c.h, host::TimeGetTime() + 100);
         EXPECT_EQ(c.run(), c.result) << c.name;
-        EXPECT_EQ(s_sounds, std::vector<int>{3}) << c.name;
+        EXPECT_EQ(m_heard->Cues(), std::vector<int>{3}) << c.name;
     }
     // On the dimmed screen beside the window, which takes the input while it is up; a right click on
     // the page a second later ends the run should the one beside it be lost.
     for (const Case& c : cases) {
-        s_sounds.clear();
+        m_heard->Clear();
         const uint32_t at = host::TimeGetTime() + 100;
         host::headless::PushMouse(WM_MOUSEMOVE, 6, 790, 0, at);
         host::headless::PushMouse(WM_LBUTTONDOWN, 6, 790, 0, at + 1);
@@ -257,7 +258,7 @@ TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
         host::headless::PushMouse(WM_RBUTTONUP, 6, 790, 0, at + 7);
         RightClick(c.w, c.h, at + 1000);
         EXPECT_EQ(c.run(), c.result) << c.name << " outside";
-        EXPECT_EQ(s_sounds, std::vector<int>{3}) << c.name << " outside";
+        EXPECT_EQ(m_heard->Cues(), std::vector<int>{3}) << c.name << " outside";
         EXPECT_EQ(host::headless::PendingInputCount(), 3) << c.name << ": the right click beside it was lost";
         while (host::headless::PendingInputCount() > 0) {
             PumpMessages();

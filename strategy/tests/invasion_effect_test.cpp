@@ -3,6 +3,7 @@
 #include "strategy/screen/invasion_effect.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/resources/resource_streams.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/sprite/anime.h"
@@ -74,9 +76,6 @@ TEST(InvasionEffectTest, MarchDirectionSectors)
 constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
 constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
 
-std::vector<int> s_played;
-std::vector<std::pair<int, int>> s_stopped;
-
 class InvasionRunTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -96,18 +95,13 @@ protected:
         GetForce(fixture::kForceB)->SetColorIndex(2);
         InstallScriptedUiPort();
         ResetMainScreenTick();
-        s_played.clear();
-        s_stopped.clear();
-        ScriptedUi().onChannelSound = [](int id) {
-            s_played.push_back(id);
-            return 7;
-        };
-        ScriptedUi().onStopChannel = [](int channel, int fade) { s_stopped.emplace_back(channel, fade); };
+        m_heard.emplace(QV_DATA_DIR);
         MakeDisplay();
         ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, 0, 0));
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         DestroyMainScreenWindow(&m_holder);
         InstallScriptedUiPort();
         ClearWorld();
@@ -120,6 +114,7 @@ protected:
     }
 
     MainScreenHolder m_holder;
+    std::optional<CHeardSounds> m_heard;
     std::string m_folder = std::string(QV_DATA_DIR) + "/";
     std::vector<uint8_t> m_blocks[6];
 };
@@ -170,6 +165,7 @@ TEST_F(InvasionRunTest, MarchRunsToItsEndInTheAttackersColourAndFreesWhatItMade)
         ++passes;
         const CQorvuSprite* sprite = effect.GetOverlaySprite();
         EXPECT_TRUE(sprite->IsVisible());
+        EXPECT_TRUE(CHeardSounds::IsSounding(kInvasionSound)) << "the march sounds to its end";
         EXPECT_GT(sprite->m_desc.srcW, 0);
         if (effect.GetElapsed() >= 300 && effect.GetElapsed() <= 1700) {
             EXPECT_EQ(sprite->m_desc.alpha & 0xFF, 255u);
@@ -184,9 +180,8 @@ TEST_F(InvasionRunTest, MarchRunsToItsEndInTheAttackersColourAndFreesWhatItMade)
     EXPECT_GE(effect.GetElapsed(), kInvasionDurationMs);
     EXPECT_TRUE(sawFullAlpha);
     EXPECT_NE(s.x + s.y, t.x + t.y); // two different badges: the army really moved
-    EXPECT_EQ(s_played, std::vector<int>{kInvasionSound});
-    ASSERT_EQ(s_stopped.size(), 1u);
-    EXPECT_EQ(s_stopped[0], std::make_pair(7, 200));
+    EXPECT_EQ(m_heard->Cues(), std::vector<int>{kInvasionSound});
+    EXPECT_FALSE(CHeardSounds::IsSounding(kInvasionSound)) << "its channel stopped at the end";
     EXPECT_EQ(effect.GetSoundChannel(), -1);
     effect.ReleaseSprite();
     EXPECT_EQ(effect.GetOverlaySprite(), nullptr);
@@ -227,14 +222,14 @@ TEST_F(InvasionRunTest, HookRunsTheMarchAndAMissingSourceShowsNothing)
     ovgl::IMemoryAllocator* arena = GetStrategyScreenArena();
     const int blocks = arena->CountUsedBlocks();
     ShowMainScreenArmyMarch(&m_holder, 3, 2);
-    EXPECT_EQ(s_played, std::vector<int>{kInvasionSound});
-    EXPECT_EQ(s_stopped.size(), 1u);
+    EXPECT_EQ(m_heard->Cues(), std::vector<int>{kInvasionSound});
+    EXPECT_FALSE(CHeardSounds::IsSounding(kInvasionSound));
     EXPECT_EQ(arena->CountUsedBlocks(), blocks);
 
-    s_played.clear();
+    m_heard->Clear();
     ShowInvasionEffect(GetMainScreenWindow(&m_holder), -1, 2);
     ShowInvasionEffect(GetMainScreenWindow(&m_holder), 40, 2);
-    EXPECT_TRUE(s_played.empty());
+    EXPECT_TRUE(m_heard->Cues().empty());
     EXPECT_EQ(arena->CountUsedBlocks(), blocks);
 }
 

@@ -10,6 +10,7 @@
 #include "game/army_arrivals.h"
 #include "game/game.h"
 #include "game/game_ports.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/command_exec.h"
 #include "ui/tests/scripted_ui_port.h"
 #include "world/action_unit.h"
@@ -91,8 +92,6 @@ TEST_F(SortieTest, TheArmysCommanderLeadsByRankThenTheFirstSlot)
     }
 }
 
-std::vector<int> s_sounds;
-
 TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnounced)
 {
     SetParam(304, 7);
@@ -102,13 +101,12 @@ TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnou
     own->SetRequestAddressee(fixture::kForceB);
     own->SetRequestTarget(5);
     own->SetRequestMonths(3);
-    s_sounds.clear();
-    ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+    CHeardSounds heard(QV_DATA_DIR);
 
     // Not flagged as its answer: the request stays open.
     ASSERT_NE(IssueShutsujin(&m_order, nullptr), nullptr);
     EXPECT_EQ(own->GetRequestAddressee(), fixture::kForceB);
-    EXPECT_TRUE(s_sounds.empty()); // the computer's order is not announced
+    EXPECT_TRUE(heard.Cues().empty()); // the computer's order is not announced
 
     BuildSmallWorld();
     SetParam(304, 7);
@@ -125,7 +123,8 @@ TEST_F(SortieTest, ASortieAnsweringARequestClosesItAndThePlayersOwnSortieIsAnnou
     EXPECT_EQ(own->GetRequestAddressee(), -1);
     EXPECT_EQ(own->GetRequestTarget(), -1);
     EXPECT_EQ(own->GetFame(), fameBefore + 7);
-    EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 21), s_sounds.end());
+    const std::vector<int> sounds = heard.Cues();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 21), sounds.end());
     InstallScriptedUiPort();
 }
 

@@ -17,6 +17,7 @@
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/system.h"
 #include "sound/hisaku_gate_window.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_picks.h"
@@ -564,6 +565,7 @@ TEST_F(StatecraftTest, ThePlayersEnvoyProposesThroughHisSideAndBreaksOffWithAnEm
 // turned down twice too; a transfer then plays its own sound.
 TEST_F(StatecraftTest, ThePlayersProposalTakenOrTurnedDownIsHeardTwice)
 {
+    CHeardSounds heard(QV_DATA_DIR);
     struct Case {
         int ceasefireBonus;
         std::vector<int> sounds;
@@ -585,14 +587,14 @@ TEST_F(StatecraftTest, ThePlayersProposalTakenOrTurnedDownIsHeardTwice)
             // Gold asked for nothing once; then the talk is broken off.
             return ++proposals == 1 ? NegotiationProposal{kNegoGold, 100, kNegoNone, 0} : NegotiationProposal{};
         };
-        CScriptedUiPort& ui = ScriptedUi();
-        ui.sounds.clear();
+        heard.Clear();
         CActionUnit* record = EnvoyRecord(2, 1, kIntentNone);
         ASSERT_NE(record, nullptr);
         ExecuteDiplomacy(record, GetForce(0), GetForce(1), nullptr);
         EXPECT_EQ(proposals, 2) << c.ceasefireBonus;
         std::vector<int> answers; // the talk's own sounds, not the message window's
-        std::copy_if(ui.sounds.begin(), ui.sounds.end(), std::back_inserter(answers),
+        const std::vector<int> sounds = heard.Cues();
+        std::copy_if(sounds.begin(), sounds.end(), std::back_inserter(answers),
                      [](int id) { return id >= 13 && id <= 17; });
         EXPECT_EQ(answers, c.sounds) << c.ceasefireBonus;
     }

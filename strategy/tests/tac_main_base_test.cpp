@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "info/tests/scripted_selection_presenter.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "sound/tests/heard_sounds.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_port.h"
@@ -91,8 +93,6 @@ TEST(MainLayoutTest, SubMenuPanelTintsAndCommandNumbers)
     EXPECT_EQ(GetMainCommandNumber(MakeControlId(120, 3)), -1);
 }
 
-std::vector<int> s_sounds;
-
 class MainScreenTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -100,12 +100,12 @@ protected:
         DisplayTest::SetUp();
         InstallScriptedUiPort();
         ResetMainScreenTick();
-        s_sounds.clear();
-        ScriptedUi().onSound = [](int id) { s_sounds.push_back(id); };
+        m_heard.emplace(QV_DATA_DIR);
         MakeDisplay();
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         DestroyMainScreenWindow(&m_holder);
         InstallScriptedUiPort();
         DisplayTest::TearDown();
@@ -131,6 +131,7 @@ protected:
     }
 
     MainScreenHolder m_holder;
+    std::optional<CHeardSounds> m_heard;
 };
 
 TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
@@ -219,11 +220,11 @@ TEST_F(MainScreenTest, SubMenuOpensAndAClickOrRightClickClosesIt)
     EXPECT_EQ(screen->m_openSubMenu, -1);
     EXPECT_FALSE(screen->m_buttons[18]->IsVisible());
     EXPECT_EQ(screen->m_leaveRequested, 0);
-    ASSERT_EQ(s_sounds.size(), 1u);
-    EXPECT_EQ(s_sounds[0], 3);
+    ASSERT_EQ(m_heard->Cues().size(), 1u);
+    EXPECT_EQ(m_heard->Cues()[0], 3);
     // Without one it plays sound 1 and ends the turn.
     Send(screen, kEventRightClick, 0);
-    EXPECT_EQ(s_sounds.back(), 1);
+    EXPECT_EQ(m_heard->Cues().back(), 1);
     EXPECT_EQ(screen->m_leaveRequested, 1);
     EXPECT_EQ(screen->m_resultCity, -1);
 }

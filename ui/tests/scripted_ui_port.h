@@ -16,9 +16,8 @@
 class CScriptedUiPort : public IUiPort {
 public:
     // What was asked, in order.
-    std::vector<int> sounds;        // PlaySoundById, and PlaySoundOnChannel's sound
-    std::vector<std::string> steps; // "play <sound>" and "stop <channel> <ms>" of the channel sounds
-    std::vector<int> dialogIds;     // pushed ids; a removal is recorded as -100 - id
+    std::vector<int> sounds;    // PlaySoundById
+    std::vector<int> dialogIds; // pushed ids; a removal is recorded as -100 - id
     std::vector<int> helpTopics;
     std::vector<CQorvuSprite*> fadedSprites;
     std::vector<uint32_t> forwardedMouse; // the message numbers passed on to the battle scene
@@ -26,7 +25,6 @@ public:
 
     // Answers.
     std::deque<int> settingsAnswers; // RunInGameSettings; empty: 0 (cancelled)
-    int channel = -1;                // PlaySoundOnChannel's channel
     bool voicePlaying = false;
     bool effectsSuppressed = false;
     int pickDepth = 0;
@@ -38,8 +36,6 @@ public:
     Rect layoutRect{};
     // Set when the test scripts the operation; unset, the recorded or none answer.
     std::function<void(int)> onSound;
-    std::function<int(int)> onChannelSound; // the channel it gives
-    std::function<void(int, int)> onStopChannel;
     std::function<int()> settings;
     std::function<void(int)> onPushDialog;
     std::function<void(int)> onRemoveDialog;
@@ -78,19 +74,6 @@ public:
         sounds.push_back(soundId);
         if (onSound) {
             onSound(soundId);
-        }
-    }
-    int PlaySoundOnChannel(int soundId) override
-    {
-        sounds.push_back(soundId);
-        steps.push_back("play " + std::to_string(soundId));
-        return onChannelSound ? onChannelSound(soundId) : channel;
-    }
-    void StopSoundChannel(int ch, int fadeMs) override
-    {
-        steps.push_back("stop " + std::to_string(ch) + " " + std::to_string(fadeMs));
-        if (onStopChannel) {
-            onStopChannel(ch, fadeMs);
         }
     }
     bool IsVoicePlaying() override { return voicePlaying; }

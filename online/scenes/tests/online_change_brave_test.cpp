@@ -62,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         m_driver.m_currentScene = nullptr;
         m_driver.Close();
         InstallScriptedUiPort();

@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        m_heard.reset(); // before the headless host is reset under its threads
         InstallScriptedUiPort();
         ResetModalLoops();
         DisplayTest::TearDown();
