@@ -389,6 +389,29 @@ TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheRe
     GetModalLoopState() = ModalLoopState();
 }
 
+// The help button opens the help browser over the dialog, on the dialog's topic; a dialog without
+// a topic opens nothing.
+TEST_F(StartupTest, TheHelpOpensTheHelpBrowserOnlyForADialogWithATopic)
+{
+    static std::vector<int> s_pushed;
+    s_pushed.clear();
+    ScriptedUi().onPushDialog = [](int id) { s_pushed.push_back(id); };
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.CreateParts();
+    dialog.OpenHelp();
+    EXPECT_TRUE(s_pushed.empty()) << "no topic, no browser";
+    dialog.m_helpTopic = 440;
+    ClickAt(320, 240, host::TimeGetTime() + 100, true); // leaves the browser
+    dialog.OpenHelp();
+    EXPECT_EQ(s_pushed, std::vector<int>{40}) << "the help browser's dialog id";
+    EXPECT_EQ(host::headless::PendingInputCount(), 0) << "its modal run took the right click";
+    ScriptedUi().onPushDialog = nullptr;
+}
+
 TEST_F(StartupTest, TheTitleSlidesAfterAClickAndEndsWithOne)
 {
     CHeardSounds heard(QV_DATA_DIR);
