@@ -11,7 +11,8 @@
 // What the game played, read from the real sound manager over the default data set (`make data`
 // first). The framework's own sounds reach the manager through the ui port's double, as the game's
 // port sends them; the bank cues are read back from the six effect channels in the order they were
-// played, so a step read must play six cues at most.
+// played, so a step read must play six cues at most. Nothing updates the device in a test, so the
+// effect pool lets go of no cue: fourteen plays at most between two Clears.
 class CHeardSounds {
 public:
     explicit CHeardSounds(const char* dataFolder) : m_ui(ScriptedUi())
