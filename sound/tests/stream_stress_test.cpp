@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "host/audio_device.h"
+#include "host/headless/headless.h"
 #include "host/thread.h"
 #include "ovgl/system.h"
 #include "sound/engine/at_stream_player.h"
@@ -21,6 +22,8 @@
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_stream_player.h"
 #include "sound/library/ovsl_stream_set.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "sound/tests/sound_fixtures.h"
 #include "tools/sound/sound_writers.h"
 
@@ -286,3 +289,53 @@ TEST_F(StreamStressTest, SoundThreadsStartAndJoinFromSeveralThreadsAtOnce)
 }
 
 } // namespace
+
+// The game's own sound calls over the default data set (build/data): the month's music change
+// while the last piece is mid-buffer, interactive pieces, voices over them, the manager shut down
+// with everything running and made again.
+TEST_F(StreamStressTest, TheManagerChangesMusicUnderVoicesAndShutsDownWithStreamsRunning)
+{
+    m_device.Close(); // the manager opens the device itself
+    SetSoundDataFolder(QV_DATA_DIR);
+    ShutdownSoundManager();
+    const int tracks[] = {0, 2, 3, 7, 15, 17, 33, 50};
+    const int lines[] = {200, 201, 920, 1496, 1497, 1498};
+    std::mt19937 random(1274);
+    int musicHeard = 0, linesHeard = 0;
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_NE(InitSoundManager(), nullptr);
+        for (int i = 0; i < 80; ++i) {
+            switch (random() % 8) {
+            case 0:
+            case 1:
+                PlayBgm(tracks[random() % std::size(tracks)]);
+                break;
+            case 2:
+            case 3:
+                PlaySoundById(lines[random() % std::size(lines)]);
+                break;
+            case 4:
+                StopVoiceChannels(random() % 2 == 0 ? 0 : 200);
+                break;
+            case 5:
+                random() % 2 == 0 ? PauseBgm() : ResumeBgm();
+                break;
+            case 6:
+                SetBgmBranchKey(int(random() % 6));
+                break;
+            default:
+                SetBgmVolume(int(random() % 101), int(random() % 500));
+                break;
+            }
+            UpdateSound();
+            musicHeard += GetSoundManager()->IsBgmPlaying() ? 1 : 0;
+            linesHeard += IsVoicePlaying() ? 1 : 0;
+            host::headless::AdvanceClock(5 + random() % 40);
+            host::Sleep(random() % 12);
+        }
+        ShutdownSoundManager(); // mid-piece, mid-fade, mid-line
+    }
+    SetSoundDataFolder(nullptr);
+    EXPECT_GT(musicHeard, 100);
+    EXPECT_GT(linesHeard, 50);
+}
