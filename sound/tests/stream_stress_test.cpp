@@ -97,6 +97,7 @@ protected:
 TEST_F(StreamStressTest, PlayersStartAndStopInQuickSuccessionWhileTwoThreadsUpdateThem)
 {
     const std::vector<uint8_t> shortTone = Tone(440.0, 120, false), longTone = Tone(660.0, 900, true);
+    const int buffersBefore = host::audio::GetBufferCount();
     std::vector<std::unique_ptr<OvslStreamPlayer>> players(4);
     for (auto& p : players) {
         p = std::make_unique<OvslStreamPlayer>();
@@ -163,11 +164,13 @@ TEST_F(StreamStressTest, PlayersStartAndStopInQuickSuccessionWhileTwoThreadsUpda
         EXPECT_EQ(p->GetStatus() & kStreamStarted, 0u);
         p.reset(); // with its threads joined
     }
+    EXPECT_EQ(host::audio::GetBufferCount(), buffersBefore) << "every stream deleted the buffers it made";
 }
 
 TEST_F(StreamStressTest, APlayerFreedWithItsStreamMidBufferTakesItsThreadsAlong)
 {
     const std::vector<uint8_t> longTone = Tone(550.0, 900, true);
+    const int buffersBefore = host::audio::GetBufferCount();
     UpdateThread window(m_device, 0, true);
     for (int i = 0; i < 200; ++i) {
         auto player = std::make_unique<OvslStreamPlayer>();
@@ -182,6 +185,7 @@ TEST_F(StreamStressTest, APlayerFreedWithItsStreamMidBufferTakesItsThreadsAlong)
         }
         player.reset();
     }
+    EXPECT_EQ(host::audio::GetBufferCount(), buffersBefore);
 }
 
 // The voices: four channels of one set, started over each other by channel masks.
