@@ -402,6 +402,12 @@ void DeleteBuffer(uint32_t buffer)
     }
 }
 
+int GetBufferCount()
+{
+    const std::lock_guard<std::recursive_mutex> hold(s_lock);
+    return int(s_buffers.size());
+}
+
 uint32_t CreateSource()
 {
     const std::lock_guard<std::recursive_mutex> hold(s_lock);

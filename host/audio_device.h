@@ -27,6 +27,8 @@ bool RenderMix(int16_t* out, int frames);
 // library. loopStartFrame > 0 makes a looping source go back there.
 uint32_t CreateBuffer(const int16_t* pcm, size_t frames, int channels, uint32_t rate, uint32_t loopStartFrame = 0);
 void DeleteBuffer(uint32_t buffer);
+// The buffers made and not yet deleted.
+int GetBufferCount();
 
 uint32_t CreateSource();
 void DeleteSource(uint32_t source); // stops it and drops its buffers

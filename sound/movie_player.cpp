@@ -118,6 +118,7 @@ void CMovieCallback::OpenMovie()
 void CMovieCallback::CloseMovie()
 {
     if (m_source != 0) {
+        DropQueuedSound(); // its buffers are ours to delete, the source's deletion leaves them
         host::audio::DeleteSource(m_source);
         m_source = 0;
     }

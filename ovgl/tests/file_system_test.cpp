@@ -1,5 +1,6 @@
 #include "ovgl/file_system.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -458,4 +459,89 @@ TEST_F(FileSystemTest, CallersOnManyThreadsShareTheWorkers)
     for (FileHandle& h : open) {
         m_fs->Close(&h, 0);
     }
+}
+
+namespace {
+
+// The music's way with one file: views of it (the segments) opened, read and closed on their own
+// threads while the file itself is read on another.
+struct ViewJob {
+    CFileSystem* fs;
+    FileHandle parent;
+    const std::string* bytes;
+    uint64_t offset, size;
+    bool reopen; // closes and opens its view again between reads
+    bool onParent;
+    int mismatches = 0, failures = 0;
+    uint64_t read = 0;
+};
+
+uint32_t ViewReadLoop(void* data, CDX9SimpleThread*)
+{
+    ViewJob* job = static_cast<ViewJob*>(data);
+    std::mt19937 random(uint32_t(job->offset) + 1);
+    std::string buffer;
+    FileHandle view = job->onParent ? job->parent : 0;
+    for (int i = 0; i < 120; ++i) {
+        if (view == 0 && job->fs->OpenView(job->parent, job->offset, job->size, kFileModeRead, 5, &view) != kFsOk) {
+            ++job->failures;
+            continue;
+        }
+        const uint64_t at = random() % job->size;
+        const uint64_t want = 1 + random() % (i % 10 == 0 ? 700000 : 20000);
+        const uint64_t base = job->onParent ? 0 : job->offset;
+        uint64_t position = 0, got = 0;
+        buffer.assign(size_t(want), '\0');
+        const int nowait = i % 2;
+        int state = kRequestReady;
+        if (job->fs->Seek(view, int64_t(at), 0, &position, 0) != kFsOk || position != at ||
+            job->fs->Read(view, buffer.data(), want, &got, nowait) != kFsOk ||
+            (nowait != 0 && (job->fs->WaitState(view, &state), state != kRequestReady))) {
+            ++job->failures;
+        } else if (got != std::min(want, job->size - at) ||
+                   buffer.compare(0, size_t(got), *job->bytes, size_t(base + at), size_t(got)) != 0) {
+            ++job->mismatches;
+        }
+        job->read += got;
+        if (job->reopen && !job->onParent) {
+            job->fs->Close(&view, 0);
+            view = 0;
+        }
+    }
+    if (view != 0 && !job->onParent) {
+        job->fs->Close(&view, 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileSystemTest, ViewsOfOneFileReadOnManyThreadsEachGetTheirOwnBytes)
+{
+    const std::string bytes = Bytes(4u << 20);
+    WriteLocal("music", bytes);
+    FileHandle parent = OpenOk(SysPath("music"), kFileModeRead);
+    ASSERT_NE(parent, 0u);
+    ViewJob jobs[5];
+    CDX9SimpleThread* threads[5];
+    for (int i = 0; i < 5; ++i) {
+        jobs[i] = ViewJob{m_fs, parent, &bytes, uint64_t(i) * (700u << 10), 1u << 20, i % 2 == 1, i == 4};
+        if (jobs[i].onParent) {
+            jobs[i].offset = 0;
+            jobs[i].size = bytes.size();
+        }
+        threads[i] = m_system->CreateThread(&ViewReadLoop, &jobs[i], 0, 3, 0, "view job");
+        ASSERT_NE(threads[i], nullptr);
+    }
+    for (CDX9SimpleThread* t : threads) {
+        t->Start();
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(threads[i]->Wait(), 0u);
+        threads[i]->ReleaseRef();
+        EXPECT_EQ(jobs[i].failures, 0) << i;
+        EXPECT_EQ(jobs[i].mismatches, 0) << i;
+        EXPECT_GT(jobs[i].read, 1u << 20) << i;
+    }
+    EXPECT_EQ(m_fs->Close(&parent, 0), kFsOk);
 }

@@ -155,7 +155,12 @@ void CSoundATStreamPlayer::Close()
     if (m_engine == nullptr) {
         return;
     }
-    m_state = kATClosed;
+    {
+        // Under the lock: a pass in progress sets the state as it goes (to idle, starting,
+        // playing) and would overwrite the close, and the thread would never see it.
+        Hold hold(m_lock);
+        m_state = kATClosed;
+    }
     if (m_thread.IsStarted()) {
         host::SetEvent(m_event);
         m_thread.Join();

@@ -525,10 +525,15 @@ void OvslStreamPlayer::StopNow()
         host::audio::DeleteSource(m_source);
         m_source = 0;
     }
-    for (uint32_t b : m_freeBuffers) {
-        host::audio::DeleteBuffer(b);
+    // The buffers still queued too: the source lets go of them, and a source that never played
+    // (a paused start) gives none of them back as played.
+    for (const std::vector<uint32_t>* buffers : {&m_freeBuffers, &m_queuedBuffers}) {
+        for (uint32_t b : *buffers) {
+            host::audio::DeleteBuffer(b);
+        }
     }
     m_freeBuffers.clear();
+    m_queuedBuffers.clear();
     if (m_ducking && m_device != nullptr) {
         m_device->AddDuckingDelta(-1);
     }
@@ -630,6 +635,10 @@ bool OvslStreamPlayer::FillQueue()
     const int processed = host::audio::UnqueueProcessed(m_source, done, kQueueBuffers);
     for (int i = 0; i < processed; ++i) {
         m_freeBuffers.push_back(done[i]);
+        const auto queued = std::find(m_queuedBuffers.begin(), m_queuedBuffers.end(), done[i]);
+        if (queued != m_queuedBuffers.end()) {
+            m_queuedBuffers.erase(queued);
+        }
         if (!m_queuedFrames.empty()) {
             m_playedFrames += m_queuedFrames.front();
             m_queuedFrames.erase(m_queuedFrames.begin());
@@ -685,6 +694,7 @@ bool OvslStreamPlayer::FillQueue()
             return false;
         }
         const uint32_t queuedFrames = uint32_t(have / info.channels / 2);
+        m_queuedBuffers.push_back(buffer);
         m_queuedFrames.push_back(queuedFrames);
         m_queuedLevels.emplace_back();
         std::vector<uint16_t>& levels = m_queuedLevels.back();

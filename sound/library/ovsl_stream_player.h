@@ -190,7 +190,8 @@ private:
     uint64_t m_sourcePos = 0; // bytes of the stream handed to the queue, loops wrapped
     uint64_t m_totalBytes = 0, m_loopStartBytes = 0;
     uint32_t m_source = 0;
-    std::vector<uint32_t> m_freeBuffers;
+    std::vector<uint32_t> m_freeBuffers;   // played, kept for deletion
+    std::vector<uint32_t> m_queuedBuffers; // on the source's queue
     std::vector<int16_t> m_scratch;
     uint32_t m_state = 0;
     int32_t m_loopsLeft = 0;

@@ -228,30 +228,34 @@ TEST(MovieTest, SoundQueuedBeforeAJumpDoesNotPlayAfterIt)
         [](int64_t i) { return i < 44100 * 3 / 2 ? 0.5f * float(std::sin(double(i) * 0.1)) : 0.0f; }, error))
         << error;
     SetSoundDataFolder(folder.c_str());
-    CMoviePlayer player;
-    ASSERT_TRUE(PlayOneMovie(player, 0, 160, 96));
-    const auto steps = [&](int count) {
-        soundtest::Mix mix;
-        const int frames = int(host::audio::kMixRate / 100);
-        for (int i = 0; i < count; ++i) {
-            host::headless::AdvanceClock(10);
+    const int buffersBefore = host::audio::GetBufferCount();
+    {
+        CMoviePlayer player;
+        ASSERT_TRUE(PlayOneMovie(player, 0, 160, 96));
+        const auto steps = [&](int count) {
+            soundtest::Mix mix;
+            const int frames = int(host::audio::kMixRate / 100);
+            for (int i = 0; i < count; ++i) {
+                host::headless::AdvanceClock(10);
+                player.GetCallback()->OnFrame();
+                const size_t at = mix.frames.size();
+                mix.frames.resize(at + size_t(frames) * 2);
+                host::audio::RenderMix(mix.frames.data() + at, frames);
+            }
+            return mix;
+        };
+        const soundtest::Mix before = steps(30);
+        ASSERT_GT(soundtest::Rms(before, 2, 100, 300), 0.05) << "the tone of the first second and a half";
+        for (int i = 0; i < 5; ++i) { // more of the tone decoded and queued, not yet mixed
+            host::headless::AdvanceClock(100);
             player.GetCallback()->OnFrame();
-            const size_t at = mix.frames.size();
-            mix.frames.resize(at + size_t(frames) * 2);
-            host::audio::RenderMix(mix.frames.data() + at, frames);
         }
-        return mix;
-    };
-    const soundtest::Mix before = steps(30);
-    ASSERT_GT(soundtest::Rms(before, 2, 100, 300), 0.05) << "the tone of the first second and a half";
-    for (int i = 0; i < 5; ++i) { // more of the tone decoded and queued, not yet mixed
-        host::headless::AdvanceClock(100);
-        player.GetCallback()->OnFrame();
+        player.GetCallback()->PlayFrom(2500);
+        const soundtest::Mix after = steps(40);
+        // (The mixer fades a stopped voice out over its next 64 frames.)
+        EXPECT_LT(soundtest::Rms(after, 2, 5, 400), 0.002) << "the old place's tone went on after the jump";
     }
-    player.GetCallback()->PlayFrom(2500);
-    const soundtest::Mix after = steps(40);
-    // (The mixer fades a stopped voice out over its next 64 frames.)
-    EXPECT_LT(soundtest::Rms(after, 2, 5, 400), 0.002) << "the old place's tone went on after the jump";
+    EXPECT_EQ(host::audio::GetBufferCount(), buffersBefore) << "the closed movie deleted the sound it had queued";
     SetSoundDataFolder(nullptr);
     ShutdownSoundManager();
 }

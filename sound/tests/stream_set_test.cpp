@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -68,6 +69,10 @@ protected:
                   kOvslOk);
     }
 
+    // A stream's bytes must outlive its play: kept until the player goes in TearDown.
+    const std::vector<uint8_t>& Kept(std::vector<uint8_t> bytes) { return m_streams.emplace_back(std::move(bytes)); }
+
+    std::list<std::vector<uint8_t>> m_streams;
     OvslDeviceParams m_params;
     Block m_deviceBlock{OvslGetDeviceSize(&m_params)};
     Block m_playerBlock{OvslGetStreamPlayerSize()};
@@ -177,7 +182,7 @@ TEST_F(StreamSetTest, DeviceCallsKeepTheirArgumentRules)
 TEST_F(StreamSetTest, PlayStreamRefusesBadArgumentsAndChangesNothing)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 500);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 500));
     struct Case {
         uint32_t flags;
         float volume, pitch;
@@ -214,7 +219,7 @@ TEST_F(StreamSetTest, PlayStreamRefusesBadArgumentsAndChangesNothing)
 TEST_F(StreamSetTest, AStopBeforeTheUpdateMeansNothingPlays)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 800);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 800));
     OvslStreamPlayParams params;
     ASSERT_EQ(OvslPlayStream(m_player, tone, 0, &params), kOvslOk);
     ASSERT_EQ(OvslStopStream(m_player, 0, 1), kOvslOk);
@@ -227,7 +232,7 @@ TEST_F(StreamSetTest, AStopBeforeTheUpdateMeansNothingPlays)
 TEST_F(StreamSetTest, AVolumeGivenAtOnceBeforeThePlayStartsTheStreamThere)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 1000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 1000));
     OvslStreamPlayParams params;
     ASSERT_EQ(OvslPlayStream(m_player, tone, 0, &params), kOvslOk);
     const double full = ToneLevel(Render(*m_device, m_now, 300), 440.0, 100, 300);
@@ -246,7 +251,7 @@ TEST_F(StreamSetTest, AVolumeGivenAtOnceBeforeThePlayStartsTheStreamThere)
 TEST_F(StreamSetTest, PauseWithATimeFadesOutFirstAndResumeComesBack)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 3000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 3000));
     OvslStreamPlayParams params;
     ASSERT_EQ(OvslPlayStream(m_player, tone, 0, &params), kOvslOk);
     Render(*m_device, m_now, 200);
@@ -268,7 +273,7 @@ TEST_F(StreamSetTest, AStartAtHalfTheLengthBeginsInTheSecondHalf)
     std::vector<int16_t> pcm = soundtest::Sine(48000, 440.0, 500, 0.4);
     const std::vector<int16_t> high = soundtest::Sine(48000, 880.0, 500, 0.4);
     pcm.insert(pcm.end(), high.begin(), high.end());
-    const std::vector<uint8_t> file = qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true);
+    const std::vector<uint8_t>& file = Kept(qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true));
     OvslStreamPlayParams params;
     params.flags = kStreamStartKindFraction;
     params.startValue = std::bit_cast<uint32_t>(0.5f); // 4999 ten-thousandths: frame 23995
@@ -285,7 +290,7 @@ TEST_F(StreamSetTest, AStartAtHalfTheLengthBeginsInTheSecondHalf)
 TEST_F(StreamSetTest, AStreamKeepsSoundingWhileTheDeviceUpdateStalls)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 3000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 3000));
     OvslStreamPlayParams params;
     ASSERT_EQ(OvslPlayStream(m_player, tone, 0, &params), kOvslOk);
     Render(*m_device, m_now, 100);
@@ -306,7 +311,7 @@ TEST_F(StreamSetTest, AStreamKeepsSoundingWhileTheDeviceUpdateStalls)
 TEST_F(StreamSetTest, APitchOfOneOctaveDoublesTheTone)
 {
     MakePlayer();
-    const std::vector<uint8_t> tone = Tone(440.0, 2000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 2000));
     OvslStreamPlayParams params;
     params.flags = kStreamUsePitch;
     params.pitch = 1.0f;
@@ -368,7 +373,7 @@ TEST(StrFileTest, MemoryAndDiskFilesKeepTheirReadRules)
 
 TEST_F(StreamSetTest, DroppedAndPendingPlaysGiveTheirFilesBack)
 {
-    const std::vector<uint8_t> tone = Tone(440.0, 1500);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 1500));
     COvslStrFile a, b;
     ASSERT_EQ(a.OpenMemory(tone.data(), tone.size()), kOvslOk);
     ASSERT_EQ(b.OpenMemory(tone.data(), tone.size()), kOvslOk);
@@ -396,7 +401,7 @@ TEST_F(StreamSetTest, DroppedAndPendingPlaysGiveTheirFilesBack)
 
 TEST_F(StreamSetTest, APlayerDestroyedWithCommandsPendingEndsItsThreadAndLetsEverythingGo)
 {
-    const std::vector<uint8_t> tone = Tone(440.0, 1500);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 1500));
     COvslStrFile a, b;
     ASSERT_EQ(a.OpenMemory(tone.data(), tone.size()), kOvslOk);
     ASSERT_EQ(b.OpenMemory(tone.data(), tone.size()), kOvslOk);
@@ -440,7 +445,7 @@ public:
 
 TEST_F(StreamSetTest, NeitherTheUpdateNorAStatusCallWaitsForACoreOpeningItsFile)
 {
-    const std::vector<uint8_t> tone = Tone(440.0, 1000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 1000));
     GatedFile file;
     ASSERT_EQ(file.OpenMemory(tone.data(), tone.size()), kOvslOk);
     MakePlayer();
@@ -612,7 +617,7 @@ protected:
 
 TEST_F(StreamChannelTest, AFifthPlayTakesTheOldestChannelAndItsHandleGoesStale)
 {
-    const std::vector<uint8_t> tone = Tone(440.0, 2000);
+    const std::vector<uint8_t>& tone = Kept(Tone(440.0, 2000));
     OvslStreamChannelParams params;
     uint32_t handles[5] = {};
     for (uint32_t& h : handles) {
@@ -636,7 +641,7 @@ TEST_F(StreamChannelTest, AFifthPlayTakesTheOldestChannelAndItsHandleGoesStale)
 
 TEST_F(StreamChannelTest, AChannelWaitsThenSoundsThenEndsIdle)
 {
-    const std::vector<uint8_t> tone = Tone(660.0, 300);
+    const std::vector<uint8_t>& tone = Kept(Tone(660.0, 300));
     OvslStreamChannelParams params;
     params.volume = 0.5f;
     uint32_t handle = 0;
@@ -675,7 +680,7 @@ TEST_F(StreamSetTest, TheLevelMeterReadsTheBlockAtThePlayPosition)
     std::vector<int16_t> pcm(24000, 0);
     const std::vector<int16_t> sine = soundtest::Sine(48000, 440.0, 1500, 0.4);
     pcm.insert(pcm.end(), sine.begin(), sine.end());
-    const std::vector<uint8_t> file = qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true);
+    const std::vector<uint8_t>& file = Kept(qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true));
     OvslStreamPlayParams params;
     ASSERT_EQ(OvslPlayStream(m_player, file, 0, &params), kOvslOk);
     OvslStreamStatus status;
