@@ -79,7 +79,7 @@ public:
     int PlaySoundOnChannel(int soundId) override { return ::PlaySoundById(soundId); }
     void StopSoundChannel(int channel, int fadeMs) override { ::StopSoundChannel(channel, fadeMs); }
     bool IsVoicePlaying() override { return ::IsVoicePlaying(); }
-    int RunInGameSettings() override { return RunInGameSettingsDialog(); }
+    int RunInGameSettings(ovgl::IMemoryAllocator* allocator) override { return RunInGameSettingsDialog(allocator); }
     int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }
     void RemoveDialogId(int dialogId) override { ::RemoveDialogId(dialogId); }

@@ -25,8 +25,9 @@ public:
     int settingsRuns = 0;
 
     // Answers.
-    std::deque<int> settingsAnswers; // RunInGameSettings; empty: 0 (cancelled)
-    int channel = -1;                // PlaySoundOnChannel's channel
+    std::deque<int> settingsAnswers;                     // RunInGameSettings; empty: 0 (cancelled)
+    ovgl::IMemoryAllocator* settingsAllocator = nullptr; // the last run's
+    int channel = -1;                                    // PlaySoundOnChannel's channel
     bool voicePlaying = false;
     bool effectsSuppressed = false;
     int pickDepth = 0;
@@ -94,9 +95,10 @@ public:
         }
     }
     bool IsVoicePlaying() override { return voicePlaying; }
-    int RunInGameSettings() override
+    int RunInGameSettings(ovgl::IMemoryAllocator* allocator) override
     {
         ++settingsRuns;
+        settingsAllocator = allocator;
         if (settings) {
             return settings();
         }
