@@ -77,7 +77,7 @@ public:
     void FadeOutOverlaySprite(CQorvuSprite* sprite) override { ::FadeOutOverlaySprite(sprite); }
     void PlaySoundById(int soundId) override { ::PlaySoundById(soundId); }
     bool IsVoicePlaying() override { return ::IsVoicePlaying(); }
-    int RunInGameSettings() override { return RunInGameSettingsDialog(); }
+    int RunInGameSettings(ovgl::IMemoryAllocator* allocator) override { return RunInGameSettingsDialog(allocator); }
     int GetChosenScreenMode(int32_t* out) override { return ::GetChosenScreenMode(out); }
     void PushDialogId(int dialogId) override { ::PushDialogId(dialogId); }
     void RemoveDialogId(int dialogId) override { ::RemoveDialogId(dialogId); }

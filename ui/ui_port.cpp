@@ -30,7 +30,7 @@ public:
     void FadeOutOverlaySprite(CQorvuSprite* sprite) override { UnlinkOverlaySprite(sprite); }
     void PlaySoundById(int) override {}
     bool IsVoicePlaying() override { return false; }
-    int RunInGameSettings() override { return NoPort("RunInGameSettings", 0); }
+    int RunInGameSettings(ovgl::IMemoryAllocator*) override { return NoPort("RunInGameSettings", 0); }
     int GetChosenScreenMode(int32_t*) override { return NoPort("GetChosenScreenMode", 0); }
     void PushDialogId(int) override {}
     void RemoveDialogId(int) override {}

@@ -46,7 +46,8 @@ public:
     // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
     virtual bool IsVoicePlaying() = 0;
     // The settings dialog of a running game: 0 cancelled, 1 OK, 2 OK with a new screen mode in force.
-    virtual int RunInGameSettings() = 0;
+    // Its views come from allocator; none: the general arena (which a battle's heaps leave full).
+    virtual int RunInGameSettings(ovgl::IMemoryAllocator* allocator) = 0;
     // The screen mode that dialog chose, {full screen, width, height} into out: 1 when a change of
     // mode is pending.
     virtual int GetChosenScreenMode(int32_t* out) = 0;

@@ -80,7 +80,7 @@ TEST(NoPortsTest, EachPortAnswersNoneWhenNothingIsInstalled)
     SetUiPort(nullptr);
     SetEventPresenter(nullptr);
     EXPECT_EQ(GetUiPort().GetBattleMapWidth(0), 0);
-    EXPECT_EQ(GetUiPort().RunInGameSettings(), 0);
+    EXPECT_EQ(GetUiPort().RunInGameSettings(nullptr), 0);
     EXPECT_EQ(GetUiPort().FindListColumn(0, "x"), nullptr);
     EXPECT_EQ(GetUiPort().UnitLeaderFullName(nullptr), nullptr);
     CQorvuSprite sprite;

@@ -901,3 +901,10 @@ const CQorvuSprite& GetBattleBackdrop()
 {
     return s_looks.backdrop;
 }
+
+void FitBattleBackdrop(int width, int height)
+{
+    if (s_looks.backdrop.m_desc.source != nullptr) {
+        s_looks.backdrop.Place(Rect{0, 0, width, height});
+    }
+}

@@ -69,6 +69,8 @@ const CEffectAnime* GetStatusAnimation(int unitSlot);
 // The banner of a unit slot; -1 for none.
 int GetUnitBanner(int unitSlot);
 const CQorvuSprite& GetBattleBackdrop();
+// The ground colour under the map covers a screen of the new size.
+void FitBattleBackdrop(int width, int height);
 // A tactic raised or lowered the figures of target: its markers pop up over the unit one after
 // another (nothing in an unattended battle).
 void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts);

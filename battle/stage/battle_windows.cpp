@@ -8,6 +8,7 @@
 #include "battle/stage/battle_button.h"
 #include "battle/stage/battle_camera.h"
 #include "battle/stage/battle_hud.h"
+#include "battle/stage/battle_looks.h"
 #include "battle/stage/battle_scene.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
@@ -503,6 +504,7 @@ void RelayoutBattleWindows()
     const int w = display->GetScreenWidth();
     const int h = display->GetScreenHeight();
     ReattachViewSprite(); // its cache and drawn area take the new size
+    FitBattleBackdrop(w, h);
     if (CBtlSceneManager* scene = GetBattleSceneManager()) {
         scene->Place(Rect{0, 0, w, h});
     }

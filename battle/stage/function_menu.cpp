@@ -163,7 +163,9 @@ void CBtlKinouWin::OnEvent(ViewEvent& event)
         // What the player set in the battle goes into the options the dialog shows; OK ends the
         // menu and the battle takes the options again.
         SaveBattleOptions(s);
-        if (GetUiPort().RunInGameSettings() != 0) {
+        // On the battle's own heap: its map and heaps leave the general arena no room for the
+        // dialog's buttons, tabs and sliders, which were then never made.
+        if (GetUiPort().RunInGameSettings(m_allocator) != 0) {
             SetResult(kResultSettings);
             ApplyBattleOptionsAndRefresh(s);
         }

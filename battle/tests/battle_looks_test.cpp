@@ -96,6 +96,49 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
     EXPECT_EQ(first.m_desc.source, label->GetDot(1).m_desc.source) << "the plate picture's dot";
 }
 
+// A screen made wider during the game (the settings' screen mode): the field still reaches the
+// screen's right edge at both zooms, scrolled as far right and down as it goes. It stopped at the
+// width the game started with, a black band beside it.
+TEST_F(BattleLooksTest, AfterTheScreenGrowsTheFieldReachesItsRightEdgeAtBothZooms)
+{
+    const int w0 = m_display->GetScreenWidth(), h0 = m_display->GetScreenHeight();
+    const int w = m_display->GetBackBuffer()->Width(), h = m_display->GetBackBuffer()->Height();
+    ASSERT_GT(w, w0) << "the largest mode is wider than the window the battle began in";
+    struct ScreenBack {
+        CQorvuDisplayManager* display;
+        int w, h;
+        ~ScreenBack()
+        {
+            display->SetScreenSize(w, h);
+            RelayoutBattleWindows();
+        }
+    } const back{m_display, w0, h0};
+    m_display->SetScreenSize(w, h);
+    RelayoutBattleWindows();
+    EXPECT_EQ(GetBattleBackdrop().m_w, w) << "the ground under the map covers the new screen";
+    for (int zoom : {0, 1}) {
+        SetCameraZoom(zoom);
+        SetCameraPosition(1 << 20, 1 << 20); // past the far corner: the camera stops at it
+        RunFrames(2);
+        const BattleMapView& view = GetBattleMapView();
+        ASSERT_EQ(view.zoomLevel, zoom);
+        EXPECT_EQ(view.viewWidth, w) << zoom;
+        EXPECT_GE(view.origin.x + view.pictureWidth, w) << zoom << ": the picture reaches the screen's right edge";
+        EXPECT_GE(view.origin.y + view.pictureHeight, h) << zoom;
+        const std::vector<Rect> rects = DrawnRects();
+        int notField = 0;
+        for (int y = 0; y < h; ++y) {
+            const int x = w - 1;
+            if (std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return Inside(r, x, y); })) {
+                continue;
+            }
+            const bool onPicture = x - view.origin.x < view.pictureWidth;
+            notField += !onPicture || BackPixel(x, y) != MapPixelAt(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(notField, 0) << zoom << ": the rightmost column is the field's";
+    }
+}
+
 TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItBack)
 {
     // The picture is larger than the screen, so the camera point is the headquarters' own (the

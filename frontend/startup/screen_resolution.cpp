@@ -167,8 +167,8 @@ int32_t CStratupSubCommandDialog::RunOver(CStartupBaseDialog* owner)
         }
     }
     Open();
-    RunModalLoop(1);
-    Close();
+    // In a game the settings page under it holds the input: its rows would never see a click.
+    RunModalThenClose();
     if (settings != nullptr) {
         settings->SetButtons(0, 0, -1);
         settings->SetHelpButtonVisible(1);

@@ -939,11 +939,11 @@ void CStartupConfigurationDlg::EndCancel()
     CStartupBaseDialog::EndCancel();
 }
 
-int RunStartupConfigurationDialog(int context, CView* owner)
+int RunStartupConfigurationDialog(int context, CView* owner, ovgl::IMemoryAllocator* allocator)
 {
     CStartupConfigurationDlg dialog;
     DialogSetup setup;
-    setup.allocator = ovgl::GetGeneralArenaOrRoot();
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetGeneralArenaOrRoot();
     setup.priority = 0x50000;
     setup.width = 1024;
     setup.height = 420;
@@ -955,9 +955,9 @@ int RunStartupConfigurationDialog(int context, CView* owner)
     return dialog.DoModalOver(owner) != 0 ? 1 : 0;
 }
 
-int RunInGameSettingsDialog()
+int RunInGameSettingsDialog(ovgl::IMemoryAllocator* allocator)
 {
-    if (RunStartupConfigurationDialog(1, nullptr) == 0) {
+    if (RunStartupConfigurationDialog(1, nullptr, allocator) == 0) {
         return 0;
     }
     int32_t mode[3] = {};

@@ -143,7 +143,7 @@ public:
 };
 
 // Sets up and runs the dialog: 1 OK, 0 Cancel.
-int RunStartupConfigurationDialog(int context, CView* owner);
+int RunStartupConfigurationDialog(int context, CView* owner, ovgl::IMemoryAllocator* allocator = nullptr);
 // The strategy function menu's and battle menu's entry (context 1): a picked screen mode is
 // switched to and stored here. 0 cancelled, 1 OK, 2 OK with the new screen mode in force.
-int RunInGameSettingsDialog();
+int RunInGameSettingsDialog(ovgl::IMemoryAllocator* allocator);

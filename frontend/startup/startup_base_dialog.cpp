@@ -253,8 +253,17 @@ int32_t CStartupBaseDialog::DoModalOver(CView* owner)
         owner->SetVisible(0);
     }
     Open();
-    // Opened over a window that holds the input (the function menu in a game), the page takes it for
-    // its loop; otherwise its slots and tabs would never see a click.
+    RunModalThenClose();
+    if (owner != nullptr) {
+        owner->SetVisible(1);
+    }
+    ReleaseImageSet(kPlateImageSet);
+    return m_result;
+}
+
+void CStartupBaseDialog::RunModalThenClose()
+{
+    // Otherwise its slots and tabs would never see a click: the holder keeps every one.
     CQorvuDisplayManager* display = GetDisplayManager();
     CView* const heldBy = display != nullptr ? display->GetInputRoot() : nullptr;
     const bool takesInput = heldBy != nullptr && heldBy != this && IsOpen();
@@ -266,11 +275,6 @@ int32_t CStartupBaseDialog::DoModalOver(CView* owner)
     if (takesInput) {
         display->SetInputRoot(heldBy);
     }
-    if (owner != nullptr) {
-        owner->SetVisible(1);
-    }
-    ReleaseImageSet(kPlateImageSet);
-    return m_result;
 }
 
 void CStartupBaseDialog::BuildFrame()

@@ -68,6 +68,9 @@ public:
     void Open() override;
     void Close() override;
     virtual int32_t DoModalOver(CView* owner);
+    // The open page's modal loop, then Close. Opened over a window that holds the input (the
+    // function menu in a game, or a page that took it so), the page takes it for its loop.
+    void RunModalThenClose();
     virtual void Setup(const DialogSetup& setup);
     virtual void BuildFrame();
     virtual void CreateParts();

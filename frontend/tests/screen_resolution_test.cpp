@@ -181,4 +181,36 @@ TEST_F(ScreenResolutionTest, TouchesTurnToGesturesOnlyWhileTheListIsOpenAndRight
     EXPECT_EQ(again.GetPickedScreenMode(mode), 0);
 }
 
+// In a game the settings page under the list holds the input (it took it from the function menu):
+// the list takes it for its own loop and gives it back, or its rows never see a click.
+TEST_F(ScreenResolutionTest, OverAPageThatHoldsTheInputARowOfTheListIsStillThePick)
+{
+    UseModes({{1280, 720, 32, 60}, {1920, 1080, 32, 60}});
+    CQorvuDisplayManager* display = GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    CView holder; // the settings page beneath, as it holds the input in a game
+    display->SetInputRoot(&holder);
+    CScreenResolution probe;
+    probe.Setup(ListSetup());
+    probe.Open();
+    const Rect firstRow = probe.GetRowScreenRect(0);
+    probe.Close();
+
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushMouse(WM_MOUSEMOVE, firstRow.x + 50, firstRow.y + 17, 0, t + 100);
+    ClickCentre(firstRow, t + 300);
+    host::headless::PushInput(WM_QUIT, 0, 0, t + 5000); // a list deaf to the click would wait for ever
+    CScreenResolution list;
+    list.Setup(ListSetup());
+    list.m_startupFlags |= CStartupBaseDialog::kButton1;
+    EXPECT_EQ(list.RunOver(nullptr), 1);
+    int32_t mode[3] = {};
+    ASSERT_EQ(list.GetPickedScreenMode(mode), 1);
+    EXPECT_EQ(mode[0], 1);
+    EXPECT_EQ(mode[1], 1280);
+    EXPECT_EQ(mode[2], 720);
+    EXPECT_EQ(display->GetInputRoot(), &holder) << "given back to the page";
+    display->SetInputRoot(nullptr);
+}
+
 } // namespace

@@ -374,7 +374,7 @@ bool CTacKinouWin::RunItem(int item)
         return false;
     }
     case kItemSettings: {
-        const int settings = GetUiPort().RunInGameSettings();
+        const int settings = GetUiPort().RunInGameSettings(nullptr);
         if (settings == 2) {
             int32_t mode[3] = {};
             if (GetUiPort().GetChosenScreenMode(mode) != 0) {

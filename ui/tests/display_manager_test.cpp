@@ -1,13 +1,16 @@
 #include "ui/view/display_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/display_checks.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
@@ -44,6 +47,37 @@ TEST_F(DisplayManagerTest, CreateSizesTheBackBufferFromTheLargestModesAndAddsThe
     EXPECT_EQ(display->GetTopScreen()->CountSprites(), kScreenEffectCount);
     EXPECT_TRUE(display->GetTopScreen()->CheckTree());
     EXPECT_GT(display->GetArena().GetTotalSize(), size_t(8 * 800 * 480));
+}
+
+// The battles read the client size: after a change of the screen mode it must be the new one
+// (it kept the size the game started in, and a battle at 1920 x 1200 stopped at the old width).
+TEST_F(DisplayManagerTest, TheClientSizeFollowsEveryChangeOfTheScreenMode)
+{
+    CQorvuDisplayManager* display = MakeDisplay(1920, 1200);
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetClientWidth(), 1920);
+    struct Case {
+        int w, h, fullScreen;
+        int accepted;
+        int clientW, clientH;
+    };
+    const Case cases[] = {
+        {1280, 720, 0, 1, 1280, 720},   {1920, 1200, 1, 1, 1920, 1200}, {1024, 576, 0, 1, 1024, 576},
+        {1920, 1080, 0, 0, 1024, 576},  // framed it is too wide, and the display has no such mode
+        {1920, 1200, 0, 1, 1920, 1200}, // too large framed: full screen at that mode
+        {1280, 720, 0, 1, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.fullScreen ? " full" : "");
+        EXPECT_EQ(ChangeScreenMode(c.w, c.h, c.fullScreen) != 0 ? 1 : 0, c.accepted) << name;
+        EXPECT_EQ(display->GetClientWidth(), c.clientW) << name;
+        EXPECT_EQ(display->GetClientHeight(), c.clientH) << name;
+        EXPECT_EQ(display->GetScreenWidth(), c.clientW) << name;
+        host::Rect client;
+        ASSERT_TRUE(host::GetClientRect(GetMainWindow(), &client));
+        EXPECT_EQ(client.Width(), c.clientW) << name << ": the window's client area is the screen";
+        EXPECT_EQ(client.Height(), c.clientH) << name;
+    }
 }
 
 TEST_F(DisplayManagerTest, AThirdScreenIsRefusedAndChangesNothing)

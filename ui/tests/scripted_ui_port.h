@@ -24,7 +24,8 @@ public:
     int settingsRuns = 0;
 
     // Answers.
-    std::deque<int> settingsAnswers; // RunInGameSettings; empty: 0 (cancelled)
+    std::deque<int> settingsAnswers;                     // RunInGameSettings; empty: 0 (cancelled)
+    ovgl::IMemoryAllocator* settingsAllocator = nullptr; // the last run's
     bool voicePlaying = false;
     bool effectsSuppressed = false;
     int pickDepth = 0;
@@ -77,9 +78,10 @@ public:
         }
     }
     bool IsVoicePlaying() override { return voicePlaying; }
-    int RunInGameSettings() override
+    int RunInGameSettings(ovgl::IMemoryAllocator* allocator) override
     {
         ++settingsRuns;
+        settingsAllocator = allocator;
         if (settings) {
             return settings();
         }

@@ -77,8 +77,7 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
             m_arena.Initialize(m_arenaBlock, bytes, 4, 4, 16);
         }
     }
-    m_clientWidth = clientWidth;
-    m_clientHeight = clientHeight;
+    SetScreenSize(clientWidth, clientHeight);
     if (m_arenaBlock == nullptr) {
         LogLine("display: no memory for the display arena\n");
         return 0;

@@ -76,8 +76,10 @@ public:
     CQorvuSpriteScreen* GetTopScreen() const { return m_screens.GetLast(); }
     int GetAddedScreenCount() const { return m_addedScreens; }
     uint32_t GetBaseTime() const { return m_startTime; }
-    int GetClientWidth() const { return m_clientWidth; }
-    int GetClientHeight() const { return m_clientHeight; }
+    // The main window's client area is the logical screen: one size, stored at creation and by
+    // every change of the screen mode (a copy of its own kept the first size for the battles).
+    int GetClientWidth() const { return m_width; }
+    int GetClientHeight() const { return m_height; }
     int GetLargestModeWidth() const { return m_largestWidth; }
     int GetLargestModeHeight() const { return m_largestHeight; }
     ovgl::CSafeMemoryAllocator& GetArena() { return m_arena; }
@@ -147,8 +149,6 @@ public:
     ovgl::IMemoryAllocator* GetViewAllocator() const { return m_rootAllocator; }
 
 private:
-    int m_clientWidth = 0;
-    int m_clientHeight = 0;
     CQorvuSurface m_backBuffer;
     CQorvuSpriteScreenManager m_screens;
     Rect m_presentRects[kMaxPresentRects];

@@ -203,9 +203,12 @@ TEST_F(BattleMenusTest, SettingsFromTheFunctionMenuEndItWithOkAndLayTheWindowsOu
             host::headless::PushMouseMove(bx, by, t + 60);
             host::headless::PushClick(bx, by, t + 70);
         }
+        ScriptedUi().settingsAllocator = nullptr;
         const int32_t result = RunBattleFunctionMenu(m_scene);
         EXPECT_EQ(s_dialogs, 1) << ok;
         EXPECT_EQ(result, ok != 0 ? CBtlKinouWin::kResultSettings : CBtlKinouWin::kResultBack);
+        // The battle's maps and heaps fill the general arena: the dialog is made on the battle's heap.
+        EXPECT_EQ(ScriptedUi().settingsAllocator, GetBattleState()->thirdHeap) << ok;
         const FieldPoint now = player->GetAbsolutePosition();
         if (ok != 0) {
             EXPECT_EQ(now.x, home.x) << "the windows are laid out for the screen again";
