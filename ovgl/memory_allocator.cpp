@@ -44,10 +44,8 @@ void MarkUsable([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
 
 constexpr size_t kMaxBlock = 0x7FFFFFF0u; // sizes are kept in a signed 32-bit word
 
-std::atomic<host::CriticalSection*> s_allocatorLock{nullptr};
-// Worker threads may share an arena before the system object exists (or after it is gone): the
-// safe allocators then take this lock, so "safe" never depends on the order of start-up.
-host::CriticalSection s_lockWithoutSystem;
+// Constant-initialised: usable before anything runs, never deleted.
+host::CriticalSection s_allocatorLock;
 
 uintptr_t AlignUp(uintptr_t value, size_t alignment)
 {
@@ -58,19 +56,10 @@ const AllocationRecord kNoRecord{};
 
 class AllocatorLockGuard {
 public:
-    AllocatorLockGuard() : m_lock(s_allocatorLock.load(std::memory_order_acquire))
-    {
-        if (m_lock == nullptr) {
-            m_lock = &s_lockWithoutSystem;
-        }
-        m_lock->Enter();
-    }
-    ~AllocatorLockGuard() { m_lock->Leave(); }
+    AllocatorLockGuard() { s_allocatorLock.Enter(); }
+    ~AllocatorLockGuard() { s_allocatorLock.Leave(); }
     AllocatorLockGuard(const AllocatorLockGuard&) = delete;
     AllocatorLockGuard& operator=(const AllocatorLockGuard&) = delete;
-
-private:
-    host::CriticalSection* m_lock;
 };
 
 MemoryBlockHeader* HeaderOf(const void* pointer, size_t headerSize)
@@ -248,9 +237,9 @@ bool IsFreeAgain(const MemoryBlockHeader* h, const void* pointer)
 
 } // namespace
 
-void SetAllocatorLock(host::CriticalSection* lock)
+host::CriticalSection& GetAllocatorLock()
 {
-    s_allocatorLock.store(lock, std::memory_order_release);
+    return s_allocatorLock;
 }
 
 void SetSystemHeapDefault(bool on)
@@ -1205,6 +1194,22 @@ void* CSafeMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t al
 {
     AllocatorLockGuard lock;
     m_heap.Free(pointer);
+}
+
+bool CSafeMemoryAllocator::OwnsPointer(const void* pointer) const
+{
+    AllocatorLockGuard lock;
+    return m_heap.OwnsPointer(pointer);
+}
+
+[[gnu::flatten]] bool CSafeMemoryAllocator::FreeIfOwned(void* pointer)
+{
+    AllocatorLockGuard lock;
+    if (!m_heap.OwnsPointer(pointer)) {
+        return false;
+    }
+    m_heap.Free(pointer);
+    return true;
 }
 
 int CSafeMemoryAllocator::CountUsedBlocks()

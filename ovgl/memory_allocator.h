@@ -152,8 +152,8 @@ private:
     SystemBlock* m_systemBlocks = nullptr; // the used blocks, newest first
 };
 
-// The same heap behind the system object's allocator lock.
-class CSafeMemoryAllocator : public IMemoryAllocator {
+// The same heap behind the allocator lock.
+class CSafeMemoryAllocator final : public IMemoryAllocator {
 public:
     constexpr CSafeMemoryAllocator() = default;
 
@@ -177,15 +177,20 @@ public:
     AllocationRecord* GetBlockInfo(void* pointer) override;
     IMemoryAllocator* GetUnlocked() override { return &m_heap; }
 
-    bool OwnsPointer(const void* pointer) const { return m_heap.OwnsPointer(pointer); }
+    bool OwnsPointer(const void* pointer) const;
+    // Frees the pointer when it is one of this heap's, in one step under the lock (a heap detached
+    // or laid anew between a separate check and the free would take a pointer it never gave).
+    bool FreeIfOwned(void* pointer);
 
 private:
     CMemoryAllocator m_heap;
 };
 
-// The lock every CSafeMemoryAllocator takes; the system object installs its allocator lock here.
-// Without one (before the system exists) the safe allocators share a lock of their own.
-void SetAllocatorLock(host::CriticalSection* lock);
+// The allocator lock: one for every CSafeMemoryAllocator for the life of the process (recursive).
+// The arenas outlive any one system object and worker threads use them before it exists and after
+// it is gone, so the lock is not the system's own: while a system came or went two threads would be
+// inside one heap under two locks.
+host::CriticalSection& GetAllocatorLock();
 
 // The 17 arenas carved from the root allocator at engine start.
 constexpr int kMemoryArenaCount = 17;
