@@ -314,6 +314,8 @@ TEST_F(SystemTest, AnArenaStaysWholeWhileSystemsComeAndGo)
     void* arenaBlock = Block(kArena);
     ovgl::CSafeMemoryAllocator arena;
     arena.Initialize(arenaBlock, kArena, 4, 4, 16);
+    constexpr size_t kSystemBlock = 1 << 18;
+    const uint8_t* systemBlock = static_cast<uint8_t*>(Block(kSystemBlock));
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int t = 0; t < 3; ++t) {
@@ -333,17 +335,22 @@ TEST_F(SystemTest, AnArenaStaysWholeWhileSystemsComeAndGo)
                     arena.Free(slot);
                     slot = nullptr;
                 }
-                // The global entry points meet the system's own heap appearing and going.
-                ovgl::GlobalFree(ovgl::GlobalAlloc(48));
+                // The global entry points meet the system's own heap appearing and going. A block of
+                // a root is left to die with it (one freed after a new root was laid over the same
+                // block would be a free of no block of that heap).
+                void* p = ovgl::GlobalAlloc(48);
+                const auto* at = static_cast<const uint8_t*>(p);
+                if (at < systemBlock || at >= systemBlock + kSystemBlock) {
+                    ovgl::GlobalFree(p); // from the C heap
+                }
             }
             for (void* p : held) {
                 arena.Free(p);
             }
         });
     }
-    void* systemBlock = Block(1 << 18);
     for (int round = 0; round < 3000; ++round) {
-        ovgl::CDX9System* system = ovgl::CreateSystem(systemBlock, 1 << 18, &kNoFiles);
+        ovgl::CDX9System* system = ovgl::CreateSystem(const_cast<uint8_t*>(systemBlock), kSystemBlock, &kNoFiles);
         ASSERT_NE(system, nullptr);
         system->ReleaseRef();
     }
