@@ -131,43 +131,6 @@ TEST_F(DialogTest, TheFrameLaysOutBannersButtonsAndNarrationOnA720Screen)
     EXPECT_EQ(dialog.m_backgroundSlot, -1);
 }
 
-// A frame too tall for the dialog's allocator is made on the working arena, the surface and its
-// pixels both: freeing the surface's object (from the dialog's allocator) into the working arena
-// laid a block of one heap into the other's bins.
-TEST_F(DialogTest, AFrameTooTallForTheDialogsAllocatorIsMadeWholeOnTheWorkingArena)
-{
-    static std::vector<uint8_t> small(512u << 10), work(8u << 20);
-    ovgl::CSafeMemoryAllocator own;
-    own.Initialize(small.data(), small.size(), 4, 4, 16);
-    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(2);
-    ASSERT_EQ(arena->GetTotalSize(), 0u) << "the working arena is the test's own";
-    arena->Initialize(work.data(), work.size(), 4, 4, 16);
-    // Surfaces take their blocks from the allocators they are given, as in the game.
-    InstallSurfaceAllocatorCalls(
-        {[](ovgl::IMemoryAllocator* a, size_t bytes) { return a->AllocAligned(bytes, 64, &ovgl::kProgramRecord); },
-         [](ovgl::IMemoryAllocator* a, void* block) { a->Free(block); }});
-    {
-        CQorvuDialog dialog;
-        DialogSetup setup;
-        InitDialogSetup(&setup);
-        setup.allocator = &own;
-        setup.width = 600;
-        setup.height = 300; // a frame of 1184 x 300 pixels: 1.4 MB, more than the dialog's heap
-        dialog.Setup(setup);
-        dialog.m_dialogOptions = CQorvuDialog::kFirstButton;
-        dialog.BuildFrame();
-        EXPECT_EQ(arena->GetUsedSize(), 0u) << "the frame lives only while it is copied";
-        dialog.Open();
-        dialog.Close();
-    }
-    ResetSurfaceAllocatorCalls();
-    EXPECT_TRUE(static_cast<ovgl::CMemoryAllocator*>(arena->GetUnlocked())->CheckHeap());
-    EXPECT_EQ(arena->CountUsedBlocks(), 0);
-    EXPECT_TRUE(static_cast<ovgl::CMemoryAllocator*>(own.GetUnlocked())->CheckHeap());
-    arena->DetachBlock();
-    own.DetachBlock();
-}
-
 TEST_F(DialogTest, OkReturnsOneAndARightClickCancelsWithItsSound)
 {
     host::headless::SetIdleClockStep(1);
@@ -355,9 +318,14 @@ TEST_F(DialogTest, AFrameTooLargeForTheDialogsAllocatorComesFromTheWorkingArena)
         dialog.Setup(setup);
         dialog.BuildFrame();
         EXPECT_GE(scratch->GetPeakMark(), size_t(1184) * 300 * 4) << "the frame came from the working arena";
+        EXPECT_EQ(scratch->CountUsedBlocks(), 0) << "the frame lives only while it is copied";
         dialog.Open();
         dialog.Close();
     }
+    // The surface and its pixels both: its object, from the dialog's heap, was given back to the
+    // working arena, which laid a block of one heap in the other's bins.
+    EXPECT_TRUE(static_cast<ovgl::CMemoryAllocator*>(scratch->GetUnlocked())->CheckHeap());
+    EXPECT_TRUE(dialogHeap.CheckHeap());
     scratch->DetachBlock();
     ResetSurfaceAllocatorCalls();
 }
