@@ -521,7 +521,7 @@ TEST_F(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
 namespace {
 
 // Online and sound workers share arenas in tests and tools that run without the system object:
-// its lock is not there, and the safe heap must still serialise them.
+// the safe heap serialises them all the same.
 void SafeHeapUnderThreads()
 {
     Region region(1 << 20);
