@@ -268,6 +268,20 @@ inline uint32_t JoinedMark(const MemoryBlockHeader* h, uint32_t key)
     return UsedMark(h, key) ^ kJoinedFlip;
 }
 
+// Without the checks (Release) the marks are neither kept nor read: a new header's word is 0, as
+// it always was, and the heap does what it did before, store for store.
+inline void SetMark(MemoryBlockHeader* h, [[maybe_unused]] uint32_t mark)
+{
+    if constexpr (kHeapChecks) {
+        h->mark = mark;
+    }
+}
+
+inline uint32_t NewHeaderMark(const MemoryBlockHeader* h, uint32_t key)
+{
+    return kHeapChecks ? FreeMark(h, key) : 0;
+}
+
 } // namespace
 
 // What the checks need of a heap, taken as a value (see the hot helpers' note below).
@@ -321,14 +335,16 @@ inline void CheckListedOrNull(const MemoryBlockHeader* h, const HeapBounds& b)
 [[gnu::cold, gnu::noinline]] bool FreeOfNoUsedBlock(const MemoryBlockHeader* h, const void* pointer,
                                                     const HeapBounds& b)
 {
-    if (!b.Holds(h)) {
+    if (kHeapChecks && !b.Holds(h)) {
         ReportBrokenBlock("a free of a pointer outside the heap", h, b);
     }
-    if (h->mark == FreeMark(h, b.key) || h->mark == JoinedMark(h, b.key) || (!kHeapChecks && h->size >= 0)) {
+    // Without the checks only a header that says free comes here.
+    if (!kHeapChecks || h->mark == FreeMark(h, b.key) || h->mark == JoinedMark(h, b.key)) {
         const bool stop = s_stopOnFault.load(std::memory_order_relaxed);
         char line[160];
         std::snprintf(line, sizeof line, "memory: free of %p, a block already free%s%s\n", pointer,
-                      h->mark == JoinedMark(h, b.key) ? " (joined to a free neighbour)" : "", stop ? "" : ", ignored");
+                      kHeapChecks && h->mark == JoinedMark(h, b.key) ? " (joined to a free neighbour)" : "",
+                      stop ? "" : ", ignored");
         TellFault(line, stop);
         return true;
     }
@@ -544,7 +560,7 @@ void CMemoryAllocator::Reset()
     MemoryBlockHeader* first = reinterpret_cast<MemoryBlockHeader*>(m_heapStart);
     first->previous = nullptr;
     first->size = int32_t(m_heapSize - m_headerSize);
-    first->mark = FreeMark(first, m_markKey);
+    first->mark = NewHeaderMark(first, m_markKey);
     for (int i = 0; i < m_binCount; ++i) {
         m_bins[i] = nullptr;
     }
@@ -686,7 +702,7 @@ inline void* CMemoryAllocator::Take(const Layout& layout, MemoryBlockHeader* blo
         size_t restSize = have - need;
         rest->previous = block;
         rest->size = int32_t(restSize);
-        rest->mark = FreeMark(rest, bounds.key);
+        rest->mark = NewHeaderMark(rest, bounds.key);
         uint8_t* after = reinterpret_cast<uint8_t*>(rest) + headerSize + restSize;
         if (after < m_heapEnd) {
             reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
@@ -700,7 +716,7 @@ inline void* CMemoryAllocator::Take(const Layout& layout, MemoryBlockHeader* blo
         taken = payload;
     }
     block->size = -int32_t(taken);
-    block->mark = UsedMark(block, bounds.key);
+    SetMark(block, UsedMark(block, bounds.key));
     size_t used = m_used + taken;
     m_used = used;
     if (used > m_peakMark) {
@@ -759,7 +775,7 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
             size_t restSize = have - need;
             rest->previous = b;
             rest->size = int32_t(restSize);
-            rest->mark = FreeMark(rest, bounds.key);
+            rest->mark = NewHeaderMark(rest, bounds.key);
             uint8_t* after = base + ProgramLayout::headerSize + have;
             if (after < m_heapEnd) {
                 reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
@@ -773,7 +789,7 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
             }
             m_bins[kLastBin] = rest;
             b->size = -int32_t(c);
-            b->mark = UsedMark(b, bounds.key);
+            SetMark(b, UsedMark(b, bounds.key));
             size_t used = m_used + c;
             m_used = used;
             if (used > m_peakMark) {
@@ -846,7 +862,7 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
         MarkUsable(block, m_headerSize);
         block->previous = b;
         block->size = int32_t(have - pad);
-        block->mark = FreeMark(block, m_markKey);
+        block->mark = NewHeaderMark(block, m_markKey);
         if (MemoryBlockHeader* after = NextOf(block)) {
             after->previous = block;
         }
@@ -943,10 +959,10 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
         size_t prevSize = size_t(prev->size);
         UnlinkFrom(bins, BinFor(prevSize, shift, binCount), prev, bounds);
         size += prevSize + headerSize;
-        h->mark = JoinedMark(h, bounds.key);
+        SetMark(h, JoinedMark(h, bounds.key));
         h = prev;
     } else {
-        h->mark = FreeMark(h, bounds.key);
+        SetMark(h, FreeMark(h, bounds.key));
     }
     MemoryBlockHeader* merged = nullptr; // the free block after, joined to this one
     int mergedBin = 0;
@@ -970,7 +986,7 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     int bin = BinFor(size, shift, binCount);
     if (merged != nullptr) {
         Relink(bins, mergedBin, merged, bin, h, bounds);
-        merged->mark = JoinedMark(merged, bounds.key);
+        SetMark(merged, JoinedMark(merged, bounds.key));
     } else {
         LinkFront(bins, bin, h, bounds);
     }
@@ -1009,8 +1025,8 @@ void CMemoryAllocator::Free(void* pointer)
             size_t size = payload + ProgramLayout::headerSize + nextSize;
             MemoryBlockHeader* second = next->u.links.next;
             CheckListedOrNull(second, bounds);
-            next->mark = JoinedMark(next, bounds.key);
-            h->mark = FreeMark(h, bounds.key);
+            SetMark(next, JoinedMark(next, bounds.key));
+            SetMark(h, FreeMark(h, bounds.key));
             h->size = int32_t(size);
             h->u.links.prev = nullptr;
             h->u.links.next = second;
@@ -1200,7 +1216,7 @@ bool CMemoryAllocator::CheckHeap() const
             return false;
         }
         bool isFree = b->size >= 0;
-        if (b->mark != (isFree ? FreeMark(b, m_markKey) : UsedMark(b, m_markKey))) {
+        if (kHeapChecks && b->mark != (isFree ? FreeMark(b, m_markKey) : UsedMark(b, m_markKey))) {
             return false;
         }
         if (isFree && prevFree) {
