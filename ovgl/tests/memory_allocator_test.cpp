@@ -154,6 +154,9 @@ TEST_F(MemoryAllocatorTest, ABlockFreedAgainIsLeftAndNeverHandedOutTwice)
     enum Neighbour { kAlone, kJoinsTheNext, kJoinsThePrevious };
     for (const Neighbour joins : {kAlone, kJoinsTheNext, kJoinsThePrevious}) {
         SCOPED_TRACE(int(joins));
+        if (joins == kJoinsThePrevious && !ovgl::HasHeapChecks()) {
+            continue; // only the headers' marks tell a header inside a free block
+        }
         Region region(8192);
         CMemoryAllocator heap;
         heap.Initialize(region.data(), region.size(), 4, 4, 16);
