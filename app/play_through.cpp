@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <typeinfo>
 
 #include "app/game_ports.h"
@@ -1345,6 +1346,20 @@ void WriteFrameBmp(host::WindowHandle window, int width, int height, const std::
     }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+std::vector<std::string> FindMemoryFaultLines(const std::string& logText)
+{
+    std::vector<std::string> out;
+    std::istringstream in(logText);
+    for (std::string line; std::getline(in, line);) {
+        // After the time stamp's tab, or at the start of a line written before the log was open.
+        const size_t tab = line.find('\t');
+        if (line.compare(tab == std::string::npos ? 0 : tab + 1, 7, "memory:") == 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> FindMissingDataLines(const std::string& logText)

@@ -84,3 +84,5 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
 void WriteFrameBmp(host::WindowHandle window, int width, int height, const std::string& path);
 // The lines of the log that name a missing file, resource or message.
 std::vector<std::string> FindMissingDataLines(const std::string& logText);
+// The lines of the log that tell of a fault the engine heaps found ("memory: ...").
+std::vector<std::string> FindMemoryFaultLines(const std::string& logText);

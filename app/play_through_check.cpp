@@ -23,6 +23,8 @@
 #include "app/play_through.h"
 #include "host/file.h"
 #include "host/process.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
 #include "platform/paths.h"
 #include "platform/registry_settings.h"
 #include "platform/startup.h"
@@ -102,6 +104,23 @@ void CheckLog()
     for (const std::string& line : FindMissingDataLines(log)) {
         Check(false, "the log names missing data: " + line);
     }
+    for (const std::string& line : FindMemoryFaultLines(log)) {
+        Check(false, "the log tells of a heap fault: " + line);
+    }
+}
+
+// A fault the heaps found and left (a second free, in a build where it does not stop the program)
+// was told on standard error only: it goes to the log, and fails the run.
+void CheckHeapFaults()
+{
+    const int faults = ovgl::CountHeapFaults();
+    char last[200] = {};
+    ovgl::GetLastHeapFault(last, sizeof last);
+    if (faults != 0) {
+        LogLine(last);
+    }
+    Check(faults == 0, std::to_string(faults) + " fault(s) found by the engine heaps" +
+                           (faults != 0 ? std::string(", the last: ") + last : std::string()));
 }
 
 void RunCheck()
@@ -153,6 +172,7 @@ void RunCheck()
               " kept picture(s) of their lower sprites, " + std::to_string(kept.mismatches) +
               " of them different from the frame drawn whole");
     CompareWithGolden(record.monthLines);
+    CheckHeapFaults();
     CheckLog();
     std::printf("%d step(s) failed\n", s_failures);
     std::fflush(stdout);

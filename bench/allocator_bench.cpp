@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "host/thread.h"
 #include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void BM_CHeapMixed(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sizes.size()));
 }
 
-// The locked heap the program uses everywhere (no system: the lock is not taken).
+// The locked heap the program uses everywhere.
 void BM_SafeHeapPairs(benchmark::State& state)
 {
     void* region = std::aligned_alloc(64, kRegion);
@@ -97,24 +97,20 @@ void BM_SafeHeapPairs(benchmark::State& state)
     std::free(region);
 }
 
-// The same with the system's allocator lock installed, as once the engine is up.
-void BM_SafeHeapPairsLocked(benchmark::State& state)
+// operator new and delete of the game: the root heap of a system, read under the allocator lock.
+void BM_GlobalAllocPairs(benchmark::State& state)
 {
-    void* region = std::aligned_alloc(64, kRegion);
-    host::CriticalSection lock;
-    lock.Initialize();
-    ovgl::SetAllocatorLock(&lock);
-    ovgl::CSafeMemoryAllocator heap;
-    heap.Initialize(region, kRegion, 4, 4, 16);
+    void* block = std::aligned_alloc(64, kRegion);
+    const ovgl::SystemConfig noFiles{0, 1, 0, 0, 0, 0, nullptr};
+    ovgl::CDX9System* system = ovgl::CreateSystem(block, kRegion, &noFiles);
     size_t size = size_t(state.range(0));
     for (auto _ : state) {
-        void* p = heap.Alloc(size, &ovgl::kProgramRecord);
+        void* p = ovgl::GlobalAlloc(size);
         benchmark::DoNotOptimize(p);
-        heap.Free(p);
+        ovgl::GlobalFree(p);
     }
-    ovgl::SetAllocatorLock(nullptr);
-    lock.Delete();
-    std::free(region);
+    system->ReleaseRef();
+    std::free(block);
 }
 
 } // namespace
@@ -122,6 +118,6 @@ void BM_SafeHeapPairsLocked(benchmark::State& state)
 BENCHMARK(BM_EngineHeapPairs)->Arg(16)->Arg(256)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_CHeapPairs)->Arg(16)->Arg(256)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_SafeHeapPairs)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_SafeHeapPairsLocked)->Arg(16)->Arg(256);
+BENCHMARK(BM_GlobalAllocPairs)->Arg(16)->Arg(256);
 BENCHMARK(BM_EngineHeapMixed);
 BENCHMARK(BM_CHeapMixed);

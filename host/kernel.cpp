@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <execinfo.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -77,6 +79,13 @@ void WriteStandardError(const char* text)
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
+}
+
+void WriteStackTrace()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
 }
 
 int GetLastError()

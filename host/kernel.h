@@ -25,6 +25,9 @@ DateTime LocalTimeFromEpoch(int64_t seconds);
 void OutputDebugString(const char* text);
 // Standard error, for what the program says before it has a log.
 void WriteStandardError(const char* text);
+// The calling thread's stack, one frame a line, to standard error (for a fault about to stop the
+// program); takes no lock of the program's and no memory of its heaps.
+void WriteStackTrace();
 
 // ASCII letters without regard to case, at most n bytes; equal texts end together.
 inline bool EqualNoCaseAscii(const char* a, const char* b, size_t n)

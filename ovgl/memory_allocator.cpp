@@ -44,10 +44,8 @@ void MarkUsable([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
 
 constexpr size_t kMaxBlock = 0x7FFFFFF0u; // sizes are kept in a signed 32-bit word
 
-std::atomic<host::CriticalSection*> s_allocatorLock{nullptr};
-// Worker threads may share an arena before the system object exists (or after it is gone): the
-// safe allocators then take this lock, so "safe" never depends on the order of start-up.
-host::CriticalSection s_lockWithoutSystem;
+// Constant-initialised: usable before anything runs, never deleted.
+host::CriticalSection s_allocatorLock;
 
 uintptr_t AlignUp(uintptr_t value, size_t alignment)
 {
@@ -58,19 +56,10 @@ const AllocationRecord kNoRecord{};
 
 class AllocatorLockGuard {
 public:
-    AllocatorLockGuard() : m_lock(s_allocatorLock.load(std::memory_order_acquire))
-    {
-        if (m_lock == nullptr) {
-            m_lock = &s_lockWithoutSystem;
-        }
-        m_lock->Enter();
-    }
-    ~AllocatorLockGuard() { m_lock->Leave(); }
+    AllocatorLockGuard() { s_allocatorLock.Enter(); }
+    ~AllocatorLockGuard() { s_allocatorLock.Leave(); }
     AllocatorLockGuard(const AllocatorLockGuard&) = delete;
     AllocatorLockGuard& operator=(const AllocatorLockGuard&) = delete;
-
-private:
-    host::CriticalSection* m_lock;
 };
 
 MemoryBlockHeader* HeaderOf(const void* pointer, size_t headerSize)
@@ -220,37 +209,217 @@ private:
     size_t m_filled = 0; // live, detached and tombstone entries
 };
 
+#if defined(QV_HEAP_CHECKS) && QV_HEAP_CHECKS
+constexpr bool kHeapChecks = true;
+#else
+constexpr bool kHeapChecks = false;
+#endif
+
+std::atomic<bool> s_stopOnFault{kHeapChecks};
+std::atomic<int> s_faultCount{0};
+char s_lastFault[200];
+
+// The line goes out first, then the stack: the fault is named where it happens, not at the next
+// victim of the broken heap.
+void TellFault(const char* line, bool stop)
+{
+    s_faultCount.fetch_add(1, std::memory_order_relaxed);
+    std::snprintf(s_lastFault, sizeof s_lastFault, "%s", line);
+    host::WriteStandardError(line);
+    if (!stop) {
+        return;
+    }
+#ifdef QV_ASAN_MARKS
+    __sanitizer_print_stack_trace();
+#else
+    host::WriteStackTrace();
+#endif
+    std::abort();
+}
+
 // A free the heap cannot place (a block freed twice, another heap's, or never a block) would
 // corrupt what the heap keeps: stop here, where the caller is still on the stack.
 [[noreturn]] void ReportBadFree(const void* pointer, const char* what)
 {
     char line[160];
     std::snprintf(line, sizeof line, "memory: free of %p, %s\n", pointer, what);
-    host::WriteStandardError(line);
-#ifdef QV_ASAN_MARKS
-    __sanitizer_print_stack_trace();
-#endif
+    TellFault(line, true);
     std::abort();
 }
 
-// A block freed again while it is free would be linked into its bin twice, and the next take would
-// hand it out while it stays listed: told, and left as it is.
-bool IsFreeAgain(const MemoryBlockHeader* h, const void* pointer)
+// Every header carries a mark: its address mixed with its heap's key, in one of three forms. A
+// listed block must carry the free form, a block freed the used form; a header swallowed by a
+// neighbour's merge keeps the joined form, so a second free after the merge is seen as one.
+constexpr uint32_t kFreeFlip = 0x5EE0F4EEu;
+constexpr uint32_t kJoinedFlip = 0x3A1D0000u;
+
+inline uint32_t UsedMark(const MemoryBlockHeader* h, uint32_t key)
 {
-    if (h->size < 0) {
-        return false;
+    return uint32_t(reinterpret_cast<uintptr_t>(h) >> 3) * 0x9E3779B1u ^ key;
+}
+
+inline uint32_t FreeMark(const MemoryBlockHeader* h, uint32_t key)
+{
+    return UsedMark(h, key) ^ kFreeFlip;
+}
+
+inline uint32_t JoinedMark(const MemoryBlockHeader* h, uint32_t key)
+{
+    return UsedMark(h, key) ^ kJoinedFlip;
+}
+
+// Without the checks (Release) the marks are neither kept nor read: a new header's word is 0, as
+// it always was, and the heap does what it did before, store for store.
+inline void SetMark(MemoryBlockHeader* h, [[maybe_unused]] uint32_t mark)
+{
+    if constexpr (kHeapChecks) {
+        h->mark = mark;
     }
-    char line[120];
-    std::snprintf(line, sizeof line, "memory: free of %p, a block already free, ignored\n", pointer);
-    host::WriteStandardError(line);
-    return true;
+}
+
+inline uint32_t NewHeaderMark(const MemoryBlockHeader* h, uint32_t key)
+{
+    return kHeapChecks ? FreeMark(h, key) : 0;
 }
 
 } // namespace
 
-void SetAllocatorLock(host::CriticalSection* lock)
+// What the checks need of a heap, taken as a value (see the hot helpers' note below).
+struct HeapBounds {
+    uintptr_t start;
+    size_t span; // heap size
+    size_t headerSize;
+    uint32_t key;
+
+    bool Holds(const void* h) const { return reinterpret_cast<uintptr_t>(h) - start < span; }
+};
+
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void ReportBrokenBlock(const char* what, const MemoryBlockHeader* h,
+                                                              const HeapBounds& b)
 {
-    s_allocatorLock.store(lock, std::memory_order_release);
+    char line[200];
+    if (b.Holds(h)) {
+        std::snprintf(line, sizeof line, "memory: %s: block %p, tag %u, size %d, mark %08x, heap %p\n", what,
+                      static_cast<const void*>(reinterpret_cast<const uint8_t*>(h) + b.headerSize),
+                      unsigned(h->u.record.tag), int(h->size), unsigned(h->mark), reinterpret_cast<void*>(b.start));
+    } else {
+        std::snprintf(line, sizeof line, "memory: %s: block header %p outside the heap %p-%p\n", what,
+                      static_cast<const void*>(h), reinterpret_cast<void*>(b.start),
+                      reinterpret_cast<void*>(b.start + b.span));
+    }
+    TellFault(line, true);
+    std::abort();
+}
+
+// A block met in a bin list: inside the heap, marked free, its size within the heap.
+inline void CheckListed(const MemoryBlockHeader* h, const HeapBounds& b)
+{
+    if constexpr (kHeapChecks) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(h) - b.start;
+        if (at >= b.span || h->mark != FreeMark(h, b.key) || h->size < 0 ||
+            size_t(h->size) > b.span - at - b.headerSize) {
+            ReportBrokenBlock("a listed block is not a free block", h, b);
+        }
+    }
+}
+
+inline void CheckListedOrNull(const MemoryBlockHeader* h, const HeapBounds& b)
+{
+    if (h != nullptr) {
+        CheckListed(h, b);
+    }
+}
+
+[[gnu::cold, gnu::noinline]] bool FreeOfNoUsedBlock(const MemoryBlockHeader* h, const void* pointer,
+                                                    const HeapBounds& b)
+{
+    if (kHeapChecks && !b.Holds(h)) {
+        ReportBrokenBlock("a free of a pointer outside the heap", h, b);
+    }
+    // Without the checks only a header that says free comes here.
+    if (!kHeapChecks || h->mark == FreeMark(h, b.key) || h->mark == JoinedMark(h, b.key)) {
+        const bool stop = s_stopOnFault.load(std::memory_order_relaxed);
+        char line[160];
+        std::snprintf(line, sizeof line, "memory: free of %p, a block already free%s%s\n", pointer,
+                      kHeapChecks && h->mark == JoinedMark(h, b.key) ? " (joined to a free neighbour)" : "",
+                      stop ? "" : ", ignored");
+        TellFault(line, stop);
+        return true;
+    }
+    ReportBrokenBlock("a free of what is no used block (its header overwritten, or another heap's)", h, b);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void ReportBrokenNeighbour(const MemoryBlockHeader* h, bool after,
+                                                                  const HeapBounds& b)
+{
+    ReportBrokenBlock(after ? "the header after the block freed is overwritten (an overrun of it?)"
+                            : "the block freed names a previous block that does not end at it",
+                      h, b);
+}
+
+// A block being freed: the used form of its mark (a second free is told and left), a previous block
+// that ends at it, and after it a header that names it as its previous: the canary of its tail.
+inline bool IsFreeAgain(const MemoryBlockHeader* h, const void* pointer, const HeapBounds& b)
+{
+    if constexpr (kHeapChecks) {
+        if (!b.Holds(h) || h->mark != UsedMark(h, b.key) || h->size >= 0) {
+            return FreeOfNoUsedBlock(h, pointer, b);
+        }
+        const MemoryBlockHeader* prev = h->previous;
+        if (prev != nullptr) {
+            const int32_t ps = prev->size < 0 ? -prev->size : prev->size;
+            if (!b.Holds(prev) || reinterpret_cast<const uint8_t*>(prev) + b.headerSize + size_t(ps) !=
+                                      reinterpret_cast<const uint8_t*>(h)) {
+                ReportBrokenNeighbour(h, false, b);
+            }
+        } else if (reinterpret_cast<uintptr_t>(h) != b.start) {
+            ReportBrokenNeighbour(h, false, b);
+        }
+        const uint8_t* following = static_cast<const uint8_t*>(pointer) + size_t(-h->size);
+        if (following < reinterpret_cast<const uint8_t*>(b.start + b.span) &&
+            reinterpret_cast<const MemoryBlockHeader*>(following)->previous != h) {
+            ReportBrokenNeighbour(h, true, b);
+        }
+        return false;
+    } else {
+        return h->size >= 0 && FreeOfNoUsedBlock(h, pointer, b);
+    }
+}
+
+} // namespace
+
+host::CriticalSection& GetAllocatorLock()
+{
+    return s_allocatorLock;
+}
+
+void SetStopOnHeapFault(bool on)
+{
+    s_stopOnFault.store(on, std::memory_order_relaxed);
+}
+
+bool IsStopOnHeapFault()
+{
+    return s_stopOnFault.load(std::memory_order_relaxed);
+}
+
+int CountHeapFaults()
+{
+    return s_faultCount.load(std::memory_order_relaxed);
+}
+
+void GetLastHeapFault(char* out, size_t size)
+{
+    if (size != 0) {
+        std::snprintf(out, size, "%s", s_faultCount.load(std::memory_order_relaxed) != 0 ? s_lastFault : "");
+    }
+}
+
+bool HasHeapChecks()
+{
+    return kHeapChecks;
 }
 
 void SetSystemHeapDefault(bool on)
@@ -363,6 +532,7 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     m_heapStart = reinterpret_cast<uint8_t*>(heapStart);
     m_heapSize = (end - heapStart) & ~uintptr_t(m_alignment - 1);
     m_heapEnd = m_heapStart + m_heapSize;
+    m_markKey = uint32_t(heapStart >> 4) * 0x85EBCA6Bu ^ 0xC2B2AE35u;
     if (m_system) {
         // Nothing may touch the region while the blocks live on the C heap.
         m_systemCharged = 0;
@@ -390,7 +560,7 @@ void CMemoryAllocator::Reset()
     MemoryBlockHeader* first = reinterpret_cast<MemoryBlockHeader*>(m_heapStart);
     first->previous = nullptr;
     first->size = int32_t(m_heapSize - m_headerSize);
-    first->unused = 0;
+    first->mark = NewHeaderMark(first, m_markKey);
     for (int i = 0; i < m_binCount; ++i) {
         m_bins[i] = nullptr;
     }
@@ -411,9 +581,10 @@ inline int BinFor(size_t size, int shift, size_t count)
     return int(k) - 1;
 }
 
-inline void LinkFront(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block)
+inline void LinkFront(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block, const HeapBounds& b)
 {
     MemoryBlockHeader* head = bins[bin];
+    CheckListedOrNull(head, b);
     block->u.links.prev = nullptr;
     block->u.links.next = head;
     if (head != nullptr) {
@@ -423,10 +594,12 @@ inline void LinkFront(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* bloc
 }
 
 // bin: the one the block is listed in.
-inline void UnlinkFrom(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block)
+inline void UnlinkFrom(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block, const HeapBounds& b)
 {
     MemoryBlockHeader* prev = block->u.links.prev;
     MemoryBlockHeader* next = block->u.links.next;
+    CheckListedOrNull(prev, b);
+    CheckListedOrNull(next, b);
     if (prev != nullptr) {
         prev->u.links.next = next;
     } else {
@@ -439,14 +612,16 @@ inline void UnlinkFrom(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* blo
 
 // Unlink(old) then LinkFront(block) in one: when both are of one bin and old is its head, block
 // simply takes old's place, as the two steps would leave it.
-inline void Relink(MemoryBlockHeader** bins, int oldBin, MemoryBlockHeader* old, int bin, MemoryBlockHeader* block)
+inline void Relink(MemoryBlockHeader** bins, int oldBin, MemoryBlockHeader* old, int bin, MemoryBlockHeader* block,
+                   const HeapBounds& b)
 {
     if (oldBin != bin || old->u.links.prev != nullptr) {
-        UnlinkFrom(bins, oldBin, old);
-        LinkFront(bins, bin, block);
+        UnlinkFrom(bins, oldBin, old, b);
+        LinkFront(bins, bin, block, b);
         return;
     }
     MemoryBlockHeader* next = old->u.links.next;
+    CheckListedOrNull(next, b);
     block->u.links.prev = nullptr;
     block->u.links.next = next;
     if (next != nullptr) {
@@ -462,14 +637,29 @@ int CMemoryAllocator::BinOf(size_t size) const
     return BinFor(size, m_binShift, size_t(m_binCount));
 }
 
+HeapBounds CMemoryAllocator::Bounds() const
+{
+    return HeapBounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, m_headerSize, m_markKey};
+}
+
+void CMemoryAllocator::CheckUsed(const MemoryBlockHeader* h, const char* what) const
+{
+    if constexpr (kHeapChecks) {
+        const HeapBounds b = Bounds();
+        if (!b.Holds(h) || h->mark != UsedMark(h, b.key) || h->size >= 0) {
+            ReportBrokenBlock(what, h, b);
+        }
+    }
+}
+
 void CMemoryAllocator::PushFront(MemoryBlockHeader* block)
 {
-    LinkFront(m_bins, BinOf(size_t(block->size)), block);
+    LinkFront(m_bins, BinOf(size_t(block->size)), block, Bounds());
 }
 
 void CMemoryAllocator::Unlink(MemoryBlockHeader* block)
 {
-    UnlinkFrom(m_bins, BinOf(size_t(block->size)), block);
+    UnlinkFrom(m_bins, BinOf(size_t(block->size)), block, Bounds());
 }
 
 MemoryBlockHeader* CMemoryAllocator::NextOf(MemoryBlockHeader* block) const
@@ -498,12 +688,13 @@ inline void* CMemoryAllocator::Take(const Layout& layout, MemoryBlockHeader* blo
 {
     MemoryBlockHeader** bins = m_bins;
     const size_t headerSize = layout.headerSize;
+    const HeapBounds bounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, headerSize, m_markKey};
     size_t need = headerSize + payload;
     size_t have = size_t(block->size);
     size_t taken = have;
     if (need >= have) {
         if (bin >= 0) {
-            UnlinkFrom(bins, bin, block);
+            UnlinkFrom(bins, bin, block, bounds);
         }
     } else {
         MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uint8_t*>(block) + need);
@@ -511,20 +702,21 @@ inline void* CMemoryAllocator::Take(const Layout& layout, MemoryBlockHeader* blo
         size_t restSize = have - need;
         rest->previous = block;
         rest->size = int32_t(restSize);
-        rest->unused = 0;
+        rest->mark = NewHeaderMark(rest, bounds.key);
         uint8_t* after = reinterpret_cast<uint8_t*>(rest) + headerSize + restSize;
         if (after < m_heapEnd) {
             reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
         }
         int restBin = BinFor(restSize, layout.binShift, layout.binCount);
         if (bin >= 0) {
-            Relink(bins, bin, block, restBin, rest);
+            Relink(bins, bin, block, restBin, rest, bounds);
         } else {
-            LinkFront(bins, restBin, rest);
+            LinkFront(bins, restBin, rest, bounds);
         }
         taken = payload;
     }
     block->size = -int32_t(taken);
+    SetMark(block, UsedMark(block, bounds.key));
     size_t used = m_used + taken;
     m_used = used;
     if (used > m_peakMark) {
@@ -549,7 +741,9 @@ inline void* CMemoryAllocator::AllocIn(const Layout& layout, size_t size, const 
         --top;
     }
     m_topBin = top;
+    const HeapBounds bounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, layout.headerSize, m_markKey};
     for (MemoryBlockHeader* b = bins[top]; b != nullptr; b = b->u.links.next) {
+        CheckListed(b, bounds);
         if (size_t(b->size) >= c) {
             void* p = Take(layout, b, c, top, record);
             MarkUsable(p, size);
@@ -568,6 +762,9 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
     constexpr size_t kLastBinFloor = ProgramLayout::binCount << ProgramLayout::binShift;
     if (m_programLayout && m_topBin == kLastBin && m_block != nullptr && size - 1 < kMaxBlock) {
         MemoryBlockHeader* b = m_bins[kLastBin];
+        const HeapBounds bounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, ProgramLayout::headerSize,
+                                m_markKey};
+        CheckListedOrNull(b, bounds);
         size_t c = (size + ProgramLayout::alignment - 1) & ~(ProgramLayout::alignment - 1);
         size_t need = ProgramLayout::headerSize + c;
         size_t have = b != nullptr ? size_t(b->size) : 0; // a listed block is free
@@ -578,12 +775,13 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
             size_t restSize = have - need;
             rest->previous = b;
             rest->size = int32_t(restSize);
-            rest->unused = 0;
+            rest->mark = NewHeaderMark(rest, bounds.key);
             uint8_t* after = base + ProgramLayout::headerSize + have;
             if (after < m_heapEnd) {
                 reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
             }
             MemoryBlockHeader* next = b->u.links.next;
+            CheckListedOrNull(next, bounds);
             rest->u.links.prev = nullptr;
             rest->u.links.next = next;
             if (next != nullptr) {
@@ -591,6 +789,7 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
             }
             m_bins[kLastBin] = rest;
             b->size = -int32_t(c);
+            SetMark(b, UsedMark(b, bounds.key));
             size_t used = m_used + c;
             m_used = used;
             if (used > m_peakMark) {
@@ -638,6 +837,7 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
         return nullptr;
     }
     for (MemoryBlockHeader* b = m_bins[m_topBin]; b != nullptr; b = b->u.links.next) {
+        CheckListed(b, Bounds());
         uintptr_t payload = reinterpret_cast<uintptr_t>(b) + m_headerSize;
         uintptr_t aligned = AlignUp(payload, alignment);
         // The front part must hold a header of its own; with 32-byte headers a 16-byte pad cannot.
@@ -662,7 +862,7 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
         MarkUsable(block, m_headerSize);
         block->previous = b;
         block->size = int32_t(have - pad);
-        block->unused = 0;
+        block->mark = NewHeaderMark(block, m_markKey);
         if (MemoryBlockHeader* after = NextOf(block)) {
             after->previous = block;
         }
@@ -685,6 +885,7 @@ void* CMemoryAllocator::Realloc(void* pointer, size_t size, const AllocationReco
         return SystemRealloc(pointer, size, m_alignment, record);
     }
     MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
+    CheckUsed(h, "a reallocation of what is no used block");
     size_t payload = size_t(-h->size);
     if (payload >= size) {
         h->u.record = record != nullptr ? *record : kNoRecord;
@@ -717,6 +918,7 @@ void* CMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignm
         return SystemRealloc(pointer, size, alignment < m_alignment ? m_alignment : alignment, record);
     }
     MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
+    CheckUsed(h, "a reallocation of what is no used block");
     size_t payload = size_t(-h->size);
     if (alignment != 0 && reinterpret_cast<uintptr_t>(pointer) % alignment == 0 && payload >= size) {
         h->u.record = record != nullptr ? *record : kNoRecord;
@@ -741,8 +943,9 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     const int shift = layout.binShift;
     const size_t binCount = layout.binCount;
     uint8_t* const heapEnd = m_heapEnd;
+    const HeapBounds bounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, headerSize, m_markKey};
     MemoryBlockHeader* h = HeaderOf(pointer, headerSize);
-    if (IsFreeAgain(h, pointer)) {
+    if (IsFreeAgain(h, pointer, bounds)) {
         return;
     }
     size_t payload = size_t(-h->size);
@@ -752,16 +955,21 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     size_t size = payload;
     MemoryBlockHeader* prev = h->previous;
     if (prev != nullptr && prev->size >= 0) {
+        CheckListed(prev, bounds);
         size_t prevSize = size_t(prev->size);
-        UnlinkFrom(bins, BinFor(prevSize, shift, binCount), prev);
+        UnlinkFrom(bins, BinFor(prevSize, shift, binCount), prev, bounds);
         size += prevSize + headerSize;
+        SetMark(h, JoinedMark(h, bounds.key));
         h = prev;
+    } else {
+        SetMark(h, FreeMark(h, bounds.key));
     }
     MemoryBlockHeader* merged = nullptr; // the free block after, joined to this one
     int mergedBin = 0;
     if (following < heapEnd) {
         MemoryBlockHeader* next = reinterpret_cast<MemoryBlockHeader*>(following);
         if (next->size >= 0) {
+            CheckListed(next, bounds);
             size_t nextSize = size_t(next->size);
             merged = next;
             mergedBin = BinFor(nextSize, shift, binCount);
@@ -777,9 +985,10 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     h->size = int32_t(size);
     int bin = BinFor(size, shift, binCount);
     if (merged != nullptr) {
-        Relink(bins, mergedBin, merged, bin, h);
+        Relink(bins, mergedBin, merged, bin, h, bounds);
+        SetMark(merged, JoinedMark(merged, bounds.key));
     } else {
-        LinkFront(bins, bin, h);
+        LinkFront(bins, bin, h, bounds);
     }
     if (bin > m_topBin) {
         m_topBin = bin;
@@ -796,7 +1005,9 @@ void CMemoryAllocator::Free(void* pointer)
     if (m_programLayout && pointer != nullptr && m_block != nullptr) {
         uint8_t* p = static_cast<uint8_t*>(pointer);
         MemoryBlockHeader* h = HeaderOf(pointer, ProgramLayout::headerSize);
-        if (IsFreeAgain(h, pointer)) {
+        const HeapBounds bounds{reinterpret_cast<uintptr_t>(m_heapStart), m_heapSize, ProgramLayout::headerSize,
+                                m_markKey};
+        if (IsFreeAgain(h, pointer, bounds)) {
             return;
         }
         size_t payload = size_t(-h->size);
@@ -805,6 +1016,7 @@ void CMemoryAllocator::Free(void* pointer)
         MemoryBlockHeader* next = reinterpret_cast<MemoryBlockHeader*>(following);
         if ((prev == nullptr || prev->size < 0) && following < m_heapEnd && next->size >= kLastBinFloor &&
             next->u.links.prev == nullptr) {
+            CheckListed(next, bounds);
             size_t nextSize = size_t(next->size);
             uint8_t* after = following + ProgramLayout::headerSize + nextSize;
             if (after < m_heapEnd) {
@@ -812,6 +1024,9 @@ void CMemoryAllocator::Free(void* pointer)
             }
             size_t size = payload + ProgramLayout::headerSize + nextSize;
             MemoryBlockHeader* second = next->u.links.next;
+            CheckListedOrNull(second, bounds);
+            SetMark(next, JoinedMark(next, bounds.key));
+            SetMark(h, FreeMark(h, bounds.key));
             h->size = int32_t(size);
             h->u.links.prev = nullptr;
             h->u.links.next = second;
@@ -1001,6 +1216,9 @@ bool CMemoryAllocator::CheckHeap() const
             return false;
         }
         bool isFree = b->size >= 0;
+        if (kHeapChecks && b->mark != (isFree ? FreeMark(b, m_markKey) : UsedMark(b, m_markKey))) {
+            return false;
+        }
         if (isFree && prevFree) {
             return false; // two free neighbours should have merged
         }
@@ -1205,6 +1423,22 @@ void* CSafeMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t al
 {
     AllocatorLockGuard lock;
     m_heap.Free(pointer);
+}
+
+bool CSafeMemoryAllocator::OwnsPointer(const void* pointer) const
+{
+    AllocatorLockGuard lock;
+    return m_heap.OwnsPointer(pointer);
+}
+
+[[gnu::flatten]] bool CSafeMemoryAllocator::FreeIfOwned(void* pointer)
+{
+    AllocatorLockGuard lock;
+    if (!m_heap.OwnsPointer(pointer)) {
+        return false;
+    }
+    m_heap.Free(pointer);
+    return true;
 }
 
 int CSafeMemoryAllocator::CountUsedBlocks()

@@ -21,6 +21,8 @@ constexpr uint16_t kTagEngine = 2;   // the engine's internal objects
 inline constexpr AllocationRecord kProgramRecord{kTagProgram, 0, 0};
 inline constexpr AllocationRecord kEngineRecord{kTagEngine, 0, 0};
 
+struct HeapBounds;
+
 class IMemoryAllocator {
 public:
     virtual ~IMemoryAllocator() = default;
@@ -49,7 +51,7 @@ public:
 struct MemoryBlockHeader {
     MemoryBlockHeader* previous; // the physically preceding block, null for the first
     int32_t size;                // >= 0 free payload size, < 0 used (minus the payload size)
-    uint32_t unused;
+    uint32_t mark;               // the block's address and heap mixed, in its used, free or joined form
     union {
         struct {
             MemoryBlockHeader* prev;
@@ -69,6 +71,17 @@ bool IsSystemHeapDefault();
 // A block that a heap on the C heap gave back when its region was detached (the C heap must not
 // get it again, as a pointer into a detached region is dropped).
 bool IsDetachedSystemBlock(const void* pointer);
+
+// Whether a free of a block already free stops the program (after its "memory:" line) or is left.
+// Other faults the heaps find (a listed block in use, a header overwritten, a pointer that is no
+// block) always stop it: the heap cannot go on. On by default in builds with the heap checks.
+void SetStopOnHeapFault(bool on);
+bool IsStopOnHeapFault();
+// The faults found so far and the last one's "memory:" line ("" before the first).
+int CountHeapFaults();
+void GetLastHeapFault(char* out, size_t size);
+// Whether this build checks every block's mark on take and free.
+bool HasHeapChecks();
 
 // An unlocked binned free-list heap over a caller-given region; one owner.
 class CMemoryAllocator : public IMemoryAllocator {
@@ -113,6 +126,8 @@ public:
 
 private:
     void Reset();
+    HeapBounds Bounds() const;
+    void CheckUsed(const MemoryBlockHeader* h, const char* what) const;
     int BinOf(size_t size) const;
     void PushFront(MemoryBlockHeader* block);
     void Unlink(MemoryBlockHeader* block);
@@ -142,6 +157,7 @@ private:
     int m_binShift = 0;
     int m_binCount = 0;
     int m_topBin = 0;
+    uint32_t m_markKey = 0; // this heap's part of every header's mark
     size_t m_peakMark = 0;
     size_t m_used = 0;
     bool m_programLayout = false; // the hot paths then use the layout's constants
@@ -152,8 +168,8 @@ private:
     SystemBlock* m_systemBlocks = nullptr; // the used blocks, newest first
 };
 
-// The same heap behind the system object's allocator lock.
-class CSafeMemoryAllocator : public IMemoryAllocator {
+// The same heap behind the allocator lock.
+class CSafeMemoryAllocator final : public IMemoryAllocator {
 public:
     constexpr CSafeMemoryAllocator() = default;
 
@@ -177,15 +193,20 @@ public:
     AllocationRecord* GetBlockInfo(void* pointer) override;
     IMemoryAllocator* GetUnlocked() override { return &m_heap; }
 
-    bool OwnsPointer(const void* pointer) const { return m_heap.OwnsPointer(pointer); }
+    bool OwnsPointer(const void* pointer) const;
+    // Frees the pointer when it is one of this heap's, in one step under the lock (a heap detached
+    // or laid anew between a separate check and the free would take a pointer it never gave).
+    bool FreeIfOwned(void* pointer);
 
 private:
     CMemoryAllocator m_heap;
 };
 
-// The lock every CSafeMemoryAllocator takes; the system object installs its allocator lock here.
-// Without one (before the system exists) the safe allocators share a lock of their own.
-void SetAllocatorLock(host::CriticalSection* lock);
+// The allocator lock: one for every CSafeMemoryAllocator for the life of the process (recursive).
+// The arenas outlive any one system object and worker threads use them before it exists and after
+// it is gone, so the lock is not the system's own: while a system came or went two threads would be
+// inside one heap under two locks.
+host::CriticalSection& GetAllocatorLock();
 
 // The 17 arenas carved from the root allocator at engine start.
 constexpr int kMemoryArenaCount = 17;

@@ -1,5 +1,6 @@
 #include "ovgl/system.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,26 +15,37 @@ namespace ovgl {
 
 namespace {
 
-CDX9System* s_system = nullptr;
+// Read by every thread's operator new; it changes only under the allocator lock, so a thread that
+// reads it under that lock never meets a system half made or half gone.
+std::atomic<CDX9System*> s_system{nullptr};
+
+class AllocatorLockScope {
+public:
+    AllocatorLockScope() { GetAllocatorLock().Enter(); }
+    ~AllocatorLockScope() { GetAllocatorLock().Leave(); }
+    AllocatorLockScope(const AllocatorLockScope&) = delete;
+    AllocatorLockScope& operator=(const AllocatorLockScope&) = delete;
+};
 
 constexpr int kThreadPriorities[7] = {-15, -2, -1, 0, 1, 2, 15};
 
 void HookLockFunction(int leave)
 {
-    if (s_system == nullptr) {
+    CDX9System* system = s_system.load(std::memory_order_acquire);
+    if (system == nullptr) {
         return;
     }
     if (leave == 0) {
-        s_system->GetHookLock().Enter();
+        system->GetHookLock().Enter();
     } else {
-        s_system->GetHookLock().Leave();
+        system->GetHookLock().Leave();
     }
 }
 
 GlobalLockFunction s_globalLock = nullptr;
 
 // Root heaps that ever existed: a pointer into one of them after its system went away is dropped,
-// never handed to the C heap.
+// never handed to the C heap. Kept under the allocator lock.
 struct HeapRange {
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
@@ -66,7 +78,7 @@ thread_local uint32_t t_randomState = 1;
 
 int32_t CSafeResource::AddRef()
 {
-    CDX9System* system = s_system;
+    CDX9System* system = s_system.load(std::memory_order_acquire);
     if (system == nullptr) {
         return ++m_refCount;
     }
@@ -78,7 +90,7 @@ int32_t CSafeResource::AddRef()
 
 int32_t CSafeResource::ReleaseRef()
 {
-    CDX9System* system = s_system;
+    CDX9System* system = s_system.load(std::memory_order_acquire);
     int32_t count;
     if (system == nullptr) {
         count = --m_refCount;
@@ -96,13 +108,13 @@ int32_t CSafeResource::ReleaseRef()
 CDX9System* CreateSystem(void* block, size_t blockSize, const SystemConfig* config)
 {
     if (config != nullptr && config->existing != nullptr) {
-        s_system = config->existing;
-        s_system->AddRef();
-        return s_system;
+        s_system.store(config->existing, std::memory_order_release);
+        config->existing->AddRef();
+        return config->existing;
     }
-    if (s_system != nullptr) {
-        s_system->AddRef();
-        return s_system;
+    if (CDX9System* system = s_system.load(std::memory_order_acquire)) {
+        system->AddRef();
+        return system;
     }
     if (block == nullptr || blockSize <= sizeof(CDX9System)) {
         return nullptr;
@@ -112,8 +124,14 @@ CDX9System* CreateSystem(void* block, size_t blockSize, const SystemConfig* conf
     if (place < reinterpret_cast<uintptr_t>(block)) {
         return nullptr;
     }
-    CDX9System* system = new (reinterpret_cast<void*>(place)) CDX9System();
-    s_system = system;
+    CDX9System* system;
+    {
+        // Made and published under the allocator lock: another thread's operator new sees no system
+        // or the whole object (its heap still without a region until InitSystem lays it).
+        AllocatorLockScope lock;
+        system = new (reinterpret_cast<void*>(place)) CDX9System();
+        s_system.store(system, std::memory_order_release);
+    }
     SystemConfig defaults = kDefaultSystemConfig;
     const SystemConfig& used = config != nullptr ? *config : defaults;
     return system->InitSystem(block, place - reinterpret_cast<uintptr_t>(block), used);
@@ -122,10 +140,8 @@ CDX9System* CreateSystem(void* block, size_t blockSize, const SystemConfig* conf
 CDX9System* CDX9System::InitSystem(void* heapBlock, size_t heapSize, const SystemConfig& config)
 {
     m_referenceLock.Initialize();
-    m_allocatorLock.Initialize();
     m_hookLock.Initialize();
     m_rootAllocator = &m_allocator;
-    SetAllocatorLock(&m_allocatorLock);
 
     // The processor probe: x86-64 always has CPUID; the counter is the host's monotonic clock.
     m_hasCpuid = 1;
@@ -135,6 +151,7 @@ CDX9System* CDX9System::InitSystem(void* heapBlock, size_t heapSize, const Syste
     m_timerFrequency = frequency != 0 ? frequency : 1000;
 
     if (heapBlock != nullptr && heapSize != 0) {
+        AllocatorLockScope lock;
         m_allocator.Initialize(heapBlock, heapSize, 4, 4, 16);
         RememberRootRange(heapBlock, heapSize);
     }
@@ -145,15 +162,13 @@ CDX9System* CDX9System::InitSystem(void* heapBlock, size_t heapSize, const Syste
         size_t size = CFileSystem::GetRequiredSize(config) + 192;
         void* fsBlock = m_rootAllocator->Alloc(size, &kEngineRecord);
         if (fsBlock == nullptr) {
-            ReleaseRef();
-            s_system = nullptr;
+            ReleaseRef(); // clears the global pointer
             return nullptr;
         }
         CFileSystem* fs = nullptr;
         if (CFileSystem::Initialize(&fs, config, fsBlock, size) != 0) {
             m_rootAllocator->Free(fsBlock);
             ReleaseRef();
-            s_system = nullptr;
             return nullptr;
         }
         m_fileSystem = fs;
@@ -176,7 +191,7 @@ CDX9System* CDX9System::InitSystem(void* heapBlock, size_t heapSize, const Syste
             m_fileSystem->SetCurrentDirectory(cwd);
         }
     }
-    return s_system;
+    return this;
 }
 
 void CDX9System::Release()
@@ -188,26 +203,26 @@ void CDX9System::Release()
         m_fileSystem = nullptr;
         m_fileSystemBlock = nullptr;
     }
+    // Gone under the allocator lock: no other thread's operator new is then inside the object.
+    AllocatorLockScope lock;
     m_allocator.DetachBlock();
-    SetAllocatorLock(nullptr);
     s_globalLock = nullptr;
     m_referenceLock.Delete();
-    m_allocatorLock.Delete();
     m_hookLock.Delete();
-    if (s_system == this) {
-        s_system = nullptr;
-    }
+    CDX9System* self = this;
+    s_system.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     this->~CDX9System();
 }
 
 CDX9System* GetSystem()
 {
-    return s_system;
+    return s_system.load(std::memory_order_acquire);
 }
 
 IMemoryAllocator* GetRootAllocator()
 {
-    return s_system != nullptr ? s_system->GetRootAllocator() : nullptr;
+    CDX9System* system = s_system.load(std::memory_order_acquire);
+    return system != nullptr ? system->GetRootAllocator() : nullptr;
 }
 
 GlobalLockFunction GetGlobalLockFunction()
@@ -288,8 +303,8 @@ uint32_t CDX9SimpleThread::Wait()
 
 void CDX9SimpleThread::Release()
 {
-    if (s_system != nullptr) {
-        s_system->ReleaseThread(this);
+    if (CDX9System* system = s_system.load(std::memory_order_acquire)) {
+        system->ReleaseThread(this);
     }
 }
 
@@ -318,8 +333,8 @@ CDX9CriticalSection* CDX9System::CreateCriticalSection()
 
 void CDX9CriticalSection::Release()
 {
-    if (s_system != nullptr) {
-        s_system->ReleaseCriticalSection(this);
+    if (CDX9System* system = s_system.load(std::memory_order_acquire)) {
+        system->ReleaseCriticalSection(this);
     }
 }
 
@@ -354,11 +369,16 @@ int Random()
     return int((t_randomState >> 16) & 0x7FFFu);
 }
 
+// The system is read and its heap used in one hold of the allocator lock (the heap takes it again,
+// recursively): a system torn down or made anew on another thread is never met half way.
 void* GlobalAlloc(size_t size)
 {
-    if (CDX9System* system = s_system) {
-        if (void* p = system->GetEmbeddedAllocator()->Alloc(size, &kProgramRecord)) {
-            return p;
+    {
+        AllocatorLockScope lock;
+        if (CDX9System* system = s_system.load(std::memory_order_relaxed)) {
+            if (void* p = system->GetEmbeddedAllocator()->Alloc(size, &kProgramRecord)) {
+                return p;
+            }
         }
     }
     // Before the root exists, or when it is full: a null from operator new would be written through
@@ -368,9 +388,12 @@ void* GlobalAlloc(size_t size)
 
 void* GlobalAllocAligned(size_t size, size_t alignment)
 {
-    if (CDX9System* system = s_system) {
-        if (void* p = system->GetEmbeddedAllocator()->AllocAligned(size, alignment, &kProgramRecord)) {
-            return p;
+    {
+        AllocatorLockScope lock;
+        if (CDX9System* system = s_system.load(std::memory_order_relaxed)) {
+            if (void* p = system->GetEmbeddedAllocator()->AllocAligned(size, alignment, &kProgramRecord)) {
+                return p;
+            }
         }
     }
     if (alignment < sizeof(void*)) {
@@ -385,15 +408,19 @@ void GlobalFree(void* pointer)
     if (pointer == nullptr) {
         return;
     }
-    if (CDX9System* system = s_system) {
-        CSafeMemoryAllocator* root = system->GetEmbeddedAllocator();
-        if (root->OwnsPointer(pointer)) {
-            root->Free(pointer);
-            return;
+    {
+        AllocatorLockScope lock;
+        if (CDX9System* system = s_system.load(std::memory_order_relaxed)) {
+            if (system->GetEmbeddedAllocator()->FreeIfOwned(pointer)) {
+                return;
+            }
+        }
+        if (InFormerRoot(pointer)) {
+            return; // its heap is gone with its system
         }
     }
-    if (InFormerRoot(pointer) || IsDetachedSystemBlock(pointer)) {
-        return; // its heap is gone with its system
+    if (IsDetachedSystemBlock(pointer)) {
+        return;
     }
     std::free(pointer);
 }

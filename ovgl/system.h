@@ -87,7 +87,8 @@ public:
     bool HasTimeStampCounter() const { return m_hasTsc != 0; }
     bool UsesPerformanceCounter() const { return m_usesPerfCounter != 0; }
     host::CriticalSection& GetReferenceLock() { return m_referenceLock; }
-    host::CriticalSection& GetAllocatorLock() { return m_allocatorLock; }
+    // The process's one allocator lock (the arenas outlive the system).
+    host::CriticalSection& GetAllocatorLock() { return ovgl::GetAllocatorLock(); }
     host::CriticalSection& GetHookLock() { return m_hookLock; }
 
     // Creation steps; called by CreateSystem.
@@ -101,7 +102,6 @@ private:
     IMemoryAllocator* m_rootAllocator = nullptr;
     CSafeMemoryAllocator m_allocator;
     host::CriticalSection m_referenceLock;
-    host::CriticalSection m_allocatorLock;
     host::CriticalSection m_hookLock;
     CFileSystem* m_fileSystem = nullptr;
     void* m_fileSystemBlock = nullptr;

@@ -145,37 +145,136 @@ TEST_F(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
     } while (std::next_permutation(order, order + 3));
 }
 
-// A block freed twice would sit in its bin twice and be handed to two owners: the second free is
-// told and left, whether the block stood alone or had joined the free block after it.
+// A block freed twice would sit in its bin twice and be handed to two owners: where the second free
+// is not to stop the program it is told and left, whether the block stood alone, had joined the
+// free block after it, or had joined the free block before it (its header then lies inside that one).
 TEST_F(MemoryAllocatorTest, ABlockFreedAgainIsLeftAndNeverHandedOutTwice)
 {
-    for (const bool joinsTheNext : {false, true}) {
+    ScopedStopOnHeapFault leave(false);
+    enum Neighbour { kAlone, kJoinsTheNext, kJoinsThePrevious };
+    for (const Neighbour joins : {kAlone, kJoinsTheNext, kJoinsThePrevious}) {
+        SCOPED_TRACE(int(joins));
+        if (joins == kJoinsThePrevious && !ovgl::HasHeapChecks()) {
+            continue; // only the headers' marks tell a header inside a free block
+        }
         Region region(8192);
         CMemoryAllocator heap;
         heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        void* before = heap.Alloc(64, &kTag37);
         void* first = heap.Alloc(64, &kTag37);
         void* second = heap.Alloc(64, &kTag37);
         void* guard = heap.Alloc(16, &kTag37);
-        if (joinsTheNext) {
+        if (joins == kJoinsTheNext) {
             heap.Free(second);
+        }
+        if (joins == kJoinsThePrevious) {
+            heap.Free(before);
         }
         heap.Free(first);
         const size_t largest = heap.GetLargestFree();
+        const size_t used = heap.GetUsedSize();
+        const int faults = ovgl::CountHeapFaults();
         heap.Free(first);
-        ASSERT_TRUE(heap.CheckHeap()) << joinsTheNext;
+        EXPECT_EQ(ovgl::CountHeapFaults(), faults + 1);
+        ASSERT_TRUE(heap.CheckHeap());
         EXPECT_EQ(heap.GetLargestFree(), largest);
-        EXPECT_EQ(heap.CountUsedBlocks(), joinsTheNext ? 1 : 2);
+        EXPECT_EQ(heap.GetUsedSize(), used);
+        EXPECT_EQ(heap.CountUsedBlocks(), joins == kAlone ? 3 : 2);
         void* a = heap.Alloc(64, &kTag37);
         void* b = heap.Alloc(64, &kTag37);
-        EXPECT_NE(a, b) << joinsTheNext;
+        EXPECT_NE(a, b);
         EXPECT_TRUE(heap.CheckHeap());
         heap.Free(a);
         heap.Free(b);
         heap.Free(guard);
-        if (!joinsTheNext) {
+        if (joins != kJoinsTheNext) {
             heap.Free(second);
         }
+        if (joins != kJoinsThePrevious) {
+            heap.Free(before);
+        }
         EXPECT_EQ(heap.CountUsedBlocks(), 0);
+        EXPECT_TRUE(heap.CheckHeap());
+    }
+}
+
+namespace {
+
+ovgl::MemoryBlockHeader* HeaderOf(void* payload)
+{
+    return reinterpret_cast<ovgl::MemoryBlockHeader*>(static_cast<uint8_t*>(payload) - kHeader);
+}
+
+// A fault, made on a heap of blocks a (64 bytes, tag 2), b (64) and c (16), and what the heap says
+// where it meets it.
+struct HeapFaultCase {
+    const char* what;
+    void (*fault)(CMemoryAllocator& heap, void* a, void* b, void* c);
+    const char* says;
+};
+
+const HeapFaultCase kHeapFaults[] = {
+    {"a second free", [](CMemoryAllocator& heap, void* a, void*, void*) { heap.Free(a), heap.Free(a); },
+     "memory: free of 0x[0-9a-f]+, a block already free\n"},
+    {"a second free after the block joined the free one before it",
+     [](CMemoryAllocator& heap, void* a, void* b, void*) { heap.Free(a), heap.Free(b), heap.Free(b); },
+     "a block already free .joined to a free neighbour."},
+    // The shape of a block listed while in use: a take that walks the bin meets it.
+    {"a listed block in use",
+     [](CMemoryAllocator& heap, void*, void*, void*) {
+         void* listed = heap.Alloc(512, &kTag37);
+         heap.Alloc(16, &kTag37);
+         heap.Free(listed); // the head of the last bin
+         ovgl::MemoryBlockHeader* h = HeaderOf(listed);
+         h->size = -h->size;
+         h->u.record = kTag37;
+         heap.Alloc(32, &kTag37);
+     },
+     "memory: a listed block is not a free block: block 0x[0-9a-f]+, tag 37, size -512"},
+    {"an overrun of a block into the next header",
+     [](CMemoryAllocator& heap, void* a, void*, void*) {
+         std::memset(static_cast<uint8_t*>(a) + 64, 0, 8);
+         heap.Free(a);
+     },
+     "the header after the block freed is overwritten.*tag 2, size -64"},
+    {"a free of a pointer inside a block",
+     [](CMemoryAllocator& heap, void* a, void*, void*) { heap.Free(static_cast<uint8_t*>(a) + 16); },
+     "a free of what is no used block"},
+    {"a free of another heap's block laid inside this one",
+     [](CMemoryAllocator& heap, void* a, void*, void*) {
+         heap.Free(a);
+         void* big = heap.Alloc(2048, &kTag37);
+         CMemoryAllocator inner;
+         inner.Initialize(big, 2048, 4, 4, 16);
+         heap.Free(inner.Alloc(64, &kTag37));
+     },
+     "a free of what is no used block"},
+    {"a reallocation of a freed block",
+     [](CMemoryAllocator& heap, void* a, void*, void*) { heap.Free(a), heap.Realloc(a, 32, &kTag37); },
+     "a reallocation of what is no used block"},
+};
+
+} // namespace
+
+// With the heap checks, the fault is named where it happens, with the block, its tag and its size,
+// and the program stops there rather than at the next victim of a broken heap.
+TEST_F(MemoryAllocatorTest, AFaultIsNamedAndStopsTheProgramWhereItHappens)
+{
+    if (!ovgl::HasHeapChecks()) {
+        GTEST_SKIP() << "a build without the heap checks";
+    }
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    ScopedStopOnHeapFault stop(true);
+    for (const HeapFaultCase& c : kHeapFaults) {
+        SCOPED_TRACE(c.what);
+        Region region(8192);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        void* a = heap.Alloc(64, &kTag2);
+        void* b = heap.Alloc(64, &kTag37);
+        void* guard = heap.Alloc(16, &kTag37);
+        EXPECT_DEATH(c.fault(heap, a, b, guard), c.says);
+        EXPECT_TRUE(heap.CheckHeap()) << "the fault was made in the child only";
     }
 }
 
@@ -425,7 +524,7 @@ TEST_F(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
 namespace {
 
 // Online and sound workers share arenas in tests and tools that run without the system object:
-// its lock is not there, and the safe heap must still serialise them.
+// the safe heap serialises them all the same.
 void SafeHeapUnderThreads()
 {
     Region region(1 << 20);

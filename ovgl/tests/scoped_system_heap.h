@@ -13,3 +13,15 @@ public:
 private:
     bool m_was;
 };
+
+// Whether a second free stops the program while it stands.
+class ScopedStopOnHeapFault {
+public:
+    explicit ScopedStopOnHeapFault(bool on) : m_was(ovgl::IsStopOnHeapFault()) { ovgl::SetStopOnHeapFault(on); }
+    ~ScopedStopOnHeapFault() { ovgl::SetStopOnHeapFault(m_was); }
+    ScopedStopOnHeapFault(const ScopedStopOnHeapFault&) = delete;
+    ScopedStopOnHeapFault& operator=(const ScopedStopOnHeapFault&) = delete;
+
+private:
+    bool m_was;
+};

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -303,4 +304,63 @@ TEST_F(SystemTest, ArenasAreEmptyUntilCreatedThenCarvedFromTheRoot)
     EXPECT_EQ(ovgl::GetMemoryArenaBlock(3), nullptr);
     EXPECT_EQ(ovgl::GetMemoryArena(3)->Alloc(16, &ovgl::kProgramRecord), nullptr);
     ovgl::ResetMemoryArenas();
+}
+
+// The safe heaps outlive any one system and are shared by worker threads before, during and after
+// it: while systems come and go, every operation on one arena must still run alone.
+TEST_F(SystemTest, AnArenaStaysWholeWhileSystemsComeAndGo)
+{
+    constexpr size_t kArena = 1 << 20;
+    void* arenaBlock = Block(kArena);
+    ovgl::CSafeMemoryAllocator arena;
+    arena.Initialize(arenaBlock, kArena, 4, 4, 16);
+    constexpr size_t kSystemBlock = 1 << 18;
+    const uint8_t* systemBlock = static_cast<uint8_t*>(Block(kSystemBlock));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) {
+        workers.emplace_back([&, t] {
+            void* held[32] = {};
+            uint32_t state = uint32_t(t + 1);
+            while (!stop.load(std::memory_order_relaxed)) {
+                state = state * 1103515245u + 12345u;
+                void*& slot = held[state >> 27];
+                if (slot == nullptr) {
+                    slot = arena.Alloc(16 + (state >> 8) % 600, &ovgl::kProgramRecord);
+                } else if ((state & 0x300) == 0) {
+                    if (void* moved = arena.Realloc(slot, 16 + (state >> 12) % 900, &ovgl::kProgramRecord)) {
+                        slot = moved;
+                    }
+                } else {
+                    arena.Free(slot);
+                    slot = nullptr;
+                }
+                // The global entry points meet the system's own heap appearing and going. A block of
+                // a root is left to die with it (one freed after a new root was laid over the same
+                // block would be a free of no block of that heap).
+                void* p = ovgl::GlobalAlloc(48);
+                const auto* at = static_cast<const uint8_t*>(p);
+                if (at < systemBlock || at >= systemBlock + kSystemBlock) {
+                    ovgl::GlobalFree(p); // from the C heap
+                }
+            }
+            for (void* p : held) {
+                arena.Free(p);
+            }
+        });
+    }
+    for (int round = 0; round < 3000; ++round) {
+        ovgl::CDX9System* system = ovgl::CreateSystem(const_cast<uint8_t*>(systemBlock), kSystemBlock, &kNoFiles);
+        ASSERT_NE(system, nullptr);
+        system->ReleaseRef();
+    }
+    stop = true;
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    auto* heap = static_cast<ovgl::CMemoryAllocator*>(arena.GetUnlocked());
+    EXPECT_TRUE(heap->CheckHeap());
+    EXPECT_EQ(heap->CountUsedBlocks(), 0);
+    EXPECT_EQ(heap->GetUsedSize(), 0u);
+    arena.DetachBlock();
 }

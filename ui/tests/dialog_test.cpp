@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -317,9 +318,14 @@ TEST_F(DialogTest, AFrameTooLargeForTheDialogsAllocatorComesFromTheWorkingArena)
         dialog.Setup(setup);
         dialog.BuildFrame();
         EXPECT_GE(scratch->GetPeakMark(), size_t(1184) * 300 * 4) << "the frame came from the working arena";
+        EXPECT_EQ(scratch->CountUsedBlocks(), 0) << "the frame lives only while it is copied";
         dialog.Open();
         dialog.Close();
     }
+    // The surface and its pixels both: its object, from the dialog's heap, was given back to the
+    // working arena, which laid a block of one heap in the other's bins.
+    EXPECT_TRUE(static_cast<ovgl::CMemoryAllocator*>(scratch->GetUnlocked())->CheckHeap());
+    EXPECT_TRUE(dialogHeap.CheckHeap());
     scratch->DetachBlock();
     ResetSurfaceAllocatorCalls();
 }

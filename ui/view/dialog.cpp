@@ -290,8 +290,12 @@ void CQorvuDialog::PaintBackground()
     bool framed = frame != nullptr && frame->Create(kFrameWidth, m_dialogRect.h, m_setup.allocator);
     if (frame != nullptr && !framed) {
         // A tall dialog's frame may not fit in the dialog's allocator; it lives only until it is
-        // copied below, so the short-lived working arena serves.
-        framed = frame->Create(kFrameWidth, m_dialogRect.h, ovgl::GetMemoryArena(kScratchArena));
+        // copied below, so the short-lived working arena serves, for the surface and its pixels
+        // both: a surface is given back whole to the one allocator it records.
+        DeleteSurface(frame);
+        ovgl::IMemoryAllocator* work = ovgl::GetMemoryArena(kScratchArena);
+        frame = NewSurface(work);
+        framed = frame != nullptr && frame->Create(kFrameWidth, m_dialogRect.h, work);
     }
     if (framed) {
         CQorvuSurface* holder = frame;
