@@ -1,5 +1,6 @@
 #include "battle/stage/council_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/dialog_controls.h"
 #include "ui/widget/group_button.h"
@@ -127,6 +129,21 @@ constexpr int kTextButtonGroup = 362;
 // Before its row, which carries the words; lit while the commentary is on.
 constexpr Rect kCommentaryToggle{34, 406, 36, 36};
 constexpr const char* kCommentaryMark = "○";
+
+// Below 720 rows the dialog's ○ and × stand 2 px under its frame, 63 px deep, and as much again
+// above it by the centring: a frame of 470 would leave them under a 576 client's foot, so the
+// frame gives up its spare foot (the commentary's row, the lowest, ends at 442).
+constexpr int32_t kButtonsBelowSmallFrame = 2 + 7 + 56;
+constexpr int32_t kLowestContentFoot = 406 + 36;
+
+int32_t CouncilHeight(int32_t screenHeight)
+{
+    if (screenHeight >= 720) {
+        return CCouncilSceneManager::kHeight;
+    }
+    const int32_t fits = screenHeight - 2 * kButtonsBelowSmallFrame;
+    return std::clamp(fits, kLowestContentFoot, CCouncilSceneManager::kHeight);
+}
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 int (*s_fieldLookPass)(CCouncilSceneManager&, int) = nullptr;
@@ -1522,7 +1539,7 @@ int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* p
     setup.allocator = ovgl::GetRootAllocator();
     setup.viewId = CCouncilSceneManager::kViewKind;
     setup.width = CCouncilSceneManager::kWidth;
-    setup.height = CCouncilSceneManager::kHeight;
+    setup.height = CouncilHeight(ScreenHeight());
     setup.dialogId = CCouncilSceneManager::kDialogId;
     council.Setup(setup);
     council.SetOwner(parent);

@@ -747,3 +747,57 @@ TEST_F(BattleMenusTest, TheCouncilsButtonsWearTheirPicturesTheTabsChooseByTheSid
     State().playerSideMask = keepMask;
     attacker->armyNumber = keepArmy;
 }
+
+// At the smallest screen mode every control of the council, its ○ and × under the frame too,
+// lies inside the client where the pointer reaches it.
+TEST_F(BattleMenusTest, AtTheSmallestScreenEveryCouncilControlLiesInsideTheClient)
+{
+    const int screen[2] = {m_display->GetScreenWidth(), m_display->GetScreenHeight()};
+    struct ScreenBack {
+        CQorvuDisplayManager* display;
+        int w, h;
+        ~ScreenBack() { display->SetScreenSize(w, h); }
+    } const back{m_display, screen[0], screen[1]};
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    const int keepMode = State().mode;
+    State().mode = kBattleModeArmy; // the sample battle: both buttons, the commentary and the tabs
+    static Size s_client;
+    for (const Size client : {Size{1024, 576}, Size{1024, 600}, Size{1280, 720}}) {
+        m_display->SetScreenSize(client.w, client.h);
+        s_client = client;
+        SetWarCouncilScript([](CCouncilSceneManager& council) {
+            const auto inside = [](const Rect& r) {
+                return r.x >= 0 && r.y >= 0 && r.x + r.w <= s_client.w && r.y + r.h <= s_client.h;
+            };
+            const auto say = [](const Rect& r) {
+                return std::to_string(s_client.h) + ": " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                       std::to_string(r.w) + "x" + std::to_string(r.h);
+            };
+            for (int b : {CQorvuDialog::kButtonFirst, CQorvuDialog::kButtonSecond}) {
+                ASSERT_NE(council.m_buttons[b], nullptr) << b;
+                const Rect r = council.m_buttons[b]->GetAbsoluteRect();
+                EXPECT_TRUE(inside(r)) << "button " << b << " at " << say(r);
+            }
+            for (int c = CCouncilSceneManager::kUnitsMine; c <= CCouncilSceneManager::kLookAtField; ++c) {
+                const CQorvuStrNarButton* control = council.Button(c);
+                ASSERT_NE(control, nullptr) << c;
+                const Rect r = control->GetAbsoluteRect();
+                EXPECT_TRUE(inside(r)) << "control " << c << " at " << say(r);
+            }
+            // The frame holds its contents: the commentary's row, the lowest, stays inside it.
+            const Rect content = council.m_contentView->GetAbsoluteRect();
+            EXPECT_TRUE(inside(content)) << say(content);
+            EXPECT_LE(406 + 36, content.h) << say(content);
+            const Rect ok = council.m_buttons[CQorvuDialog::kButtonFirst]->GetAbsoluteRect();
+            EXPECT_GE(ok.y, content.y + content.h) << "the buttons stand under the frame: " << say(ok);
+            council.EndOk();
+        });
+        int32_t plans[2] = {-1, -1};
+        int32_t preset = 0;
+        EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1) << client.h;
+    }
+    SetWarCouncilScript(nullptr);
+    State().mode = keepMode;
+    State().sampleFlag = 0;
+}
