@@ -202,7 +202,12 @@ TEST_F(BrokenMessagesTest, RefusesBadSourcesNamingFileAndLine)
 TEST_F(BrokenMessagesTest, AWrittenBiographyReplacesTheMadeOne)
 {
     const int id = int(m_world.persons.Int(m_world.persons.rows[0], "id"));
-    Write("bio.msg", "@" + std::to_string(kBiographyMessageBase + id) + "\nXYZ\n");
+    // Appended in steps: "@" + to_string(...) inserts at the front, which GCC 12 at -O3 wrongly
+    // reports as an overlapping memcpy (-Wrestrict).
+    std::string text = "@";
+    text += std::to_string(kBiographyMessageBase + id);
+    text += "\nXYZ\n";
+    Write("bio.msg", text);
     std::map<std::string, std::vector<uint8_t>> files;
     SourceError error;
     ASSERT_TRUE(MakeMessageFiles(m_dir.string(), m_world, files, error)) << error.Text();

@@ -1,6 +1,7 @@
 #include "tools/qvdata/pictures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -16,6 +17,17 @@
 #include "tools/qvdata/tie_in_pictures.h"
 
 namespace {
+
+// Compared by hand: GCC 12 at -O3 takes std::vector's operator< lengths for possibly negative and
+// warns (-Wstringop-overread), though no length ever is.
+struct BytesLess {
+    bool operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const
+    {
+        const size_t common = std::min(a.size(), b.size());
+        const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+        return order != 0 ? order < 0 : a.size() < b.size();
+    }
+};
 
 using namespace qvtool;
 
@@ -318,7 +330,7 @@ TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
         ids.push_back(id);
     }
     EXPECT_EQ(compressed.size(), ids.size());
-    std::set<std::vector<uint8_t>> distinct;
+    std::set<std::vector<uint8_t>, BytesLess> distinct;
     for (int id : ids) {
         ASSERT_EQ(compressed.count(id), 1u) << id;
         const std::vector<uint8_t>& p = compressed[id];
@@ -343,7 +355,7 @@ TEST_F(DuelBannersTest, EachPairOfSexesAndOutcomeHasItsOwnLetteredBanner)
 {
     ASSERT_TRUE(MakeDuelBannerResources(compressed, stored, font, error)) << error;
     ASSERT_EQ(compressed.size(), 16u);
-    std::set<std::vector<uint8_t>> distinct;
+    std::set<std::vector<uint8_t>, BytesLess> distinct;
     for (int id = 452; id <= 467; ++id) {
         ASSERT_EQ(compressed.count(id), 1u) << id;
         const std::vector<uint8_t>& p = compressed[id];

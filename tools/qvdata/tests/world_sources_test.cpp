@@ -891,7 +891,8 @@ TEST_F(BrokenWorldTest, RefusesLinksThatDoNotGoBothWays)
     std::string rest;
     for (int64_t l : world.cities.List(*world.cities.Find(neighbour), "links")) {
         if (l != 0) {
-            rest += (rest.empty() ? "" : ",") + std::to_string(l);
+            rest += rest.empty() ? "" : ","; // in two steps: one sum warns falsely at -O3 (-Wrestrict)
+            rest += std::to_string(l);
         }
     }
     SetCell("cities", neighbour, "links", rest);
