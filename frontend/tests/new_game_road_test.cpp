@@ -21,6 +21,7 @@
 #include "frontend/startup/startup_map.h"
 #include "frontend/startup/title_backdrop_cache.h"
 #include "frontend/startup/title_selection_screens.h"
+#include "frontend/tests/startup_dialog_parts.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_ports.h"
@@ -587,11 +588,7 @@ int32_t TakePlacementCity(int32_t, PickItem* items, uint32_t count, int32_t, int
 TEST_F(NewGameRoadTest, TheButtonPlateIsEmptyWithoutButtons)
 {
     CStartupBaseDialog dialog;
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    dialog.Setup(setup);
-    dialog.BuildFrame();
-    dialog.CreateParts();
+    BuildStartupDialogParts(dialog);
     ASSERT_NE(dialog.m_buttonPlate, nullptr);
     const auto drawn = [&dialog] {
         Size used{0, 0};

@@ -14,6 +14,7 @@
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/title_dialog.h"
+#include "frontend/tests/startup_dialog_parts.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -209,11 +210,7 @@ TEST_F(StartupTest, BothPlatesAreSpritesAboveThePageViewsAndFollowThePlatesFlag)
 {
     m_display->SetScreenSize(1280, 720);
     CStartupBaseDialog dialog;
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    dialog.Setup(setup);
-    dialog.BuildFrame();
-    dialog.CreateParts();
+    const DialogSetup setup = BuildStartupDialogParts(dialog);
     ASSERT_NE(dialog.m_titlePlate, nullptr);
     const Rect plate = GetStartupFrameRect(0, &dialog.m_contentRect);
     EXPECT_EQ(dialog.m_titlePlate->GetRect().x, plate.x);
@@ -250,11 +247,7 @@ TEST_F(StartupTest, TheHelpPlateAndTheBackdropAreSpritesOfTheirOwn)
 {
     m_display->SetScreenSize(1024, 576);
     CStartupBaseDialog dialog;
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    dialog.Setup(setup);
-    dialog.BuildFrame();
-    dialog.CreateParts();
+    const DialogSetup setup = BuildStartupDialogParts(dialog);
     ASSERT_NE(dialog.m_helpPlate, nullptr);
     EXPECT_EQ(dialog.m_helpPlate->GetRect().x, 1024 - 80);
     EXPECT_EQ(dialog.m_helpPlate->GetRect().y, 15);
@@ -368,11 +361,7 @@ TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheRe
 {
     CHeardSounds heard(QV_DATA_DIR);
     CStartupBaseDialog dialog;
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    dialog.Setup(setup);
-    dialog.BuildFrame();
-    dialog.CreateParts(); // no buttons present: all three made, hidden
+    const DialogSetup setup = BuildStartupDialogParts(dialog); // no buttons present: all three made, hidden
     dialog.m_button[1]->SetInputEnabled(1);
     dialog.m_result = 5;
     ClickAt(30, 30, host::TimeGetTime() + 20, true);
@@ -397,11 +386,7 @@ TEST_F(StartupTest, TheHelpOpensTheHelpBrowserOnlyForADialogWithATopic)
     s_pushed.clear();
     ScriptedUi().onPushDialog = [](int id) { s_pushed.push_back(id); };
     CStartupBaseDialog dialog;
-    DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
-    dialog.Setup(setup);
-    dialog.BuildFrame();
-    dialog.CreateParts();
+    BuildStartupDialogParts(dialog);
     dialog.OpenHelp();
     EXPECT_TRUE(s_pushed.empty()) << "no topic, no browser";
     dialog.m_helpTopic = 440;
