@@ -170,6 +170,20 @@ size_t MatchingBrace(const std::string& text, size_t open)
     return std::string::npos;
 }
 
+// The ")" matching the "(" at open; the text's end when it does not close.
+size_t MatchingParen(const std::string& text, size_t open)
+{
+    int depth = 0;
+    size_t k = open;
+    for (; k < text.size(); ++k) {
+        depth += text[k] == '(' ? 1 : text[k] == ')' ? -1 : 0;
+        if (depth == 0) {
+            break;
+        }
+    }
+    return k;
+}
+
 // Every "name (" of the text, and every "(*name)(" of a function pointer: f(name, the name's place,
 // the place of the "(" that opens the parameters or arguments). By hand: a regular expression over
 // every file is several times slower.
@@ -391,14 +405,7 @@ private:
             if (kStatements.count(name)) {
                 return;
             }
-            int depth = 0;
-            size_t k = paren;
-            for (; k < text.size(); ++k) {
-                depth += text[k] == '(' ? 1 : text[k] == ')' ? -1 : 0;
-                if (depth == 0) {
-                    break;
-                }
-            }
+            const size_t k = MatchingParen(text, paren);
             // Only qualifiers may stand between the parameters and the body.
             size_t open = k + 1;
             while (open < text.size()) {
@@ -1193,14 +1200,7 @@ std::map<std::string, std::set<int>> MessageParameters(const std::vector<std::st
                     return;
                 }
                 if (only == nullptr) {
-                    int depth = 0;
-                    size_t close = paren;
-                    for (; close < text.size(); ++close) {
-                        depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
-                        if (depth == 0) {
-                            break;
-                        }
-                    }
+                    const size_t close = MatchingParen(text, paren);
                     const std::string_view inside = std::string_view(text).substr(paren, close - paren);
                     if (inside.find("messageId") == inside.npos && inside.find("questionId") == inside.npos) {
                         return; // no message parameter stands in it
